@@ -1,0 +1,64 @@
+# Helpers shared by every module: one place for warnings, sanitizers, tests and fuzz targets.
+
+function(zephra_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wcast-align -Wunused -Woverloaded-virtual)
+  if(ZEPHRA_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+function(zephra_apply_sanitizers target)
+  if(ZEPHRA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zephra_add_module(NAME <name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
+# Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt.
+# Headers are included from the repository root: #include "geometry/archive.h".
+function(zephra_add_module)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;PUBLIC_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target zephra_${ARG_NAME})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  zephra_set_warnings(${target})
+  zephra_apply_sanitizers(${target})
+  # Sanitizer flags propagate to everything that links the module.
+  if(ZEPHRA_SANITIZE)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zephra_add_tests(MODULE <name> [DEPS <targets...>])
+# Builds zephra_<name>_tests from tests/*.cpp and registers every test case with CTest.
+function(zephra_add_tests)
+  cmake_parse_arguments(ARG "" "MODULE" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  set(target zephra_${ARG_MODULE}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  zephra_set_warnings(${target})
+  zephra_apply_sanitizers(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)
+# libFuzzer targets exist only in the clang sanitizer build (ZEPHRA_FUZZ).
+function(zephra_add_fuzzer)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT ZEPHRA_FUZZ)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS})
+  target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
+  zephra_set_warnings(${ARG_NAME})
+  zephra_apply_sanitizers(${ARG_NAME})
+endfunction()

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "geometry/archive.h"
+TEST(ArchiveStream, Placeholder) {}
