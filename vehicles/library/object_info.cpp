@@ -1,6 +1,6 @@
 #include "vehicles/library/object_info.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "geometry/archive.h"
 
@@ -19,11 +19,18 @@ constexpr std::size_t kSmallestNamePair = 2 * 4;          // two text lengths
 
 const COleDateValue kZeroDate{};
 
-// Fixed-width counts: at most 65535 (or 255) elements are written; the rest is dropped.
 template <class T>
 std::uint16_t Count16(const std::vector<T>& values)
 {
-    return static_cast<std::uint16_t>(std::min<std::size_t>(values.size(), 0xFFFF));
+    return static_cast<std::uint16_t>(values.size());
+}
+
+// The stored counts are 16-bit (8-bit for the name pairs): longer lists cannot be written.
+bool RevisionsFit(const std::vector<SSODefRevision>& revisions)
+{
+    return revisions.size() <= 0xFFFF && std::all_of(revisions.begin(), revisions.end(), [](const auto& r) {
+               return r.Items.size() <= 0xFFFF;
+           });
 }
 
 bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what)
@@ -60,8 +67,11 @@ bool ReadU32List16(CSODefArchive& ar, std::vector<std::uint32_t>& values, const 
 
 }  // namespace
 
-void WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions)
+bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions)
 {
+    if (!RevisionsFit(revisions)) {
+        return false;
+    }
     ar.WriteChunkHeader(kRevisionsTag, kRevisionsVersion);
     const std::uint16_t count = Count16(revisions);
     ar << count;
@@ -75,6 +85,7 @@ void WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisi
             ar << item.Code1 << item.Code2 << item.Text1 << item.Text2 << item.Text3 << item.Value;
         }
     }
+    return true;
 }
 
 namespace {
@@ -131,8 +142,12 @@ bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions)
     return ReadRevisionList(ar, revisions) == ERevisionRead::kOk;
 }
 
-void CSODefObjectInfo::Write(CSODefArchive& ar) const
+bool CSODefObjectInfo::Write(CSODefArchive& ar) const
 {
+    if (LinkIds.size() > 0xFFFF || GroupIds.size() > 0xFFFF || NamePairs.size() > 0xFF ||
+        !RevisionsFit(Revisions)) {
+        return false;
+    }
     ar.WriteChunkHeader(kHeaderTag, kHeaderVersion);
     Handle.Write(ar);
     ar << Value1 << Title << Value2;
@@ -145,12 +160,13 @@ void CSODefObjectInfo::Write(CSODefArchive& ar) const
     Guid.Write(ar);
     WriteRevisions(ar, Revisions);
     ar << Byte1 << Byte2 << Byte3 << Value4;
-    const auto pairCount = static_cast<std::uint8_t>(std::min<std::size_t>(NamePairs.size(), 0xFF));
+    const auto pairCount = static_cast<std::uint8_t>(NamePairs.size());
     ar << pairCount;
     for (std::uint8_t i = 0; i < pairCount; ++i) {
         ar << NamePairs[i].first << NamePairs[i].second;
     }
     ar << Status << Text2;
+    return true;
 }
 
 bool CSODefObjectInfo::Read(CSODefArchive& ar)

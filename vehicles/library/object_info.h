@@ -54,7 +54,9 @@ public:
 
     void Clear() { *this = CSODefObjectInfo(); }
 
-    void Write(CSODefArchive& ar) const;
+    // Writes record 17323 version 11; false, writing nothing, when a list is longer than its
+    // stored count can express (65535 link ids, group ids, revisions or items; 255 name pairs).
+    bool Write(CSODefArchive& ar) const;
     // Clears the header, then reads record 17323 of version 10 or 11. A short record reads the
     // missing fields as 0, empty or 0.0 and succeeds; counts the data cannot hold fail the read.
     bool Read(CSODefArchive& ar);
@@ -87,5 +89,5 @@ public:
 };
 
 // The revision list record (241).
-void WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions);
+bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions);
 bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions);

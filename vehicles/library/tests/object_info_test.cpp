@@ -109,6 +109,18 @@ TEST(ObjectInfo, Version10HasNoText2)
     EXPECT_EQ(rewritten.GetBuffer()[2], 11);  // always written as the newest version
 }
 
+TEST(ObjectInfo, ListsTooLongForTheirCountsAreNotWritten)
+{
+    CSODefObjectInfo h;
+    h.NamePairs.resize(256);
+    CSODefArchive ar;
+    EXPECT_FALSE(h.Write(ar));
+    h.NamePairs.clear();
+    h.LinkIds.resize(65536);
+    EXPECT_FALSE(h.Write(ar));
+    EXPECT_TRUE(ar.GetBuffer().empty());
+}
+
 TEST(ObjectInfo, HeaderCutAfterFlagsReadsDefaults)
 {
     CSODefArchive ar;
