@@ -1,0 +1,260 @@
+#include "platform/registry/settings_hive.h"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "platform/registry/settings_file.h"
+#include "platform/registry/settings_json.h"
+
+namespace settings {
+
+namespace {
+
+// Reads the value named `name` of `key` as type T.
+template <typename T>
+Result ReadTyped(const Tree& tree, const KeyPath& key, std::string_view name, T& out) {
+    const Tree::Values* values = tree.FindValues(key);
+    if (values == nullptr) {
+        return Result::kNotFound;
+    }
+    const auto it = values->find(name);
+    if (it == values->end()) {
+        return Result::kNotFound;
+    }
+    if constexpr (std::is_same_v<T, Value>) {
+        out = it->second;
+    } else {
+        const T* typed = std::get_if<T>(&it->second);
+        if (typed == nullptr) {
+            return Result::kWrongType;
+        }
+        out = *typed;
+    }
+    return Result::kOk;
+}
+
+}  // namespace
+
+// ---- Key ----
+
+Result Key::ReadString(std::string_view name, std::string& text) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) { return ReadTyped(tree, path_, name, text); });
+}
+
+Result Key::ReadNumber(std::string_view name, std::uint32_t& number) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) { return ReadTyped(tree, path_, name, number); });
+}
+
+Result Key::ReadBytes(std::string_view name, Bytes& bytes) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) { return ReadTyped(tree, path_, name, bytes); });
+}
+
+Result Key::ReadValue(std::string_view name, Value& value) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) { return ReadTyped(tree, path_, name, value); });
+}
+
+Result Key::WriteString(std::string_view name, std::string_view text) {
+    return Write(name, Value{std::string(text)});
+}
+
+Result Key::WriteNumber(std::string_view name, std::uint32_t number) {
+    return Write(name, Value{number});
+}
+
+Result Key::WriteBytes(std::string_view name, const Bytes& bytes) {
+    return Write(name, Value{bytes});
+}
+
+Result Key::Write(std::string_view name, Value value) {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    if (!writable_) {
+        return Result::kReadOnly;
+    }
+    return hive_->Change([&](Tree& tree) {
+        Tree::Values* values = tree.FindValues(path_);
+        if (values == nullptr) {
+            return Result::kNotFound;
+        }
+        values->insert_or_assign(std::string(name), std::move(value));
+        return Result::kOk;
+    });
+}
+
+Result Key::DeleteValue(std::string_view name) {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    if (!writable_) {
+        return Result::kReadOnly;
+    }
+    return hive_->Change([&](Tree& tree) {
+        Tree::Values* values = tree.FindValues(path_);
+        if (values == nullptr) {
+            return Result::kNotFound;
+        }
+        const auto it = values->find(name);
+        if (it == values->end()) {
+            return Result::kNotFound;
+        }
+        values->erase(it);
+        return Result::kOk;
+    });
+}
+
+Result Key::ListSubkeys(std::vector<std::string>& names) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) {
+        if (tree.FindValues(path_) == nullptr) {
+            return Result::kNotFound;
+        }
+        names = tree.SubkeyNames(path_);
+        return Result::kOk;
+    });
+}
+
+Result Key::ListValues(std::vector<std::string>& names) const {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    return hive_->Read([&](const Tree& tree) {
+        const Tree::Values* values = tree.FindValues(path_);
+        if (values == nullptr) {
+            return Result::kNotFound;
+        }
+        names.clear();
+        for (const auto& entry : *values) {
+            names.push_back(entry.first);
+        }
+        return Result::kOk;
+    });
+}
+
+// ---- Hive ----
+
+std::unique_ptr<Hive> Hive::CreateInMemory() {
+    return std::unique_ptr<Hive>(new Hive(Kind::kInMemory, {}));
+}
+
+std::unique_ptr<Hive> Hive::LoadReadOnly(std::string filePath) {
+    return std::unique_ptr<Hive>(new Hive(Kind::kReadOnlyFile, std::move(filePath)));
+}
+
+std::unique_ptr<Hive> Hive::LoadWritable(std::string filePath) {
+    return std::unique_ptr<Hive>(new Hive(Kind::kWritableFile, std::move(filePath)));
+}
+
+Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(filePath)) {
+    if (kind_ == Kind::kInMemory) {
+        return;
+    }
+    std::string text;
+    std::string reason;
+    loadResult_ = ReadSettingsFile(filePath_, kMaxSettingsFileBytes, text, reason);
+    if (loadResult_ == Result::kOk && !ParseSettingsJson(text, tree_, reason)) {
+        loadResult_ = Result::kIoError;
+        reason = "cannot read " + filePath_ + ": " + reason;
+    }
+    if (loadResult_ != Result::kOk) {
+        loadError_ = "settings file: " + reason;
+    }
+}
+
+std::string Hive::LastWriteError() const {
+    const std::lock_guard lock(mutex_);
+    return lastWriteError_;
+}
+
+Result Hive::OpenKey(std::string_view path, Key& key) {
+    KeyPath keyPath = ParseKeyPath(path);
+    const Result result = Read([&](const Tree& tree) {
+        return tree.FindValues(keyPath) == nullptr ? Result::kNotFound : Result::kOk;
+    });
+    if (result == Result::kOk) {
+        key = Key(this, std::move(keyPath), false);
+    }
+    return result;
+}
+
+Result Hive::CreateKey(std::string_view path, Key& key, bool* created) {
+    KeyPath keyPath = ParseKeyPath(path);
+    bool isNew = false;
+    const Result result = Change([&](Tree& tree) {
+        isNew = tree.CreateKey(keyPath);
+        return Result::kOk;
+    });
+    if (result == Result::kOk) {
+        key = Key(this, std::move(keyPath), true);
+        if (created != nullptr) {
+            *created = isNew;
+        }
+    }
+    return result;
+}
+
+Result Hive::DeleteKeyTree(std::string_view path) {
+    const KeyPath keyPath = ParseKeyPath(path);
+    if (keyPath.empty()) {
+        return Result::kBadArgument;
+    }
+    return Change([&](Tree& tree) { return tree.DeleteKeyTree(keyPath) ? Result::kOk : Result::kNotFound; });
+}
+
+Result Hive::CopyKeyTree(std::string_view from, std::string_view to) {
+    const KeyPath source = ParseKeyPath(from);
+    const KeyPath target = ParseKeyPath(to);
+    return Change(
+        [&](Tree& tree) { return tree.CopyKeyTree(source, target) ? Result::kOk : Result::kNotFound; });
+}
+
+Result Hive::Read(const std::function<Result(const Tree&)>& read) const {
+    const std::lock_guard lock(mutex_);
+    return read(tree_);
+}
+
+Result Hive::Change(const std::function<Result(Tree&)>& change) {
+    if (kind_ == Kind::kReadOnlyFile) {
+        return Result::kReadOnly;
+    }
+    const std::lock_guard lock(mutex_);
+    Tree next = tree_;
+    const Result result = change(next);
+    if (result != Result::kOk || next == tree_) {
+        return result;
+    }
+    if (kind_ == Kind::kWritableFile) {
+        const std::string text = FormatSettingsJson(next);
+        if (text.size() > kMaxSettingsFileBytes) {
+            lastWriteError_ = "cannot write " + filePath_ + ": the settings would exceed " +
+                              std::to_string(kMaxSettingsFileBytes) + " bytes";
+            return Result::kTooLarge;
+        }
+        std::string reason;
+        const Result written = WriteSettingsFileAtomically(filePath_, text, reason);
+        if (written != Result::kOk) {
+            lastWriteError_ = "settings file: " + reason;
+            return written;
+        }
+        lastWriteError_.clear();
+    }
+    tree_ = std::move(next);
+    return Result::kOk;
+}
+
+}  // namespace settings

@@ -1,0 +1,125 @@
+// Hive and Key: a tree of keys holding typed values (see settings_value.h), and handles on its keys.
+//
+// A hive is one of three kinds:
+//   in-memory       writable, never stored (tests);
+//   read-only file  loaded once from a settings file; every change is refused with kReadOnly
+//                   (the machine settings);
+//   writable file   loaded once; every change is written to the file atomically (settings_file.h)
+//                   before it becomes visible, and is dropped when that write fails (the user
+//                   settings).
+// A missing, oversized or malformed file leaves the hive empty, and LoadResult() / LoadError() say
+// why, naming the file. The next change to a writable hive replaces such a file.
+//
+// Keys are named by path text, names separated by backslashes ("Software\\Harvane\\Zephra\\3.2\\CAD");
+// empty names are skipped, so "" names the root key. Key and value names are case-sensitive; a value
+// name may be "" (the key's unnamed value).
+//
+// Each hive guards its tree with its own mutex, so any thread may use it. The hive must outlive
+// every Key opened on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/registry/settings_result.h"
+#include "platform/registry/settings_tree.h"
+#include "platform/registry/settings_value.h"
+
+namespace settings {
+
+class Hive;
+
+// An open key, like a registry key handle. It names its key by path and does not keep it alive:
+// after the key is deleted every call returns kNotFound. A Key from OpenKey only reads (changes give
+// kReadOnly); one from CreateKey reads and writes. Outputs are left unchanged when a call fails.
+class Key {
+public:
+    Key() = default;  // names no key: every call returns kNotFound
+
+    bool IsOpen() const { return hive_ != nullptr; }
+
+    // Typed reads: kNotFound when the key or the value is missing, kWrongType when the value holds
+    // another type.
+    Result ReadString(std::string_view name, std::string& text) const;
+    Result ReadNumber(std::string_view name, std::uint32_t& number) const;
+    Result ReadBytes(std::string_view name, Bytes& bytes) const;
+    // Reads the value whatever its type.
+    Result ReadValue(std::string_view name, Value& value) const;
+
+    // Writes create the value or replace it, whatever type it held before.
+    Result WriteString(std::string_view name, std::string_view text);
+    Result WriteNumber(std::string_view name, std::uint32_t number);
+    Result WriteBytes(std::string_view name, const Bytes& bytes);
+    Result DeleteValue(std::string_view name);
+
+    // Names of the direct subkeys / of the values, in sorted order.
+    Result ListSubkeys(std::vector<std::string>& names) const;
+    Result ListValues(std::vector<std::string>& names) const;
+
+private:
+    friend class Hive;
+    Key(Hive* hive, KeyPath path, bool writable) : hive_(hive), path_(std::move(path)), writable_(writable) {}
+
+    Result Write(std::string_view name, Value value);
+
+    Hive* hive_ = nullptr;   // the hive that holds the key; null for a Key that names nothing
+    KeyPath path_;           // the key's names from the root
+    bool writable_ = false;  // opened by CreateKey
+};
+
+class Hive {
+public:
+    static std::unique_ptr<Hive> CreateInMemory();
+    static std::unique_ptr<Hive> LoadReadOnly(std::string filePath);
+    static std::unique_ptr<Hive> LoadWritable(std::string filePath);
+
+    Hive(const Hive&) = delete;
+    Hive& operator=(const Hive&) = delete;
+
+    // How loading the file went: kOk, kNotFound (no file), kTooLarge or kIoError; kOk in memory.
+    Result LoadResult() const { return loadResult_; }
+    // Names the file and the reason when LoadResult() is not kOk; never quotes the file's content.
+    const std::string& LoadError() const { return loadError_; }
+    // The error of the last failed file write, naming the file; "" when the last write succeeded.
+    std::string LastWriteError() const;
+
+    // Opens an existing key for reading. kNotFound when it does not exist.
+    Result OpenKey(std::string_view path, Key& key);
+    // Opens the key for reading and writing, creating it and its parents when missing; `created`
+    // (optional) tells whether it was new. kReadOnly in a read-only hive, even for an existing key.
+    Result CreateKey(std::string_view path, Key& key, bool* created = nullptr);
+    // Deletes the key with all its values and subkeys. kBadArgument for the root.
+    Result DeleteKeyTree(std::string_view path);
+    // Copies the values and subkeys of `from` into `to` (created when missing); values of the same
+    // name in the target are overwritten, other target values stay. `to` may lie inside `from`.
+    Result CopyKeyTree(std::string_view from, std::string_view to);
+
+private:
+    friend class Key;
+    enum class Kind { kInMemory, kReadOnlyFile, kWritableFile };
+
+    Hive(Kind kind, std::string filePath);
+
+    // Runs `read` on the tree under the lock.
+    Result Read(const std::function<Result(const Tree&)>& read) const;
+    // Runs `change` on a copy of the tree under the lock; when it succeeds and changed anything, stores
+    // the copy (file first) and makes it current.
+    Result Change(const std::function<Result(Tree&)>& change);
+
+    const Kind kind_;
+    const std::string filePath_;  // the settings file; "" in memory
+    Result loadResult_ = Result::kOk;
+    std::string loadError_;
+
+    mutable std::mutex mutex_;  // guards the members below
+    Tree tree_;
+    std::string lastWriteError_;
+};
+
+}  // namespace settings

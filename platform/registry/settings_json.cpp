@@ -1,0 +1,174 @@
+#include "platform/registry/settings_json.h"
+
+#include <json/json.h>
+
+#include <iterator>
+#include <memory>
+#include <optional>
+
+namespace settings {
+
+namespace {
+
+constexpr const char* kHexMember = "hex";
+
+// The format nests three objects deep; anything much deeper is not a settings file.
+constexpr int kJsonDepthLimit = 16;
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::optional<Bytes> DecodeHex(std::string_view text) {
+    if (text.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    Bytes bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+std::string EncodeHex(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const std::uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+// One stored value from its JSON form, or nothing when the shape is not one of the three known forms.
+std::optional<Value> ValueFromJson(const Json::Value& json) {
+    switch (json.type()) {
+        case Json::stringValue:
+            return Value{json.asString()};
+        case Json::intValue:
+        case Json::uintValue:
+            if (json.isUInt()) {
+                return Value{static_cast<std::uint32_t>(json.asUInt())};
+            }
+            return std::nullopt;
+        case Json::objectValue: {
+            const Json::Value& hex = json[kHexMember];
+            if (json.size() != 1 || !hex.isString()) {
+                return std::nullopt;
+            }
+            std::optional<Bytes> bytes = DecodeHex(hex.asString());
+            if (!bytes) {
+                return std::nullopt;
+            }
+            return Value{std::move(*bytes)};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+Json::Value ValueToJson(const Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return Json::Value(*text);
+    }
+    if (const auto* number = std::get_if<std::uint32_t>(&value)) {
+        return Json::Value(Json::UInt{*number});
+    }
+    Json::Value object(Json::objectValue);
+    object[kHexMember] = EncodeHex(std::get<Bytes>(value));
+    return object;
+}
+
+// The first line of the reader's messages is "* Line L, Column C": numbers only, so it is safe to
+// show. The lines after it may quote the file (a duplicated member name), so they are dropped.
+std::string ErrorPosition(const std::string& messages) {
+    const std::string prefix = "* Line ";
+    if (messages.compare(0, prefix.size(), prefix) != 0) {
+        return {};
+    }
+    const std::size_t end = messages.find('\n');
+    return " (" + messages.substr(2, end == std::string::npos ? std::string::npos : end - 2) + ")";
+}
+
+}  // namespace
+
+bool ParseSettingsJson(std::string_view text, Tree& tree, std::string& error) {
+    tree = Tree();
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["stackLimit"] = kJsonDepthLimit;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+
+    Json::Value root;
+    std::string messages;
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &messages);
+    } catch (const Json::Exception&) {
+        // Thrown when the nesting exceeds the stack limit.
+        messages.clear();
+    }
+    if (!parsed) {
+        error = "not valid JSON" + ErrorPosition(messages);
+        return false;
+    }
+    if (!root.isObject()) {
+        error = "the top level is not a JSON object";
+        return false;
+    }
+
+    for (auto key = root.begin(); key != root.end(); ++key) {
+        if (!key->isObject()) {
+            continue;
+        }
+        const KeyPath path = ParseKeyPath(key.name());
+        tree.CreateKey(path);
+        Tree::Values& values = *tree.FindValues(path);
+        for (auto member = key->begin(); member != key->end(); ++member) {
+            if (std::optional<Value> value = ValueFromJson(*member)) {
+                values.insert_or_assign(member.name(), std::move(*value));
+            }
+        }
+    }
+    return true;
+}
+
+std::string FormatSettingsJson(const Tree& tree) {
+    Json::Value root(Json::objectValue);
+    const auto& keys = tree.Keys();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        // A subtree follows its key directly, so the next key tells whether this one has subkeys.
+        const auto next = std::next(it);
+        const bool hasSubkeys = next != keys.end() && IsSameOrBelow(next->first, it->first);
+        const bool isRoot = it->first.empty();
+        if (!it->second.empty() || (!hasSubkeys && !isRoot)) {
+            Json::Value& entry = root[FormatKeyPath(it->first)] = Json::Value(Json::objectValue);
+            for (const auto& [name, value] : it->second) {
+                entry[name] = ValueToJson(value);
+            }
+        }
+    }
+
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "  ";
+    writer["emitUTF8"] = true;  // keeps the bytes of texts as they are
+    return Json::writeString(writer, root) + "\n";
+}
+
+}  // namespace settings

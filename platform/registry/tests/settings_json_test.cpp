@@ -1,0 +1,169 @@
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/settings_json.h"
+#include "platform/registry/tests/registry_test_util.h"
+
+using settings::Bytes;
+using settings::ParseSettingsJson;
+using settings::Tree;
+using settings::Value;
+
+namespace {
+
+Bytes EveryByte() {
+    Bytes bytes;
+    for (int i = 0; i < 256; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(i));
+    }
+    return bytes;
+}
+
+// One key holding each kind of value at its edges, and key shapes the writer must keep: an empty
+// leaf key, an empty key with subkeys, names with slashes and spaces, values on the root.
+Tree EdgeCaseTree() {
+    Tree tree;
+    const Tree::Values values{
+        {"EmptyText", Value{std::string()}},
+        {"Utf8Text", Value{std::string("Gr\xC3\xB6\xC3\x9F"
+                                       "e \xE2\x82\xAC")}},
+        {"EmbeddedNul", Value{std::string("a\0b", 3)}},
+        {"Escapes", Value{std::string("quote\" backslash\\ newline\n tab\t")}},
+        {"Zero", Value{std::uint32_t{0}}},
+        {"MaxNumber", Value{std::uint32_t{0xFFFFFFFF}}},
+        {"NoBytes", Value{Bytes{}}},
+        {"EveryByte", Value{EveryByte()}},
+        {"", Value{std::string("unnamed value")}},
+    };
+    tree.CreateKey({"Software", "Harvane", "Zephra", "3.2", "CAD"});
+    *tree.FindValues({"Software", "Harvane", "Zephra", "3.2", "CAD"}) = values;
+    tree.CreateKey({"Empty", "Leaf"});
+    tree.CreateKey({"a/b c"});
+    tree.FindValues({})->insert_or_assign("RootValue", Value{std::uint32_t{5}});
+    return tree;
+}
+
+TEST(RegistryJson, FormatThenParseGivesTheSameTree) {
+    const Tree original = EdgeCaseTree();
+    Tree parsed;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(settings::FormatSettingsJson(original), parsed, error)) << error;
+    EXPECT_EQ(parsed, original);
+}
+
+TEST(RegistryJson, ReadsTheDocumentedForm) {
+    const std::string text = R"({
+        "Software\\Harvane\\Zephra\\3.2\\CAD": {
+            "DataPath": "/srv/zephra",
+            "DistUnit": 4294967295,
+            "PrinterSetup": { "hex": "0a1BfF" }
+        },
+        "\\Software\\\\Harvane\\DEV\\": {}
+    })";
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(text, tree, error)) << error;
+    const Tree::Values expected{{"DataPath", Value{std::string("/srv/zephra")}},
+                                {"DistUnit", Value{std::uint32_t{0xFFFFFFFF}}},
+                                {"PrinterSetup", Value{Bytes{0x0A, 0x1B, 0xFF}}}};
+    EXPECT_EQ(*tree.FindValues({"Software", "Harvane", "Zephra", "3.2", "CAD"}), expected);
+    EXPECT_NE(tree.FindValues({"Software", "Harvane", "DEV"}), nullptr);
+}
+
+struct SkippedValueCase {
+    const char* name;
+    std::string json;  // the value of "V"
+    friend void PrintTo(const SkippedValueCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RegistryJsonSkippedValue : public testing::TestWithParam<SkippedValueCase> {};
+
+// An unknown shape loses only itself: the key and its other values load.
+TEST_P(RegistryJsonSkippedValue, IsLeftOutAndTheRestLoads) {
+    const std::string text = R"({"K": {"Before": "kept", "V": )" + GetParam().json + R"(, "After": 1}})";
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(text, tree, error)) << error;
+    const Tree::Values expected{{"After", Value{std::uint32_t{1}}}, {"Before", Value{std::string("kept")}}};
+    ASSERT_NE(tree.FindValues({"K"}), nullptr);
+    EXPECT_EQ(*tree.FindValues({"K"}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryJsonSkippedValue,
+    testing::Values(SkippedValueCase{"Negative", "-1"}, SkippedValueCase{"Above32Bits", "4294967296"},
+                    SkippedValueCase{"Fraction", "1.5"}, SkippedValueCase{"IntegralReal", "1.0"},
+                    SkippedValueCase{"Boolean", "true"}, SkippedValueCase{"Null", "null"},
+                    SkippedValueCase{"Array", "[1, 2]"},
+                    SkippedValueCase{"OddHexLength", R"({"hex": "abc"})"},
+                    SkippedValueCase{"NonHexDigit", R"({"hex": "0g"})"},
+                    SkippedValueCase{"HexNotText", R"({"hex": 12})"},
+                    SkippedValueCase{"HexWithExtraMember", R"({"hex": "00", "type": "binary"})"},
+                    SkippedValueCase{"UnknownObject", R"({"base64": "AA=="})"}),
+    registry_test::CaseName<SkippedValueCase>);
+
+TEST(RegistryJson, KeyEntryThatIsNotAnObjectIsLeftOut) {
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(R"({"K": 5, "L": ["x"], "M": {}})", tree, error)) << error;
+    EXPECT_EQ(tree.FindValues({"K"}), nullptr);
+    EXPECT_EQ(tree.FindValues({"L"}), nullptr);
+    EXPECT_NE(tree.FindValues({"M"}), nullptr);
+}
+
+struct RejectedTextCase {
+    const char* name;
+    std::string text;
+    friend void PrintTo(const RejectedTextCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RegistryJsonRejected : public testing::TestWithParam<RejectedTextCase> {};
+
+TEST_P(RegistryJsonRejected, LeavesAnEmptyTreeAndSaysWhy) {
+    Tree tree = EdgeCaseTree();
+    std::string error;
+    EXPECT_FALSE(ParseSettingsJson(GetParam().text, tree, error));
+    EXPECT_EQ(tree, Tree());
+    EXPECT_FALSE(error.empty());
+}
+
+std::string DeeplyNested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"a":)";
+    }
+    text += "1";
+    text.append(static_cast<std::size_t>(depth), '}');
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegistryJsonRejected,
+                         testing::Values(RejectedTextCase{"Empty", ""},
+                                         RejectedTextCase{"Truncated", R"({"K": {"V": 1})"},
+                                         RejectedTextCase{"TopLevelArray", "[]"},
+                                         RejectedTextCase{"TopLevelText", R"("K")"},
+                                         RejectedTextCase{"TrailingText", "{} {}"},
+                                         RejectedTextCase{"DuplicateName", R"({"K": {"V": 1, "V": 2}})"},
+                                         RejectedTextCase{"Comment", "// note\n{}"},
+                                         RejectedTextCase{"NotANumber", R"({"K": {"V": NaN}})"},
+                                         RejectedTextCase{"DeepNesting", DeeplyNested(5000)},
+                                         RejectedTextCase{"BinaryGarbage", std::string("\x00\xFF{\x01", 4)}),
+                         registry_test::CaseName<RejectedTextCase>);
+
+// The reader's own messages may quote the text (a duplicated name); the error must not.
+TEST(RegistryJson, ErrorTextNeverQuotesTheFile) {
+    const std::string secret = "pw-7Hq2-secret";
+    for (const std::string& text :
+         {R"({"K": {")" + secret + R"(": 1, ")" + secret + R"(": 2}})",
+          R"({"K": {"LibraryKey": ")" + secret + R"(" "next"}})", R"({"K": {"LibraryKey": ")" + secret}) {
+        Tree tree;
+        std::string error;
+        EXPECT_FALSE(ParseSettingsJson(text, tree, error));
+        EXPECT_EQ(error.find(secret), std::string::npos) << error;
+        EXPECT_NE(error.find("Line 1"), std::string::npos) << "the position is kept: " << error;
+    }
+}
+
+}  // namespace
