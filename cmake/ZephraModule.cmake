@@ -16,13 +16,20 @@ function(zephra_apply_sanitizers target)
   endif()
 endfunction()
 
-# zephra_add_module(NAME <name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
+# zephra_add_module(NAME <name> [WHOLE_ARCHIVE] [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
 # Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt.
 # Headers are included from the repository root: #include "geometry/archive.h".
+# WHOLE_ARCHIVE: the module registers factories from static objects, which the linker would drop
+# from a plain static archive; zephra_<name> then links every object file of zephra_<name>_objects.
 function(zephra_add_module)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "DEPS;PUBLIC_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target zephra_${ARG_NAME})
+  if(ARG_WHOLE_ARCHIVE)
+    set(target zephra_${ARG_NAME}_objects)
+    add_library(zephra_${ARG_NAME} INTERFACE)
+    target_link_libraries(zephra_${ARG_NAME} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})

@@ -21,8 +21,8 @@ class CSODefArchive;
 namespace object_flags {
 constexpr std::uint64_t kAirplane = 1ull << 0;     // offered in Compare mode
 constexpr std::uint64_t kHelicopter = 1ull << 1;   // with bit 0: the kinds offered in the Overview
-constexpr std::uint64_t kTowbarBit12 = 1ull << 12;  // a synthesised tow-bar carries bits 12 and 24
-constexpr std::uint64_t kTowbarBit24 = 1ull << 24;
+constexpr std::uint64_t kTowbarMarker = 1ull << 12;     // carried by synthesised tow-bars
+constexpr std::uint64_t kAlternateDisplay = 1ull << 24;  // drawn in the alternative display mode
 constexpr std::uint64_t kHiddenInPane = 1ull << 32;  // never offered in the left pane
 }  // namespace object_flags
 

@@ -1,0 +1,83 @@
+// CSODefDataBase: the common base of every data object, the in-memory form of one stored vehicle
+// definition. It reads and writes the common section (record 10015: class id, object info, stored
+// drawings, property tables) and hands the rest of the stream to the vehicle part through
+// CSODefDataBaseIface.
+//
+// Data objects are built once by their factory and then shared read-only for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vehicles/library/drawing_store.h"
+#include "vehicles/library/object_info.h"
+#include "vehicles/library/sodef_rtci.h"
+
+class CSODefArchive;
+
+class CSODefDataBaseIface {
+public:
+    virtual ~CSODefDataBaseIface() = default;
+    // Writes / reads everything after the common section.
+    virtual bool WriteVehicle(CSODefArchive& ar) const = 0;
+    virtual bool ReadVehicle(CSODefArchive& ar) = 0;
+    // The kind's display name ("Airplane", "Helicopter", ...).
+    virtual std::string GetTypeName() const = 0;
+    // Replaces references to another object; only airplanes hold such references.
+    virtual void ReplaceId(std::int32_t oldId, std::int32_t newId) { (void)oldId, (void)newId; }
+    // The bytes stored with the definition and written back uninterpreted; null here.
+    virtual CSODefArchive* GetNestedArchive() { return nullptr; }
+};
+
+// Int property keys in use.
+namespace data_property {
+constexpr std::uint16_t kMaxTakeOffWeight = 1;  // kg
+constexpr std::uint16_t kMaxTaxiWeight = 2;     // kg
+constexpr std::uint16_t kMaxLandingWeight = 3;  // kg
+constexpr std::uint16_t kMaxSeats = 4;
+constexpr std::uint16_t kIcaoCodeLetter = 5;    // 0 = A ... 5 = F, 6 = VLA
+constexpr std::uint16_t kEasaCodeLetter = 6;    // same scale
+constexpr std::uint16_t kFaaAdg = 7;            // 0 = I ... 5 = VI, 6 = VLA
+constexpr std::uint16_t kFaaTdg = 8;            // 0 = 1A, 1 = 1B, 2 ... 7 = groups 2 ... 7
+constexpr std::uint16_t kIcaoDesignatorText = 1;  // text property
+}  // namespace data_property
+
+class CSODefDataBase : public CSODefRTCI, public CSODefDataBaseIface {
+public:
+    template <class TValue>
+    using PropertyTable = std::vector<std::pair<std::uint16_t, TValue>>;
+
+    // Reads the common section and then the vehicle part. On failure the archive's error code says
+    // why: 1 or 2 header, 3 class id mismatch, 4 with "ObjInfo" or "Drawings", or the vehicle part's.
+    bool Read(CSODefArchive& ar);
+    // Writes record 10015 version 3, then the vehicle part; stores the class id in the archive.
+    // False, writing nothing, when a part cannot be written (a list longer than its stored count).
+    bool Write(CSODefArchive& ar) const;
+
+    // The class id stored at the archive's read position, which is left where it was; 0 when the
+    // record header does not match.
+    static std::uint16_t PeekClassId(CSODefArchive& ar);
+
+    int GetIcaoCat() const { return GetIntProperty(data_property::kIcaoCodeLetter, 0); }
+    int GetEasaCat() const { return GetIntProperty(data_property::kEasaCodeLetter, 0); }
+    int GetFaaAdg() const { return GetIntProperty(data_property::kFaaAdg, 0); }
+    int GetFaaTdg() const { return GetIntProperty(data_property::kFaaTdg, 0); }
+    std::string GetIcaoDesignator(const std::string& defaultText) const;
+
+    // The value of the first entry with the key, wherever it stands in the table.
+    int GetIntProperty(std::uint16_t key, int defaultValue) const;
+    bool HasIntProperty(std::uint16_t key) const;
+
+    bool IsLoaded() const { return m_loaded; }
+
+    CSODefObjectInfo m_objectInfo;             // the definition's header
+    CSODefDrawingStore m_drawings;             // stored drawings by (element id, kind)
+    PropertyTable<std::int32_t> m_intProperties;    // stream order
+    PropertyTable<float> m_floatProperties;         // stream order; carried
+    PropertyTable<std::string> m_textProperties;    // stream order
+
+private:
+    bool m_loaded = false;  // set once the whole definition has been read
+};
