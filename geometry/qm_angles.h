@@ -15,7 +15,7 @@
 // or with a plain CQMAngle argument, always runs the CQMAngle version; a call on a CQMDiffAngle
 // with a CQMDiffAngle argument runs the subclass version.
 //
-// Termination: the normalisations and wraps step by 2pi as the Part describes for ordinary values;
+// Termination: the normalisations and wraps step by 2pi for ordinary values;
 // magnitudes beyond 1024 turns are first reduced with fmod (so they finish for any input), NaN
 // passes through unchanged and +-infinity becomes NaN (no direction).
 #pragma once

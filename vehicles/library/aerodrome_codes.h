@@ -1,0 +1,50 @@
+// Aerodrome reference codes of the three regulations: ICAO and EASA class aircraft by a code letter
+// (A to F, VLA), the FAA by an airplane design group (I to VI, VLA) and a taxiway design group.
+// Tables of the wing-tip clearances each class requires, main-gear-to-pavement-edge rules and the
+// band texts of the outer main gear wheel span. All distances are metres; thresholds are strict
+// less-than tests.
+//
+// Regulation codes: 0 ICAO, 1 FAA, 4 EASA, 3 the current regulation (always ICAO); others none.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CSODefDataAirplane;
+
+namespace regulation {
+constexpr int kIcao = 0;
+constexpr int kFaa = 1;
+constexpr int kCurrent = 3;
+constexpr int kEasa = 4;
+}  // namespace regulation
+
+struct SAerodromeCodeRow {
+    int key;                // class index as stored in the airplane data; -1 ends a table
+    double taxiway;         // wing-tip clearance on a taxiway (dimension code 47), m
+    double taxilane;        // wing-tip clearance on a taxilane (dimension code 48), m
+    double apron;           // wing-tip clearance on an apron (dimension code 49), m
+    const char* label;
+};
+
+int GetCurrentRegulation();
+std::string GetRegulationName(int regulation);
+std::string GetCodeColumnTitle(int regulation);
+std::vector<int> GetCodeKeys(int regulation);
+std::string GetCodeRowText(int key, int regulation);
+double GetCodeRowValue(int regulation, int key, int column);
+double GetCodeRowValue0(int regulation, int key);
+double GetCodeRowValue1(int regulation, int key);
+double GetCodeRowValue2(int regulation, int key);
+
+double GetWingTipClearance(const CSODefDataAirplane& data, int dimensionCode, int regulation);
+double GetWheelToEdgeClearance(const CSODefDataAirplane& data, int regulation);
+double GetIcaoEdgeClearance(int icaoKey, double wheelbase);
+double GetFaaTdgEdgeClearance(int tdgKey);
+double GetEasaEdgeClearance(double wheelSpan, double wheelbase);
+int GetOmgwsBand(double wheelSpan);
+std::string GetOmgwsBandText(int band);
+std::string GetTaxiwayDesignGroupText(int tdgKey);
+
+// The outer main gear wheel span: twice the stored half span, doubled in single precision.
+double GetOuterMainGearWheelSpan(const CSODefDataAirplane& data);

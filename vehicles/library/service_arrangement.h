@@ -1,0 +1,59 @@
+// CSODefServiceArr: a service arrangement placing service vehicles around an airplane, one entry per
+// placed vehicle. User objects (GUID ids) used by the entries travel with the arrangement as
+// embedded definitions. Stored as record 50 (versions 1 to 6 read, 6 written).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/qm_angles.h"
+#include "geometry/qm_values.h"
+#include "vehicles/library/sodef_guid.h"
+#include "vehicles/library/veh_handle.h"
+
+class CSODefArchive;
+
+struct SSODefServiceArrEntry {
+    std::int32_t objectId = 0;          // handle id of the placed vehicle
+    std::int32_t serviceType = 0;       // arrangement type (library table tServiceArr)
+    CQM2DLocation location;             // placement relative to the airplane, m and rad; undefined when new
+    bool rearAttach = false;            // attaches with its rear attachment point, else its front one
+    std::vector<CVehHandle> objectIds;  // further object ids of the entry
+    std::vector<std::uint8_t> bytes;    // carried
+    std::vector<CQM2DPoint> points;     // x and y defined
+    std::vector<CQMDiffAngle> angles;
+    std::string text;                   // the entry's label
+    bool visible = true;
+};
+
+class CSODefServiceArr {
+public:
+    struct SEmbedded {
+        std::int32_t objectId = 0;                  // handle id of the user object
+        std::shared_ptr<CSODefArchive> definition;  // the stored definition's bytes
+    };
+
+    CSODefServiceArr();
+
+    // The first entry with that object id, or a shared empty entry.
+    const SSODefServiceArrEntry& FindEntry(std::int32_t objectId) const;
+    // Calls back with each entry's handle in order; false as soon as the callback says false.
+    bool ForEachVehicle(const std::function<bool(CVehHandle)>& callback) const;
+    // The embedded definition of that object id, rewound and ready to read; null when none.
+    CSODefArchive* FindEmbedded(std::int32_t objectId) const;
+
+    // False, writing nothing, when a list is longer than its stored count can express.
+    bool Write(CSODefArchive& ar) const;
+    // False only when the record header does not match (or a count exceeds the data).
+    bool Read(CSODefArchive& ar);
+
+    CSODefGuid configGuid;  // identity of the arrangement
+    std::vector<SSODefServiceArrEntry> entries;
+    std::vector<SEmbedded> embedded;
+};
+
+// The version-3 object id of a version-1 to version-3 service vehicle id; 0 when unknown.
+std::int32_t MapOldServiceId(std::int32_t oldId);
