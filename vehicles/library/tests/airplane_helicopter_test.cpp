@@ -368,3 +368,27 @@ TEST(AerodromeCodes, TablesAndLookups)
     EXPECT_EQ(GetWheelToEdgeClearance(a, regulation::kEasa), 3.0);  // span 8.94, wheelbase 12.64
     EXPECT_EQ(GetWheelToEdgeClearance(a, 2), 0.0);
 }
+
+TEST(AerodromeCodes, BandEdges)
+{
+    const struct {
+        double span;
+        double wheelbase;
+        int band;
+        double easaEdge;
+    } cases[] = {
+        {4.49, 10, 0, 1.5},   {4.5, 10, 1, 2.25},  {5.99, 10, 1, 2.25}, {6.0, 10, 2, 3.0},
+        {8.95, 12.6, 2, 3.0}, {8.99, 18, 2, 4.0},  {9.0, 10, 3, 4.0},   {14.3, 30, 3, 4.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetOmgwsBand(c.span), c.band) << c.span;
+        EXPECT_EQ(GetEasaEdgeClearance(c.span, c.wheelbase), c.easaEdge) << c.span << " " << c.wheelbase;
+    }
+    EXPECT_EQ(GetOmgwsBandText(GetOmgwsBand(8.95)), "6.0-8.99 m");  // a 35.8 m span narrow-body, code C
+    for (int key = 0; key <= 6; ++key) {
+        EXPECT_EQ(GetCodeRowValue2(regulation::kEasa, key), GetCodeRowValue2(regulation::kIcao, key)) << key;
+    }
+    EXPECT_EQ(GetCodeRowText(4, regulation::kIcao), "E");  // a 64.8 m span
+    EXPECT_EQ(GetCodeRowText(5, regulation::kEasa), "F");  // a 79.8 m span
+    EXPECT_EQ(GetCodeRowText(5, regulation::kFaa), "VI");
+}

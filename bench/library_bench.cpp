@@ -1,0 +1,227 @@
+// The cost of the page codec, read off one run:
+// - decryption throughput: every page of a generated 8 MB encrypted library read through the keyed VFS,
+//   next to the same pages read unencrypted through SQLite's default VFS (the I/O alone), the codec's
+//   page decryption on the bytes in memory, and OpenSSL's raw AES-128-CBC on the same bytes (one key
+//   and IV per page, and one run over everything);
+// - open + "SELECT COUNT(*)" through CQMSQLite, of the encrypted and of the same unencrypted library.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite_codec/page_cipher.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
+#include "vehicles/library/sqlite_wrapper.h"
+
+namespace {
+
+constexpr const char* kKey = "bench key";
+constexpr int kPageSize = 4096;
+constexpr int kRows = 3000;  // about 2.5 KB each: 8 MB with the overflow pages
+
+// One generated library, plain and encrypted, in a temporary folder removed at exit.
+class Fixture {
+public:
+    static const Fixture& Get() {
+        static const Fixture fixture;
+        return fixture;
+    }
+
+    ~Fixture() {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    const std::string& Plain() const { return m_plain; }
+    const std::string& Encrypted() const { return m_encrypted; }
+    const std::vector<std::uint8_t>& EncryptedBytes() const { return m_encryptedBytes; }
+    bool Ok() const { return m_ok; }
+
+private:
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zephra-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        m_folder = pattern;
+        m_plain = m_folder + "/plain.zph3obj";
+        m_encrypted = m_folder + "/encrypted.zph3obj";
+        {
+            CQMSQLite db;
+            if (!db.Open(m_plain, {}, ESQLiteOpenMode::kReadWriteCreate) ||
+                db.ExecFormat("PRAGMA page_size=%d", kPageSize) < 0 ||
+                db.ExecFormat("CREATE TABLE tObjData(fObjId TEXT PRIMARY KEY, fDesignation TEXT, fData BLOB);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<%d)"
+                              " INSERT INTO tObjData SELECT 'obj'||i, 'A3'||i, randomblob(2500) FROM n;",
+                              kRows) < 0) {
+                return;
+            }
+        }
+        if (!sqlite_codec::EncryptDatabaseFile(m_plain, m_encrypted, kKey)) {
+            return;
+        }
+        std::ifstream in(m_encrypted, std::ios::binary);
+        m_encryptedBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_ok = m_encryptedBytes.size() % kPageSize == 0 && m_encryptedBytes.size() > (4u << 20);
+    }
+
+    std::string m_folder;
+    std::string m_plain;
+    std::string m_encrypted;
+    std::vector<std::uint8_t> m_encryptedBytes;
+    bool m_ok = false;
+};
+
+// Reads every page of path through the named VFS's own file methods, as SQLite's pager does.
+void ReadAllPages(benchmark::State& state, const std::string& path, const std::string& vfsName) {
+    const Fixture& fixture = Fixture::Get();
+    sqlite3_vfs* vfs = sqlite3_vfs_find(vfsName.empty() ? nullptr : vfsName.c_str());
+    if (!fixture.Ok() || vfs == nullptr) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    std::vector<char> storage(static_cast<std::size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    int outFlags = 0;
+    if (vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &outFlags) !=
+        SQLITE_OK) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    const std::int64_t size = static_cast<std::int64_t>(fixture.EncryptedBytes().size());
+    std::vector<std::uint8_t> page(kPageSize);
+    for (auto _ : state) {
+        for (std::int64_t offset = 0; offset < size; offset += kPageSize) {
+            if (file->pMethods->xRead(file, page.data(), kPageSize, offset) != SQLITE_OK) {
+                state.SkipWithError("read failed");
+                break;
+            }
+            benchmark::DoNotOptimize(page.data());
+        }
+    }
+    file->pMethods->xClose(file);
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_CodecVfsReadAllPages(benchmark::State& state) {
+    ReadAllPages(state, Fixture::Get().Encrypted(), sqlite_codec::RegisterKeyedVfs(kKey, {.readOnly = true}));
+}
+
+void BM_PlainVfsReadAllPages(benchmark::State& state) {
+    ReadAllPages(state, Fixture::Get().Plain(), "");
+}
+
+// The codec's page decryption (secrets from the warm cache) over the encrypted bytes in memory.
+void BM_CodecDecryptPagesInMemory(benchmark::State& state) {
+    const Fixture& fixture = Fixture::Get();
+    if (!fixture.Ok()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    auto secrets =
+        std::make_shared<const sqlite_codec::PageSecretCache>(*sqlite_codec::DeriveCipherKey(kKey));
+    sqlite_codec::PageCipher cipher(secrets);
+    std::vector<std::uint8_t> bytes = fixture.EncryptedBytes();
+    const std::size_t pages = bytes.size() / kPageSize;
+    for (auto _ : state) {
+        // In place: the bytes change from round to round, the work does not.
+        for (std::size_t p = 0; p < pages; ++p) {
+            cipher.DecryptPage(static_cast<std::uint32_t>(p + 1), bytes.data() + p * kPageSize, kPageSize);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// OpenSSL's AES-128-CBC alone on the same bytes: perPage re-keys for every page as the format needs
+// (precomputed keys and IVs), otherwise one run over the whole buffer (the ceiling).
+void RawEvpDecrypt(benchmark::State& state, bool perPage) {
+    const Fixture& fixture = Fixture::Get();
+    if (!fixture.Ok()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    std::vector<std::uint8_t> bytes = fixture.EncryptedBytes();
+    const std::size_t pages = bytes.size() / kPageSize;
+    const sqlite_codec::CipherKey key = *sqlite_codec::DeriveCipherKey(kKey);
+    std::vector<sqlite_codec::PageSecrets> secrets;
+    for (std::size_t p = 0; p < pages; ++p) {
+        secrets.push_back(*sqlite_codec::ComputePageSecrets(key, static_cast<std::uint32_t>(p + 1)));
+    }
+    EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    if (aes == nullptr || context == nullptr ||
+        EVP_DecryptInit_ex2(context, aes, nullptr, nullptr, nullptr) != 1) {
+        state.SkipWithError("no AES");
+    } else {
+        EVP_CIPHER_CTX_set_padding(context, 0);
+        int written = 0;
+        for (auto _ : state) {
+            if (perPage) {
+                for (std::size_t p = 0; p < pages; ++p) {
+                    std::uint8_t* page = bytes.data() + p * kPageSize;
+                    EVP_DecryptInit_ex2(context, nullptr, secrets[p].key.data(), secrets[p].iv.data(),
+                                        nullptr);
+                    EVP_DecryptUpdate(context, page, &written, page, kPageSize);
+                }
+            } else {
+                EVP_DecryptInit_ex2(context, nullptr, secrets[0].key.data(), secrets[0].iv.data(), nullptr);
+                EVP_DecryptUpdate(context, bytes.data(), &written, bytes.data(),
+                                  static_cast<int>(bytes.size()));
+            }
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    }
+    EVP_CIPHER_CTX_free(context);
+    EVP_CIPHER_free(aes);
+}
+
+void BM_RawEvpDecryptPerPage(benchmark::State& state) {
+    RawEvpDecrypt(state, true);
+}
+void BM_RawEvpDecryptOneRun(benchmark::State& state) {
+    RawEvpDecrypt(state, false);
+}
+
+// CQMSQLite::Open (with its schema check) + SELECT COUNT(*) over the whole table + Close.
+void OpenAndCount(benchmark::State& state, const std::string& path, std::string_view key) {
+    const Fixture& fixture = Fixture::Get();
+    if (!fixture.Ok()) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    for (auto _ : state) {
+        CQMSQLite db;
+        if (!db.Open(path, key) || db.ScalarInt("SELECT COUNT(*) FROM tObjData", -1) != kRows) {
+            state.SkipWithError("open or count failed");
+            break;
+        }
+        db.Close();
+    }
+}
+
+void BM_OpenCountEncrypted(benchmark::State& state) {
+    OpenAndCount(state, Fixture::Get().Encrypted(), kKey);
+}
+void BM_OpenCountPlain(benchmark::State& state) {
+    OpenAndCount(state, Fixture::Get().Plain(), {});
+}
+
+}  // namespace
+
+BENCHMARK(BM_CodecVfsReadAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainVfsReadAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CodecDecryptPagesInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEvpDecryptPerPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEvpDecryptOneRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCountEncrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCountPlain)->Unit(benchmark::kMillisecond);

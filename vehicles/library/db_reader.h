@@ -1,0 +1,116 @@
+// CSODefDBReader: the object library "ObjectLibrary.zph3obj", an SQLite database with encrypted
+// pages. It opens the library once, attaches the optional 3D-drawings database beside it, copies the
+// tables that lists and searches need into the in-memory database memDB (definition blobs stay in
+// the file), replaces "##<text id>" references in text attributes by the texts, and answers every
+// question about the library afterwards. The library is only ever read.
+//
+// Every text that comes from outside (object keys, search texts, property keys, library texts) goes
+// to SQL as a bound parameter; only numbers and the program's own names are formatted into SQL.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "vehicles/library/library_search.h"
+#include "vehicles/library/library_source.h"
+#include "vehicles/library/object_info.h"
+#include "vehicles/library/sqlite_binary.h"
+#include "vehicles/library/sqlite_wrapper.h"
+
+class CSODefArchive;
+
+class CSODefDBReader : public ISODefLibrarySource {
+public:
+    static constexpr const char* kLibraryFileName = "ObjectLibrary.zph3obj";
+
+    // Header values of the library (table tHeader, column fDataId).
+    enum EHeaderValue {
+        kHeaderVersion = 1,       // library version (integer)
+        kHeaderNumber2 = 2,       // second library number (integer)
+        kHeaderHistory = 7,       // change history, record 99 in SQLite-2 binary encoding
+        kHeaderDescription = 10,  // library description
+        kHeaderDrawingsFile = 11,  // file name of the 3D-drawings database beside the library
+    };
+
+    // Objects whose header the filter rejects are removed from the in-memory attribute tables.
+    using HeaderFilter = std::function<bool(const CSODefObjectInfo&)>;
+
+    // The one reader of the process.
+    static CSODefDBReader& Instance();
+
+    CSODefDBReader();
+    ~CSODefDBReader() override;
+
+    // Opens <folder>/ObjectLibrary.zph3obj with the library key (then without a key, for an
+    // unencrypted library), attaches the 3D-drawings database and loads memDB. On success the reader
+    // becomes the repository's library source. False when the library cannot be opened or loaded;
+    // GetErrorText then says why (it never holds the key).
+    bool OpenLibrary(const std::string& folder, std::string_view key);
+    // Closes the connection and forgets the path.
+    void Close();
+    // Closes the connection and keeps the path.
+    void CloseConnection();
+    bool IsOpen() const { return m_db.IsOpen(); }
+    const std::string& GetErrorText() const { return m_errorText; }
+
+    int GetLibraryVersion();
+    int GetLibraryNumber2();
+    std::string GetLibraryDescription();
+    bool Has3DDrawings();
+    // The drawing property of a key (lower-cased, ";" removed); empty when none.
+    std::string GetProperty(const std::string& key);
+
+    // The object's stored definition blob (a compressed block).
+    bool ReadObjectData(CVehHandle handle, CSODefArchive& blob);
+    // The unpacked definition, its class id peeked into the archive.
+    bool LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) override;
+    // The object's stored header, from the in-memory copy.
+    bool ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) override;
+    // Attribute 134 of the object, read from the library itself.
+    std::string GetObjectAttr134(CVehHandle handle);
+    // The library text of an id; "CSODefDBReader: Text id <id> not found!" when it has none.
+    std::string GetText(int textId);
+    // The library text of a service-arrangement type; empty for types without one.
+    std::string GetServiceArrText(int serviceType);
+
+    // Steps the search of the cursor once (building and preparing it on the first call): true with the
+    // row filled, false at the end or when the search cannot run.
+    bool QueryObjects(SLibQueryCursor& cursor, const SLibQuery& query, SLibQueryRow& row);
+    // Reads and parses the library change history (header value 7).
+    bool ReadLibraryHistory(SSODefLibHistory& history);
+
+    // State read by the application after a successful open.
+    const std::string& GetLibraryPath() const { return m_libraryPath; }
+    const std::string& GetDrawingsSchema() const { return m_drawingsSchema; }
+    int GetStoredLibraryVersion() const { return m_libraryVersion; }
+    int GetStoredLibraryNumber2() const { return m_libraryNumber2; }
+    const std::string& GetStoredLibraryDescription() const { return m_libraryDescription; }
+    bool GetStoredHas3DDrawings() const { return m_has3DDrawings; }
+
+    void SetHeaderFilter(HeaderFilter filter) { m_headerFilter = std::move(filter); }
+    CQMSQLite& Connection() { return m_db; }
+
+private:
+    bool OpenConnection(std::string_view key);
+    void AttachDrawingsDatabase();
+    bool LoadMemDb();
+    bool FilterAttributeTable(const std::string& table);
+    void LocaliseTextAttributes();
+    std::string ReadHeaderText(int headerValue);
+
+    CQMSQLite m_db;                      // the connection, open for the whole run
+    std::string m_libraryPath;           // full path of the library file
+    std::string m_drawingsSchema = "main";  // "main" or "dddDB"
+    int m_libraryVersion = 0;            // header value 1
+    int m_libraryNumber2 = 0;            // header value 2
+    std::string m_libraryDescription;    // header value 10
+    bool m_has3DDrawings = false;
+    std::string m_language = "en";       // selects the text column fText_en
+    CQMSQLiteBinary m_binaryDecoder;     // for the history blob
+    HeaderFilter m_headerFilter;         // the program's filter accepts every header
+    std::string m_errorText;
+};
+
+// The attribute table (1 to 4) that holds an attribute id; 0 for ids beyond the tables.
+int GetAttributeTableNumber(int attrId);

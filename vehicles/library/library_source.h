@@ -1,0 +1,21 @@
+// Where the object repository reads library objects from. The library database reader installs
+// itself here when it opens the library; tests install a source of their own.
+#pragma once
+
+#include "vehicles/library/veh_handle.h"
+
+class CSODefArchive;
+class CSODefObjectInfo;
+
+class ISODefLibrarySource {
+public:
+    virtual ~ISODefLibrarySource() = default;
+    // Fills the archive with the object's unpacked definition; false when there is none.
+    virtual bool LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) = 0;
+    // Reads the object's stored header; false when the library has no row for it.
+    virtual bool ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) = 0;
+};
+
+// The current source, or null when no library is open. Not owned.
+ISODefLibrarySource* GetLibrarySource();
+void SetLibrarySource(ISODefLibrarySource* source);

@@ -1,0 +1,9 @@
+// Texts stored in the open object library, for labels of service arrangements and pages.
+#pragma once
+
+#include <string>
+
+// The library text of a service-arrangement type; empty for types without one.
+std::string GetServiceArrTypeText(int serviceType);
+// The library text of a text id; empty for id 0.
+std::string GetLibraryText(int textId);

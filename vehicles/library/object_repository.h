@@ -1,0 +1,19 @@
+// The object repository: turns an object handle into its loaded vehicle definition, once per run.
+//
+// Library objects are read from the library database and built through the data-factory registry;
+// tow-bars (ids 100000 to 199999) are synthesised from their handle; GUID objects are found among
+// the units of combinations already loaded; ids 200000 to 299999 never yield an object. Loaded
+// objects and headers are cached for the whole run and shared by every caller.
+#pragma once
+
+#include <memory>
+
+#include "vehicles/library/data_base.h"
+#include "vehicles/library/object_info.h"
+#include "vehicles/library/veh_handle.h"
+
+// The shared data object of a handle; empty when it does not exist or cannot be loaded.
+std::shared_ptr<CSODefDataBase> GetDataByHandle(CVehHandle handle);
+
+// A copy of the object's header; false when there is none.
+bool GetObjectInfoByHandle(CVehHandle handle, CSODefObjectInfo& header);

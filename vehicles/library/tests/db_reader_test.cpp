@@ -1,0 +1,318 @@
+// The library reader on libraries the tests build: opening (encrypted in both page-1 schemes,
+// unencrypted, wrong key, missing, truncated, missing table), the in-memory copy, texts, properties,
+// headers, definitions, the search and the change history.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "geometry/archive.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/data_helicopter.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/writer/library_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey = "test key 1";
+
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        m_path = fs::temp_directory_path() / ("zephra-lib-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
+        fs::create_directories(m_path);
+    }
+    ~CTempFolder() { fs::remove_all(m_path); }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    static inline int s_counter = 0;
+    fs::path m_path;
+};
+
+void AddAirplane(CSODefLibraryWriter& w, std::uint32_t id, const std::string& name, const std::string& group,
+                 const std::string& wingspan, int filter = 0)
+{
+    CSODefDataAirplane a;
+    a.m_objectInfo.Handle = CVehHandle(id);
+    a.m_objectInfo.Name = name;
+    a.m_objectInfo.Title = name + " title";
+    a.m_objectInfo.Flags = object_flags::kAirplane;
+    a.m_mainBlock.SetFloat(airplane_main::kHalfWingspan, static_cast<float>(std::atof(wingspan.c_str()) / 2));
+    ASSERT_TRUE(w.AddObject(a, name, {}, filter)) << w.GetErrorText();
+    ASSERT_TRUE(w.SetAttributeValue(CVehHandle(id), 134, group)) << w.GetErrorText();
+    ASSERT_TRUE(w.SetAttributeValue(CVehHandle(id), 109, wingspan)) << w.GetErrorText();
+    ASSERT_TRUE(w.SetAttributeValue(CVehHandle(id), 1, name)) << w.GetErrorText();
+}
+
+// Writes the sample library as <folder>/plain.db; returns its path.
+fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFile = {})
+{
+    const fs::path path = folder / "plain.db";
+    CSODefLibraryWriter w;
+    EXPECT_TRUE(w.Create(path.string())) << w.GetErrorText();
+    EXPECT_TRUE(w.SetHeaderValue(CSODefDBReader::kHeaderVersion, 17));
+    EXPECT_TRUE(w.SetHeaderValue(CSODefDBReader::kHeaderNumber2, 4));
+    EXPECT_TRUE(w.SetHeaderValue(CSODefDBReader::kHeaderDescription, std::string("Sample library")));
+    EXPECT_TRUE(w.SetHeaderValue(CSODefDBReader::kHeaderDrawingsFile, drawingsFile));
+    EXPECT_TRUE(w.AddAttribute(1, 1, "Name"));
+    EXPECT_TRUE(w.AddAttribute(109, 2, "Wingspan"));
+    EXPECT_TRUE(w.AddAttribute(134, CSODefLibraryWriter::kLocalisedTextType, "Group"));
+    EXPECT_TRUE(w.AddAttribute(201, 1, "Helicopter group"));
+    EXPECT_TRUE(w.AddText(12, "Narrow body"));
+    EXPECT_TRUE(w.AddText(13, "Wide body"));
+    EXPECT_TRUE(w.AddServiceArrType(3, 13));
+    EXPECT_TRUE(w.SetProperty("abcd", "yes"));
+    AddAirplane(w, 1320, "A320", "##12", "35.8");
+    AddAirplane(w, 1380, "A380", "##13", "79.75");
+    AddAirplane(w, 7370, "B737-800", "#12", "35.79");
+    AddAirplane(w, 7371, "O'Hare 100%", "Special", "10");
+    AddAirplane(w, 9999, "Hidden", "Special", "99", 1);
+    CSODefDataHelicopter h;
+    h.m_objectInfo.Handle = CVehHandle(20001);
+    h.m_objectInfo.Name = "EC135";
+    h.m_objectInfo.Flags = object_flags::kHelicopter;
+    EXPECT_TRUE(w.AddObject(h, "EC135"));
+    EXPECT_TRUE(w.SetAttributeValue(CVehHandle(20001), 201, "Light"));
+    SSODefLibHistory history;
+    history.Releases = {{3, 17, "Release 17", 4, COleDateValue{46000, 0}, "notes with ' and \x01 bytes"}};
+    history.Changes = {{COleDateValue{46001, 0}, "changed", "b", "c", "1320", 2, 1}};
+    EXPECT_TRUE(w.SetHistory(history));
+    EXPECT_TRUE(w.Finish()) << w.GetErrorText();
+    return path;
+}
+
+// The library file in the given form inside the folder.
+enum class EForm { kCurrentScheme, kLegacyScheme, kPlain };
+
+void InstallLibrary(const fs::path& folder, EForm form)
+{
+    const fs::path plain = WritePlainLibrary(folder);
+    const fs::path target = folder / CSODefDBReader::kLibraryFileName;
+    if (form == EForm::kPlain) {
+        fs::rename(plain, target);
+        return;
+    }
+    std::string error;
+    ASSERT_TRUE(EncryptLibrary(plain.string(), target.string(), kKey,
+                               form == EForm::kLegacyScheme ? sqlite_codec::PageOneScheme::kLegacy
+                                                            : sqlite_codec::PageOneScheme::kCurrent,
+                               &error))
+        << error;
+    fs::remove(plain);
+}
+
+std::vector<std::string> Names(CSODefDBReader& reader, const SLibQuery& query)
+{
+    std::vector<std::string> names;
+    SLibQueryCursor cursor;
+    SLibQueryRow row;
+    while (reader.QueryObjects(cursor, query, row)) {
+        names.push_back(row.Header.Name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(LibraryReader, OpensEveryFormWithTheRightKey)
+{
+    const struct {
+        const char* name;
+        EForm form;
+        const char* key;
+        bool ok;
+    } cases[] = {
+        {"current scheme", EForm::kCurrentScheme, kKey, true},
+        {"legacy scheme", EForm::kLegacyScheme, kKey, true},
+        {"unencrypted, key given", EForm::kPlain, kKey, true},
+        {"unencrypted, no key", EForm::kPlain, "", true},
+        {"wrong key", EForm::kCurrentScheme, "not the key", false},
+        {"no key for an encrypted file", EForm::kLegacyScheme, "", false},
+    };
+    for (const auto& c : cases) {
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), c.form);
+        CSODefDBReader reader;
+        EXPECT_EQ(reader.OpenLibrary(folder.Path().string(), c.key), c.ok) << c.name << ": " << reader.GetErrorText();
+        if (c.ok) {
+            EXPECT_EQ(reader.GetStoredLibraryVersion(), 17) << c.name;
+            EXPECT_EQ(reader.GetStoredLibraryNumber2(), 4) << c.name;
+            EXPECT_EQ(reader.GetStoredLibraryDescription(), "Sample library") << c.name;
+            EXPECT_EQ(reader.GetDrawingsSchema(), "main") << c.name;
+        } else {
+            EXPECT_EQ(reader.GetErrorText().find(c.key[0] ? c.key : "\x01"), std::string::npos) << c.name;
+        }
+    }
+}
+
+TEST(LibraryReader, BrokenLibrariesFailCleanly)
+{
+    CTempFolder missing;
+    CSODefDBReader reader;
+    EXPECT_FALSE(reader.OpenLibrary(missing.Path().string(), kKey));
+    EXPECT_NE(reader.GetErrorText().find("not found"), std::string::npos);
+
+    CTempFolder truncated;
+    InstallLibrary(truncated.Path(), EForm::kCurrentScheme);
+    const fs::path file = truncated.Path() / CSODefDBReader::kLibraryFileName;
+    fs::resize_file(file, fs::file_size(file) / 2 + 7);
+    EXPECT_FALSE(reader.OpenLibrary(truncated.Path().string(), kKey));
+
+    CTempFolder noTexts;
+    const fs::path plain = WritePlainLibrary(noTexts.Path());
+    {
+        CQMSQLite db;
+        ASSERT_TRUE(db.Open(plain.string(), {}, ESQLiteOpenMode::kReadWrite));
+        ASSERT_GE(db.Exec("DROP TABLE tTexts"), 0);
+    }
+    fs::rename(plain, noTexts.Path() / CSODefDBReader::kLibraryFileName);
+    EXPECT_FALSE(reader.OpenLibrary(noTexts.Path().string(), kKey));
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+class LibraryReaderOpen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallLibrary(m_folder.Path(), EForm::kCurrentScheme);
+        ASSERT_TRUE(m_reader.OpenLibrary(m_folder.Path().string(), kKey)) << m_reader.GetErrorText();
+    }
+
+    CTempFolder m_folder;
+    CSODefDBReader m_reader;
+};
+
+TEST_F(LibraryReaderOpen, TextsPropertiesAndLocalisedAttributes)
+{
+    EXPECT_EQ(m_reader.GetText(12), "Narrow body");
+    EXPECT_EQ(m_reader.GetText(99), "CSODefDBReader: Text id 99 not found!");
+    EXPECT_EQ(m_reader.GetServiceArrText(3), "Wide body");
+    EXPECT_EQ(m_reader.GetServiceArrText(4), "");
+    EXPECT_EQ(m_reader.GetProperty("ABC;D"), "yes");
+    EXPECT_EQ(m_reader.GetProperty("x' OR '1'='1"), "");
+    EXPECT_FALSE(m_reader.Has3DDrawings());
+
+    // "##12" became the text; "#12" stays as it is. Attribute 134 read from the file is unlocalised.
+    EXPECT_EQ(m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='1320'", ""),
+              "Narrow body");
+    EXPECT_EQ(m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='7370'", ""), "#12");
+    EXPECT_EQ(m_reader.GetObjectAttr134(CVehHandle(1380)), "##13");
+}
+
+TEST_F(LibraryReaderOpen, HeadersAndDefinitions)
+{
+    CSODefObjectInfo header;
+    ASSERT_TRUE(m_reader.ReadObjectInfo(CVehHandle(1380), header));
+    EXPECT_EQ(header.Name, "A380");
+    EXPECT_FALSE(m_reader.ReadObjectInfo(CVehHandle(4242), header));
+
+    CSODefArchive definition;
+    ASSERT_TRUE(m_reader.LoadObjectArchive(CVehHandle(1380), definition));
+    EXPECT_EQ(definition.GetClassId(), sodef_class_id::kDataAirplane);
+    CSODefDataAirplane airplane;
+    ASSERT_TRUE(airplane.Read(definition));
+    EXPECT_FLOAT_EQ(static_cast<float>(airplane.GetValue(18, 16)), 39.875f);
+
+    // Template ids are found where the definitions are: in the file.
+    ASSERT_TRUE(m_reader.LoadObjectArchive(CVehHandle(20001), definition));
+    EXPECT_EQ(definition.GetClassId(), sodef_class_id::kDataHelicopter);
+    EXPECT_FALSE(m_reader.LoadObjectArchive(CVehHandle(4242), definition));
+}
+
+TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally)
+{
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}};
+    byWingspan.AttrIds = {1};
+    // The hidden row (fFilter 1) never appears; the helicopter has no wingspan and sorts last.
+    EXPECT_EQ(Names(m_reader, byWingspan),
+              (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%", "EC135"}));
+
+    SLibQuery search = byWingspan;
+    search.SearchText = "A3";
+    EXPECT_EQ(Names(m_reader, search), (std::vector<std::string>{"A380", "A320"}));
+    search.SearchText = "'";
+    EXPECT_EQ(Names(m_reader, search), (std::vector<std::string>{"O'Hare 100%"}));
+    search.SearchText = "%";
+    EXPECT_EQ(Names(m_reader, search), (std::vector<std::string>{"O'Hare 100%"}));
+    search.SearchText = "_";
+    EXPECT_TRUE(Names(m_reader, search).empty());
+    search.SearchText = "A3";
+    search.ExactText = "A320";  // ignored while a search text is set
+    EXPECT_EQ(Names(m_reader, search).size(), 2u);
+    search.SearchText.clear();
+    EXPECT_EQ(Names(m_reader, search), (std::vector<std::string>{"A320"}));
+
+    SLibQuery wide;
+    wide.Columns = {{109, 0, 12, 1, "{0} > 30"}, {1, 1, 0, 0, ""}};
+    SLibQueryCursor cursor;
+    SLibQueryRow row;
+    ASSERT_TRUE(m_reader.QueryObjects(cursor, wide, row));
+    EXPECT_EQ(row.Header.Name, "B737-800");
+    ASSERT_EQ(row.ColumnValues.size(), 2u);
+    EXPECT_EQ(row.ColumnValues[1].Text, "B737-800");
+
+    SLibQuery helicopters;
+    helicopters.AttrIds = {201};
+    EXPECT_EQ(Names(m_reader, helicopters).size(), 5u);  // every shown row of table 2, no columns
+    EXPECT_FALSE(m_reader.QueryObjects(cursor = {}, SLibQuery{}, row));
+}
+
+TEST_F(LibraryReaderOpen, ChangeHistory)
+{
+    SSODefLibHistory history;
+    ASSERT_TRUE(m_reader.ReadLibraryHistory(history));
+    ASSERT_EQ(history.Releases.size(), 1u);
+    EXPECT_EQ(history.Releases[0].Version, 17u);
+    EXPECT_EQ(history.Releases[0].Text2, "notes with ' and \x01 bytes");
+    ASSERT_EQ(history.Changes.size(), 1u);
+    EXPECT_EQ(history.Changes[0].Key, "1320");
+    EXPECT_EQ(history.Changes[0].Flag, 1);
+}
+
+TEST(LibraryHistory, OlderVersions)
+{
+    CSODefArchive v1;
+    v1.WriteChunkHeader(99, 1);
+    v1 << std::uint16_t{1} << std::uint32_t{4} << std::uint32_t{17} << std::string("r") << 46000.0 << std::string("t");
+    SSODefLibHistory history;
+    ASSERT_TRUE(ParseLibraryHistory(v1, history));
+    EXPECT_EQ(history.Releases.at(0).Major, 2u);
+    EXPECT_TRUE(history.Changes.empty());
+
+    CSODefArchive v2;
+    v2.WriteChunkHeader(99, 2);
+    v2 << std::uint16_t{0} << std::uint16_t{1} << std::string("k") << 46000.0 << std::string("a") << std::uint8_t{3}
+       << std::string("b") << std::string("c");
+    ASSERT_TRUE(ParseLibraryHistory(v2, history));
+    EXPECT_EQ(history.Changes.at(0).Kind, 3);
+    EXPECT_EQ(history.Changes.at(0).Flag, 0);
+
+    CSODefArchive v5;
+    v5.WriteChunkHeader(99, 5);
+    EXPECT_FALSE(ParseLibraryHistory(v5, history));
+}
+
+TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside)
+{
+    for (const std::string name : {"ddd.db", "../ddd.db", "/tmp/ddd.db", ""}) {
+        CTempFolder folder;
+        const fs::path plain = WritePlainLibrary(folder.Path(), name);
+        fs::rename(plain, folder.Path() / CSODefDBReader::kLibraryFileName);
+        {
+            CQMSQLite ddd;
+            ASSERT_TRUE(ddd.Open((folder.Path() / "ddd.db").string(), {}, ESQLiteOpenMode::kReadWriteCreate));
+            ASSERT_GE(ddd.Exec("CREATE TABLE tDDDDrawings(fObjId TEXT); INSERT INTO tDDDDrawings VALUES('1320');"
+                               "CREATE TABLE tProperties(fKey TEXT, fValue TEXT);"),
+                      0);
+        }
+        CSODefDBReader reader;
+        ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
+        EXPECT_EQ(reader.GetDrawingsSchema(), name == "ddd.db" ? "dddDB" : "main") << name;
+        EXPECT_EQ(reader.GetStoredHas3DDrawings(), name == "ddd.db") << name;
+    }
+}

@@ -1,0 +1,214 @@
+#include "vehicles/library/writer/library_writer.h"
+
+#include <array>
+#include <filesystem>
+
+#include "geometry/archive.h"
+#include "geometry/zlib_buffer.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
+#include "vehicles/library/db_reader.h"
+
+namespace {
+
+std::string TableOf(int attrId)
+{
+    return "tAttribData_" + std::to_string(GetAttributeTableNumber(attrId));
+}
+
+}  // namespace
+
+bool WriteCompressedBlock(CSODefArchive& out, const std::vector<std::uint8_t>& archiveBytes)
+{
+    std::vector<std::uint8_t> packed(archiveBytes.size() + archiveBytes.size() / 100 + 64);
+    std::size_t packedLength = packed.size();
+    if (CompressBuffer(packed.data(), &packedLength, archiveBytes.data(), archiveBytes.size()) != 0) {
+        return false;
+    }
+    out.WriteChunkHeader(9148, 1);
+    out << std::uint8_t{2} << static_cast<std::uint32_t>(archiveBytes.size()) << static_cast<std::uint32_t>(packedLength);
+    out.AppendRaw(packed.data(), packedLength);
+    return true;
+}
+
+std::string EncodeSqlite2Binary(const std::vector<std::uint8_t>& bytes)
+{
+    // Each byte is stored shifted by an offset e; the shifted values 0, 1 and 39 (') need a
+    // two-byte escape, so e is chosen to need the fewest. e is never 0: it is the text's first byte.
+    std::array<std::size_t, 256> counts{};
+    for (const std::uint8_t b : bytes) {
+        ++counts[b];
+    }
+    int best = 1;
+    std::size_t fewest = SIZE_MAX;
+    for (int e = 1; e < 256; ++e) {
+        const std::size_t escapes = counts[e & 0xFF] + counts[(e + 1) & 0xFF] + counts[(e + 39) & 0xFF];
+        if (escapes < fewest) {
+            fewest = escapes;
+            best = e;
+        }
+    }
+    std::string text(1, static_cast<char>(best));
+    for (const std::uint8_t b : bytes) {
+        const auto c = static_cast<std::uint8_t>(b - best);
+        if (c == 0) {
+            text += "\x01\x01";
+        } else if (c == 1) {
+            text += "\x01\x02";
+        } else if (c == 39) {
+            text += "\x01\x03";
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+bool EncryptLibrary(const std::string& plainPath, const std::string& encryptedPath, std::string_view key,
+                    sqlite_codec::PageOneScheme scheme, std::string* errorText)
+{
+    return sqlite_codec::EncryptDatabaseFile(plainPath, encryptedPath, key, scheme, errorText);
+}
+
+bool CSODefLibraryWriter::Fail(const std::string& step)
+{
+    m_errorText = step + ": " + m_db.GetErrorText();
+    return false;
+}
+
+bool CSODefLibraryWriter::Run(const std::string& step, int result)
+{
+    return result >= 0 || Fail(step);
+}
+
+bool CSODefLibraryWriter::Create(const std::string& path)
+{
+    if (std::filesystem::exists(path)) {
+        m_errorText = "the library file already exists: " + path;
+        return false;
+    }
+    if (!m_db.Open(path, {}, ESQLiteOpenMode::kReadWriteCreate)) {
+        return Fail("create " + path);
+    }
+    std::string schema =
+        "BEGIN;"
+        "CREATE TABLE tHeader(fDataId INTEGER NOT NULL, fData TEXT, PRIMARY KEY(fDataId));"
+        "CREATE TABLE tObjData(fObjId TEXT NOT NULL, fDesignation TEXT, fHead BLOB, fData BLOB, fTemplateId TEXT,"
+        " PRIMARY KEY(fObjId));"
+        "CREATE TABLE tAttribInfo(fAttrId INTEGER NOT NULL, fValueType INTEGER, fName TEXT, PRIMARY KEY(fAttrId));"
+        "CREATE TABLE tTexts(fTextId INTEGER NOT NULL, fText_en TEXT, PRIMARY KEY(fTextId));"
+        "CREATE TABLE tServiceArr(fType INTEGER NOT NULL, fTextID INTEGER, PRIMARY KEY(fType));"
+        "CREATE TABLE tProperties(fKey TEXT, fValue TEXT);"
+        "CREATE TABLE tDDDDrawings(fObjId TEXT);";
+    for (int n = 1; n <= 4; ++n) {
+        schema += "CREATE TABLE tAttribData_" + std::to_string(n) +
+                  "(fObjId TEXT NOT NULL, fFilter INTEGER, PRIMARY KEY(fObjId));";
+    }
+    return Run("create the library tables", m_db.Exec(schema));
+}
+
+bool CSODefLibraryWriter::SetHeaderValue(int dataId, const std::string& value)
+{
+    return Run("header value " + std::to_string(dataId),
+               m_db.ExecBound("INSERT OR REPLACE INTO tHeader(fDataId, fData) VALUES(?, ?)", dataId, value));
+}
+
+bool CSODefLibraryWriter::SetHeaderValue(int dataId, int value)
+{
+    return SetHeaderValue(dataId, std::to_string(value));
+}
+
+bool CSODefLibraryWriter::AddAttribute(int attrId, int valueType, const std::string& name)
+{
+    if (GetAttributeTableNumber(attrId) == 0) {
+        m_errorText = "attribute " + std::to_string(attrId) + " lies beyond the attribute tables";
+        return false;
+    }
+    if (!Run("attribute " + std::to_string(attrId),
+             m_db.ExecBound("INSERT INTO tAttribInfo(fAttrId, fValueType, fName) VALUES(?, ?, ?)", attrId, valueType,
+                            name))) {
+        return false;
+    }
+    m_attributes.insert(attrId);
+    return Run("column of attribute " + std::to_string(attrId),
+               m_db.Exec("ALTER TABLE " + TableOf(attrId) + " ADD COLUMN f" + std::to_string(attrId) + " TEXT"));
+}
+
+bool CSODefLibraryWriter::AddObject(const CSODefDataBase& data, const std::string& designation,
+                                    const std::string& templateId, int filter)
+{
+    const std::string key = data.m_objectInfo.Handle.ToString();
+    CSODefArchive header;
+    CSODefArchive definition;
+    CSODefArchive block;
+    if (!data.m_objectInfo.Write(header) || !data.Write(definition) ||
+        !WriteCompressedBlock(block, definition.GetBuffer())) {
+        m_errorText = "object " + key + ": a record could not be written";
+        return false;
+    }
+    if (!Run("object " + key,
+             m_db.ExecBound("INSERT INTO tObjData(fObjId, fDesignation, fHead, fData, fTemplateId) VALUES(?, ?, ?, ?, ?)",
+                            key, designation, header.GetBuffer(), block.GetBuffer(), templateId))) {
+        return false;
+    }
+    for (int n = 1; n <= 4; ++n) {
+        if (!Run("attribute row of " + key,
+                 m_db.ExecBound("INSERT INTO tAttribData_" + std::to_string(n) + "(fObjId, fFilter) VALUES(?, ?)", key,
+                                filter))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSODefLibraryWriter::SetAttributeValue(CVehHandle handle, int attrId, const std::string& value)
+{
+    if (m_attributes.count(attrId) == 0) {
+        m_errorText = "attribute " + std::to_string(attrId) + " is not declared";
+        return false;
+    }
+    return Run("attribute " + std::to_string(attrId) + " of " + handle.ToString(),
+               m_db.ExecBound("UPDATE " + TableOf(attrId) + " SET f" + std::to_string(attrId) + "=? WHERE fObjId=?",
+                              value, handle.ToString()));
+}
+
+bool CSODefLibraryWriter::AddText(int textId, const std::string& text)
+{
+    return Run("text " + std::to_string(textId),
+               m_db.ExecBound("INSERT OR REPLACE INTO tTexts(fTextId, fText_en) VALUES(?, ?)", textId, text));
+}
+
+bool CSODefLibraryWriter::AddServiceArrType(int type, int textId)
+{
+    return Run("service arrangement type " + std::to_string(type),
+               m_db.ExecBound("INSERT OR REPLACE INTO tServiceArr(fType, fTextID) VALUES(?, ?)", type, textId));
+}
+
+bool CSODefLibraryWriter::SetProperty(const std::string& key, const std::string& value)
+{
+    return Run("property " + key, m_db.ExecBound("INSERT INTO tProperties(fKey, fValue) VALUES(?, ?)", key, value));
+}
+
+bool CSODefLibraryWriter::AddDrawing3D(CVehHandle handle)
+{
+    return Run("3D drawing of " + handle.ToString(),
+               m_db.ExecBound("INSERT INTO tDDDDrawings(fObjId) VALUES(?)", handle.ToString()));
+}
+
+bool CSODefLibraryWriter::SetHistory(const SSODefLibHistory& history)
+{
+    CSODefArchive record;
+    if (!WriteLibraryHistory(record, history)) {
+        m_errorText = "history: too many entries";
+        return false;
+    }
+    return SetHeaderValue(CSODefDBReader::kHeaderHistory, EncodeSqlite2Binary(record.GetBuffer()));
+}
+
+bool CSODefLibraryWriter::Finish()
+{
+    if (!Run("commit", m_db.Exec("COMMIT;"))) {
+        return false;
+    }
+    m_db.Close();
+    return true;
+}
