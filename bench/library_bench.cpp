@@ -3,7 +3,9 @@
 //   next to the same pages read unencrypted through SQLite's default VFS (the I/O alone), the codec's
 //   page decryption on the bytes in memory, and OpenSSL's raw AES-128-CBC on the same bytes (one key
 //   and IV per page, and one run over everything);
-// - open + "SELECT COUNT(*)" through CQMSQLite, of the encrypted and of the same unencrypted library.
+// - open + "SELECT COUNT(*)" through CQMSQLite, of the encrypted and of the same unencrypted library;
+// - the library reader's open (connection and the in-memory copy) of a generated 1,000-airplane
+//   library, encrypted and unencrypted.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -14,12 +16,16 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/sqlite_codec/page_cipher.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/db_reader.h"
 #include "vehicles/library/sqlite_wrapper.h"
+#include "vehicles/library/writer/library_writer.h"
 
 namespace {
 
@@ -216,6 +222,74 @@ void BM_OpenCountPlain(benchmark::State& state) {
     OpenAndCount(state, Fixture::Get().Plain(), {});
 }
 
+
+// --- Opening a generated library of 1,000 airplanes: the connection and the in-memory copy -------
+
+class CLibraryFolders {
+public:
+    static const CLibraryFolders& Get()
+    {
+        static const CLibraryFolders folders;
+        return folders;
+    }
+    ~CLibraryFolders() { std::filesystem::remove_all(m_root); }
+
+    const std::string& Encrypted() const { return m_encrypted; }
+    const std::string& Plain() const { return m_plain; }
+
+private:
+    CLibraryFolders()
+    {
+        m_root = std::filesystem::temp_directory_path() / ("zephra-library-bench-" + std::to_string(::getpid()));
+        const std::filesystem::path plain = m_root / "plain";
+        const std::filesystem::path encrypted = m_root / "encrypted";
+        std::filesystem::create_directories(plain);
+        std::filesystem::create_directories(encrypted);
+        const std::filesystem::path plainFile = plain / CSODefDBReader::kLibraryFileName;
+        CSODefLibraryWriter writer;
+        bool ok = writer.Create(plainFile.string()) && writer.SetHeaderValue(1, 17) &&
+                  writer.AddAttribute(1, 1, "Name") && writer.AddAttribute(109, 2, "Wingspan") &&
+                  writer.AddAttribute(134, CSODefLibraryWriter::kLocalisedTextType, "Group") &&
+                  writer.AddText(1, "Group one");
+        for (std::uint32_t id = 1; ok && id <= 1000; ++id) {
+            CSODefDataAirplane airplane;
+            airplane.m_objectInfo.Handle = CVehHandle(id);
+            airplane.m_objectInfo.Name = "Airplane " + std::to_string(id);
+            airplane.m_mainBlock.SetFloat(airplane_main::kHalfWingspan, static_cast<float>(10 + id % 30));
+            ok = writer.AddObject(airplane, airplane.m_objectInfo.Name) &&
+                 writer.SetAttributeValue(CVehHandle(id), 134, "##1") &&
+                 writer.SetAttributeValue(CVehHandle(id), 109, std::to_string(20 + id % 60));
+        }
+        ok = ok && writer.Finish() &&
+             EncryptLibrary(plainFile.string(), (encrypted / CSODefDBReader::kLibraryFileName).string(), kKey,
+                            sqlite_codec::PageOneScheme::kCurrent, nullptr);
+        if (!ok) {
+            throw std::runtime_error("could not build the benchmark library: " + writer.GetErrorText());
+        }
+        m_plain = plain.string();
+        m_encrypted = encrypted.string();
+    }
+
+    std::filesystem::path m_root;
+    std::string m_plain;
+    std::string m_encrypted;
+};
+
+void OpenLibrary(benchmark::State& state, const std::string& folder, std::string_view key)
+{
+    for (auto _ : state) {
+        CSODefDBReader reader;
+        if (!reader.OpenLibrary(folder, key)) {
+            state.SkipWithError("the library did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(reader.GetStoredLibraryVersion());
+    }
+}
+
+void BM_OpenLibrary1000Encrypted(benchmark::State& state) { OpenLibrary(state, CLibraryFolders::Get().Encrypted(), kKey); }
+void BM_OpenLibrary1000Plain(benchmark::State& state) { OpenLibrary(state, CLibraryFolders::Get().Plain(), {}); }
+
 }  // namespace
 
 BENCHMARK(BM_CodecVfsReadAllPages)->Unit(benchmark::kMillisecond);
@@ -225,3 +299,5 @@ BENCHMARK(BM_RawEvpDecryptPerPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEvpDecryptOneRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCountEncrypted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCountPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibrary1000Encrypted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLibrary1000Plain)->Unit(benchmark::kMillisecond);
