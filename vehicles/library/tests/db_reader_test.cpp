@@ -10,6 +10,7 @@
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/db_reader.h"
+#include "vehicles/library/tests/temp_folder.h"
 #include "vehicles/library/writer/library_writer.h"
 
 namespace fs = std::filesystem;
@@ -17,21 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kKey = "test key 1";
-
-class CTempFolder {
-public:
-    CTempFolder()
-    {
-        m_path = fs::temp_directory_path() / ("zephra-lib-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-        fs::create_directories(m_path);
-    }
-    ~CTempFolder() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    static inline int s_counter = 0;
-    fs::path m_path;
-};
 
 void AddAirplane(CSODefLibraryWriter& w, std::uint32_t id, const std::string& name, const std::string& group,
                  const std::string& wingspan, int filter = 0)
@@ -228,9 +214,8 @@ TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally)
     SLibQuery byWingspan;
     byWingspan.Columns = {{109, 0, 0, -1, ""}};
     byWingspan.AttrIds = {1};
-    // The hidden row (fFilter 1) never appears; the helicopter has no wingspan and sorts last.
-    EXPECT_EQ(Names(m_reader, byWingspan),
-              (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%", "EC135"}));
+    // The hidden row (fFilter 1) never appears; the helicopter has no row in the airplanes' table.
+    EXPECT_EQ(Names(m_reader, byWingspan), (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
 
     SLibQuery search = byWingspan;
     search.SearchText = "A3";
@@ -258,7 +243,7 @@ TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally)
 
     SLibQuery helicopters;
     helicopters.AttrIds = {201};
-    EXPECT_EQ(Names(m_reader, helicopters).size(), 5u);  // every shown row of table 2, no columns
+    EXPECT_EQ(Names(m_reader, helicopters), (std::vector<std::string>{"EC135"}));  // table 2, no columns
     EXPECT_FALSE(m_reader.QueryObjects(cursor = {}, SLibQuery{}, row));
 }
 

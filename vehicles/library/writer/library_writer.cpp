@@ -150,13 +150,7 @@ bool CSODefLibraryWriter::AddObject(const CSODefDataBase& data, const std::strin
                             key, designation, header.GetBuffer(), block.GetBuffer(), templateId))) {
         return false;
     }
-    for (int n = 1; n <= 4; ++n) {
-        if (!Run("attribute row of " + key,
-                 m_db.ExecBound("INSERT INTO tAttribData_" + std::to_string(n) + "(fObjId, fFilter) VALUES(?, ?)", key,
-                                filter))) {
-            return false;
-        }
-    }
+    m_filters[key] = filter;
     return true;
 }
 
@@ -166,9 +160,19 @@ bool CSODefLibraryWriter::SetAttributeValue(CVehHandle handle, int attrId, const
         m_errorText = "attribute " + std::to_string(attrId) + " is not declared";
         return false;
     }
-    return Run("attribute " + std::to_string(attrId) + " of " + handle.ToString(),
-               m_db.ExecBound("UPDATE " + TableOf(attrId) + " SET f" + std::to_string(attrId) + "=? WHERE fObjId=?",
-                              value, handle.ToString()));
+    // An object has a row in an attribute table only once it has a value there: the lists and the
+    // tree take every shown row of a table as an object of that table's kind.
+    const std::string key = handle.ToString();
+    const auto filter = m_filters.find(key);
+    if (filter == m_filters.end()) {
+        m_errorText = "attribute " + std::to_string(attrId) + " of " + key + ": the object was not added";
+        return false;
+    }
+    const std::string step = "attribute " + std::to_string(attrId) + " of " + key;
+    return Run(step, m_db.ExecBound("INSERT OR IGNORE INTO " + TableOf(attrId) + "(fObjId, fFilter) VALUES(?, ?)", key,
+                                    filter->second)) &&
+           Run(step, m_db.ExecBound("UPDATE " + TableOf(attrId) + " SET f" + std::to_string(attrId) + "=? WHERE fObjId=?",
+                                    value, key));
 }
 
 bool CSODefLibraryWriter::AddText(int textId, const std::string& text)

@@ -1,0 +1,249 @@
+// Chains of touching entities: neighbours, open chains, and the sorting of a block into one chain.
+// Every pair of entities is compared, so these operations are quadratic in the entity count.
+#include "geometry/block_chains.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "geometry/block_descriptor.h"
+
+namespace {
+
+constexpr double kExactContact = 1e-6;
+constexpr double kCloseEnough = 0.0001;    // FindChains takes such a neighbour at once
+constexpr double kFarNeighbour = 1000.0;   // FindChains: start bound of the nearest neighbour
+constexpr double kTooShortToKeep = 0.001;  // SortChain leaves such elements out
+constexpr double kEndSide = -0.001;        // SortChain: a start below / left of this flips the choice
+
+SChainRef RefOf(std::size_t index, bool reversed) {
+    return SChainRef{static_cast<std::uint16_t>(index), reversed ? SChainRef::kReversed : std::uint16_t{0}};
+}
+
+// Whether a match code puts the contact at the first entity's start point / the second's end point.
+bool AtFirstStart(int code) {
+    return code == CCadEntity::eStartToStart || code == CCadEntity::eStartToEnd;
+}
+bool AtSecondEnd(int code) {
+    return code == CCadEntity::eStartToEnd || code == CCadEntity::eEndToEnd;
+}
+
+}  // namespace
+
+bool IsInAnyChain(std::size_t index, const std::vector<SChain>& chains) {
+    return std::any_of(chains.begin(), chains.end(), [index](const SChain& chain) {
+        return std::any_of(chain.begin(), chain.end(), [index](SChainRef ref) { return ref.index == index; });
+    });
+}
+
+bool CBlockDescriptor::FindNeighbours(double tolerance, SChainRef ref, std::vector<SChainLink>& links) const {
+    links.clear();
+    if (m_entities.size() >= kMaxChainEntities || ref.index >= m_entities.size()) {
+        return false;
+    }
+    const CCadEntity& asked = m_entities[ref.index];
+    for (std::size_t k = 0; k < m_entities.size(); ++k) {
+        if (k == ref.index) {
+            continue;
+        }
+        double distance = 0.0;
+        const int code = asked.MatchEnds(tolerance, m_entities[k], distance);
+        if (code == CCadEntity::eNoMatch) {
+            continue;
+        }
+        SChainLink link{distance, RefOf(ref.index, AtFirstStart(code)), RefOf(k, AtSecondEnd(code))};
+        if (distance < kExactContact) {
+            link.distance = 0.0;
+            link.ref.flags |= SChainRef::kExact;
+            link.neighbour.flags |= SChainRef::kExact;
+        }
+        links.push_back(link);
+    }
+    return !links.empty();
+}
+
+int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) const {
+    chains.clear();
+    if (m_entities.size() >= kMaxChainEntities) {
+        return -1;
+    }
+    std::vector<bool> chained(m_entities.size(), false);  // IsInAnyChain, kept as a table
+    std::vector<SChainLink> links;
+    for (std::size_t i = 0; i < m_entities.size(); ++i) {
+        if (chained[i]) {
+            continue;
+        }
+        FindNeighbours(tolerance, RefOf(i, false), links);
+        if (links.empty()) {
+            chains.push_back(SChain{RefOf(i, false)});
+            chained[i] = true;
+            continue;
+        }
+        if (links.size() > 1) {
+            continue;  // inside a chain or on a closed loop: entered from an end, or never
+        }
+        SChain chain{links.front().ref, links.front().neighbour};
+        chained[links.front().ref.index] = true;
+        chained[links.front().neighbour.index] = true;
+        while (FindNeighbours(tolerance, chain.back(), links)) {
+            const SChainLink* next = nullptr;
+            double nearest = kFarNeighbour;
+            for (const SChainLink& link : links) {
+                if (chained[link.neighbour.index]) {
+                    continue;
+                }
+                if (link.distance < kCloseEnough) {
+                    next = &link;
+                    break;
+                }
+                if (link.distance < nearest) {
+                    nearest = link.distance;
+                    next = &link;
+                }
+            }
+            if (next == nullptr) {
+                break;
+            }
+            chain.push_back(next->neighbour);
+            chained[next->neighbour.index] = true;
+        }
+        chains.push_back(std::move(chain));
+    }
+    return 0;
+}
+
+CCadEntity CBlockDescriptor::GetChainEntity(SChainRef ref) const {
+    if (ref.index >= m_entities.size()) {
+        return CCadEntity();
+    }
+    CCadEntity entity = m_entities[ref.index];
+    if (ref.IsReversed()) {
+        entity.Reverse();
+    }
+    return entity;
+}
+
+bool CBlockDescriptor::CopyChain(const SChain& chain, CBlockDescriptor& target) const {
+    const bool inside = std::all_of(chain.begin(), chain.end(),
+                                    [this](SChainRef ref) { return ref.index < m_entities.size(); });
+    if (!inside) {
+        return false;
+    }
+    for (SChainRef ref : chain) {
+        target.AppendEntity(GetChainEntity(ref));
+    }
+    return true;
+}
+
+int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std::string& report,
+                                double tolerance) const {
+    // 1. The working copy, without elements too short to keep; elements shorter than the tolerance
+    //    are reported.
+    report.clear();
+    std::vector<CCadEntity> work;
+    work.reserve(m_entities.size());
+    for (const CCadEntity& entity : m_entities) {
+        const double length = GetDistance(entity.GetStartPoint(), entity.GetEndPoint());
+        if (length < kTooShortToKeep) {
+            continue;
+        }
+        if (length < tolerance) {
+            report += '\n';
+            report += entity.DumpText();
+        }
+        work.push_back(entity);
+    }
+    if (!report.empty()) {
+        report.insert(0, "To small element(s):");
+        return eSortRefused;
+    }
+    if (work.empty()) {
+        return eSortRefused;
+    }
+
+    // 2. Chain ends: entities touching exactly one other. A line touched at its start is turned
+    //    round at once, so the following counts see its new direction.
+    std::vector<std::size_t> ends;
+    double distance = 0.0;
+    for (std::size_t q = 0; q < work.size(); ++q) {
+        int touching = 0;
+        for (std::size_t k = 0; k < work.size(); ++k) {
+            if (k == q) {
+                continue;
+            }
+            const int code = work[q].MatchEnds(tolerance, work[k], distance);
+            if (code == CCadEntity::eNoMatch) {
+                continue;
+            }
+            ++touching;
+            if (work[q].GetKind() == eLine && AtFirstStart(code)) {
+                work[q].Reverse();
+            }
+        }
+        if (touching == 1) {
+            ends.push_back(q);
+        }
+    }
+    if (ends.empty()) {
+        return eSortRefused;  // a closed outline
+    }
+    if (ends.size() != 2) {
+        char heading[64];
+        std::snprintf(heading, sizeof heading, "SORT: Found %d end points:\n", static_cast<int>(ends.size()));
+        report = heading;
+        for (std::size_t end : ends) {
+            report += work[end].DumpText();
+            report += '\n';
+        }
+        return eSortEndCount;
+    }
+
+    // 3. The end to start from.
+    const CQM2DPoint s0 = work[ends[0]].GetStartPoint();
+    const CQM2DPoint s1 = work[ends[1]].GetStartPoint();
+    const bool flag = mode == 0 ? s0.x > s1.x : s1.y > s0.y;
+    const bool flip = mode == 0 ? s0.y < kEndSide : s0.x < kEndSide;
+    std::swap(work[0], work[flag != flip ? ends[0] : ends[1]]);
+
+    // 4. Walk: the first later entity touching r moves right after it, both turned to run on.
+    for (std::size_t r = 0; r + 1 < work.size(); ++r) {
+        for (std::size_t s = r + 1; s < work.size(); ++s) {
+            const int code = work[r].MatchEnds(tolerance, work[s], distance);
+            if (code == CCadEntity::eNoMatch) {
+                continue;
+            }
+            if (AtFirstStart(code)) {
+                work[r].Reverse();
+            }
+            if (AtSecondEnd(code)) {
+                work[s].Reverse();
+            }
+            std::swap(work[r + 1], work[s]);
+            break;
+        }
+    }
+
+    // 5. The target gets this block's header and the sorted geometry with its pen style only.
+    target.m_header = m_header;
+    target.m_name = m_name;
+    target.m_entities.clear();
+    target.m_entities.reserve(work.size());
+    for (const CCadEntity& entity : work) {
+        target.AppendEntity(CCadEntity(entity.GetGeometry(), entity.GetPenStyle(), std::string()));
+    }
+    return eSortDone;
+}
+
+int CBlockDescriptor::SortChainInPlace(std::uint8_t mode, std::string& report, double tolerance) {
+    CBlockDescriptor sorted;
+    const int result = SortChain(sorted, mode, report, tolerance);
+    if (result == eSortDone) {
+        *this = std::move(sorted);
+    }
+    return result;
+}
+
+int CBlockDescriptor::SortChainInPlace(double tolerance) {
+    std::string report;
+    return SortChainInPlace(1, report, tolerance);
+}

@@ -1,0 +1,249 @@
+// CCadPolyLine, CCadArea and the paths with attributes: building, closing, placement, look-ups,
+// extents and flattening.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "geometry/cad_area.h"
+#include "geometry/cad_polyline.h"
+#include "geometry/cad_with_attr.h"
+#include "geometry/tests/cad_test_util.h"
+
+using cad_test::P;
+using cad_test::PointNear;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+CMatrix3D Placement(double x, double y, double heading) {
+    CMatrix3D m;
+    m.SetRotationZ(heading);
+    m.Set(0, 3, x);
+    m.Set(1, 3, y);
+    return m;
+}
+
+// The extents of a path, starting from an inverted box.
+void Extents(const CCadPolyLine& path, CQM2DPoint& minimum, CQM2DPoint& maximum) {
+    minimum = P(1e9, 1e9);
+    maximum = P(-1e9, -1e9);
+    path.AddToExtents(minimum, maximum);
+}
+
+}  // namespace
+
+TEST(CadPolyLineBuild, NewPathAndClosing) {
+    CCadPolyLine path;
+    CPoint2D point(9, 9);
+    ASSERT_TRUE(path.GetPoint(0, point));
+    EXPECT_TRUE(PointNear(point, 0, 0));
+    EXPECT_FALSE(path.GetPoint(1, point));
+    path.Close();
+    EXPECT_EQ(path.GetSegmentCount(), 0u);
+    EXPECT_EQ(path.GetGroupId(), 0x7FFFFFFF);
+    EXPECT_TRUE(path.IsIdentity());
+
+    path.LineTo(1, 0);
+    path.LineTo(1, 1);
+    path.Close();
+    ASSERT_EQ(path.GetSegmentCount(), 3u);
+    EXPECT_TRUE(path.GetSegments().back().IsStraight());
+    EXPECT_TRUE(PointNear(CPoint2D(path.GetSegments().back().endX, path.GetSegments().back().endY), 0, 0));
+    path.Close();
+    EXPECT_EQ(path.GetSegmentCount(), 3u);
+}
+
+TEST(CadPolyLineBuild, FlagBitsFollowClosing) {
+    CCadPolyLine flagged;
+    flagged.ResetToTranslation(5, 5);
+    flagged.LineToAbsoluteFlagged(6, 5, false);
+    flagged.LineToAbsoluteFlagged(6, 6, true);
+    flagged.Close();
+    EXPECT_EQ(flagged.GetFlagBits(), (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(PointNear(CPoint2D(flagged.GetSegments()[1].endX, flagged.GetSegments()[1].endY), 1, 1));
+
+    CCadPolyLine partly;  // fewer bits than segments: closing adds none
+    partly.LineToAbsoluteFlagged(1, 0, true);
+    partly.LineTo(1, 1);
+    partly.Close();
+    EXPECT_EQ(partly.GetFlagBits().size(), 1u);
+}
+
+TEST(CadPolyLineBuild, ArcsAnd3D) {
+    CCadPolyLine path;
+    path.ArcToRadius(CQMAngle(0.0), 5, 5, 5);  // a quarter turning left from (0, 0) to (5, 5)
+    const SCadSegment& quarter = path.GetSegments().back();
+    EXPECT_FALSE(quarter.IsStraight());
+    EXPECT_TRUE(PointNear(CPoint2D(quarter.throughX, quarter.throughY), 5 * std::sin(kPi / 4),
+                          5 - 5 * std::cos(kPi / 4), 1e-12));
+    path.ArcToRadiusPoint(CQMAngle(kPi / 2), -5, P(10, 10));  // and on, turning right
+    EXPECT_TRUE(PointNear(CPoint2D(path.GetSegments().back().throughX, path.GetSegments().back().throughY),
+                          10 - 5 * std::cos(kPi / 4), 5 + 5 * std::sin(kPi / 4), 1e-12));
+    path.ArcToPoints(P(11, 11), P(12, 10));
+    EXPECT_EQ(path.GetSegments().back().throughX, 11);
+    EXPECT_FALSE(path.Is3D());
+
+    CCadPolyLine lifted;
+    lifted.Translate(1, 2, 3);
+    lifted.LineTo3D(2, 2, 5);
+    EXPECT_TRUE(lifted.Is3D());
+    EXPECT_EQ(lifted.GetSegments()[0].endZ, 2);
+    CPoint3D end;
+    CPoint3D through;
+    ASSERT_TRUE(lifted.GetSegment(1, end, through));
+    EXPECT_EQ(end.z, 3);  // z taken as 0 in the path frame, then placed
+}
+
+TEST(CadPolyLinePlacement, WorldPoints) {
+    CCadPolyLine path;
+    path.Transform(Placement(10, 0, kPi / 2));
+    path.LineTo(1, 0);
+    path.LineTo(1, 2);
+    CPoint2D point;
+    ASSERT_TRUE(path.GetPoint(1, point));
+    EXPECT_TRUE(PointNear(point, 10, 1, 1e-12));
+    EXPECT_TRUE(PointNear(path.GetLastPoint(), 8, 1, 1e-12));
+    EXPECT_TRUE(path.GetLastPoint().IsDefined());
+
+    ASSERT_TRUE(path.GetPointFromEnd(0, point));
+    EXPECT_TRUE(PointNear(point, 8, 1, 1e-12));
+    ASSERT_TRUE(path.GetPointFromEnd(2, point));
+    EXPECT_TRUE(PointNear(point, 10, 0, 1e-12));
+    EXPECT_FALSE(path.GetPointFromEnd(3, point));
+
+    CPoint3D end;
+    CPoint3D through;
+    ASSERT_TRUE(path.GetSegment(0, end, through));
+    EXPECT_TRUE(PointNear(end, 10, 0));
+    EXPECT_TRUE(PointNear(through, 10, 0));
+    EXPECT_FALSE(path.GetSegment(3, end, through));
+
+    // LineToAbsolute removes the translation only: with the quarter turn the point lands elsewhere.
+    path.LineToAbsolute(12, 3);
+    EXPECT_TRUE(PointNear(CPoint2D(path.GetSegments().back().endX, path.GetSegments().back().endY), 2, 3));
+
+    CCadPolyLine other;
+    other.AssignPlacement(path);
+    EXPECT_EQ(other.GetSegmentCount(), 0u);
+    EXPECT_TRUE(PointNear(other.GetLastPoint(), 10, 0, 1e-12));
+}
+
+TEST(CadPolyLinePlacement, CopyAndMove) {
+    CCadPolyLine path;
+    path.ResetToTranslation(3, 4);
+    path.SetOffset(0.5);
+    path.SetGroupId(7);
+    path.LineToAbsoluteFlagged(4, 4, true);
+    const CCadPolyLine copy = path;
+    EXPECT_EQ(copy.GetSegmentCount(), 1u);
+    EXPECT_EQ(copy.GetFlagBits().size(), 1u);
+    EXPECT_EQ(copy.GetOffset(), 0.5);
+    EXPECT_EQ(copy.GetGroupId(), 7);
+    EXPECT_TRUE(PointNear(copy.GetTranslation(), 3, 4));
+
+    CCadPolyLine moved(std::move(path));
+    EXPECT_EQ(moved.GetSegmentCount(), 1u);
+    EXPECT_EQ(path.GetSegmentCount(), 0u);  // NOLINT(bugprone-use-after-move): the source is left empty
+    EXPECT_TRUE(path.GetFlagBits().empty());
+}
+
+TEST(CadPolyLineMeasure, CircleAndArcExtents) {
+    CCadPolyLine circle;
+    circle.LineToAbsoluteFlagged(1, 1, true);
+    circle.SetCircle(2, P(5, 5));
+    EXPECT_TRUE(PointNear(circle.GetTranslation(), 3, 5));
+    ASSERT_EQ(circle.GetSegmentCount(), 2u);
+    const SCadSegment& first = circle.GetSegments()[0];
+    const SCadSegment& second = circle.GetSegments()[1];
+    EXPECT_TRUE(PointNear(CPoint2D(first.endX, first.endY), 4, 0));
+    EXPECT_TRUE(PointNear(CPoint2D(first.throughX, first.throughY), 2, -2));
+    EXPECT_TRUE(PointNear(CPoint2D(second.endX, second.endY), 0, 0));
+    EXPECT_TRUE(PointNear(CPoint2D(second.throughX, second.throughY), 2, 2));
+    EXPECT_TRUE(circle.GetFlagBits().empty());
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    Extents(circle, minimum, maximum);
+    EXPECT_TRUE(PointNear(minimum, 3, 3, 1e-12));
+    EXPECT_TRUE(PointNear(maximum, 7, 7, 1e-12));
+
+    // Through point with the end's x but another y: an arc (centre (1, 0.5)) bulging beyond its ends
+    // to the left, the top and the right.
+    CCadPolyLine bulge;
+    bulge.ArcTo(2, 1, 2, 0);
+    Extents(bulge, minimum, maximum);
+    const double r = std::sqrt(1.25);
+    EXPECT_TRUE(PointNear(minimum, 1 - r, 0, 1e-12));
+    EXPECT_TRUE(PointNear(maximum, 1 + r, 0.5 + r, 1e-12));
+}
+
+TEST(CadPolyLineMeasure, Flatten) {
+    CCadPolyLine straight;
+    straight.ResetToTranslation(1, 1);
+    straight.LineTo(1, 0);
+    straight.LineTo(1, 1);
+    const std::vector<CPoint2D> corners = straight.Flatten(0.01);
+    EXPECT_EQ(corners, (std::vector<CPoint2D>{CPoint2D(1, 1), CPoint2D(2, 1), CPoint2D(2, 2)}));
+
+    CCadPolyLine half;
+    half.ResetToTranslation(-5, 0);
+    half.ArcTo(5, 5, 10, 0);  // upper half circle of radius 5 about the origin, in world coordinates
+    const std::vector<CPoint2D> points = half.Flatten(0.001);
+    ASSERT_EQ(points.size(), 80u);  // start plus 79 chords
+    EXPECT_TRUE(PointNear(points.front(), -5, 0));
+    EXPECT_TRUE(PointNear(points.back(), 5, 0, 1e-12));
+    EXPECT_NE(points[1], points[0]);  // the start is not repeated
+    for (const CPoint2D& p : points) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), 5, 1e-9);
+    }
+}
+
+TEST(CadPolyLineArea, OuterPathAndHoles) {
+    CCadPolyLine outer;
+    outer.LineTo(4, 0);
+    outer.LineTo(4, 4);
+    CCadPolyLine hole;
+    hole.ResetToTranslation(1, 1);
+    hole.LineTo(1, 0);
+
+    CCadArea area;
+    EXPECT_EQ(area.GetGroupId(), 0x7FFFFFFF);
+    area.SetOuter(outer);
+    area.AddHole(hole);
+    area.AddHole(hole);
+    EXPECT_EQ(area.GetOuter().GetSegmentCount(), 3u);  // closed
+    EXPECT_EQ(outer.GetSegmentCount(), 2u);            // a copy was taken
+
+    area.Transform(Placement(10, 0, 0));
+    EXPECT_TRUE(PointNear(area.GetHoles()[1].GetTranslation(), 11, 1));
+    area.SetElevation(2.5);
+    EXPECT_EQ(area.GetOuter()(2, 3), 2.5);
+    EXPECT_EQ(area.GetHoles()[0](2, 3), 2.5);
+
+    area.GetHoles()[0].ResetToTranslation(-100, -100);  // holes never widen the box
+    CQM2DPoint minimum(1e9, 1e9);
+    CQM2DPoint maximum(-1e9, -1e9);
+    area.AddToExtents(minimum, maximum);
+    EXPECT_TRUE(PointNear(minimum, 10, 0));
+    EXPECT_TRUE(PointNear(maximum, 14, 4));
+}
+
+TEST(CadPolyLineArea, AttributesTravelWithTheContour) {
+    const CCadPolyLineWithAttrPtr path = std::make_shared<CCadPolyLineWithAttr>();
+    EXPECT_EQ(path->factor, 1.0);
+    EXPECT_EQ(path->code, -2);
+    EXPECT_FALSE(path->style.IsSet());
+    path->LineTo(1, 0);
+    path->firstText = "Clearance";
+    const CCadPolyLineWithAttr copy = *path;
+    EXPECT_EQ(copy.firstText, "Clearance");
+    EXPECT_EQ(copy.GetSegmentCount(), 1u);
+
+    const CCadAreaWithAttrPtr area = std::make_shared<CCadAreaWithAttr>();
+    EXPECT_EQ(area->code, 0);
+    EXPECT_EQ(area->changed, 0);
+    EXPECT_EQ(area->GetGroupId(), 0x7FFFFFFF);
+}

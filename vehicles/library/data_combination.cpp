@@ -1,0 +1,373 @@
+#include "vehicles/library/data_combination.h"
+
+#include <algorithm>
+
+#include "geometry/archive.h"
+#include "vehicles/library/data_trailer.h"
+#include "vehicles/library/factory_registry.h"
+#include "vehicles/library/object_repository.h"
+
+namespace {
+
+constexpr unsigned kKindTag = 23322;
+constexpr unsigned kKindVersion = 2;
+
+// Header flag bits 22 to 24: a combination carries them only when every unit whose header was
+// found carries them.
+constexpr std::uint64_t kSharedUnitFlags = 0x1C00000;
+
+constexpr std::size_t kMaxParamItems = 20;
+constexpr std::size_t kFirstParamItem = 40;  // byte offset of the first 32-byte item
+constexpr std::size_t kParamItemSize = 32;
+
+struct CSODefDataCombinationFactory : TCSODefDataFactoryInstance<CSODefDataCombination> {
+    CSODefDataCombinationFactory() : TCSODefDataFactoryInstance(sodef_class_id::kDataCombination) {}
+} s_factory;
+
+// A header that carries something: flags set and a handle.
+bool IsFoundHeader(const CSODefObjectInfo& header) {
+    return header.Flags != 0 && !header.Handle.IsNone();
+}
+
+// The vehicle a unit may hold: any vehicle but a combination, which would make the walks over
+// parts and units recurse into themselves.
+std::shared_ptr<CSODefDataVehicle> AsUnitVehicle(std::shared_ptr<CSODefDataBase> data) {
+    auto vehicle = std::dynamic_pointer_cast<CSODefDataVehicle>(std::move(data));
+    if (vehicle && dynamic_cast<const CSODefDataCombination*>(vehicle.get()) != nullptr) {
+        return nullptr;
+    }
+    return vehicle;
+}
+
+int CountAxleGroupsOf(const CSODefDataVehicle* unit) {
+    const auto* trailer = dynamic_cast<const CSODefDataTrailer*>(unit);
+    return trailer ? trailer->CountAxleGroups() : 0;
+}
+
+}  // namespace
+
+std::string CSODefDataCombination::GetTypeName() const {
+    return IsAirplaneCombination() ? "Airplane combination" : "Combination";
+}
+
+// --- Stored form -----------------------------------------------------------------------------------
+
+bool CSODefDataCombination::WriteKind(CSODefArchive& ar) const {
+    if (m_units.size() > 0xFF) {
+        return false;
+    }
+    CSODefArchive kind;  // built apart: a refused unit leaves the target unchanged
+    kind.WriteChunkHeader(kKindTag, kKindVersion);
+    kind << static_cast<std::uint8_t>(m_units.size());
+    for (const SCombinationUnit& unit : m_units) {
+        kind << static_cast<std::uint8_t>(unit.count);  // read from one byte or 1: always fits
+        CVehHandle(unit.id).Write(kind);                // library ids and 0 as the id, user ids as their GUID
+        kind << unit.name;
+        // An entry without a handle must carry its object, or it could not be read back.
+        if (unit.id == 0 && (!unit.data || !unit.data->Write(kind))) {
+            return false;
+        }
+    }
+    ar.AppendRaw(kind.GetBuffer().data(), kind.GetBuffer().size());
+    return true;
+}
+
+bool CSODefDataCombination::ReadKind(CSODefArchive& ar) {
+    const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
+    if (version == 0) {
+        return false;
+    }
+    m_objectInfo.Flags |= kSharedUnitFlags;
+    // At most 255 entries: the allocation stays small whatever the stream says.
+    m_units.assign(ar.ReadByteOr(0), SCombinationUnit{});
+    for (SCombinationUnit& unit : m_units) {
+        unit.count = ar.ReadByteOr(0);
+        CVehHandle handle;
+        if (version >= 2) {
+            if (!handle.Read(ar)) {
+                return false;
+            }
+        } else {
+            const std::uint32_t id = ar.ReadULongOr0();
+            handle = CVehHandle(id < CVehHandle::kFirstGuidId ? id : 0);
+        }
+        unit.id = handle.GetId();
+        ar >> unit.name;
+
+        CSODefObjectInfo unitHeader;
+        if (unit.id != 0) {
+            GetObjectInfoByHandle(handle, unitHeader);  // an unknown unit is not an error
+        } else {
+            // Refused before reading, so that stored combinations cannot nest without bound.
+            if (CSODefDataBase::PeekClassId(ar) == sodef_class_id::kDataCombination) {
+                ar.SetError(kArchiveMissingPart, "Unit");
+                return false;
+            }
+            unit.data = AsUnitVehicle(CreateData(ar));
+            if (!unit.data) {
+                if (ar.GetErrorCode() == kArchiveOk) {
+                    ar.SetError(kArchiveMissingPart, "Unit");
+                }
+                return false;
+            }
+            unitHeader = unit.data->m_objectInfo;
+        }
+        MergeUnitFlags(unitHeader);
+    }
+    return true;
+}
+
+void CSODefDataCombination::MergeUnitFlags(const CSODefObjectInfo& unitHeader) {
+    if (IsFoundHeader(unitHeader)) {
+        m_objectInfo.Flags &= ~(kSharedUnitFlags & ~unitHeader.Flags);
+    }
+}
+
+// --- Units -------------------------------------------------------------------------------------------
+
+bool CSODefDataCombination::AddUnits(CVehHandle handle, std::uint16_t count) {
+    if (m_units.empty()) {
+        m_objectInfo.Flags |= kSharedUnitFlags;
+    }
+    CSODefObjectInfo header;
+    bool result = true;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        SCombinationUnit unit;
+        if (handle.IsGuidHandle()) {
+            unit.data = AsUnitVehicle(GetDataByHandle(handle));
+            if (unit.data) {
+                header = unit.data->m_objectInfo;
+            } else {
+                result = false;
+            }
+        } else {
+            unit.id = handle.GetId();
+            if (!IsFoundHeader(header)) {
+                result = GetObjectInfoByHandle(handle, header) && result;
+            }
+        }
+        m_units.push_back(std::move(unit));
+    }
+    MergeUnitFlags(header);
+    return result;
+}
+
+CSODefDataVehicle* CSODefDataCombination::GetUnit(int i) const {
+    if (i < 0 || i >= static_cast<int>(m_units.size())) {
+        return nullptr;
+    }
+    SCombinationUnit& unit = m_units[static_cast<std::size_t>(i)];
+    if (!unit.data && unit.id != 0) {
+        unit.data = AsUnitVehicle(GetDataByHandle(CVehHandle(unit.id)));
+    }
+    return unit.data.get();
+}
+
+int CSODefDataCombination::UnitIndexOfPart(int part) const {
+    if (part == vehicle_part::kLastUnit) {
+        return LastUnitIndex();
+    }
+    const int index = part / 16 - 1;
+    return index < static_cast<int>(m_units.size()) ? index : -1;
+}
+
+CSODefDataVehicle* CSODefDataCombination::GetUnitByPart(int part) const {
+    return GetUnit(UnitIndexOfPart(part));
+}
+
+int CSODefDataCombination::CountUnits(bool steeringParts) const {
+    if (!steeringParts) {
+        return static_cast<int>(m_units.size());
+    }
+    int count = 0;
+    for (int i = 0; i <= LastUnitIndex(); ++i) {
+        const auto* trailer = dynamic_cast<const CSODefDataTrailer*>(GetUnit(i));
+        count += trailer ? trailer->CountAxleGroups() : 1;
+    }
+    return count;
+}
+
+bool CSODefDataCombination::NextPart(SCombinationPartCursor& cursor, bool first, bool axleGroups, int& part,
+                                     CSODefDataVehicle*& unit) const {
+    if (first) {
+        cursor = SCombinationPartCursor{};
+    }
+    if (cursor.unitIndex >= m_units.size()) {
+        return false;
+    }
+    const int unitIndex = static_cast<int>(cursor.unitIndex);
+    part = cursor.groupIndex + 16 * unitIndex + 16;
+    unit = GetUnit(unitIndex);
+    if (axleGroups && CountAxleGroupsOf(unit) > cursor.groupIndex + 1) {
+        ++cursor.groupIndex;
+    } else {
+        ++cursor.unitIndex;
+        cursor.groupIndex = 0;
+    }
+    return true;
+}
+
+bool CSODefDataCombination::GetNextUnit(SCombinationUnitCursor& cursor, bool first, std::uint32_t& id,
+                                        std::uint16_t& count) const {
+    if (first) {
+        cursor = SCombinationUnitCursor{};
+    }
+    if (cursor.unitIndex >= m_units.size()) {
+        return false;
+    }
+    const SCombinationUnit& unit = m_units[cursor.unitIndex++];
+    id = unit.id;
+    count = unit.count;
+    return true;
+}
+
+bool CSODefDataCombination::IsAirplaneCombination() const {
+    if (m_airplaneState < 0 && !m_units.empty()) {
+        const SCombinationUnit& last = m_units.back();
+        bool airplane = false;
+        if (last.data) {
+            airplane = (last.data->m_objectInfo.Flags & object_flags::kAirplane) != 0;
+        } else {
+            CSODefObjectInfo header;
+            airplane = GetObjectInfoByHandle(CVehHandle(last.id), header) &&
+                       (header.Flags & object_flags::kAirplane) != 0;
+        }
+        m_airplaneState = airplane ? 1 : 0;
+    }
+    return m_airplaneState == 1;
+}
+
+std::shared_ptr<CSODefDataVehicle> CSODefDataCombination::FindUnitData(std::uint32_t id) const {
+    for (const SCombinationUnit& unit : m_units) {
+        if (unit.data && unit.data->m_objectInfo.Handle.GetId() == id) {
+            return unit.data;
+        }
+    }
+    return nullptr;
+}
+
+// --- Vehicle interface ----------------------------------------------------------------------------
+
+const SSODefCoupling& CSODefDataCombination::GetCoupling(bool front, int part) const {
+    const CSODefDataVehicle* unit = GetUnitByPart(part);
+    return unit ? unit->GetCoupling(front, part) : EmptyCoupling();
+}
+
+const SSODefPartItem& CSODefDataCombination::FindPartItem(int code, int& part) const {
+    const SSODefPartItem* found = nullptr;
+    int foundPart = 0;
+    SCombinationPartCursor cursor;
+    int unitPart = 0;
+    CSODefDataVehicle* unit = nullptr;
+    for (bool first = true; NextPart(cursor, first, true, unitPart, unit); first = false) {
+        int partInUnit = unitPart;  // the unit's own answer is not used
+        found = unit ? &unit->FindPartItem(code, partInUnit) : &EmptyPartItem();
+        foundPart = unitPart;
+        if (code == SSODefPartItem::kFrontAttachment) {
+            break;
+        }
+    }
+    if (!found) {
+        return EmptyPartItem();
+    }
+    part = foundPart;
+    return *found;
+}
+
+const SSODefPartRecord& CSODefDataCombination::GetPartRecord(int part) const {
+    const CSODefDataVehicle* unit = GetUnitByPart(part);
+    return unit ? unit->GetPartRecord(part) : EmptyPartRecord();
+}
+
+bool CSODefDataCombination::GetWheel(int wheelId, CSODefGadgetDataWheel& wheel) const {
+    (void)wheelId, (void)wheel;
+    return false;
+}
+
+bool CSODefDataCombination::HasCapability(int capability) const {
+    switch (capability) {
+        case vehicle_capability::kAirplane:
+            return IsAirplaneCombination();
+        case 2:
+            return true;
+        case 3: {
+            const CSODefDataVehicle* last = GetUnit(LastUnitIndex());
+            return last && (last->GetPartRecord(vehicle_part::kSingleVehicle).bytes[0] & 0x0F) != 0;
+        }
+        case vehicle_capability::kAlternateDisplay:
+            for (int i = 0; i <= LastUnitIndex(); ++i) {
+                const CSODefDataVehicle* unit = GetUnit(i);
+                if (unit && unit->HasCapability(capability)) {
+                    return true;
+                }
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+double CSODefDataCombination::GetValue(int code, int part) const {
+    const int index = part == vehicle_part::kLastGroupOfLastUnit ? LastUnitIndex() : UnitIndexOfPart(part);
+    const CSODefDataVehicle* unit = GetUnit(index);
+    if (!unit) {
+        return 0.0;
+    }
+    constexpr int kWholeUnit = vehicle_part::kSingleVehicle;
+    switch (code) {
+        case vehicle_value::kSteeringWheelbase:
+            return unit->GetValue(code, part);
+        case vehicle_value::kMaxSteeringAngle:
+        case vehicle_value::kMaxSteeringAngleAsymmetric: {
+            if (index == 0) {
+                return unit->GetValue(vehicle_value::kMaxSteeringAngle, kWholeUnit);
+            }
+            if (part > 0xFFFF || vehicle_part::GroupIndex(part) != 0) {
+                return GetMaxSteeringAngle(*unit, part);
+            }
+            // The swing allowed at the coupling between this unit and the one in front.
+            const CSODefDataVehicle* inFront = GetUnit(index - 1);
+            const double rearLimit =
+                (inFront ? inFront->GetCoupling(false, vehicle_part::kLastUnit) : EmptyCoupling())
+                    .steeringLimit;
+            const double frontLimit = unit->GetCoupling(true, kWholeUnit).steeringLimit;
+            return frontLimit == 0.0 ? rearLimit : std::min(rearLimit, frontLimit);
+        }
+        case 7:
+        case vehicle_value::kDefaultSteeringAngle:
+        case vehicle_value::kRearOverhang:
+        case vehicle_value::kRearCouplingDistance:
+            return unit->GetValue(code, kWholeUnit);
+        default:
+            return 0.0;
+    }
+}
+
+bool CSODefDataCombination::FillParamRecord(CSODefVehicleParams& record) const {
+    constexpr int kWholeUnit = vehicle_part::kSingleVehicle;
+    const double defaultSteering = GetValue(vehicle_value::kDefaultSteeringAngle, kWholeUnit);
+    record.Set(8, defaultSteering);
+    record.Set(16, 2.0 * defaultSteering / GetValue(7, kWholeUnit));
+    record.Set(24, 1.0);
+
+    std::size_t items = 0;
+    SCombinationPartCursor cursor;
+    int part = 0;
+    CSODefDataVehicle* unit = nullptr;
+    for (bool first = true; items < kMaxParamItems && NextPart(cursor, first, true, part, unit);
+         first = false) {
+        CSODefVehicleParams unitRecord;
+        if (unit) {
+            unit->FillParamRecord(unitRecord);
+        }
+        const std::size_t from =
+            kFirstParamItem + kParamItemSize * static_cast<std::size_t>(vehicle_part::GroupIndex(part));
+        const std::size_t to = kFirstParamItem + kParamItemSize * items;
+        for (std::size_t offset = 0; offset < kParamItemSize; offset += sizeof(double)) {
+            record.Set(to + offset, unitRecord.Get(from + offset));
+        }
+        ++items;
+    }
+    record.Set(32, static_cast<double>(items));
+    return true;
+}

@@ -1,0 +1,382 @@
+#include "vehicles/library/object_tree.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+
+#include "vehicles/library/aerodrome_codes.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/object_repository.h"
+
+int ClassificationCode = 0;
+
+namespace {
+
+constexpr std::uint64_t kHelicopterFlagWord = 2;
+constexpr int kJetBlastCriterion = 20;
+constexpr int kGroupAttribute = 134;
+constexpr int kHelicopterGroupAttribute = 201;
+constexpr const char* kRankedFolder = "<<Ranked By...>>";
+
+struct SCriterionRow {
+    int id;
+    bool ascending;
+};
+
+constexpr SCriterionRow kAirplaneCriteria[] = {{1, false}, {2, false}, {3, false},  {4, false},  {5, false},
+                                               {6, false}, {7, true},  {8, false},  {9, false},  {10, false},
+                                               {11, false}, {12, false}, {20, false}, {0, false}};
+constexpr SCriterionRow kJetBlastCriteria[] = {{13, false}, {14, false}, {15, false}, {16, false},
+                                               {17, false}, {18, false}, {0, false}};
+
+// The attributes of the airplane query, in column order: the group, then each criterion's value so
+// that a criterion's id is the column of its value.
+constexpr int kAirplaneColumns[] = {kGroupAttribute, 109, 113, 108, 112, 114, 110, 123, 124, 117,
+                                    116, 115, 122, 120, 121, 139, 140, 118, 119};
+
+template <std::size_t N>
+bool NextCriterion(const SCriterionRow (&table)[N], SRankCriterionCursor& cursor, bool restart, SRankCriterion& out)
+{
+    if (restart) {
+        cursor.index = 0;
+    }
+    if (cursor.index >= N || table[cursor.index].id == 0) {
+        return false;
+    }
+    const SCriterionRow& row = table[cursor.index++];
+    out = {row.id, row.ascending, GetCriterionName(row.id)};
+    return true;
+}
+
+int LabelRegulation()
+{
+    if (ClassificationCode == regulation::kIcao) return regulation::kIcao;
+    if (ClassificationCode == regulation::kEasa) return regulation::kEasa;
+    return regulation::kFaa;
+}
+
+}  // namespace
+
+// --- The table ---------------------------------------------------------------------------------
+
+SObjTreeTable& SObjTreeTable::Instance()
+{
+    static SObjTreeTable table;
+    return table;
+}
+
+void SObjTreeTable::Init()
+{
+    m_items.reserve(kReservedEntries);
+}
+
+void SObjTreeTable::Release()
+{
+    Clear();
+    m_items.shrink_to_fit();
+}
+
+void SObjTreeTable::Clear()
+{
+    // The next build is about as large as the last one: keep the indexes' room.
+    const std::size_t folders = m_folders.size();
+    const std::size_t objects = m_objects.size();
+    m_items.clear();
+    m_folders.clear();
+    m_objects.clear();
+    m_folders.reserve(folders);
+    m_objects.reserve(objects);
+}
+
+const SObjTreeItem* SObjTreeTable::FindFolder(const std::string& name, int parentId) const
+{
+    const auto it = m_folders.find({parentId, name});
+    return it != m_folders.end() ? &m_items[it->second] : nullptr;
+}
+
+const SObjTreeItem* SObjTreeTable::FindObject(const CSODefObjectInfo& header, int parentId) const
+{
+    const auto it = m_objects.find({parentId, header.Handle.GetId()});
+    return it != m_objects.end() ? &m_items[it->second] : nullptr;
+}
+
+int SObjTreeTable::InsertFolder(const std::string& name, int kind, int parentId)
+{
+    if (const SObjTreeItem* existing = FindFolder(name, parentId)) {
+        return existing->id;
+    }
+    m_items.push_back({m_nextId, parentId, name, 0.0, true, kind, 0});
+    m_folders.emplace(std::make_pair(parentId, name), m_items.size() - 1);
+    return m_nextId++;
+}
+
+int SObjTreeTable::InsertObject(const CSODefObjectInfo& header, int parentId, bool ascending, double value)
+{
+    if (const SObjTreeItem* existing = FindObject(header, parentId)) {
+        return existing->id;
+    }
+    m_items.push_back({m_nextId, parentId, header.Name, value, ascending, SObjTreeItem::kObject, header.Handle.GetId()});
+    m_objects.emplace(std::make_pair(parentId, header.Handle.GetId()), m_items.size() - 1);
+    return m_nextId++;
+}
+
+const SObjTreeItem* SObjTreeTable::NextChild(int& cursor, int parentId) const
+{
+    if (cursor == -1) {
+        cursor = 0;
+    }
+    if (cursor < 0) {
+        return nullptr;
+    }
+    for (auto i = static_cast<std::size_t>(cursor); i < m_items.size(); ++i) {
+        if (m_items[i].parentId == parentId) {
+            cursor = static_cast<int>(i + 1);
+            return &m_items[i];
+        }
+    }
+    cursor = static_cast<int>(m_items.size());
+    return nullptr;
+}
+
+// --- Criteria ----------------------------------------------------------------------------------
+
+bool NextAirplaneCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion)
+{
+    return NextCriterion(kAirplaneCriteria, cursor, restart, criterion);
+}
+
+bool NextJetBlastCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion)
+{
+    return NextCriterion(kJetBlastCriteria, cursor, restart, criterion);
+}
+
+std::string GetCriterionName(int id)
+{
+    switch (id) {
+        case 1: return "Wingspan";
+        case 2: return "Wheelbase";
+        case 3: return "Overall length";
+        case 4: return "Cockpit <-> Main gear";
+        case 5: return "Outer engine span";
+        case 6: return "Main gear wheel span";
+        case 7: return "Door height, minimum";
+        case 8: return "Door height, maximum";
+        case 9: return "Turning radius, minimum";
+        case 10: return "Outer wing radius, minimum";
+        case 11: return "Tail height, maximum";
+        case 12: return "Nose to forward door center";
+        case 13: return "Break away impact length (56 km/h)";
+        case 14: return "Break away impact length (80 km/h)";
+        case 15: return "Take off impact length (56 km/h)";
+        case 16: return "Take off impact length (80 km/h)";
+        case 17: return "Idle impact length (56 km/h)";
+        case 18: return "Idle impact length (80 km/h)";
+        case 20: return "Jet blast";
+        default: return "Not found";
+    }
+}
+
+// --- Labels ------------------------------------------------------------------------------------
+
+std::shared_ptr<CSODefDataAirplane> GetAirplaneData(CVehHandle handle)
+{
+    return std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(handle));
+}
+
+std::string GetCodeLabel(const CSODefObjectInfo& header, int reg)
+{
+    const std::shared_ptr<CSODefDataAirplane> airplane = GetAirplaneData(header.Handle);
+    if (!airplane) {
+        return {};
+    }
+    switch (reg) {
+        case regulation::kIcao: return "ICAO code " + GetCodeRowText(airplane->GetIcaoCat(), regulation::kIcao);
+        case regulation::kFaa: return "FAA ADG " + GetCodeRowText(airplane->GetFaaAdg(), regulation::kFaa);
+        case regulation::kEasa: return "EASA code " + GetCodeRowText(airplane->GetEasaCat(), regulation::kEasa);
+        default: return {};
+    }
+}
+
+// --- Building ----------------------------------------------------------------------------------
+
+namespace {
+
+struct SIntPairHash {
+    std::size_t operator()(const std::pair<int, int>& key) const
+    {
+        return (static_cast<std::size_t>(static_cast<std::uint32_t>(key.first)) << 32) ^
+               static_cast<std::uint32_t>(key.second);
+    }
+};
+
+// Every criterion in the order the folders are made: each airplane criterion, and after "Jet blast"
+// its jet-blast criteria, which are filed one level below it.
+struct SFiledCriterion : SRankCriterion {
+    int parentIndex = -1;  // index of "Jet blast" for the jet-blast criteria
+};
+
+std::vector<SFiledCriterion> FiledCriteria()
+{
+    std::vector<SFiledCriterion> criteria;
+    SRankCriterionCursor cursor;
+    SRankCriterion c;
+    for (bool restart = true; NextAirplaneCriterion(cursor, restart, c); restart = false) {
+        criteria.push_back({c, -1});
+        if (c.id == kJetBlastCriterion) {
+            const int parent = static_cast<int>(criteria.size() - 1);
+            SRankCriterionCursor jetCursor;
+            SRankCriterion j;
+            for (bool jetRestart = true; NextJetBlastCriterion(jetCursor, jetRestart, j); jetRestart = false) {
+                criteria.push_back({j, parent});
+            }
+        }
+    }
+    return criteria;
+}
+
+// The folder of criterion i under a ranked folder, made on first need (its jet-blast parent first).
+int FolderOf(SObjTreeTable& table, const std::vector<SFiledCriterion>& criteria, std::vector<int>& folders,
+             int rankedFolder, std::size_t i)
+{
+    if (folders[i] < 0) {
+        const SFiledCriterion& c = criteria[i];
+        const int parent = c.parentIndex < 0 ? rankedFolder : folders[static_cast<std::size_t>(c.parentIndex)];
+        folders[i] = table.InsertFolder(c.name, SObjTreeItem::kRankedFolder, parent);
+    }
+    return folders[i];
+}
+
+}  // namespace
+
+void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
+{
+    SObjTreeTable& table = SObjTreeTable::Instance();
+    table.Clear();
+    table.Init();
+
+    if (filter.MatchFlags(kHelicopterFlagWord)) {
+        const int helicopters = table.InsertFolder("Helicopters", SObjTreeItem::kHelicopterFolder, -1);
+        SLibQuery query;
+        query.Columns = {{kHelicopterGroupAttribute, 1, 0, 0, ""}};
+        SLibQueryCursor cursor;
+        SLibQueryRow row;
+        while (reader.QueryObjects(cursor, query, row)) {
+            const int folder = table.InsertFolder(row.Header.Title, SObjTreeItem::kHelicopterFolder, helicopters);
+            table.InsertObject(row.Header, folder, true, 0.0);
+        }
+    }
+
+    const int airplanes = table.InsertFolder("Airplanes", SObjTreeItem::kFolder, -1);
+    const int labelRegulation = LabelRegulation();
+    SLibQuery query;
+    for (const int attribute : kAirplaneColumns) {
+        query.Columns.push_back({attribute, 1, 0, 0, ""});
+    }
+    const int ranked = table.InsertFolder(kRankedFolder, SObjTreeItem::kRankedFolder, airplanes);
+
+    const std::vector<SFiledCriterion> criteria = FiledCriteria();
+    std::vector<int> topFolders(criteria.size(), -1);             // criterion folders under the top
+    std::unordered_map<int, std::vector<int>> groupFolders;       // group's ranked folder -> its criterion folders
+    // Class labels by index, and the label folder made under each criterion folder: remembered
+    // results of InsertFolder, made at the same point of the walk as without them.
+    std::vector<std::string> labels;
+    std::unordered_map<std::string, int> labelIndexes;
+    std::unordered_map<std::pair<int, int>, int, SIntPairHash> labelFolders;
+    SLibQueryCursor cursor;
+    SLibQueryRow row;
+    while (reader.QueryObjects(cursor, query, row)) {
+        const std::string& group = row.ColumnValues[0].Text;
+        if (group.empty() || !filter.Match(row.Header) || row.Header.Status == 7) {
+            continue;
+        }
+        const int groupFolder = table.InsertFolder(group, SObjTreeItem::kFolder, airplanes);
+        const int groupRanked = table.InsertFolder(kRankedFolder, SObjTreeItem::kRankedFolder, groupFolder);
+        const int titleFolder = table.InsertFolder(row.Header.Title, SObjTreeItem::kFolder, groupFolder);
+        table.InsertObject(row.Header, titleFolder, true, 0.0);
+
+        int label = -1;  // index into labels, found once per airplane on first need
+        auto labelFolder = [&](int criterionFolder) {
+            const auto [it, isNew] = labelFolders.try_emplace({criterionFolder, label}, -1);
+            if (isNew) {
+                it->second = table.InsertFolder(labels[static_cast<std::size_t>(label)], SObjTreeItem::kRankedFolder,
+                                                criterionFolder);
+            }
+            return it->second;
+        };
+        auto fileUnder = [&](int allFolder, int groupFolderOfCriterion, const SRankCriterion& c) {
+            const std::string& text = row.ColumnValues[static_cast<std::size_t>(c.id)].Text;
+            if (text.empty()) {
+                return;
+            }
+            if (label < 0) {
+                const std::string labelText = GetCodeLabel(row.Header, labelRegulation);
+                const auto [it, isNew] = labelIndexes.try_emplace(labelText, static_cast<int>(labels.size()));
+                if (isNew) {
+                    labels.push_back(labelText);
+                }
+                label = it->second;
+            }
+            const double value = std::atof(text.c_str());
+            table.InsertObject(row.Header, labelFolder(allFolder), c.ascending, value);
+            table.InsertObject(row.Header, labelFolder(groupFolderOfCriterion), c.ascending, value);
+        };
+
+        // Each criterion's folder under the top and under the group's ranked folder is made at the
+        // same point as a plain walk would make it, then remembered: later airplanes find it without
+        // a lookup.
+        std::vector<int>& inGroup = groupFolders.try_emplace(groupRanked, criteria.size(), -1).first->second;
+        for (std::size_t i = 0; i < criteria.size(); ++i) {
+            const int underTop = FolderOf(table, criteria, topFolders, ranked, i);
+            const int underGroup = FolderOf(table, criteria, inGroup, groupRanked, i);
+            if (criteria[i].id != kJetBlastCriterion) {
+                fileUnder(underTop, underGroup, criteria[i]);
+            }
+        }
+    }
+}
+
+bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle, std::vector<std::vector<std::string>>& paths)
+{
+    CSODefObjectInfo header;
+    if (reader.ReadObjectInfo(handle, header)) {
+        if (header.Flags & object_flags::kHelicopter) {
+            paths.push_back({"Helicopters", header.Title, header.Name});
+        } else {
+            paths.push_back({"Airplanes", reader.GetObjectAttr134(handle), header.Title, header.Name});
+        }
+    }
+    return !paths.empty();
+}
+
+bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& filter, STreeControlItem& out)
+{
+    out = STreeControlItem{};
+    const SObjTreeTable& table = SObjTreeTable::Instance();
+    for (const SObjTreeItem* item = table.NextChild(cursor, parentId); item; item = table.NextChild(cursor, parentId)) {
+        if (item->kind == SObjTreeItem::kHelicopterFolder && !filter.MatchFlags(kHelicopterFlagWord)) {
+            continue;
+        }
+        out.id = item->id;
+        out.secondId = item->id;
+        out.isFolder = true;
+        out.kind = item->kind;
+        out.displayText = item->name;
+        out.lastFlag = 1;
+        if (item->handle != 0) {
+            out.isFolder = false;
+            out.handle = item->handle;
+            out.objectText = item->name;
+            // Keys are sorted increasing, so descending criteria negate theirs. Values beyond the
+            // 64-bit range are clamped rather than converted undefined.
+            const double scaled = std::trunc(item->value * 1000.0);
+            constexpr double kLimit = 9.0e18;
+            const auto key = static_cast<std::int64_t>(std::isnan(scaled) ? 0.0 : std::clamp(scaled, -kLimit, kLimit));
+            out.rankingKey = item->ascending ? key : -key;
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,129 @@
+// The model of the ranked object tree from which the user picks a vehicle: one process-wide flat
+// table of entries, each knowing its parent.
+//
+// Shape: Helicopters / group / object; Airplanes / group / title / object;
+// Airplanes / <<Ranked By...>> / criterion / class label / object (all airplanes) and
+// Airplanes / group / <<Ranked By...>> / criterion / class label / object; the jet-blast criteria add
+// one level below "Jet blast". Ids only grow during a run, so an id never names two entries.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "vehicles/library/object_filter.h"
+#include "vehicles/library/object_info.h"
+
+class CSODefDataAirplane;
+class CSODefDBReader;
+
+// The regulation of the tree's class labels: 0 ICAO, 1 FAA, 4 EASA. Set by the document from the
+// user's setting and by the settings dialog; read by the next tree build.
+extern int ClassificationCode;
+
+struct SObjTreeItem {
+    enum EKind { kFolder = 1, kHelicopterFolder = 2, kObject = 3, kRankedFolder = 4 };
+
+    int id = 0;
+    int parentId = -1;        // -1 for the top level
+    std::string name;
+    double value = 0.0;       // ranking value; 0 for folders and plain object entries
+    bool ascending = true;    // ranking direction
+    int kind = kFolder;
+    std::uint32_t handle = 0;  // object handle id; 0 for folders
+};
+
+class SObjTreeTable {
+public:
+    static constexpr std::size_t kReservedEntries = 700;
+
+    static SObjTreeTable& Instance();
+
+    void Init();
+    void Release();
+    // Removes every entry; the id counter keeps its value.
+    void Clear();
+
+    const SObjTreeItem* FindFolder(const std::string& name, int parentId) const;
+    const SObjTreeItem* FindObject(const CSODefObjectInfo& header, int parentId) const;
+    // The id of the folder with that name under the parent, appended when there is none.
+    int InsertFolder(const std::string& name, int kind, int parentId);
+    // The id of the object's entry under the parent (left as it is), appended when there is none.
+    int InsertObject(const CSODefObjectInfo& header, int parentId, bool ascending, double value);
+    // From the cursor on, the next entry with that parent; the cursor moves past it. A cursor of -1
+    // starts at the first entry, other negative cursors give false.
+    const SObjTreeItem* NextChild(int& cursor, int parentId) const;
+
+    const std::vector<SObjTreeItem>& Items() const { return m_items; }
+
+private:
+    struct SNameKeyHash {
+        std::size_t operator()(const std::pair<int, std::string>& key) const
+        {
+            return std::hash<std::string>{}(key.second) * 31 + std::hash<int>{}(key.first);
+        }
+    };
+    struct SHandleKeyHash {
+        std::size_t operator()(const std::pair<int, std::uint32_t>& key) const
+        {
+            return (static_cast<std::size_t>(static_cast<std::uint32_t>(key.first)) << 32) ^ key.second;
+        }
+    };
+
+    int m_nextId = 0;
+    std::vector<SObjTreeItem> m_items;  // insertion order
+    // Indexes into m_items, so that a build stays linear: folders by (parent, name) and objects by
+    // (parent, handle). Objects and folders never share a parent, so a folder lookup need not see
+    // object entries.
+    std::unordered_map<std::pair<int, std::string>, std::size_t, SNameKeyHash> m_folders;
+    std::unordered_map<std::pair<int, std::uint32_t>, std::size_t, SHandleKeyHash> m_objects;
+};
+
+struct SRankCriterion {
+    int id = 0;  // 0 ends a table; the column of the criterion's value in the tree query
+    bool ascending = false;
+    std::string name;
+};
+
+// A caller-held position in a criteria table.
+struct SRankCriterionCursor {
+    std::size_t index = 0;
+};
+
+bool NextAirplaneCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion);
+bool NextJetBlastCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion);
+std::string GetCriterionName(int id);
+
+// The airplane data of a handle, or none.
+std::shared_ptr<CSODefDataAirplane> GetAirplaneData(CVehHandle handle);
+// "ICAO code C", "FAA ADG III", "EASA code C"; empty without airplane data or for other regulations.
+std::string GetCodeLabel(const CSODefObjectInfo& header, int regulation);
+
+// Fills the table from the library.
+void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter);
+// The path texts under which the object is filed; true when the list is not empty.
+bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle, std::vector<std::vector<std::string>>& paths);
+
+// The record the tree control fills for one entry.
+struct STreeControlItem {
+    int id = 0;
+    int secondId = 0;
+    bool isFolder = true;
+    std::uint16_t value16 = 0;
+    std::int64_t rankingKey = 0;  // trunc(value x 1000), negated for descending criteria
+    std::uint8_t flagByte = 0;
+    int kind = 0;
+    std::string displayText;
+    std::uint32_t handle = 0;
+    std::string objectText;
+    std::string furtherText;
+    std::uint8_t lastFlag = 0;
+};
+
+// The next child of the parent that the filter lets through (helicopter folders only when it accepts
+// helicopters), filled into the control's record.
+bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& filter, STreeControlItem& out);
