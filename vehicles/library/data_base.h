@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "vehicles/library/drawing_blocks.h"
 #include "vehicles/library/drawing_store.h"
 #include "vehicles/library/object_info.h"
 #include "vehicles/library/sodef_rtci.h"
@@ -72,6 +73,19 @@ public:
 
     bool IsLoaded() const { return m_loaded; }
 
+    // A stored drawing element as a CAD block / as one path, built on first request and kept for the
+    // object's lifetime (references stay valid as long as the object lives); the empty block or path
+    // when the element has no drawing.
+    const CBlockDescriptor& GetDrawing(int elementId, int kind) const
+    {
+        return m_drawingCache.GetDrawing(m_drawings, elementId, kind);
+    }
+    const CCadPolyLine& GetDrawingPolylines(int elementId, int kind) const
+    {
+        return m_drawingCache.GetDrawingPolylines(m_drawings, elementId, kind);
+    }
+    std::size_t GetDrawingCacheSize() const { return m_drawingCache.GetEntryCount(); }
+
     CSODefObjectInfo m_objectInfo;             // the definition's header
     CSODefDrawingStore m_drawings;             // stored drawings by (element id, kind)
     PropertyTable<std::int32_t> m_intProperties;    // stream order
@@ -80,4 +94,6 @@ public:
 
 private:
     bool m_loaded = false;  // set once the whole definition has been read
+    // The only state that changes after loading: filled as the drawings are asked for.
+    mutable CSODefDrawingCache m_drawingCache;
 };

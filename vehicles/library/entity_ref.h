@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "geometry/cad_entity_ref.h"
+
 #include "vehicles/library/veh_handle.h"
 
 class CSODefEntityRef {
@@ -13,6 +15,9 @@ public:
     CSODefEntityRef(CVehHandle handle, int elementId, int viewKind);
 
     void Format();
+
+    // The reference as CAD blocks take it (inserts are named by its text).
+    operator SCadEntityRef() const { return {m_form, m_objectId, m_elementId, m_viewKind, m_text}; }
 
     int m_form = 0;       // 1: GUID handle, 2: library handle
     int m_objectId = 0;   // the handle id
