@@ -1,0 +1,102 @@
+// Attribute entries: one CSODefSxeUserData per configurable item of a vehicle drawing, keyed by an
+// integer item code, held in the vehicle part's CSODefSxeUserDataList.
+//
+// Codes with a meaning for this layer: 41 the legacy wing-tip clearance (split by the airplane
+// reader into 47, 48 and 49), 43 and 44 the gear-edge clearances, 47 to 49 the wing-tip
+// clearances, 42 to 50 styled by their display variant, 111 to 113 with sub-item styles, 130 the
+// clearance outline. A first value of -1.0 in a clearance entry means "the regulation's clearance".
+//
+// Stored form: record 19 (versions 1 to 3 read, 3 written); its entry count is one byte, so the
+// writer refuses lists of more than 255 entries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/cad_style.h"
+#include "vehicles/library/attr_display.h"
+
+class CSODefArchive;
+
+class CSODefSxeUserData {
+public:
+    static constexpr std::int16_t kPositionUnset = -1;  // a per-position value that holds nothing
+
+    std::int32_t state = 0;           // item state; 2 = shown; one byte in the stream
+    std::int32_t code = 0;            // item code, the key; 16 bits in the stream
+    std::int32_t displayVariant = 0;  // codes 42 to 50: 1 plain, 2 and 3 the variants, 4 both; 0 = not set
+    std::string text;                 // the entry's own text (label-text commands and default texts)
+    std::map<int, SCadStyle> subItemStyles;    // by sub-id; one byte per sub-id in the stream
+    std::vector<std::int16_t> positionValues;  // -1 = not set
+    SSODefDisplayAttr label;                   // label text, size, code and style
+    std::string secondText;                    // empty = not set
+    std::array<float, 4> values =
+        kUnsetValues;  // m; FLT_MAX = not set; a negative first value is a legacy code
+
+    // Every field back to its default except the state.
+    void Reset();
+    // Whether any field but the code holds a value.
+    bool IsSet() const;
+    void Merge(const CSODefSxeUserData& other);
+    void Remove(const CSODefSxeUserData& other);
+    void Intersect(const CSODefSxeUserData& other);
+
+    void SetPositionUnset(std::size_t index);
+    bool IsPositionSet(std::size_t index) const;
+
+    // 0 when the first value is FLT_MAX or not negative; otherwise minus its integer part
+    // (-1.0 gives 1, -2.5 gives 2), limited to the int range.
+    int GetLegacyCode() const;
+};
+
+class CSODefSxeUserDataList {
+public:
+    using EntryPtr = std::shared_ptr<CSODefSxeUserData>;
+
+    CSODefSxeUserDataList() = default;
+    // Copies hold a new object for every entry: two lists never share an entry.
+    CSODefSxeUserDataList(const CSODefSxeUserDataList& other);
+    CSODefSxeUserDataList& operator=(const CSODefSxeUserDataList& other);
+
+    // The first entry with the code; otherwise a new one (label size 0.0, label code -2) inserted
+    // before the first entry with a greater code. Counts a change either way.
+    CSODefSxeUserData& GetOrAdd(std::int32_t code);
+    // The first entry with the code, or the shared empty entry (never changed).
+    const CSODefSxeUserData& Find(std::int32_t code) const;
+    bool Contains(std::int32_t code) const;
+    bool HasSetEntry() const;
+    void SetDefaultText(const std::string& text);
+    // 1 empties every entry text (false); 10 answers whether any entry text is set.
+    bool TextCommand(int command);
+    // Removes every entry and counts a change.
+    void Clear();
+    // Deep copy, change counter included.
+    void Assign(const CSODefSxeUserDataList& other);
+
+    void Merge(const CSODefSxeUserDataList& other);
+    void Remove(const CSODefSxeUserDataList& other);
+    void Intersect(const CSODefSxeUserDataList& other);
+
+    // Record 19 version 3. False, writing nothing, for more than 255 entries.
+    bool Write(CSODefArchive& ar) const;
+    // Empties the list once the header is accepted, appends the entries in stored order (no
+    // re-sorting) and counts one change. False on a header error or a count the data cannot hold.
+    bool Read(CSODefArchive& ar);
+
+    const std::vector<EntryPtr>& GetEntries() const { return m_entries; }
+    std::uint16_t GetChangeCounter() const { return m_changeCounter; }
+
+    // The entry shared by every lookup that finds nothing.
+    static const CSODefSxeUserData& GetEmptyEntry();
+
+private:
+    CSODefSxeUserData* FindMutable(std::int32_t code);
+    void CountChange() { ++m_changeCounter; }
+
+    std::vector<EntryPtr> m_entries;    // ascending code order as added through GetOrAdd
+    std::uint16_t m_changeCounter = 0;  // wraps; moved by GetOrAdd, Read, Clear and the vehicle reset
+};

@@ -1,0 +1,74 @@
+#include "vehicles/library/attr_service_config.h"
+
+#include <ctime>
+
+#include "geometry/archive.h"
+#include "vehicles/library/attr_conventions.h"
+
+namespace {
+
+constexpr unsigned kServiceConfigTag = 105;
+constexpr unsigned kServiceConfigVersion = 1;
+
+std::int32_t Now() {
+    return static_cast<std::int32_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+SSODefServiceConfig::SSODefServiceConfig() : creationTime(Now()) {
+    arrangement.configGuid.Clear();
+}
+
+void SSODefServiceConfig::InitFrom(const CSODefServiceArr& templateArrangement) {
+    name.clear();
+    description.clear();
+    remark.clear();
+    creationTime = Now();
+    arrangement.configGuid = templateArrangement.configGuid;
+    arrangement.entries = templateArrangement.entries;
+    arrangement.embedded = templateArrangement.embedded;
+}
+
+bool SSODefServiceConfig::IsDefaultConfig() const {
+    return arrangement.configGuid == GetDefaultConfigGuid();
+}
+
+void SSODefServiceConfig::ClearArrangement() {
+    arrangement.configGuid.Clear();
+    arrangement.entries.clear();
+    arrangement.embedded.clear();
+}
+
+bool SSODefServiceConfig::Write(CSODefArchive& ar) const {
+    return WriteAllOrNothing(ar, [this](CSODefArchive& out) {
+        out.WriteChunkHeader(kServiceConfigTag, kServiceConfigVersion);
+        out << name << description << creationTime;
+        if (!arrangement.Write(out)) {
+            return false;
+        }
+        vehicle.Write(out);
+        out << remark << firstValue << secondValue << static_cast<std::int32_t>(0);
+        return true;
+    });
+}
+
+bool SSODefServiceConfig::Read(CSODefArchive& ar) {
+    if (ar.ReadChunkHeader(kServiceConfigTag, kServiceConfigVersion) == 0) {
+        return false;
+    }
+    ar >> name >> description >> creationTime;
+    arrangement.Read(ar);
+    vehicle.Read(ar);
+    ar >> remark >> firstValue >> secondValue >> signedValue;
+    return true;
+}
+
+SSODefServiceConfig MakeDefaultServiceConfig(CVehHandle vehicle,
+                                             const CSODefServiceArr& templateArrangement) {
+    SSODefServiceConfig config;
+    config.InitFrom(templateArrangement);
+    config.vehicle = vehicle;
+    config.name = "Default";
+    return config;
+}
