@@ -12,8 +12,7 @@
 namespace {
 
 // Bytes shaped like definition records: names, small integers and single-precision coordinates.
-std::vector<std::uint8_t> RecordLikeBytes(std::size_t size)
-{
+std::vector<std::uint8_t> RecordLikeBytes(std::size_t size) {
     std::mt19937 random(42);
     std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
     std::vector<std::uint8_t> bytes;
@@ -32,8 +31,7 @@ std::vector<std::uint8_t> RecordLikeBytes(std::size_t size)
     return bytes;
 }
 
-void ExpandBlock(benchmark::State& state, std::uint8_t type)
-{
+void ExpandBlock(benchmark::State& state, std::uint8_t type) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(static_cast<std::size_t>(state.range(0)));
     CSODefArchive block;
     testing_support::WriteBlock(block, type, data);
@@ -50,13 +48,16 @@ void ExpandBlock(benchmark::State& state, std::uint8_t type)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void BM_ReadBlockLzss(benchmark::State& state) { ExpandBlock(state, 1); }
-void BM_ReadBlockZlib(benchmark::State& state) { ExpandBlock(state, 2); }
+void BM_ReadBlockLzss(benchmark::State& state) {
+    ExpandBlock(state, 1);
+}
+void BM_ReadBlockZlib(benchmark::State& state) {
+    ExpandBlock(state, 2);
+}
 
 // The same bytes through zlib's uncompress() alone, with the block's source copy included so the
 // comparison with BM_ReadBlockZlib is like for like (the block path wraps its blob in an archive).
-void BM_RawZlibUncompress(benchmark::State& state)
-{
+void BM_RawZlibUncompress(benchmark::State& state) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(static_cast<std::size_t>(state.range(0)));
     uLongf packedLength = compressBound(static_cast<uLong>(data.size()));
     std::vector<std::uint8_t> packed(packedLength);

@@ -6,8 +6,7 @@
 
 namespace {
 
-CMatrix3D MakePlanar(double heading, double x, double y)
-{
+CMatrix3D MakePlanar(double heading, double x, double y) {
     CMatrix3D m;
     m.SetRotationZ(heading);
     m.Set(0, 3, x);
@@ -15,8 +14,7 @@ CMatrix3D MakePlanar(double heading, double x, double y)
     return m;
 }
 
-CMatrix3D MakeAffine(double a, double b, double c)
-{
+CMatrix3D MakeAffine(double a, double b, double c) {
     CMatrix3D m;
     m.SetRotationX(a);
     m.RotateY(b);
@@ -27,15 +25,13 @@ CMatrix3D MakeAffine(double a, double b, double c)
     return m;
 }
 
-CMatrix3D MakeFull(double a, double b, double c)
-{
+CMatrix3D MakeFull(double a, double b, double c) {
     CMatrix3D m = MakeAffine(a, b, c);
     m.Set(3, 2, 0.01);  // a perspective term: no short cut applies
     return m;
 }
 
-void RunProducts(benchmark::State& state, const CMatrix3D& a, const CMatrix3D& b)
-{
+void RunProducts(benchmark::State& state, const CMatrix3D& a, const CMatrix3D& b) {
     CMatrix3D left = a;
     for (auto _ : state) {
         benchmark::DoNotOptimize(left);
@@ -45,29 +41,24 @@ void RunProducts(benchmark::State& state, const CMatrix3D& a, const CMatrix3D& b
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PlanarProduct(benchmark::State& state)
-{
+void BM_PlanarProduct(benchmark::State& state) {
     RunProducts(state, MakePlanar(0.3, 10, 20), MakePlanar(-1.1, 2, 3));
 }
 
-void BM_AffineProduct(benchmark::State& state)
-{
+void BM_AffineProduct(benchmark::State& state) {
     RunProducts(state, MakeAffine(0.3, -0.2, 1.1), MakeAffine(-0.7, 0.4, 0.2));
 }
 
-void BM_FullProduct(benchmark::State& state)
-{
+void BM_FullProduct(benchmark::State& state) {
     RunProducts(state, MakeFull(0.3, -0.2, 1.1), MakeFull(-0.7, 0.4, 0.2));
 }
 
-void BM_IdentityProduct(benchmark::State& state)
-{
+void BM_IdentityProduct(benchmark::State& state) {
     RunProducts(state, CMatrix3D(), MakeAffine(-0.7, 0.4, 0.2));
 }
 
 // A placement chain as the drawing code builds it: planar poses composed one after another.
-void BM_PlanarChainInPlace(benchmark::State& state)
-{
+void BM_PlanarChainInPlace(benchmark::State& state) {
     const CMatrix3D step = MakePlanar(0.01, 0.5, 0.0);
     for (auto _ : state) {
         CMatrix3D m;

@@ -19,13 +19,14 @@ namespace {
 constexpr int kCriteriaAttributes[] = {109, 113, 108, 112, 114, 110, 123, 124, 117,
                                        116, 115, 122, 120, 121, 139, 140, 118, 119};
 
-std::filesystem::path BuildLibrary(int airplanes)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("zephra-tree-bench-" + std::to_string(::getpid()) + "-" + std::to_string(airplanes));
+std::filesystem::path BuildLibrary(int airplanes) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("zephra-tree-bench-" + std::to_string(::getpid()) + "-" + std::to_string(airplanes));
     std::filesystem::create_directories(folder);
     CSODefLibraryWriter w;
-    bool ok = w.Create((folder / CSODefDBReader::kLibraryFileName).string()) && w.AddAttribute(134, 1, "Group");
+    bool ok =
+        w.Create((folder / CSODefDBReader::kLibraryFileName).string()) && w.AddAttribute(134, 1, "Group");
     for (const int attribute : kCriteriaAttributes) {
         ok = ok && w.AddAttribute(attribute, 2, "criterion");
     }
@@ -37,7 +38,8 @@ std::filesystem::path BuildLibrary(int airplanes)
         a.m_objectInfo.Title = "Family " + std::to_string(i / 4);
         a.m_objectInfo.Flags = object_flags::kAirplane;
         a.m_intProperties = {{data_property::kIcaoCodeLetter, i % 6}, {data_property::kFaaAdg, i % 6}};
-        ok = w.AddObject(a, a.m_objectInfo.Name) && w.SetAttributeValue(handle, 134, "Maker " + std::to_string(i % 12));
+        ok = w.AddObject(a, a.m_objectInfo.Name) &&
+             w.SetAttributeValue(handle, 134, "Maker " + std::to_string(i % 12));
         for (const int attribute : kCriteriaAttributes) {
             ok = ok && w.SetAttributeValue(handle, attribute, std::to_string(10 + (i * attribute) % 70));
         }
@@ -48,8 +50,7 @@ std::filesystem::path BuildLibrary(int airplanes)
     return folder;
 }
 
-void BM_BuildObjectTree(benchmark::State& state)
-{
+void BM_BuildObjectTree(benchmark::State& state) {
     const int airplanes = static_cast<int>(state.range(0));
     const std::filesystem::path folder = BuildLibrary(airplanes);
     CSODefDBReader reader;

@@ -6,16 +6,14 @@
 namespace {
 
 template <class T>
-CSODefArchiveStream& WriteRawValue(CSODefArchiveStream& s, T v)
-{
+CSODefArchiveStream& WriteRawValue(CSODefArchiveStream& s, T v) {
     s.Append(&v, sizeof v);
     return s;
 }
 
 // A short read fills the low-order bytes and keeps the rest of the destination's old content.
 template <class T>
-CSODefArchiveStream& ReadRawValue(CSODefArchiveStream& s, T& v)
-{
+CSODefArchiveStream& ReadRawValue(CSODefArchiveStream& s, T& v) {
     std::array<std::uint8_t, sizeof(T)> bytes;
     std::memcpy(bytes.data(), &v, sizeof(T));
     s.Read(sizeof(T), bytes.data());
@@ -27,37 +25,46 @@ CSODefArchiveStream& ReadRawValue(CSODefArchiveStream& s, T& v)
 
 CSODefArchive::CSODefArchive() : m_stream(std::make_unique<CSODefArchiveStream>()) {}
 
-CSODefArchive::CSODefArchive(const void* bytes, std::size_t n) : CSODefArchive()
-{
+CSODefArchive::CSODefArchive(const void* bytes, std::size_t n) : CSODefArchive() {
     m_stream->SetBuffer(bytes, n);
 }
 
 CSODefArchive::~CSODefArchive() = default;
 
-void CSODefArchive::SetError(int code, std::string text)
-{
+void CSODefArchive::SetError(int code, std::string text) {
     m_errorCode = code;
     m_errorText = std::move(text);
 }
 
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, bool v)
-{
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, bool v) {
     return WriteRawValue<std::uint8_t>(s, v ? 1 : 0);
 }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, char v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, unsigned char v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::uint16_t v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::int32_t v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::uint32_t v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, float v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, double v) { return WriteRawValue(s, v); }
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const COleDateValue& v)
-{
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, char v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, unsigned char v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::uint16_t v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::int32_t v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, std::uint32_t v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, float v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, double v) {
+    return WriteRawValue(s, v);
+}
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const COleDateValue& v) {
     return WriteRawValue(s, v.m_date);
 }
 
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const std::string& v)
-{
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const std::string& v) {
     const std::string utf8 = text_codec::SanitizeUtf8(v);
     std::vector<std::uint8_t> bytes(4 + 1 + utf8.size());
     const auto length = static_cast<std::int32_t>(utf8.size() + 1);
@@ -68,34 +75,44 @@ CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const std::string& v)
     return s;
 }
 
-CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const char* v)
-{
+CSODefArchiveStream& operator<<(CSODefArchiveStream& s, const char* v) {
     return s << std::string(v != nullptr ? v : "");
 }
 
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, bool& v)
-{
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, bool& v) {
     std::uint8_t byte = v ? 1 : 0;
     ReadRawValue(s, byte);
     v = byte != 0;
     return s;
 }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, char& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, unsigned char& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::uint16_t& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::int32_t& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::uint32_t& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, float& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, double& v) { return ReadRawValue(s, v); }
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, COleDateValue& v)
-{
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, char& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, unsigned char& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::uint16_t& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::int32_t& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::uint32_t& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, float& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, double& v) {
+    return ReadRawValue(s, v);
+}
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, COleDateValue& v) {
     ReadRawValue(s, v.m_date);
     v.m_status = COleDateValue::kValid;
     return s;
 }
 
-CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::string& v)
-{
+CSODefArchiveStream& operator>>(CSODefArchiveStream& s, std::string& v) {
     std::int32_t length = 0;
     s >> length;
     v.clear();

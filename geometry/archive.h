@@ -33,11 +33,11 @@ static_assert(std::endian::native == std::endian::little, "the stream form is th
 // Error codes left on an archive by a failing record reader.
 enum ESODefArchiveError : int {
     kArchiveOk = 0,
-    kArchiveWrongTag = 1,       // the stored tag differs from the expected one
-    kArchiveBadVersion = 2,     // version 0, or newer than the reader knows
-    kArchiveWrongClass = 3,     // the class id of a definition differs from the object's class
-    kArchiveMissingPart = 4,    // a named part of a definition failed; the text names it
-    kArchiveDataCorrupt = 5,    // a stored size or count exceeds what the data can hold
+    kArchiveWrongTag = 1,     // the stored tag differs from the expected one
+    kArchiveBadVersion = 2,   // version 0, or newer than the reader knows
+    kArchiveWrongClass = 3,   // the class id of a definition differs from the object's class
+    kArchiveMissingPart = 4,  // a named part of a definition failed; the text names it
+    kArchiveDataCorrupt = 5,  // a stored size or count exceeds what the data can hold
 };
 
 // Compact number in memory: value = magnitude / 10^exponent, negated when the sign bit is set.
@@ -112,14 +112,12 @@ public:
     void SetError(int code, std::string text);
 
     template <class T>
-    CSODefArchive& operator<<(const T& v)
-    {
+    CSODefArchive& operator<<(const T& v) {
         Writer() << v;
         return *this;
     }
     template <class T>
-    CSODefArchive& operator>>(T& v)
-    {
+    CSODefArchive& operator>>(T& v) {
         Reader() >> v;
         return *this;
     }
@@ -162,8 +160,7 @@ public:
 
     // Copies exactly N bytes when at least N remain; otherwise reads nothing and returns false.
     template <std::size_t N>
-    bool ReadRaw(void* destination)
-    {
+    bool ReadRaw(void* destination) {
         if (GetRemaining() < N) {
             return false;
         }
@@ -185,16 +182,14 @@ public:
 
     // Points: x then y, each a double. Any point type with double members x and y.
     template <class TPoint>
-    void WritePoints(const std::vector<TPoint>& points)
-    {
+    void WritePoints(const std::vector<TPoint>& points) {
         WriteCompact(SCompactNumber{0, points.size()});
         for (const TPoint& p : points) {
             Writer() << p.x << p.y;
         }
     }
     template <class TPoint>
-    bool ReadPoints(std::vector<TPoint>& points)
-    {
+    bool ReadPoints(std::vector<TPoint>& points) {
         std::size_t count = 0;
         if (!ReadContainerCount(2 * sizeof(double), count)) {
             points.clear();

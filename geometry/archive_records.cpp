@@ -7,8 +7,7 @@
 
 // --- Chunk headers -----------------------------------------------------------------------------
 
-void CSODefArchive::WriteChunkHeader(unsigned tag, unsigned version)
-{
+void CSODefArchive::WriteChunkHeader(unsigned tag, unsigned version) {
     if (tag > 255) {
         Writer() << static_cast<std::uint16_t>(tag) << static_cast<std::uint16_t>(version);
     } else {
@@ -16,8 +15,7 @@ void CSODefArchive::WriteChunkHeader(unsigned tag, unsigned version)
     }
 }
 
-unsigned CSODefArchive::ReadChunkHeader(unsigned tag, unsigned highestVersion)
-{
+unsigned CSODefArchive::ReadChunkHeader(unsigned tag, unsigned highestVersion) {
     const bool longForm = tag > 255;
     const unsigned storedTag = longForm ? ReadUShortOr0() : ReadByteOr(0);
     if (storedTag != tag) {
@@ -32,8 +30,7 @@ unsigned CSODefArchive::ReadChunkHeader(unsigned tag, unsigned highestVersion)
     return version;
 }
 
-unsigned CSODefArchive::ReadVersion3()
-{
+unsigned CSODefArchive::ReadVersion3() {
     const unsigned version = ReadByteOr(0);
     if (version < 1 || version > 3) {
         SetError(kArchiveBadVersion, {});
@@ -42,8 +39,7 @@ unsigned CSODefArchive::ReadVersion3()
     return version;
 }
 
-void CSODefArchive::WriteVersion3()
-{
+void CSODefArchive::WriteVersion3() {
     Writer() << static_cast<std::uint8_t>(3);
 }
 
@@ -52,8 +48,7 @@ void CSODefArchive::WriteVersion3()
 //   1: b0 | 2: u16 | 3: b2, u16 | 4: u32 | 5: b4, u32 | 6: u16(b4 b5), u32 | 7: b6, u16, u32 |
 //   8: u32 (low half), u32 (high half)
 
-void CSODefArchive::WriteCompact(const SCompactNumber& number)
-{
+void CSODefArchive::WriteCompact(const SCompactNumber& number) {
     const std::uint64_t m = number.magnitude;
     unsigned n = 0;
     for (unsigned i = 0; i < 8; ++i) {
@@ -70,20 +65,36 @@ void CSODefArchive::WriteCompact(const SCompactNumber& number)
     const auto b45 = static_cast<std::uint16_t>(m >> 32);
     const auto b6 = static_cast<std::uint8_t>(m >> 48);
     switch (n) {
-        case 1: out << static_cast<std::uint8_t>(m); break;
-        case 2: out << lo16; break;
-        case 3: out << b2 << lo16; break;
-        case 4: out << lo32; break;
-        case 5: out << b4 << lo32; break;
-        case 6: out << b45 << lo32; break;
-        case 7: out << b6 << b45 << lo32; break;
-        case 8: out << lo32 << static_cast<std::uint32_t>(m >> 32); break;
-        default: break;
+        case 1:
+            out << static_cast<std::uint8_t>(m);
+            break;
+        case 2:
+            out << lo16;
+            break;
+        case 3:
+            out << b2 << lo16;
+            break;
+        case 4:
+            out << lo32;
+            break;
+        case 5:
+            out << b4 << lo32;
+            break;
+        case 6:
+            out << b45 << lo32;
+            break;
+        case 7:
+            out << b6 << b45 << lo32;
+            break;
+        case 8:
+            out << lo32 << static_cast<std::uint32_t>(m >> 32);
+            break;
+        default:
+            break;
     }
 }
 
-void CSODefArchive::WriteCompactInt(std::int32_t value)
-{
+void CSODefArchive::WriteCompactInt(std::int32_t value) {
     SCompactNumber number;
     if (value < 0) {
         number.flags = SCompactNumber::kNegative;
@@ -95,13 +106,11 @@ void CSODefArchive::WriteCompactInt(std::int32_t value)
     WriteCompact(number);
 }
 
-void CSODefArchive::WriteCompactCount(std::uint32_t count)
-{
+void CSODefArchive::WriteCompactCount(std::uint32_t count) {
     WriteCompact(SCompactNumber{0, count});
 }
 
-void CSODefArchive::WriteDecimal(double value)
-{
+void CSODefArchive::WriteDecimal(double value) {
     SCompactNumber number;
     if (value < 0) {
         number.flags = SCompactNumber::kNegative;
@@ -118,27 +127,42 @@ void CSODefArchive::WriteDecimal(double value)
     WriteCompact(number);
 }
 
-std::uint64_t CSODefArchive::ReadCompactPayload(unsigned byteCount)
-{
+std::uint64_t CSODefArchive::ReadCompactPayload(unsigned byteCount) {
     std::uint8_t b8 = 0;
     std::uint16_t u16 = 0;
     std::uint32_t u32 = 0, high32 = 0;
     CSODefArchiveStream& in = Reader();
     switch (byteCount) {
-        case 1: in >> b8; return b8;
-        case 2: in >> u16; return u16;
-        case 3: in >> b8 >> u16; return (std::uint64_t{b8} << 16) | u16;
-        case 4: in >> u32; return u32;
-        case 5: in >> b8 >> u32; return (std::uint64_t{b8} << 32) | u32;
-        case 6: in >> u16 >> u32; return (std::uint64_t{u16} << 32) | u32;
-        case 7: in >> b8 >> u16 >> u32; return (std::uint64_t{b8} << 48) | (std::uint64_t{u16} << 32) | u32;
-        case 8: in >> u32 >> high32; return (std::uint64_t{high32} << 32) | u32;
-        default: return 0;
+        case 1:
+            in >> b8;
+            return b8;
+        case 2:
+            in >> u16;
+            return u16;
+        case 3:
+            in >> b8 >> u16;
+            return (std::uint64_t{b8} << 16) | u16;
+        case 4:
+            in >> u32;
+            return u32;
+        case 5:
+            in >> b8 >> u32;
+            return (std::uint64_t{b8} << 32) | u32;
+        case 6:
+            in >> u16 >> u32;
+            return (std::uint64_t{u16} << 32) | u32;
+        case 7:
+            in >> b8 >> u16 >> u32;
+            return (std::uint64_t{b8} << 48) | (std::uint64_t{u16} << 32) | u32;
+        case 8:
+            in >> u32 >> high32;
+            return (std::uint64_t{high32} << 32) | u32;
+        default:
+            return 0;
     }
 }
 
-std::int64_t CSODefArchive::ReadCompact()
-{
+std::int64_t CSODefArchive::ReadCompact() {
     std::uint8_t header = 0;
     Reader() >> header;
     const bool negative = (header & SCompactNumber::kNegative) != 0;
@@ -152,8 +176,7 @@ std::int64_t CSODefArchive::ReadCompact()
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
 }
 
-double CSODefArchive::ReadDecimal(double defaultValue)
-{
+double CSODefArchive::ReadDecimal(double defaultValue) {
     std::uint8_t header = 0;
     Reader() >> header;
     const bool negative = (header & SCompactNumber::kNegative) != 0;
@@ -169,15 +192,13 @@ double CSODefArchive::ReadDecimal(double defaultValue)
 
 // --- Nested archives ---------------------------------------------------------------------------
 
-void CSODefArchive::WriteArchive(const CSODefArchive& nested)
-{
+void CSODefArchive::WriteArchive(const CSODefArchive& nested) {
     const std::vector<std::uint8_t>& bytes = nested.GetBuffer();
     WriteCompactInt(static_cast<std::int32_t>(bytes.size()));
     AppendRaw(bytes.data(), bytes.size());
 }
 
-bool CSODefArchive::ReadArchive(CSODefArchive& target)
-{
+bool CSODefArchive::ReadArchive(CSODefArchive& target) {
     const std::int64_t length = ReadCompact();
     const std::size_t remaining = GetRemaining();
     if (length < 0 || static_cast<std::uint64_t>(length) > remaining + kShortDataSlack) {
@@ -196,8 +217,7 @@ bool CSODefArchive::ReadArchive(CSODefArchive& target)
 namespace {
 
 template <class T>
-T GuardedRead(CSODefArchive& ar, T defaultValue)
-{
+T GuardedRead(CSODefArchive& ar, T defaultValue) {
     if (ar.GetRemaining() < sizeof(T)) {
         return defaultValue;
     }
@@ -208,16 +228,29 @@ T GuardedRead(CSODefArchive& ar, T defaultValue)
 
 }  // namespace
 
-unsigned char CSODefArchive::ReadByteOr(unsigned char defaultValue) { return GuardedRead(*this, defaultValue); }
-int CSODefArchive::ReadByteAsInt() { return GuardedRead<unsigned char>(*this, 0); }
-std::uint16_t CSODefArchive::ReadUShortOr0() { return GuardedRead<std::uint16_t>(*this, 0); }
-std::int32_t CSODefArchive::ReadIntOr0() { return GuardedRead<std::int32_t>(*this, 0); }
-std::uint32_t CSODefArchive::ReadULongOr0() { return GuardedRead<std::uint32_t>(*this, 0); }
-float CSODefArchive::ReadFloatOr(float defaultValue) { return GuardedRead(*this, defaultValue); }
-double CSODefArchive::ReadDoubleOr(double defaultValue) { return GuardedRead(*this, defaultValue); }
+unsigned char CSODefArchive::ReadByteOr(unsigned char defaultValue) {
+    return GuardedRead(*this, defaultValue);
+}
+int CSODefArchive::ReadByteAsInt() {
+    return GuardedRead<unsigned char>(*this, 0);
+}
+std::uint16_t CSODefArchive::ReadUShortOr0() {
+    return GuardedRead<std::uint16_t>(*this, 0);
+}
+std::int32_t CSODefArchive::ReadIntOr0() {
+    return GuardedRead<std::int32_t>(*this, 0);
+}
+std::uint32_t CSODefArchive::ReadULongOr0() {
+    return GuardedRead<std::uint32_t>(*this, 0);
+}
+float CSODefArchive::ReadFloatOr(float defaultValue) {
+    return GuardedRead(*this, defaultValue);
+}
+double CSODefArchive::ReadDoubleOr(double defaultValue) {
+    return GuardedRead(*this, defaultValue);
+}
 
-COleDateValue CSODefArchive::ReadDateOr(const COleDateValue& defaultValue)
-{
+COleDateValue CSODefArchive::ReadDateOr(const COleDateValue& defaultValue) {
     if (GetRemaining() < 8) {
         return defaultValue;
     }
@@ -226,8 +259,7 @@ COleDateValue CSODefArchive::ReadDateOr(const COleDateValue& defaultValue)
     return date;
 }
 
-std::uint64_t CSODefArchive::ReadUInt64Or0()
-{
+std::uint64_t CSODefArchive::ReadUInt64Or0() {
     if (GetRemaining() < 8) {
         return 0;
     }
@@ -236,15 +268,13 @@ std::uint64_t CSODefArchive::ReadUInt64Or0()
     return (std::uint64_t{high} << 32) | low;
 }
 
-std::string CSODefArchive::ReadStringOr(const std::string& defaultText)
-{
+std::string CSODefArchive::ReadStringOr(const std::string& defaultText) {
     std::string text;
     Reader() >> text;
     return text.empty() ? defaultText : text;
 }
 
-bool CSODefArchive::ReadFormatMarker(std::uint8_t& firstField)
-{
+bool CSODefArchive::ReadFormatMarker(std::uint8_t& firstField) {
     constexpr std::uint8_t kCurrentLayout = 100;
     if (GetRemaining() < 1) {
         firstField = kCurrentLayout;
@@ -256,8 +286,7 @@ bool CSODefArchive::ReadFormatMarker(std::uint8_t& firstField)
 
 // --- Counted containers ------------------------------------------------------------------------
 
-bool CSODefArchive::ReadContainerCount(std::size_t elementSize, std::size_t& count)
-{
+bool CSODefArchive::ReadContainerCount(std::size_t elementSize, std::size_t& count) {
     // The count is a 32-bit number in the stream form.
     const auto stored = static_cast<std::int32_t>(ReadCompact());
     const std::size_t remaining = GetRemaining();
@@ -272,8 +301,7 @@ bool CSODefArchive::ReadContainerCount(std::size_t elementSize, std::size_t& cou
 }
 
 template <class T>
-void CSODefArchive::WriteCounted(const std::vector<T>& values)
-{
+void CSODefArchive::WriteCounted(const std::vector<T>& values) {
     WriteCompactCount(static_cast<std::uint32_t>(values.size()));
     for (const T& v : values) {
         Writer() << v;
@@ -281,8 +309,7 @@ void CSODefArchive::WriteCounted(const std::vector<T>& values)
 }
 
 template <class T>
-bool CSODefArchive::ReadCounted(std::vector<T>& values)
-{
+bool CSODefArchive::ReadCounted(std::vector<T>& values) {
     std::size_t count = 0;
     if (!ReadContainerCount(sizeof(T), count)) {
         values.clear();
@@ -295,11 +322,27 @@ bool CSODefArchive::ReadCounted(std::vector<T>& values)
     return true;
 }
 
-void CSODefArchive::WriteBytes(const std::vector<std::uint8_t>& values) { WriteCounted(values); }
-bool CSODefArchive::ReadBytes(std::vector<std::uint8_t>& values) { return ReadCounted(values); }
-void CSODefArchive::WriteFloats(const std::vector<float>& values) { WriteCounted(values); }
-bool CSODefArchive::ReadFloats(std::vector<float>& values) { return ReadCounted(values); }
-void CSODefArchive::WriteUInts(const std::vector<std::uint32_t>& values) { WriteCounted(values); }
-bool CSODefArchive::ReadUInts(std::vector<std::uint32_t>& values) { return ReadCounted(values); }
-void CSODefArchive::WriteUShorts(const std::vector<std::uint16_t>& values) { WriteCounted(values); }
-bool CSODefArchive::ReadUShorts(std::vector<std::uint16_t>& values) { return ReadCounted(values); }
+void CSODefArchive::WriteBytes(const std::vector<std::uint8_t>& values) {
+    WriteCounted(values);
+}
+bool CSODefArchive::ReadBytes(std::vector<std::uint8_t>& values) {
+    return ReadCounted(values);
+}
+void CSODefArchive::WriteFloats(const std::vector<float>& values) {
+    WriteCounted(values);
+}
+bool CSODefArchive::ReadFloats(std::vector<float>& values) {
+    return ReadCounted(values);
+}
+void CSODefArchive::WriteUInts(const std::vector<std::uint32_t>& values) {
+    WriteCounted(values);
+}
+bool CSODefArchive::ReadUInts(std::vector<std::uint32_t>& values) {
+    return ReadCounted(values);
+}
+void CSODefArchive::WriteUShorts(const std::vector<std::uint16_t>& values) {
+    WriteCounted(values);
+}
+bool CSODefArchive::ReadUShorts(std::vector<std::uint16_t>& values) {
+    return ReadCounted(values);
+}

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-void CSODefArchiveStream::ForgetCursor()
-{
+void CSODefArchiveStream::ForgetCursor() {
     m_cursor = SCursor{};
     m_bookmarks.clear();
 }
 
-void CSODefArchiveStream::Append(const void* bytes, std::size_t n)
-{
+void CSODefArchiveStream::Append(const void* bytes, std::size_t n) {
     if (n > 0) {
         const auto* first = static_cast<const std::uint8_t*>(bytes);
         m_buffer.insert(m_buffer.end(), first, first + n);
@@ -18,8 +16,7 @@ void CSODefArchiveStream::Append(const void* bytes, std::size_t n)
     ForgetCursor();
 }
 
-std::size_t CSODefArchiveStream::Read(std::size_t n, void* destination)
-{
+std::size_t CSODefArchiveStream::Read(std::size_t n, void* destination) {
     if (!m_cursor.readStarted) {
         m_cursor.readStarted = true;
         m_cursor.readPosition = 0;
@@ -32,13 +29,11 @@ std::size_t CSODefArchiveStream::Read(std::size_t n, void* destination)
     return k;
 }
 
-std::size_t CSODefArchiveStream::GetRemaining() const
-{
+std::size_t CSODefArchiveStream::GetRemaining() const {
     return m_cursor.readStarted ? m_buffer.size() - m_cursor.readPosition : m_buffer.size();
 }
 
-const std::uint8_t* CSODefArchiveStream::GetUnread(std::size_t* count) const
-{
+const std::uint8_t* CSODefArchiveStream::GetUnread(std::size_t* count) const {
     const std::size_t remaining = GetRemaining();
     if (count != nullptr) {
         *count = remaining;
@@ -49,27 +44,23 @@ const std::uint8_t* CSODefArchiveStream::GetUnread(std::size_t* count) const
     return m_buffer.data() + (m_buffer.size() - remaining);
 }
 
-void CSODefArchiveStream::SetBuffer(const void* bytes, std::size_t n)
-{
+void CSODefArchiveStream::SetBuffer(const void* bytes, std::size_t n) {
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     m_buffer.assign(first, first + n);
     ForgetCursor();
 }
 
-std::uint8_t* CSODefArchiveStream::Reset(std::size_t n)
-{
+std::uint8_t* CSODefArchiveStream::Reset(std::size_t n) {
     m_buffer.assign(n, 0);
     ForgetCursor();
     return m_buffer.data();
 }
 
-void CSODefArchiveStream::SaveBookmark(const std::string& name)
-{
+void CSODefArchiveStream::SaveBookmark(const std::string& name) {
     m_bookmarks[name] = m_cursor;
 }
 
-void CSODefArchiveStream::RestoreBookmark(const std::string& name)
-{
+void CSODefArchiveStream::RestoreBookmark(const std::string& name) {
     const SCursor& saved = m_bookmarks[name];
     m_cursor.readStarted = saved.readStarted;
     if (saved.readStarted) {

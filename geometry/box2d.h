@@ -11,8 +11,7 @@ struct SBox2D {
     CPoint2D maximum;
 
     // minimum := component-wise minimum of both minima; maximum := component-wise maximum.
-    void Union(const SBox2D& other)
-    {
+    void Union(const SBox2D& other) {
         if (other.minimum.x < minimum.x) {
             minimum.x = other.minimum.x;
         }
@@ -29,9 +28,9 @@ struct SBox2D {
 
     // The closed outline (min x, min y), (min x, max y), (max x, max y), (max x, min y),
     // (min x, min y): clockwise in a y-up frame, first point repeated.
-    std::vector<CPoint2D> ToPolygon() const
-    {
-        return {CPoint2D(minimum.x, minimum.y), CPoint2D(minimum.x, maximum.y), CPoint2D(maximum.x, maximum.y),
-                CPoint2D(maximum.x, minimum.y), CPoint2D(minimum.x, minimum.y)};
+    std::vector<CPoint2D> ToPolygon() const {
+        return {CPoint2D(minimum.x, minimum.y), CPoint2D(minimum.x, maximum.y),
+                CPoint2D(maximum.x, maximum.y), CPoint2D(maximum.x, minimum.y),
+                CPoint2D(minimum.x, minimum.y)};
     }
 };

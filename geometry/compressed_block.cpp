@@ -16,8 +16,7 @@ constexpr std::uint8_t kTypeZlib = 2;
 
 // Largest expansion a packed stream can give, so that a hostile size is refused before any
 // allocation. LZSS: at best 17 bytes per 14-bit token. Deflate: at most 1032:1 plus its headers.
-std::uint64_t MaxExpandedSize(std::uint8_t type, std::uint64_t packedSize)
-{
+std::uint64_t MaxExpandedSize(std::uint8_t type, std::uint64_t packedSize) {
     if (type == kTypeLzss) {
         return packedSize * 8 * 17 / 14 + 17;
     }
@@ -26,8 +25,7 @@ std::uint64_t MaxExpandedSize(std::uint8_t type, std::uint64_t packedSize)
 
 }  // namespace
 
-bool CSODefArchive::ReadBlock(CSODefArchive& source)
-{
+bool CSODefArchive::ReadBlock(CSODefArchive& source) {
     if (source.ReadChunkHeader(kBlockTag, 1) == 0) {
         return false;
     }
@@ -66,7 +64,8 @@ bool CSODefArchive::ReadBlock(CSODefArchive& source)
         std::vector<std::uint8_t> buffer(packed, packed + packedSize);
         source.Reader().Read(packedSize, nullptr);
         COXCompressor expander;
-        const long produced = expander.Expand(buffer.data(), buffer.size(), Reset(expandedSize), expandedSize);
+        const long produced =
+            expander.Expand(buffer.data(), buffer.size(), Reset(expandedSize), expandedSize);
         return produced == static_cast<long>(expandedSize);
     }
 

@@ -6,9 +6,7 @@
 class CDebugTimer {
 public:
     template <class... Args>
-    explicit CDebugTimer(const char* /*format*/, const Args&... /*args*/)
-    {
-    }
+    explicit CDebugTimer(const char* /*format*/, const Args&... /*args*/) {}
     virtual ~CDebugTimer() = default;
 
     CDebugTimer(const CDebugTimer&) = delete;

@@ -8,14 +8,12 @@
 
 namespace {
 
-bool ThreadUsesDecimalPoint()
-{
+bool ThreadUsesDecimalPoint() {
     const char* point = nl_langinfo(RADIXCHAR);
     return point != nullptr && std::strcmp(point, ".") == 0;
 }
 
-bool IsEnglishCandidate(const std::string& name)
-{
+bool IsEnglishCandidate(const std::string& name) {
     static const char* const kCandidates[] = {"enu", "ena", "enc", "enz", "eng", "english"};
     for (const char* candidate : kCandidates) {
         if (strcasecmp(name.c_str(), candidate) == 0) {
@@ -26,8 +24,7 @@ bool IsEnglishCandidate(const std::string& name)
 }
 
 // A copy of the thread's current locale with `mask` set to `name`; null when that cannot be made.
-locale_t MakeThreadLocaleWith(int mask, const char* name)
-{
+locale_t MakeThreadLocaleWith(int mask, const char* name) {
     locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
     if (base == nullptr) {
         return nullptr;
@@ -41,8 +38,7 @@ locale_t MakeThreadLocaleWith(int mask, const char* name)
 
 }  // namespace
 
-CHvsLocale::CHvsLocale(int mode, const std::string& name)
-{
+CHvsLocale::CHvsLocale(int mode, const std::string& name) {
     if (mode == 0) {
         m_category = LC_NUMERIC;
         if (ThreadUsesDecimalPoint()) {
@@ -61,16 +57,14 @@ CHvsLocale::CHvsLocale(int mode, const std::string& name)
     }
 }
 
-CHvsLocale::~CHvsLocale()
-{
+CHvsLocale::~CHvsLocale() {
     if (m_installed != nullptr) {
         uselocale(m_previous);
         freelocale(m_installed);
     }
 }
 
-bool FindNumericLocale()
-{
+bool FindNumericLocale() {
     if (ThreadUsesDecimalPoint()) {
         return true;
     }
@@ -82,16 +76,14 @@ bool FindNumericLocale()
     return true;
 }
 
-std::string GetThreadDecimalPoint()
-{
+std::string GetThreadDecimalPoint() {
     const char* point = nl_langinfo(RADIXCHAR);
     return point != nullptr ? std::string(point) : std::string();
 }
 
 // --- CFormattedStrStream -------------------------------------------------------------------------
 
-CFormattedStrStream::CFormattedStrStream() : std::ostream(nullptr)
-{
+CFormattedStrStream::CFormattedStrStream() : std::ostream(nullptr) {
     rdbuf(&m_buffer);
     imbue(std::locale::classic());
     setf(std::ios_base::fixed, std::ios_base::floatfield);
@@ -101,15 +93,13 @@ CFormattedStrStream::CFormattedStrStream() : std::ostream(nullptr)
 
 CFormattedStrStream::~CFormattedStrStream() = default;
 
-std::string CFormattedStrStream::GetRawText() const
-{
+std::string CFormattedStrStream::GetRawText() const {
     return m_buffer.str();
 }
 
 namespace {
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
-{
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
     std::string out;
     out.reserve(text.size());
     std::size_t from = 0;
@@ -124,8 +114,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 
 }  // namespace
 
-std::string CFormattedStrStream::GetText() const
-{
+std::string CFormattedStrStream::GetText() const {
     std::string text = m_buffer.str();
     ReplaceAll(text, "\n", m_separator);
     ReplaceAll(text, "\\n", m_separator);

@@ -20,8 +20,8 @@
 // GetText replaces line breaks by a separator. CDebugTimer (debug_timer.h) is inert.
 #pragma once
 
-#include <cstdint>
 #include <locale.h>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>

@@ -15,9 +15,7 @@ public:
     constexpr CLocation2D(double px, double py, double h) : x(px), y(py), heading(h) {}
     // x, y, heading from slots 2, 3 and 4 of a stored record, widened to double.
     explicit CLocation2D(const CStoredRecordView& record)
-        : x(record.GetFloat(2)), y(record.GetFloat(3)), heading(record.GetFloat(4))
-    {
-    }
+        : x(record.GetFloat(2)), y(record.GetFloat(3)), heading(record.GetFloat(4)) {}
 
     bool operator==(const CLocation2D&) const = default;
 };

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-unsigned COXBitBuffer::GetBits(unsigned n)
-{
+unsigned COXBitBuffer::GetBits(unsigned n) {
     unsigned result = 0;
     for (unsigned i = 0; i < n; ++i) {
         if (m_mask == 0x80) {
@@ -29,8 +28,7 @@ unsigned COXBitBuffer::GetBits(unsigned n)
     return result;
 }
 
-unsigned COXBitBuffer::GetBit()
-{
+unsigned COXBitBuffer::GetBit() {
     if (m_mask == 0x80) {
         if (AllBytesLoaded()) {
             return 0;  // malformed stream: no flag bit left; the caller then reads the end marker
@@ -46,8 +44,7 @@ unsigned COXBitBuffer::GetBit()
 }
 
 long COXCompressor::Expand(const std::uint8_t* packed, std::size_t packedLength, std::uint8_t* destination,
-                           std::size_t expectedSize)
-{
+                           std::size_t expectedSize) {
     if (expectedSize > 0) {
         std::memset(destination, 0, expectedSize);
     }

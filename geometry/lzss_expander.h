@@ -27,11 +27,11 @@ public:
     bool AllBytesLoaded() const { return m_nextByte >= m_length; }
 
 private:
-    const std::uint8_t* m_data;    // packed data
-    std::uint8_t m_mask = 0x80;    // mask of the next bit of the current byte; 0x80: load a byte first
-    std::size_t m_nextByte = 0;    // index of the next byte to load
-    std::uint8_t m_current = 0;    // the byte being read
-    std::size_t m_length;          // number of packed bytes
+    const std::uint8_t* m_data;  // packed data
+    std::uint8_t m_mask = 0x80;  // mask of the next bit of the current byte; 0x80: load a byte first
+    std::size_t m_nextByte = 0;  // index of the next byte to load
+    std::uint8_t m_current = 0;  // the byte being read
+    std::size_t m_length;        // number of packed bytes
 };
 
 class COXCompressor {

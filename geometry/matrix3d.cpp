@@ -11,43 +11,36 @@ constexpr double kTwoDTolerance = 1e-7;
 
 }  // namespace
 
-CMatrix3D::CMatrix3D()
-{
+CMatrix3D::CMatrix3D() {
     std::memcpy(m_e, kIdentity, sizeof m_e);
 }
 
-CMatrix3D::CMatrix3D(const CPoint3D& translation) : CMatrix3D()
-{
+CMatrix3D::CMatrix3D(const CPoint3D& translation) : CMatrix3D() {
     m_e[0][3] = translation.x;
     m_e[1][3] = translation.y;
     m_e[2][3] = translation.z;
 }
 
-bool CMatrix3D::IsIdentity() const
-{
+bool CMatrix3D::IsIdentity() const {
     return std::memcmp(m_e, kIdentity, sizeof m_e) == 0;
 }
 
-bool CMatrix3D::HasAffineBottomRow() const
-{
+bool CMatrix3D::HasAffineBottomRow() const {
     return std::memcmp(m_e[3], kIdentity[3], sizeof m_e[3]) == 0;
 }
 
-bool CMatrix3D::IsTwoD() const
-{
+bool CMatrix3D::IsTwoD() const {
     return std::fabs(m_e[0][2]) <= kTwoDTolerance && std::fabs(m_e[1][2]) <= kTwoDTolerance &&
            std::fabs(m_e[2][0]) < kTwoDTolerance && std::fabs(m_e[2][1]) < kTwoDTolerance &&
            std::fabs(m_e[2][2] - 1.0) < kTwoDTolerance && std::fabs(m_e[2][3]) < kTwoDTolerance;
 }
 
-void CMatrix3D::SetIdentity()
-{
+void CMatrix3D::SetIdentity() {
     std::memcpy(m_e, kIdentity, sizeof m_e);
     MarkStale();
 }
 
-void CMatrix3D::ResetToTranslation(double x, double y)
-{
+void CMatrix3D::ResetToTranslation(double x, double y) {
     SetIdentity();
     m_e[0][3] = x;
     m_e[1][3] = y;
@@ -55,14 +48,12 @@ void CMatrix3D::ResetToTranslation(double x, double y)
     m_angleZ = 0.0;
 }
 
-void CMatrix3D::SetZero()
-{
+void CMatrix3D::SetZero() {
     std::memset(m_e, 0, sizeof m_e);
     MarkStale();
 }
 
-void CMatrix3D::SetRotationX(double a)
-{
+void CMatrix3D::SetRotationX(double a) {
     SetIdentity();
     const double c = std::cos(a);
     const double s = std::sin(a);
@@ -72,8 +63,7 @@ void CMatrix3D::SetRotationX(double a)
     m_e[2][2] = c;
 }
 
-void CMatrix3D::SetRotationY(double a)
-{
+void CMatrix3D::SetRotationY(double a) {
     SetIdentity();
     const double c = std::cos(a);
     const double s = std::sin(a);
@@ -83,8 +73,7 @@ void CMatrix3D::SetRotationY(double a)
     m_e[2][2] = c;
 }
 
-void CMatrix3D::SetRotationZ(double a)
-{
+void CMatrix3D::SetRotationZ(double a) {
     SetIdentity();
     const double c = std::cos(a);
     const double s = std::sin(a);
@@ -94,8 +83,7 @@ void CMatrix3D::SetRotationZ(double a)
     m_e[1][1] = c;
 }
 
-void CMatrix3D::SetScaleAbout(double sx, double sy, double sz, const CPoint3D& centre)
-{
+void CMatrix3D::SetScaleAbout(double sx, double sy, double sz, const CPoint3D& centre) {
     SetIdentity();
     m_e[0][0] = sx;
     m_e[1][1] = sy;
@@ -105,8 +93,7 @@ void CMatrix3D::SetScaleAbout(double sx, double sy, double sz, const CPoint3D& c
     m_e[2][3] = (1.0 - sz) * centre.z;
 }
 
-CMatrix3D operator*(const CMatrix3D& a, const CMatrix3D& b)
-{
+CMatrix3D operator*(const CMatrix3D& a, const CMatrix3D& b) {
     if (a.IsIdentity()) {
         return b;
     }
@@ -154,20 +141,17 @@ CMatrix3D operator*(const CMatrix3D& a, const CMatrix3D& b)
     return r;
 }
 
-CMatrix3D& CMatrix3D::operator*=(const CMatrix3D& other)
-{
+CMatrix3D& CMatrix3D::operator*=(const CMatrix3D& other) {
     MarkStale();
     *this = *this * other;
     return *this;
 }
 
-void CMatrix3D::Translate(double x, double y, double z)
-{
+void CMatrix3D::Translate(double x, double y, double z) {
     *this *= CMatrix3D(CPoint3D(x, y, z));
 }
 
-void CMatrix3D::RotateX(double a)
-{
+void CMatrix3D::RotateX(double a) {
     if (a == 0.0) {
         return;
     }
@@ -176,8 +160,7 @@ void CMatrix3D::RotateX(double a)
     *this *= r;
 }
 
-void CMatrix3D::RotateY(double a)
-{
+void CMatrix3D::RotateY(double a) {
     if (a == 0.0) {
         return;
     }
@@ -186,8 +169,7 @@ void CMatrix3D::RotateY(double a)
     *this *= r;
 }
 
-void CMatrix3D::RotateZ(double a)
-{
+void CMatrix3D::RotateZ(double a) {
     if (a == 0.0) {
         return;
     }
@@ -196,15 +178,13 @@ void CMatrix3D::RotateZ(double a)
     *this *= r;
 }
 
-void CMatrix3D::ScaleAbout(double sx, double sy, double sz, const CPoint3D& centre)
-{
+void CMatrix3D::ScaleAbout(double sx, double sy, double sz, const CPoint3D& centre) {
     CMatrix3D s;
     s.SetScaleAbout(sx, sy, sz, centre);
     *this *= s;
 }
 
-void CMatrix3D::ComputeAngles() const
-{
+void CMatrix3D::ComputeAngles() const {
     if (IsAngleCacheValid()) {
         return;
     }
@@ -228,26 +208,22 @@ void CMatrix3D::ComputeAngles() const
     m_angleX = -ax;  // last: a NaN result still marks the cache as filled (NaN != DBL_MAX)
 }
 
-double CMatrix3D::GetAngleX() const
-{
+double CMatrix3D::GetAngleX() const {
     ComputeAngles();
     return m_angleX;
 }
 
-double CMatrix3D::GetAngleY() const
-{
+double CMatrix3D::GetAngleY() const {
     ComputeAngles();
     return m_angleY;
 }
 
-double CMatrix3D::GetAngleZ() const
-{
+double CMatrix3D::GetAngleZ() const {
     ComputeAngles();
     return m_angleZ;
 }
 
-CPoint3D CMatrix3D::TransformPoint(const CPoint3D& p) const
-{
+CPoint3D CMatrix3D::TransformPoint(const CPoint3D& p) const {
     const auto& M = m_e;
     double x = M[0][0] * p.x + M[0][1] * p.y + M[0][2] * p.z + M[0][3];
     double y = M[1][0] * p.x + M[1][1] * p.y + M[1][2] * p.z + M[1][3];
@@ -263,15 +239,13 @@ CPoint3D CMatrix3D::TransformPoint(const CPoint3D& p) const
     return CPoint3D(x, y, z);
 }
 
-CPoint3D CMatrix3D::TransformPoint2D(const CPoint2D& p) const
-{
+CPoint3D CMatrix3D::TransformPoint2D(const CPoint2D& p) const {
     const auto& M = m_e;
     return CPoint3D(M[0][0] * p.x + M[0][1] * p.y + M[0][3], M[1][0] * p.x + M[1][1] * p.y + M[1][3],
                     M[2][0] * p.x + M[2][1] * p.y + M[2][3]);
 }
 
-void CMatrix3D::InvertRigid()
-{
+void CMatrix3D::InvertRigid() {
     if (IsIdentity()) {
         return;
     }
@@ -292,8 +266,7 @@ void CMatrix3D::InvertRigid()
     }
 }
 
-void TransformPoints(std::vector<CPoint2D>& points, const CMatrix3D& matrix)
-{
+void TransformPoints(std::vector<CPoint2D>& points, const CMatrix3D& matrix) {
     if (matrix.IsIdentity()) {
         return;
     }

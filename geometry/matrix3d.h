@@ -27,17 +27,16 @@ class CMatrix3D {
 public:
     static constexpr double kStaleAngle = DBL_MAX;
 
-    CMatrix3D();  // identity, cache stale
+    CMatrix3D();                                      // identity, cache stale
     explicit CMatrix3D(const CPoint3D& translation);  // identity with translation t, cache stale
-    CMatrix3D(const CMatrix3D&) = default;             // 16 elements and the three cached angles
+    CMatrix3D(const CMatrix3D&) = default;            // 16 elements and the three cached angles
     CMatrix3D& operator=(const CMatrix3D&) = default;
     virtual ~CMatrix3D() = default;
 
     // --- Elements ------------------------------------------------------------------------------
     double operator()(int row, int col) const { return m_e[row][col]; }
     // Sets one element; marks the cache stale.
-    void Set(int row, int col, double value)
-    {
+    void Set(int row, int col, double value) {
         m_e[row][col] = value;
         MarkStale();
     }

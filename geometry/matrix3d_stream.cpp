@@ -30,8 +30,7 @@ enum EMatrixStreamType : unsigned char {
 
 }  // namespace
 
-void CMatrix3D::Write(CSODefArchive& ar) const
-{
+void CMatrix3D::Write(CSODefArchive& ar) const {
     ar.WriteVersion3();
     if (IsEmpty()) {
         ar << static_cast<unsigned char>(kTypeEmpty);
@@ -43,13 +42,13 @@ void CMatrix3D::Write(CSODefArchive& ar) const
     }
 }
 
-bool CMatrix3D::Read(CSODefArchive& ar)
-{
+bool CMatrix3D::Read(CSODefArchive& ar) {
     if (ar.ReadVersion3() == 0) {
         return false;
     }
     const unsigned char type = ar.ReadByteOr(kTypeIdentity);
-    const bool decimal = type == kTypePlacementDecimal || type == kTypeRotTransDecimal || type == kTypeFullDecimal;
+    const bool decimal =
+        type == kTypePlacementDecimal || type == kTypeRotTransDecimal || type == kTypeFullDecimal;
     auto next = [&ar, decimal]() { return decimal ? ar.ReadDecimal(0.0) : ar.ReadDoubleOr(0.0); };
 
     switch (type) {

@@ -1,7 +1,6 @@
 #include "geometry/point2d.h"
 
-bool IsPointInPolygon(const std::vector<CPoint2D>& polygon, const CPoint2D& point)
-{
+bool IsPointInPolygon(const std::vector<CPoint2D>& polygon, const CPoint2D& point) {
     const std::size_t n = polygon.size();
     if (n < 3) {
         return false;

@@ -36,15 +36,13 @@ public:
 
 // CPoint2D from the x and y doubles of any point-like value.
 template <PointLike2D P>
-constexpr CPoint2D ToPoint2D(const P& p)
-{
+constexpr CPoint2D ToPoint2D(const P& p) {
     return CPoint2D(static_cast<double>(p.x), static_cast<double>(p.y));
 }
 
 // sqrt(dx^2 + dy^2) between two point-like values.
 template <PointLike2D A, PointLike2D B>
-double GetDistance2D(const A& a, const B& b)
-{
+double GetDistance2D(const A& a, const B& b) {
     const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
     const double dy = static_cast<double>(b.y) - static_cast<double>(a.y);
     return std::sqrt(dx * dx + dy * dy);
@@ -52,8 +50,7 @@ double GetDistance2D(const A& a, const B& b)
 
 // sqrt((x - p.x)^2 + (y - p.y)^2).
 template <PointLike2D P>
-double GetDistanceTo(const P& p, double x, double y)
-{
+double GetDistanceTo(const P& p, double x, double y) {
     const double dx = x - static_cast<double>(p.x);
     const double dy = y - static_cast<double>(p.y);
     return std::sqrt(dx * dx + dy * dy);

@@ -18,8 +18,7 @@ public:
     constexpr CPoint2D ToPoint2D() const { return CPoint2D(x, y); }
 
     // Component-wise difference this - other.
-    constexpr CPoint3D operator-(const CPoint3D& other) const
-    {
+    constexpr CPoint3D operator-(const CPoint3D& other) const {
         return CPoint3D(x - other.x, y - other.y, z - other.z);
     }
 
@@ -27,8 +26,7 @@ public:
 };
 
 // sqrt(dx^2 + dy^2 + dz^2).
-inline double GetDistance3D(const CPoint3D& a, const CPoint3D& b)
-{
+inline double GetDistance3D(const CPoint3D& a, const CPoint3D& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double dz = b.z - a.z;

@@ -1,7 +1,6 @@
 #include "geometry/pose_transform.h"
 
-void TransformPose(SCalcPoseMatrices& pose, const CMatrix3D& t)
-{
+void TransformPose(SCalcPoseMatrices& pose, const CMatrix3D& t) {
     pose.first = t * pose.first;
     if (!pose.second.IsEmpty()) {
         pose.second = t * pose.second;

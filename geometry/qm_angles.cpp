@@ -15,11 +15,12 @@ constexpr double kFourPi = 4.0 * kQMPi;
 // Beyond this magnitude the 2pi steps are replaced by fmod (at most ~1024 steps otherwise).
 constexpr double kStepLimit = 1024.0 * kQMTwoPi;
 
-bool IsNearZero(double a) { return std::fabs(a) < kQMAngleSnap; }
+bool IsNearZero(double a) {
+    return std::fabs(a) < kQMAngleSnap;
+}
 
 // The looping wrap of the subclass differences: d into [-pi, pi].
-double WrapDifference(double d)
-{
+double WrapDifference(double d) {
     d = ReduceAngleForStepping(d);
     while (d < -kQMPi) {
         d += kQMTwoPi;
@@ -31,8 +32,7 @@ double WrapDifference(double d)
 }
 
 // The signed sweep shared by CQMDiffAngle and CQMDiffPiAngle (b this value, c the other's).
-double SignedSweep(double b, double c, int direction)
-{
+double SignedSweep(double b, double c, int direction) {
     const bool bNonNegative = b >= 0.0;
     const bool cNonNegative = c >= 0.0;
     double r;
@@ -64,10 +64,11 @@ double SignedSweep(double b, double c, int direction)
     return r;
 }
 
-int DirectionOfSign(double sign) { return sign < 0.0 ? 0 : 1; }  // NaN counts as >= 0
+int DirectionOfSign(double sign) {
+    return sign < 0.0 ? 0 : 1;
+}  // NaN counts as >= 0
 
-std::string FormatDegrees(double degrees, bool withTag, const std::string& tag)
-{
+std::string FormatDegrees(double degrees, bool withTag, const std::string& tag) {
     CHvsLocale numeric(0, "enu");
     std::array<char, 64> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%g", degrees);
@@ -78,8 +79,7 @@ std::string FormatDegrees(double degrees, bool withTag, const std::string& tag)
 
 // --- Free functions ------------------------------------------------------------------------------
 
-double ReduceAngleForStepping(double a)
-{
+double ReduceAngleForStepping(double a) {
     if (std::isinf(a)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
@@ -89,8 +89,7 @@ double ReduceAngleForStepping(double a)
     return a;
 }
 
-double WrapToPi(double a)
-{
+double WrapToPi(double a) {
     a = ReduceAngleForStepping(a);
     while (a > kQMPi) {
         a -= kQMTwoPi;
@@ -101,8 +100,7 @@ double WrapToPi(double a)
     return IsNearZero(a) ? 0.0 : a;
 }
 
-double WrapAngleTwoPi(double a)
-{
+double WrapAngleTwoPi(double a) {
     a = ReduceAngleForStepping(a);
     while (a > kQMTwoPi) {
         a -= kQMTwoPi;
@@ -116,8 +114,7 @@ double WrapAngleTwoPi(double a)
     return a;
 }
 
-double WrapToZeroTwoPi(double a)
-{
+double WrapToZeroTwoPi(double a) {
     a = ReduceAngleForStepping(a);
     while (a > kQMTwoPi) {
         a -= kQMTwoPi;
@@ -131,33 +128,28 @@ double WrapToZeroTwoPi(double a)
     return a;
 }
 
-bool IsNear(double a, double b, double tolerance)
-{
+bool IsNear(double a, double b, double tolerance) {
     return std::fabs(tolerance) > std::fabs(a - b);
 }
 
 // --- CQMAngle ------------------------------------------------------------------------------------
 
-CQMAngle::CQMAngle(double radians) : m_value(radians)
-{
+CQMAngle::CQMAngle(double radians) : m_value(radians) {
     SetAllDefined();
     CQMAngle::Normalize();
 }
 
-CQMAngle::CQMAngle(SQMDefinedZero) : m_value(0.0)
-{
+CQMAngle::CQMAngle(SQMDefinedZero) : m_value(0.0) {
     SetAllDefined();
 }
 
 CQMAngle::CQMAngle(double dy, double dx) : CQMAngle(std::atan2(dy, dx)) {}
 
-CQMAngle::CQMAngle(const CQMAngle& other) : CQMParBase(other), m_value(other.m_value)
-{
+CQMAngle::CQMAngle(const CQMAngle& other) : CQMParBase(other), m_value(other.m_value) {
     CQMAngle::Normalize();
 }
 
-CQMAngle& CQMAngle::operator=(const CQMAngle& other)
-{
+CQMAngle& CQMAngle::operator=(const CQMAngle& other) {
     if (this != &other) {
         CQMParBase::operator=(other);
         m_value = other.m_value;
@@ -166,8 +158,7 @@ CQMAngle& CQMAngle::operator=(const CQMAngle& other)
     return *this;
 }
 
-void CQMAngle::Normalize()
-{
+void CQMAngle::Normalize() {
     double a = ReduceAngleForStepping(m_value);
     while (a < 0.0) {
         a += kQMTwoPi;
@@ -181,13 +172,11 @@ void CQMAngle::Normalize()
     m_value = a;
 }
 
-bool CQMAngle::IsValid() const
-{
+bool CQMAngle::IsValid() const {
     return m_value >= 0.0 && m_value <= kQMTwoPi;
 }
 
-int CQMAngle::GetQuadrant() const
-{
+int CQMAngle::GetQuadrant() const {
     if (m_value < kHalfPi) {
         return 1;
     }
@@ -200,8 +189,7 @@ int CQMAngle::GetQuadrant() const
     return 4;
 }
 
-double CQMAngle::GetDifference(const CQMAngle& other) const
-{
+double CQMAngle::GetDifference(const CQMAngle& other) const {
     double d = m_value - other.m_value;
     if (d < -kQMPi) {
         d += kQMTwoPi;
@@ -211,40 +199,41 @@ double CQMAngle::GetDifference(const CQMAngle& other) const
     return -d;
 }
 
-double CQMAngle::GetAbsDifference(const CQMAngle& other) const
-{
+double CQMAngle::GetAbsDifference(const CQMAngle& other) const {
     return std::fabs(CQMAngle::GetDifference(other));
 }
 
-double CQMAngle::GetSweepBySign(const CQMAngle& other, double sign) const
-{
+double CQMAngle::GetSweepBySign(const CQMAngle& other, double sign) const {
     return CQMAngle::GetSweep(other, DirectionOfSign(sign));
 }
 
-double CQMAngle::GetSweep(const CQMAngle& other, int direction) const
-{
+double CQMAngle::GetSweep(const CQMAngle& other, int direction) const {
     const double d = direction == 1 ? other.m_value - m_value : m_value - other.m_value;
     return d >= 0.0 ? d : kQMTwoPi + d;
 }
 
-void CQMAngle::Mirror(int axes)
-{
+void CQMAngle::Mirror(int axes) {
     switch (axes) {
-        case 1: m_value = kQMPi - m_value; break;
-        case 2: m_value = -m_value; break;
-        case 3: m_value = m_value - kQMPi; break;
-        default: break;
+        case 1:
+            m_value = kQMPi - m_value;
+            break;
+        case 2:
+            m_value = -m_value;
+            break;
+        case 3:
+            m_value = m_value - kQMPi;
+            break;
+        default:
+            break;
     }
     Normalize();
 }
 
-std::string CQMAngle::ToText(bool withTag) const
-{
+std::string CQMAngle::ToText(bool withTag) const {
     return FormatDegrees(GetDegrees(), withTag, GetTypeTag());
 }
 
-bool CQMAngle::FromText(const std::string& text)
-{
+bool CQMAngle::FromText(const std::string& text) {
     ClearDefined();
     CHvsLocale numeric(0, "enu");
     double number = 0.0;
@@ -269,75 +258,63 @@ bool CQMAngle::FromText(const std::string& text)
     return true;
 }
 
-void CQMAngle::Assign(const CQMAngle& other)
-{
+void CQMAngle::Assign(const CQMAngle& other) {
     CQMParBase::operator=(other);
     m_value = other.m_value;
 }
 
-void CQMAngle::SetZero()
-{
+void CQMAngle::SetZero() {
     m_value = 0.0;
     SetAllDefined();
 }
 
-void CQMAngle::Reset()
-{
+void CQMAngle::Reset() {
     m_value = 0.0;
     SetAllDefined();
     Normalize();
 }
 
-void CQMAngle::SetRadians(double r)
-{
+void CQMAngle::SetRadians(double r) {
     m_value = r;
     SetAllDefined();
     Normalize();
 }
 
-void CQMAngle::SetDegrees(double d)
-{
+void CQMAngle::SetDegrees(double d) {
     m_value = d * kQMDegToRad;
     SetAllDefined();
     Normalize();
 }
 
-CQMDiffAngle CQMAngle::GetDiffAngle() const
-{
+CQMDiffAngle CQMAngle::GetDiffAngle() const {
     return CQMDiffAngle(m_value);
 }
 
-CQMAngle CQMAngle::GetNormalized() const
-{
+CQMAngle CQMAngle::GetNormalized() const {
     return CQMAngle(m_value);
 }
 
-CQMAngle CQMAngle::operator+(double r) const
-{
+CQMAngle CQMAngle::operator+(double r) const {
     return CQMAngle(m_value + r);
 }
 
-CQMAngle CQMAngle::operator-(double r) const
-{
+CQMAngle CQMAngle::operator-(double r) const {
     return CQMAngle(m_value - r);
 }
 
-void CQMAngle::Add(double r)
-{
+void CQMAngle::Add(double r) {
     m_value += WrapToPi(r);
     SetAllDefined();
     Normalize();
 }
 
-void CQMAngle::Subtract(double r)
-{
+void CQMAngle::Subtract(double r) {
     m_value -= WrapToPi(r);
     SetAllDefined();
     Normalize();
 }
 
-bool CQMAngle::IsBetween(double tolerance, const CQMAngle& start, const CQMAngle& end) const
-{
+bool CQMAngle::IsBetween(double tolerance, const CQMAngle& start, const CQMAngle& end) const {
     const double a = m_value;
     const double s = start.m_value;
     const double e = end.m_value;
@@ -350,15 +327,13 @@ bool CQMAngle::IsBetween(double tolerance, const CQMAngle& start, const CQMAngle
     return afterStart || beforeEnd;
 }
 
-CQMDiffAngle operator-(double r, const CQMAngle& a)
-{
+CQMDiffAngle operator-(double r, const CQMAngle& a) {
     return CQMDiffAngle(r - a.GetValue());
 }
 
 // --- CQMDiffAngle --------------------------------------------------------------------------------
 
-CQMDiffAngle::CQMDiffAngle(double radians) : CQMAngle(SRaw{}, radians)
-{
+CQMDiffAngle::CQMDiffAngle(double radians) : CQMAngle(SRaw{}, radians) {
     CQMDiffAngle::Normalize();
 }
 
@@ -368,14 +343,12 @@ CQMDiffAngle::CQMDiffAngle(double dy, double dx) : CQMDiffAngle(std::atan2(dy, d
 
 CQMDiffAngle::CQMDiffAngle(const CQMDiffAngle& other) : CQMAngle(SRaw{}, other) {}
 
-CQMDiffAngle& CQMDiffAngle::operator=(const CQMDiffAngle& other)
-{
+CQMDiffAngle& CQMDiffAngle::operator=(const CQMDiffAngle& other) {
     CQMAngle::operator=(other);
     return *this;
 }
 
-void CQMDiffAngle::Normalize()
-{
+void CQMDiffAngle::Normalize() {
     double a = ReduceAngleForStepping(m_value);
     while (a < -kQMTwoPi) {
         a += kQMTwoPi;
@@ -389,13 +362,11 @@ void CQMDiffAngle::Normalize()
     m_value = a;
 }
 
-bool CQMDiffAngle::IsValid() const
-{
+bool CQMDiffAngle::IsValid() const {
     return m_value >= -kQMTwoPi && m_value <= kQMTwoPi;
 }
 
-int CQMDiffAngle::GetQuadrant() const
-{
+int CQMDiffAngle::GetQuadrant() const {
     if (m_value >= 0.0) {
         return CQMAngle::GetQuadrant();
     }
@@ -411,57 +382,47 @@ int CQMDiffAngle::GetQuadrant() const
     return -4;
 }
 
-std::string CQMDiffAngle::GetTaggedText() const
-{
+std::string CQMDiffAngle::GetTaggedText() const {
     return FormatDegrees(GetDegrees(), true, "DA");
 }
 
-double CQMDiffAngle::GetDifference(const CQMDiffAngle& other) const
-{
+double CQMDiffAngle::GetDifference(const CQMDiffAngle& other) const {
     return -WrapDifference(m_value - other.m_value);
 }
 
-double CQMDiffAngle::GetAbsDifference(const CQMDiffAngle& other) const
-{
+double CQMDiffAngle::GetAbsDifference(const CQMDiffAngle& other) const {
     return std::fabs(GetDifference(other));
 }
 
-double CQMDiffAngle::GetSweepBySign(const CQMDiffAngle& other, double sign) const
-{
+double CQMDiffAngle::GetSweepBySign(const CQMDiffAngle& other, double sign) const {
     return GetSweep(other, DirectionOfSign(sign));
 }
 
-double CQMDiffAngle::GetSweep(const CQMDiffAngle& other, int direction) const
-{
+double CQMDiffAngle::GetSweep(const CQMDiffAngle& other, int direction) const {
     return SignedSweep(m_value, other.m_value, direction);
 }
 
-void CQMDiffAngle::SetRadians(double r)
-{
+void CQMDiffAngle::SetRadians(double r) {
     m_value = r;
     SetAllDefined();
     CQMDiffAngle::Normalize();
 }
 
-CQMDiffAngle CQMDiffAngle::operator+(double r) const
-{
+CQMDiffAngle CQMDiffAngle::operator+(double r) const {
     return CQMDiffAngle(m_value + r);
 }
 
-CQMDiffAngle CQMDiffAngle::operator-(double r) const
-{
+CQMDiffAngle CQMDiffAngle::operator-(double r) const {
     return CQMDiffAngle(m_value - r);
 }
 
 // --- CQMDiffPiAngle ------------------------------------------------------------------------------
 
-CQMDiffPiAngle::CQMDiffPiAngle(double radians) : CQMDiffAngle(SRaw{}, radians)
-{
+CQMDiffPiAngle::CQMDiffPiAngle(double radians) : CQMDiffAngle(SRaw{}, radians) {
     CQMDiffPiAngle::Normalize();
 }
 
-void CQMDiffPiAngle::Normalize()
-{
+void CQMDiffPiAngle::Normalize() {
     double a = ReduceAngleForStepping(m_value);
     while (a < -kQMPi) {
         a += kQMTwoPi;
@@ -475,58 +436,48 @@ void CQMDiffPiAngle::Normalize()
     m_value = a;
 }
 
-bool CQMDiffPiAngle::IsValid() const
-{
+bool CQMDiffPiAngle::IsValid() const {
     return m_value >= -kQMPi && m_value <= kQMPi;
 }
 
-int CQMDiffPiAngle::GetQuadrant() const
-{
+int CQMDiffPiAngle::GetQuadrant() const {
     if (m_value >= 0.0) {
         return m_value < kHalfPi ? 1 : 2;
     }
     return m_value > -kHalfPi ? -1 : -2;
 }
 
-double CQMDiffPiAngle::GetDifference(const CQMDiffPiAngle& other) const
-{
+double CQMDiffPiAngle::GetDifference(const CQMDiffPiAngle& other) const {
     return -WrapDifference(m_value - other.m_value);
 }
 
-double CQMDiffPiAngle::GetAbsDifference(const CQMDiffPiAngle& other) const
-{
+double CQMDiffPiAngle::GetAbsDifference(const CQMDiffPiAngle& other) const {
     return std::fabs(GetDifference(other));
 }
 
-double CQMDiffPiAngle::GetSweepBySign(const CQMDiffPiAngle& other, double sign) const
-{
+double CQMDiffPiAngle::GetSweepBySign(const CQMDiffPiAngle& other, double sign) const {
     return GetSweep(other, DirectionOfSign(sign));
 }
 
-double CQMDiffPiAngle::GetSweep(const CQMDiffPiAngle& other, int direction) const
-{
+double CQMDiffPiAngle::GetSweep(const CQMDiffPiAngle& other, int direction) const {
     return SignedSweep(m_value, other.m_value, direction);
 }
 
-void CQMDiffPiAngle::SetZero()
-{
+void CQMDiffPiAngle::SetZero() {
     m_value = 0.0;
     SetAllDefined();
 }
 
-void CQMDiffPiAngle::SetRadians(double r)
-{
+void CQMDiffPiAngle::SetRadians(double r) {
     m_value = r;
     SetAllDefined();
     CQMDiffPiAngle::Normalize();
 }
 
-CQMDiffPiAngle CQMDiffPiAngle::operator+(double r) const
-{
+CQMDiffPiAngle CQMDiffPiAngle::operator+(double r) const {
     return CQMDiffPiAngle(m_value + r);
 }
 
-void CQMDiffPiAngle::Reverse()
-{
+void CQMDiffPiAngle::Reverse() {
     m_value = WrapToPi(m_value + kQMPi);
 }

@@ -56,7 +56,7 @@ public:
     CQMAngle() = default;  // nothing defined; the value (0) has no meaning
     explicit CQMAngle(double radians);
     explicit CQMAngle(SQMDefinedZero);
-    CQMAngle(double dy, double dx);  // atan2(dy, dx)
+    CQMAngle(double dy, double dx);   // atan2(dy, dx)
     CQMAngle(const CQMAngle& other);  // value and flag word, then CQMAngle::Normalize
     // Value and flag word, then the virtual Normalize (nothing when assigned to itself).
     CQMAngle& operator=(const CQMAngle& other);
@@ -77,7 +77,7 @@ public:
     virtual double GetSweepBySign(const CQMAngle& other, double sign) const;
     // Unsigned sweep: direction 1 counter-clockwise from this to other, any other clockwise.
     virtual double GetSweep(const CQMAngle& other, int direction) const;
-    virtual bool IsValid() const;   // [0, 2pi]
+    virtual bool IsValid() const;     // [0, 2pi]
     virtual int GetQuadrant() const;  // 1 to 4
     virtual void Normalize();
 
@@ -107,7 +107,7 @@ public:
 
 protected:
     struct SRaw {};
-    CQMAngle(SRaw, double value) : m_value(value) { SetAllDefined(); }    // defined, not normalised
+    CQMAngle(SRaw, double value) : m_value(value) { SetAllDefined(); }  // defined, not normalised
     CQMAngle(SRaw, const CQMAngle& other) : CQMParBase(other), m_value(other.m_value) {}  // as is
 
     double m_value = 0.0;
@@ -122,12 +122,12 @@ public:
     explicit CQMDiffAngle(double radians);
     explicit CQMDiffAngle(SQMDefinedZero);
     CQMDiffAngle(double dy, double dx);
-    CQMDiffAngle(const CQMDiffAngle& other);  // value and flag word, not normalised
+    CQMDiffAngle(const CQMDiffAngle& other);             // value and flag word, not normalised
     CQMDiffAngle& operator=(const CQMDiffAngle& other);  // as CQMAngle::operator=
     ~CQMDiffAngle() override = default;
 
-    bool IsValid() const override;    // [-2pi, 2pi]
-    int GetQuadrant() const override;   // 1 to 4, or -1 to -4 for negative values
+    bool IsValid() const override;     // [-2pi, 2pi]
+    int GetQuadrant() const override;  // 1 to 4, or -1 to -4 for negative values
     void Normalize() override;
 
     // Slot 13: "DA;" + "%g" of the degrees.
@@ -159,8 +159,8 @@ public:
     explicit CQMDiffPiAngle(double radians);
     // Copies: value and flag word, not normalised (those of CQMDiffAngle).
 
-    bool IsValid() const override;    // [-pi, pi]
-    int GetQuadrant() const override;   // 1, 2, -1 or -2
+    bool IsValid() const override;     // [-pi, pi]
+    int GetQuadrant() const override;  // 1, 2, -1 or -2
     void Normalize() override;
 
     // Slots 18-21.

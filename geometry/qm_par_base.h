@@ -16,11 +16,11 @@
 
 class CQMParBase {
 public:
-    static constexpr std::uint32_t kDefinedFirst = 1u << 27;   // x of a point, value of an angle
-    static constexpr std::uint32_t kDefinedSecond = 1u << 28;  // y
-    static constexpr std::uint32_t kDefinedAll = 0xF8000000u;  // bits 27-31
-    static constexpr std::uint32_t kField26Mask = 0x03FFFFFFu; // bits 0-25, never set by the system
-    static constexpr std::uint32_t kField1Bit = 1u << 26;      // bit 26, never set by the system
+    static constexpr std::uint32_t kDefinedFirst = 1u << 27;    // x of a point, value of an angle
+    static constexpr std::uint32_t kDefinedSecond = 1u << 28;   // y
+    static constexpr std::uint32_t kDefinedAll = 0xF8000000u;   // bits 27-31
+    static constexpr std::uint32_t kField26Mask = 0x03FFFFFFu;  // bits 0-25, never set by the system
+    static constexpr std::uint32_t kField1Bit = 1u << 26;       // bit 26, never set by the system
 
     virtual ~CQMParBase() = default;
 

@@ -1,6 +1,6 @@
 // The point and location parameter values: CQM2DPoint, CQM2DLocation, SQMExtent2D and
-// the free point and location helpers. The operations between points and locations are declared here as members
-// and in qm_operations.h as free functions.
+// the free point and location helpers. The operations between points and locations are declared here as
+// members and in qm_operations.h as free functions.
 //
 // Conventions: metres and radians, counter-clockwise positive from +x, in the drawing plane; the flag
 // word and text forms are those of qm_par_base.h.
@@ -46,8 +46,7 @@ public:
 
     // Copy with x += p.x (sets bit 27) and y += p.y (sets bit 28); other bits kept.
     template <PointLike2D P>
-    CQM2DPoint operator+(const P& p) const
-    {
+    CQM2DPoint operator+(const P& p) const {
         CQM2DPoint r(*this);
         r.x += static_cast<double>(p.x);
         r.y += static_cast<double>(p.y);
@@ -56,8 +55,7 @@ public:
     }
     // Copy with x -= b.x (sets bit 27) and y -= b.y (sets bit 28); other bits kept.
     template <PointLike2D P>
-    CQM2DPoint operator-(const P& b) const
-    {
+    CQM2DPoint operator-(const P& b) const {
         CQM2DPoint r(*this);
         r.x -= static_cast<double>(b.x);
         r.y -= static_cast<double>(b.y);
@@ -94,10 +92,10 @@ public:
     double y = 0.0;
     double heading = 0.0;
 
-    CQM2DLocation() = default;  // nothing defined
-    CQM2DLocation(double px, double py, double h);           // all defined, heading normalised
-    explicit CQM2DLocation(const std::array<double, 3>& xyh);  // the same
-    CQM2DLocation(const CQM2DPoint& position, double h);      // all defined, heading as given
+    CQM2DLocation() = default;                                         // nothing defined
+    CQM2DLocation(double px, double py, double h);                     // all defined, heading normalised
+    explicit CQM2DLocation(const std::array<double, 3>& xyh);          // the same
+    CQM2DLocation(const CQM2DPoint& position, double h);               // all defined, heading as given
     CQM2DLocation(const CQM2DPoint& position, const CQMAngle& angle);  // heading = the angle's value
     CQM2DLocation(const CQM2DLocation&) = default;
     CQM2DLocation& operator=(const CQM2DLocation&) = default;

@@ -23,20 +23,18 @@
 
 class CStoredRecordView {
 public:
-    CStoredRecordView(const void* bytes, std::size_t size) : m_bytes(static_cast<const unsigned char*>(bytes)), m_size(size) {}
-    CStoredRecordView(std::span<const float> floats) : CStoredRecordView(floats.data(), floats.size_bytes()) {}
+    CStoredRecordView(const void* bytes, std::size_t size)
+        : m_bytes(static_cast<const unsigned char*>(bytes)), m_size(size) {}
+    CStoredRecordView(std::span<const float> floats)
+        : CStoredRecordView(floats.data(), floats.size_bytes()) {}
 
     // The view of any plain record struct (its object representation).
     template <class TRecord>
-        requires std::is_trivially_copyable_v<TRecord>
-    static CStoredRecordView Of(const TRecord& record)
-    {
-        return CStoredRecordView(&record, sizeof(TRecord));
-    }
+    requires std::is_trivially_copyable_v<TRecord>
+    static CStoredRecordView Of(const TRecord& record) { return CStoredRecordView(&record, sizeof(TRecord)); }
 
     // The single-precision number in 4-byte slot `slot`, or 0 when the record is shorter.
-    float GetFloat(std::size_t slot) const
-    {
+    float GetFloat(std::size_t slot) const {
         float value = 0.0f;
         if (m_bytes != nullptr && slot < m_size / 4) {
             std::memcpy(&value, m_bytes + 4 * slot, sizeof value);
@@ -52,16 +50,14 @@ private:
 enum class EStoredPoint2D { kPointFirst, kOneLeadingField, kTwoLeadingFields };
 enum class EStoredPoint3D { kXYZ, kXLast };
 
-inline CPoint2D ToPoint2D(const CStoredRecordView& record, EStoredPoint2D layout)
-{
+inline CPoint2D ToPoint2D(const CStoredRecordView& record, EStoredPoint2D layout) {
     const std::size_t first = layout == EStoredPoint2D::kPointFirst        ? 0
                               : layout == EStoredPoint2D::kOneLeadingField ? 1
                                                                            : 2;
     return CPoint2D(record.GetFloat(first), record.GetFloat(first + 1));
 }
 
-inline CPoint3D ToPoint3D(const CStoredRecordView& record, EStoredPoint3D layout)
-{
+inline CPoint3D ToPoint3D(const CStoredRecordView& record, EStoredPoint3D layout) {
     if (layout == EStoredPoint3D::kXLast) {
         return CPoint3D(record.GetFloat(3), record.GetFloat(1), record.GetFloat(2));
     }

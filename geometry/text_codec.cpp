@@ -5,8 +5,7 @@
 namespace text_codec {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -28,8 +27,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Length of the well-formed UTF-8 sequence at the start of s, or 0 when it is malformed
 // (overlong forms, surrogates and code points above U+10FFFF are malformed).
-std::size_t WellFormedLength(std::string_view s)
-{
+std::size_t WellFormedLength(std::string_view s) {
     const auto b0 = static_cast<std::uint8_t>(s[0]);
     if (b0 < 0x80) {
         return 1;
@@ -40,12 +38,16 @@ std::size_t WellFormedLength(std::string_view s)
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
@@ -74,8 +76,7 @@ constexpr char16_t kWindows1252High[32] = {
 
 }  // namespace
 
-std::string SanitizeUtf8(std::string_view bytes)
-{
+std::string SanitizeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -92,8 +93,7 @@ std::string SanitizeUtf8(std::string_view bytes)
     return out;
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes)
-{
+std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (const char c : bytes) {

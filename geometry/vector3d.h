@@ -16,8 +16,7 @@ public:
     constexpr CVector3D(double vx, double vy, double vz) : x(vx), y(vy), z(vz), w(1.0) {}
 
     // this x other = (y1 z2 - y2 z1, z1 x2 - x1 z2, x1 y2 - y1 x2), w = 1.
-    constexpr CVector3D Cross(const CVector3D& o) const
-    {
+    constexpr CVector3D Cross(const CVector3D& o) const {
         return CVector3D(y * o.z - o.y * z, z * o.x - x * o.z, x * o.y - y * o.x);
     }
 

@@ -12,8 +12,7 @@ constexpr std::size_t kMaxChunk = std::numeric_limits<uInt>::max();
 // A pass that fills the destination is counted and the next pass overwrites it from the start.
 template <class Step, class End>
 int RunPasses(z_stream& zs, std::uint8_t* destination, std::size_t* length, bool inflating, Step step,
-              End end)
-{
+              End end) {
     std::uint8_t spare = 0;  // zlib rejects a null output pointer even for zero capacity
     std::uint8_t* out = destination != nullptr ? destination : &spare;
     const auto capacity = static_cast<uInt>(*length);
@@ -58,8 +57,7 @@ int RunPasses(z_stream& zs, std::uint8_t* destination, std::size_t* length, bool
 }  // namespace
 
 int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::uint8_t* source,
-                     std::size_t sourceLength)
-{
+                     std::size_t sourceLength) {
     if (*length > kMaxChunk || sourceLength > kMaxChunk) {
         return Z_BUF_ERROR;
     }
@@ -74,8 +72,7 @@ int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::
 }
 
 int CompressBuffer(std::uint8_t* destination, std::size_t* length, const std::uint8_t* source,
-                   std::size_t sourceLength)
-{
+                   std::size_t sourceLength) {
     if (*length > kMaxChunk || sourceLength > kMaxChunk) {
         return Z_BUF_ERROR;
     }

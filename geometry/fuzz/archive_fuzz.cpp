@@ -13,16 +13,23 @@ struct SPoint {
     double x = 0, y = 0;
 };
 
-void ReadEverything(CSODefArchive& ar)
-{
+void ReadEverything(CSODefArchive& ar) {
     // The first byte picks the order of readers so that each gets data at every offset.
     const int plan = ar.ReadByteAsInt();
     for (int step = 0; step < 24 && ar.GetRemaining() > 0; ++step) {
         switch ((plan + step) % 12) {
-            case 0: ar.ReadChunkHeader(18943, 4); break;
-            case 1: ar.ReadChunkHeader(50, 6); break;
-            case 2: ar.ReadCompact(); break;
-            case 3: ar.ReadDecimal(0.0); break;
+            case 0:
+                ar.ReadChunkHeader(18943, 4);
+                break;
+            case 1:
+                ar.ReadChunkHeader(50, 6);
+                break;
+            case 2:
+                ar.ReadCompact();
+                break;
+            case 3:
+                ar.ReadDecimal(0.0);
+                break;
             case 4: {
                 std::string text;
                 ar >> text;
@@ -54,7 +61,9 @@ void ReadEverything(CSODefArchive& ar)
                 expanded.ReadBlock(ar);
                 break;
             }
-            case 10: ar.ReadVersion3(); break;
+            case 10:
+                ar.ReadVersion3();
+                break;
             default: {
                 std::uint8_t marker = 0;
                 ar.ReadFormatMarker(marker);
@@ -67,8 +76,7 @@ void ReadEverything(CSODefArchive& ar)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CSODefArchive ar(data, size);
     ReadEverything(ar);
 

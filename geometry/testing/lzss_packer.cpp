@@ -11,8 +11,7 @@ namespace {
 
 class CBitWriter {
 public:
-    void Put(unsigned value, unsigned bitCount)
-    {
+    void Put(unsigned value, unsigned bitCount) {
         for (unsigned i = bitCount; i-- > 0;) {
             if (m_used == 0) {
                 m_bytes.push_back(0);
@@ -37,8 +36,7 @@ constexpr std::size_t kMaxDistance = kWindow - 1;
 
 }  // namespace
 
-std::vector<std::uint8_t> PackLzss(const std::vector<std::uint8_t>& data)
-{
+std::vector<std::uint8_t> PackLzss(const std::vector<std::uint8_t>& data) {
     CBitWriter out;
     // Output byte i sits in window slot (i + 1) % 512, so distance d reads slot (i + 1 - d) % 512;
     // an overlapping copy repeats what it has just written, as the expander does.
@@ -96,8 +94,7 @@ std::vector<std::uint8_t> PackLzss(const std::vector<std::uint8_t>& data)
     return out.Take();
 }
 
-void WriteBlock(CSODefArchive& ar, std::uint8_t type, const std::vector<std::uint8_t>& data)
-{
+void WriteBlock(CSODefArchive& ar, std::uint8_t type, const std::vector<std::uint8_t>& data) {
     ar.WriteChunkHeader(9148, 1);
     ar << type;
     if (type == 1 || type == 2) {

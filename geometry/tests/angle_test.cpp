@@ -12,8 +12,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
-CQMAngle Degrees(double d)
-{
+CQMAngle Degrees(double d) {
     CQMAngle a;
     a.SetDegrees(d);
     return a;
@@ -23,8 +22,7 @@ CQMAngle Degrees(double d)
 
 // --- Normalisation -----------------------------------------------------------------------------
 
-TEST(AngleNormalize, WorkedValues)
-{
+TEST(AngleNormalize, WorkedValues) {
     EXPECT_DOUBLE_EQ(CQMAngle(-0.5).GetValue(), 2 * kPi - 0.5);
     EXPECT_EQ(CQMAngle(2 * kPi - 5e-9).GetValue(), 0.0);
     EXPECT_DOUBLE_EQ(CQMAngle(7 * kPi).GetValue(), kPi);
@@ -40,8 +38,7 @@ TEST(AngleNormalize, WorkedValues)
     EXPECT_EQ(CQMDiffPiAngle(-kPi).GetValue(), -kPi);
 }
 
-TEST(AngleNormalize, AnyInputFinishes)
-{
+TEST(AngleNormalize, AnyInputFinishes) {
     const double huge[] = {1e300, -1e300, 1e17, -3.7e12, 4.5e6, std::numeric_limits<double>::max()};
     for (double v : huge) {
         const double a = CQMAngle(v).GetValue();
@@ -73,8 +70,7 @@ TEST(AngleNormalize, AnyInputFinishes)
     EXPECT_TRUE(std::isnan(a.GetDifference(CQMDiffAngle(inf))));
 }
 
-TEST(AngleNormalize, ConstructionCopiesAndFlags)
-{
+TEST(AngleNormalize, ConstructionCopiesAndFlags) {
     const CQMAngle undefined;
     EXPECT_FALSE(undefined.IsDefined());
     const CQMAngle zero(kQMDefinedZero);
@@ -82,7 +78,7 @@ TEST(AngleNormalize, ConstructionCopiesAndFlags)
     EXPECT_EQ(zero.GetValue(), 0.0);
     EXPECT_TRUE(CQMDiffAngle(kQMDefinedZero).IsDefined());
 
-    EXPECT_DOUBLE_EQ(CQMAngle(-1.0, 0.0).GetValue(), 1.5 * kPi);   // atan2(dy, dx), normalised
+    EXPECT_DOUBLE_EQ(CQMAngle(-1.0, 0.0).GetValue(), 1.5 * kPi);  // atan2(dy, dx), normalised
     EXPECT_DOUBLE_EQ(CQMDiffAngle(-1.0, 0.0).GetValue(), -kPi / 2);
 
     const CQMDiffAngle negative(-1.0);
@@ -127,8 +123,7 @@ TEST(AngleNormalize, ConstructionCopiesAndFlags)
     EXPECT_TRUE(p.IsDefined());
 }
 
-TEST(AngleNormalize, ValidityAndQuadrants)
-{
+TEST(AngleNormalize, ValidityAndQuadrants) {
     EXPECT_EQ(CQMAngle(4.5).GetQuadrant(), 3);
     EXPECT_EQ(CQMAngle(0.1).GetQuadrant(), 1);
     EXPECT_EQ(CQMAngle(2.0).GetQuadrant(), 2);
@@ -154,8 +149,7 @@ TEST(AngleNormalize, ValidityAndQuadrants)
     EXPECT_FALSE(outside.IsValid());
 }
 
-TEST(AngleNormalize, Mirror)
-{
+TEST(AngleNormalize, Mirror) {
     CQMAngle a(kPi / 4);
     a.Mirror(1);
     EXPECT_DOUBLE_EQ(a.GetValue(), 0.75 * kPi);
@@ -171,16 +165,14 @@ TEST(AngleNormalize, Mirror)
 
 // --- Differences and sweeps --------------------------------------------------------------------
 
-TEST(AngleDifference, WorkedValues)
-{
+TEST(AngleDifference, WorkedValues) {
     EXPECT_NEAR(Degrees(350).GetDifference(Degrees(10)), 20 * kDeg, 1e-12);
     EXPECT_NEAR(Degrees(10).GetDifference(Degrees(350)), -20 * kDeg, 1e-12);
     EXPECT_NEAR(Degrees(10).GetAbsDifference(Degrees(350)), 20 * kDeg, 1e-12);
     EXPECT_NEAR(Degrees(30).GetDifference(Degrees(100)), 70 * kDeg, 1e-12);
 }
 
-TEST(AngleDifference, SubclassVersionsAreDistinct)
-{
+TEST(AngleDifference, SubclassVersionsAreDistinct) {
     // b - c = 3.8 pi: one wrap step leaves 1.8 pi, the looping wrap reaches -0.2 pi.
     const CQMDiffAngle b(1.9 * kPi);
     const CQMDiffAngle c(-1.9 * kPi);
@@ -205,8 +197,7 @@ TEST(AngleDifference, SubclassVersionsAreDistinct)
     EXPECT_EQ(static_cast<const CQMAngle&>(e).GetSweep(e, 1), 0.0);
 }
 
-TEST(AngleSweep, UnsignedSweep)
-{
+TEST(AngleSweep, UnsignedSweep) {
     EXPECT_NEAR(Degrees(350).GetSweep(Degrees(10), 1), 20 * kDeg, 1e-12);
     EXPECT_NEAR(Degrees(350).GetSweep(Degrees(10), 0), 340 * kDeg, 1e-12);
     EXPECT_NEAR(Degrees(350).GetSweep(Degrees(10), -1), 340 * kDeg, 1e-12);
@@ -217,22 +208,20 @@ TEST(AngleSweep, UnsignedSweep)
     EXPECT_NEAR(Degrees(350).GetSweepBySign(Degrees(10), std::nan("")), 20 * kDeg, 1e-12);
 }
 
-TEST(AngleSweep, SignedSweepTable)
-{
+TEST(AngleSweep, SignedSweepTable) {
     struct SCase {
         double b, c;
         double ccw, cw;
     };
     const double pi = kPi;
     const SCase cases[] = {
-        {0.5, 0.5, 2 * pi, 0.0},                   // equal
-        {-0.5, -0.5, 2 * pi, 0.0},                 // equal, negative
-        {0.0, 0.0, 2 * pi, 0.0},                   // 0 counts as non-negative
-        {0.5, 1.5, 1.0, 2 * pi - 1.0},             // b, c >= 0
-        {1.5, 0.5, 2 * pi - 1.0, 1.0},
-        {0.5, -0.5, 2 * pi - 1.0, 1.0},            // b >= 0 > c
-        {-0.5, 0.5, 1.0, 2 * pi - 1.0},            // b < 0 <= c
-        {-1.5, -0.5, 1.0, 2 * pi - 1.0},           // both negative
+        {0.5, 0.5, 2 * pi, 0.0},                                          // equal
+        {-0.5, -0.5, 2 * pi, 0.0},                                        // equal, negative
+        {0.0, 0.0, 2 * pi, 0.0},                                          // 0 counts as non-negative
+        {0.5, 1.5, 1.0, 2 * pi - 1.0},                                    // b, c >= 0
+        {1.5, 0.5, 2 * pi - 1.0, 1.0},   {0.5, -0.5, 2 * pi - 1.0, 1.0},  // b >= 0 > c
+        {-0.5, 0.5, 1.0, 2 * pi - 1.0},                                   // b < 0 <= c
+        {-1.5, -0.5, 1.0, 2 * pi - 1.0},                                  // both negative
         {-0.5, -1.5, 2 * pi - 1.0, 1.0},
     };
     for (const SCase& k : cases) {
@@ -254,8 +243,7 @@ TEST(AngleSweep, SignedSweepTable)
     EXPECT_NEAR(b.GetSweep(c, 0), 2 * pi - (pi / 2 - 0.5), 1e-12);
 }
 
-TEST(AngleSweep, IsBetween)
-{
+TEST(AngleSweep, IsBetween) {
     const double t = 1e-6;
     const CQMAngle start = Degrees(350);
     const CQMAngle end = Degrees(10);
@@ -269,8 +257,7 @@ TEST(AngleSweep, IsBetween)
 
 // --- Arithmetic and wraps ----------------------------------------------------------------------
 
-TEST(AngleWrap, Arithmetic)
-{
+TEST(AngleWrap, Arithmetic) {
     const CQMAngle a(0.5);
     EXPECT_DOUBLE_EQ((a - 1.0).GetValue(), 2 * kPi - 0.5);
     EXPECT_DOUBLE_EQ((a + 2 * kPi).GetValue(), 0.5);
@@ -298,8 +285,7 @@ TEST(AngleWrap, Arithmetic)
     EXPECT_EQ(zero.GetValue(), 0.0);
 }
 
-TEST(AngleWrap, FreeFunctions)
-{
+TEST(AngleWrap, FreeFunctions) {
     EXPECT_DOUBLE_EQ(WrapToPi(1.5 * kPi), -0.5 * kPi);
     EXPECT_DOUBLE_EQ(WrapToPi(-3 * kPi), -kPi);
     EXPECT_EQ(WrapToPi(2 * kPi + 5e-9), 0.0);
@@ -315,8 +301,7 @@ TEST(AngleWrap, FreeFunctions)
 
 // --- Text forms --------------------------------------------------------------------------------
 
-TEST(AngleText, ToTextAndParsing)
-{
+TEST(AngleText, ToTextAndParsing) {
     const CQMDiffAngle down(-kPi / 2);
     EXPECT_EQ(down.ToText(true), "DA;-90");
     EXPECT_EQ(down.ToText(false), "-90");

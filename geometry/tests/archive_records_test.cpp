@@ -10,8 +10,7 @@ using archive_test::ArchiveOf;
 using archive_test::Hex;
 using archive_test::ToHex;
 
-TEST(ArchiveChunkHeader, WrittenForms)
-{
+TEST(ArchiveChunkHeader, WrittenForms) {
     const struct {
         unsigned tag, version;
         const char* bytes;
@@ -28,8 +27,7 @@ TEST(ArchiveChunkHeader, WrittenForms)
     }
 }
 
-TEST(ArchiveChunkHeader, Acceptance)
-{
+TEST(ArchiveChunkHeader, Acceptance) {
     const struct {
         const char* name;
         const char* bytes;
@@ -55,8 +53,7 @@ TEST(ArchiveChunkHeader, Acceptance)
     }
 }
 
-TEST(ArchiveChunkHeader, VersionByte)
-{
+TEST(ArchiveChunkHeader, VersionByte) {
     for (const auto& [bytes, version] : {std::pair{"01", 1u}, {"03", 3u}, {"04", 0u}, {"00", 0u}, {"", 0u}}) {
         CSODefArchive ar = ArchiveOf(Hex(bytes));
         EXPECT_EQ(ar.ReadVersion3(), version) << bytes;
@@ -67,8 +64,7 @@ TEST(ArchiveChunkHeader, VersionByte)
     EXPECT_EQ(ToHex(ar.GetBuffer()), "03");
 }
 
-TEST(ArchiveCompact, IntegerForms)
-{
+TEST(ArchiveCompact, IntegerForms) {
     const struct {
         std::int64_t value;
         const char* bytes;
@@ -90,8 +86,7 @@ TEST(ArchiveCompact, IntegerForms)
     }
 }
 
-TEST(ArchiveCompact, PayloadOrderForEveryByteCount)
-{
+TEST(ArchiveCompact, PayloadOrderForEveryByteCount) {
     const struct {
         std::uint64_t magnitude;
         const char* bytes;
@@ -114,8 +109,7 @@ TEST(ArchiveCompact, PayloadOrderForEveryByteCount)
     }
 }
 
-TEST(ArchiveCompact, MalformedHeaders)
-{
+TEST(ArchiveCompact, MalformedHeaders) {
     const struct {
         const char* name;
         const char* bytes;
@@ -135,8 +129,7 @@ TEST(ArchiveCompact, MalformedHeaders)
     }
 }
 
-TEST(ArchiveCompact, Decimals)
-{
+TEST(ArchiveCompact, Decimals) {
     const struct {
         const char* name;
         const char* bytes;
@@ -171,8 +164,7 @@ TEST(ArchiveCompact, Decimals)
     }
 }
 
-TEST(ArchiveGuardedRead, WholeValueOrDefault)
-{
+TEST(ArchiveGuardedRead, WholeValueOrDefault) {
     CSODefArchive ar = ArchiveOf(Hex("01 02 03"));
     EXPECT_EQ(ar.ReadIntOr0(), 0);
     EXPECT_EQ(ar.ReadULongOr0(), 0u);
@@ -190,8 +182,7 @@ TEST(ArchiveGuardedRead, WholeValueOrDefault)
     EXPECT_EQ(wide.ReadUInt64Or0(), 0x0000000200000001ull);
 }
 
-TEST(ArchiveGuardedRead, StringOrDefault)
-{
+TEST(ArchiveGuardedRead, StringOrDefault) {
     CSODefArchive ar;
     ar << std::string() << std::string("x");
     EXPECT_EQ(ar.ReadStringOr("default"), "default");
@@ -199,8 +190,7 @@ TEST(ArchiveGuardedRead, StringOrDefault)
     EXPECT_EQ(ar.ReadStringOr("default"), "default");
 }
 
-TEST(ArchiveGuardedRead, FormatMarker)
-{
+TEST(ArchiveGuardedRead, FormatMarker) {
     std::uint8_t field = 0;
     CSODefArchive current = ArchiveOf(Hex("64"));
     EXPECT_FALSE(current.ReadFormatMarker(field));
@@ -213,8 +203,7 @@ TEST(ArchiveGuardedRead, FormatMarker)
     EXPECT_EQ(field, 100);
 }
 
-TEST(ArchiveGuardedRead, RawFixedSize)
-{
+TEST(ArchiveGuardedRead, RawFixedSize) {
     CSODefArchive ar = ArchiveOf(Hex("01 02 03"));
     std::uint8_t four[4] = {9, 9, 9, 9};
     EXPECT_FALSE(ar.ReadRaw<4>(four));
@@ -229,15 +218,15 @@ struct SPoint {
     double x = 0, y = 0;
 };
 
-TEST(ArchiveContainer, RoundTrips)
-{
+TEST(ArchiveContainer, RoundTrips) {
     CSODefArchive ar;
     ar.WriteBytes({1, 2});
     ar.WriteFloats({1.5f, -2.0f});
     ar.WriteUInts({7, 0xFFFFFFFF});
     ar.WriteUShorts({3});
     ar.WritePoints(std::vector<SPoint>{{1, 2}, {-3, 4.5}});
-    EXPECT_EQ(ToHex(std::vector<std::uint8_t>(ar.GetBuffer().begin(), ar.GetBuffer().begin() + 4)), "01 02 01 02");
+    EXPECT_EQ(ToHex(std::vector<std::uint8_t>(ar.GetBuffer().begin(), ar.GetBuffer().begin() + 4)),
+              "01 02 01 02");
 
     std::vector<std::uint8_t> bytes;
     std::vector<float> floats;
@@ -259,16 +248,14 @@ TEST(ArchiveContainer, RoundTrips)
     EXPECT_EQ(ar.GetRemaining(), 0u);
 }
 
-TEST(ArchiveContainer, ShortDataFillsDefaults)
-{
+TEST(ArchiveContainer, ShortDataFillsDefaults) {
     CSODefArchive ar = ArchiveOf(Hex("01 05 0A 0B"));
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ar.ReadBytes(bytes));
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x0A, 0x0B, 0, 0, 0}));
 }
 
-TEST(ArchiveContainer, HostileCountsFailWithoutAllocating)
-{
+TEST(ArchiveContainer, HostileCountsFailWithoutAllocating) {
     const struct {
         const char* name;
         const char* bytes;
@@ -286,8 +273,7 @@ TEST(ArchiveContainer, HostileCountsFailWithoutAllocating)
     }
 }
 
-TEST(ArchiveNested, WriteAndRead)
-{
+TEST(ArchiveNested, WriteAndRead) {
     CSODefArchive inner = ArchiveOf(Hex("AA BB CC"));
     std::uint8_t skip = 0;
     inner >> skip;  // the whole buffer is written, whatever the cursor
@@ -300,8 +286,7 @@ TEST(ArchiveNested, WriteAndRead)
     EXPECT_EQ(ToHex(target.GetBuffer()), "AA BB CC");
 }
 
-TEST(ArchiveNested, TruncatedAndHostileLengths)
-{
+TEST(ArchiveNested, TruncatedAndHostileLengths) {
     CSODefArchive shortData = ArchiveOf(Hex("01 04 AA BB"));
     CSODefArchive target;
     EXPECT_FALSE(shortData.ReadArchive(target));

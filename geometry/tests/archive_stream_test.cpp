@@ -10,8 +10,7 @@ using archive_test::ArchiveOf;
 using archive_test::Hex;
 using archive_test::ToHex;
 
-TEST(ArchiveStream, ShortIntReadKeepsTheDestinationsTopByte)
-{
+TEST(ArchiveStream, ShortIntReadKeepsTheDestinationsTopByte) {
     CSODefArchive ar = ArchiveOf(Hex("11 22 33"));
     std::int32_t value = static_cast<std::int32_t>(0xAABBCCDD);
     ar >> value;
@@ -19,8 +18,7 @@ TEST(ArchiveStream, ShortIntReadKeepsTheDestinationsTopByte)
     EXPECT_EQ(ar.GetRemaining(), 0u);
 }
 
-TEST(ArchiveStream, ReadAfterWriteStartsAgainAtOffsetZero)
-{
+TEST(ArchiveStream, ReadAfterWriteStartsAgainAtOffsetZero) {
     CSODefArchive ar;
     ar << std::int32_t{7} << std::int32_t{8};
     std::int32_t a = 0, b = 0;
@@ -33,8 +31,7 @@ TEST(ArchiveStream, ReadAfterWriteStartsAgainAtOffsetZero)
     EXPECT_EQ(first, 7);
 }
 
-TEST(ArchiveStream, BookmarksSurviveReadsButNotWrites)
-{
+TEST(ArchiveStream, BookmarksSurviveReadsButNotWrites) {
     CSODefArchive ar = ArchiveOf(Hex("01 02 03 04"));
     std::uint8_t byte = 0;
     ar >> byte;
@@ -55,8 +52,7 @@ TEST(ArchiveStream, BookmarksSurviveReadsButNotWrites)
     EXPECT_EQ(byte, 0x01);
 }
 
-TEST(ArchiveStream, ResetGivesZeroBytesAndAFreshCursor)
-{
+TEST(ArchiveStream, ResetGivesZeroBytesAndAFreshCursor) {
     CSODefArchive ar = ArchiveOf(Hex("01 02"));
     std::uint8_t byte = 0;
     ar >> byte;
@@ -66,8 +62,7 @@ TEST(ArchiveStream, ResetGivesZeroBytesAndAFreshCursor)
     EXPECT_EQ(ar.GetRemaining(), 3u);
 }
 
-TEST(ArchiveStream, ValuesRoundTripInTheirByteForms)
-{
+TEST(ArchiveStream, ValuesRoundTripInTheirByteForms) {
     CSODefArchive ar;
     COleDateValue date{45000.75, COleDateValue::kInvalid};
     ar << true << 'x' << std::uint8_t{0xFE} << std::uint16_t{0xBEEF} << std::int32_t{-2}
@@ -99,8 +94,7 @@ TEST(ArchiveStream, ValuesRoundTripInTheirByteForms)
     EXPECT_EQ(readDate.m_status, COleDateValue::kValid);  // a read date is always valid
 }
 
-TEST(ArchiveStream, AnyNonZeroByteReadsAsTrue)
-{
+TEST(ArchiveStream, AnyNonZeroByteReadsAsTrue) {
     CSODefArchive ar = ArchiveOf(Hex("02 00"));
     bool a = false, b = true;
     ar >> a >> b;
@@ -108,8 +102,7 @@ TEST(ArchiveStream, AnyNonZeroByteReadsAsTrue)
     EXPECT_FALSE(b);
 }
 
-TEST(ArchiveText, WrittenForms)
-{
+TEST(ArchiveText, WrittenForms) {
     const struct {
         const char* name;
         std::string text;
@@ -127,8 +120,7 @@ TEST(ArchiveText, WrittenForms)
     }
 }
 
-TEST(ArchiveText, StoredFormsRead)
-{
+TEST(ArchiveText, StoredFormsRead) {
     const struct {
         const char* name;
         const char* bytes;

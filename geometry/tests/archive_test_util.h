@@ -11,8 +11,7 @@
 namespace archive_test {
 
 // "FF 49 04 00" -> bytes.
-inline std::vector<std::uint8_t> Hex(const std::string& text)
-{
+inline std::vector<std::uint8_t> Hex(const std::string& text) {
     std::vector<std::uint8_t> bytes;
     std::istringstream in(text);
     std::string token;
@@ -23,8 +22,7 @@ inline std::vector<std::uint8_t> Hex(const std::string& text)
 }
 
 // bytes -> "FF 49 04 00".
-inline std::string ToHex(const std::vector<std::uint8_t>& bytes)
-{
+inline std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static const char* digits = "0123456789ABCDEF";
     std::string text;
     for (const std::uint8_t b : bytes) {
@@ -38,8 +36,7 @@ inline std::string ToHex(const std::vector<std::uint8_t>& bytes)
 }
 
 // An archive over the given bytes, ready to read.
-inline CSODefArchive ArchiveOf(const std::vector<std::uint8_t>& bytes)
-{
+inline CSODefArchive ArchiveOf(const std::vector<std::uint8_t>& bytes) {
     return CSODefArchive(bytes.data(), bytes.size());
 }
 

@@ -18,8 +18,7 @@ using archive_test::ToHex;
 namespace {
 
 // Bytes that look like stored records: repeated structure with varying numbers.
-std::vector<std::uint8_t> RecordLikeBytes(std::size_t size, unsigned seed)
-{
+std::vector<std::uint8_t> RecordLikeBytes(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(size);
@@ -39,8 +38,7 @@ struct SExpandResult {
     std::vector<std::uint8_t> bytes;
 };
 
-SExpandResult Expand(const std::string& packedHex, std::size_t expected)
-{
+SExpandResult Expand(const std::string& packedHex, std::size_t expected) {
     const std::vector<std::uint8_t> packed = Hex(packedHex);
     std::vector<std::uint8_t> out(expected + 4, 0xEE);  // guard bytes after the destination
     COXCompressor expander;
@@ -50,8 +48,7 @@ SExpandResult Expand(const std::string& packedHex, std::size_t expected)
 
 }  // namespace
 
-TEST(LzssExpander, WorkedStreams)
-{
+TEST(LzssExpander, WorkedStreams) {
     const struct {
         const char* name;
         const char* packed;
@@ -75,8 +72,7 @@ TEST(LzssExpander, WorkedStreams)
     }
 }
 
-TEST(LzssExpander, BitReaderStopsAtTheEnd)
-{
+TEST(LzssExpander, BitReaderStopsAtTheEnd) {
     const std::vector<std::uint8_t> data = Hex("A5");
     COXBitBuffer bits(data.data(), data.size());
     EXPECT_EQ(bits.GetBits(4), 0xAu);
@@ -86,20 +82,19 @@ TEST(LzssExpander, BitReaderStopsAtTheEnd)
     EXPECT_EQ(bits.GetBits(9), 0u);
 }
 
-TEST(LzssExpander, PackedDataRoundTrips)
-{
+TEST(LzssExpander, PackedDataRoundTrips) {
     for (const std::size_t size : {1u, 2u, 17u, 511u, 512u, 513u, 5000u, 70000u}) {
         const std::vector<std::uint8_t> data = RecordLikeBytes(size, static_cast<unsigned>(size));
         const std::vector<std::uint8_t> packed = testing_support::PackLzss(data);
         std::vector<std::uint8_t> out(size);
         COXCompressor expander;
-        ASSERT_EQ(expander.Expand(packed.data(), packed.size(), out.data(), size), static_cast<long>(size)) << size;
+        ASSERT_EQ(expander.Expand(packed.data(), packed.size(), out.data(), size), static_cast<long>(size))
+            << size;
         EXPECT_EQ(out, data) << size;
     }
 }
 
-TEST(CompressedBlock, StoredBodies)
-{
+TEST(CompressedBlock, StoredBodies) {
     const struct {
         const char* name;
         const char* block;
@@ -123,8 +118,7 @@ TEST(CompressedBlock, StoredBodies)
     }
 }
 
-TEST(CompressedBlock, LzssAndZlibBodiesExpand)
-{
+TEST(CompressedBlock, LzssAndZlibBodiesExpand) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(20000, 3);
     for (const std::uint8_t type : {1, 2}) {
         CSODefArchive source;
@@ -136,16 +130,14 @@ TEST(CompressedBlock, LzssAndZlibBodiesExpand)
     }
 }
 
-TEST(CompressedBlock, LzssWorkedBlock)
-{
+TEST(CompressedBlock, LzssWorkedBlock) {
     CSODefArchive source = ArchiveOf(Hex("BC 23 01 00 01 03 00 00 00 05 00 00 00 B0 80 20 00 00"));
     CSODefArchive target;
     ASSERT_TRUE(target.ReadBlock(source));
     EXPECT_EQ(ToHex(target.GetBuffer()), "61 61 61");
 }
 
-TEST(CompressedBlock, DamagedPackedBodiesFail)
-{
+TEST(CompressedBlock, DamagedPackedBodiesFail) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(3000, 4);
     for (const std::uint8_t type : {1, 2}) {
         CSODefArchive whole;
@@ -177,8 +169,7 @@ TEST(CompressedBlock, DamagedPackedBodiesFail)
     }
 }
 
-TEST(ZlibBuffer, TooSmallDestinationReportsTheFullSize)
-{
+TEST(ZlibBuffer, TooSmallDestinationReportsTheFullSize) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(10000, 5);
     std::vector<std::uint8_t> packed(data.size() + 100);
     std::size_t packedLength = packed.size();
@@ -203,8 +194,7 @@ TEST(ZlibBuffer, TooSmallDestinationReportsTheFullSize)
     EXPECT_EQ(smallLength, packedLength);
 }
 
-TEST(ZlibBuffer, BrokenStreams)
-{
+TEST(ZlibBuffer, BrokenStreams) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(1000, 6);
     std::vector<std::uint8_t> packed(data.size() + 100);
     std::size_t packedLength = packed.size();

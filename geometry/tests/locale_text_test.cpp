@@ -26,15 +26,13 @@ constexpr double kPi = std::numbers::pi;
 // Puts the calling thread under de_DE.UTF-8 (comma decimal point) for its lifetime.
 class CThreadGermanLocale {
 public:
-    CThreadGermanLocale()
-    {
+    CThreadGermanLocale() {
         m_locale = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
         if (m_locale != nullptr) {
             m_previous = uselocale(m_locale);
         }
     }
-    ~CThreadGermanLocale()
-    {
+    ~CThreadGermanLocale() {
         if (m_locale != nullptr) {
             uselocale(m_previous);
             freelocale(m_locale);
@@ -50,15 +48,13 @@ private:
     locale_t m_previous = nullptr;
 };
 
-std::string PrintG(double v)
-{
+std::string PrintG(double v) {
     std::array<char, 64> buffer{};
     std::snprintf(buffer.data(), buffer.size(), "%g", v);
     return buffer.data();
 }
 
-std::string ProcessNumericLocale()
-{
+std::string ProcessNumericLocale() {
     const char* name = setlocale(LC_NUMERIC, nullptr);  // query only
     return name != nullptr ? name : "";
 }
@@ -72,8 +68,7 @@ std::string ProcessNumericLocale()
 
 // --- The switch --------------------------------------------------------------------------------
 
-TEST(LocaleTextSwitch, DotLocaleSwitchesNothing)
-{
+TEST(LocaleTextSwitch, DotLocaleSwitchesNothing) {
     ASSERT_EQ(GetThreadDecimalPoint(), ".");
     EXPECT_TRUE(FindNumericLocale());
     {
@@ -86,8 +81,7 @@ TEST(LocaleTextSwitch, DotLocaleSwitchesNothing)
     EXPECT_FALSE(other.IsSwitched());
 }
 
-TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope)
-{
+TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope) {
     CThreadGermanLocale german;
     SKIP_WITHOUT_GERMAN(german);
     const std::string processBefore = ProcessNumericLocale();
@@ -112,8 +106,7 @@ TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope)
     EXPECT_EQ(ProcessNumericLocale(), processBefore);  // the process-wide locale never changes
 }
 
-TEST(LocaleTextSwitch, TimeCategory)
-{
+TEST(LocaleTextSwitch, TimeCategory) {
     CThreadGermanLocale german;
     SKIP_WITHOUT_GERMAN(german);
     std::tm march{};
@@ -141,8 +134,7 @@ TEST(LocaleTextSwitch, TimeCategory)
 
 // --- Text forms under a comma-decimal locale ---------------------------------------------------
 
-TEST(LocaleTextComma, ParameterValueTexts)
-{
+TEST(LocaleTextComma, ParameterValueTexts) {
     CThreadGermanLocale german;
     SKIP_WITHOUT_GERMAN(german);
     ASSERT_EQ(PrintG(0.1), "0,1");
@@ -172,8 +164,7 @@ TEST(LocaleTextComma, ParameterValueTexts)
     EXPECT_EQ(PrintG(0.1), "0,1");
 }
 
-TEST(LocaleTextComma, ThreadsDoNotDisturbEachOther)
-{
+TEST(LocaleTextComma, ThreadsDoNotDisturbEachOther) {
     {
         CThreadGermanLocale probe;
         SKIP_WITHOUT_GERMAN(probe);
@@ -182,7 +173,8 @@ TEST(LocaleTextComma, ThreadsDoNotDisturbEachOther)
         const CThreadGermanLocale scope;  // each worker thread under the comma locale
         *ok = true;
         for (int i = 0; i < 2000; ++i) {
-            if (CQM2DPoint(0.1, -2).ToText(true) != "2DP;0.1:-2" || CQMDiffAngle(-kPi / 2).GetTaggedText() != "DA;-90") {
+            if (CQM2DPoint(0.1, -2).ToText(true) != "2DP;0.1:-2" ||
+                CQMDiffAngle(-kPi / 2).GetTaggedText() != "DA;-90") {
                 *ok = false;
             }
             CQM2DPoint p;
@@ -213,8 +205,7 @@ TEST(LocaleTextComma, ThreadsDoNotDisturbEachOther)
 
 // --- CFormattedStrStream and CDebugTimer -------------------------------------------------------
 
-TEST(LocaleTextStream, SeparatorReplacement)
-{
+TEST(LocaleTextStream, SeparatorReplacement) {
     CFormattedStrStream empty;
     EXPECT_EQ(empty.GetText(), "");
 
@@ -233,16 +224,14 @@ TEST(LocaleTextStream, SeparatorReplacement)
     EXPECT_EQ(custom.GetText(), "x; y; z");
 }
 
-TEST(LocaleTextStream, FixedThreeDecimalsInAnyLocale)
-{
+TEST(LocaleTextStream, FixedThreeDecimalsInAnyLocale) {
     CThreadGermanLocale german;  // the C++ stream ignores the thread's C locale either way
     CFormattedStrStream s;
     s << 1.5 << ' ' << 2.0 / 3.0 << ' ' << 42;
     EXPECT_EQ(s.GetText(), "1.500 0.667 42");
 }
 
-TEST(LocaleTextStream, DebugTimerIsInert)
-{
+TEST(LocaleTextStream, DebugTimerIsInert) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     {

@@ -17,8 +17,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-CMatrix3D MakeRxRyRz(double a, double b, double c)
-{
+CMatrix3D MakeRxRyRz(double a, double b, double c) {
     CMatrix3D m;
     m.SetRotationX(a);
     m.RotateY(b);
@@ -27,8 +26,7 @@ CMatrix3D MakeRxRyRz(double a, double b, double c)
 }
 
 // A general affine matrix (not planar, not the identity).
-CMatrix3D MakeAffine()
-{
+CMatrix3D MakeAffine() {
     CMatrix3D m = MakeRxRyRz(0.3, -0.2, 1.1);
     m.Set(0, 3, 4);
     m.Set(1, 3, -5);
@@ -36,14 +34,12 @@ CMatrix3D MakeAffine()
     return m;
 }
 
-void ExpectSameElements(const CMatrix3D& a, const CMatrix3D& b)
-{
+void ExpectSameElements(const CMatrix3D& a, const CMatrix3D& b) {
     EXPECT_EQ(std::memcmp(a.Data(), b.Data(), 16 * sizeof(double)), 0);
 }
 
 // Reference 4x4 product, summed in the same order as the full product.
-CMatrix3D Naive(const CMatrix3D& a, const CMatrix3D& b)
-{
+CMatrix3D Naive(const CMatrix3D& a, const CMatrix3D& b) {
     CMatrix3D r;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -53,13 +49,16 @@ CMatrix3D Naive(const CMatrix3D& a, const CMatrix3D& b)
     return r;
 }
 
-std::vector<std::uint8_t> Bytes(const CSODefArchive& ar) { return ar.GetBuffer(); }
+std::vector<std::uint8_t> Bytes(const CSODefArchive& ar) {
+    return ar.GetBuffer();
+}
 
-void AppendDouble(CSODefArchive& ar, double v) { ar << v; }
+void AppendDouble(CSODefArchive& ar, double v) {
+    ar << v;
+}
 
 // A compact decimal with `exponent` decimals: value = magnitude / 10^exponent.
-void AppendDecimal(CSODefArchive& ar, double value, unsigned exponent)
-{
+void AppendDecimal(CSODefArchive& ar, double value, unsigned exponent) {
     const double scaled = std::round(std::fabs(value) * std::pow(10.0, exponent));
     SCompactNumber n;
     n.flags = static_cast<std::uint8_t>((value < 0 ? SCompactNumber::kNegative : 0) | (exponent << 4));
@@ -67,8 +66,7 @@ void AppendDecimal(CSODefArchive& ar, double value, unsigned exponent)
     ar.WriteCompact(n);
 }
 
-bool ReadFrom(const CSODefArchive& source, CMatrix3D& m, int* errorCode = nullptr)
-{
+bool ReadFrom(const CSODefArchive& source, CMatrix3D& m, int* errorCode = nullptr) {
     CSODefArchive reader(source.GetBuffer().data(), source.GetBuffer().size());
     const bool ok = m.Read(reader);
     if (errorCode != nullptr) {
@@ -81,8 +79,7 @@ bool ReadFrom(const CSODefArchive& source, CMatrix3D& m, int* errorCode = nullpt
 
 // --- Construction and builders -----------------------------------------------------------------
 
-TEST(MatrixBasics, DefaultIsIdentityWithStaleCache)
-{
+TEST(MatrixBasics, DefaultIsIdentityWithStaleCache) {
     const CMatrix3D m;
     EXPECT_TRUE(m.IsIdentity());
     EXPECT_FALSE(m.IsAngleCacheValid());
@@ -93,8 +90,7 @@ TEST(MatrixBasics, DefaultIsIdentityWithStaleCache)
     }
 }
 
-TEST(MatrixBasics, IdentityIsBitExact)
-{
+TEST(MatrixBasics, IdentityIsBitExact) {
     CMatrix3D m;
     m.Set(0, 1, -0.0);
     EXPECT_FALSE(m.IsIdentity());
@@ -102,8 +98,7 @@ TEST(MatrixBasics, IdentityIsBitExact)
     EXPECT_TRUE(m.IsIdentity());
 }
 
-TEST(MatrixBasics, BuildersAndTranslation)
-{
+TEST(MatrixBasics, BuildersAndTranslation) {
     const CMatrix3D t(CPoint3D(1, 2, 3));
     EXPECT_EQ(t.GetTranslation(), CPoint3D(1, 2, 3));
 
@@ -139,8 +134,7 @@ TEST(MatrixBasics, BuildersAndTranslation)
     EXPECT_EQ(m(0, 1), 0.0);
 }
 
-TEST(MatrixBasics, ModifiersActFirstOnPoints)
-{
+TEST(MatrixBasics, ModifiersActFirstOnPoints) {
     // this := this x X: after Translate then RotateZ, a point is rotated first, then moved.
     CMatrix3D m;
     m.Translate(10, 0, 0);
@@ -156,8 +150,7 @@ TEST(MatrixBasics, ModifiersActFirstOnPoints)
 
 // --- Products ----------------------------------------------------------------------------------
 
-TEST(MatrixProduct, IdentityShortCutsKeepTheCache)
-{
+TEST(MatrixProduct, IdentityShortCutsKeepTheCache) {
     CMatrix3D m = MakeRxRyRz(0.1, 0.2, 0.3);
     m.ComputeAngles();
     ASSERT_TRUE(m.IsAngleCacheValid());
@@ -177,8 +170,7 @@ TEST(MatrixProduct, IdentityShortCutsKeepTheCache)
     EXPECT_FALSE(general.IsAngleCacheValid());
 }
 
-TEST(MatrixProduct, CompoundAssignmentCache)
-{
+TEST(MatrixProduct, CompoundAssignmentCache) {
     CMatrix3D cached = MakeRxRyRz(0.1, 0.2, 0.3);
     cached.ComputeAngles();
 
@@ -193,8 +185,7 @@ TEST(MatrixProduct, CompoundAssignmentCache)
     ExpectSameElements(self, cached);
 }
 
-TEST(MatrixProduct, RotateByZeroDoesNothing)
-{
+TEST(MatrixProduct, RotateByZeroDoesNothing) {
     CMatrix3D m = MakeRxRyRz(0.1, 0.2, 0.3);
     m.ComputeAngles();
     m.RotateZ(0.0);
@@ -205,8 +196,7 @@ TEST(MatrixProduct, RotateByZeroDoesNothing)
     EXPECT_FALSE(m.IsAngleCacheValid());
 }
 
-TEST(MatrixProduct, PlanarProductDropsSmallDeviations)
-{
+TEST(MatrixProduct, PlanarProductDropsSmallDeviations) {
     CMatrix3D a;
     a.SetRotationZ(0.4);
     a.Set(0, 3, 2);
@@ -241,8 +231,7 @@ TEST(MatrixProduct, PlanarProductDropsSmallDeviations)
     EXPECT_FALSE(notPlanar.IsTwoD());
 }
 
-TEST(MatrixProduct, AffineAndFullProducts)
-{
+TEST(MatrixProduct, AffineAndFullProducts) {
     const CMatrix3D a = MakeAffine();
     CMatrix3D b = MakeRxRyRz(-0.7, 0.4, 0.2);
     b.Set(0, 3, 1);
@@ -267,9 +256,9 @@ TEST(MatrixProduct, AffineAndFullProducts)
 
 // --- Angles ------------------------------------------------------------------------------------
 
-TEST(MatrixAngles, RecoveredFromRxRyRz)
-{
-    const double cases[][3] = {{0.3, -0.2, 1.1}, {-1.2, 0.9, -2.8}, {1.5, -1.5, 3.0}, {0, 0, 0.75}, {0.01, 1.2, -0.4}};
+TEST(MatrixAngles, RecoveredFromRxRyRz) {
+    const double cases[][3] = {
+        {0.3, -0.2, 1.1}, {-1.2, 0.9, -2.8}, {1.5, -1.5, 3.0}, {0, 0, 0.75}, {0.01, 1.2, -0.4}};
     for (const auto& c : cases) {
         const CMatrix3D m = MakeRxRyRz(c[0], c[1], c[2]);
         EXPECT_NEAR(m.GetAngleX(), c[0], 1e-12);
@@ -284,8 +273,7 @@ TEST(MatrixAngles, RecoveredFromRxRyRz)
     EXPECT_NEAR(rz.GetAngleZ(), 2.5, 1e-15);
 }
 
-TEST(MatrixAngles, EveryChangeMarksStale)
-{
+TEST(MatrixAngles, EveryChangeMarksStale) {
     CMatrix3D m = MakeAffine();
     m.ComputeAngles();
     m.Set(0, 3, 1);
@@ -303,8 +291,7 @@ TEST(MatrixAngles, EveryChangeMarksStale)
 
 // --- Transforms --------------------------------------------------------------------------------
 
-TEST(MatrixTransform, InvertRigid)
-{
+TEST(MatrixTransform, InvertRigid) {
     CMatrix3D m(CPoint3D(1, 2, 3));
     m.RotateZ(kPi / 2);  // T(1, 2, 3) Rz(pi/2)
     m.InvertRigid();
@@ -329,8 +316,7 @@ TEST(MatrixTransform, InvertRigid)
     EXPECT_TRUE(identity.IsAngleCacheValid());
 }
 
-TEST(MatrixTransform, PointTransforms)
-{
+TEST(MatrixTransform, PointTransforms) {
     const CEmptyMatrix empty;
     EXPECT_EQ(empty.TransformPoint(CPoint3D(1, 2, 3)), CPoint3D(0, 0, 0));
 
@@ -358,8 +344,7 @@ TEST(MatrixTransform, PointTransforms)
 
 // --- Stream form -------------------------------------------------------------------------------
 
-TEST(MatrixStream, WriteChoosesTypes0_2_3)
-{
+TEST(MatrixStream, WriteChoosesTypes0_2_3) {
     CSODefArchive identity;
     CMatrix3D().Write(identity);
     EXPECT_EQ(Bytes(identity), (std::vector<std::uint8_t>{3, 0}));
@@ -381,8 +366,7 @@ TEST(MatrixStream, WriteChoosesTypes0_2_3)
     EXPECT_FALSE(back.IsAngleCacheValid());
 }
 
-TEST(MatrixStream, ZeroDiagonalWritesEmpty)
-{
+TEST(MatrixStream, ZeroDiagonalWritesEmpty) {
     CMatrix3D m(CPoint3D(5, 6, 7));
     m.Set(0, 0, 0);
     m.Set(1, 1, 0);
@@ -397,8 +381,7 @@ TEST(MatrixStream, ZeroDiagonalWritesEmpty)
     }
 }
 
-TEST(MatrixStream, ReadsAllEightTypes)
-{
+TEST(MatrixStream, ReadsAllEightTypes) {
     // Version only, no type byte: identity.
     {
         CSODefArchive ar;
@@ -509,8 +492,7 @@ TEST(MatrixStream, ReadsAllEightTypes)
     }
 }
 
-TEST(MatrixStream, BadVersionAndType)
-{
+TEST(MatrixStream, BadVersionAndType) {
     for (std::uint8_t version : {0, 4, 255}) {
         CSODefArchive ar;
         ar << version << static_cast<std::uint8_t>(0);
@@ -537,15 +519,15 @@ TEST(MatrixStream, BadVersionAndType)
     }
 }
 
-TEST(MatrixStream, ShortDataReadsZero)
-{
+TEST(MatrixStream, ShortDataReadsZero) {
     // A type-2 matrix cut short after five doubles and three stray bytes.
     CSODefArchive ar;
     ar << static_cast<std::uint8_t>(3) << static_cast<std::uint8_t>(2);
     for (int i = 0; i < 5; ++i) {
         AppendDouble(ar, 9.0);
     }
-    ar << static_cast<std::uint8_t>(0xFF) << static_cast<std::uint8_t>(0xFF) << static_cast<std::uint8_t>(0xFF);
+    ar << static_cast<std::uint8_t>(0xFF) << static_cast<std::uint8_t>(0xFF)
+       << static_cast<std::uint8_t>(0xFF);
     CMatrix3D m = MakeAffine();
     ASSERT_TRUE(ReadFrom(ar, m));
     for (int i = 0; i < 16; ++i) {
@@ -571,8 +553,7 @@ struct STestPoseRecord : SCalcPoseMatrices {
 
 }  // namespace
 
-TEST(MatrixPose, TransformPoseRange)
-{
+TEST(MatrixPose, TransformPoseRange) {
     CMatrix3D t(CPoint3D(10, 20, 0));
     t.RotateZ(0.5);
 

@@ -14,8 +14,7 @@
 #include "geometry/stored_record.h"
 #include "geometry/vector3d.h"
 
-TEST(PointTypes, DefaultsAndConstruction)
-{
+TEST(PointTypes, DefaultsAndConstruction) {
     const CPoint2D p;
     EXPECT_EQ(p.x, 0.0);
     EXPECT_EQ(p.y, 0.0);
@@ -34,8 +33,7 @@ TEST(PointTypes, DefaultsAndConstruction)
     static_assert(sizeof(CPoint2D) == 2 * sizeof(double));
 }
 
-TEST(PointTypes, Point3DConversionsAndDifference)
-{
+TEST(PointTypes, Point3DConversionsAndDifference) {
     const CPoint3D a(4, 5, 6);
     const CPoint3D b(1, 2, 3);
     EXPECT_EQ(a - b, CPoint3D(3, 3, 3));
@@ -43,8 +41,7 @@ TEST(PointTypes, Point3DConversionsAndDifference)
     EXPECT_EQ(ToPoint2D(a), CPoint2D(4, 5));
 }
 
-TEST(PointTypes, VectorCrossAndLength)
-{
+TEST(PointTypes, VectorCrossAndLength) {
     const CVector3D c = CVector3D(1, 0, 0).Cross(CVector3D(0, 1, 0));
     EXPECT_EQ(c, CVector3D(0, 0, 1));
     EXPECT_EQ(c.w, 1.0);
@@ -55,16 +52,14 @@ TEST(PointTypes, VectorCrossAndLength)
     EXPECT_DOUBLE_EQ(e.GetLength(), 13.0);
 }
 
-TEST(PointTypes, Distances)
-{
+TEST(PointTypes, Distances) {
     EXPECT_DOUBLE_EQ(GetDistance3D(CPoint3D(1, 2, 2), CPoint3D(0, 0, 0)), 3.0);
     EXPECT_DOUBLE_EQ(GetDistance2D(CPoint2D(0, 0), CPoint2D(3, 4)), 5.0);
     EXPECT_DOUBLE_EQ(GetDistance2D(CPoint3D(0, 0, 9), CPoint2D(3, 4)), 5.0);
     EXPECT_DOUBLE_EQ(GetDistanceTo(CPoint2D(1, 1), 4, 5), 5.0);
 }
 
-TEST(PointPolygon, EvenOddRule)
-{
+TEST(PointPolygon, EvenOddRule) {
     EXPECT_FALSE(IsPointInPolygon({CPoint2D(0, 0), CPoint2D(1, 1)}, CPoint2D(0.5, 0.5)));
     EXPECT_FALSE(IsPointInPolygon({}, CPoint2D(0, 0)));
     const std::vector<CPoint2D> square{CPoint2D(0, 0), CPoint2D(0, 1), CPoint2D(1, 1), CPoint2D(1, 0)};
@@ -80,8 +75,7 @@ TEST(PointPolygon, EvenOddRule)
     EXPECT_FALSE(IsPointInPolygon(twice, CPoint2D(0.5, 0.5)));
 }
 
-TEST(PointBox, ToPolygonAndUnion)
-{
+TEST(PointBox, ToPolygonAndUnion) {
     const SBox2D box{CPoint2D(0, 0), CPoint2D(2, 1)};
     const std::vector<CPoint2D> expected{CPoint2D(0, 0), CPoint2D(0, 1), CPoint2D(2, 1), CPoint2D(2, 0),
                                          CPoint2D(0, 0)};
@@ -93,8 +87,7 @@ TEST(PointBox, ToPolygonAndUnion)
     EXPECT_EQ(a.maximum, CPoint2D(3, 1));
 }
 
-TEST(PointBox, PolygonTransformedAndTested)
-{
+TEST(PointBox, PolygonTransformedAndTested) {
     // The hit test of the drawing classes: box outline, placed by a matrix, even-odd test.
     const SBox2D box{CPoint2D(-1, -1), CPoint2D(1, 1)};
     std::vector<CPoint2D> outline = box.ToPolygon();
@@ -115,8 +108,7 @@ struct SDoorRecord {  // door number field, one more 4-byte field, x, y, heading
 
 }  // namespace
 
-TEST(PointStoredRecord, SlotLayouts)
-{
+TEST(PointStoredRecord, SlotLayouts) {
     const float xy[] = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
     const CStoredRecordView view{std::span<const float>(xy)};
     EXPECT_EQ(ToPoint2D(view, EStoredPoint2D::kPointFirst), CPoint2D(1.5, 2.5));
@@ -132,16 +124,14 @@ TEST(PointStoredRecord, SlotLayouts)
     EXPECT_EQ(location.heading, 0.25);
 }
 
-TEST(PointStoredRecord, ShortRecordReadsZero)
-{
+TEST(PointStoredRecord, ShortRecordReadsZero) {
     const float two[] = {1.0f, 2.0f};
     const CStoredRecordView view{std::span<const float>(two)};
     EXPECT_EQ(ToPoint3D(view, EStoredPoint3D::kXYZ), CPoint3D(1, 2, 0));
     EXPECT_EQ(ToPoint2D(view, EStoredPoint2D::kTwoLeadingFields), CPoint2D(0, 0));
 }
 
-TEST(PointTypes, ArchivePointContainers)
-{
+TEST(PointTypes, ArchivePointContainers) {
     CSODefArchive out;
     out.WritePoints(std::vector<CPoint2D>{CPoint2D(1, 2), CPoint2D(-3, 4.5)});
     CSODefArchive in(out.GetBuffer().data(), out.GetBuffer().size());

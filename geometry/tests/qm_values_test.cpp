@@ -21,8 +21,7 @@ constexpr std::uint32_t kBit28 = 1u << 28;
 
 // --- Flag word ---------------------------------------------------------------------------------
 
-TEST(QMValueFlags, DefinedBitsAndReservedFields)
-{
+TEST(QMValueFlags, DefinedBitsAndReservedFields) {
     const CQM2DPoint undefined;
     EXPECT_EQ(undefined.GetFlags(), 0u);
     EXPECT_FALSE(undefined.IsDefined());
@@ -52,8 +51,7 @@ TEST(QMValueFlags, DefinedBitsAndReservedFields)
 
 // --- CQM2DPoint --------------------------------------------------------------------------------
 
-TEST(QMValuePoint, TextForms)
-{
+TEST(QMValuePoint, TextForms) {
     const CQM2DPoint p(0.1, -2);
     EXPECT_EQ(p.ToText(true), "2DP;0.1:-2");
     EXPECT_EQ(p.ToText(false), "0.1:-2");
@@ -86,8 +84,7 @@ TEST(QMValuePoint, TextForms)
     EXPECT_EQ(round.y, 1e-3);
 }
 
-TEST(QMValuePoint, Rotation)
-{
+TEST(QMValuePoint, Rotation) {
     CQM2DPoint p(2, 0);
     p.Rotate(5e-10, CQM2DPoint(1, 0));
     EXPECT_EQ(p.x, 2.0);
@@ -110,8 +107,7 @@ TEST(QMValuePoint, Rotation)
     EXPECT_FALSE(nan.IsFinite());
 }
 
-TEST(QMValuePoint, RotationCacheIsPerThread)
-{
+TEST(QMValuePoint, RotationCacheIsPerThread) {
     // Points turned by different angles on several threads at once all come out right.
     auto worker = [](double angle, bool* ok) {
         *ok = true;
@@ -137,8 +133,7 @@ TEST(QMValuePoint, RotationCacheIsPerThread)
     }
 }
 
-TEST(QMValuePoint, FramesAndSums)
-{
+TEST(QMValuePoint, FramesAndSums) {
     const CQM2DPoint local(1, 0);
     const CQM2DPoint global = local.GetGlobal(kPi / 2, CQM2DPoint(10, 0));
     EXPECT_NEAR(global.x, 10.0, 1e-14);
@@ -158,11 +153,9 @@ TEST(QMValuePoint, FramesAndSums)
     EXPECT_EQ(sum.GetFlags(), 0x5u | kBit27 | kBit28);
     EXPECT_TRUE(sum.IsDefined());
     EXPECT_EQ(sum.x, 1.0);
-
 }
 
-TEST(QMValuePoint, MirrorMatrixExtent)
-{
+TEST(QMValuePoint, MirrorMatrixExtent) {
     CQM2DPoint p(1, 2);
     p.Mirror(1);
     EXPECT_EQ(p.x, -1.0);
@@ -207,8 +200,7 @@ TEST(QMValuePoint, MirrorMatrixExtent)
     EXPECT_TRUE(centre.IsDefined());
 }
 
-TEST(QMValuePoint, DistanceAndDirection)
-{
+TEST(QMValuePoint, DistanceAndDirection) {
     const CQM2DPoint a(1.25, -3);
     EXPECT_EQ(GetDistance(a, a), 0.0);
     EXPECT_FALSE(std::signbit(GetDistance(a, a)));
@@ -224,8 +216,7 @@ TEST(QMValuePoint, DistanceAndDirection)
 
 // --- CQM2DLocation -----------------------------------------------------------------------------
 
-TEST(QMValueLocation, ConstructionAndHeading)
-{
+TEST(QMValueLocation, ConstructionAndHeading) {
     const CQM2DLocation raw(0, 0, 7);
     EXPECT_DOUBLE_EQ(raw.heading, 7 - 2 * kPi);
     const CQM2DLocation fromRecord(std::array<double, 3>{1, 2, -7});
@@ -247,8 +238,7 @@ TEST(QMValueLocation, ConstructionAndHeading)
     EXPECT_TRUE(std::isnan(infinite.heading));
 }
 
-TEST(QMValueLocation, TextForms)
-{
+TEST(QMValueLocation, TextForms) {
     EXPECT_EQ(CQM2DLocation(1, 2, kPi / 2).ToText(false), "1:2:1.5708");
     EXPECT_EQ(CQM2DLocation(1, 2, kPi / 2).ToText(true), "2DL;1:2:1.5708");
 
@@ -265,8 +255,7 @@ TEST(QMValueLocation, TextForms)
     EXPECT_TRUE(location.IsDefined());
 }
 
-TEST(QMValueLocation, SignedDistance)
-{
+TEST(QMValueLocation, SignedDistance) {
     const CQM2DLocation l(1, 1, kPi / 2);
     EXPECT_DOUBLE_EQ(l.GetSignedDistance(CQM2DPoint(1, 3)), 2.0);
     EXPECT_DOUBLE_EQ(l.GetSignedDistance(CQM2DPoint(1, -1)), -2.0);
@@ -280,8 +269,7 @@ TEST(QMValueLocation, SignedDistance)
     EXPECT_GT(wrapped.GetSignedDistance(CQM2DPoint(1, -0.2)), 0.0);
 }
 
-TEST(QMValueLocation, RotateFramesAndMatrix)
-{
+TEST(QMValueLocation, RotateFramesAndMatrix) {
     CQM2DLocation l(2, 0, 0.5);
     l.Rotate(kPi / 2, CQM2DPoint(1, 0));
     EXPECT_NEAR(l.x, 1.0, 1e-15);
@@ -318,8 +306,7 @@ TEST(QMValueLocation, RotateFramesAndMatrix)
     EXPECT_EQ((placed - CQM2DPoint(3, 4)).x, 0.0);
 }
 
-TEST(QMValueLocation, Mirror)
-{
+TEST(QMValueLocation, Mirror) {
     CQM2DLocation a(1, 2, kPi / 4);
     a.Mirror(1);
     EXPECT_EQ(a.x, -1.0);
@@ -338,8 +325,7 @@ TEST(QMValueLocation, Mirror)
     EXPECT_DOUBLE_EQ(c.heading, -0.75 * kPi);
 }
 
-TEST(QMValueLocation, StreamForm)
-{
+TEST(QMValueLocation, StreamForm) {
     CSODefArchive out;
     CQM2DLocation(1.5, -2.5, 0.75).Write(out);
     ASSERT_EQ(out.GetBuffer().size(), 4u + 24u);
@@ -365,8 +351,7 @@ TEST(QMValueLocation, StreamForm)
 
 // --- Operations between points and locations ------------------------------------------
 
-TEST(QMValueOperations, WorkedValues)
-{
+TEST(QMValueOperations, WorkedValues) {
     EXPECT_EQ(CQM2DPoint(3, 4).GetLength(), 5.0);
     EXPECT_EQ(CQM2DPoint(0, 0).GetLength(), 0.0);
 

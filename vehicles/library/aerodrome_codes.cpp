@@ -8,9 +8,8 @@ constexpr double kFoot = 0.3048;
 
 // EASA uses the ICAO code letters with the same clearances, so both read this table.
 constexpr SAerodromeCodeRow kIcaoTable[] = {
-    {0, 8.0, 4.5, 3.0, "A"},   {1, 8.0, 4.5, 3.0, "B"},   {2, 8.0, 4.5, 4.5, "C"},
-    {3, 11.0, 7.5, 7.5, "D"},  {4, 11.0, 7.5, 7.5, "E"},  {5, 11.0, 7.5, 7.5, "F"},
-    {6, 11.0, 7.5, 7.5, "VLA"}, {-1, 0, 0, 0, ""},
+    {0, 8.0, 4.5, 3.0, "A"},  {1, 8.0, 4.5, 3.0, "B"},  {2, 8.0, 4.5, 4.5, "C"},    {3, 11.0, 7.5, 7.5, "D"},
+    {4, 11.0, 7.5, 7.5, "E"}, {5, 11.0, 7.5, 7.5, "F"}, {6, 11.0, 7.5, 7.5, "VLA"}, {-1, 0, 0, 0, ""},
 };
 
 constexpr SAerodromeCodeRow kFaaTable[] = {
@@ -20,22 +19,21 @@ constexpr SAerodromeCodeRow kFaaTable[] = {
     {6, 62 * kFoot, 36 * kFoot, 25 * kFoot, "VLA"}, {-1, 0, 0, 0, ""},
 };
 
-int Resolve(int reg)
-{
+int Resolve(int reg) {
     return reg == regulation::kCurrent ? GetCurrentRegulation() : reg;
 }
 
 // FAA for 1, EASA for 4, ICAO for every other value.
-const SAerodromeCodeRow* TableOf(int reg)
-{
+const SAerodromeCodeRow* TableOf(int reg) {
     switch (Resolve(reg)) {
-        case regulation::kFaa: return kFaaTable;
-        default: return kIcaoTable;
+        case regulation::kFaa:
+            return kFaaTable;
+        default:
+            return kIcaoTable;
     }
 }
 
-const SAerodromeCodeRow* FindRow(int reg, int key)
-{
+const SAerodromeCodeRow* FindRow(int reg, int key) {
     for (const SAerodromeCodeRow* row = TableOf(reg); row->key != -1; ++row) {
         if (row->key == key) {
             return row;
@@ -44,72 +42,81 @@ const SAerodromeCodeRow* FindRow(int reg, int key)
     return nullptr;
 }
 
-bool IsKnownRegulation(int reg)
-{
+bool IsKnownRegulation(int reg) {
     return reg == regulation::kIcao || reg == regulation::kFaa || reg == regulation::kEasa;
 }
 
 }  // namespace
 
-int GetCurrentRegulation()
-{
+int GetCurrentRegulation() {
     return regulation::kIcao;  // the selector holds ICAO for the whole run
 }
 
-std::string GetRegulationName(int reg)
-{
-    switch (Resolve(reg)) {
-        case regulation::kIcao: return "ICAO";
-        case regulation::kFaa: return "FAA";
-        case regulation::kEasa: return "EASA";
-        default: return {};
-    }
-}
-
-std::string GetCodeColumnTitle(int reg)
-{
+std::string GetRegulationName(int reg) {
     switch (Resolve(reg)) {
         case regulation::kIcao:
-        case regulation::kEasa: return "Code letter";
-        case regulation::kFaa: return "Group";
-        default: return {};
+            return "ICAO";
+        case regulation::kFaa:
+            return "FAA";
+        case regulation::kEasa:
+            return "EASA";
+        default:
+            return {};
     }
 }
 
-std::vector<int> GetCodeKeys(int reg)
-{
+std::string GetCodeColumnTitle(int reg) {
+    switch (Resolve(reg)) {
+        case regulation::kIcao:
+        case regulation::kEasa:
+            return "Code letter";
+        case regulation::kFaa:
+            return "Group";
+        default:
+            return {};
+    }
+}
+
+std::vector<int> GetCodeKeys(int reg) {
     if (!IsKnownRegulation(Resolve(reg))) {
         return {};
     }
     return {0, 1, 2, 3, 4, 5, 6};
 }
 
-std::string GetCodeRowText(int key, int reg)
-{
+std::string GetCodeRowText(int key, int reg) {
     const SAerodromeCodeRow* row = FindRow(reg, key);
     return row ? row->label : "";
 }
 
-double GetCodeRowValue(int reg, int key, int column)
-{
+double GetCodeRowValue(int reg, int key, int column) {
     const SAerodromeCodeRow* row = FindRow(reg, key);
     if (!row) {
         return 0.0;
     }
     switch (column) {
-        case 0: return row->taxiway;
-        case 1: return row->taxilane;
-        case 2: return row->apron;
-        default: return 0.0;
+        case 0:
+            return row->taxiway;
+        case 1:
+            return row->taxilane;
+        case 2:
+            return row->apron;
+        default:
+            return 0.0;
     }
 }
 
-double GetCodeRowValue0(int reg, int key) { return GetCodeRowValue(reg, key, 0); }
-double GetCodeRowValue1(int reg, int key) { return GetCodeRowValue(reg, key, 1); }
-double GetCodeRowValue2(int reg, int key) { return GetCodeRowValue(reg, key, 2); }
+double GetCodeRowValue0(int reg, int key) {
+    return GetCodeRowValue(reg, key, 0);
+}
+double GetCodeRowValue1(int reg, int key) {
+    return GetCodeRowValue(reg, key, 1);
+}
+double GetCodeRowValue2(int reg, int key) {
+    return GetCodeRowValue(reg, key, 2);
+}
 
-double GetWingTipClearance(const CSODefDataAirplane& data, int dimensionCode, int reg)
-{
+double GetWingTipClearance(const CSODefDataAirplane& data, int dimensionCode, int reg) {
     if (dimensionCode < 47 || dimensionCode > 49) {
         return 0.0;
     }
@@ -122,80 +129,99 @@ double GetWingTipClearance(const CSODefDataAirplane& data, int dimensionCode, in
     return GetCodeRowValue(reg, key, dimensionCode - 47);
 }
 
-double GetOuterMainGearWheelSpan(const CSODefDataAirplane& data)
-{
+double GetOuterMainGearWheelSpan(const CSODefDataAirplane& data) {
     const float half = data.m_mainBlock.GetFloat(airplane_main::kHalfMainGearSpan);
     return static_cast<double>(half * 2.0f);
 }
 
-double GetWheelToEdgeClearance(const CSODefDataAirplane& data, int reg)
-{
+double GetWheelToEdgeClearance(const CSODefDataAirplane& data, int reg) {
     const double wheelbase = data.GetValue(5, 16);
     switch (Resolve(reg)) {
-        case regulation::kIcao: return GetIcaoEdgeClearance(data.GetIcaoCat(), wheelbase);
-        case regulation::kFaa: return GetFaaTdgEdgeClearance(data.GetFaaTdg());
-        case regulation::kEasa: return GetEasaEdgeClearance(GetOuterMainGearWheelSpan(data), wheelbase);
-        default: return 0.0;
+        case regulation::kIcao:
+            return GetIcaoEdgeClearance(data.GetIcaoCat(), wheelbase);
+        case regulation::kFaa:
+            return GetFaaTdgEdgeClearance(data.GetFaaTdg());
+        case regulation::kEasa:
+            return GetEasaEdgeClearance(GetOuterMainGearWheelSpan(data), wheelbase);
+        default:
+            return 0.0;
     }
 }
 
-double GetIcaoEdgeClearance(int icaoKey, double wheelbase)
-{
+double GetIcaoEdgeClearance(int icaoKey, double wheelbase) {
     switch (icaoKey) {
-        case 0: return 1.5;
-        case 1: return 2.25;
-        case 2: return wheelbase < 18.0 ? 3.0 : 4.5;
+        case 0:
+            return 1.5;
+        case 1:
+            return 2.25;
+        case 2:
+            return wheelbase < 18.0 ? 3.0 : 4.5;
         case 3:
         case 4:
         case 5:
-        case 6: return 4.5;
-        default: return 25.0;
+        case 6:
+            return 4.5;
+        default:
+            return 25.0;
     }
 }
 
-double GetFaaTdgEdgeClearance(int tdgKey)
-{
+double GetFaaTdgEdgeClearance(int tdgKey) {
     switch (tdgKey) {
         case 0:
-        case 1: return 5 * kFoot;
-        case 2: return 7.5 * kFoot;
+        case 1:
+            return 5 * kFoot;
+        case 2:
+            return 7.5 * kFoot;
         case 3:
-        case 4: return 10 * kFoot;
-        default: return 15 * kFoot;
+        case 4:
+            return 10 * kFoot;
+        default:
+            return 15 * kFoot;
     }
 }
 
-double GetEasaEdgeClearance(double wheelSpan, double wheelbase)
-{
-    if (wheelSpan < 4.5) return 1.5;
-    if (wheelSpan < 6.0) return 2.25;
-    if (wheelSpan < 9.0 && wheelbase < 18.0) return 3.0;
+double GetEasaEdgeClearance(double wheelSpan, double wheelbase) {
+    if (wheelSpan < 4.5)
+        return 1.5;
+    if (wheelSpan < 6.0)
+        return 2.25;
+    if (wheelSpan < 9.0 && wheelbase < 18.0)
+        return 3.0;
     return 4.0;
 }
 
-int GetOmgwsBand(double wheelSpan)
-{
-    if (wheelSpan < 4.5) return 0;
-    if (wheelSpan < 6.0) return 1;
-    if (wheelSpan < 9.0) return 2;
+int GetOmgwsBand(double wheelSpan) {
+    if (wheelSpan < 4.5)
+        return 0;
+    if (wheelSpan < 6.0)
+        return 1;
+    if (wheelSpan < 9.0)
+        return 2;
     return 3;
 }
 
-std::string GetOmgwsBandText(int band)
-{
+std::string GetOmgwsBandText(int band) {
     switch (band) {
-        case 0: return "0-4.49 m";
-        case 1: return "4.5-5.99 m";
-        case 2: return "6.0-8.99 m";
-        case 3: return "9.0-14.99 m";
-        default: return "-";
+        case 0:
+            return "0-4.49 m";
+        case 1:
+            return "4.5-5.99 m";
+        case 2:
+            return "6.0-8.99 m";
+        case 3:
+            return "9.0-14.99 m";
+        default:
+            return "-";
     }
 }
 
-std::string GetTaxiwayDesignGroupText(int tdgKey)
-{
-    if (tdgKey == 0) return "1A";
-    if (tdgKey == 1) return "1B";
-    if (tdgKey >= 2 && tdgKey <= 7) return std::to_string(tdgKey);
+std::string GetTaxiwayDesignGroupText(int tdgKey) {
+    if (tdgKey == 0)
+        return "1A";
+    if (tdgKey == 1)
+        return "1B";
+    if (tdgKey >= 2 && tdgKey <= 7)
+        return std::to_string(tdgKey);
     return {};
 }

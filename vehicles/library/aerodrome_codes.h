@@ -20,10 +20,10 @@ constexpr int kEasa = 4;
 }  // namespace regulation
 
 struct SAerodromeCodeRow {
-    int key;                // class index as stored in the airplane data; -1 ends a table
-    double taxiway;         // wing-tip clearance on a taxiway (dimension code 47), m
-    double taxilane;        // wing-tip clearance on a taxilane (dimension code 48), m
-    double apron;           // wing-tip clearance on an apron (dimension code 49), m
+    int key;          // class index as stored in the airplane data; -1 ends a table
+    double taxiway;   // wing-tip clearance on a taxiway (dimension code 47), m
+    double taxilane;  // wing-tip clearance on a taxilane (dimension code 48), m
+    double apron;     // wing-tip clearance on an apron (dimension code 49), m
     const char* label;
 };
 

@@ -3,20 +3,23 @@
 namespace base64 {
 namespace {
 
-int Value(char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+int Value(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
 }  // namespace
 
-bool Decode(std::string_view text, std::vector<std::uint8_t>& bytes)
-{
+bool Decode(std::string_view text, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     if (text.size() % 4 != 0) {
         return false;
@@ -42,8 +45,10 @@ bool Decode(std::string_view text, std::vector<std::uint8_t>& bytes)
             group = (group << 6) | static_cast<std::uint32_t>(v);
         }
         bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (padding < 2) bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (padding < 1) bytes.push_back(static_cast<std::uint8_t>(group));
+        if (padding < 2)
+            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+        if (padding < 1)
+            bytes.push_back(static_cast<std::uint8_t>(group));
     }
     return true;
 }

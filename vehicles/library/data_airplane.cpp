@@ -17,8 +17,7 @@ struct CSODefDataAirplaneFactory : TCSODefDataFactoryInstance<CSODefDataAirplane
 
 CSODefDataAirplane::CSODefDataAirplane() = default;
 
-void CSODefDataAirplane::ReplaceId(std::int32_t oldId, std::int32_t newId)
-{
+void CSODefDataAirplane::ReplaceId(std::int32_t oldId, std::int32_t newId) {
     for (SSODefReferencedObject& object : m_referencedObjects) {
         if (object.objectId == oldId) {
             object.objectId = newId;
@@ -26,8 +25,7 @@ void CSODefDataAirplane::ReplaceId(std::int32_t oldId, std::int32_t newId)
     }
 }
 
-bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const
-{
+bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const {
     if (m_referencedObjects.size() > 0xFF) {
         return false;
     }
@@ -35,8 +33,9 @@ bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const
     kind.WriteChunkHeader(kKindTag, kKindVersion);
     kind.AppendRaw(m_mainBlock.Data(), m_mainBlock.kSize);
     kind.AppendRaw(m_secondBlock.Data(), m_secondBlock.kSize);
-    if (!WriteLabelledItems(kind, m_labelledItems) || !m_servicePoints.Write(kind) || !m_serviceArr.Write(kind) ||
-        !m_jetBlast.Write(kind) || !m_wheelSets.Write(kind) || !m_towCoupling.Write(kind)) {
+    if (!WriteLabelledItems(kind, m_labelledItems) || !m_servicePoints.Write(kind) ||
+        !m_serviceArr.Write(kind) || !m_jetBlast.Write(kind) || !m_wheelSets.Write(kind) ||
+        !m_towCoupling.Write(kind)) {
         return false;
     }
     kind << static_cast<std::uint8_t>(m_referencedObjects.size());
@@ -48,8 +47,7 @@ bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefDataAirplane::ReadKind(CSODefArchive& ar)
-{
+bool CSODefDataAirplane::ReadKind(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
     if (version < kOldestVersion) {
         return false;  // version 2 under this tag is a helicopter record
@@ -77,53 +75,68 @@ bool CSODefDataAirplane::ReadKind(CSODefArchive& ar)
     return true;
 }
 
-const SSODefCoupling& CSODefDataAirplane::GetCoupling(bool front, int part) const
-{
+const SSODefCoupling& CSODefDataAirplane::GetCoupling(bool front, int part) const {
     (void)part;
     return front ? m_towCoupling : EmptyCoupling();
 }
 
-bool CSODefDataAirplane::HasCapability(int capability) const
-{
+bool CSODefDataAirplane::HasCapability(int capability) const {
     if (capability == vehicle_capability::kAirplane || capability == vehicle_capability::kAirplaneOnly) {
         return true;
     }
     return CSODefDataVehicle::HasCapability(capability);
 }
 
-double CSODefDataAirplane::GetValue(int code, int part) const
-{
+double CSODefDataAirplane::GetValue(int code, int part) const {
     using namespace airplane_main;
     switch (code) {
-        case 5: return Main(kSteeringWheelbase);
-        case 6: return Main(kMaxSteeringAngle);
-        case 7: return Main(kValue8);
-        case 8: return Main(kMaxSteeringAsymmetric) > 0 ? Main(kMaxSteeringAsymmetric) : GetValue(6, part);
-        case 9: return 0.8 * GetValue(6, part);
-        case 10: return Main(kOverallLength);
-        case 11: return Main(kNoseToMainGear);
-        case 12: return Main(kValue28);
-        case 13: return Main(kCockpitToMainGear);
-        case 14: return Main(kValue144);
-        case 15: return GetFrontWheelReach(m_wheelSets.sets);
-        case 16: return Main(kMaxSteeringAngle);
-        case 17: return Main(kNoseToMainGearCentre);
-        case 18: return Main(kHalfWingspan);
-        case 19: return Main(kValue44);
-        case 20: return 5.0;
-        case 21: return Main(kValue20);
-        case 22: return 6.0;
-        default: return 0.0;
+        case 5:
+            return Main(kSteeringWheelbase);
+        case 6:
+            return Main(kMaxSteeringAngle);
+        case 7:
+            return Main(kValue8);
+        case 8:
+            return Main(kMaxSteeringAsymmetric) > 0 ? Main(kMaxSteeringAsymmetric) : GetValue(6, part);
+        case 9:
+            return 0.8 * GetValue(6, part);
+        case 10:
+            return Main(kOverallLength);
+        case 11:
+            return Main(kNoseToMainGear);
+        case 12:
+            return Main(kValue28);
+        case 13:
+            return Main(kCockpitToMainGear);
+        case 14:
+            return Main(kValue144);
+        case 15:
+            return GetFrontWheelReach(m_wheelSets.sets);
+        case 16:
+            return Main(kMaxSteeringAngle);
+        case 17:
+            return Main(kNoseToMainGearCentre);
+        case 18:
+            return Main(kHalfWingspan);
+        case 19:
+            return Main(kValue44);
+        case 20:
+            return 5.0;
+        case 21:
+            return Main(kValue20);
+        case 22:
+            return 6.0;
+        default:
+            return 0.0;
     }
 }
 
-bool CSODefDataAirplane::FillParamRecord(CSODefVehicleParams& record) const
-{
+bool CSODefDataAirplane::FillParamRecord(CSODefVehicleParams& record) const {
     constexpr int kPart = vehicle_part::kSingleVehicle;
     const struct {
         std::size_t offset;
         int code;
-    } layout[] = {{8, 10},  {16, 12}, {24, 5},  {32, 13}, {40, 15},  {48, 16},  {56, 17},
+    } layout[] = {{8, 10},  {16, 12}, {24, 5},  {32, 13},  {40, 15},  {48, 16}, {56, 17},
                   {64, 18}, {72, 19}, {80, 20}, {104, 21}, {112, 22}, {160, 14}};
     for (const auto& field : layout) {
         record.Set(field.offset, GetValue(field.code, kPart));
@@ -131,8 +144,7 @@ bool CSODefDataAirplane::FillParamRecord(CSODefVehicleParams& record) const
     return true;
 }
 
-double CSODefDataAirplane::GetRefPointX() const
-{
+double CSODefDataAirplane::GetRefPointX() const {
     using namespace airplane_main;
     const int s = m_mainBlock.GetByte(kRefPointSelector);
     if (s == 1) {
@@ -147,8 +159,7 @@ double CSODefDataAirplane::GetRefPointX() const
     return Main(entry + 8) - t * (Main(entry + 8) - Main(entry + 12));
 }
 
-double CSODefDataAirplane::GetRefPointY() const
-{
+double CSODefDataAirplane::GetRefPointY() const {
     using namespace airplane_main;
     const int s = m_mainBlock.GetByte(kRefPointSelector);
     if (s == 1) {

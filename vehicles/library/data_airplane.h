@@ -16,25 +16,25 @@
 
 // Byte offsets of the main block's named fields (f32 unless noted; m and rad).
 namespace airplane_main {
-constexpr std::size_t kSteeringWheelbase = 0;      // code 5
-constexpr std::size_t kMaxSteeringAngle = 4;       // codes 6 and 16
-constexpr std::size_t kValue8 = 8;                 // code 7
-constexpr std::size_t kNoseToMainGear = 12;        // code 11
-constexpr std::size_t kValue20 = 20;               // code 21
+constexpr std::size_t kSteeringWheelbase = 0;       // code 5
+constexpr std::size_t kMaxSteeringAngle = 4;        // codes 6 and 16
+constexpr std::size_t kValue8 = 8;                  // code 7
+constexpr std::size_t kNoseToMainGear = 12;         // code 11
+constexpr std::size_t kValue20 = 20;                // code 21
 constexpr std::size_t kMaxSteeringAsymmetric = 24;  // code 8 when > 0
-constexpr std::size_t kValue28 = 28;               // code 12; the sheet prints (12 - 28) as wheelbase
-constexpr std::size_t kHalfMainGearSpan = 32;      // half the outer main gear wheel span
-constexpr std::size_t kValue44 = 44;               // code 19
-constexpr std::size_t kHalfWingspan = 48;          // code 18
-constexpr std::size_t kNoseToMainGearCentre = 52;  // code 17
-constexpr std::size_t kOverallLength = 68;         // code 10
-constexpr std::size_t kRefPointSelector = 73;      // byte: 0 none, 1 the stored point, n >= 2 a table point
+constexpr std::size_t kValue28 = 28;                // code 12; the sheet prints (12 - 28) as wheelbase
+constexpr std::size_t kHalfMainGearSpan = 32;       // half the outer main gear wheel span
+constexpr std::size_t kValue44 = 44;                // code 19
+constexpr std::size_t kHalfWingspan = 48;           // code 18
+constexpr std::size_t kNoseToMainGearCentre = 52;   // code 17
+constexpr std::size_t kOverallLength = 68;          // code 10
+constexpr std::size_t kRefPointSelector = 73;       // byte: 0 none, 1 the stored point, n >= 2 a table point
 constexpr std::size_t kRefPointX = 76;
-constexpr std::size_t kRefPointY = 80;             // twice this is the outer engine span
+constexpr std::size_t kRefPointY = 80;  // twice this is the outer engine span
 constexpr std::size_t kTableAbscissa1 = 100;
 constexpr std::size_t kTableAbscissa2 = 104;
-constexpr std::size_t kCockpitToMainGear = 140;    // code 13
-constexpr std::size_t kValue144 = 144;             // code 14
+constexpr std::size_t kCockpitToMainGear = 140;  // code 13
+constexpr std::size_t kValue144 = 144;           // code 14
 }  // namespace airplane_main
 
 namespace airplane_second {
@@ -71,7 +71,7 @@ public:
     double GetRefPointY() const;
 
     std::vector<SSODefLabelledItem> m_labelledItems;  // record 48129
-    CSODefServicePointList m_servicePoints;          // record 41275
+    CSODefServicePointList m_servicePoints;           // record 41275
     CSODefServiceArr m_serviceArr;                    // default service arrangement, record 50
     CSODefJetBlastTable m_jetBlast;                   // record 44176
     CSODefGearList m_wheelSets;                       // gear legs, record 65398
@@ -80,7 +80,7 @@ public:
     TFixedBlock<72> m_secondBlock;                    // see airplane_second
     std::string m_icaoDesignator;
     std::string m_iataTypeCode;
-    std::string m_wakeCategory;                       // ICAO wake turbulence category
+    std::string m_wakeCategory;  // ICAO wake turbulence category
     std::vector<SSODefReferencedObject> m_referencedObjects;
 
 private:

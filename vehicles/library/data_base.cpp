@@ -10,8 +10,7 @@ constexpr unsigned kCommonTag = 10015;
 constexpr unsigned kCommonVersion = 3;
 
 template <class TValue>
-void WriteTable(CSODefArchive& ar, const CSODefDataBase::PropertyTable<TValue>& table)
-{
+void WriteTable(CSODefArchive& ar, const CSODefDataBase::PropertyTable<TValue>& table) {
     ar << static_cast<std::uint16_t>(table.size());
     for (const auto& [key, value] : table) {
         ar << key << value;
@@ -19,8 +18,7 @@ void WriteTable(CSODefArchive& ar, const CSODefDataBase::PropertyTable<TValue>& 
 }
 
 template <class TValue>
-void ReadTable(CSODefArchive& ar, CSODefDataBase::PropertyTable<TValue>& table)
-{
+void ReadTable(CSODefArchive& ar, CSODefDataBase::PropertyTable<TValue>& table) {
     // At most 65535 entries: the allocation stays small whatever the stream says.
     const std::uint16_t count = ar.ReadUShortOr0();
     table.reserve(count);
@@ -33,16 +31,15 @@ void ReadTable(CSODefArchive& ar, CSODefDataBase::PropertyTable<TValue>& table)
 }
 
 template <class TValue>
-const TValue* FindProperty(const CSODefDataBase::PropertyTable<TValue>& table, std::uint16_t key)
-{
-    const auto it = std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
+const TValue* FindProperty(const CSODefDataBase::PropertyTable<TValue>& table, std::uint16_t key) {
+    const auto it =
+        std::find_if(table.begin(), table.end(), [key](const auto& entry) { return entry.first == key; });
     return it != table.end() ? &it->second : nullptr;
 }
 
 }  // namespace
 
-bool CSODefDataBase::Read(CSODefArchive& ar)
-{
+bool CSODefDataBase::Read(CSODefArchive& ar) {
     m_loaded = false;
     const unsigned version = ar.ReadChunkHeader(kCommonTag, kCommonVersion);
     if (version == 0) {
@@ -79,9 +76,9 @@ bool CSODefDataBase::Read(CSODefArchive& ar)
     return true;
 }
 
-bool CSODefDataBase::Write(CSODefArchive& ar) const
-{
-    if (m_intProperties.size() > 0xFFFF || m_floatProperties.size() > 0xFFFF || m_textProperties.size() > 0xFFFF) {
+bool CSODefDataBase::Write(CSODefArchive& ar) const {
+    if (m_intProperties.size() > 0xFFFF || m_floatProperties.size() > 0xFFFF ||
+        m_textProperties.size() > 0xFFFF) {
         return false;
     }
     // Built apart so that a refused part leaves the target as it was.
@@ -91,7 +88,8 @@ bool CSODefDataBase::Write(CSODefArchive& ar) const
     if (!m_objectInfo.Write(section) || !m_drawings.Write(section)) {
         return false;
     }
-    const bool hasProperties = !m_intProperties.empty() || !m_floatProperties.empty() || !m_textProperties.empty();
+    const bool hasProperties =
+        !m_intProperties.empty() || !m_floatProperties.empty() || !m_textProperties.empty();
     section << static_cast<std::uint8_t>(hasProperties ? 1 : 0);
     if (hasProperties) {
         WriteTable(section, m_intProperties);
@@ -106,8 +104,7 @@ bool CSODefDataBase::Write(CSODefArchive& ar) const
     return true;
 }
 
-std::uint16_t CSODefDataBase::PeekClassId(CSODefArchive& ar)
-{
+std::uint16_t CSODefDataBase::PeekClassId(CSODefArchive& ar) {
     CSODefArchiveStream& stream = ar.Reader();
     stream.SaveBookmark("");
     if (ar.ReadChunkHeader(kCommonTag, kCommonVersion) == 0) {
@@ -119,19 +116,16 @@ std::uint16_t CSODefDataBase::PeekClassId(CSODefArchive& ar)
     return classId;
 }
 
-std::string CSODefDataBase::GetIcaoDesignator(const std::string& defaultText) const
-{
+std::string CSODefDataBase::GetIcaoDesignator(const std::string& defaultText) const {
     const std::string* text = FindProperty(m_textProperties, data_property::kIcaoDesignatorText);
     return text ? *text : defaultText;
 }
 
-int CSODefDataBase::GetIntProperty(std::uint16_t key, int defaultValue) const
-{
+int CSODefDataBase::GetIntProperty(std::uint16_t key, int defaultValue) const {
     const std::int32_t* value = FindProperty(m_intProperties, key);
     return value ? *value : defaultValue;
 }
 
-bool CSODefDataBase::HasIntProperty(std::uint16_t key) const
-{
+bool CSODefDataBase::HasIntProperty(std::uint16_t key) const {
     return FindProperty(m_intProperties, key) != nullptr;
 }

@@ -38,10 +38,10 @@ constexpr std::uint16_t kMaxTakeOffWeight = 1;  // kg
 constexpr std::uint16_t kMaxTaxiWeight = 2;     // kg
 constexpr std::uint16_t kMaxLandingWeight = 3;  // kg
 constexpr std::uint16_t kMaxSeats = 4;
-constexpr std::uint16_t kIcaoCodeLetter = 5;    // 0 = A ... 5 = F, 6 = VLA
-constexpr std::uint16_t kEasaCodeLetter = 6;    // same scale
-constexpr std::uint16_t kFaaAdg = 7;            // 0 = I ... 5 = VI, 6 = VLA
-constexpr std::uint16_t kFaaTdg = 8;            // 0 = 1A, 1 = 1B, 2 ... 7 = groups 2 ... 7
+constexpr std::uint16_t kIcaoCodeLetter = 5;      // 0 = A ... 5 = F, 6 = VLA
+constexpr std::uint16_t kEasaCodeLetter = 6;      // same scale
+constexpr std::uint16_t kFaaAdg = 7;              // 0 = I ... 5 = VI, 6 = VLA
+constexpr std::uint16_t kFaaTdg = 8;              // 0 = 1A, 1 = 1B, 2 ... 7 = groups 2 ... 7
 constexpr std::uint16_t kIcaoDesignatorText = 1;  // text property
 }  // namespace data_property
 
@@ -76,21 +76,19 @@ public:
     // A stored drawing element as a CAD block / as one path, built on first request and kept for the
     // object's lifetime (references stay valid as long as the object lives); the empty block or path
     // when the element has no drawing.
-    const CBlockDescriptor& GetDrawing(int elementId, int kind) const
-    {
+    const CBlockDescriptor& GetDrawing(int elementId, int kind) const {
         return m_drawingCache.GetDrawing(m_drawings, elementId, kind);
     }
-    const CCadPolyLine& GetDrawingPolylines(int elementId, int kind) const
-    {
+    const CCadPolyLine& GetDrawingPolylines(int elementId, int kind) const {
         return m_drawingCache.GetDrawingPolylines(m_drawings, elementId, kind);
     }
     std::size_t GetDrawingCacheSize() const { return m_drawingCache.GetEntryCount(); }
 
-    CSODefObjectInfo m_objectInfo;             // the definition's header
-    CSODefDrawingStore m_drawings;             // stored drawings by (element id, kind)
-    PropertyTable<std::int32_t> m_intProperties;    // stream order
-    PropertyTable<float> m_floatProperties;         // stream order; carried
-    PropertyTable<std::string> m_textProperties;    // stream order
+    CSODefObjectInfo m_objectInfo;                // the definition's header
+    CSODefDrawingStore m_drawings;                // stored drawings by (element id, kind)
+    PropertyTable<std::int32_t> m_intProperties;  // stream order
+    PropertyTable<float> m_floatProperties;       // stream order; carried
+    PropertyTable<std::string> m_textProperties;  // stream order
 
 private:
     bool m_loaded = false;  // set once the whole definition has been read

@@ -14,8 +14,7 @@ struct CSODefDataHelicopterFactory : TCSODefDataFactoryInstance<CSODefDataHelico
 
 }  // namespace
 
-bool CSODefDataHelicopter::WriteKind(CSODefArchive& ar) const
-{
+bool CSODefDataHelicopter::WriteKind(CSODefArchive& ar) const {
     CSODefArchive kind;
     kind.WriteChunkHeader(kKindTag, kKindVersion);
     if (!m_towCoupling.Write(kind) || !m_wheelSets.Write(kind)) {
@@ -27,8 +26,7 @@ bool CSODefDataHelicopter::WriteKind(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefDataHelicopter::ReadKind(CSODefArchive& ar)
-{
+bool CSODefDataHelicopter::ReadKind(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
     if (version == 0 || !m_towCoupling.Read(ar) || !m_wheelSets.Read(ar) || !ar.ReadRaw<44>(m_block.Data())) {
         return false;
@@ -37,38 +35,39 @@ bool CSODefDataHelicopter::ReadKind(CSODefArchive& ar)
     return version < 2 || ar.ReadRaw<4>(&m_extraWord);
 }
 
-const SSODefCoupling& CSODefDataHelicopter::GetCoupling(bool front, int part) const
-{
+const SSODefCoupling& CSODefDataHelicopter::GetCoupling(bool front, int part) const {
     (void)part;
     return front ? m_towCoupling : EmptyCoupling();
 }
 
-double CSODefDataHelicopter::GetValue(int code, int part) const
-{
+double CSODefDataHelicopter::GetValue(int code, int part) const {
     (void)part;
     using namespace helicopter_block;
     switch (code) {
-        case 5: return m_block.GetFloat(kWheelbase);
+        case 5:
+            return m_block.GetFloat(kWheelbase);
         case 6:
-        case 8: return m_block.GetFloat(kMaxSteeringAngle);
-        case 7: return m_block.GetFloat(kSteeringValue);
-        case 9: return 0.8 * m_block.GetFloat(kMaxSteeringAngle);
-        default: return 0.0;
+        case 8:
+            return m_block.GetFloat(kMaxSteeringAngle);
+        case 7:
+            return m_block.GetFloat(kSteeringValue);
+        case 9:
+            return 0.8 * m_block.GetFloat(kMaxSteeringAngle);
+        default:
+            return 0.0;
     }
 }
 
-CQM2DPoint CSODefDataHelicopter::GetGearExtent() const
-{
-    return CQM2DPoint(m_block.GetFloat(helicopter_block::kSkidLength), m_block.GetFloat(helicopter_block::kSkidWidth));
+CQM2DPoint CSODefDataHelicopter::GetGearExtent() const {
+    return CQM2DPoint(m_block.GetFloat(helicopter_block::kSkidLength),
+                      m_block.GetFloat(helicopter_block::kSkidWidth));
 }
 
-bool CSODefDataHelicopter::StandsOnWheels() const
-{
+bool CSODefDataHelicopter::StandsOnWheels() const {
     return m_wheelSets.sets.size() == 2 && m_block.GetFloat(helicopter_block::kOnWheels) != 0.0f;
 }
 
-double CSODefDataHelicopter::GetWheelTrack() const
-{
+double CSODefDataHelicopter::GetWheelTrack() const {
     CPoint2D lo, hi;
     if (m_wheelSets.sets.size() < 2 || !m_wheelSets.sets[1].GetWheelExtent(false, lo, hi)) {
         return 0.0;

@@ -15,8 +15,8 @@ constexpr std::size_t kSteeringValue = 8;     // code 7
 constexpr std::size_t kOnWheels = 12;         // non-zero when the helicopter stands on wheels
 constexpr std::size_t kOverallLength = 16;
 constexpr std::size_t kRotorDiameter = 20;
-constexpr std::size_t kSkidLength = 32;       // x of the gear extent
-constexpr std::size_t kSkidWidth = 36;        // y of the gear extent
+constexpr std::size_t kSkidLength = 32;  // x of the gear extent
+constexpr std::size_t kSkidWidth = 36;   // y of the gear extent
 }  // namespace helicopter_block
 
 class CSODefDataHelicopter : public CSODefDataVehicle {
@@ -37,8 +37,8 @@ public:
     // Lateral extent (largest y - smallest y) of the second wheel set's wheels; 0 without one.
     double GetWheelTrack() const;
 
-    SSODefCoupling m_towCoupling;    // record 20795
-    CSODefGearList m_wheelSets;      // record 65398
-    TFixedBlock<44> m_block;         // see helicopter_block
-    std::uint32_t m_extraWord = 0;   // carried; 0 for record version 1
+    SSODefCoupling m_towCoupling;   // record 20795
+    CSODefGearList m_wheelSets;     // record 65398
+    TFixedBlock<44> m_block;        // see helicopter_block
+    std::uint32_t m_extraWord = 0;  // carried; 0 for record version 1
 };

@@ -10,8 +10,7 @@ constexpr unsigned kParamRecordsTag = 4252;
 
 }  // namespace
 
-bool WriteParamRecords(CSODefArchive& ar, const std::vector<SSODefParamRecord>& records)
-{
+bool WriteParamRecords(CSODefArchive& ar, const std::vector<SSODefParamRecord>& records) {
     if (records.size() > 0xFF) {
         return false;
     }
@@ -23,8 +22,7 @@ bool WriteParamRecords(CSODefArchive& ar, const std::vector<SSODefParamRecord>& 
     return true;
 }
 
-bool ReadParamRecords(CSODefArchive& ar, std::vector<SSODefParamRecord>& records)
-{
+bool ReadParamRecords(CSODefArchive& ar, std::vector<SSODefParamRecord>& records) {
     if (ar.ReadChunkHeader(kParamRecordsTag, 1) == 0) {
         return false;
     }
@@ -35,8 +33,7 @@ bool ReadParamRecords(CSODefArchive& ar, std::vector<SSODefParamRecord>& records
     return true;
 }
 
-void CSODefVehicleParams::Set(std::size_t byteOffset, double value)
-{
+void CSODefVehicleParams::Set(std::size_t byteOffset, double value) {
     const std::size_t index = byteOffset / sizeof(double);
     if (index >= m_values.size()) {
         m_values.resize(index + 1, 0.0);
@@ -44,14 +41,12 @@ void CSODefVehicleParams::Set(std::size_t byteOffset, double value)
     m_values[index] = value;
 }
 
-double CSODefVehicleParams::Get(std::size_t byteOffset) const
-{
+double CSODefVehicleParams::Get(std::size_t byteOffset) const {
     const std::size_t index = byteOffset / sizeof(double);
     return index < m_values.size() ? m_values[index] : 0.0;
 }
 
-bool CSODefDataVehicle::WriteVehicle(CSODefArchive& ar) const
-{
+bool CSODefDataVehicle::WriteVehicle(CSODefArchive& ar) const {
     ar.WriteChunkHeader(kVehicleTag, kVehicleVersion);
     if (!WriteParamRecords(ar, m_paramRecords)) {
         return false;
@@ -60,8 +55,7 @@ bool CSODefDataVehicle::WriteVehicle(CSODefArchive& ar) const
     return WriteKind(ar);
 }
 
-bool CSODefDataVehicle::ReadVehicle(CSODefArchive& ar)
-{
+bool CSODefDataVehicle::ReadVehicle(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kVehicleTag, kVehicleVersion);
     if (version == 0 || !ReadParamRecords(ar, m_paramRecords)) {
         return false;
@@ -85,63 +79,53 @@ bool CSODefDataVehicle::ReadVehicle(CSODefArchive& ar)
     return ReadKind(ar);
 }
 
-const SSODefCoupling& CSODefDataVehicle::EmptyCoupling()
-{
+const SSODefCoupling& CSODefDataVehicle::EmptyCoupling() {
     static const SSODefCoupling empty;  // floats at bytes 12 and 28 are -1
     return empty;
 }
 
-const SSODefPartItem& CSODefDataVehicle::EmptyPartItem()
-{
+const SSODefPartItem& CSODefDataVehicle::EmptyPartItem() {
     static const SSODefPartItem empty;
     return empty;
 }
 
-const SSODefPartRecord& CSODefDataVehicle::EmptyPartRecord()
-{
+const SSODefPartRecord& CSODefDataVehicle::EmptyPartRecord() {
     static const SSODefPartRecord empty;
     return empty;
 }
 
-const SSODefCoupling& CSODefDataVehicle::GetCoupling(bool front, int part) const
-{
+const SSODefCoupling& CSODefDataVehicle::GetCoupling(bool front, int part) const {
     (void)front, (void)part;
     return EmptyCoupling();
 }
 
-const SSODefPartItem& CSODefDataVehicle::FindPartItem(int code, int& part) const
-{
+const SSODefPartItem& CSODefDataVehicle::FindPartItem(int code, int& part) const {
     (void)code, (void)part;
     return EmptyPartItem();
 }
 
-const SSODefPartRecord& CSODefDataVehicle::GetPartRecord(int part) const
-{
+const SSODefPartRecord& CSODefDataVehicle::GetPartRecord(int part) const {
     (void)part;
     return EmptyPartRecord();
 }
 
-bool CSODefDataVehicle::GetWheel(int wheelId, CSODefGadgetDataWheel& wheel) const
-{
+bool CSODefDataVehicle::GetWheel(int wheelId, CSODefGadgetDataWheel& wheel) const {
     (void)wheelId, (void)wheel;
     return false;
 }
 
-bool CSODefDataVehicle::HasCapability(int capability) const
-{
+bool CSODefDataVehicle::HasCapability(int capability) const {
     if (capability == vehicle_capability::kAlternateDisplay) {
         return (m_objectInfo.Flags & object_flags::kAlternateDisplay) != 0;
     }
     return false;
 }
 
-double CSODefDataVehicle::GetValue(int code, int part) const
-{
+double CSODefDataVehicle::GetValue(int code, int part) const {
     (void)code, (void)part;
     return 0.0;
 }
 
-double GetMaxSteeringAngle(const CSODefDataVehicleIface& data, int part)
-{
+double GetMaxSteeringAngle(const CSODefDataVehicleIface& data, int part) {
     return data.GetValue(vehicle_value::kMaxSteeringAngle, part);
 }

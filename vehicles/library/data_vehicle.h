@@ -23,13 +23,15 @@ constexpr int kLastUnit = 0x10000;
 constexpr int kLastGroupOfLastUnit = 0x1000F;
 constexpr int kLastGroup = 15;  // group index meaning "the last group"
 
-inline int GroupIndex(int part) { return part & 0x0F; }
+inline int GroupIndex(int part) {
+    return part & 0x0F;
+}
 }  // namespace vehicle_part
 
 // Capabilities asked with HasCapability.
 namespace vehicle_capability {
-constexpr int kAirplane = 0;         // the unit is an airplane
-constexpr int kAirplaneOnly = 1;     // answered by airplanes only
+constexpr int kAirplane = 0;          // the unit is an airplane
+constexpr int kAirplaneOnly = 1;      // answered by airplanes only
 constexpr int kAlternateDisplay = 4;  // drawn in the alternative display mode (header flag bit 24)
 }  // namespace vehicle_capability
 
@@ -88,8 +90,7 @@ public:
 class CSODefDataVehicle : public CSODefDataBase, public CSODefDataVehicleIface {
 public:
     // Fills a record whose layout depends on the kind; the base writes nothing.
-    virtual bool FillParamRecord(CSODefVehicleParams& record) const
-    {
+    virtual bool FillParamRecord(CSODefVehicleParams& record) const {
         (void)record;
         return true;
     }
@@ -116,7 +117,7 @@ public:
     static const SSODefPartRecord& EmptyPartRecord();
 
 private:
-    CSODefArchive m_nested;                       // stored bytes kept and written back as they are
+    CSODefArchive m_nested;                         // stored bytes kept and written back as they are
     std::vector<SSODefParamRecord> m_paramRecords;  // record 4252
 };
 

@@ -13,53 +13,51 @@ namespace {
 constexpr int kLocalisedTextType = 20;  // tAttribInfo.fValueType of localised text attributes
 constexpr int kAttributeTables = 4;
 
-std::string AttributeTableName(int number)
-{
+std::string AttributeTableName(int number) {
     return "tAttribData_" + std::to_string(number);
 }
 
 // A 3D-drawings file name is only taken as a plain name in the library's own folder.
-bool IsBareFileName(const std::string& name)
-{
+bool IsBareFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 // Template ids and GUID ids are also found by the template id column.
-bool IsLookedUpByTemplate(CVehHandle handle)
-{
+bool IsLookedUpByTemplate(CVehHandle handle) {
     const std::uint32_t id = handle.GetId();
-    return id > CVehHandle::kMaxLibraryId || (id >= CVehHandle::kFirstTemplateId && id <= CVehHandle::kLastTemplateId);
+    return id > CVehHandle::kMaxLibraryId ||
+           (id >= CVehHandle::kFirstTemplateId && id <= CVehHandle::kLastTemplateId);
 }
 
 }  // namespace
 
-int GetAttributeTableNumber(int attrId)
-{
-    if (attrId >= 0 && attrId <= 153) return 1;
-    if (attrId >= 154 && attrId <= 216) return 2;
-    if (attrId >= 217 && attrId <= 320) return 3;
-    if (attrId >= 321 && attrId <= 419) return 4;
+int GetAttributeTableNumber(int attrId) {
+    if (attrId >= 0 && attrId <= 153)
+        return 1;
+    if (attrId >= 154 && attrId <= 216)
+        return 2;
+    if (attrId >= 217 && attrId <= 320)
+        return 3;
+    if (attrId >= 321 && attrId <= 419)
+        return 4;
     return 0;
 }
 
-CSODefDBReader& CSODefDBReader::Instance()
-{
+CSODefDBReader& CSODefDBReader::Instance() {
     static CSODefDBReader reader;
     return reader;
 }
 
 CSODefDBReader::CSODefDBReader() : m_headerFilter([](const CSODefObjectInfo&) { return true; }) {}
 
-CSODefDBReader::~CSODefDBReader()
-{
+CSODefDBReader::~CSODefDBReader() {
     if (GetLibrarySource() == this) {
         SetLibrarySource(nullptr);
     }
 }
 
-bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key)
-{
+bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key) {
     m_errorText.clear();
     m_libraryPath = (std::filesystem::path(folder) / kLibraryFileName).string();
     if (!OpenConnection(key)) {
@@ -80,8 +78,7 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     return true;
 }
 
-bool CSODefDBReader::OpenConnection(std::string_view key)
-{
+bool CSODefDBReader::OpenConnection(std::string_view key) {
     if (!std::filesystem::is_regular_file(m_libraryPath)) {
         m_errorText = "Library file not found: " + m_libraryPath;
         return false;
@@ -96,8 +93,7 @@ bool CSODefDBReader::OpenConnection(std::string_view key)
     return false;
 }
 
-void CSODefDBReader::AttachDrawingsDatabase()
-{
+void CSODefDBReader::AttachDrawingsDatabase() {
     const std::string name = ReadHeaderText(kHeaderDrawingsFile);
     if (!IsBareFileName(name)) {
         return;
@@ -111,27 +107,25 @@ void CSODefDBReader::AttachDrawingsDatabase()
     }
 }
 
-void CSODefDBReader::Close()
-{
+void CSODefDBReader::Close() {
     CloseConnection();
     m_libraryPath.clear();
 }
 
-void CSODefDBReader::CloseConnection()
-{
+void CSODefDBReader::CloseConnection() {
     m_db.Close();
     if (GetLibrarySource() == this) {
         SetLibrarySource(nullptr);
     }
 }
 
-bool CSODefDBReader::LoadMemDb()
-{
+bool CSODefDBReader::LoadMemDb() {
     m_db.Exec("DETACH DATABASE memDB");
     if (m_db.Exec("ATTACH DATABASE ':memory:' AS memDB") < 0) {
         return false;
     }
-    if (!m_db.CopyTableRows("main", "tAttribInfo", "memDB", "") || !m_db.CopyTableRows("main", "tTexts", "memDB", "")) {
+    if (!m_db.CopyTableRows("main", "tAttribInfo", "memDB", "") ||
+        !m_db.CopyTableRows("main", "tTexts", "memDB", "")) {
         return false;
     }
     m_db.CopyTableRows("main", "tServiceArr", "memDB", "");  // optional
@@ -152,10 +146,9 @@ bool CSODefDBReader::LoadMemDb()
     return true;
 }
 
-bool CSODefDBReader::FilterAttributeTable(const std::string& table)
-{
-    CQMSQLiteStmt statement =
-        m_db.Query("SELECT b.fHead, a.fObjId FROM memDB." + table + " a INNER JOIN memDB.tObjData b ON a.fObjId=b.fObjId");
+bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
+    CQMSQLiteStmt statement = m_db.Query("SELECT b.fHead, a.fObjId FROM memDB." + table +
+                                         " a INNER JOIN memDB.tObjData b ON a.fObjId=b.fObjId");
     if (!statement) {
         return false;
     }
@@ -176,10 +169,10 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table)
     return true;
 }
 
-void CSODefDBReader::LocaliseTextAttributes()
-{
+void CSODefDBReader::LocaliseTextAttributes() {
     std::set<int> ids;
-    CQMSQLiteStmt attributes = m_db.QueryBound("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=?", kLocalisedTextType);
+    CQMSQLiteStmt attributes =
+        m_db.QueryBound("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=?", kLocalisedTextType);
     while (attributes && attributes.Step() == SQLITE_ROW) {
         ids.insert(attributes.ColumnInt(0));
     }
@@ -199,8 +192,10 @@ void CSODefDBReader::LocaliseTextAttributes()
                 continue;
             }
             const int textId = std::atoi(value.c_str() + 2);
-            CQMSQLiteStmt text = m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
-            const std::string localised = text && text.Step() == SQLITE_ROW ? text.ColumnText(0) : std::string();
+            CQMSQLiteStmt text =
+                m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
+            const std::string localised =
+                text && text.Step() == SQLITE_ROW ? text.ColumnText(0) : std::string();
             updates.emplace_back(values.ColumnInt64(1), localised);
         }
         values.Finalize();
@@ -210,46 +205,42 @@ void CSODefDBReader::LocaliseTextAttributes()
     }
 }
 
-std::string CSODefDBReader::ReadHeaderText(int headerValue)
-{
+std::string CSODefDBReader::ReadHeaderText(int headerValue) {
     CQMSQLiteStmt statement = m_db.QueryBound("SELECT fData FROM main.tHeader WHERE fDataId=?", headerValue);
     return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
 }
 
-int CSODefDBReader::GetLibraryVersion()
-{
-    return m_db.ExecScalar(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", static_cast<unsigned>(kHeaderVersion));
+int CSODefDBReader::GetLibraryVersion() {
+    return m_db.ExecScalar(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u",
+                           static_cast<unsigned>(kHeaderVersion));
 }
 
-int CSODefDBReader::GetLibraryNumber2()
-{
-    return m_db.ExecScalar(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u", static_cast<unsigned>(kHeaderNumber2));
+int CSODefDBReader::GetLibraryNumber2() {
+    return m_db.ExecScalar(0, "SELECT fData FROM main.tHeader WHERE fDataId=%u",
+                           static_cast<unsigned>(kHeaderNumber2));
 }
 
-std::string CSODefDBReader::GetLibraryDescription()
-{
+std::string CSODefDBReader::GetLibraryDescription() {
     return ReadHeaderText(kHeaderDescription);
 }
 
-bool CSODefDBReader::Has3DDrawings()
-{
+bool CSODefDBReader::Has3DDrawings() {
     return !m_db.ScalarText("SELECT fObjId FROM " + m_drawingsSchema + ".tDDDDrawings LIMIT 1", "").empty();
 }
 
-std::string CSODefDBReader::GetProperty(const std::string& key)
-{
+std::string CSODefDBReader::GetProperty(const std::string& key) {
     std::string cleaned;
     for (const char c : key) {
         if (c != ';') {
             cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    CQMSQLiteStmt statement = m_db.QueryBound("SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned);
+    CQMSQLiteStmt statement =
+        m_db.QueryBound("SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned);
     return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
 }
 
-bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob)
-{
+bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
     const std::string key = handle.ToString();
     // The definition blobs stay in the file, so every form reads main.tObjData.
     CQMSQLiteStmt statement =
@@ -264,8 +255,7 @@ bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob)
     return true;
 }
 
-bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition)
-{
+bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) {
     CSODefArchive blob;
     if (!ReadObjectData(handle, blob) || !definition.ReadBlock(blob)) {
         return false;
@@ -274,10 +264,10 @@ bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definit
     return true;
 }
 
-bool CSODefDBReader::ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header)
-{
+bool CSODefDBReader::ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) {
     const std::string key = handle.ToString();
-    CQMSQLiteStmt statement = m_db.QueryBound("SELECT fHead FROM memDB.tObjData WHERE fObjId=? OR fTemplateId=?", key, key);
+    CQMSQLiteStmt statement =
+        m_db.QueryBound("SELECT fHead FROM memDB.tObjData WHERE fObjId=? OR fTemplateId=?", key, key);
     if (!statement || statement.Step() != SQLITE_ROW) {
         return false;
     }
@@ -287,15 +277,15 @@ bool CSODefDBReader::ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header)
     return true;
 }
 
-std::string CSODefDBReader::GetObjectAttr134(CVehHandle handle)
-{
-    CQMSQLiteStmt statement = m_db.QueryBound("SELECT f134 FROM main.tAttribData_1 WHERE fObjId=?", handle.ToString());
+std::string CSODefDBReader::GetObjectAttr134(CVehHandle handle) {
+    CQMSQLiteStmt statement =
+        m_db.QueryBound("SELECT f134 FROM main.tAttribData_1 WHERE fObjId=?", handle.ToString());
     return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
 }
 
-std::string CSODefDBReader::GetText(int textId)
-{
-    CQMSQLiteStmt statement = m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
+std::string CSODefDBReader::GetText(int textId) {
+    CQMSQLiteStmt statement =
+        m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
     std::string text = statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
     if (text.empty()) {
         text = "CSODefDBReader: Text id " + std::to_string(textId) + " not found!";
@@ -303,14 +293,13 @@ std::string CSODefDBReader::GetText(int textId)
     return text;
 }
 
-std::string CSODefDBReader::GetServiceArrText(int serviceType)
-{
-    const int textId = m_db.ExecScalar(0, "SELECT fTextID FROM memDB.tServiceArr WHERE fType=%d", serviceType);
+std::string CSODefDBReader::GetServiceArrText(int serviceType) {
+    const int textId =
+        m_db.ExecScalar(0, "SELECT fTextID FROM memDB.tServiceArr WHERE fType=%d", serviceType);
     return textId == 0 ? std::string() : GetText(textId);
 }
 
-bool CSODefDBReader::ReadLibraryHistory(SSODefLibHistory& history)
-{
+bool CSODefDBReader::ReadLibraryHistory(SSODefLibHistory& history) {
     CQMSQLiteTable table = m_db.GetTable("SELECT fData FROM main.tHeader WHERE fDataId=7");
     if (table.GetRowCount() != 1) {
         return false;

@@ -26,10 +26,10 @@ public:
 
     // Header values of the library (table tHeader, column fDataId).
     enum EHeaderValue {
-        kHeaderVersion = 1,       // library version (integer)
-        kHeaderNumber2 = 2,       // second library number (integer)
-        kHeaderHistory = 7,       // change history, record 99 in SQLite-2 binary encoding
-        kHeaderDescription = 10,  // library description
+        kHeaderVersion = 1,        // library version (integer)
+        kHeaderNumber2 = 2,        // second library number (integer)
+        kHeaderHistory = 7,        // change history, record 99 in SQLite-2 binary encoding
+        kHeaderDescription = 10,   // library description
         kHeaderDrawingsFile = 11,  // file name of the 3D-drawings database beside the library
     };
 
@@ -99,16 +99,16 @@ private:
     void LocaliseTextAttributes();
     std::string ReadHeaderText(int headerValue);
 
-    CQMSQLite m_db;                      // the connection, open for the whole run
-    std::string m_libraryPath;           // full path of the library file
+    CQMSQLite m_db;                         // the connection, open for the whole run
+    std::string m_libraryPath;              // full path of the library file
     std::string m_drawingsSchema = "main";  // "main" or "dddDB"
-    int m_libraryVersion = 0;            // header value 1
-    int m_libraryNumber2 = 0;            // header value 2
-    std::string m_libraryDescription;    // header value 10
+    int m_libraryVersion = 0;               // header value 1
+    int m_libraryNumber2 = 0;               // header value 2
+    std::string m_libraryDescription;       // header value 10
     bool m_has3DDrawings = false;
-    std::string m_language = "en";       // selects the text column fText_en
-    CQMSQLiteBinary m_binaryDecoder;     // for the history blob
-    HeaderFilter m_headerFilter;         // the program's filter accepts every header
+    std::string m_language = "en";    // selects the text column fText_en
+    CQMSQLiteBinary m_binaryDecoder;  // for the history blob
+    HeaderFilter m_headerFilter;      // the program's filter accepts every header
     std::string m_errorText;
 };
 

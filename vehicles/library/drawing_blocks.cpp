@@ -8,30 +8,32 @@ constexpr double kJoinTolerance = 0.01;  // m between the end of a piece and the
 constexpr int kClosedOutlineKind = 100;
 
 // The style of every entity made from a stored drawing: no colour, no index, mode not set.
-const SCadStyle& StoredDrawingStyle()
-{
+const SCadStyle& StoredDrawingStyle() {
     static const SCadStyle style;
     return style;
 }
 
 }  // namespace
 
-CBlockDescriptor MakeDrawingBlock(const SSODefDrawingElem& element)
-{
+CBlockDescriptor MakeDrawingBlock(const SSODefDrawingElem& element) {
     CBlockDescriptor block;
     const SCadStyle& style = StoredDrawingStyle();
     const std::string layer;
     for (const SSODefDrawingPrim& prim : element.primitives.prims) {
         const auto& p = prim.p;
         switch (prim.kind) {
-            case SSODefDrawingPrim::kNone: return block;  // ends the drawing
+            case SSODefDrawingPrim::kNone:
+                return block;  // ends the drawing
             case SSODefDrawingPrim::kLine:
                 block.AddLine(CQM2DPoint(p[0], p[1]), CQM2DPoint(p[2], p[3]), style, layer);
                 break;
             case SSODefDrawingPrim::kArc3Points:
-                block.AddArc(CQM2DPoint(p[0], p[1]), CQM2DPoint(p[4], p[5]), CQM2DPoint(p[2], p[3]), style, layer);
+                block.AddArc(CQM2DPoint(p[0], p[1]), CQM2DPoint(p[4], p[5]), CQM2DPoint(p[2], p[3]), style,
+                             layer);
                 break;
-            case SSODefDrawingPrim::kCircle: block.AddCircle(p[2], CQM2DPoint(p[0], p[1]), style, layer); break;
+            case SSODefDrawingPrim::kCircle:
+                block.AddCircle(p[2], CQM2DPoint(p[0], p[1]), style, layer);
+                break;
             case SSODefDrawingPrim::kEllipticArc:
                 block.AddEllipse(p[2], p[3], CQM2DPoint(p[0], p[1]), p[4], p[5], p[6], style, layer);
                 break;
@@ -49,14 +51,14 @@ CBlockDescriptor MakeDrawingBlock(const SSODefDrawingElem& element)
                 }
                 break;
             }
-            default: break;  // unknown kinds are skipped
+            default:
+                break;  // unknown kinds are skipped
         }
     }
     return block;
 }
 
-bool MakeDrawingPolyline(const SSODefDrawingElem& element, bool close, CCadPolyLine& path)
-{
+bool MakeDrawingPolyline(const SSODefDrawingElem& element, bool close, CCadPolyLine& path) {
     const std::vector<SSODefDrawingPrim>& prims = element.primitives.prims;
     if (prims.empty() || prims.front().kind == SSODefDrawingPrim::kNone) {
         return false;
@@ -94,8 +96,7 @@ bool MakeDrawingPolyline(const SSODefDrawingElem& element, bool close, CCadPolyL
     return true;
 }
 
-CSODefDrawingCache::SEntry* CSODefDrawingCache::FindEntry(int elementId, int kind)
-{
+CSODefDrawingCache::SEntry* CSODefDrawingCache::FindEntry(int elementId, int kind) {
     for (SEntry& entry : m_entries) {
         if (entry.elementId == elementId && entry.kind == kind) {
             return &entry;
@@ -104,8 +105,7 @@ CSODefDrawingCache::SEntry* CSODefDrawingCache::FindEntry(int elementId, int kin
     return nullptr;
 }
 
-CSODefDrawingCache::SEntry& CSODefDrawingCache::EntryFor(int elementId, int kind)
-{
+CSODefDrawingCache::SEntry& CSODefDrawingCache::EntryFor(int elementId, int kind) {
     if (SEntry* entry = FindEntry(elementId, kind)) {
         return *entry;
     }
@@ -113,8 +113,8 @@ CSODefDrawingCache::SEntry& CSODefDrawingCache::EntryFor(int elementId, int kind
     return m_entries.back();
 }
 
-const CBlockDescriptor& CSODefDrawingCache::GetDrawing(const CSODefDrawingStore& store, int elementId, int kind)
-{
+const CBlockDescriptor& CSODefDrawingCache::GetDrawing(const CSODefDrawingStore& store, int elementId,
+                                                       int kind) {
     if (SEntry* entry = FindEntry(elementId, kind); entry && entry->block) {
         return *entry->block;
     }
@@ -128,8 +128,8 @@ const CBlockDescriptor& CSODefDrawingCache::GetDrawing(const CSODefDrawingStore&
     return *entry.block;
 }
 
-const CCadPolyLine& CSODefDrawingCache::GetDrawingPolylines(const CSODefDrawingStore& store, int elementId, int kind)
-{
+const CCadPolyLine& CSODefDrawingCache::GetDrawingPolylines(const CSODefDrawingStore& store, int elementId,
+                                                            int kind) {
     if (SEntry* entry = FindEntry(elementId, kind); entry && entry->polyline) {
         return *entry->polyline;
     }

@@ -14,20 +14,24 @@ constexpr unsigned kPrimsTag = 29607;
 constexpr unsigned kPrimsVersion = 1;
 
 // Number of floats stored after the kind byte.
-std::size_t StoredFloatCount(int kind)
-{
+std::size_t StoredFloatCount(int kind) {
     switch (kind) {
-        case SSODefDrawingPrim::kLine: return 4;
-        case SSODefDrawingPrim::kArc3Points: return 6;
-        case SSODefDrawingPrim::kCircle: return 3;
-        case SSODefDrawingPrim::kEllipticArc: return 7;
-        case SSODefDrawingPrim::kText: return 5;
-        default: return 0;
+        case SSODefDrawingPrim::kLine:
+            return 4;
+        case SSODefDrawingPrim::kArc3Points:
+            return 6;
+        case SSODefDrawingPrim::kCircle:
+            return 3;
+        case SSODefDrawingPrim::kEllipticArc:
+            return 7;
+        case SSODefDrawingPrim::kText:
+            return 5;
+        default:
+            return 0;
     }
 }
 
-bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what)
-{
+bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what) {
     if (count * smallestElement <= ar.GetRemaining() + CSODefArchive::kShortDataSlack) {
         return true;
     }
@@ -40,8 +44,7 @@ bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement
 
 // --- Primitive list ----------------------------------------------------------------------------
 
-bool CSODefDrawingPrimList::Write(CSODefArchive& ar) const
-{
+bool CSODefDrawingPrimList::Write(CSODefArchive& ar) const {
     if (prims.size() > 0xFFFF) {
         return false;
     }
@@ -59,8 +62,7 @@ bool CSODefDrawingPrimList::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefDrawingPrimList::Read(CSODefArchive& ar)
-{
+bool CSODefDrawingPrimList::Read(CSODefArchive& ar) {
     if (ar.ReadChunkHeader(kPrimsTag, kPrimsVersion) == 0) {
         return false;
     }
@@ -85,8 +87,7 @@ bool CSODefDrawingPrimList::Read(CSODefArchive& ar)
     return true;
 }
 
-int CSODefDrawingPrimList::Next(bool restart)
-{
+int CSODefDrawingPrimList::Next(bool restart) {
     if (restart) {
         m_cursor = 0;
     } else if (m_cursor < prims.size()) {
@@ -95,8 +96,7 @@ int CSODefDrawingPrimList::Next(bool restart)
     return m_cursor < prims.size() ? prims[m_cursor].kind : 0;
 }
 
-double CSODefDrawingPrimList::Number(int kind, std::size_t index) const
-{
+double CSODefDrawingPrimList::Number(int kind, std::size_t index) const {
     if (m_cursor >= prims.size() || prims[m_cursor].kind != kind) {
         return 0.0;
     }
@@ -107,40 +107,79 @@ namespace {
 using P = SSODefDrawingPrim;
 }
 
-double CSODefDrawingPrimList::GetStartX() const { return Number(P::kLine, 0) + Number(P::kArc3Points, 0); }
-double CSODefDrawingPrimList::GetStartY() const { return Number(P::kLine, 1) + Number(P::kArc3Points, 1); }
-double CSODefDrawingPrimList::GetEndX() const { return Number(P::kLine, 2) + Number(P::kArc3Points, 4); }
-double CSODefDrawingPrimList::GetEndY() const { return Number(P::kLine, 3) + Number(P::kArc3Points, 5); }
-double CSODefDrawingPrimList::GetMidX() const { return Number(P::kArc3Points, 2); }
-double CSODefDrawingPrimList::GetMidY() const { return Number(P::kArc3Points, 3); }
-double CSODefDrawingPrimList::GetCentreX() const { return Number(P::kCircle, 0) + Number(P::kEllipticArc, 0); }
-double CSODefDrawingPrimList::GetCentreY() const { return Number(P::kCircle, 1) + Number(P::kEllipticArc, 1); }
-double CSODefDrawingPrimList::GetRadius() const { return Number(P::kCircle, 2); }
-double CSODefDrawingPrimList::GetMajorRadius() const { return Number(P::kEllipticArc, 2); }
-double CSODefDrawingPrimList::GetMinorRadius() const { return Number(P::kEllipticArc, 3); }
-double CSODefDrawingPrimList::GetAxisAngle() const { return Number(P::kEllipticArc, 4); }
-double CSODefDrawingPrimList::GetStartAngle() const { return Number(P::kEllipticArc, 5); }
-double CSODefDrawingPrimList::GetEndAngle() const { return Number(P::kEllipticArc, 6); }
-double CSODefDrawingPrimList::GetTextX() const { return Number(P::kText, 0); }
-double CSODefDrawingPrimList::GetTextY() const { return Number(P::kText, 1); }
-double CSODefDrawingPrimList::GetTextAngle() const { return Number(P::kText, 2); }
-double CSODefDrawingPrimList::GetTextHeight() const { return Number(P::kText, 3); }
-double CSODefDrawingPrimList::GetTextWidth() const { return Number(P::kText, 4); }
+double CSODefDrawingPrimList::GetStartX() const {
+    return Number(P::kLine, 0) + Number(P::kArc3Points, 0);
+}
+double CSODefDrawingPrimList::GetStartY() const {
+    return Number(P::kLine, 1) + Number(P::kArc3Points, 1);
+}
+double CSODefDrawingPrimList::GetEndX() const {
+    return Number(P::kLine, 2) + Number(P::kArc3Points, 4);
+}
+double CSODefDrawingPrimList::GetEndY() const {
+    return Number(P::kLine, 3) + Number(P::kArc3Points, 5);
+}
+double CSODefDrawingPrimList::GetMidX() const {
+    return Number(P::kArc3Points, 2);
+}
+double CSODefDrawingPrimList::GetMidY() const {
+    return Number(P::kArc3Points, 3);
+}
+double CSODefDrawingPrimList::GetCentreX() const {
+    return Number(P::kCircle, 0) + Number(P::kEllipticArc, 0);
+}
+double CSODefDrawingPrimList::GetCentreY() const {
+    return Number(P::kCircle, 1) + Number(P::kEllipticArc, 1);
+}
+double CSODefDrawingPrimList::GetRadius() const {
+    return Number(P::kCircle, 2);
+}
+double CSODefDrawingPrimList::GetMajorRadius() const {
+    return Number(P::kEllipticArc, 2);
+}
+double CSODefDrawingPrimList::GetMinorRadius() const {
+    return Number(P::kEllipticArc, 3);
+}
+double CSODefDrawingPrimList::GetAxisAngle() const {
+    return Number(P::kEllipticArc, 4);
+}
+double CSODefDrawingPrimList::GetStartAngle() const {
+    return Number(P::kEllipticArc, 5);
+}
+double CSODefDrawingPrimList::GetEndAngle() const {
+    return Number(P::kEllipticArc, 6);
+}
+double CSODefDrawingPrimList::GetTextX() const {
+    return Number(P::kText, 0);
+}
+double CSODefDrawingPrimList::GetTextY() const {
+    return Number(P::kText, 1);
+}
+double CSODefDrawingPrimList::GetTextAngle() const {
+    return Number(P::kText, 2);
+}
+double CSODefDrawingPrimList::GetTextHeight() const {
+    return Number(P::kText, 3);
+}
+double CSODefDrawingPrimList::GetTextWidth() const {
+    return Number(P::kText, 4);
+}
 
-int CSODefDrawingPrimList::GetTextAlignment() const
-{
+int CSODefDrawingPrimList::GetTextAlignment() const {
     if (m_cursor >= prims.size() || prims[m_cursor].kind != P::kText) {
         return 3;
     }
     const float width = prims[m_cursor].p[4];
-    if (width == -1.0f) return 0;
-    if (width == -2.0f) return 1;
-    if (width == 0.0f) return 2;
+    if (width == -1.0f)
+        return 0;
+    if (width == -2.0f)
+        return 1;
+    if (width == 0.0f)
+        return 2;
     return 3;
 }
 
-const std::string& CSODefDrawingPrimList::GetText() const
-{
+const std::string& CSODefDrawingPrimList::GetText() const {
     static const std::string empty;
     if (m_cursor >= prims.size() || prims[m_cursor].kind != P::kText) {
         return empty;
@@ -150,15 +189,13 @@ const std::string& CSODefDrawingPrimList::GetText() const
 
 // --- Element -----------------------------------------------------------------------------------
 
-void SSODefDrawingElem::SetExtent(const CPoint3D& corner1, const CPoint3D& corner2)
-{
+void SSODefDrawingElem::SetExtent(const CPoint3D& corner1, const CPoint3D& corner2) {
     extent = std::array<float, 6>{static_cast<float>(corner1.x), static_cast<float>(corner1.y),
                                   static_cast<float>(corner1.z), static_cast<float>(corner2.x),
                                   static_cast<float>(corner2.y), static_cast<float>(corner2.z)};
 }
 
-bool SSODefDrawingElem::GetExtent2D(SBox2D& box) const
-{
+bool SSODefDrawingElem::GetExtent2D(SBox2D& box) const {
     if (!extent) {
         return false;
     }
@@ -169,21 +206,18 @@ bool SSODefDrawingElem::GetExtent2D(SBox2D& box) const
 
 // --- Store -------------------------------------------------------------------------------------
 
-const SSODefDrawingElem& CSODefDrawingStore::Find(int elementId, int kind) const
-{
+const SSODefDrawingElem& CSODefDrawingStore::Find(int elementId, int kind) const {
     static const SSODefDrawingElem empty;
     const auto it = m_elements.find(Key(elementId, kind));
     return it != m_elements.end() ? it->second : empty;
 }
 
-SSODefDrawingElem* CSODefDrawingStore::FindMutable(int elementId, int kind)
-{
+SSODefDrawingElem* CSODefDrawingStore::FindMutable(int elementId, int kind) {
     const auto it = m_elements.find(Key(elementId, kind));
     return it != m_elements.end() ? &it->second : nullptr;
 }
 
-bool CSODefDrawingStore::Contains(int elementId, int kind) const
-{
+bool CSODefDrawingStore::Contains(int elementId, int kind) const {
     if (kind != -1) {
         return m_elements.count(Key(elementId, kind)) != 0;
     }
@@ -191,23 +225,21 @@ bool CSODefDrawingStore::Contains(int elementId, int kind) const
     return it != m_elements.end() && it->first.first == elementId;
 }
 
-SSODefDrawingElem& CSODefDrawingStore::AddElement(int elementId)
-{
+SSODefDrawingElem& CSODefDrawingStore::AddElement(int elementId) {
     SSODefDrawingElem& element = m_elements[Key(elementId, kCodeElementKind)];
     element.refId = static_cast<std::uint16_t>(elementId);
     element.refKind = static_cast<std::uint16_t>(kCodeElementKind);
     return element;
 }
 
-SSODefDrawingElem& CSODefDrawingStore::AddElement(int elementId, const CPoint3D& corner1, const CPoint3D& corner2)
-{
+SSODefDrawingElem& CSODefDrawingStore::AddElement(int elementId, const CPoint3D& corner1,
+                                                  const CPoint3D& corner2) {
     SSODefDrawingElem& element = AddElement(elementId);
     element.SetExtent(corner1, corner2);
     return element;
 }
 
-bool CSODefDrawingStore::Write(CSODefArchive& ar) const
-{
+bool CSODefDrawingStore::Write(CSODefArchive& ar) const {
     if (m_elements.size() > 0xFFFF ||
         std::any_of(m_elements.begin(), m_elements.end(),
                     [](const auto& entry) { return entry.second.primitives.prims.size() > 0xFFFF; })) {
@@ -229,8 +261,7 @@ bool CSODefDrawingStore::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefDrawingStore::Read(CSODefArchive& ar)
-{
+bool CSODefDrawingStore::Read(CSODefArchive& ar) {
     m_elements.clear();
     const unsigned version = ar.ReadChunkHeader(kStoreTag, kStoreVersion);
     if (version == 0) {

@@ -76,11 +76,11 @@ private:
 
 // One stored drawing element.
 struct SSODefDrawingElem {
-    std::uint16_t refId = 0;                  // reference: element id as stored
-    std::uint16_t refKind = 0;                // reference: kind as stored
+    std::uint16_t refId = 0;                     // reference: element id as stored
+    std::uint16_t refKind = 0;                   // reference: kind as stored
     std::optional<std::array<float, 6>> extent;  // x1, y1, z1, x2, y2, z2, m
-    std::uint32_t value = 0;                  // kept and written back; 0 below record version 3
-    CMatrix3D matrix;                         // identity below record version 4
+    std::uint32_t value = 0;                     // kept and written back; 0 below record version 3
+    CMatrix3D matrix;                            // identity below record version 4
     CSODefDrawingPrimList primitives;
 
     void SetExtent(const CPoint3D& corner1, const CPoint3D& corner2);

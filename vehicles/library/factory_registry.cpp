@@ -2,56 +2,48 @@
 
 #include "vehicles/library/data_base.h"
 
-TSODefRegistry<ISODefDataFactoryInstance>& GetDataFactoryRegistry()
-{
+TSODefRegistry<ISODefDataFactoryInstance>& GetDataFactoryRegistry() {
     static TSODefRegistry<ISODefDataFactoryInstance> registry;
     return registry;
 }
 
-TSODefRegistry<ISODefCalcFactoryInstance>& GetCalcFactoryRegistry()
-{
+TSODefRegistry<ISODefCalcFactoryInstance>& GetCalcFactoryRegistry() {
     static TSODefRegistry<ISODefCalcFactoryInstance> registry;
     return registry;
 }
 
-TSODefRegistry<ISODefCadFactoryInstance>& GetCadFactoryRegistry()
-{
+TSODefRegistry<ISODefCadFactoryInstance>& GetCadFactoryRegistry() {
     static TSODefRegistry<ISODefCadFactoryInstance> registry;
     return registry;
 }
 
-TSODefRegistry<ISODefNewAttribFactoryInstance>& GetAttribFactoryRegistry()
-{
+TSODefRegistry<ISODefNewAttribFactoryInstance>& GetAttribFactoryRegistry() {
     static TSODefRegistry<ISODefNewAttribFactoryInstance> registry;
     return registry;
 }
 
-std::unique_ptr<CSODefDataBase> CreateData(CSODefArchive& ar)
-{
-    ISODefDataFactoryInstance* factory = FindFactory(GetDataFactoryRegistry(), CSODefDataBase::PeekClassId(ar));
+std::unique_ptr<CSODefDataBase> CreateData(CSODefArchive& ar) {
+    ISODefDataFactoryInstance* factory =
+        FindFactory(GetDataFactoryRegistry(), CSODefDataBase::PeekClassId(ar));
     return factory ? factory->Create(ar) : nullptr;
 }
 
-std::unique_ptr<CSODefCalcBase> CreateCalc(const CSODefDataBase& data)
-{
+std::unique_ptr<CSODefCalcBase> CreateCalc(const CSODefDataBase& data) {
     ISODefCalcFactoryInstance* factory = FindFactory(GetCalcFactoryRegistry(), data.GetClassID());
     return factory ? factory->Create(data, 0) : nullptr;
 }
 
-std::unique_ptr<CSODefCalcBase> CreateCalcAttrCopy(const CSODefDataBase& data, const CSODefAttrBase& attr)
-{
+std::unique_ptr<CSODefCalcBase> CreateCalcAttrCopy(const CSODefDataBase& data, const CSODefAttrBase& attr) {
     ISODefCalcFactoryInstance* factory = FindFactory(GetCalcFactoryRegistry(), data.GetClassID());
     return factory ? factory->Create(data, attr) : nullptr;
 }
 
-std::unique_ptr<CSODefCalcBase> CreateCalcAttrRef(const CSODefDataBase& data, CSODefAttrBase& attr)
-{
+std::unique_ptr<CSODefCalcBase> CreateCalcAttrRef(const CSODefDataBase& data, CSODefAttrBase& attr) {
     ISODefCalcFactoryInstance* factory = FindFactory(GetCalcFactoryRegistry(), data.GetClassID());
     return factory ? factory->Create(data, attr) : nullptr;
 }
 
-std::unique_ptr<CSODefCadBase> CreateCad(CSODefCalcBase& calc)
-{
+std::unique_ptr<CSODefCadBase> CreateCad(CSODefCalcBase& calc) {
     ISODefCadFactoryInstance* factory = FindFactory(GetCadFactoryRegistry(), calc.GetClassID());
     return factory ? factory->Create(calc) : nullptr;
 }
@@ -60,8 +52,7 @@ namespace {
 
 // Takes over a created object as the derived class, or drops it when it is of another class.
 template <class TDerived, class TBase>
-std::unique_ptr<TDerived> Downcast(std::unique_ptr<TBase> object)
-{
+std::unique_ptr<TDerived> Downcast(std::unique_ptr<TBase> object) {
     if (auto* typed = dynamic_cast<TDerived*>(object.get())) {
         object.release();
         return std::unique_ptr<TDerived>(typed);
@@ -71,22 +62,19 @@ std::unique_ptr<TDerived> Downcast(std::unique_ptr<TBase> object)
 
 }  // namespace
 
-std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicle(const CSODefDataBase& data)
-{
+std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicle(const CSODefDataBase& data) {
     return Downcast<CSODefCalcVehicle>(CreateCalc(data));
 }
 
-std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrCopy(const CSODefDataBase& data, const CSODefAttrBase& attr)
-{
+std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrCopy(const CSODefDataBase& data,
+                                                           const CSODefAttrBase& attr) {
     return Downcast<CSODefCalcVehicle>(CreateCalcAttrCopy(data, attr));
 }
 
-std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrRef(const CSODefDataBase& data, CSODefAttrBase& attr)
-{
+std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrRef(const CSODefDataBase& data, CSODefAttrBase& attr) {
     return Downcast<CSODefCalcVehicle>(CreateCalcAttrRef(data, attr));
 }
 
-std::unique_ptr<CSODefCadVehicle> MakeCadVehicle(CSODefCalcBase& calc)
-{
+std::unique_ptr<CSODefCadVehicle> MakeCadVehicle(CSODefCalcBase& calc) {
     return Downcast<CSODefCadVehicle>(CreateCad(calc));
 }

@@ -29,7 +29,8 @@ public:
 class ISODefCalcFactoryInstance {
 public:
     virtual std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, int preset) = 0;
-    virtual std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, const CSODefAttrBase& attr) = 0;
+    virtual std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data,
+                                                   const CSODefAttrBase& attr) = 0;
     virtual std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) = 0;
 
     virtual ~ISODefCalcFactoryInstance() = default;
@@ -53,8 +54,8 @@ public:
 
 template <class TFactory>
 struct SSODefRegistryEntry {
-    int classId;          // the key
-    TFactory* factory;    // not owned; a static instance
+    int classId;        // the key
+    TFactory* factory;  // not owned; a static instance
 };
 
 template <class TFactory>
@@ -67,8 +68,7 @@ TSODefRegistry<ISODefNewAttribFactoryInstance>& GetAttribFactoryRegistry();
 
 // The factory registered under classId, or null.
 template <class TFactory>
-TFactory* FindFactory(const TSODefRegistry<TFactory>& registry, int classId)
-{
+TFactory* FindFactory(const TSODefRegistry<TFactory>& registry, int classId) {
     for (const SSODefRegistryEntry<TFactory>& entry : registry) {
         if (entry.classId == classId) {
             return entry.factory;
@@ -87,7 +87,8 @@ std::unique_ptr<CSODefCalcBase> CreateCalcAttrRef(const CSODefDataBase& data, CS
 std::unique_ptr<CSODefCadBase> CreateCad(CSODefCalcBase& calc);
 
 std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicle(const CSODefDataBase& data);
-std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrCopy(const CSODefDataBase& data, const CSODefAttrBase& attr);
+std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrCopy(const CSODefDataBase& data,
+                                                           const CSODefAttrBase& attr);
 std::unique_ptr<CSODefCalcVehicle> MakeCalcVehicleAttrRef(const CSODefDataBase& data, CSODefAttrBase& attr);
 std::unique_ptr<CSODefCadVehicle> MakeCadVehicle(CSODefCalcBase& calc);
 
@@ -99,8 +100,7 @@ class TCSODefDataFactoryInstance : public ISODefDataFactoryInstance {
 public:
     explicit TCSODefDataFactoryInstance(int classId) { GetDataFactoryRegistry().push_back({classId, this}); }
 
-    std::unique_ptr<CSODefDataBase> Create(CSODefArchive& ar) override
-    {
+    std::unique_ptr<CSODefDataBase> Create(CSODefArchive& ar) override {
         auto data = std::make_unique<TData>();
         if (!data->Read(ar)) {
             return nullptr;
@@ -112,21 +112,20 @@ public:
 template <class TCalc, class TData, class TAttr>
 class TCSODefCalcFactoryInstance : public ISODefCalcFactoryInstance {
 public:
-    explicit TCSODefCalcFactoryInstance(int dataClassId) { GetCalcFactoryRegistry().push_back({dataClassId, this}); }
+    explicit TCSODefCalcFactoryInstance(int dataClassId) {
+        GetCalcFactoryRegistry().push_back({dataClassId, this});
+    }
 
-    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, int preset) override
-    {
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, int preset) override {
         const auto* typed = dynamic_cast<const TData*>(&data);
         return typed ? std::make_unique<TCalc>(*typed, preset) : nullptr;
     }
-    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, const CSODefAttrBase& attr) override
-    {
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, const CSODefAttrBase& attr) override {
         const auto* typed = dynamic_cast<const TData*>(&data);
         const auto* typedAttr = dynamic_cast<const TAttr*>(&attr);
         return typed && typedAttr ? std::make_unique<TCalc>(*typed, *typedAttr) : nullptr;
     }
-    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) override
-    {
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) override {
         const auto* typed = dynamic_cast<const TData*>(&data);
         auto* typedAttr = dynamic_cast<TAttr*>(&attr);
         return typed && typedAttr ? std::make_unique<TCalc>(*typed, *typedAttr) : nullptr;
@@ -136,15 +135,15 @@ public:
 template <class TCad, class TCalc>
 class TCSODefCadFactoryInstance : public ISODefCadFactoryInstance {
 public:
-    explicit TCSODefCadFactoryInstance(int calcClassId) { GetCadFactoryRegistry().push_back({calcClassId, this}); }
+    explicit TCSODefCadFactoryInstance(int calcClassId) {
+        GetCadFactoryRegistry().push_back({calcClassId, this});
+    }
 
-    std::unique_ptr<CSODefCadBase> Create(const CSODefCalcBase& calc) override
-    {
+    std::unique_ptr<CSODefCadBase> Create(const CSODefCalcBase& calc) override {
         const auto* typed = dynamic_cast<const TCalc*>(&calc);
         return typed ? std::make_unique<TCad>(*typed) : nullptr;
     }
-    std::unique_ptr<CSODefCadBase> Create(CSODefCalcBase& calc) override
-    {
+    std::unique_ptr<CSODefCadBase> Create(CSODefCalcBase& calc) override {
         auto* typed = dynamic_cast<TCalc*>(&calc);
         return typed ? std::make_unique<TCad>(*typed) : nullptr;
     }
@@ -153,11 +152,12 @@ public:
 template <class TAttr>
 class TCSODefAttribFactoryInstance : public ISODefNewAttribFactoryInstance {
 public:
-    explicit TCSODefAttribFactoryInstance(int classId) { GetAttribFactoryRegistry().push_back({classId, this}); }
+    explicit TCSODefAttribFactoryInstance(int classId) {
+        GetAttribFactoryRegistry().push_back({classId, this});
+    }
 
     std::unique_ptr<CSODefAttrBase> Create() override { return std::make_unique<TAttr>(); }
-    std::unique_ptr<CSODefAttrBase> Create(CSODefArchive& ar) override
-    {
+    std::unique_ptr<CSODefAttrBase> Create(CSODefArchive& ar) override {
         auto attr = std::make_unique<TAttr>();
         if (!attr->Read(ar)) {
             return nullptr;

@@ -12,21 +12,18 @@ constexpr unsigned kJetBlastVersion = 2;
 
 }  // namespace
 
-void SSODefJetBlastEntry::SetKey(std::uint16_t key)
-{
+void SSODefJetBlastEntry::SetKey(std::uint16_t key) {
     head[0] = static_cast<std::uint8_t>(key);
     head[1] = static_cast<std::uint8_t>(key >> 8);
 }
 
-float SSODefJetBlastEntry::GetHeadFloat(std::size_t offset) const
-{
+float SSODefJetBlastEntry::GetHeadFloat(std::size_t offset) const {
     float value = 0.0f;
     std::memcpy(&value, head.data() + offset, sizeof value);
     return value;
 }
 
-const SSODefJetBlastEntry& CSODefJetBlastTable::FindJetBlastEntry(int setting, int subIndex) const
-{
+const SSODefJetBlastEntry& CSODefJetBlastTable::FindJetBlastEntry(int setting, int subIndex) const {
     static const SSODefJetBlastEntry empty;
     for (const SSODefJetBlastEntry& entry : entries) {
         if (entry.GetSetting() == setting && entry.GetSubIndex() == subIndex) {
@@ -36,8 +33,7 @@ const SSODefJetBlastEntry& CSODefJetBlastTable::FindJetBlastEntry(int setting, i
     return empty;
 }
 
-bool CSODefJetBlastTable::Write(CSODefArchive& ar) const
-{
+bool CSODefJetBlastTable::Write(CSODefArchive& ar) const {
     if (entries.size() > 0xFFFF ||
         std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.contour.size() > 0xFF; })) {
         return false;
@@ -55,8 +51,7 @@ bool CSODefJetBlastTable::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefJetBlastTable::Read(CSODefArchive& ar)
-{
+bool CSODefJetBlastTable::Read(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kJetBlastTag, kJetBlastVersion);
     if (version == 0) {
         return false;

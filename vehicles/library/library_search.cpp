@@ -9,8 +9,7 @@ constexpr unsigned kHistoryTag = 99;
 constexpr unsigned kHistoryVersion = 4;
 
 // Escapes the LIKE wildcards so that a search text matches as it stands (ESCAPE '\').
-std::string EscapeLike(const std::string& text)
-{
+std::string EscapeLike(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
     for (const char c : text) {
@@ -22,8 +21,7 @@ std::string EscapeLike(const std::string& text)
     return escaped;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -31,8 +29,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 }  // namespace
 
-std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query, std::vector<std::string>& parameters)
-{
+std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
+                              std::vector<std::string>& parameters) {
     if (query.SearchText.empty() && query.ExactText.empty()) {
         return {};
     }
@@ -54,8 +52,7 @@ std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
     return prefix.empty() ? clause : " " + prefix + " " + clause;
 }
 
-std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters)
-{
+std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters) {
     std::string selection, condition, ordering;
     int table = 0;
     for (const SLibQueryColumn& column : query.Columns) {
@@ -98,8 +95,7 @@ std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string
            " a   INNER JOIN memDB.tObjData b      ON a.fObjId = b.fObjId " + condition + ordering;
 }
 
-bool CSODefDBReader::QueryObjects(SLibQueryCursor& cursor, const SLibQuery& query, SLibQueryRow& row)
-{
+bool CSODefDBReader::QueryObjects(SLibQueryCursor& cursor, const SLibQuery& query, SLibQueryRow& row) {
     if (!cursor.Started) {
         cursor.Started = true;
         std::vector<std::string> parameters;
@@ -126,13 +122,13 @@ bool CSODefDBReader::QueryObjects(SLibQueryCursor& cursor, const SLibQuery& quer
     CSODefArchive ar(head.data(), head.size());
     row.Header.Read(ar);
     for (std::size_t k = 0; k < query.Columns.size(); ++k) {
-        row.ColumnValues.push_back({query.Columns[k].AttrId, cursor.Stmt.ColumnText(static_cast<int>(k + 1))});
+        row.ColumnValues.push_back(
+            {query.Columns[k].AttrId, cursor.Stmt.ColumnText(static_cast<int>(k + 1))});
     }
     return true;
 }
 
-bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history)
-{
+bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history) {
     history.Releases.clear();
     history.Changes.clear();
     const unsigned version = ar.ReadChunkHeader(kHistoryTag, kHistoryVersion);
@@ -173,8 +169,7 @@ bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history)
     return true;
 }
 
-bool WriteLibraryHistory(CSODefArchive& ar, const SSODefLibHistory& history)
-{
+bool WriteLibraryHistory(CSODefArchive& ar, const SSODefLibHistory& history) {
     if (history.Releases.size() > 0xFFFF || history.Changes.size() > 0xFFFF) {
         return false;
     }

@@ -13,17 +13,17 @@
 class CSODefArchive;
 
 struct SLibQueryColumn {
-    int AttrId = 0;          // the attribute whose column is selected
-    int IsText = 0;          // 0: compared and sorted as a number (cast to REAL); else as stored
-    int CondKind = 0;        // 12: Condition is an expression in which "{0}" stands for the column
-    int Sort = 0;            // 0 none, negative descending, positive ascending; in column order
-    std::string Condition;   // SQL written by the program (never user text); empty: none
+    int AttrId = 0;         // the attribute whose column is selected
+    int IsText = 0;         // 0: compared and sorted as a number (cast to REAL); else as stored
+    int CondKind = 0;       // 12: Condition is an expression in which "{0}" stands for the column
+    int Sort = 0;           // 0 none, negative descending, positive ascending; in column order
+    std::string Condition;  // SQL written by the program (never user text); empty: none
 };
 
 struct SLibQuery {
-    std::vector<int> AttrIds;   // attributes the search text is matched against
-    std::string SearchText;     // matched as a substring
-    std::string ExactText;      // matched as a whole value, when SearchText is empty
+    std::vector<int> AttrIds;  // attributes the search text is matched against
+    std::string SearchText;    // matched as a substring
+    std::string ExactText;     // matched as a whole value, when SearchText is empty
     std::vector<SLibQueryColumn> Columns;
 };
 
@@ -46,7 +46,8 @@ struct SLibQueryCursor {
 // The text condition of a query, with "?" where each search value goes; the values (LIKE patterns
 // with %, _ and \ escaped, or exact texts) are appended to parameters in order. Empty when the query
 // has neither a search text nor an exact text.
-std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query, std::vector<std::string>& parameters);
+std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
+                              std::vector<std::string>& parameters);
 
 // The whole search statement (first call of a search); empty when there is nothing to search in.
 std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters);
@@ -65,7 +66,7 @@ struct SSODefLibChange {
     std::string Text1;
     std::string Text2;
     std::string Text3;
-    std::string Key;       // the entry's key, by which the history dialog finds it
+    std::string Key;  // the entry's key, by which the history dialog finds it
     std::uint8_t Kind = 0;
     std::uint8_t Flag = 0;  // record version 4
 };

@@ -4,12 +4,10 @@ namespace {
 ISODefLibrarySource* g_librarySource = nullptr;
 }
 
-ISODefLibrarySource* GetLibrarySource()
-{
+ISODefLibrarySource* GetLibrarySource() {
     return g_librarySource;
 }
 
-void SetLibrarySource(ISODefLibrarySource* source)
-{
+void SetLibrarySource(ISODefLibrarySource* source) {
     g_librarySource = source;
 }

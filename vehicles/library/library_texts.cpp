@@ -2,12 +2,10 @@
 
 #include "vehicles/library/db_reader.h"
 
-std::string GetServiceArrTypeText(int serviceType)
-{
+std::string GetServiceArrTypeText(int serviceType) {
     return CSODefDBReader::Instance().GetServiceArrText(serviceType);
 }
 
-std::string GetLibraryText(int textId)
-{
+std::string GetLibraryText(int textId) {
     return textId == 0 ? std::string() : CSODefDBReader::Instance().GetText(textId);
 }

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-CSODefObjectInfo& CSODefObjectFilter::BeginClause(int normalOperator, int secondGroupOperator)
-{
+CSODefObjectInfo& CSODefObjectFilter::BeginClause(int normalOperator, int secondGroupOperator) {
     if (m_clauses.empty() || m_clauses.back().Mask != 0) {
         m_clauses.push_back(SClause{});
     }
@@ -18,8 +17,7 @@ CSODefObjectInfo& CSODefObjectFilter::BeginClause(int normalOperator, int second
     return m_template;
 }
 
-void CSODefObjectFilter::EndClause()
-{
+void CSODefObjectFilter::EndClause() {
     if (m_mode == kNoClause || m_mode == kFinished) {
         return;
     }
@@ -36,29 +34,31 @@ void CSODefObjectFilter::EndClause()
     m_template.PendingMask = 0;
 }
 
-void CSODefObjectFilter::BeginSecondGroup()
-{
+void CSODefObjectFilter::BeginSecondGroup() {
     EndClause();
     m_mode = kSecondGroup;
 }
 
 namespace {
 
-bool ClauseHolds(const CSODefObjectFilter::SClause& c, std::uint64_t flags)
-{
+bool ClauseHolds(const CSODefObjectFilter::SClause& c, std::uint64_t flags) {
     switch (c.Operator) {
-        case 0: return (flags & c.Mask) == (c.Values & c.Mask);
-        case 1: return (flags & c.Mask & c.Values) != 0;
-        case 2: return (flags & c.Mask) != (c.Values & c.Mask);
-        case 3: return (flags & c.Mask & c.Values) == 0;
-        default: return false;
+        case 0:
+            return (flags & c.Mask) == (c.Values & c.Mask);
+        case 1:
+            return (flags & c.Mask & c.Values) != 0;
+        case 2:
+            return (flags & c.Mask) != (c.Values & c.Mask);
+        case 3:
+            return (flags & c.Mask & c.Values) == 0;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
-bool CSODefObjectFilter::FoldClauses(std::uint64_t flags) const
-{
+bool CSODefObjectFilter::FoldClauses(std::uint64_t flags) const {
     bool value = ClauseHolds(m_clauses.front(), flags);
     for (std::size_t i = 1; i < m_clauses.size(); ++i) {
         const bool holds = ClauseHolds(m_clauses[i], flags);
@@ -67,13 +67,11 @@ bool CSODefObjectFilter::FoldClauses(std::uint64_t flags) const
     return value;
 }
 
-bool CSODefObjectFilter::MatchFlags(std::uint64_t flags) const
-{
+bool CSODefObjectFilter::MatchFlags(std::uint64_t flags) const {
     return m_clauses.empty() || FoldClauses(flags);
 }
 
-bool CSODefObjectFilter::Match(const CSODefObjectInfo& header) const
-{
+bool CSODefObjectFilter::Match(const CSODefObjectInfo& header) const {
     const std::vector<std::uint32_t>& links = m_template.LinkIds;
     if (m_clauses.empty() && links.empty()) {
         return true;

@@ -20,21 +20,17 @@ constexpr std::size_t kSmallestNamePair = 2 * 4;          // two text lengths
 const COleDateValue kZeroDate{};
 
 template <class T>
-std::uint16_t Count16(const std::vector<T>& values)
-{
+std::uint16_t Count16(const std::vector<T>& values) {
     return static_cast<std::uint16_t>(values.size());
 }
 
 // The stored counts are 16-bit (8-bit for the name pairs): longer lists cannot be written.
-bool RevisionsFit(const std::vector<SSODefRevision>& revisions)
-{
-    return revisions.size() <= 0xFFFF && std::all_of(revisions.begin(), revisions.end(), [](const auto& r) {
-               return r.Items.size() <= 0xFFFF;
-           });
+bool RevisionsFit(const std::vector<SSODefRevision>& revisions) {
+    return revisions.size() <= 0xFFFF && std::all_of(revisions.begin(), revisions.end(),
+                                                     [](const auto& r) { return r.Items.size() <= 0xFFFF; });
 }
 
-bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what)
-{
+bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what) {
     if (count * smallestElement <= ar.GetRemaining() + CSODefArchive::kShortDataSlack) {
         return true;
     }
@@ -43,8 +39,7 @@ bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement
     return false;
 }
 
-void WriteU32List16(CSODefArchive& ar, const std::vector<std::uint32_t>& values)
-{
+void WriteU32List16(CSODefArchive& ar, const std::vector<std::uint32_t>& values) {
     const std::uint16_t count = Count16(values);
     ar << count;
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -52,8 +47,7 @@ void WriteU32List16(CSODefArchive& ar, const std::vector<std::uint32_t>& values)
     }
 }
 
-bool ReadU32List16(CSODefArchive& ar, std::vector<std::uint32_t>& values, const char* what)
-{
+bool ReadU32List16(CSODefArchive& ar, std::vector<std::uint32_t>& values, const char* what) {
     const std::uint16_t count = ar.ReadUShortOr0();
     if (!CountFits(ar, count, 4, what)) {
         return false;
@@ -67,8 +61,7 @@ bool ReadU32List16(CSODefArchive& ar, std::vector<std::uint32_t>& values, const 
 
 }  // namespace
 
-bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions)
-{
+bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions) {
     if (!RevisionsFit(revisions)) {
         return false;
     }
@@ -92,8 +85,7 @@ namespace {
 
 enum class ERevisionRead { kOk, kRejected, kCorrupt };
 
-ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& revisions)
-{
+ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& revisions) {
     revisions.clear();
     const unsigned version = ar.ReadChunkHeader(kRevisionsTag, kRevisionsVersion);
     if (version == 0) {
@@ -137,13 +129,11 @@ ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& r
 
 }  // namespace
 
-bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions)
-{
+bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions) {
     return ReadRevisionList(ar, revisions) == ERevisionRead::kOk;
 }
 
-bool CSODefObjectInfo::Write(CSODefArchive& ar) const
-{
+bool CSODefObjectInfo::Write(CSODefArchive& ar) const {
     if (LinkIds.size() > 0xFFFF || GroupIds.size() > 0xFFFF || NamePairs.size() > 0xFF ||
         !RevisionsFit(Revisions)) {
         return false;
@@ -169,8 +159,7 @@ bool CSODefObjectInfo::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefObjectInfo::Read(CSODefArchive& ar)
-{
+bool CSODefObjectInfo::Read(CSODefArchive& ar) {
     Clear();
     const unsigned version = ar.ReadChunkHeader(kHeaderTag, kHeaderVersion);
     if (version < kOldestHeaderVersion) {

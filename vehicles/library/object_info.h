@@ -19,11 +19,11 @@ class CSODefArchive;
 
 // Bits of CSODefObjectInfo::Flags with a meaning in the program; the rest are carried as they are.
 namespace object_flags {
-constexpr std::uint64_t kAirplane = 1ull << 0;     // offered in Compare mode
-constexpr std::uint64_t kHelicopter = 1ull << 1;   // with bit 0: the kinds offered in the Overview
-constexpr std::uint64_t kTowbarMarker = 1ull << 12;     // carried by synthesised tow-bars
+constexpr std::uint64_t kAirplane = 1ull << 0;           // offered in Compare mode
+constexpr std::uint64_t kHelicopter = 1ull << 1;         // with bit 0: the kinds offered in the Overview
+constexpr std::uint64_t kTowbarMarker = 1ull << 12;      // carried by synthesised tow-bars
 constexpr std::uint64_t kAlternateDisplay = 1ull << 24;  // drawn in the alternative display mode
-constexpr std::uint64_t kHiddenInPane = 1ull << 32;  // never offered in the left pane
+constexpr std::uint64_t kHiddenInPane = 1ull << 32;      // never offered in the left pane
 }  // namespace object_flags
 
 struct SSODefRevisionItem {
@@ -39,11 +39,11 @@ struct SSODefRevisionItem {
 
 struct SSODefRevision {
     std::uint32_t Version = 0;
-    std::uint8_t Kind = 0;      // from record version 4
+    std::uint8_t Kind = 0;  // from record version 4
     COleDateValue Date;
     std::vector<SSODefRevisionItem> Items;
     std::string Text;
-    COleDateValue Date2;        // from record version 5
+    COleDateValue Date2;  // from record version 5
 
     bool operator==(const SSODefRevision&) const = default;
 };
@@ -61,28 +61,28 @@ public:
     // missing fields as 0, empty or 0.0 and succeeds; counts the data cannot hold fail the read.
     bool Read(CSODefArchive& ar);
 
-    CVehHandle Handle;                 // the object's handle
-    std::string Name;                  // short name; default PDF file name; a tow-bar's type name
-    std::string Title;                 // text in the object tree and page headings
-    std::uint32_t Value2 = 0;          // carried
-    std::uint32_t Value3 = 0;          // carried
-    std::string Text1;                 // carried
-    std::uint32_t Value4 = 0;          // carried
-    std::string Text2;                 // carried (record version 11)
-    std::vector<std::uint32_t> IdList;  // carried
-    std::uint32_t Value1 = 0;          // carried
-    std::uint32_t GroupId = 0;         // matched by the object filter against the template's GroupIds
-    COleDateValue Date1;               // carried
-    COleDateValue Date2;               // carried
-    CSODefGuid Guid;                   // the object's GUID
+    CVehHandle Handle;                      // the object's handle
+    std::string Name;                       // short name; default PDF file name; a tow-bar's type name
+    std::string Title;                      // text in the object tree and page headings
+    std::uint32_t Value2 = 0;               // carried
+    std::uint32_t Value3 = 0;               // carried
+    std::string Text1;                      // carried
+    std::uint32_t Value4 = 0;               // carried
+    std::string Text2;                      // carried (record version 11)
+    std::vector<std::uint32_t> IdList;      // carried
+    std::uint32_t Value1 = 0;               // carried
+    std::uint32_t GroupId = 0;              // matched by the object filter against the template's GroupIds
+    COleDateValue Date1;                    // carried
+    COleDateValue Date2;                    // carried
+    CSODefGuid Guid;                        // the object's GUID
     std::vector<SSODefRevision> Revisions;  // revision list (record 241)
-    bool Flag = false;                 // carried
-    std::uint16_t Status = 0;          // category code; the tree leaves out status 7
-    std::uint8_t Byte1 = 0;            // carried
-    std::uint8_t Byte2 = 0;            // carried
-    std::uint8_t Byte3 = 0;            // carried
-    std::uint64_t Flags = 0;           // kind and state bits (object_flags)
-    std::uint64_t PendingMask = 0;     // not stored: used while a filter clause is built
+    bool Flag = false;                      // carried
+    std::uint16_t Status = 0;               // category code; the tree leaves out status 7
+    std::uint8_t Byte1 = 0;                 // carried
+    std::uint8_t Byte2 = 0;                 // carried
+    std::uint8_t Byte3 = 0;                 // carried
+    std::uint64_t Flags = 0;                // kind and state bits (object_flags)
+    std::uint64_t PendingMask = 0;          // not stored: used while a filter clause is built
     std::vector<std::pair<std::string, std::string>> NamePairs;  // carried
     std::vector<std::uint32_t> LinkIds;   // intersected by the filter with the template's LinkIds
     std::vector<std::uint32_t> GroupIds;  // in a filter template: the group ids that pass

@@ -1,7 +1,7 @@
 #include "vehicles/library/object_tree.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <unordered_map>
@@ -26,20 +26,37 @@ struct SCriterionRow {
     bool ascending;
 };
 
-constexpr SCriterionRow kAirplaneCriteria[] = {{1, false}, {2, false}, {3, false},  {4, false},  {5, false},
-                                               {6, false}, {7, true},  {8, false},  {9, false},  {10, false},
+constexpr SCriterionRow kAirplaneCriteria[] = {{1, false},  {2, false},  {3, false},  {4, false}, {5, false},
+                                               {6, false},  {7, true},   {8, false},  {9, false}, {10, false},
                                                {11, false}, {12, false}, {20, false}, {0, false}};
 constexpr SCriterionRow kJetBlastCriteria[] = {{13, false}, {14, false}, {15, false}, {16, false},
                                                {17, false}, {18, false}, {0, false}};
 
 // The attributes of the airplane query, in column order: the group, then each criterion's value so
 // that a criterion's id is the column of its value.
-constexpr int kAirplaneColumns[] = {kGroupAttribute, 109, 113, 108, 112, 114, 110, 123, 124, 117,
-                                    116, 115, 122, 120, 121, 139, 140, 118, 119};
+constexpr int kAirplaneColumns[] = {kGroupAttribute,
+                                    109,
+                                    113,
+                                    108,
+                                    112,
+                                    114,
+                                    110,
+                                    123,
+                                    124,
+                                    117,
+                                    116,
+                                    115,
+                                    122,
+                                    120,
+                                    121,
+                                    139,
+                                    140,
+                                    118,
+                                    119};
 
 template <std::size_t N>
-bool NextCriterion(const SCriterionRow (&table)[N], SRankCriterionCursor& cursor, bool restart, SRankCriterion& out)
-{
+bool NextCriterion(const SCriterionRow (&table)[N], SRankCriterionCursor& cursor, bool restart,
+                   SRankCriterion& out) {
     if (restart) {
         cursor.index = 0;
     }
@@ -51,10 +68,11 @@ bool NextCriterion(const SCriterionRow (&table)[N], SRankCriterionCursor& cursor
     return true;
 }
 
-int LabelRegulation()
-{
-    if (ClassificationCode == regulation::kIcao) return regulation::kIcao;
-    if (ClassificationCode == regulation::kEasa) return regulation::kEasa;
+int LabelRegulation() {
+    if (ClassificationCode == regulation::kIcao)
+        return regulation::kIcao;
+    if (ClassificationCode == regulation::kEasa)
+        return regulation::kEasa;
     return regulation::kFaa;
 }
 
@@ -62,25 +80,21 @@ int LabelRegulation()
 
 // --- The table ---------------------------------------------------------------------------------
 
-SObjTreeTable& SObjTreeTable::Instance()
-{
+SObjTreeTable& SObjTreeTable::Instance() {
     static SObjTreeTable table;
     return table;
 }
 
-void SObjTreeTable::Init()
-{
+void SObjTreeTable::Init() {
     m_items.reserve(kReservedEntries);
 }
 
-void SObjTreeTable::Release()
-{
+void SObjTreeTable::Release() {
     Clear();
     m_items.shrink_to_fit();
 }
 
-void SObjTreeTable::Clear()
-{
+void SObjTreeTable::Clear() {
     // The next build is about as large as the last one: keep the indexes' room.
     const std::size_t folders = m_folders.size();
     const std::size_t objects = m_objects.size();
@@ -91,20 +105,17 @@ void SObjTreeTable::Clear()
     m_objects.reserve(objects);
 }
 
-const SObjTreeItem* SObjTreeTable::FindFolder(const std::string& name, int parentId) const
-{
+const SObjTreeItem* SObjTreeTable::FindFolder(const std::string& name, int parentId) const {
     const auto it = m_folders.find({parentId, name});
     return it != m_folders.end() ? &m_items[it->second] : nullptr;
 }
 
-const SObjTreeItem* SObjTreeTable::FindObject(const CSODefObjectInfo& header, int parentId) const
-{
+const SObjTreeItem* SObjTreeTable::FindObject(const CSODefObjectInfo& header, int parentId) const {
     const auto it = m_objects.find({parentId, header.Handle.GetId()});
     return it != m_objects.end() ? &m_items[it->second] : nullptr;
 }
 
-int SObjTreeTable::InsertFolder(const std::string& name, int kind, int parentId)
-{
+int SObjTreeTable::InsertFolder(const std::string& name, int kind, int parentId) {
     if (const SObjTreeItem* existing = FindFolder(name, parentId)) {
         return existing->id;
     }
@@ -113,18 +124,17 @@ int SObjTreeTable::InsertFolder(const std::string& name, int kind, int parentId)
     return m_nextId++;
 }
 
-int SObjTreeTable::InsertObject(const CSODefObjectInfo& header, int parentId, bool ascending, double value)
-{
+int SObjTreeTable::InsertObject(const CSODefObjectInfo& header, int parentId, bool ascending, double value) {
     if (const SObjTreeItem* existing = FindObject(header, parentId)) {
         return existing->id;
     }
-    m_items.push_back({m_nextId, parentId, header.Name, value, ascending, SObjTreeItem::kObject, header.Handle.GetId()});
+    m_items.push_back(
+        {m_nextId, parentId, header.Name, value, ascending, SObjTreeItem::kObject, header.Handle.GetId()});
     m_objects.emplace(std::make_pair(parentId, header.Handle.GetId()), m_items.size() - 1);
     return m_nextId++;
 }
 
-const SObjTreeItem* SObjTreeTable::NextChild(int& cursor, int parentId) const
-{
+const SObjTreeItem* SObjTreeTable::NextChild(int& cursor, int parentId) const {
     if (cursor == -1) {
         cursor = 0;
     }
@@ -143,60 +153,79 @@ const SObjTreeItem* SObjTreeTable::NextChild(int& cursor, int parentId) const
 
 // --- Criteria ----------------------------------------------------------------------------------
 
-bool NextAirplaneCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion)
-{
+bool NextAirplaneCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion) {
     return NextCriterion(kAirplaneCriteria, cursor, restart, criterion);
 }
 
-bool NextJetBlastCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion)
-{
+bool NextJetBlastCriterion(SRankCriterionCursor& cursor, bool restart, SRankCriterion& criterion) {
     return NextCriterion(kJetBlastCriteria, cursor, restart, criterion);
 }
 
-std::string GetCriterionName(int id)
-{
+std::string GetCriterionName(int id) {
     switch (id) {
-        case 1: return "Wingspan";
-        case 2: return "Wheelbase";
-        case 3: return "Overall length";
-        case 4: return "Cockpit <-> Main gear";
-        case 5: return "Outer engine span";
-        case 6: return "Main gear wheel span";
-        case 7: return "Door height, minimum";
-        case 8: return "Door height, maximum";
-        case 9: return "Turning radius, minimum";
-        case 10: return "Outer wing radius, minimum";
-        case 11: return "Tail height, maximum";
-        case 12: return "Nose to forward door center";
-        case 13: return "Break away impact length (56 km/h)";
-        case 14: return "Break away impact length (80 km/h)";
-        case 15: return "Take off impact length (56 km/h)";
-        case 16: return "Take off impact length (80 km/h)";
-        case 17: return "Idle impact length (56 km/h)";
-        case 18: return "Idle impact length (80 km/h)";
-        case 20: return "Jet blast";
-        default: return "Not found";
+        case 1:
+            return "Wingspan";
+        case 2:
+            return "Wheelbase";
+        case 3:
+            return "Overall length";
+        case 4:
+            return "Cockpit <-> Main gear";
+        case 5:
+            return "Outer engine span";
+        case 6:
+            return "Main gear wheel span";
+        case 7:
+            return "Door height, minimum";
+        case 8:
+            return "Door height, maximum";
+        case 9:
+            return "Turning radius, minimum";
+        case 10:
+            return "Outer wing radius, minimum";
+        case 11:
+            return "Tail height, maximum";
+        case 12:
+            return "Nose to forward door center";
+        case 13:
+            return "Break away impact length (56 km/h)";
+        case 14:
+            return "Break away impact length (80 km/h)";
+        case 15:
+            return "Take off impact length (56 km/h)";
+        case 16:
+            return "Take off impact length (80 km/h)";
+        case 17:
+            return "Idle impact length (56 km/h)";
+        case 18:
+            return "Idle impact length (80 km/h)";
+        case 20:
+            return "Jet blast";
+        default:
+            return "Not found";
     }
 }
 
 // --- Labels ------------------------------------------------------------------------------------
 
-std::shared_ptr<CSODefDataAirplane> GetAirplaneData(CVehHandle handle)
-{
+std::shared_ptr<CSODefDataAirplane> GetAirplaneData(CVehHandle handle) {
     return std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(handle));
 }
 
-std::string GetCodeLabel(const CSODefObjectInfo& header, int reg)
-{
+std::string GetCodeLabel(const CSODefObjectInfo& header, int reg) {
     const std::shared_ptr<CSODefDataAirplane> airplane = GetAirplaneData(header.Handle);
     if (!airplane) {
         return {};
     }
     switch (reg) {
-        case regulation::kIcao: return "ICAO code " + GetCodeRowText(airplane->GetIcaoCat(), regulation::kIcao);
-        case regulation::kFaa: return "FAA ADG " + GetCodeRowText(airplane->GetFaaAdg(), regulation::kFaa);
-        case regulation::kEasa: return "EASA code " + GetCodeRowText(airplane->GetEasaCat(), regulation::kEasa);
-        default: return {};
+        case regulation::kIcao:
+            return "ICAO code " + GetCodeRowText(airplane->GetIcaoCat(), regulation::kIcao);
+        case regulation::kFaa:
+            return "FAA ADG " + GetCodeRowText(airplane->GetFaaAdg(), regulation::kFaa);
+        case regulation::kEasa:
+            return "EASA code " + GetCodeRowText(airplane->GetEasaCat(), regulation::kEasa);
+        default:
+            return {};
     }
 }
 
@@ -205,8 +234,7 @@ std::string GetCodeLabel(const CSODefObjectInfo& header, int reg)
 namespace {
 
 struct SIntPairHash {
-    std::size_t operator()(const std::pair<int, int>& key) const
-    {
+    std::size_t operator()(const std::pair<int, int>& key) const {
         return (static_cast<std::size_t>(static_cast<std::uint32_t>(key.first)) << 32) ^
                static_cast<std::uint32_t>(key.second);
     }
@@ -218,8 +246,7 @@ struct SFiledCriterion : SRankCriterion {
     int parentIndex = -1;  // index of "Jet blast" for the jet-blast criteria
 };
 
-std::vector<SFiledCriterion> FiledCriteria()
-{
+std::vector<SFiledCriterion> FiledCriteria() {
     std::vector<SFiledCriterion> criteria;
     SRankCriterionCursor cursor;
     SRankCriterion c;
@@ -229,7 +256,8 @@ std::vector<SFiledCriterion> FiledCriteria()
             const int parent = static_cast<int>(criteria.size() - 1);
             SRankCriterionCursor jetCursor;
             SRankCriterion j;
-            for (bool jetRestart = true; NextJetBlastCriterion(jetCursor, jetRestart, j); jetRestart = false) {
+            for (bool jetRestart = true; NextJetBlastCriterion(jetCursor, jetRestart, j);
+                 jetRestart = false) {
                 criteria.push_back({j, parent});
             }
         }
@@ -239,11 +267,11 @@ std::vector<SFiledCriterion> FiledCriteria()
 
 // The folder of criterion i under a ranked folder, made on first need (its jet-blast parent first).
 int FolderOf(SObjTreeTable& table, const std::vector<SFiledCriterion>& criteria, std::vector<int>& folders,
-             int rankedFolder, std::size_t i)
-{
+             int rankedFolder, std::size_t i) {
     if (folders[i] < 0) {
         const SFiledCriterion& c = criteria[i];
-        const int parent = c.parentIndex < 0 ? rankedFolder : folders[static_cast<std::size_t>(c.parentIndex)];
+        const int parent =
+            c.parentIndex < 0 ? rankedFolder : folders[static_cast<std::size_t>(c.parentIndex)];
         folders[i] = table.InsertFolder(c.name, SObjTreeItem::kRankedFolder, parent);
     }
     return folders[i];
@@ -251,8 +279,7 @@ int FolderOf(SObjTreeTable& table, const std::vector<SFiledCriterion>& criteria,
 
 }  // namespace
 
-void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
-{
+void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter) {
     SObjTreeTable& table = SObjTreeTable::Instance();
     table.Clear();
     table.Init();
@@ -264,7 +291,8 @@ void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
         SLibQueryCursor cursor;
         SLibQueryRow row;
         while (reader.QueryObjects(cursor, query, row)) {
-            const int folder = table.InsertFolder(row.Header.Title, SObjTreeItem::kHelicopterFolder, helicopters);
+            const int folder =
+                table.InsertFolder(row.Header.Title, SObjTreeItem::kHelicopterFolder, helicopters);
             table.InsertObject(row.Header, folder, true, 0.0);
         }
     }
@@ -278,8 +306,8 @@ void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
     const int ranked = table.InsertFolder(kRankedFolder, SObjTreeItem::kRankedFolder, airplanes);
 
     const std::vector<SFiledCriterion> criteria = FiledCriteria();
-    std::vector<int> topFolders(criteria.size(), -1);             // criterion folders under the top
-    std::unordered_map<int, std::vector<int>> groupFolders;       // group's ranked folder -> its criterion folders
+    std::vector<int> topFolders(criteria.size(), -1);        // criterion folders under the top
+    std::unordered_map<int, std::vector<int>> groupFolders;  // group's ranked folder -> its criterion folders
     // Class labels by index, and the label folder made under each criterion folder: remembered
     // results of InsertFolder, made at the same point of the walk as without them.
     std::vector<std::string> labels;
@@ -301,8 +329,8 @@ void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
         auto labelFolder = [&](int criterionFolder) {
             const auto [it, isNew] = labelFolders.try_emplace({criterionFolder, label}, -1);
             if (isNew) {
-                it->second = table.InsertFolder(labels[static_cast<std::size_t>(label)], SObjTreeItem::kRankedFolder,
-                                                criterionFolder);
+                it->second = table.InsertFolder(labels[static_cast<std::size_t>(label)],
+                                                SObjTreeItem::kRankedFolder, criterionFolder);
             }
             return it->second;
         };
@@ -338,8 +366,8 @@ void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter)
     }
 }
 
-bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle, std::vector<std::vector<std::string>>& paths)
-{
+bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle,
+                       std::vector<std::vector<std::string>>& paths) {
     CSODefObjectInfo header;
     if (reader.ReadObjectInfo(handle, header)) {
         if (header.Flags & object_flags::kHelicopter) {
@@ -351,11 +379,12 @@ bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle, std::vector<st
     return !paths.empty();
 }
 
-bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& filter, STreeControlItem& out)
-{
+bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& filter,
+                          STreeControlItem& out) {
     out = STreeControlItem{};
     const SObjTreeTable& table = SObjTreeTable::Instance();
-    for (const SObjTreeItem* item = table.NextChild(cursor, parentId); item; item = table.NextChild(cursor, parentId)) {
+    for (const SObjTreeItem* item = table.NextChild(cursor, parentId); item;
+         item = table.NextChild(cursor, parentId)) {
         if (item->kind == SObjTreeItem::kHelicopterFolder && !filter.MatchFlags(kHelicopterFlagWord)) {
             continue;
         }
@@ -373,7 +402,8 @@ bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& f
             // 64-bit range are clamped rather than converted undefined.
             const double scaled = std::trunc(item->value * 1000.0);
             constexpr double kLimit = 9.0e18;
-            const auto key = static_cast<std::int64_t>(std::isnan(scaled) ? 0.0 : std::clamp(scaled, -kLimit, kLimit));
+            const auto key =
+                static_cast<std::int64_t>(std::isnan(scaled) ? 0.0 : std::clamp(scaled, -kLimit, kLimit));
             out.rankingKey = item->ascending ? key : -key;
         }
         return true;

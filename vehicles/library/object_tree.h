@@ -29,10 +29,10 @@ struct SObjTreeItem {
     enum EKind { kFolder = 1, kHelicopterFolder = 2, kObject = 3, kRankedFolder = 4 };
 
     int id = 0;
-    int parentId = -1;        // -1 for the top level
+    int parentId = -1;  // -1 for the top level
     std::string name;
-    double value = 0.0;       // ranking value; 0 for folders and plain object entries
-    bool ascending = true;    // ranking direction
+    double value = 0.0;     // ranking value; 0 for folders and plain object entries
+    bool ascending = true;  // ranking direction
     int kind = kFolder;
     std::uint32_t handle = 0;  // object handle id; 0 for folders
 };
@@ -62,14 +62,12 @@ public:
 
 private:
     struct SNameKeyHash {
-        std::size_t operator()(const std::pair<int, std::string>& key) const
-        {
+        std::size_t operator()(const std::pair<int, std::string>& key) const {
             return std::hash<std::string>{}(key.second) * 31 + std::hash<int>{}(key.first);
         }
     };
     struct SHandleKeyHash {
-        std::size_t operator()(const std::pair<int, std::uint32_t>& key) const
-        {
+        std::size_t operator()(const std::pair<int, std::uint32_t>& key) const {
             return (static_cast<std::size_t>(static_cast<std::uint32_t>(key.first)) << 32) ^ key.second;
         }
     };
@@ -106,7 +104,8 @@ std::string GetCodeLabel(const CSODefObjectInfo& header, int regulation);
 // Fills the table from the library.
 void BuildObjectTree(CSODefDBReader& reader, const CSODefObjectFilter& filter);
 // The path texts under which the object is filed; true when the list is not empty.
-bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle, std::vector<std::vector<std::string>>& paths);
+bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle,
+                       std::vector<std::vector<std::string>>& paths);
 
 // The record the tree control fills for one entry.
 struct STreeControlItem {

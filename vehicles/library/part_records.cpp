@@ -20,8 +20,7 @@ constexpr std::uint8_t kHasIds = 0x04;
 
 }  // namespace
 
-bool SSODefCoupling::Write(CSODefArchive& ar) const
-{
+bool SSODefCoupling::Write(CSODefArchive& ar) const {
     ar.WriteChunkHeader(kCouplingTag, kCouplingVersion);
     const bool present = GetCode() != 0;
     ar << static_cast<std::uint8_t>(present ? 1 : 0);
@@ -32,8 +31,7 @@ bool SSODefCoupling::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool SSODefCoupling::Read(CSODefArchive& ar)
-{
+bool SSODefCoupling::Read(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kCouplingTag, kCouplingVersion);
     if (version == 0) {
         return false;
@@ -54,8 +52,7 @@ bool SSODefCoupling::Read(CSODefArchive& ar)
     return true;
 }
 
-bool WritePartItems(CSODefArchive& ar, const std::vector<SSODefPartItem>& items)
-{
+bool WritePartItems(CSODefArchive& ar, const std::vector<SSODefPartItem>& items) {
     if (items.size() > 0xFF) {
         return false;
     }
@@ -67,8 +64,7 @@ bool WritePartItems(CSODefArchive& ar, const std::vector<SSODefPartItem>& items)
     return true;
 }
 
-bool ReadPartItems(CSODefArchive& ar, std::vector<SSODefPartItem>& items)
-{
+bool ReadPartItems(CSODefArchive& ar, std::vector<SSODefPartItem>& items) {
     if (ar.ReadChunkHeader(kPartItemsTag, 1) == 0) {
         return false;
     }
@@ -79,28 +75,28 @@ bool ReadPartItems(CSODefArchive& ar, std::vector<SSODefPartItem>& items)
     return true;
 }
 
-bool SSODefPartRecord::Write(CSODefArchive& ar) const
-{
+bool SSODefPartRecord::Write(CSODefArchive& ar) const {
     ar.WriteChunkHeader(kPartRecordTag, 1);
     ar.AppendRaw(bytes.data(), bytes.size());
     return true;
 }
 
-bool SSODefPartRecord::Read(CSODefArchive& ar)
-{
+bool SSODefPartRecord::Read(CSODefArchive& ar) {
     return ar.ReadChunkHeader(kPartRecordTag, 1) != 0 && ar.ReadRaw<24>(bytes.data());
 }
 
-bool SSODefIdentifiers::Write(CSODefArchive& ar) const
-{
+bool SSODefIdentifiers::Write(CSODefArchive& ar) const {
     if (ids.size() > 0xFF) {
         return false;
     }
     ar.WriteChunkHeader(kIdentifiersTag, 1);
     std::uint8_t flags = 0;
-    if (second != 0) flags |= kHasSecond;
-    if (first != 0) flags |= kHasFirst;
-    if (!ids.empty()) flags |= kHasIds;
+    if (second != 0)
+        flags |= kHasSecond;
+    if (first != 0)
+        flags |= kHasFirst;
+    if (!ids.empty())
+        flags |= kHasIds;
     ar << flags;
     if (flags & kHasIds) {
         ar << static_cast<std::uint8_t>(ids.size());
@@ -117,8 +113,7 @@ bool SSODefIdentifiers::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool SSODefIdentifiers::Read(CSODefArchive& ar)
-{
+bool SSODefIdentifiers::Read(CSODefArchive& ar) {
     ids.clear();
     first = 0;
     second = 0;
@@ -142,8 +137,7 @@ bool SSODefIdentifiers::Read(CSODefArchive& ar)
     return true;
 }
 
-bool WriteLabelledItems(CSODefArchive& ar, const std::vector<SSODefLabelledItem>& items)
-{
+bool WriteLabelledItems(CSODefArchive& ar, const std::vector<SSODefLabelledItem>& items) {
     if (items.size() > 0xFF) {
         return false;
     }
@@ -156,8 +150,7 @@ bool WriteLabelledItems(CSODefArchive& ar, const std::vector<SSODefLabelledItem>
     return true;
 }
 
-bool ReadLabelledItems(CSODefArchive& ar, std::vector<SSODefLabelledItem>& items)
-{
+bool ReadLabelledItems(CSODefArchive& ar, std::vector<SSODefLabelledItem>& items) {
     if (ar.ReadChunkHeader(kLabelledItemsTag, 1) == 0) {
         return false;
     }

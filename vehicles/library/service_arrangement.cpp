@@ -18,22 +18,20 @@ struct SOldIdGroup {
 };
 
 constexpr std::array<SOldIdGroup, 31> kOldIdGroups = {{
-    {1, 3, 0},   {2, 1, 0},   {3, 2, 0},   {5, 3, 10},  {6, 4, 0},   {7, 5, 0},   {8, 6, 0},   {9, 7, 0},
-    {10, 8, 0},  {11, 9, 0},  {14, 10, 0}, {15, 11, 0}, {17, 12, 0}, {18, 19, 0}, {25, 9, 10}, {26, 14, 0},
-    {28, 4, 10}, {29, 15, 0}, {30, 2, 10}, {31, 15, 10}, {32, 19, 20}, {33, 16, 0}, {34, 17, 0}, {35, 18, 0},
-    {36, 19, 10}, {37, 20, 0}, {38, 21, 0}, {39, 22, 0}, {40, 23, 0}, {41, 24, 0}, {42, 13, 0},
+    {1, 3, 0},    {2, 1, 0},   {3, 2, 0},   {5, 3, 10},   {6, 4, 0},    {7, 5, 0},   {8, 6, 0},   {9, 7, 0},
+    {10, 8, 0},   {11, 9, 0},  {14, 10, 0}, {15, 11, 0},  {17, 12, 0},  {18, 19, 0}, {25, 9, 10}, {26, 14, 0},
+    {28, 4, 10},  {29, 15, 0}, {30, 2, 10}, {31, 15, 10}, {32, 19, 20}, {33, 16, 0}, {34, 17, 0}, {35, 18, 0},
+    {36, 19, 10}, {37, 20, 0}, {38, 21, 0}, {39, 22, 0},  {40, 23, 0},  {41, 24, 0}, {42, 13, 0},
 }};
 
 template <class T>
-bool FitsByte(const std::vector<T>& values)
-{
+bool FitsByte(const std::vector<T>& values) {
     return values.size() <= 0xFF;
 }
 
 }  // namespace
 
-std::int32_t MapOldServiceId(std::int32_t oldId)
-{
+std::int32_t MapOldServiceId(std::int32_t oldId) {
     const int d = oldId / 10;
     const int r = oldId % 10;
     for (const SOldIdGroup& group : kOldIdGroups) {
@@ -46,16 +44,15 @@ std::int32_t MapOldServiceId(std::int32_t oldId)
 
 CSODefServiceArr::CSODefServiceArr() : configGuid(GetDefaultConfigGuid()) {}
 
-const SSODefServiceArrEntry& CSODefServiceArr::FindEntry(std::int32_t objectId) const
-{
+const SSODefServiceArrEntry& CSODefServiceArr::FindEntry(std::int32_t objectId) const {
     static const SSODefServiceArrEntry empty;
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [objectId](const SSODefServiceArrEntry& e) { return e.objectId == objectId; });
+    const auto it = std::find_if(entries.begin(), entries.end(), [objectId](const SSODefServiceArrEntry& e) {
+        return e.objectId == objectId;
+    });
     return it != entries.end() ? *it : empty;
 }
 
-bool CSODefServiceArr::ForEachVehicle(const std::function<bool(CVehHandle)>& callback) const
-{
+bool CSODefServiceArr::ForEachVehicle(const std::function<bool(CVehHandle)>& callback) const {
     for (const SSODefServiceArrEntry& entry : entries) {
         if (!callback(CVehHandle(static_cast<std::uint32_t>(entry.objectId)))) {
             return false;
@@ -64,8 +61,7 @@ bool CSODefServiceArr::ForEachVehicle(const std::function<bool(CVehHandle)>& cal
     return true;
 }
 
-CSODefArchive* CSODefServiceArr::FindEmbedded(std::int32_t objectId) const
-{
+CSODefArchive* CSODefServiceArr::FindEmbedded(std::int32_t objectId) const {
     for (const SEmbedded& e : embedded) {
         if (e.objectId == objectId && e.definition) {
             // Rewind: an empty write-free reset of the cursor, keeping the bytes.
@@ -77,8 +73,7 @@ CSODefArchive* CSODefServiceArr::FindEmbedded(std::int32_t objectId) const
     return nullptr;
 }
 
-bool CSODefServiceArr::Write(CSODefArchive& ar) const
-{
+bool CSODefServiceArr::Write(CSODefArchive& ar) const {
     if (!FitsByte(entries) || embedded.size() > 0xFFFF ||
         std::any_of(entries.begin(), entries.end(), [](const SSODefServiceArrEntry& e) {
             return !FitsByte(e.points) || !FitsByte(e.angles);
@@ -119,8 +114,7 @@ bool CSODefServiceArr::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefServiceArr::Read(CSODefArchive& ar)
-{
+bool CSODefServiceArr::Read(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kArrangementTag, kArrangementVersion);
     if (version == 0) {
         return false;

@@ -25,7 +25,7 @@ struct SSODefServiceArrEntry {
     std::vector<std::uint8_t> bytes;    // carried
     std::vector<CQM2DPoint> points;     // x and y defined
     std::vector<CQMDiffAngle> angles;
-    std::string text;                   // the entry's label
+    std::string text;  // the entry's label
     bool visible = true;
 };
 

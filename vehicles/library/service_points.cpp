@@ -14,34 +14,42 @@ struct SServicePointType {
 };
 
 constexpr SServicePointType kTypes[] = {
-    {"Conditioned air", "A"},        {"Conditioned air (opt)", "Ao"}, {"400Hz", "E"},
-    {"Fuel", "F"},                   {"Fuel (opt)", "Fo"},            {"Fuel vent", "Fv"},
-    {"Hydraulic", "H"},              {"Lavatory", "L"},               {"Lavatory (opt)", "Lo"},
-    {"Oxygen", "O"},                 {"Oxygen (opt)", "Oo"},          {"Pneumatic", "P"},
-    {"Pneumatic (opt)", "Po"},       {"Potable water", "W"},          {"Potable water (opt)", "Wo"},
-    {"Potable water drain", "Wd"},   {"Water injection (opt)", "WIo"}, {"Fuel panel", "Fp"},
+    {"Conditioned air", "A"},
+    {"Conditioned air (opt)", "Ao"},
+    {"400Hz", "E"},
+    {"Fuel", "F"},
+    {"Fuel (opt)", "Fo"},
+    {"Fuel vent", "Fv"},
+    {"Hydraulic", "H"},
+    {"Lavatory", "L"},
+    {"Lavatory (opt)", "Lo"},
+    {"Oxygen", "O"},
+    {"Oxygen (opt)", "Oo"},
+    {"Pneumatic", "P"},
+    {"Pneumatic (opt)", "Po"},
+    {"Potable water", "W"},
+    {"Potable water (opt)", "Wo"},
+    {"Potable water drain", "Wd"},
+    {"Water injection (opt)", "WIo"},
+    {"Fuel panel", "Fp"},
 };
 constexpr int kTypeCount = static_cast<int>(std::size(kTypes));
 
 }  // namespace
 
-std::string GetServicePointTypeName(int type)
-{
+std::string GetServicePointTypeName(int type) {
     return type >= 1 && type <= kTypeCount ? kTypes[type - 1].name : "Unknown";
 }
 
-std::string GetServicePointTypeAbbrev(int type)
-{
+std::string GetServicePointTypeAbbrev(int type) {
     return type >= 1 && type <= kTypeCount ? kTypes[type - 1].abbreviation : "Unknown";
 }
 
-std::string GetServicePointAbbrev(const SSODefServicePoint& point)
-{
+std::string GetServicePointAbbrev(const SSODefServicePoint& point) {
     return GetServicePointTypeAbbrev(point.type);
 }
 
-bool CSODefServicePointList::Write(CSODefArchive& ar) const
-{
+bool CSODefServicePointList::Write(CSODefArchive& ar) const {
     if (points.size() > 0xFF) {
         return false;
     }
@@ -53,8 +61,7 @@ bool CSODefServicePointList::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefServicePointList::Read(CSODefArchive& ar)
-{
+bool CSODefServicePointList::Read(CSODefArchive& ar) {
     if (ar.ReadChunkHeader(kServicePointsTag, kServicePointsVersion) == 0) {
         return false;
     }

@@ -10,13 +10,13 @@ class CSODefArchive;
 
 // One service point, stored as 24 bytes.
 struct SSODefServicePoint {
-    std::uint16_t type = 0;      // 1 to 18, see GetServicePointTypeName
-    std::uint8_t carried[2]{};   // kept as stored
-    float x = 0.0f;              // distance from the nose, m
-    float y = 0.0f;              // distance from the centre line, m (negative: left side)
-    float value12 = 0.0f;        // carried and shown
-    float value16 = 0.0f;        // carried and shown
-    float height = 0.0f;         // height above ground, m
+    std::uint16_t type = 0;     // 1 to 18, see GetServicePointTypeName
+    std::uint8_t carried[2]{};  // kept as stored
+    float x = 0.0f;             // distance from the nose, m
+    float y = 0.0f;             // distance from the centre line, m (negative: left side)
+    float value12 = 0.0f;       // carried and shown
+    float value16 = 0.0f;       // carried and shown
+    float height = 0.0f;        // height above ground, m
 };
 static_assert(sizeof(SSODefServicePoint) == 24);
 

@@ -9,23 +9,23 @@
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool IsHexForm(const std::string& text)
-{
+bool IsHexForm(const std::string& text) {
     return text.size() == 32 || (text.size() == 36 && text[8] == '-' && text[13] == '-');
 }
 
 }  // namespace
 
-void CSODefGuid::Generate()
-{
+void CSODefGuid::Generate() {
     std::array<std::uint8_t, kSize> random{};
     std::size_t filled = 0;
     while (filled < random.size()) {
@@ -41,8 +41,7 @@ void CSODefGuid::Generate()
     m_bytes = random;
 }
 
-std::string CSODefGuid::ToString() const
-{
+std::string CSODefGuid::ToString() const {
     if (!IsSet()) {
         return {};
     }
@@ -56,8 +55,7 @@ std::string CSODefGuid::ToString() const
     return text;
 }
 
-bool CSODefGuid::Parse(const std::string& text)
-{
+bool CSODefGuid::Parse(const std::string& text) {
     Clear();
     if (text.empty()) {
         return false;
@@ -94,27 +92,23 @@ bool CSODefGuid::Parse(const std::string& text)
     return true;
 }
 
-void CSODefGuid::Write(CSODefArchive& ar) const
-{
+void CSODefGuid::Write(CSODefArchive& ar) const {
     ar.AppendRaw(m_bytes.data(), m_bytes.size());
 }
 
-bool CSODefGuid::Read(CSODefArchive& ar)
-{
+bool CSODefGuid::Read(CSODefArchive& ar) {
     Clear();
     return ar.Reader().Read(kSize, m_bytes.data()) == kSize;
 }
 
-bool CSODefGuid::operator==(const CSODefGuid& other) const
-{
+bool CSODefGuid::operator==(const CSODefGuid& other) const {
     if (!IsSet() || !other.IsSet()) {
         return IsSet() == other.IsSet();
     }
     return m_bytes == other.m_bytes;
 }
 
-CSODefGuid GetDefaultConfigGuid()
-{
+CSODefGuid GetDefaultConfigGuid() {
     static const CSODefGuid guid = [] {
         CSODefGuid g;
         g.Parse("C68B66D0E6B7484CAA2E135F67DE118D");

@@ -14,8 +14,7 @@ constexpr unsigned kVersionGuid = 2;
 // The process-wide GUID table: it only grows, so an index stays valid for the whole run.
 class CGuidTable {
 public:
-    std::uint32_t Intern(const CSODefGuid& guid)
-    {
+    std::uint32_t Intern(const CSODefGuid& guid) {
         std::lock_guard lock(m_mutex);
         for (std::size_t i = 0; i < m_guids.size(); ++i) {
             if (m_guids[i] == guid) {
@@ -26,8 +25,7 @@ public:
         return static_cast<std::uint32_t>(m_guids.size() - 1);
     }
 
-    CSODefGuid At(std::uint32_t index) const
-    {
+    CSODefGuid At(std::uint32_t index) const {
         std::lock_guard lock(m_mutex);
         return index < m_guids.size() ? m_guids[index] : CSODefGuid{};
     }
@@ -37,29 +35,25 @@ private:
     std::vector<CSODefGuid> m_guids;
 };
 
-CGuidTable& GuidTable()
-{
+CGuidTable& GuidTable() {
     static CGuidTable table;
     return table;
 }
 
 }  // namespace
 
-std::string CVehHandle::ToString() const
-{
+std::string CVehHandle::ToString() const {
     if (m_id <= kMaxLibraryId) {
         return std::to_string(m_id);
     }
     return GetGuid().ToString();
 }
 
-CSODefGuid CVehHandle::GetGuid() const
-{
+CSODefGuid CVehHandle::GetGuid() const {
     return IsGuidHandle() ? GuidTable().At(m_id - kFirstGuidId) : CSODefGuid{};
 }
 
-void CVehHandle::Write(CSODefArchive& ar) const
-{
+void CVehHandle::Write(CSODefArchive& ar) const {
     if (m_id > kMaxLibraryId) {
         ar.WriteChunkHeader(kHandleTag, kVersionGuid);
         GetGuid().Write(ar);
@@ -69,8 +63,7 @@ void CVehHandle::Write(CSODefArchive& ar) const
     }
 }
 
-bool CVehHandle::Read(CSODefArchive& ar)
-{
+bool CVehHandle::Read(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kHandleTag, kVersionGuid);
     if (version == kVersionLibraryId) {
         const auto id = static_cast<std::uint32_t>(ar.ReadCompact());
@@ -90,14 +83,12 @@ bool CVehHandle::Read(CSODefArchive& ar)
     return false;
 }
 
-std::uint32_t CVehHandle::SetGuid(const CSODefGuid& guid)
-{
+std::uint32_t CVehHandle::SetGuid(const CSODefGuid& guid) {
     m_id = kFirstGuidId + GuidTable().Intern(guid);
     return m_id;
 }
 
-bool CVehHandle::SetLibraryId(std::uint32_t id)
-{
+bool CVehHandle::SetLibraryId(std::uint32_t id) {
     if (id > kMaxLibraryId) {
         return false;
     }
@@ -105,28 +96,24 @@ bool CVehHandle::SetLibraryId(std::uint32_t id)
     return true;
 }
 
-int CVehHandle::GetTowbarCode() const
-{
+int CVehHandle::GetTowbarCode() const {
     return (m_id >= kFirstTowbarId && m_id <= kLastTowbarId) ? static_cast<int>(m_id - kFirstTowbarId) : 0;
 }
 
-std::uint32_t CVehHandle::GetBaseId() const
-{
+std::uint32_t CVehHandle::GetBaseId() const {
     return (m_id >= kFirstTowbarId && m_id <= kLastTowbarId) ? kFirstTowbarId : m_id;
 }
 
 }  // namespace NSODefGadgetTypeServiceArr
 
-void WriteObjectIds(CSODefArchive& ar, const std::vector<CVehHandle>& ids)
-{
+void WriteObjectIds(CSODefArchive& ar, const std::vector<CVehHandle>& ids) {
     ar.WriteCompactCount(static_cast<std::uint32_t>(ids.size()));
     for (const CVehHandle& id : ids) {
         id.Write(ar);
     }
 }
 
-bool ReadObjectIds(CSODefArchive& ar, std::vector<CVehHandle>& ids)
-{
+bool ReadObjectIds(CSODefArchive& ar, std::vector<CVehHandle>& ids) {
     // The smallest element is a short header and a one-byte compact number.
     constexpr std::size_t kSmallestRecord = 3;
     std::size_t count = 0;

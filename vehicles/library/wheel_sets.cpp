@@ -11,8 +11,7 @@ namespace {
 constexpr unsigned kWheelSetsTag = 65398;
 constexpr unsigned kWheelSetsVersion = 2;
 
-void Widen(CPoint2D& minCorner, CPoint2D& maxCorner, double x, double y)
-{
+void Widen(CPoint2D& minCorner, CPoint2D& maxCorner, double x, double y) {
     minCorner.x = std::min(minCorner.x, x);
     minCorner.y = std::min(minCorner.y, y);
     maxCorner.x = std::max(maxCorner.x, x);
@@ -21,8 +20,7 @@ void Widen(CPoint2D& minCorner, CPoint2D& maxCorner, double x, double y)
 
 }  // namespace
 
-bool CSODefGearGroup::GetWheelExtent(bool narrow, CPoint2D& minCorner, CPoint2D& maxCorner) const
-{
+bool CSODefGearGroup::GetWheelExtent(bool narrow, CPoint2D& minCorner, CPoint2D& maxCorner) const {
     constexpr double kLargest = std::numeric_limits<double>::max();
     minCorner = CPoint2D(kLargest, kLargest);
     maxCorner = CPoint2D(-kLargest, -kLargest);
@@ -53,8 +51,7 @@ bool CSODefGearGroup::GetWheelExtent(bool narrow, CPoint2D& minCorner, CPoint2D&
     return any;
 }
 
-bool CSODefGearList::GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n)
-{
+bool CSODefGearList::GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n) {
     if (restart) {
         if (n >= sets.size()) {
             return false;
@@ -68,8 +65,7 @@ bool CSODefGearList::GetWheelGroup(bool restart, CSODefGearGroup& out, std::size
     return true;
 }
 
-bool CSODefGearList::Write(CSODefArchive& ar) const
-{
+bool CSODefGearList::Write(CSODefArchive& ar) const {
     if (sets.size() > 0xFF || std::any_of(sets.begin(), sets.end(), [](const CSODefGearGroup& set) {
             return set.wheels.size() > 0xFF;
         })) {
@@ -88,8 +84,7 @@ bool CSODefGearList::Write(CSODefArchive& ar) const
     return true;
 }
 
-bool CSODefGearList::Read(CSODefArchive& ar)
-{
+bool CSODefGearList::Read(CSODefArchive& ar) {
     const unsigned version = ar.ReadChunkHeader(kWheelSetsTag, kWheelSetsVersion);
     if (version == 0) {
         return false;
@@ -115,8 +110,7 @@ bool CSODefGearList::Read(CSODefArchive& ar)
 }
 
 void AccumulateWheelExtents(const std::vector<CSODefGearGroup>& sets, bool& found, CPoint2D& minCorner,
-                            CPoint2D& maxCorner)
-{
+                            CPoint2D& maxCorner) {
     for (const CSODefGearGroup& set : sets) {
         CPoint2D lo, hi;
         if (set.GetWheelExtent(false, lo, hi)) {
@@ -127,8 +121,7 @@ void AccumulateWheelExtents(const std::vector<CSODefGearGroup>& sets, bool& foun
     }
 }
 
-double GetFrontWheelReach(const std::vector<CSODefGearGroup>& sets)
-{
+double GetFrontWheelReach(const std::vector<CSODefGearGroup>& sets) {
     if (sets.empty() || sets.front().wheels.empty()) {
         return 0.0;
     }

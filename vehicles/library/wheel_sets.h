@@ -11,12 +11,12 @@ class CSODefArchive;
 
 // One wheel, stored as 20 bytes.
 struct SSODefWheel {
-    std::uint16_t flags = 0;     // bits 0-3: wheel type (1 and 2 are wheels); bits 4-5: mirror mode
-    std::uint8_t carried[2]{};   // kept as stored
-    float x = 0.0f;              // x offset from the set, m
-    float y = 0.0f;              // y offset from the set, m
-    float length = 0.0f;         // length along x (tyre diameter), m
-    float width = 0.0f;          // width along y, m
+    std::uint16_t flags = 0;    // bits 0-3: wheel type (1 and 2 are wheels); bits 4-5: mirror mode
+    std::uint8_t carried[2]{};  // kept as stored
+    float x = 0.0f;             // x offset from the set, m
+    float y = 0.0f;             // y offset from the set, m
+    float length = 0.0f;        // length along x (tyre diameter), m
+    float width = 0.0f;         // width along y, m
 
     int GetType() const { return flags & 0x0F; }
     bool IsWheel() const { return GetType() == 1 || GetType() == 2; }
@@ -29,8 +29,8 @@ class CSODefGadgetDataWheel {
 public:
     virtual ~CSODefGadgetDataWheel() = default;
 
-    float x = 0.0f;                // position of the set along the vehicle axis, m
-    float y = 0.0f;                // lateral position of the set, m
+    float x = 0.0f;  // position of the set along the vehicle axis, m
+    float y = 0.0f;  // lateral position of the set, m
     std::vector<SSODefWheel> wheels;
     std::vector<CPoint2D> outline;  // points stored with the set (record version 2)
 };

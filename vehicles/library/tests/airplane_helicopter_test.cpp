@@ -16,12 +16,12 @@ using archive_test::ToHex;
 
 namespace {
 
-void FillAirplane(CSODefDataAirplane& a)
-{
+void FillAirplane(CSODefDataAirplane& a) {
     using namespace airplane_main;
     a.m_objectInfo.Handle = CVehHandle(1320);
     a.m_objectInfo.Name = "A320";
-    a.m_intProperties = {{data_property::kIcaoCodeLetter, 2}, {data_property::kFaaAdg, 2}, {data_property::kFaaTdg, 3}};
+    a.m_intProperties = {
+        {data_property::kIcaoCodeLetter, 2}, {data_property::kFaaAdg, 2}, {data_property::kFaaTdg, 3}};
     a.m_mainBlock.SetFloat(kSteeringWheelbase, 12.64f);
     a.m_mainBlock.SetFloat(kMaxSteeringAngle, 1.309f);
     a.m_mainBlock.SetFloat(kHalfMainGearSpan, 4.47f);
@@ -43,14 +43,14 @@ void FillAirplane(CSODefDataAirplane& a)
     nose.wheels[0].flags = 1;
     nose.wheels[0].length = 0.8f;
     a.m_wheelSets.sets = {nose};
-    a.m_referencedObjects = {{77, 1, true, false, true}, {88, 0, false, false, false}, {77, 2, false, true, false}};
+    a.m_referencedObjects = {
+        {77, 1, true, false, true}, {88, 0, false, false, false}, {77, 2, false, true, false}};
     a.m_iataTypeCode = "320";
     a.m_icaoDesignator = "A320";
     a.m_wakeCategory = "M";
 }
 
-std::vector<std::uint8_t> Written(const CSODefDataBase& data)
-{
+std::vector<std::uint8_t> Written(const CSODefDataBase& data) {
     CSODefArchive ar;
     EXPECT_TRUE(data.Write(ar));
     return ar.GetBuffer();
@@ -58,8 +58,7 @@ std::vector<std::uint8_t> Written(const CSODefDataBase& data)
 
 }  // namespace
 
-TEST(AirplaneData, CreatedFromItsStreamAndWrittenBackUnchanged)
-{
+TEST(AirplaneData, CreatedFromItsStreamAndWrittenBackUnchanged) {
     CSODefDataAirplane airplane;
     FillAirplane(airplane);
     const std::vector<std::uint8_t> bytes = Written(airplane);
@@ -76,8 +75,7 @@ TEST(AirplaneData, CreatedFromItsStreamAndWrittenBackUnchanged)
     EXPECT_EQ(Written(*back), bytes);
 }
 
-TEST(AirplaneData, ValuesByCode)
-{
+TEST(AirplaneData, ValuesByCode) {
     CSODefDataAirplane a;
     FillAirplane(a);
     const int part = vehicle_part::kSingleVehicle;
@@ -105,8 +103,7 @@ TEST(AirplaneData, ValuesByCode)
     EXPECT_FLOAT_EQ(static_cast<float>(params.Get(24)), 12.64f);
 }
 
-TEST(AirplaneData, ReferencePointAndReplaceId)
-{
+TEST(AirplaneData, ReferencePointAndReplaceId) {
     using namespace airplane_main;
     CSODefDataAirplane a;
     EXPECT_EQ(a.GetRefPointX(), 0.0);
@@ -141,8 +138,7 @@ TEST(AirplaneData, ReferencePointAndReplaceId)
     EXPECT_EQ(a.m_referencedObjects[2].objectId, 99);
 }
 
-TEST(AirplaneData, OlderKindRecords)
-{
+TEST(AirplaneData, OlderKindRecords) {
     CSODefDataAirplane a;
     FillAirplane(a);
     CSODefArchive current;
@@ -182,8 +178,7 @@ TEST(AirplaneData, OlderKindRecords)
     EXPECT_FALSE(back.ReadKind(shortBlock));
 }
 
-TEST(HelicopterData, RecordWheelsOrSkidsAndValues)
-{
+TEST(HelicopterData, RecordWheelsOrSkidsAndValues) {
     CSODefDataHelicopter h;
     using namespace helicopter_block;
     h.m_block.SetFloat(kWheelbase, 3.5f);
@@ -234,8 +229,7 @@ TEST(HelicopterData, RecordWheelsOrSkidsAndValues)
     EXPECT_EQ(rewritten.GetBuffer(), v2.GetBuffer());
 }
 
-TEST(ServiceArrangement, OldIdsAndVersions)
-{
+TEST(ServiceArrangement, OldIdsAndVersions) {
     const struct {
         std::int32_t oldId, newId;
     } ids[] = {{59, 399}, {52, 312}, {130, 0}, {10, 300}, {329, 1999}, {321, 1921}};
@@ -244,7 +238,8 @@ TEST(ServiceArrangement, OldIdsAndVersions)
     }
 
     // Version 4: the stored u32 carries bit 28.
-    CSODefArchive v4 = ArchiveOf(Hex("32 04 01 71 01 00 10 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
+    CSODefArchive v4 =
+        ArchiveOf(Hex("32 04 01 71 01 00 10 02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
     CSODefServiceArr arr;
     ASSERT_TRUE(arr.Read(v4));
     ASSERT_EQ(arr.entries.size(), 1u);
@@ -264,8 +259,7 @@ TEST(ServiceArrangement, OldIdsAndVersions)
     EXPECT_FALSE(arr.Read(wrong));
 }
 
-TEST(ServiceArrangement, RoundTripEnumerationAndEmbedded)
-{
+TEST(ServiceArrangement, RoundTripEnumerationAndEmbedded) {
     CSODefServiceArr arr;
     arr.configGuid.Generate();
     SSODefServiceArrEntry stairs;
@@ -307,7 +301,10 @@ TEST(ServiceArrangement, RoundTripEnumerationAndEmbedded)
     EXPECT_EQ(back.FindEntry(4).objectId, 0);
 
     std::vector<std::uint32_t> seen;
-    EXPECT_TRUE(back.ForEachVehicle([&](CVehHandle h) { seen.push_back(h.GetId()); return true; }));
+    EXPECT_TRUE(back.ForEachVehicle([&](CVehHandle h) {
+        seen.push_back(h.GetId());
+        return true;
+    }));
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1201, 369}));
     EXPECT_FALSE(back.ForEachVehicle([](CVehHandle) { return false; }));
     EXPECT_TRUE(CSODefServiceArr().ForEachVehicle([](CVehHandle) { return false; }));
@@ -322,8 +319,7 @@ TEST(ServiceArrangement, RoundTripEnumerationAndEmbedded)
     EXPECT_FALSE(back.FindEmbedded(12345));
 }
 
-TEST(AerodromeCodes, TablesAndLookups)
-{
+TEST(AerodromeCodes, TablesAndLookups) {
     EXPECT_EQ(GetCodeRowText(6, regulation::kFaa), "VLA");
     EXPECT_EQ(GetCodeRowText(7, regulation::kIcao), "");
     EXPECT_EQ(GetCodeRowValue(regulation::kIcao, 7, 0), 0.0);
@@ -369,16 +365,15 @@ TEST(AerodromeCodes, TablesAndLookups)
     EXPECT_EQ(GetWheelToEdgeClearance(a, 2), 0.0);
 }
 
-TEST(AerodromeCodes, BandEdges)
-{
+TEST(AerodromeCodes, BandEdges) {
     const struct {
         double span;
         double wheelbase;
         int band;
         double easaEdge;
     } cases[] = {
-        {4.49, 10, 0, 1.5},   {4.5, 10, 1, 2.25},  {5.99, 10, 1, 2.25}, {6.0, 10, 2, 3.0},
-        {8.95, 12.6, 2, 3.0}, {8.99, 18, 2, 4.0},  {9.0, 10, 3, 4.0},   {14.3, 30, 3, 4.0},
+        {4.49, 10, 0, 1.5},   {4.5, 10, 1, 2.25}, {5.99, 10, 1, 2.25}, {6.0, 10, 2, 3.0},
+        {8.95, 12.6, 2, 3.0}, {8.99, 18, 2, 4.0}, {9.0, 10, 3, 4.0},   {14.3, 30, 3, 4.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetOmgwsBand(c.span), c.band) << c.span;

@@ -25,21 +25,21 @@ public:
     int GetClassID() const override { return kTestDataId; }
     const char* GetClassName() const override { return "CTestData"; }
     std::string GetTypeName() const override { return "Test"; }
-    bool WriteKind(CSODefArchive& ar) const override
-    {
+    bool WriteKind(CSODefArchive& ar) const override {
         ar.WriteChunkHeader(77, 1);
         ar << m_wheelbase;
         return true;
     }
-    bool ReadKind(CSODefArchive& ar) override
-    {
+    bool ReadKind(CSODefArchive& ar) override {
         if (ar.ReadChunkHeader(77, 1) == 0) {
             return false;
         }
         m_wheelbase = ar.ReadFloatOr(0.0f);
         return true;
     }
-    double GetValue(int code, int) const override { return code == vehicle_value::kMaxSteeringAngle ? 0.7 : 0.0; }
+    double GetValue(int code, int) const override {
+        return code == vehicle_value::kMaxSteeringAngle ? 0.7 : 0.0;
+    }
 
     float m_wheelbase = 0.0f;
 };
@@ -94,8 +94,7 @@ struct CTestAttrFactory : TCSODefAttribFactoryInstance<CTestAttr> {
 } s_attrFactory;
 
 // Data objects own their nested archive, so they are filled in place rather than returned.
-void FillSample(CTestData& data)
-{
+void FillSample(CTestData& data) {
     data.m_objectInfo.Handle = CVehHandle(4711);
     data.m_objectInfo.Name = "T1";
     data.m_drawings.AddElement(3, CPoint3D(0, 0, 0), CPoint3D(1, 1, 0));
@@ -107,8 +106,7 @@ void FillSample(CTestData& data)
     data.m_wheelbase = 12.5f;
 }
 
-std::vector<std::uint8_t> Written(const CSODefDataBase& data)
-{
+std::vector<std::uint8_t> Written(const CSODefDataBase& data) {
     CSODefArchive ar;
     EXPECT_TRUE(data.Write(ar));
     EXPECT_EQ(ar.GetClassId(), data.GetClassID());
@@ -117,8 +115,7 @@ std::vector<std::uint8_t> Written(const CSODefDataBase& data)
 
 }  // namespace
 
-TEST(DataObject, WriteReadRoundTripIsByteExact)
-{
+TEST(DataObject, WriteReadRoundTripIsByteExact) {
     CTestData sample;
     FillSample(sample);
     const std::vector<std::uint8_t> bytes = Written(sample);
@@ -144,8 +141,7 @@ TEST(DataObject, WriteReadRoundTripIsByteExact)
     EXPECT_EQ(Written(*data), bytes);
 }
 
-TEST(DataObject, ReadFailuresCarryTheirErrorCodes)
-{
+TEST(DataObject, ReadFailuresCarryTheirErrorCodes) {
     CTestData sample;
     FillSample(sample);
     const std::vector<std::uint8_t> bytes = Written(sample);
@@ -181,8 +177,7 @@ TEST(DataObject, ReadFailuresCarryTheirErrorCodes)
     EXPECT_EQ(CSODefDataBase::PeekClassId(notADefinition), 0);
 }
 
-TEST(DataObject, CommonSectionVersionsAndPropertyFlag)
-{
+TEST(DataObject, CommonSectionVersionsAndPropertyFlag) {
     CTestData plain;
     FillSample(plain);
     plain.m_intProperties.clear();
@@ -219,16 +214,14 @@ TEST(DataObject, CommonSectionVersionsAndPropertyFlag)
     EXPECT_EQ(fromFlag2.m_wheelbase, 12.5f);
 }
 
-TEST(DataObject, PropertyFoundWhereverItStands)
-{
+TEST(DataObject, PropertyFoundWhereverItStands) {
     CTestData data;
     data.m_intProperties = {{7, 1}, {6, 2}};
     EXPECT_EQ(data.GetEasaCat(), 2);
     EXPECT_EQ(data.GetIntProperty(99, -1), -1);
 }
 
-TEST(DataObject, VehicleSectionOlderFormsAndParamRecords)
-{
+TEST(DataObject, VehicleSectionOlderFormsAndParamRecords) {
     // Version 2 of the vehicle section carries one ignored byte before the nested bytes.
     CSODefArchive ar;
     ar.WriteChunkHeader(56950, 2);
@@ -262,8 +255,7 @@ TEST(DataObject, VehicleSectionOlderFormsAndParamRecords)
     EXPECT_EQ(hostile.GetErrorCode(), kArchiveDataCorrupt);
 }
 
-TEST(DataObject, VehicleDefaultsAndCapabilities)
-{
+TEST(DataObject, VehicleDefaultsAndCapabilities) {
     CTestData data;
     int part = 123;
     EXPECT_EQ(data.FindPartItem(1, part).GetCode(), 0);
@@ -280,8 +272,7 @@ TEST(DataObject, VehicleDefaultsAndCapabilities)
     EXPECT_EQ(GetMaxSteeringAngle(data, vehicle_part::kSingleVehicle), 0.7);
 }
 
-TEST(FactoryRegistry, DispatchThroughTheRoles)
-{
+TEST(FactoryRegistry, DispatchThroughTheRoles) {
     CTestData data;
     FillSample(data);
     std::unique_ptr<CSODefCalcVehicle> calc = MakeCalcVehicle(data);

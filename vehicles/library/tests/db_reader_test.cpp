@@ -20,8 +20,7 @@ namespace {
 constexpr const char* kKey = "test key 1";
 
 void AddAirplane(CSODefLibraryWriter& w, std::uint32_t id, const std::string& name, const std::string& group,
-                 const std::string& wingspan, int filter = 0)
-{
+                 const std::string& wingspan, int filter = 0) {
     CSODefDataAirplane a;
     a.m_objectInfo.Handle = CVehHandle(id);
     a.m_objectInfo.Name = name;
@@ -35,8 +34,7 @@ void AddAirplane(CSODefLibraryWriter& w, std::uint32_t id, const std::string& na
 }
 
 // Writes the sample library as <folder>/plain.db; returns its path.
-fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFile = {})
-{
+fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFile = {}) {
     const fs::path path = folder / "plain.db";
     CSODefLibraryWriter w;
     EXPECT_TRUE(w.Create(path.string())) << w.GetErrorText();
@@ -74,8 +72,7 @@ fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFi
 // The library file in the given form inside the folder.
 enum class EForm { kCurrentScheme, kLegacyScheme, kPlain };
 
-void InstallLibrary(const fs::path& folder, EForm form)
-{
+void InstallLibrary(const fs::path& folder, EForm form) {
     const fs::path plain = WritePlainLibrary(folder);
     const fs::path target = folder / CSODefDBReader::kLibraryFileName;
     if (form == EForm::kPlain) {
@@ -91,8 +88,7 @@ void InstallLibrary(const fs::path& folder, EForm form)
     fs::remove(plain);
 }
 
-std::vector<std::string> Names(CSODefDBReader& reader, const SLibQuery& query)
-{
+std::vector<std::string> Names(CSODefDBReader& reader, const SLibQuery& query) {
     std::vector<std::string> names;
     SLibQueryCursor cursor;
     SLibQueryRow row;
@@ -104,8 +100,7 @@ std::vector<std::string> Names(CSODefDBReader& reader, const SLibQuery& query)
 
 }  // namespace
 
-TEST(LibraryReader, OpensEveryFormWithTheRightKey)
-{
+TEST(LibraryReader, OpensEveryFormWithTheRightKey) {
     const struct {
         const char* name;
         EForm form;
@@ -123,7 +118,8 @@ TEST(LibraryReader, OpensEveryFormWithTheRightKey)
         CTempFolder folder;
         InstallLibrary(folder.Path(), c.form);
         CSODefDBReader reader;
-        EXPECT_EQ(reader.OpenLibrary(folder.Path().string(), c.key), c.ok) << c.name << ": " << reader.GetErrorText();
+        EXPECT_EQ(reader.OpenLibrary(folder.Path().string(), c.key), c.ok)
+            << c.name << ": " << reader.GetErrorText();
         if (c.ok) {
             EXPECT_EQ(reader.GetStoredLibraryVersion(), 17) << c.name;
             EXPECT_EQ(reader.GetStoredLibraryNumber2(), 4) << c.name;
@@ -135,8 +131,7 @@ TEST(LibraryReader, OpensEveryFormWithTheRightKey)
     }
 }
 
-TEST(LibraryReader, BrokenLibrariesFailCleanly)
-{
+TEST(LibraryReader, BrokenLibrariesFailCleanly) {
     CTempFolder missing;
     CSODefDBReader reader;
     EXPECT_FALSE(reader.OpenLibrary(missing.Path().string(), kKey));
@@ -162,8 +157,7 @@ TEST(LibraryReader, BrokenLibrariesFailCleanly)
 
 class LibraryReaderOpen : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InstallLibrary(m_folder.Path(), EForm::kCurrentScheme);
         ASSERT_TRUE(m_reader.OpenLibrary(m_folder.Path().string(), kKey)) << m_reader.GetErrorText();
     }
@@ -172,8 +166,7 @@ protected:
     CSODefDBReader m_reader;
 };
 
-TEST_F(LibraryReaderOpen, TextsPropertiesAndLocalisedAttributes)
-{
+TEST_F(LibraryReaderOpen, TextsPropertiesAndLocalisedAttributes) {
     EXPECT_EQ(m_reader.GetText(12), "Narrow body");
     EXPECT_EQ(m_reader.GetText(99), "CSODefDBReader: Text id 99 not found!");
     EXPECT_EQ(m_reader.GetServiceArrText(3), "Wide body");
@@ -183,14 +176,16 @@ TEST_F(LibraryReaderOpen, TextsPropertiesAndLocalisedAttributes)
     EXPECT_FALSE(m_reader.Has3DDrawings());
 
     // "##12" became the text; "#12" stays as it is. Attribute 134 read from the file is unlocalised.
-    EXPECT_EQ(m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='1320'", ""),
-              "Narrow body");
-    EXPECT_EQ(m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='7370'", ""), "#12");
+    EXPECT_EQ(
+        m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='1320'", ""),
+        "Narrow body");
+    EXPECT_EQ(
+        m_reader.Connection().ScalarText("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId='7370'", ""),
+        "#12");
     EXPECT_EQ(m_reader.GetObjectAttr134(CVehHandle(1380)), "##13");
 }
 
-TEST_F(LibraryReaderOpen, HeadersAndDefinitions)
-{
+TEST_F(LibraryReaderOpen, HeadersAndDefinitions) {
     CSODefObjectInfo header;
     ASSERT_TRUE(m_reader.ReadObjectInfo(CVehHandle(1380), header));
     EXPECT_EQ(header.Name, "A380");
@@ -209,13 +204,13 @@ TEST_F(LibraryReaderOpen, HeadersAndDefinitions)
     EXPECT_FALSE(m_reader.LoadObjectArchive(CVehHandle(4242), definition));
 }
 
-TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally)
-{
+TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally) {
     SLibQuery byWingspan;
     byWingspan.Columns = {{109, 0, 0, -1, ""}};
     byWingspan.AttrIds = {1};
     // The hidden row (fFilter 1) never appears; the helicopter has no row in the airplanes' table.
-    EXPECT_EQ(Names(m_reader, byWingspan), (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
+    EXPECT_EQ(Names(m_reader, byWingspan),
+              (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
 
     SLibQuery search = byWingspan;
     search.SearchText = "A3";
@@ -247,8 +242,7 @@ TEST_F(LibraryReaderOpen, SearchSortsFiltersAndTakesTextsLiterally)
     EXPECT_FALSE(m_reader.QueryObjects(cursor = {}, SLibQuery{}, row));
 }
 
-TEST_F(LibraryReaderOpen, ChangeHistory)
-{
+TEST_F(LibraryReaderOpen, ChangeHistory) {
     SSODefLibHistory history;
     ASSERT_TRUE(m_reader.ReadLibraryHistory(history));
     ASSERT_EQ(history.Releases.size(), 1u);
@@ -259,11 +253,11 @@ TEST_F(LibraryReaderOpen, ChangeHistory)
     EXPECT_EQ(history.Changes[0].Flag, 1);
 }
 
-TEST(LibraryHistory, OlderVersions)
-{
+TEST(LibraryHistory, OlderVersions) {
     CSODefArchive v1;
     v1.WriteChunkHeader(99, 1);
-    v1 << std::uint16_t{1} << std::uint32_t{4} << std::uint32_t{17} << std::string("r") << 46000.0 << std::string("t");
+    v1 << std::uint16_t{1} << std::uint32_t{4} << std::uint32_t{17} << std::string("r") << 46000.0
+       << std::string("t");
     SSODefLibHistory history;
     ASSERT_TRUE(ParseLibraryHistory(v1, history));
     EXPECT_EQ(history.Releases.at(0).Major, 2u);
@@ -271,8 +265,8 @@ TEST(LibraryHistory, OlderVersions)
 
     CSODefArchive v2;
     v2.WriteChunkHeader(99, 2);
-    v2 << std::uint16_t{0} << std::uint16_t{1} << std::string("k") << 46000.0 << std::string("a") << std::uint8_t{3}
-       << std::string("b") << std::string("c");
+    v2 << std::uint16_t{0} << std::uint16_t{1} << std::string("k") << 46000.0 << std::string("a")
+       << std::uint8_t{3} << std::string("b") << std::string("c");
     ASSERT_TRUE(ParseLibraryHistory(v2, history));
     EXPECT_EQ(history.Changes.at(0).Kind, 3);
     EXPECT_EQ(history.Changes.at(0).Flag, 0);
@@ -282,8 +276,7 @@ TEST(LibraryHistory, OlderVersions)
     EXPECT_FALSE(ParseLibraryHistory(v5, history));
 }
 
-TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside)
-{
+TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside) {
     for (const std::string name : {"ddd.db", "../ddd.db", "/tmp/ddd.db", ""}) {
         CTempFolder folder;
         const fs::path plain = WritePlainLibrary(folder.Path(), name);
@@ -291,9 +284,10 @@ TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside)
         {
             CQMSQLite ddd;
             ASSERT_TRUE(ddd.Open((folder.Path() / "ddd.db").string(), {}, ESQLiteOpenMode::kReadWriteCreate));
-            ASSERT_GE(ddd.Exec("CREATE TABLE tDDDDrawings(fObjId TEXT); INSERT INTO tDDDDrawings VALUES('1320');"
-                               "CREATE TABLE tProperties(fKey TEXT, fValue TEXT);"),
-                      0);
+            ASSERT_GE(
+                ddd.Exec("CREATE TABLE tDDDDrawings(fObjId TEXT); INSERT INTO tDDDDrawings VALUES('1320');"
+                         "CREATE TABLE tProperties(fKey TEXT, fValue TEXT);"),
+                0);
         }
         CSODefDBReader reader;
         ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();

@@ -7,8 +7,7 @@
 
 namespace {
 
-SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::string text = {})
-{
+SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::string text = {}) {
     SSODefDrawingPrim prim;
     prim.kind = kind;
     std::copy(numbers.begin(), numbers.end(), prim.p.begin());
@@ -16,8 +15,7 @@ SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::stri
     return prim;
 }
 
-std::vector<ECadKind> KindsOf(const CBlockDescriptor& block)
-{
+std::vector<ECadKind> KindsOf(const CBlockDescriptor& block) {
     std::vector<ECadKind> kinds;
     for (const CCadEntity& entity : block.GetEntities()) {
         kinds.push_back(entity.GetKind());
@@ -27,14 +25,17 @@ std::vector<ECadKind> KindsOf(const CBlockDescriptor& block)
 
 }  // namespace
 
-TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity)
-{
+TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity) {
     CSODefDataHelicopter data;
     SSODefDrawingElem& element = data.m_drawings.AddElement(1);
-    element.primitives.prims = {Prim(1, {0, 0, 10, 0}),          Prim(2, {10, 0, 12, 2, 10, 4}),
-                                Prim(3, {5, 2, 1}),               Prim(4, {5, 2, 3, 1, 0, 0, 3.14159f}),
-                                Prim(5, {1, 1, 0, 0.5f, -1}, "L"), Prim(5, {1, 1, 0, 0.5f, 4}, "Box"),
-                                Prim(9, {1, 1}),                  Prim(1, {0, 4, 10, 4})};
+    element.primitives.prims = {Prim(1, {0, 0, 10, 0}),
+                                Prim(2, {10, 0, 12, 2, 10, 4}),
+                                Prim(3, {5, 2, 1}),
+                                Prim(4, {5, 2, 3, 1, 0, 0, 3.14159f}),
+                                Prim(5, {1, 1, 0, 0.5f, -1}, "L"),
+                                Prim(5, {1, 1, 0, 0.5f, 4}, "Box"),
+                                Prim(9, {1, 1}),
+                                Prim(1, {0, 4, 10, 4})};
     const CBlockDescriptor& block = data.GetDrawing(1, 201);
     EXPECT_EQ(KindsOf(block), (std::vector<ECadKind>{eLine, eArc, eCircle, eEllipse, eText, eText, eLine}));
     CQM2DPoint lo, hi;
@@ -42,22 +43,21 @@ TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity)
     EXPECT_LE(lo.x, 0.0);
     EXPECT_NEAR(hi.x, 12.0, 1e-6);
     EXPECT_NEAR(hi.y, 4.0, 1e-6);
-    EXPECT_EQ(&data.GetDrawing(1, 201), &block);  // built once
+    EXPECT_EQ(&data.GetDrawing(1, 201), &block);   // built once
     EXPECT_TRUE(data.GetDrawing(1, 5).IsEmpty());  // no such element: the empty block, nothing cached
     EXPECT_EQ(data.GetDrawingCacheSize(), 1u);
 }
 
-TEST(DrawingBlocks, KindZeroEndsTheDrawing)
-{
+TEST(DrawingBlocks, KindZeroEndsTheDrawing) {
     CSODefDataHelicopter data;
-    data.m_drawings.AddElement(2).primitives.prims = {Prim(1, {0, 0, 1, 0}), Prim(0, {}), Prim(1, {1, 0, 2, 0})};
+    data.m_drawings.AddElement(2).primitives.prims = {Prim(1, {0, 0, 1, 0}), Prim(0, {}),
+                                                      Prim(1, {1, 0, 2, 0})};
     EXPECT_EQ(data.GetDrawing(2, 201).GetCount(), 1u);
     const CCadPolyLine& path = data.GetDrawingPolylines(2, 201);
     EXPECT_EQ(path.GetSegmentCount(), 1u);
 }
 
-TEST(DrawingBlocks, PolylinesJoinWithinTolerance)
-{
+TEST(DrawingBlocks, PolylinesJoinWithinTolerance) {
     const struct {
         const char* name;
         float gap;
@@ -65,7 +65,8 @@ TEST(DrawingBlocks, PolylinesJoinWithinTolerance)
     } cases[] = {{"joint 0.005 apart", 0.005f, true}, {"joint 0.02 apart", 0.02f, false}};
     for (const auto& c : cases) {
         CSODefDataHelicopter data;
-        data.m_drawings.AddElement(3).primitives.prims = {Prim(1, {2, 1, 5, 1}), Prim(1, {5 + c.gap, 1, 5, 4})};
+        data.m_drawings.AddElement(3).primitives.prims = {Prim(1, {2, 1, 5, 1}),
+                                                          Prim(1, {5 + c.gap, 1, 5, 4})};
         const CCadPolyLine& path = data.GetDrawingPolylines(3, 201);
         EXPECT_EQ(path.GetSegmentCount(), c.joins ? 2u : 0u) << c.name;
         EXPECT_EQ(data.GetDrawingCacheSize(), c.joins ? 1u : 0u) << c.name;
@@ -80,8 +81,7 @@ TEST(DrawingBlocks, PolylinesJoinWithinTolerance)
     }
 }
 
-TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes)
-{
+TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes) {
     // A store holding the same open outline as element (4, 201) and as the closed outline (4, 100).
     CSODefDrawingStore built;
     built.AddElement(4).primitives.prims = {Prim(1, {0, 0, 4, 0}), Prim(2, {4, 0, 5, 1, 4, 2}),
@@ -108,8 +108,7 @@ TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes)
     EXPECT_EQ(last, CPoint2D(0, 0));
 }
 
-TEST(DrawingBlocks, EntityReferenceNamesInserts)
-{
+TEST(DrawingBlocks, EntityReferenceNamesInserts) {
     CBlockDescriptor block;
     const CSODefEntityRef reference(CVehHandle(4711), 3, 5);
     block.AddInsert(CQM2DLocation(1, 2, 0), reference, "", SCadStyle{}, 1.0);

@@ -11,8 +11,7 @@ using archive_test::ToHex;
 
 namespace {
 
-SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::string text = {})
-{
+SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::string text = {}) {
     SSODefDrawingPrim prim;
     prim.kind = kind;
     std::copy(numbers.begin(), numbers.end(), prim.p.begin());
@@ -20,8 +19,7 @@ SSODefDrawingPrim Prim(int kind, std::initializer_list<float> numbers, std::stri
     return prim;
 }
 
-CSODefDrawingStore SampleStore()
-{
+CSODefDrawingStore SampleStore() {
     CSODefDrawingStore store;
     SSODefDrawingElem& outline = store.AddElement(7, CPoint3D(-1, -2, 0), CPoint3D(30, 2, 4));
     outline.primitives.prims = {Prim(1, {0, 0, 10, 0}), Prim(2, {0, 0, 1, 1, 2, 0}), Prim(3, {5, 5, 1}),
@@ -34,8 +32,7 @@ CSODefDrawingStore SampleStore()
 
 }  // namespace
 
-TEST(DrawingStore, RoundTripIsByteExact)
-{
+TEST(DrawingStore, RoundTripIsByteExact) {
     const CSODefDrawingStore store = SampleStore();
     CSODefArchive first;
     ASSERT_TRUE(store.Write(first));
@@ -58,8 +55,7 @@ TEST(DrawingStore, RoundTripIsByteExact)
     EXPECT_EQ(box.maximum, CPoint2D(30, 2));
 }
 
-TEST(DrawingStore, LookupsAndSharedEmptyElement)
-{
+TEST(DrawingStore, LookupsAndSharedEmptyElement) {
     const CSODefDrawingStore store = SampleStore();
     EXPECT_TRUE(store.Contains(7, -1));
     EXPECT_TRUE(store.Contains(7, 201));
@@ -74,8 +70,7 @@ TEST(DrawingStore, LookupsAndSharedEmptyElement)
     EXPECT_EQ(untouched.minimum, CPoint2D(1, 1));
 }
 
-TEST(DrawingStore, WalkAndAccessors)
-{
+TEST(DrawingStore, WalkAndAccessors) {
     CSODefDrawingStore store = SampleStore();
     CSODefDrawingPrimList& list = store.FindMutable(7, 201)->primitives;
     ASSERT_EQ(list.Next(true), 1);
@@ -100,8 +95,7 @@ TEST(DrawingStore, WalkAndAccessors)
     EXPECT_EQ(list.GetText(), "");
 }
 
-TEST(DrawingStore, OlderVersionsAndShortData)
-{
+TEST(DrawingStore, OlderVersionsAndShortData) {
     // Version 1: no extent flag, value or matrix.
     CSODefArchive v1 = ArchiveOf(Hex("FF 49 01 00 01 00 05 00 03 05 00 03 00 A7 73 01 00 00 00"));
     CSODefDrawingStore store;
@@ -131,14 +125,14 @@ TEST(DrawingStore, OlderVersionsAndShortData)
     }
 
     // Extent flag 1 with fewer than 24 bytes: a zero extent.
-    CSODefArchive shortExtent = ArchiveOf(Hex("FF 49 02 00 01 00 01 00 01 01 00 01 00 A7 73 01 00 00 00 01 00 00"));
+    CSODefArchive shortExtent =
+        ArchiveOf(Hex("FF 49 02 00 01 00 01 00 01 01 00 01 00 A7 73 01 00 00 00 01 00 00"));
     ASSERT_TRUE(store.Read(shortExtent));
     ASSERT_TRUE(store.Find(1, 1).extent.has_value());
     EXPECT_EQ((*store.Find(1, 1).extent)[0], 0.0f);
 }
 
-TEST(DrawingStore, PrimitiveListCutShort)
-{
+TEST(DrawingStore, PrimitiveListCutShort) {
     // Count 2, data ends after the first kind byte: a line of zeros and a kind-0 primitive.
     CSODefArchive ar = ArchiveOf(Hex("A7 73 01 00 02 00 01"));
     CSODefDrawingPrimList list;

@@ -13,8 +13,7 @@ using archive_test::ArchiveOf;
 using archive_test::Hex;
 using archive_test::ToHex;
 
-TEST(IdentityGuid, ParseForms)
-{
+TEST(IdentityGuid, ParseForms) {
     const std::string digits = "C68B66D0E6B7484CAA2E135F67DE118D";
     const struct {
         const char* name;
@@ -42,8 +41,7 @@ TEST(IdentityGuid, ParseForms)
     }
 }
 
-TEST(IdentityGuid, UnsetGuidsAreEqualAndPrintEmpty)
-{
+TEST(IdentityGuid, UnsetGuidsAreEqualAndPrintEmpty) {
     CSODefGuid a, b;
     b.Bytes()[0] = 0x55;
     EXPECT_EQ(a, b);
@@ -51,8 +49,7 @@ TEST(IdentityGuid, UnsetGuidsAreEqualAndPrintEmpty)
     EXPECT_NE(a, GetDefaultConfigGuid());
 }
 
-TEST(IdentityGuid, GeneratedGuidsAreSetAndDistinct)
-{
+TEST(IdentityGuid, GeneratedGuidsAreSetAndDistinct) {
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
         CSODefGuid guid;
@@ -65,8 +62,7 @@ TEST(IdentityGuid, GeneratedGuidsAreSetAndDistinct)
     EXPECT_EQ(seen.size(), 50u);
 }
 
-TEST(IdentityGuid, ReadCutShort)
-{
+TEST(IdentityGuid, ReadCutShort) {
     CSODefArchive ar = ArchiveOf(Hex("01 02 03"));
     CSODefGuid guid = GetDefaultConfigGuid();
     EXPECT_FALSE(guid.Read(ar));
@@ -74,8 +70,7 @@ TEST(IdentityGuid, ReadCutShort)
     EXPECT_FALSE(guid.IsSet());
 }
 
-TEST(IdentityHandle, RecordFormsRoundTrip)
-{
+TEST(IdentityHandle, RecordFormsRoundTrip) {
     CVehHandle library(999999);
     CSODefArchive ar;
     library.Write(ar);
@@ -96,8 +91,7 @@ TEST(IdentityHandle, RecordFormsRoundTrip)
     EXPECT_EQ(guidBack.ToString(), "C68B66D0E6B7484CAA2E135F67DE118D");
 }
 
-TEST(IdentityHandle, ReadEdgeCases)
-{
+TEST(IdentityHandle, ReadEdgeCases) {
     const struct {
         const char* name;
         const char* bytes;
@@ -118,8 +112,7 @@ TEST(IdentityHandle, ReadEdgeCases)
     }
 }
 
-TEST(IdentityHandle, InterningAndRanges)
-{
+TEST(IdentityHandle, InterningAndRanges) {
     CVehHandle a, b, c, d;
     CSODefGuid fresh;
     fresh.Generate();
@@ -136,8 +129,7 @@ TEST(IdentityHandle, InterningAndRanges)
     EXPECT_EQ(CVehHandle(200000).GetBaseId(), 200000u);
 }
 
-TEST(IdentityEntityRef, TextForms)
-{
+TEST(IdentityEntityRef, TextForms) {
     EXPECT_EQ(CSODefEntityRef(CVehHandle(4711), 3, 5).m_text, "2.4711.3.5");
     EXPECT_EQ(CSODefEntityRef(CVehHandle(0), 1, 2).m_text, "2.0.1.2");
     CVehHandle guidHandle;
@@ -147,13 +139,13 @@ TEST(IdentityEntityRef, TextForms)
     EXPECT_EQ(ref.m_text, "1.C68B66D0E6B7484CAA2E135F67DE118D.3.5");
 }
 
-TEST(IdentityObjectIds, ListForm)
-{
+TEST(IdentityObjectIds, ListForm) {
     CVehHandle guidHandle;
     guidHandle.SetGuid(GetDefaultConfigGuid());
     CSODefArchive ar;
     WriteObjectIds(ar, {CVehHandle(7), guidHandle});
-    EXPECT_EQ(ToHex(ar.GetBuffer()), "01 02 F6 01 01 07 F6 02 C6 8B 66 D0 E6 B7 48 4C AA 2E 13 5F 67 DE 11 8D");
+    EXPECT_EQ(ToHex(ar.GetBuffer()),
+              "01 02 F6 01 01 07 F6 02 C6 8B 66 D0 E6 B7 48 4C AA 2E 13 5F 67 DE 11 8D");
     std::vector<CVehHandle> ids;
     ASSERT_TRUE(ReadObjectIds(ar, ids));
     EXPECT_EQ(ids, (std::vector<CVehHandle>{CVehHandle(7), guidHandle}));

@@ -11,8 +11,7 @@ using archive_test::Hex;
 
 namespace {
 
-CSODefObjectInfo FullHeader()
-{
+CSODefObjectInfo FullHeader() {
     CSODefObjectInfo h;
     h.Handle = CVehHandle(4711);
     h.Name = "A320";
@@ -48,8 +47,7 @@ CSODefObjectInfo FullHeader()
     return h;
 }
 
-void ExpectSameHeader(const CSODefObjectInfo& a, const CSODefObjectInfo& b)
-{
+void ExpectSameHeader(const CSODefObjectInfo& a, const CSODefObjectInfo& b) {
     EXPECT_EQ(a.Handle, b.Handle);
     EXPECT_EQ(a.Name, b.Name);
     EXPECT_EQ(a.Title, b.Title);
@@ -78,8 +76,7 @@ void ExpectSameHeader(const CSODefObjectInfo& a, const CSODefObjectInfo& b)
 
 }  // namespace
 
-TEST(ObjectInfo, RoundTripKeepsEveryField)
-{
+TEST(ObjectInfo, RoundTripKeepsEveryField) {
     const CSODefObjectInfo original = FullHeader();
     CSODefArchive ar;
     original.Write(ar);
@@ -90,15 +87,14 @@ TEST(ObjectInfo, RoundTripKeepsEveryField)
     EXPECT_EQ(ar.GetRemaining(), 0u);
 }
 
-TEST(ObjectInfo, Version10HasNoText2)
-{
+TEST(ObjectInfo, Version10HasNoText2) {
     CSODefObjectInfo original = FullHeader();
     original.Text2.clear();
     CSODefArchive ar;
     original.Write(ar);
     std::vector<std::uint8_t> bytes = ar.GetBuffer();
-    bytes[2] = 10;                            // version 10 ...
-    bytes.resize(bytes.size() - 5);           // ... has no trailing Text2
+    bytes[2] = 10;                   // version 10 ...
+    bytes.resize(bytes.size() - 5);  // ... has no trailing Text2
     CSODefArchive old(bytes.data(), bytes.size());
     CSODefObjectInfo back;
     ASSERT_TRUE(back.Read(old));
@@ -109,8 +105,7 @@ TEST(ObjectInfo, Version10HasNoText2)
     EXPECT_EQ(rewritten.GetBuffer()[2], 11);  // always written as the newest version
 }
 
-TEST(ObjectInfo, ListsTooLongForTheirCountsAreNotWritten)
-{
+TEST(ObjectInfo, ListsTooLongForTheirCountsAreNotWritten) {
     CSODefObjectInfo h;
     h.NamePairs.resize(256);
     CSODefArchive ar;
@@ -121,8 +116,7 @@ TEST(ObjectInfo, ListsTooLongForTheirCountsAreNotWritten)
     EXPECT_TRUE(ar.GetBuffer().empty());
 }
 
-TEST(ObjectInfo, HeaderCutAfterFlagsReadsDefaults)
-{
+TEST(ObjectInfo, HeaderCutAfterFlagsReadsDefaults) {
     CSODefArchive ar;
     ar.WriteChunkHeader(17323, 11);
     CVehHandle(12).Write(ar);
@@ -140,8 +134,7 @@ TEST(ObjectInfo, HeaderCutAfterFlagsReadsDefaults)
     EXPECT_TRUE(h.Revisions.empty());
 }
 
-TEST(ObjectInfo, RejectedAndDamagedHeaders)
-{
+TEST(ObjectInfo, RejectedAndDamagedHeaders) {
     const struct {
         const char* name;
         const char* bytes;
@@ -149,7 +142,8 @@ TEST(ObjectInfo, RejectedAndDamagedHeaders)
     } cases[] = {
         {"version 9", "AB 43 09 00", false},
         {"wrong tag", "AC 43 0B 00", false},
-        {"id list count beyond the data", "AB 43 0B 00 F6 01 00 00 00 00 00 00 00 00 00 00 00 00 00 04 FF FF FF 0F", false},
+        {"id list count beyond the data",
+         "AB 43 0B 00 F6 01 00 00 00 00 00 00 00 00 00 00 00 00 00 04 FF FF FF 0F", false},
     };
     for (const auto& c : cases) {
         CSODefArchive ar = ArchiveOf(Hex(c.bytes));
@@ -158,8 +152,7 @@ TEST(ObjectInfo, RejectedAndDamagedHeaders)
     }
 }
 
-TEST(ObjectInfo, RevisionListVersions)
-{
+TEST(ObjectInfo, RevisionListVersions) {
     std::vector<SSODefRevision> revisions{SSODefRevision{}};
     CSODefArchive v1 = ArchiveOf(Hex("F1 01 04 00 00 00 00 61 62 63"));
     EXPECT_TRUE(ReadRevisions(v1, revisions));
@@ -183,12 +176,12 @@ TEST(ObjectInfo, RevisionListVersions)
     EXPECT_TRUE(revisions.empty());
 }
 
-TEST(ObjectFilter, LeftPaneFilters)
-{
+TEST(ObjectFilter, LeftPaneFilters) {
     auto paneFilter = [](bool compare) {
         CSODefObjectFilter filter;
         CSODefObjectInfo& clause = filter.BeginClause(compare ? 0 : 1, 0);
-        clause.Flags = compare ? object_flags::kAirplane : object_flags::kAirplane | object_flags::kHelicopter;
+        clause.Flags =
+            compare ? object_flags::kAirplane : object_flags::kAirplane | object_flags::kHelicopter;
         clause.PendingMask = clause.Flags;
         filter.BeginSecondGroup();
         CSODefObjectInfo& second = filter.BeginClause(0, 2);
@@ -217,8 +210,7 @@ TEST(ObjectFilter, LeftPaneFilters)
     EXPECT_FALSE(compare.Match(CSODefObjectInfo{}));
 }
 
-TEST(ObjectFilter, ClausesGroupsAndLinks)
-{
+TEST(ObjectFilter, ClausesGroupsAndLinks) {
     CSODefObjectFilter empty;
     EXPECT_TRUE(empty.Match(FullHeader()));
     EXPECT_TRUE(empty.MatchFlags(0));

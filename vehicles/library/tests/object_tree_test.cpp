@@ -29,11 +29,11 @@ struct SAirplaneRow {
     std::uint16_t status;
 };
 
-void BuildLibrary(const std::filesystem::path& folder)
-{
+void BuildLibrary(const std::filesystem::path& folder) {
     CSODefLibraryWriter w;
     ASSERT_TRUE(w.Create((folder / CSODefDBReader::kLibraryFileName).string())) << w.GetErrorText();
-    for (const int attr : {109, 113, 108, 112, 114, 110, 123, 124, 117, 116, 115, 122, 120, 121, 139, 140, 118, 119}) {
+    for (const int attr :
+         {109, 113, 108, 112, 114, 110, 123, 124, 117, 116, 115, 122, 120, 121, 139, 140, 118, 119}) {
         ASSERT_TRUE(w.AddAttribute(attr, 2, "criterion"));
     }
     ASSERT_TRUE(w.AddAttribute(134, CSODefLibraryWriter::kLocalisedTextType, "Group"));
@@ -52,7 +52,8 @@ void BuildLibrary(const std::filesystem::path& folder)
         a.m_objectInfo.Title = std::string(r.name) + " family";
         a.m_objectInfo.Flags = object_flags::kAirplane;
         a.m_objectInfo.Status = r.status;
-        a.m_intProperties = {{data_property::kIcaoCodeLetter, r.icao}, {data_property::kEasaCodeLetter, r.icao},
+        a.m_intProperties = {{data_property::kIcaoCodeLetter, r.icao},
+                             {data_property::kEasaCodeLetter, r.icao},
                              {data_property::kFaaAdg, r.faa}};
         ASSERT_TRUE(w.AddObject(a, r.name)) << w.GetErrorText();
         CVehHandle h(r.id);
@@ -72,8 +73,7 @@ void BuildLibrary(const std::filesystem::path& folder)
 }
 
 // The names from the top down to the entry.
-std::vector<std::string> PathOf(const SObjTreeItem& item)
-{
+std::vector<std::string> PathOf(const SObjTreeItem& item) {
     std::vector<std::string> path;
     const std::vector<SObjTreeItem>& items = SObjTreeTable::Instance().Items();
     for (const SObjTreeItem* at = &item; at;) {
@@ -90,8 +90,7 @@ std::vector<std::string> PathOf(const SObjTreeItem& item)
 }
 
 // Every path under which the object is filed, in table order.
-std::vector<std::vector<std::string>> PathsOf(std::uint32_t handle)
-{
+std::vector<std::vector<std::string>> PathsOf(std::uint32_t handle) {
     std::vector<std::vector<std::string>> paths;
     for (const SObjTreeItem& item : SObjTreeTable::Instance().Items()) {
         if (item.handle == handle) {
@@ -101,8 +100,7 @@ std::vector<std::vector<std::string>> PathsOf(std::uint32_t handle)
     return paths;
 }
 
-const SObjTreeItem* FindEntry(const std::vector<std::string>& path, std::uint32_t handle)
-{
+const SObjTreeItem* FindEntry(const std::vector<std::string>& path, std::uint32_t handle) {
     for (const SObjTreeItem& item : SObjTreeTable::Instance().Items()) {
         if (item.handle == handle && PathOf(item) == path) {
             return &item;
@@ -113,14 +111,12 @@ const SObjTreeItem* FindEntry(const std::vector<std::string>& path, std::uint32_
 
 class ObjectTree : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_folder = new CTempFolder;
         BuildLibrary(s_folder->Path());
         ASSERT_TRUE(s_reader.OpenLibrary(s_folder->Path().string(), "")) << s_reader.GetErrorText();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         s_reader.Close();
         delete s_folder;
     }
@@ -132,8 +128,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ObjectTree, AirplanesAndHelicoptersAreFiledWhereTheUserLooks)
-{
+TEST_F(ObjectTree, AirplanesAndHelicoptersAreFiledWhereTheUserLooks) {
     BuildObjectTree(s_reader, CSODefObjectFilter{});
     const auto paths = PathsOf(kNarrow);
     const std::vector<std::vector<std::string>> expectedStart = {
@@ -143,42 +138,46 @@ TEST_F(ObjectTree, AirplanesAndHelicoptersAreFiledWhereTheUserLooks)
         {"Airplanes", "<<Ranked By...>>", "Door height, minimum", "ICAO code C", "A320"},
         {"Airplanes", "Airframer A", "<<Ranked By...>>", "Door height, minimum", "ICAO code C", "A320"},
         {"Airplanes", "<<Ranked By...>>", "Jet blast", "Idle impact length (56 km/h)", "ICAO code C", "A320"},
-        {"Airplanes", "Airframer A", "<<Ranked By...>>", "Jet blast", "Idle impact length (56 km/h)", "ICAO code C",
-         "A320"},
+        {"Airplanes", "Airframer A", "<<Ranked By...>>", "Jet blast", "Idle impact length (56 km/h)",
+         "ICAO code C", "A320"},
     };
     EXPECT_EQ(paths, expectedStart);
     EXPECT_EQ(PathsOf(kHeli), (std::vector<std::vector<std::string>>{{"Helicopters", "Light twin", "H135"}}));
-    EXPECT_TRUE(PathsOf(kHidden).empty());    // no group text
-    EXPECT_TRUE(PathsOf(kStatus7).empty());   // status 7 is never listed
+    EXPECT_TRUE(PathsOf(kHidden).empty());   // no group text
+    EXPECT_TRUE(PathsOf(kStatus7).empty());  // status 7 is never listed
     // An airplane without a value for a criterion is not ranked by it.
     EXPECT_EQ(PathsOf(kWide).size(), 3u);
     EXPECT_EQ(SObjTreeTable::Instance().Items().front().name, "Helicopters");
 }
 
-TEST_F(ObjectTree, LabelsFollowTheRegulation)
-{
+TEST_F(ObjectTree, LabelsFollowTheRegulation) {
     const struct {
         int code;
         const char* narrow;
         const char* wide;
-    } cases[] = {{0, "ICAO code C", "ICAO code F"}, {4, "EASA code C", "EASA code F"}, {1, "FAA ADG III", "FAA ADG VI"},
+    } cases[] = {{0, "ICAO code C", "ICAO code F"},
+                 {4, "EASA code C", "EASA code F"},
+                 {1, "FAA ADG III", "FAA ADG VI"},
                  {2, "FAA ADG III", "FAA ADG VI"}};
     for (const auto& c : cases) {
         ClassificationCode = c.code;
         BuildObjectTree(s_reader, CSODefObjectFilter{});
-        EXPECT_TRUE(FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", c.narrow, "A320"}, kNarrow)) << c.code;
-        EXPECT_TRUE(FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", c.wide, "A380"}, kWide)) << c.code;
+        EXPECT_TRUE(FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", c.narrow, "A320"}, kNarrow))
+            << c.code;
+        EXPECT_TRUE(FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", c.wide, "A380"}, kWide))
+            << c.code;
     }
 }
 
-TEST_F(ObjectTree, RankingKeysAndOrder)
-{
+TEST_F(ObjectTree, RankingKeysAndOrder) {
     BuildObjectTree(s_reader, CSODefObjectFilter{});
-    const SObjTreeItem* span = FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", "ICAO code C", "A320"}, kNarrow);
+    const SObjTreeItem* span =
+        FindEntry({"Airplanes", "<<Ranked By...>>", "Wingspan", "ICAO code C", "A320"}, kNarrow);
     const SObjTreeItem* door =
         FindEntry({"Airplanes", "<<Ranked By...>>", "Door height, minimum", "ICAO code C", "A320"}, kNarrow);
     const SObjTreeItem* idle = FindEntry(
-        {"Airplanes", "<<Ranked By...>>", "Jet blast", "Idle impact length (56 km/h)", "ICAO code C", "A320"}, kNarrow);
+        {"Airplanes", "<<Ranked By...>>", "Jet blast", "Idle impact length (56 km/h)", "ICAO code C", "A320"},
+        kNarrow);
     ASSERT_TRUE(span && door && idle);
     EXPECT_DOUBLE_EQ(span->value, 35.8);
     EXPECT_FALSE(span->ascending);
@@ -210,8 +209,7 @@ TEST_F(ObjectTree, RankingKeysAndOrder)
     EXPECT_EQ(top, (std::vector<std::string>{"Helicopters", "Airplanes"}));
 }
 
-TEST_F(ObjectTree, FilterWithoutHelicoptersAndRebuilds)
-{
+TEST_F(ObjectTree, FilterWithoutHelicoptersAndRebuilds) {
     CSODefObjectFilter airplanesOnly;
     CSODefObjectInfo& clause = airplanesOnly.BeginClause(0, 0);
     clause.Flags = object_flags::kAirplane;
@@ -225,8 +223,7 @@ TEST_F(ObjectTree, FilterWithoutHelicoptersAndRebuilds)
     EXPECT_GT(SObjTreeTable::Instance().Items().front().id, firstId);  // ids grow across rebuilds
 }
 
-TEST_F(ObjectTree, ObjectPaths)
-{
+TEST_F(ObjectTree, ObjectPaths) {
     std::vector<std::vector<std::string>> paths;
     ASSERT_TRUE(GetObjectTreePath(s_reader, CVehHandle(kNarrow), paths));
     EXPECT_EQ(paths.back(), (std::vector<std::string>{"Airplanes", "##5", "A320 family", "A320"}));
@@ -236,8 +233,7 @@ TEST_F(ObjectTree, ObjectPaths)
     EXPECT_FALSE(GetObjectTreePath(s_reader, CVehHandle(4), none));
 }
 
-TEST(ObjectTreeTable, InsertLookupAndCursor)
-{
+TEST(ObjectTreeTable, InsertLookupAndCursor) {
     SObjTreeTable& table = SObjTreeTable::Instance();
     table.Clear();
     const int top = table.InsertFolder("Airplanes", SObjTreeItem::kFolder, -1);

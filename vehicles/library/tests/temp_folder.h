@@ -8,8 +8,7 @@
 
 class CTempFolder {
 public:
-    CTempFolder()
-    {
+    CTempFolder() {
         m_path = std::filesystem::temp_directory_path() /
                  ("zephra-test-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
         std::filesystem::create_directories(m_path);

@@ -18,8 +18,7 @@ namespace {
 
 // Writes with one writer, reads back with the reader, writes again: the bytes must not change.
 template <class T>
-void ExpectByteExactRoundTrip(const T& original, const char* name)
-{
+void ExpectByteExactRoundTrip(const T& original, const char* name) {
     CSODefArchive first;
     ASSERT_TRUE(original.Write(first)) << name;
     T back;
@@ -30,8 +29,7 @@ void ExpectByteExactRoundTrip(const T& original, const char* name)
     EXPECT_EQ(second.GetBuffer(), first.GetBuffer()) << name;
 }
 
-SSODefWheel Wheel(int type, int mirror, float x, float y, float length, float width)
-{
+SSODefWheel Wheel(int type, int mirror, float x, float y, float length, float width) {
     SSODefWheel w;
     w.flags = static_cast<std::uint16_t>(type | (mirror << 4));
     w.x = x;
@@ -43,8 +41,7 @@ SSODefWheel Wheel(int type, int mirror, float x, float y, float length, float wi
 
 }  // namespace
 
-TEST(VehicleRecordsWheels, ExtentWithMirrorImages)
-{
+TEST(VehicleRecordsWheels, ExtentWithMirrorImages) {
     CSODefGearGroup set;
     set.x = 10;
     set.wheels = {Wheel(1, 3, 0, 2, 1, 0.4f)};
@@ -64,8 +61,7 @@ TEST(VehicleRecordsWheels, ExtentWithMirrorImages)
     EXPECT_EQ(lo.x, std::numeric_limits<double>::max());
 }
 
-TEST(VehicleRecordsWheels, ListRecordAndQueries)
-{
+TEST(VehicleRecordsWheels, ListRecordAndQueries) {
     CSODefGearList list;
     CSODefGearGroup nose;
     nose.x = 2;
@@ -95,8 +91,7 @@ TEST(VehicleRecordsWheels, ListRecordAndQueries)
     EXPECT_NEAR(lo.y, -3.25, 1e-6);
 }
 
-TEST(VehicleRecordsWheels, Version1AndShortData)
-{
+TEST(VehicleRecordsWheels, Version1AndShortData) {
     // Version 1 has no outline; the second wheel is cut short and stays zero.
     CSODefArchive ar;
     ar.WriteChunkHeader(65398, 1);
@@ -118,8 +113,7 @@ TEST(VehicleRecordsWheels, Version1AndShortData)
     EXPECT_TRUE(out.GetBuffer().empty());
 }
 
-TEST(VehicleRecordsJetBlast, RoundTripAndLookup)
-{
+TEST(VehicleRecordsJetBlast, RoundTripAndLookup) {
     CSODefJetBlastTable table;
     SSODefJetBlastEntry idle;
     idle.SetKey(0x11);  // idle, sub-index 1
@@ -137,8 +131,7 @@ TEST(VehicleRecordsJetBlast, RoundTripAndLookup)
     EXPECT_TRUE(none.contour.empty());
 }
 
-TEST(VehicleRecordsJetBlast, Version1PairsTakeTheHeadValue)
-{
+TEST(VehicleRecordsJetBlast, Version1PairsTakeTheHeadValue) {
     CSODefArchive ar;
     ar.WriteChunkHeader(44176, 1);
     ar << std::uint16_t{1};
@@ -157,8 +150,7 @@ TEST(VehicleRecordsJetBlast, Version1PairsTakeTheHeadValue)
     EXPECT_FALSE(table.Read(cut));
 }
 
-TEST(VehicleRecordsServicePoints, NamesAndRecord)
-{
+TEST(VehicleRecordsServicePoints, NamesAndRecord) {
     EXPECT_EQ(GetServicePointTypeName(1), "Conditioned air");
     EXPECT_EQ(GetServicePointTypeAbbrev(17), "WIo");
     EXPECT_EQ(GetServicePointTypeName(18), "Fuel panel");
@@ -176,8 +168,7 @@ TEST(VehicleRecordsServicePoints, NamesAndRecord)
     EXPECT_EQ(GetServicePointAbbrev(p), "F");
 }
 
-TEST(VehicleRecordsCoupling, Forms)
-{
+TEST(VehicleRecordsCoupling, Forms) {
     SSODefCoupling none;
     none.x = 3;
     CSODefArchive ar;
@@ -211,8 +202,7 @@ TEST(VehicleRecordsCoupling, Forms)
     EXPECT_EQ(old.steeringLimit, 0.5f);
 }
 
-TEST(VehicleRecordsParts, ItemsRecordIdentifiersLabels)
-{
+TEST(VehicleRecordsParts, ItemsRecordIdentifiersLabels) {
     // Two items announced, 30 bytes left: one item and one zero item.
     CSODefArchive items;
     items.WriteChunkHeader(155, 1);

@@ -10,28 +10,26 @@
 
 namespace {
 
-std::string TableOf(int attrId)
-{
+std::string TableOf(int attrId) {
     return "tAttribData_" + std::to_string(GetAttributeTableNumber(attrId));
 }
 
 }  // namespace
 
-bool WriteCompressedBlock(CSODefArchive& out, const std::vector<std::uint8_t>& archiveBytes)
-{
+bool WriteCompressedBlock(CSODefArchive& out, const std::vector<std::uint8_t>& archiveBytes) {
     std::vector<std::uint8_t> packed(archiveBytes.size() + archiveBytes.size() / 100 + 64);
     std::size_t packedLength = packed.size();
     if (CompressBuffer(packed.data(), &packedLength, archiveBytes.data(), archiveBytes.size()) != 0) {
         return false;
     }
     out.WriteChunkHeader(9148, 1);
-    out << std::uint8_t{2} << static_cast<std::uint32_t>(archiveBytes.size()) << static_cast<std::uint32_t>(packedLength);
+    out << std::uint8_t{2} << static_cast<std::uint32_t>(archiveBytes.size())
+        << static_cast<std::uint32_t>(packedLength);
     out.AppendRaw(packed.data(), packedLength);
     return true;
 }
 
-std::string EncodeSqlite2Binary(const std::vector<std::uint8_t>& bytes)
-{
+std::string EncodeSqlite2Binary(const std::vector<std::uint8_t>& bytes) {
     // Each byte is stored shifted by an offset e; the shifted values 0, 1 and 39 (') need a
     // two-byte escape, so e is chosen to need the fewest. e is never 0: it is the text's first byte.
     std::array<std::size_t, 256> counts{};
@@ -64,24 +62,20 @@ std::string EncodeSqlite2Binary(const std::vector<std::uint8_t>& bytes)
 }
 
 bool EncryptLibrary(const std::string& plainPath, const std::string& encryptedPath, std::string_view key,
-                    sqlite_codec::PageOneScheme scheme, std::string* errorText)
-{
+                    sqlite_codec::PageOneScheme scheme, std::string* errorText) {
     return sqlite_codec::EncryptDatabaseFile(plainPath, encryptedPath, key, scheme, errorText);
 }
 
-bool CSODefLibraryWriter::Fail(const std::string& step)
-{
+bool CSODefLibraryWriter::Fail(const std::string& step) {
     m_errorText = step + ": " + m_db.GetErrorText();
     return false;
 }
 
-bool CSODefLibraryWriter::Run(const std::string& step, int result)
-{
+bool CSODefLibraryWriter::Run(const std::string& step, int result) {
     return result >= 0 || Fail(step);
 }
 
-bool CSODefLibraryWriter::Create(const std::string& path)
-{
+bool CSODefLibraryWriter::Create(const std::string& path) {
     if (std::filesystem::exists(path)) {
         m_errorText = "the library file already exists: " + path;
         return false;
@@ -92,9 +86,11 @@ bool CSODefLibraryWriter::Create(const std::string& path)
     std::string schema =
         "BEGIN;"
         "CREATE TABLE tHeader(fDataId INTEGER NOT NULL, fData TEXT, PRIMARY KEY(fDataId));"
-        "CREATE TABLE tObjData(fObjId TEXT NOT NULL, fDesignation TEXT, fHead BLOB, fData BLOB, fTemplateId TEXT,"
+        "CREATE TABLE tObjData(fObjId TEXT NOT NULL, fDesignation TEXT, fHead BLOB, fData BLOB, fTemplateId "
+        "TEXT,"
         " PRIMARY KEY(fObjId));"
-        "CREATE TABLE tAttribInfo(fAttrId INTEGER NOT NULL, fValueType INTEGER, fName TEXT, PRIMARY KEY(fAttrId));"
+        "CREATE TABLE tAttribInfo(fAttrId INTEGER NOT NULL, fValueType INTEGER, fName TEXT, PRIMARY "
+        "KEY(fAttrId));"
         "CREATE TABLE tTexts(fTextId INTEGER NOT NULL, fText_en TEXT, PRIMARY KEY(fTextId));"
         "CREATE TABLE tServiceArr(fType INTEGER NOT NULL, fTextID INTEGER, PRIMARY KEY(fType));"
         "CREATE TABLE tProperties(fKey TEXT, fValue TEXT);"
@@ -106,36 +102,33 @@ bool CSODefLibraryWriter::Create(const std::string& path)
     return Run("create the library tables", m_db.Exec(schema));
 }
 
-bool CSODefLibraryWriter::SetHeaderValue(int dataId, const std::string& value)
-{
+bool CSODefLibraryWriter::SetHeaderValue(int dataId, const std::string& value) {
     return Run("header value " + std::to_string(dataId),
                m_db.ExecBound("INSERT OR REPLACE INTO tHeader(fDataId, fData) VALUES(?, ?)", dataId, value));
 }
 
-bool CSODefLibraryWriter::SetHeaderValue(int dataId, int value)
-{
+bool CSODefLibraryWriter::SetHeaderValue(int dataId, int value) {
     return SetHeaderValue(dataId, std::to_string(value));
 }
 
-bool CSODefLibraryWriter::AddAttribute(int attrId, int valueType, const std::string& name)
-{
+bool CSODefLibraryWriter::AddAttribute(int attrId, int valueType, const std::string& name) {
     if (GetAttributeTableNumber(attrId) == 0) {
         m_errorText = "attribute " + std::to_string(attrId) + " lies beyond the attribute tables";
         return false;
     }
     if (!Run("attribute " + std::to_string(attrId),
-             m_db.ExecBound("INSERT INTO tAttribInfo(fAttrId, fValueType, fName) VALUES(?, ?, ?)", attrId, valueType,
-                            name))) {
+             m_db.ExecBound("INSERT INTO tAttribInfo(fAttrId, fValueType, fName) VALUES(?, ?, ?)", attrId,
+                            valueType, name))) {
         return false;
     }
     m_attributes.insert(attrId);
-    return Run("column of attribute " + std::to_string(attrId),
-               m_db.Exec("ALTER TABLE " + TableOf(attrId) + " ADD COLUMN f" + std::to_string(attrId) + " TEXT"));
+    return Run(
+        "column of attribute " + std::to_string(attrId),
+        m_db.Exec("ALTER TABLE " + TableOf(attrId) + " ADD COLUMN f" + std::to_string(attrId) + " TEXT"));
 }
 
 bool CSODefLibraryWriter::AddObject(const CSODefDataBase& data, const std::string& designation,
-                                    const std::string& templateId, int filter)
-{
+                                    const std::string& templateId, int filter) {
     const std::string key = data.m_objectInfo.Handle.ToString();
     CSODefArchive header;
     CSODefArchive definition;
@@ -145,17 +138,18 @@ bool CSODefLibraryWriter::AddObject(const CSODefDataBase& data, const std::strin
         m_errorText = "object " + key + ": a record could not be written";
         return false;
     }
-    if (!Run("object " + key,
-             m_db.ExecBound("INSERT INTO tObjData(fObjId, fDesignation, fHead, fData, fTemplateId) VALUES(?, ?, ?, ?, ?)",
-                            key, designation, header.GetBuffer(), block.GetBuffer(), templateId))) {
+    if (!Run(
+            "object " + key,
+            m_db.ExecBound(
+                "INSERT INTO tObjData(fObjId, fDesignation, fHead, fData, fTemplateId) VALUES(?, ?, ?, ?, ?)",
+                key, designation, header.GetBuffer(), block.GetBuffer(), templateId))) {
         return false;
     }
     m_filters[key] = filter;
     return true;
 }
 
-bool CSODefLibraryWriter::SetAttributeValue(CVehHandle handle, int attrId, const std::string& value)
-{
+bool CSODefLibraryWriter::SetAttributeValue(CVehHandle handle, int attrId, const std::string& value) {
     if (m_attributes.count(attrId) == 0) {
         m_errorText = "attribute " + std::to_string(attrId) + " is not declared";
         return false;
@@ -169,37 +163,36 @@ bool CSODefLibraryWriter::SetAttributeValue(CVehHandle handle, int attrId, const
         return false;
     }
     const std::string step = "attribute " + std::to_string(attrId) + " of " + key;
-    return Run(step, m_db.ExecBound("INSERT OR IGNORE INTO " + TableOf(attrId) + "(fObjId, fFilter) VALUES(?, ?)", key,
-                                    filter->second)) &&
-           Run(step, m_db.ExecBound("UPDATE " + TableOf(attrId) + " SET f" + std::to_string(attrId) + "=? WHERE fObjId=?",
+    return Run(step,
+               m_db.ExecBound("INSERT OR IGNORE INTO " + TableOf(attrId) + "(fObjId, fFilter) VALUES(?, ?)",
+                              key, filter->second)) &&
+           Run(step, m_db.ExecBound("UPDATE " + TableOf(attrId) + " SET f" + std::to_string(attrId) +
+                                        "=? WHERE fObjId=?",
                                     value, key));
 }
 
-bool CSODefLibraryWriter::AddText(int textId, const std::string& text)
-{
+bool CSODefLibraryWriter::AddText(int textId, const std::string& text) {
     return Run("text " + std::to_string(textId),
                m_db.ExecBound("INSERT OR REPLACE INTO tTexts(fTextId, fText_en) VALUES(?, ?)", textId, text));
 }
 
-bool CSODefLibraryWriter::AddServiceArrType(int type, int textId)
-{
-    return Run("service arrangement type " + std::to_string(type),
-               m_db.ExecBound("INSERT OR REPLACE INTO tServiceArr(fType, fTextID) VALUES(?, ?)", type, textId));
+bool CSODefLibraryWriter::AddServiceArrType(int type, int textId) {
+    return Run(
+        "service arrangement type " + std::to_string(type),
+        m_db.ExecBound("INSERT OR REPLACE INTO tServiceArr(fType, fTextID) VALUES(?, ?)", type, textId));
 }
 
-bool CSODefLibraryWriter::SetProperty(const std::string& key, const std::string& value)
-{
-    return Run("property " + key, m_db.ExecBound("INSERT INTO tProperties(fKey, fValue) VALUES(?, ?)", key, value));
+bool CSODefLibraryWriter::SetProperty(const std::string& key, const std::string& value) {
+    return Run("property " + key,
+               m_db.ExecBound("INSERT INTO tProperties(fKey, fValue) VALUES(?, ?)", key, value));
 }
 
-bool CSODefLibraryWriter::AddDrawing3D(CVehHandle handle)
-{
+bool CSODefLibraryWriter::AddDrawing3D(CVehHandle handle) {
     return Run("3D drawing of " + handle.ToString(),
                m_db.ExecBound("INSERT INTO tDDDDrawings(fObjId) VALUES(?)", handle.ToString()));
 }
 
-bool CSODefLibraryWriter::SetHistory(const SSODefLibHistory& history)
-{
+bool CSODefLibraryWriter::SetHistory(const SSODefLibHistory& history) {
     CSODefArchive record;
     if (!WriteLibraryHistory(record, history)) {
         m_errorText = "history: too many entries";
@@ -208,8 +201,7 @@ bool CSODefLibraryWriter::SetHistory(const SSODefLibHistory& history)
     return SetHeaderValue(CSODefDBReader::kHeaderHistory, EncodeSqlite2Binary(record.GetBuffer()));
 }
 
-bool CSODefLibraryWriter::Finish()
-{
+bool CSODefLibraryWriter::Finish() {
     if (!Run("commit", m_db.Exec("COMMIT;"))) {
         return false;
     }

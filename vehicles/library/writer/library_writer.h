@@ -31,8 +31,8 @@ public:
     bool AddAttribute(int attrId, int valueType, const std::string& name);
     // Writes the object's header and its definition as a compressed block. The object gets a row in
     // an attribute table (with this fFilter) with its first value there.
-    bool AddObject(const CSODefDataBase& data, const std::string& designation, const std::string& templateId = {},
-                   int filter = 0);
+    bool AddObject(const CSODefDataBase& data, const std::string& designation,
+                   const std::string& templateId = {}, int filter = 0);
     bool SetAttributeValue(CVehHandle handle, int attrId, const std::string& value);
     bool AddText(int textId, const std::string& text);
     bool AddServiceArrType(int type, int textId);
@@ -52,7 +52,7 @@ private:
     bool Run(const std::string& step, int result);
 
     CQMSQLite m_db;
-    std::set<int> m_attributes;             // declared attribute ids
+    std::set<int> m_attributes;            // declared attribute ids
     std::map<std::string, int> m_filters;  // fFilter of each object added, by key text
     std::string m_errorText;
 };
