@@ -22,8 +22,13 @@
 
 #include "platform/sqlite_codec/page_cipher.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
+#include "vehicles/library/factory_registry.h"
+#include "vehicles/library/object_filter.h"
+#include "vehicles/library/object_tree.h"
 #include "vehicles/library/sqlite_wrapper.h"
 #include "vehicles/library/writer/library_writer.h"
 
@@ -301,3 +306,108 @@ BENCHMARK(BM_OpenCountEncrypted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCountPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLibrary1000Encrypted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenLibrary1000Plain)->Unit(benchmark::kMillisecond);
+
+// --- The bundled sample library (data/sample), built once with the library tool ---------------------
+// Reported: opening it (connection and in-memory copy), loading every definition from it, and
+// building the object tree, each alone, and the three together as the program does at start-up.
+
+namespace {
+
+constexpr const char* kSampleKey = "sample bench key";
+
+class CSampleLibrary {
+public:
+    static const CSampleLibrary& Get() {
+        static const CSampleLibrary library;
+        return library;
+    }
+    ~CSampleLibrary() { std::filesystem::remove_all(m_root); }
+
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    CSampleLibrary() {
+        m_root =
+            std::filesystem::temp_directory_path() / ("zephra-sample-bench-" + std::to_string(::getpid()));
+        m_folder = (m_root / "SOD").string();
+        SBuildSummary summary;
+        std::string error;
+        if (!BuildLibrary({SampleLibrarySource(), m_folder, true, kSampleKey}, summary, error)) {
+            throw std::runtime_error("could not build the sample library: " + error);
+        }
+    }
+
+    std::filesystem::path m_root;
+    std::string m_folder;
+};
+
+bool OpenSample(CSODefDBReader& reader) {
+    return reader.OpenLibrary(CSampleLibrary::Get().Folder(), kSampleKey);
+}
+
+// Loads every definition of the open library through the data factory; the number loaded.
+int LoadEveryDefinition(CSODefDBReader& reader) {
+    int loaded = 0;
+    CQMSQLiteStmt ids = reader.Connection().Query("SELECT fObjId FROM memDB.tObjData");
+    while (ids && ids.Step() == SQLITE_ROW) {
+        CSODefArchive definition;
+        const CVehHandle handle(static_cast<std::uint32_t>(std::stoul(ids.ColumnText(0))));
+        if (reader.LoadObjectArchive(handle, definition) && CreateData(definition)) {
+            ++loaded;
+        }
+    }
+    return loaded;
+}
+
+void BM_SampleLibraryOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        CSODefDBReader reader;
+        if (!OpenSample(reader)) {
+            state.SkipWithError("the sample library did not open");
+            break;
+        }
+    }
+}
+
+void BM_SampleLibraryLoadEveryDefinition(benchmark::State& state) {
+    CSODefDBReader reader;
+    if (!OpenSample(reader)) {
+        state.SkipWithError("the sample library did not open");
+        return;
+    }
+    int loaded = 0;
+    for (auto _ : state) {
+        loaded = LoadEveryDefinition(reader);
+    }
+    state.counters["definitions"] = loaded;
+}
+
+void BM_SampleLibraryBuildTree(benchmark::State& state) {
+    CSODefDBReader reader;
+    if (!OpenSample(reader)) {
+        state.SkipWithError("the sample library did not open");
+        return;
+    }
+    for (auto _ : state) {
+        BuildObjectTree(reader, CSODefObjectFilter());
+    }
+    state.counters["entries"] = static_cast<double>(SObjTreeTable::Instance().Items().size());
+}
+
+void BM_SampleLibraryOpenLoadTree(benchmark::State& state) {
+    for (auto _ : state) {
+        CSODefDBReader reader;
+        if (!OpenSample(reader) || LoadEveryDefinition(reader) == 0) {
+            state.SkipWithError("the sample library did not open or load");
+            break;
+        }
+        BuildObjectTree(reader, CSODefObjectFilter());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SampleLibraryOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLibraryLoadEveryDefinition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLibraryBuildTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleLibraryOpenLoadTree)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,274 @@
+#include "tools/zph-lib/aircraft_drawings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "tools/zph-lib/airplane_planform.h"
+#include "tools/zph-lib/gear_layout.h"
+#include "tools/zph-lib/source_reader.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kEllipseSegments = 24;
+constexpr double kLegMarkRadius = 0.15;  // of the tyre diameter: the leg's circle in the gear details
+constexpr double kFinThickness = 0.08;   // of the fin's root chord, for the front view
+constexpr double kTailThickness = 0.06;  // of the tailplane's root chord, for the front view
+constexpr double kFanRadius = 0.4;       // of the engine diameter: the fan circle in front view
+constexpr double kNameHeight = 0.4;      // of the fuselage width
+constexpr double kSkidBarWidth = 0.1;
+constexpr double kMastRadius = 0.25;
+constexpr double kTailRotorGap = 0.3;  // between the tail boom and the tail rotor, in plan
+constexpr int kNoseSteps = 6;          // points along a helicopter's rounded nose
+
+std::vector<CPoint2D> Closed(std::vector<CPoint2D> points) {
+    points.push_back(points.front());
+    return points;
+}
+
+void AddPlanView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
+    const SAirplaneSource& a = plan.Airplane();
+    const SAirplaneLayout& layout = a.layout;
+    const std::vector<CPoint2D> outline = plan.Outline();
+
+    SDrawingElement outlineElement{drawing_element::kPlan, drawing_view::kOutline, {}};
+    AddPolyline(outlineElement.prims, outline);
+    SDrawingElement fill{drawing_element::kPlan, drawing_view::kFill, outlineElement.prims};
+
+    SDrawingElement details{drawing_element::kPlan, drawing_view::kDetails, {}};
+    for (const SEngineLayout& engine : layout.engines) {
+        for (const double side : {1.0, -1.0}) {
+            AddRectangle(details.prims, {plan.EngineFrontX(engine), side * (engine.y - engine.diameter / 2)},
+                         {plan.EngineRearX(engine), side * (engine.y + engine.diameter / 2)});
+        }
+    }
+    // The fuselage sides across the wing and tailplane roots, which the outline leaves open.
+    for (const SSurfaceLayout* surface : {&layout.wing, &layout.horizontalTail}) {
+        const double front = surface->rootLeadingEdge;
+        const double back = front + surface->rootChord;
+        for (const double side : {1.0, -1.0}) {
+            details.prims.push_back(LinePrim({plan.FrameX(front), side * plan.FuselageHalfWidth(front)},
+                                             {plan.FrameX(back), side * plan.FuselageHalfWidth(back)}));
+        }
+    }
+    details.prims.push_back(
+        TextPrim({plan.FrameX(a.overallLength / 2), 0.0}, 0.0, kNameHeight * layout.fuselage.width, a.name));
+
+    SDrawingElement half{drawing_element::kHalfOutline, drawing_view::kOutline, {}};
+    AddPolyline(half.prims, plan.HalfOutline());
+
+    elements.push_back(std::move(outlineElement));
+    elements.push_back(std::move(fill));
+    elements.push_back(std::move(details));
+    elements.push_back(std::move(half));
+}
+
+void AddGearDetails(const SAirplaneSource& a, std::vector<SDrawingElement>& elements) {
+    SDrawingElement gear{drawing_element::kGearPlan, drawing_view::kDetails, {}};
+    for (const SGearGroupSource& group : a.gear) {
+        const std::vector<SPlacedWheel> wheels = PlaceWheels(group);
+        const std::vector<double> legs = group.track > 0.0
+                                             ? std::vector<double>{group.track / 2, -group.track / 2}
+                                             : std::vector<double>{0.0};
+        for (const double leg : legs) {
+            double front = -1e9;
+            double back = 1e9;
+            for (const SPlacedWheel& w : wheels) {
+                if (std::abs(w.y - leg) <= group.wheelsAcross * group.wheelSpacing / 2 + 1e-6) {
+                    front = std::max(front, w.x);
+                    back = std::min(back, w.x);
+                    if (std::abs(w.y - leg) > 1e-6) {
+                        gear.prims.push_back(LinePrim({w.x, leg}, {w.x, w.y}));  // the axle out to the wheel
+                    }
+                }
+            }
+            if (front > back) {
+                gear.prims.push_back(LinePrim({front, leg}, {back, leg}));  // the bogie beam
+            }
+            gear.prims.push_back(CirclePrim({group.x, leg}, kLegMarkRadius * group.tyreDiameter));
+        }
+    }
+    elements.push_back(std::move(gear));
+}
+
+void AddSideView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
+    const SAirplaneSource& a = plan.Airplane();
+    const SAirplaneLayout& layout = a.layout;
+
+    SDrawingElement outline{drawing_element::kSideElevation, drawing_view::kOutline, {}};
+    AddPolyline(outline.prims, Closed(plan.SideProfile()));
+    SDrawingElement fill{drawing_element::kSideElevation, drawing_view::kFill, outline.prims};
+
+    SDrawingElement details{drawing_element::kSideElevation, drawing_view::kDetails, {}};
+    const SSurfaceLayout& wing = layout.wing;
+    details.prims.push_back(LinePrim({plan.FrameX(wing.rootLeadingEdge), wing.rootHeight},
+                                     {plan.FrameX(wing.rootLeadingEdge + wing.rootChord), wing.rootHeight}));
+    const SSurfaceLayout& tail = layout.horizontalTail;
+    details.prims.push_back(LinePrim({plan.FrameX(tail.rootLeadingEdge), tail.rootHeight},
+                                     {plan.FrameX(tail.rootLeadingEdge + tail.rootChord), tail.rootHeight}));
+    for (const SEngineLayout& engine : layout.engines) {
+        AddRectangle(details.prims, {plan.EngineFrontX(engine), engine.centreHeight - engine.diameter / 2},
+                     {plan.EngineRearX(engine), engine.centreHeight + engine.diameter / 2});
+    }
+    for (const SGearGroupSource& group : a.gear) {
+        for (const SPlacedWheel& w : PlaceWheels(group)) {
+            if (w.y < 0.0) {
+                continue;  // the right side hides behind the left
+            }
+            const CPoint2D hub(w.x, w.diameter / 2);
+            details.prims.push_back(CirclePrim(hub, w.diameter / 2));
+            details.prims.push_back(LinePrim(hub, {w.x, plan.FuselageBottom(plan.NoseX() - w.x)}));
+        }
+    }
+    for (const SDoorSource& door : a.doors) {
+        if (door.y >= 0.0) {
+            AddRectangle(details.prims, {plan.FrameX(door.x - door.width / 2), door.sillMin},
+                         {plan.FrameX(door.x + door.width / 2), door.sillMin + door.height});
+        }
+    }
+
+    elements.push_back(std::move(outline));
+    elements.push_back(std::move(fill));
+    elements.push_back(std::move(details));
+}
+
+void AddFrontView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
+    const SAirplaneSource& a = plan.Airplane();
+    const SAirplaneLayout& layout = a.layout;
+    const SFuselageLayout& f = layout.fuselage;
+    const CPoint2D centre(0.0, f.bottomHeight + f.height / 2);
+    const double top = f.bottomHeight + f.height;
+
+    SDrawingElement outline{drawing_element::kFrontElevation, drawing_view::kOutline, {}};
+    // The fuselage section: an ellipse whose major axis stands upright when it is taller than wide.
+    const bool upright = f.height > f.width;
+    outline.prims.push_back(EllipticArcPrim(centre, std::max(f.width, f.height) / 2,
+                                            std::min(f.width, f.height) / 2, upright ? kPi / 2 : 0.0, 0.0,
+                                            2 * kPi));
+    const std::vector<CPoint2D> wing = plan.FrontWing();
+    AddPolyline(outline.prims, wing);
+    AddPolyline(outline.prims, MirroredInX(wing));
+    const double fin = kFinThickness * layout.verticalTail.rootChord / 2;
+    AddRectangle(outline.prims, {-fin, top}, {fin, a.tailHeight});
+    const SSurfaceLayout& tail = layout.horizontalTail;
+    const double tailHalf = kTailThickness * tail.rootChord / 2;
+    AddRectangle(outline.prims, {-tail.span / 2, tail.rootHeight - tailHalf},
+                 {tail.span / 2, tail.rootHeight + tailHalf});
+    for (const SEngineLayout& engine : layout.engines) {
+        for (const double side : {1.0, -1.0}) {
+            outline.prims.push_back(CirclePrim({side * engine.y, engine.centreHeight}, engine.diameter / 2));
+        }
+    }
+
+    SDrawingElement fill{drawing_element::kFrontElevation, drawing_view::kFill, {}};
+    AddPolyline(fill.prims, EllipsePolygon(centre, f.width / 2, f.height / 2, kEllipseSegments));
+
+    SDrawingElement details{drawing_element::kFrontElevation, drawing_view::kDetails, {}};
+    for (const SEngineLayout& engine : layout.engines) {
+        for (const double side : {1.0, -1.0}) {
+            details.prims.push_back(
+                CirclePrim({side * engine.y, engine.centreHeight}, kFanRadius * engine.diameter));
+        }
+    }
+    for (const SGearGroupSource& group : a.gear) {
+        for (const SPlacedWheel& w : PlaceWheels(group)) {
+            AddRectangle(details.prims, {w.y - w.width / 2, 0.0}, {w.y + w.width / 2, w.diameter});
+        }
+    }
+
+    elements.push_back(std::move(outline));
+    elements.push_back(std::move(fill));
+    elements.push_back(std::move(details));
+}
+
+void AddJetBlast(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
+    const SAirplaneSource& a = plan.Airplane();
+    const double start = JetBlastStartX(a);
+    for (const SJetBlastSource& blast : a.jetBlast) {
+        const double far = plan.TailX() - blast.impactLength;
+        SDrawingElement contour{
+            JetBlastElementId(blast.thrust, JetBlastSubType(blast.speed)), drawing_view::kOutline, {}};
+        contour.prims.push_back(
+            EllipticArcPrim({(start + far) / 2, 0.0}, (start - far) / 2, blast.halfWidth, 0.0, 0.0, 2 * kPi));
+        elements.push_back(std::move(contour));
+    }
+}
+
+}  // namespace
+
+double JetBlastStartX(const SAirplaneSource& airplane) {
+    const CAirplanePlanform plan(airplane);
+    double start = plan.TailX();
+    bool engines = false;
+    for (const SEngineLayout& engine : airplane.layout.engines) {
+        start = engines ? std::min(start, plan.EngineRearX(engine)) : plan.EngineRearX(engine);
+        engines = true;
+    }
+    return start;
+}
+
+std::vector<SDrawingElement> DrawAirplane(const SAirplaneSource& airplane) {
+    const CAirplanePlanform plan(airplane);
+    std::vector<SDrawingElement> elements;
+    AddPlanView(plan, elements);
+    AddGearDetails(airplane, elements);
+    AddSideView(plan, elements);
+    AddFrontView(plan, elements);
+    AddJetBlast(plan, elements);
+    return elements;
+}
+
+std::vector<SDrawingElement> DrawHelicopter(const SHelicopterSource& h) {
+    const SHelicopterLayout& l = h.layout;
+    const double cabinHalf = l.cabinWidth / 2;
+    const double boomHalf = l.boomWidth / 2;
+    const double noseLength = std::min(cabinHalf, l.cabinLength);
+    const double cabinEnd = l.noseX - l.cabinLength;
+    const double taperEnd = std::max(l.tailX, cabinEnd - std::min(l.cabinWidth, (cabinEnd - l.tailX) / 2));
+
+    // The left half from the nose to the tail: a rounded nose, the cabin, a taper and the tail boom.
+    std::vector<CPoint2D> half;
+    for (int i = 0; i <= kNoseSteps; ++i) {
+        const double a = kPi / 2 * i / kNoseSteps;
+        half.emplace_back(l.noseX - noseLength * (1.0 - std::cos(a)), cabinHalf * std::sin(a));
+    }
+    half.emplace_back(cabinEnd, cabinHalf);
+    half.emplace_back(taperEnd, boomHalf);
+    half.emplace_back(l.tailX, boomHalf);
+    half.emplace_back(l.tailX, 0.0);
+    std::vector<CPoint2D> outline = half;
+    for (std::size_t i = half.size() - 1; i-- > 1;) {
+        outline.emplace_back(half[i].x, -half[i].y);
+    }
+    outline.push_back(outline.front());
+
+    SDrawingElement outlineElement{drawing_element::kPlan, drawing_view::kOutline, {}};
+    AddPolyline(outlineElement.prims, outline);
+    SDrawingElement fill{drawing_element::kPlan, drawing_view::kFill, outlineElement.prims};
+
+    SDrawingElement details{drawing_element::kPlan, drawing_view::kDetails, {}};
+    details.prims.push_back(CirclePrim({l.rotorX, 0.0}, h.rotorDiameter / 2));
+    details.prims.push_back(CirclePrim({l.rotorX, 0.0}, kMastRadius));
+    const double tailRotorY = boomHalf + kTailRotorGap;
+    details.prims.push_back(LinePrim({l.tailX, tailRotorY}, {l.tailX + l.tailRotorDiameter, tailRotorY}));
+    if (h.OnWheels()) {
+        for (const SGearGroupSource& group : h.gear) {
+            for (const SPlacedWheel& w : PlaceWheels(group)) {
+                if (w.y != 0.0) {
+                    details.prims.push_back(LinePrim({w.x, 0.0}, {w.x, w.y}));  // the axle out to the wheel
+                }
+            }
+        }
+    } else {
+        for (const double side : {1.0, -1.0}) {
+            const double y = side * h.skidWidth / 2;
+            AddRectangle(details.prims, {l.skidX - h.skidLength / 2, y - kSkidBarWidth / 2},
+                         {l.skidX + h.skidLength / 2, y + kSkidBarWidth / 2});
+        }
+    }
+    details.prims.push_back(
+        TextPrim({(l.noseX + cabinEnd) / 2, 0.0}, 0.0, kNameHeight * l.cabinWidth, h.name));
+
+    return {std::move(outlineElement), std::move(fill), std::move(details)};
+}

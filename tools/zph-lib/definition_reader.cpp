@@ -1,0 +1,155 @@
+#include "tools/zph-lib/definition_reader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "tools/zph-lib/aerodrome_classes.h"
+#include "tools/zph-lib/definition_builder.h"
+#include "tools/zph-lib/gear_layout.h"
+#include "tools/zph-lib/source_reader.h"
+#include "vehicles/library/aerodrome_codes.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+
+template <class T>
+T Get(const std::uint8_t* bytes, std::size_t offset) {
+    T value{};
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+std::string SourceOf(const CSODefObjectInfo& info) {
+    return info.Revisions.empty() ? std::string() : info.Revisions.front().Text;
+}
+
+SWeights WeightsOf(const CSODefDataBase& data) {
+    return {data.GetIntProperty(data_property::kMaxTakeOffWeight, 0),
+            data.GetIntProperty(data_property::kMaxTaxiWeight, 0),
+            data.GetIntProperty(data_property::kMaxLandingWeight, 0)};
+}
+
+bool DescribeGear(const CSODefGearList& list, std::vector<SGearGroupSource>& gear, std::string& error) {
+    gear.clear();
+    for (const CSODefGearGroup& set : list.sets) {
+        SGearGroupSource group;
+        if (!DescribeWheelSet(set, group, error)) {
+            error = "gear[" + std::to_string(gear.size()) + "]: " + error;
+            return false;
+        }
+        gear.push_back(group);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DateTextOf(double oleDate) {
+    using namespace std::chrono;
+    constexpr double kLatestDay = 2958465.0;  // 31 December 9999
+    if (!std::isfinite(oleDate) || oleDate < 0.0 || oleDate > kLatestDay) {
+        return {};  // a date from a library is outside input
+    }
+    const year_month_day epoch{year{1899}, month{12}, day{30}};
+    const year_month_day date{sys_days(epoch) + days(static_cast<int>(std::floor(oleDate)))};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+bool DescribeAirplane(const CSODefDataAirplane& airplane, const std::string& maker, SAirplaneSource& a,
+                      std::string& error) {
+    namespace m = airplane_main;
+    const CSODefObjectInfo& info = airplane.m_objectInfo;
+    const TFixedBlock<156>& block = airplane.m_mainBlock;
+    a = SAirplaneSource();
+    a.id = static_cast<int>(info.Handle.GetId());
+    a.maker = maker;
+    a.series = info.Title;
+    a.name = info.Name;
+    a.source = SourceOf(info);
+    a.designators = {airplane.m_icaoDesignator, airplane.m_iataTypeCode, airplane.m_wakeCategory};
+    a.codes.icao = CodeLetterText(airplane.GetIcaoCat(), regulation::kIcao);
+    a.codes.easa = CodeLetterText(airplane.GetEasaCat(), regulation::kEasa);
+    a.codes.faaAdg = CodeLetterText(airplane.GetFaaAdg(), regulation::kFaa);
+    if (airplane.HasIntProperty(data_property::kFaaTdg)) {
+        a.codes.faaTdg = TaxiwayDesignGroupText(airplane.GetFaaTdg());
+    }
+    a.weights = WeightsOf(airplane);
+    a.maxSeats = airplane.GetIntProperty(data_property::kMaxSeats, 0);
+
+    const double noseX = block.GetFloat(m::kNoseToMainGearCentre);
+    a.overallLength = block.GetFloat(m::kOverallLength);
+    a.wingspan = 2.0 * block.GetFloat(m::kHalfWingspan);
+    a.tailHeight = airplane.m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+    a.tailHeightEmpty = airplane.m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
+    a.wheelbase = double{block.GetFloat(m::kNoseToMainGear)} - block.GetFloat(m::kValue28);
+    a.noseToNoseGear = noseX - block.GetFloat(m::kNoseToMainGear);
+    a.outerMainGearWheelSpan = GetOuterMainGearWheelSpan(airplane);
+    a.cockpitToMainGear = block.GetFloat(m::kCockpitToMainGear);
+    a.engineSpanOuter = 2.0 * block.GetFloat(m::kRefPointY);
+    a.maxSteeringAngle = block.GetFloat(m::kMaxSteeringAngle) * kDegreesPerRadian;
+    a.maxSteeringAngleAsymmetric = block.GetFloat(m::kMaxSteeringAsymmetric) * kDegreesPerRadian;
+
+    if (!DescribeGear(airplane.m_wheelSets, a.gear, error)) {
+        return false;
+    }
+
+    for (const SSODefLabelledItem& item : airplane.m_labelledItems) {
+        const std::uint8_t* bytes = item.bytes.data();
+        SDoorSource door;
+        door.number = Get<std::int32_t>(bytes, door_record::kNumber);
+        door.name = item.text;
+        door.x = noseX - Get<float>(bytes, door_record::kX);
+        door.y = Get<float>(bytes, door_record::kY);
+        door.width = Get<float>(bytes, door_record::kWidth);
+        door.height = Get<float>(bytes, door_record::kHeight);
+        door.sillMin = Get<float>(bytes, door_record::kSillMin);
+        door.sillMax = Get<float>(bytes, door_record::kSillMax);
+        a.doors.push_back(door);
+    }
+    for (const SSODefServicePoint& point : airplane.m_servicePoints.points) {
+        a.servicePoints.push_back({point.type, noseX - point.x, point.y, point.value12, point.value16,
+                                   point.height * kDegreesPerRadian});
+    }
+    const std::vector<double>& speeds = JetBlastSpeeds();
+    for (const SSODefJetBlastEntry& entry : airplane.m_jetBlast.entries) {
+        const auto subType = static_cast<std::size_t>(entry.GetSubIndex());
+        if (subType >= speeds.size() || entry.distances.empty()) {
+            error = "jet_blast: an entry without contour speed or impact length";
+            return false;
+        }
+        double halfWidth = 0.0;
+        for (const auto& [x, y] : entry.contour) {
+            halfWidth = std::max(halfWidth, std::abs(double{y}));
+        }
+        a.jetBlast.push_back({entry.GetSetting(), speeds[subType], entry.distances.front(), halfWidth});
+    }
+    return true;
+}
+
+bool DescribeHelicopter(const CSODefDataHelicopter& helicopter, const std::string& maker,
+                        SHelicopterSource& h, std::string& error) {
+    namespace b = helicopter_block;
+    const CSODefObjectInfo& info = helicopter.m_objectInfo;
+    h = SHelicopterSource();
+    h.id = static_cast<int>(info.Handle.GetId());
+    h.maker = maker;
+    h.name = info.Name;
+    h.source = SourceOf(info);
+    h.designators.icao = helicopter.GetIcaoDesignator("");
+    h.weights.maxTakeOff = helicopter.GetIntProperty(data_property::kMaxTakeOffWeight, 0);
+    h.maxSeats = helicopter.GetIntProperty(data_property::kMaxSeats, 0);
+    h.overallLength = helicopter.m_block.GetFloat(b::kOverallLength);
+    h.rotorDiameter = helicopter.m_block.GetFloat(b::kRotorDiameter);
+    h.skidLength = helicopter.m_block.GetFloat(b::kSkidLength);
+    h.skidWidth = helicopter.m_block.GetFloat(b::kSkidWidth);
+    h.maxSteeringAngle = helicopter.m_block.GetFloat(b::kMaxSteeringAngle) * kDegreesPerRadian;
+    return DescribeGear(helicopter.m_wheelSets, h.gear, error);
+}

@@ -1,0 +1,540 @@
+#include "tools/zph-lib/source_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "tools/zph-lib/json_field.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxLibraryId = 19999;  // below the template ids 20000 to 20500
+constexpr int kMaxWeight = 2000000;   // kg
+constexpr int kMaxSeats = 2000;
+constexpr int kMaxWheelsAcross = 4;
+constexpr int kMaxAxles = 4;
+constexpr std::size_t kMaxAirplaneGearGroups = 8;
+constexpr std::size_t kMaxEngines = 3;        // per side: the engine records hold three
+constexpr std::size_t kMaxListEntries = 255;  // doors, service points, jet-blast entries (one-byte counts)
+
+std::string ReadDate(const CJsonField& field) {
+    const std::string text = field.Text();
+    const bool shaped =
+        text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    const int month = shaped ? std::stoi(text.substr(5, 2)) : 0;
+    const int day = shaped ? std::stoi(text.substr(8, 2)) : 0;
+    if (!shaped || month < 1 || month > 12 || day < 1 || day > 31) {
+        field.Fail("must be a date written YYYY-MM-DD");
+    }
+    return text;
+}
+
+SDesignators ReadDesignators(const CJsonField& field, bool airplane) {
+    SDesignators designators;
+    if (airplane) {
+        field.AllowOnly({"icao", "iata", "wake"});
+        designators.iata = field.OptionalText("iata");
+        designators.wake = field.OptionalText("wake");
+    } else {
+        field.AllowOnly({"icao"});
+    }
+    designators.icao = field.OptionalText("icao");
+    return designators;
+}
+
+SPublishedCodes ReadPublishedCodes(const CJsonField& field) {
+    field.AllowOnly({"icao", "easa", "faa_adg", "faa_tdg"});
+    SPublishedCodes codes{field.RequiredText("icao"), field.RequiredText("easa"),
+                          field.RequiredText("faa_adg"), field.OptionalText("faa_tdg")};
+    // The texts themselves are checked against the regulations' tables by the definition builder.
+    return codes;
+}
+
+SWeights ReadWeights(const CJsonField& field, bool airplane) {
+    SWeights weights;
+    if (airplane) {
+        field.AllowOnly({"max_take_off", "max_taxi", "max_landing"});
+        weights.maxTaxi = field.OptionalInteger("max_taxi", 1, kMaxWeight);
+        weights.maxLanding = field.OptionalInteger("max_landing", 1, kMaxWeight);
+    } else {
+        field.AllowOnly({"max_take_off"});
+    }
+    weights.maxTakeOff = field.OptionalInteger("max_take_off", 1, kMaxWeight);
+    return weights;
+}
+
+// A gear group; `xRule` says whether "x" is forbidden (0), optional (1) or required (2).
+SGearGroupSource ReadGearGroup(const CJsonField& field, int xRule) {
+    field.AllowOnly({"x", "track", "wheels_across", "wheel_spacing", "axles", "axle_spacing", "tyre_m"});
+    SGearGroupSource group;
+    if (field.Has("x")) {
+        if (xRule == 0) {
+            field.Member("x").Fail("is set by the wheelbase or the frame and may not be given");
+        }
+        group.x = field.RequiredNumber("x");
+    } else if (xRule == 2) {
+        field.Member("x");  // fails: missing
+    }
+    group.track = field.OptionalPositive("track");
+    group.wheelsAcross =
+        field.Has("wheels_across") ? field.RequiredInteger("wheels_across", 1, kMaxWheelsAcross) : 1;
+    group.axles = field.Has("axles") ? field.RequiredInteger("axles", 1, kMaxAxles) : 1;
+    if (group.wheelsAcross > 1) {
+        group.wheelSpacing = field.RequiredPositive("wheel_spacing");
+    } else if (field.Has("wheel_spacing")) {
+        field.Member("wheel_spacing").Fail("needs wheels_across above 1");
+    }
+    if (group.axles > 1) {
+        group.axleSpacing = field.RequiredPositive("axle_spacing");
+    } else if (field.Has("axle_spacing")) {
+        field.Member("axle_spacing").Fail("needs axles above 1");
+    }
+    const std::vector<CJsonField> tyre = field.Member("tyre_m").Items();
+    if (tyre.size() != 2) {
+        field.Member("tyre_m").Fail("must hold the tyre diameter and width");
+    }
+    group.tyreDiameter = tyre[0].Positive();
+    group.tyreWidth = tyre[1].Positive();
+    const double halfLegWidth = (group.wheelsAcross - 1) * group.wheelSpacing / 2 + group.tyreWidth / 2;
+    if (group.track > 0.0 && group.track / 2 <= halfLegWidth) {
+        field.Member("track").Fail("is too narrow for the wheels: the two legs would overlap");
+    }
+    return group;
+}
+
+SDoorSource ReadDoor(const CJsonField& field) {
+    field.AllowOnly({"number", "name", "x", "y", "width", "height", "sill_min", "sill_max"});
+    SDoorSource door;
+    door.number = field.RequiredInteger("number", 1, 255);
+    door.name = field.RequiredText("name");
+    door.x = field.RequiredPositive("x");
+    door.y = field.RequiredNumber("y");
+    door.width = field.RequiredPositive("width");
+    door.height = field.RequiredPositive("height");
+    door.sillMin = field.RequiredPositive("sill_min");
+    door.sillMax = field.RequiredPositive("sill_max");
+    if (door.sillMax < door.sillMin) {
+        field.Member("sill_max").Fail("must not be below sill_min");
+    }
+    return door;
+}
+
+SServicePointSource ReadServicePoint(const CJsonField& field) {
+    field.AllowOnly({"type", "x", "y", "height", "second_height", "label_direction_deg"});
+    SServicePointSource point;
+    point.type = field.RequiredInteger("type", 1, 18);
+    point.x = field.RequiredPositive("x");
+    point.y = field.RequiredNumber("y");
+    point.height = field.RequiredPositive("height");
+    point.secondHeight = field.OptionalPositive("second_height");
+    point.labelDirection = point.y >= 0.0 ? 90.0 : -90.0;
+    if (field.Has("label_direction_deg")) {
+        point.labelDirection = field.RequiredNumber("label_direction_deg");
+        if (std::abs(point.labelDirection) > 360.0) {
+            field.Member("label_direction_deg").Fail("must lie between -360 and 360");
+        }
+    }
+    return point;
+}
+
+SJetBlastSource ReadJetBlast(const CJsonField& field) {
+    field.AllowOnly({"thrust", "speed_ms", "impact_length", "half_width"});
+    SJetBlastSource blast;
+    blast.thrust = ParseThrust(field.RequiredText("thrust"));
+    if (blast.thrust == 0) {
+        field.Member("thrust").Fail("must be \"idle\", \"break-away\" or \"take-off\"");
+    }
+    blast.speed = field.RequiredPositive("speed_ms");
+    if (JetBlastSubType(blast.speed) < 0) {
+        field.Member("speed_ms")
+            .Fail("is none of the contour speeds 15.6, 22.2, 44.5, 66.7, 88.9, 111.1, 134.2, 178.9");
+    }
+    blast.impactLength = field.RequiredPositive("impact_length");
+    blast.halfWidth = field.RequiredPositive("half_width");
+    return blast;
+}
+
+SSurfaceLayout ReadSurface(const CJsonField& field, bool withSpan, bool withHeights) {
+    SSurfaceLayout surface;
+    surface.rootLeadingEdge = field.RequiredPositive("root_leading_edge");
+    surface.rootChord = field.RequiredPositive("root_chord");
+    surface.tipLeadingEdge = field.RequiredPositive("tip_leading_edge");
+    surface.tipChord = field.RequiredPositive("tip_chord");
+    if (withSpan) {
+        surface.span = field.RequiredPositive("span");
+    }
+    if (withHeights) {
+        surface.rootHeight = field.RequiredPositive("root_height");
+        surface.tipHeight = field.RequiredPositive("tip_height");
+    }
+    return surface;
+}
+
+SAirplaneLayout ReadAirplaneLayout(const CJsonField& field, const SAirplaneSource& airplane) {
+    field.AllowOnly({"fuselage", "wing", "horizontal_tail", "vertical_tail", "engines"});
+    SAirplaneLayout layout;
+    const CJsonField fuselage = field.Member("fuselage");
+    fuselage.AllowOnly({"width", "height", "nose_length", "tail_cone_length", "bottom_height"});
+    layout.fuselage.width = fuselage.RequiredPositive("width");
+    layout.fuselage.height = fuselage.RequiredPositive("height");
+    layout.fuselage.noseLength = fuselage.RequiredPositive("nose_length");
+    layout.fuselage.tailConeLength = fuselage.RequiredPositive("tail_cone_length");
+    layout.fuselage.bottomHeight = fuselage.RequiredPositive("bottom_height");
+    if (layout.fuselage.noseLength + layout.fuselage.tailConeLength >= airplane.overallLength) {
+        fuselage.Fail("nose and tail cone are longer than the airplane");
+    }
+    if (layout.fuselage.bottomHeight + layout.fuselage.height >= airplane.tailHeight) {
+        fuselage.Fail("the fuselage reaches above the tail height");
+    }
+
+    const CJsonField wing = field.Member("wing");
+    wing.AllowOnly(
+        {"root_leading_edge", "root_chord", "tip_leading_edge", "tip_chord", "root_height", "tip_height"});
+    layout.wing = ReadSurface(wing, false, true);
+    layout.wing.span = airplane.wingspan;
+    if (airplane.wingspan <= layout.fuselage.width) {
+        wing.Fail("the wingspan must exceed the fuselage width");
+    }
+
+    const CJsonField tail = field.Member("horizontal_tail");
+    tail.AllowOnly({"root_leading_edge", "root_chord", "tip_leading_edge", "tip_chord", "span", "height"});
+    layout.horizontalTail = ReadSurface(tail, true, false);
+    layout.horizontalTail.rootHeight = layout.horizontalTail.tipHeight = tail.RequiredPositive("height");
+
+    if (layout.horizontalTail.rootLeadingEdge < layout.wing.rootLeadingEdge + layout.wing.rootChord) {
+        tail.Member("root_leading_edge").Fail("must lie behind the wing root's trailing edge");
+    }
+
+    const CJsonField fin = field.Member("vertical_tail");
+    fin.AllowOnly({"root_leading_edge", "root_chord", "tip_leading_edge", "tip_chord"});
+    layout.verticalTail = ReadSurface(fin, false, false);
+
+    for (const SSurfaceLayout* surface : {&layout.wing, &layout.horizontalTail, &layout.verticalTail}) {
+        if (std::max(surface->rootLeadingEdge + surface->rootChord,
+                     surface->tipLeadingEdge + surface->tipChord) > airplane.overallLength) {
+            field.Fail("a wing or tail surface reaches behind the tail tip");
+        }
+    }
+
+    if (field.Has("engines")) {
+        const std::vector<CJsonField> engines = field.Member("engines").Items();
+        if (engines.size() > kMaxEngines) {
+            field.Member("engines").Fail("holds more than 3 engines per side");
+        }
+        for (const CJsonField& item : engines) {
+            item.AllowOnly({"y", "inlet_x", "length", "diameter", "centre_height"});
+            SEngineLayout engine;
+            engine.y = item.RequiredPositive("y");
+            engine.inletX = item.RequiredPositive("inlet_x");
+            engine.length = item.RequiredPositive("length");
+            engine.diameter = item.RequiredPositive("diameter");
+            engine.centreHeight = item.RequiredPositive("centre_height");
+            layout.engines.push_back(engine);
+        }
+    }
+    return layout;
+}
+
+template <class T, class TRead>
+std::vector<T> ReadList(const CJsonField& parent, const char* name, TRead read) {
+    std::vector<T> list;
+    if (!parent.Has(name)) {
+        return list;
+    }
+    const std::vector<CJsonField> items = parent.Member(name).Items();
+    if (items.size() > kMaxListEntries) {
+        parent.Member(name).Fail("holds more than 255 entries");
+    }
+    for (const CJsonField& item : items) {
+        list.push_back(read(item));
+    }
+    return list;
+}
+
+void ReadAirplane(const CJsonField& root, SAirplaneSource& a) {
+    root.AllowOnly({"kind", "id", "maker", "series", "name", "source", "designators", "published_codes",
+                    "weights_kg", "max_seats", "dimensions_m", "steering_deg", "gear", "doors",
+                    "service_points", "jet_blast", "layout"});
+    a.id = root.RequiredInteger("id", 1, kMaxLibraryId);
+    a.maker = root.RequiredText("maker");
+    a.series = root.RequiredText("series");
+    a.name = root.RequiredText("name");
+    a.source = root.RequiredText("source");
+    a.designators = ReadDesignators(root.Member("designators"), true);
+    a.codes = ReadPublishedCodes(root.Member("published_codes"));
+    if (root.Has("weights_kg")) {
+        a.weights = ReadWeights(root.Member("weights_kg"), true);
+    }
+    a.maxSeats = root.OptionalInteger("max_seats", 1, kMaxSeats);
+
+    const CJsonField dims = root.Member("dimensions_m");
+    dims.AllowOnly({"overall_length", "wingspan", "tail_height", "tail_height_empty", "wheelbase",
+                    "nose_to_nose_gear", "outer_main_gear_wheel_span", "cockpit_to_main_gear",
+                    "engine_span_outer"});
+    a.overallLength = dims.RequiredPositive("overall_length");
+    a.wingspan = dims.RequiredPositive("wingspan");
+    a.tailHeight = dims.RequiredPositive("tail_height");
+    a.tailHeightEmpty = dims.OptionalPositive("tail_height_empty");
+    a.wheelbase = dims.RequiredPositive("wheelbase");
+    a.noseToNoseGear = dims.RequiredPositive("nose_to_nose_gear");
+    a.outerMainGearWheelSpan = dims.RequiredPositive("outer_main_gear_wheel_span");
+    a.cockpitToMainGear = dims.OptionalPositive("cockpit_to_main_gear");
+    a.engineSpanOuter = dims.OptionalPositive("engine_span_outer");
+    if (a.noseToNoseGear + a.wheelbase >= a.overallLength) {
+        dims.Member("wheelbase").Fail("puts the main gear behind the tail tip");
+    }
+    if (a.outerMainGearWheelSpan >= a.wingspan) {
+        dims.Member("outer_main_gear_wheel_span").Fail("must be below the wingspan");
+    }
+
+    if (root.Has("steering_deg")) {
+        const CJsonField steering = root.Member("steering_deg");
+        steering.AllowOnly({"max", "max_asymmetric"});
+        a.maxSteeringAngle = steering.OptionalPositive("max");
+        a.maxSteeringAngleAsymmetric = steering.OptionalPositive("max_asymmetric");
+        for (const double angle : {a.maxSteeringAngle, a.maxSteeringAngleAsymmetric}) {
+            if (angle >= 90.0) {
+                steering.Fail("steering angles must lie below 90 degrees");
+            }
+        }
+    }
+
+    const std::vector<CJsonField> gear = root.Member("gear").Items();
+    if (gear.size() < 2 || gear.size() > kMaxAirplaneGearGroups) {
+        root.Member("gear").Fail("must hold the nose gear, the main gear and at most six further groups");
+    }
+    for (std::size_t i = 0; i < gear.size(); ++i) {
+        a.gear.push_back(ReadGearGroup(gear[i], i == 0 ? 0 : i == 1 ? 1 : 2));
+    }
+    a.gear[0].x = a.wheelbase;
+
+    a.doors = ReadList<SDoorSource>(root, "doors", ReadDoor);
+    a.servicePoints = ReadList<SServicePointSource>(root, "service_points", ReadServicePoint);
+    a.jetBlast = ReadList<SJetBlastSource>(root, "jet_blast", ReadJetBlast);
+    std::set<std::pair<int, int>> blastKeys;
+    for (std::size_t i = 0; i < a.jetBlast.size(); ++i) {
+        if (!blastKeys.insert({a.jetBlast[i].thrust, JetBlastSubType(a.jetBlast[i].speed)}).second) {
+            root.Member("jet_blast").Items()[i].Fail("repeats the thrust and speed of an earlier entry");
+        }
+    }
+    for (std::size_t i = 0; i < a.doors.size(); ++i) {
+        if (a.doors[i].x >= a.overallLength) {
+            root.Member("doors").Items()[i].Member("x").Fail("lies behind the tail tip");
+        }
+    }
+    for (std::size_t i = 0; i < a.servicePoints.size(); ++i) {
+        if (a.servicePoints[i].x >= a.overallLength) {
+            root.Member("service_points").Items()[i].Member("x").Fail("lies behind the tail tip");
+        }
+    }
+    a.layout = ReadAirplaneLayout(root.Member("layout"), a);
+}
+
+void ReadHelicopter(const CJsonField& root, SHelicopterSource& h) {
+    root.AllowOnly({"kind", "id", "maker", "name", "source", "designators", "weights_kg", "max_seats",
+                    "dimensions_m", "steering_deg", "gear", "layout"});
+    h.id = root.RequiredInteger("id", 1, kMaxLibraryId);
+    h.maker = root.RequiredText("maker");
+    h.name = root.RequiredText("name");
+    h.source = root.RequiredText("source");
+    if (root.Has("designators")) {
+        h.designators = ReadDesignators(root.Member("designators"), false);
+    }
+    if (root.Has("weights_kg")) {
+        h.weights = ReadWeights(root.Member("weights_kg"), false);
+    }
+    h.maxSeats = root.OptionalInteger("max_seats", 1, kMaxSeats);
+
+    const CJsonField dims = root.Member("dimensions_m");
+    dims.AllowOnly({"overall_length", "rotor_diameter", "skid_length", "skid_width"});
+    h.overallLength = dims.RequiredPositive("overall_length");
+    h.rotorDiameter = dims.RequiredPositive("rotor_diameter");
+    if (root.Has("gear")) {
+        const std::vector<CJsonField> gear = root.Member("gear").Items();
+        if (gear.size() != 2) {
+            root.Member("gear").Fail("must hold the steered wheel group and the main wheels");
+        }
+        h.gear.push_back(ReadGearGroup(gear[0], 2));
+        h.gear.push_back(ReadGearGroup(gear[1], 0));
+        if (h.gear[0].x == 0.0) {
+            gear[0].Member("x").Fail(
+                "must not be 0: the steered wheels stand ahead of or behind the main wheels");
+        }
+        if (dims.Has("skid_length") || dims.Has("skid_width")) {
+            dims.Fail("a helicopter on wheels has no skids");
+        }
+        if (root.Has("steering_deg")) {
+            const CJsonField steering = root.Member("steering_deg");
+            steering.AllowOnly({"max"});
+            h.maxSteeringAngle = steering.RequiredPositive("max");
+            if (h.maxSteeringAngle > 180.0) {
+                steering.Member("max").Fail("must not exceed 180 degrees");
+            }
+        }
+    } else {
+        h.skidLength = dims.RequiredPositive("skid_length");
+        h.skidWidth = dims.RequiredPositive("skid_width");
+        if (root.Has("steering_deg")) {
+            root.Member("steering_deg").Fail("a helicopter on skids has nothing to steer");
+        }
+    }
+
+    const CJsonField layout = root.Member("layout");
+    layout.AllowOnly({"nose_x", "tail_x", "cabin_length", "cabin_width", "boom_width", "rotor_x",
+                      "tail_rotor_diameter", "skid_x"});
+    SHelicopterLayout& l = h.layout;
+    l.noseX = layout.RequiredNumber("nose_x");
+    l.tailX = layout.RequiredNumber("tail_x");
+    l.cabinLength = layout.RequiredPositive("cabin_length");
+    l.cabinWidth = layout.RequiredPositive("cabin_width");
+    l.boomWidth = layout.RequiredPositive("boom_width");
+    l.rotorX = layout.RequiredNumber("rotor_x");
+    l.tailRotorDiameter = layout.RequiredPositive("tail_rotor_diameter");
+    if (!h.OnWheels()) {
+        l.skidX = layout.RequiredNumber("skid_x");
+    } else if (layout.Has("skid_x")) {
+        layout.Member("skid_x").Fail("a helicopter on wheels has no skids");
+    }
+    if (l.noseX - l.tailX <= l.cabinLength || l.boomWidth >= l.cabinWidth) {
+        layout.Fail("the cabin must be shorter than the fuselage and wider than the tail boom");
+    }
+}
+
+template <class TRead>
+bool Guarded(std::string& error, TRead read) {
+    try {
+        read();
+        return true;
+    } catch (const CSourceError& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+const std::vector<double>& JetBlastSpeeds() {
+    static const std::vector<double> speeds = {15.6, 22.2, 44.5, 66.7, 88.9, 111.1, 134.2, 178.9};
+    return speeds;
+}
+
+int JetBlastSubType(double speed) {
+    const std::vector<double>& speeds = JetBlastSpeeds();
+    for (std::size_t i = 0; i < speeds.size(); ++i) {
+        if (std::abs(speeds[i] - speed) < 0.05) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+int ParseThrust(const std::string& text) {
+    const std::map<std::string, int> thrusts = {{"idle", SJetBlastSource::kIdle},
+                                                {"break-away", SJetBlastSource::kBreakAway},
+                                                {"take-off", SJetBlastSource::kTakeOff}};
+    const auto it = thrusts.find(text);
+    return it == thrusts.end() ? 0 : it->second;
+}
+
+std::string ThrustText(int thrust) {
+    switch (thrust) {
+        case SJetBlastSource::kIdle:
+            return "idle";
+        case SJetBlastSource::kBreakAway:
+            return "break-away";
+        case SJetBlastSource::kTakeOff:
+            return "take-off";
+        default:
+            return {};
+    }
+}
+
+bool ParseLibrarySource(const Json::Value& root, const std::string& file, SLibrarySource& library,
+                        std::string& error) {
+    return Guarded(error, [&] {
+        const CJsonField field(root, file, "");
+        field.AllowOnly({"version", "build", "description", "release_date", "release_notes"});
+        library.version = field.RequiredInteger("version", 1, 999);
+        library.build = field.RequiredInteger("build", 0, 999999);
+        library.description = field.RequiredText("description");
+        library.releaseDate = ReadDate(field.Member("release_date"));
+        library.releaseNotes = field.RequiredText("release_notes");
+    });
+}
+
+bool ParseAirplaneSource(const Json::Value& root, const std::string& file, SAirplaneSource& airplane,
+                         std::string& error) {
+    airplane = SAirplaneSource();
+    return Guarded(error, [&] { ReadAirplane(CJsonField(root, file, ""), airplane); });
+}
+
+bool ParseHelicopterSource(const Json::Value& root, const std::string& file, SHelicopterSource& helicopter,
+                           std::string& error) {
+    helicopter = SHelicopterSource();
+    return Guarded(error, [&] { ReadHelicopter(CJsonField(root, file, ""), helicopter); });
+}
+
+bool ReadLibrarySources(const fs::path& folder, SLibrarySources& sources, std::string& error) {
+    sources = SLibrarySources();
+    return Guarded(error, [&] {
+        const fs::path libraryFile = folder / "library.json";
+        std::string partError;
+        if (!ParseLibrarySource(LoadJsonFile(libraryFile), libraryFile.string(), sources.library,
+                                partError)) {
+            throw CSourceError(partError);
+        }
+
+        std::error_code listError;
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(folder / "types", listError), end; !listError && it != end;
+             it.increment(listError)) {
+            if (it->path().extension() == ".json") {
+                files.push_back(it->path());
+            }
+        }
+        if (listError) {
+            throw CSourceError((folder / "types").string() +
+                               ": cannot list the type files: " + listError.message());
+        }
+        if (files.empty()) {
+            throw CSourceError((folder / "types").string() + ": holds no type files (*.json)");
+        }
+        std::sort(files.begin(), files.end());
+
+        std::map<int, std::string> fileOfId;
+        for (const fs::path& path : files) {
+            const std::string file = path.string();
+            const Json::Value root = LoadJsonFile(path);
+            const CJsonField top(root, file, "");
+            const std::string kind = top.RequiredText("kind");
+            int id = 0;
+            if (kind == "airplane") {
+                SAirplaneSource airplane;
+                if (!ParseAirplaneSource(root, file, airplane, partError)) {
+                    throw CSourceError(partError);
+                }
+                id = airplane.id;
+                sources.airplanes.push_back(std::move(airplane));
+                sources.airplaneFiles.push_back(file);
+            } else if (kind == "helicopter") {
+                SHelicopterSource helicopter;
+                if (!ParseHelicopterSource(root, file, helicopter, partError)) {
+                    throw CSourceError(partError);
+                }
+                id = helicopter.id;
+                sources.helicopters.push_back(std::move(helicopter));
+                sources.helicopterFiles.push_back(file);
+            } else {
+                top.Member("kind").Fail("must be \"airplane\" or \"helicopter\"");
+            }
+            const auto [it, added] = fileOfId.emplace(id, file);
+            if (!added) {
+                top.Member("id").Fail("is also the id of " + it->second);
+            }
+        }
+    });
+}

@@ -1,0 +1,204 @@
+// Building data objects from readable definitions: what the program reads back (value codes,
+// properties, blocks, records), the checks of published codes and wheel span, and the way back from
+// a written and re-read definition to the readable form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+#include "geometry/archive.h"
+#include "tools/zph-lib/aerodrome_classes.h"
+#include "tools/zph-lib/definition_builder.h"
+#include "tools/zph-lib/definition_reader.h"
+#include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/source_writer.h"
+#include "tools/zph-lib/tests/zphlib_test_util.h"
+#include "vehicles/library/aerodrome_codes.h"
+#include "vehicles/library/factory_registry.h"
+
+using namespace zphlib_test;
+
+namespace {
+
+constexpr int kPart = vehicle_part::kSingleVehicle;
+constexpr double kSingle = 1e-5;  // single-precision storage, relative
+
+SLibrarySource TestLibrary() {
+    return {7, 3, "test library", "2025-01-31", "notes"};
+}
+
+SAirplaneSource FixtureAirplane(const std::function<void(Json::Value&)>& change = {}) {
+    Json::Value root = LoadFixture("airplane.json");
+    if (change) {
+        change(root);
+    }
+    SAirplaneSource airplane;
+    std::string error;
+    EXPECT_TRUE(ParseAirplaneSource(root, "airplane.json", airplane, error)) << error;
+    return airplane;
+}
+
+// Writes the object with its own writer and reads it back through the data factory.
+std::unique_ptr<CSODefDataBase> WrittenAndRead(const CSODefDataBase& data) {
+    CSODefArchive archive;
+    EXPECT_TRUE(data.Write(archive));
+    return CreateData(archive);
+}
+
+}  // namespace
+
+TEST(DefinitionBuilder, AirplaneReadsBackAsTheProgramSeesIt) {
+    const SAirplaneSource source = FixtureAirplane();
+    CSODefDataAirplane airplane;
+    std::string error;
+    ASSERT_TRUE(BuildAirplane(source, TestLibrary(), airplane, error)) << error;
+
+    // Frame: main gear centre at 0, nose at nose-to-nose-gear + wheelbase.
+    EXPECT_NEAR(airplane.GetValue(vehicle_value::kSteeringWheelbase, kPart), 13.0, 13.0 * kSingle);
+    EXPECT_NEAR(airplane.GetValue(vehicle_value::kMaxSteeringAngle, kPart), 70.0 * std::numbers::pi / 180,
+                kSingle);
+    EXPECT_NEAR(airplane.GetValue(vehicle_value::kMaxSteeringAngleAsymmetric, kPart),
+                60.0 * std::numbers::pi / 180, kSingle);
+    EXPECT_NEAR(airplane.GetValue(vehicle_value::kOverallLength, kPart), 36.0, 36.0 * kSingle);
+    EXPECT_NEAR(airplane.GetValue(11, kPart) - airplane.GetValue(12, kPart), 13.0,
+                13.0 * kSingle);  // sheet wheelbase
+    EXPECT_NEAR(airplane.GetValue(17, kPart), 18.0, 18.0 * kSingle);
+    EXPECT_NEAR(2 * airplane.GetValue(18, kPart), 34.0, 34.0 * kSingle);
+    EXPECT_NEAR(airplane.GetValue(13, kPart), 15.5, 15.5 * kSingle);
+    EXPECT_NEAR(GetOuterMainGearWheelSpan(airplane), 8.4, 8.4 * kSingle);
+    EXPECT_NEAR(2 * airplane.m_mainBlock.GetFloat(airplane_main::kRefPointY), 11.0, 11.0 * kSingle);
+    // The wing tip lies behind the main gear: its trailing corner is the farther one.
+    EXPECT_NEAR(airplane.GetValue(19, kPart), 18.0 - (19.5 + 1.5), 1e-4);
+    EXPECT_FLOAT_EQ(airplane.m_secondBlock.GetFloat(airplane_second::kTailHeightFull), 11.5f);
+    EXPECT_FLOAT_EQ(airplane.m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty), 11.8f);
+
+    EXPECT_EQ(CodeLetterText(airplane.GetIcaoCat(), regulation::kIcao), "C");
+    EXPECT_EQ(CodeLetterText(airplane.GetEasaCat(), regulation::kEasa), "C");
+    EXPECT_EQ(CodeLetterText(airplane.GetFaaAdg(), regulation::kFaa), "III");
+    EXPECT_EQ(GetTaxiwayDesignGroupText(airplane.GetFaaTdg()), "3");
+    std::vector<int> keys;
+    for (const auto& [key, value] : airplane.m_intProperties) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));  // ascending, as lookups need
+    EXPECT_EQ(airplane.GetIcaoDesignator(""), "T100");
+    EXPECT_EQ(airplane.m_objectInfo.Flags & object_flags::kAirplane, object_flags::kAirplane);
+    EXPECT_EQ(airplane.m_objectInfo.Revisions.at(0).Text, source.source);
+
+    // Engines: one a side; the reference point is the first engine's inlet.
+    EXPECT_EQ(airplane.m_mainBlock.GetByte(airplane_main::kRefPointSelector), 1);
+    EXPECT_NEAR(airplane.GetRefPointX(), 18.0 - 10.5, 1e-5);
+
+    // The jet-blast entries name their contour drawings, which exist, and end at the impact length.
+    const SSODefJetBlastEntry& takeOff =
+        airplane.m_jetBlast.FindJetBlastEntry(SSODefJetBlastEntry::kTakeOff, 0);
+    std::uint16_t element = 0;
+    std::memcpy(&element, takeOff.head.data() + jet_blast_head::kElementId, sizeof element);
+    EXPECT_TRUE(airplane.m_drawings.Contains(element, 5));
+    EXPECT_NEAR(takeOff.GetHeadFloat(jet_blast_head::kFarEndX), (18.0 - 36.0) - 450.0, 1e-3);
+}
+
+TEST(DefinitionBuilder, WrittenDefinitionsDescribeTheirSource) {
+    const SAirplaneSource airplaneSource = FixtureAirplane();
+    CSODefDataAirplane airplane;
+    std::string error;
+    ASSERT_TRUE(BuildAirplane(airplaneSource, TestLibrary(), airplane, error)) << error;
+    const std::unique_ptr<CSODefDataBase> airplaneBack = WrittenAndRead(airplane);
+    const auto* readAirplane = dynamic_cast<const CSODefDataAirplane*>(airplaneBack.get());
+    ASSERT_NE(readAirplane, nullptr);
+    SAirplaneSource described;
+    ASSERT_TRUE(DescribeAirplane(*readAirplane, airplaneSource.maker, described, error)) << error;
+    const auto airplaneDifferences =
+        Differences(WithoutLayout(LoadFixture("airplane.json")), AirplaneToJson(described));
+    EXPECT_TRUE(airplaneDifferences.empty()) << ::testing::PrintToString(airplaneDifferences);
+
+    SHelicopterSource helicopterSource;
+    ASSERT_TRUE(
+        ParseHelicopterSource(LoadFixture("helicopter.json"), "helicopter.json", helicopterSource, error));
+    CSODefDataHelicopter helicopter;
+    ASSERT_TRUE(BuildHelicopter(helicopterSource, TestLibrary(), helicopter, error)) << error;
+    const std::unique_ptr<CSODefDataBase> helicopterBack = WrittenAndRead(helicopter);
+    const auto* readHelicopter = dynamic_cast<const CSODefDataHelicopter*>(helicopterBack.get());
+    ASSERT_NE(readHelicopter, nullptr);
+    SHelicopterSource describedHelicopter;
+    ASSERT_TRUE(DescribeHelicopter(*readHelicopter, helicopterSource.maker, describedHelicopter, error))
+        << error;
+    const auto helicopterDifferences =
+        Differences(WithoutLayout(LoadFixture("helicopter.json")), HelicopterToJson(describedHelicopter));
+    EXPECT_TRUE(helicopterDifferences.empty()) << ::testing::PrintToString(helicopterDifferences);
+}
+
+TEST(DefinitionBuilder, HelicopterStandsOnWheelsOrSkids) {
+    SHelicopterSource wheeled;
+    std::string error;
+    ASSERT_TRUE(ParseHelicopterSource(LoadFixture("helicopter.json"), "helicopter.json", wheeled, error))
+        << error;
+    CSODefDataHelicopter onWheels;
+    ASSERT_TRUE(BuildHelicopter(wheeled, TestLibrary(), onWheels, error)) << error;
+    EXPECT_TRUE(onWheels.StandsOnWheels());
+    EXPECT_NEAR(onWheels.GetValue(vehicle_value::kSteeringWheelbase, kPart), 4.0, 1e-6);
+    EXPECT_NEAR(onWheels.GetWheelTrack(), 3.0 + 0.2, 1e-6);  // outer edges of the main wheels
+
+    Json::Value root = LoadFixture("helicopter.json");
+    root.removeMember("gear");
+    root.removeMember("steering_deg");
+    root["dimensions_m"]["skid_length"] = 3.2;
+    root["dimensions_m"]["skid_width"] = 2.1;
+    root["layout"]["skid_x"] = 0.5;
+    SHelicopterSource skids;
+    ASSERT_TRUE(ParseHelicopterSource(root, "skids.json", skids, error)) << error;
+    CSODefDataHelicopter onSkids;
+    ASSERT_TRUE(BuildHelicopter(skids, TestLibrary(), onSkids, error)) << error;
+    EXPECT_FALSE(onSkids.StandsOnWheels());
+    EXPECT_NEAR(onSkids.GetGearExtent().x, 3.2, 1e-6);
+    EXPECT_NEAR(onSkids.GetGearExtent().y, 2.1, 1e-6);
+    EXPECT_EQ(onSkids.m_objectInfo.Title, "Testrotor");  // helicopters are filed by maker
+}
+
+TEST(DefinitionBuilder, RefusesFiguresThatContradictEachOther) {
+    const struct {
+        const char* name;
+        std::function<void(Json::Value&)> change;
+        const char* expected;
+    } cases[] = {
+        {"letter of another span", [](Json::Value& r) { r["published_codes"]["icao"] = "D"; },
+         "published_codes.icao: the published D differs from C"},
+        {"EASA letter unknown", [](Json::Value& r) { r["published_codes"]["easa"] = "G"; },
+         "published_codes.easa: \"G\" is no code"},
+        {"group of another tail height", [](Json::Value& r) { r["published_codes"]["faa_adg"] = "IV"; },
+         "published_codes.faa_adg: the published IV differs from III"},
+        {"ICAO letter for the FAA group", [](Json::Value& r) { r["published_codes"]["faa_adg"] = "C"; },
+         "published_codes.faa_adg"},
+        {"unknown taxiway group", [](Json::Value& r) { r["published_codes"]["faa_tdg"] = "2A"; },
+         "published_codes.faa_tdg"},
+        {"wider than code F", [](Json::Value& r) { r["dimensions_m"]["wingspan"] = 81; },
+         "larger than the largest"},
+        {"wheel span 6 cm off the gear",
+         [](Json::Value& r) { r["dimensions_m"]["outer_main_gear_wheel_span"] = 8.46; },
+         "dimensions_m.outer_main_gear_wheel_span"},
+    };
+    for (const auto& c : cases) {
+        const SAirplaneSource source = FixtureAirplane(c.change);
+        CSODefDataAirplane airplane;
+        std::string error;
+        EXPECT_FALSE(BuildAirplane(source, TestLibrary(), airplane, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+    const SAirplaneSource withinTolerance =
+        FixtureAirplane([](Json::Value& r) { r["dimensions_m"]["outer_main_gear_wheel_span"] = 8.44; });
+    CSODefDataAirplane airplane;
+    std::string error;
+    EXPECT_TRUE(BuildAirplane(withinTolerance, TestLibrary(), airplane, error)) << error;
+}
+
+TEST(DefinitionBuilder, DatesCountDaysFromTheOleEpoch) {
+    EXPECT_EQ(OleDateOf("1899-12-30"), 0.0);
+    EXPECT_EQ(OleDateOf("1900-03-01"), 61.0);
+    EXPECT_EQ(OleDateOf("2025-01-31"), 45688.0);
+    for (const char* date : {"1999-12-31", "2000-02-29", "2025-06-02"}) {
+        EXPECT_EQ(DateTextOf(OleDateOf(date)), date);
+    }
+}

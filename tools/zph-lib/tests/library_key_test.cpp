@@ -1,0 +1,70 @@
+// The library key from the machine settings: found where the program looks for it, refused with a
+// reason when missing, empty or of another type, and read from the file the environment names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/registry/settings_hive.h"
+#include "tools/zph-lib/library_key.h"
+#include "tools/zph-lib/tests/zphlib_test_util.h"
+
+using namespace zphlib_test;
+
+TEST(LibraryKey, ReadFromTheMachineHive) {
+    const struct {
+        const char* name;
+        const char* keyPath;
+        bool asText;
+        const char* value;
+        bool ok;
+        const char* reason;
+    } cases[] = {
+        {"present", kApplicationKeyPath, true, "k3y", true, ""},
+        {"other key path", "Software\\Other\\CAD", true, "k3y", false, "cannot be read"},
+        {"empty", kApplicationKeyPath, true, "", false, "is empty"},
+        {"a number", kApplicationKeyPath, false, "", false, "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        auto hive = settings::Hive::CreateInMemory();
+        settings::Key key;
+        ASSERT_EQ(hive->CreateKey(c.keyPath, key), settings::Result::kOk);
+        if (c.asText) {
+            key.WriteString(kLibraryKeyValue, c.value);
+        } else {
+            key.WriteNumber(kLibraryKeyValue, 7);
+        }
+        std::string read;
+        std::string error;
+        EXPECT_EQ(ReadLibraryKey(*hive, read, error), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(read, c.value);
+        } else {
+            EXPECT_NE(error.find("LibraryKey"), std::string::npos) << c.name << ": " << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        }
+    }
+}
+
+TEST(LibraryKey, ReadFromTheConfiguredMachineFile) {
+    const CTempFolder folder;
+    const fs::path file = folder.Path() / "machine.json";
+    WriteText(file, R"({ "Software\\Harvane\\Zephra\\3.2\\CAD": { "LibraryKey": "from the file" } })");
+    const char* previous = std::getenv("ZEPHRA_MACHINE_CONFIG");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("ZEPHRA_MACHINE_CONFIG", file.c_str(), 1);
+
+    std::string key;
+    std::string error;
+    EXPECT_TRUE(ReadLibraryKeyFromSettings(key, error)) << error;
+    EXPECT_EQ(key, "from the file");
+
+    ::setenv("ZEPHRA_MACHINE_CONFIG", (folder.Path() / "missing.json").c_str(), 1);
+    EXPECT_FALSE(ReadLibraryKeyFromSettings(key, error));
+    EXPECT_NE(error.find("missing.json"), std::string::npos) << error;
+
+    if (previous != nullptr) {
+        ::setenv("ZEPHRA_MACHINE_CONFIG", saved.c_str(), 1);
+    } else {
+        ::unsetenv("ZEPHRA_MACHINE_CONFIG");
+    }
+}

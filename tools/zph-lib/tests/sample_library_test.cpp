@@ -1,0 +1,196 @@
+// The bundled sample library: what it covers, that its published reference codes are the ones the
+// regulations give for its dimensions, that building it and dumping it gives back its sources, that
+// the program's tree files every type, and that a failed build leaves nothing behind and never shows
+// the key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "geometry/unit_server.h"
+#include "tools/zph-lib/aerodrome_classes.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/library_dump.h"
+#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/tests/zphlib_test_util.h"
+#include "tools/zph-lib/tree_listing.h"
+#include "vehicles/library/aerodrome_codes.h"
+
+using namespace zphlib_test;
+
+namespace {
+
+constexpr const char* kTestKey = "sample test key";
+
+SLibrarySources ReadSample() {
+    SLibrarySources sources;
+    std::string error;
+    EXPECT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
+    return sources;
+}
+
+// The sample library built once (encrypted with the test key) for the tests below.
+class SampleLibraryBuilt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new CTempFolder();
+        SBuildSummary summary;
+        s_built =
+            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", true, kTestKey}, summary, s_error);
+    }
+    static void TearDownTestSuite() {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_built) << s_error; }
+
+    static fs::path Library() { return s_folder->Path() / "SOD"; }
+
+    static inline CTempFolder* s_folder = nullptr;
+    static inline bool s_built = false;
+    static inline std::string s_error;
+};
+
+}  // namespace
+
+TEST(SampleLibrary, CoversTheClassesOfAirportPlanning) {
+    const SLibrarySources sample = ReadSample();
+    EXPECT_GE(sample.airplanes.size(), 15u);
+    std::set<std::string> letters;
+    std::set<std::string> groups;
+    for (const SAirplaneSource& a : sample.airplanes) {
+        letters.insert(a.codes.icao);
+        groups.insert(a.codes.faaAdg);
+    }
+    EXPECT_EQ(letters, (std::set<std::string>{"B", "C", "D", "E", "F"}));
+    EXPECT_EQ(groups, (std::set<std::string>{"II", "III", "IV", "V", "VI"}));
+
+    EXPECT_GE(sample.helicopters.size(), 4u);
+    const auto onWheels = std::count_if(sample.helicopters.begin(), sample.helicopters.end(),
+                                        [](const SHelicopterSource& h) { return h.OnWheels(); });
+    EXPECT_GT(onWheels, 0);
+    EXPECT_LT(onWheels, static_cast<long>(sample.helicopters.size()));
+}
+
+TEST(SampleLibrary, PublishedCodesAreTheRegulationsClasses) {
+    for (const SAirplaneSource& a : ReadSample().airplanes) {
+        const int letter = IcaoCodeLetterFromWingspan(a.wingspan);
+        const int group = FaaDesignGroupFromDimensions(a.wingspan, std::max(a.tailHeight, a.tailHeightEmpty));
+        EXPECT_EQ(CodeLetterText(letter, regulation::kIcao), a.codes.icao) << a.name;
+        EXPECT_EQ(CodeLetterText(letter, regulation::kEasa), a.codes.easa) << a.name;
+        EXPECT_EQ(CodeLetterText(group, regulation::kFaa), a.codes.faaAdg) << a.name;
+    }
+}
+
+TEST_F(SampleLibraryBuilt, DumpGivesBackTheSources) {
+    SDumpOptions options;
+    options.library = Library();
+    options.key = kTestKey;
+    Json::Value dump;
+    std::string error;
+    ASSERT_TRUE(DumpLibrary(options, dump, error)) << error;
+
+    const Json::Value library = LoadJsonFile(SampleLibrarySource() / "library.json");
+    EXPECT_TRUE(Differences(library, dump["library"]).empty())
+        << ::testing::PrintToString(Differences(library, dump["library"]));
+
+    const SLibrarySources sample = ReadSample();
+    std::map<int, Json::Value> dumped;
+    for (const Json::Value& object : dump["objects"]) {
+        dumped[object["header"]["id"].asInt()] = object;
+    }
+    ASSERT_EQ(dumped.size(), sample.airplanes.size() + sample.helicopters.size());
+    std::vector<std::string> files = sample.airplaneFiles;
+    files.insert(files.end(), sample.helicopterFiles.begin(), sample.helicopterFiles.end());
+    for (const std::string& file : files) {
+        const Json::Value source = LoadJsonFile(file);
+        const Json::Value& object = dumped[source["id"].asInt()];
+        const auto differences = Differences(WithoutLayout(source), object["definition"]);
+        EXPECT_TRUE(differences.empty()) << file << ": " << ::testing::PrintToString(differences);
+        EXPECT_FALSE(object["drawings"].empty()) << file;
+    }
+
+    // Lists see the maker through the library's texts, and each object in its kind's table only.
+    const Json::Value& a380 = dumped[1015]["attributes"];
+    EXPECT_EQ(a380["134"].asString(), "Airbus");
+    EXPECT_EQ(a380["109"].asString(), "79.75");
+    EXPECT_FALSE(a380.isMember("201"));
+    EXPECT_EQ(dumped[2004]["attributes"]["201"].asString(), "Sikorsky");
+    EXPECT_FALSE(dumped[2004]["attributes"].isMember("134"));
+}
+
+TEST_F(SampleLibraryBuilt, TreeFilesEveryTypeUnderItsMaker) {
+    STreeOptions options;
+    options.library = Library();
+    options.key = kTestKey;
+    std::string listing;
+    std::string error;
+    ASSERT_TRUE(ListObjectTree(options, listing, error)) << error;
+
+    const std::vector<std::string> expected = {
+        "Helicopters\n  Airbus Helicopters\n    H135  [2001]\n    H145  [2002]\n",
+        "  Sikorsky\n    S-92  [2004]\n",
+        "  Airbus\n    <<Ranked By...>>\n",
+        "    A320\n      A319-100  [1005]\n      A320-200  [1006]\n      A321-200  [1007]\n",
+        "    747\n      747-400  [1014]\n",
+        "      ICAO code F\n        A380-800  79.75 m\n",
+    };
+    for (const std::string& part : expected) {
+        EXPECT_NE(listing.find(part), std::string::npos) << part << "\nin\n" << listing.substr(0, 2000);
+    }
+
+    options.regulation = regulation::kFaa;
+    options.lengthUnit = kUnitFeet;
+    ASSERT_TRUE(ListObjectTree(options, listing, error)) << error;
+    EXPECT_NE(listing.find("FAA ADG VI\n        A380-800  261.65 ft\n"), std::string::npos)
+        << listing.substr(0, 1500);
+}
+
+TEST_F(SampleLibraryBuilt, OpeningNeedsTheKeyAndNeverShowsIt) {
+    SDumpOptions options;
+    options.library = Library();
+    options.objectId = 1006;
+    for (const char* key : {"", "not the key"}) {
+        options.key = key;
+        Json::Value dump;
+        std::string error;
+        EXPECT_FALSE(DumpLibrary(options, dump, error)) << key;
+        EXPECT_EQ(error.find(kTestKey), std::string::npos);
+        EXPECT_FALSE(key[0] != '\0' && error.find(key) != std::string::npos) << error;
+    }
+    options.key = kTestKey;
+    options.objectId = 999;
+    Json::Value dump;
+    std::string error;
+    EXPECT_FALSE(DumpLibrary(options, dump, error));
+    EXPECT_NE(error.find("no object 999"), std::string::npos) << error;
+}
+
+TEST(SampleLibrary, FailedBuildLeavesTheFolderAsItWas) {
+    const CTempFolder folder;
+    const fs::path source = folder.Path() / "source";
+    fs::copy(SampleLibrarySource(), source, fs::copy_options::recursive);
+    Json::Value broken = LoadJsonFile(source / "types/boeing-737-800.json");
+    broken["published_codes"]["icao"] = "D";
+    WriteText(source / "types/boeing-737-800.json", broken.toStyledString());
+
+    const fs::path out = folder.Path() / "out";
+    fs::create_directories(out);
+    WriteText(out / "ObjectLibrary.zph3obj", "an earlier library");
+    SBuildSummary summary;
+    std::string error;
+    EXPECT_FALSE(BuildLibrary({source, out, true, kTestKey}, summary, error));
+    EXPECT_NE(error.find("boeing-737-800.json: published_codes.icao"), std::string::npos) << error;
+    EXPECT_EQ(error.find(kTestKey), std::string::npos);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        left.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(left, std::vector<fs::path>{"ObjectLibrary.zph3obj"});
+    std::ifstream earlier(out / "ObjectLibrary.zph3obj");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier library");
+}

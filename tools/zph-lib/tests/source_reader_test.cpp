@@ -1,0 +1,192 @@
+// Reading readable definitions: every fault of a type file is refused with an error naming the file
+// and the field; a valid file reads completely and writes back as it was; a source folder with a
+// broken, duplicated or missing file is refused as a whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/source_writer.h"
+#include "tools/zph-lib/tests/zphlib_test_util.h"
+
+using namespace zphlib_test;
+
+namespace {
+
+struct SFaultCase {
+    const char* name;
+    std::function<void(Json::Value&)> breakIt;
+    const char* field;  // must appear in the error
+};
+
+std::string AirplaneError(const std::function<void(Json::Value&)>& breakIt) {
+    Json::Value root = LoadFixture("airplane.json");
+    breakIt(root);
+    SAirplaneSource airplane;
+    std::string error;
+    EXPECT_FALSE(ParseAirplaneSource(root, "fault.json", airplane, error));
+    return error;
+}
+
+}  // namespace
+
+TEST(SourceReader, AirplaneFaultsNameTheFileAndField) {
+    const SFaultCase cases[] = {
+        {"missing id", [](Json::Value& r) { r.removeMember("id"); }, "id: is missing"},
+        {"id among the template ids", [](Json::Value& r) { r["id"] = 20001; }, "id: must lie between"},
+        {"id as text", [](Json::Value& r) { r["id"] = "901"; }, "id: must be a whole number"},
+        {"misspelt member", [](Json::Value& r) { r["wing_span"] = 3; }, "unknown member \"wing_span\""},
+        {"empty name", [](Json::Value& r) { r["name"] = ""; }, "name: must be a non-empty text"},
+        {"optional figure given as 0", [](Json::Value& r) { r["dimensions_m"]["tail_height_empty"] = 0; },
+         "dimensions_m.tail_height_empty: must be greater than 0"},
+        {"negative wingspan", [](Json::Value& r) { r["dimensions_m"]["wingspan"] = -34; },
+         "dimensions_m.wingspan"},
+        {"main gear behind the tail", [](Json::Value& r) { r["dimensions_m"]["wheelbase"] = 40; },
+         "dimensions_m.wheelbase: puts the main gear behind"},
+        {"steering of 90 degrees", [](Json::Value& r) { r["steering_deg"]["max"] = 90; }, "steering_deg"},
+        {"one gear group", [](Json::Value& r) { r["gear"].resize(1); }, "gear: must hold the nose gear"},
+        {"nose gear with a position", [](Json::Value& r) { r["gear"][0]["x"] = 12; }, "gear[0].x: is set by"},
+        {"further group without position", [](Json::Value& r) { r["gear"].append(r["gear"][1]); },
+         "gear[2].x: is missing"},
+        {"spacing of a single wheel", [](Json::Value& r) { r["gear"][0]["wheels_across"] = 1; },
+         "gear[0].wheel_spacing: needs wheels_across above 1"},
+        {"tyre with one figure", [](Json::Value& r) { r["gear"][1]["tyre_m"].resize(1); },
+         "gear[1].tyre_m: must hold"},
+        {"legs overlapping", [](Json::Value& r) { r["gear"][1]["track"] = 1.0; },
+         "gear[1].track: is too narrow"},
+        {"five wheels across", [](Json::Value& r) { r["gear"][1]["wheels_across"] = 5; },
+         "gear[1].wheels_across"},
+        {"door behind the tail", [](Json::Value& r) { r["doors"][1]["x"] = 36.5; },
+         "doors[1].x: lies behind"},
+        {"door sills swapped", [](Json::Value& r) { r["doors"][0]["sill_max"] = 3.0; }, "doors[0].sill_max"},
+        {"service point type 19", [](Json::Value& r) { r["service_points"][0]["type"] = 19; },
+         "service_points[0].type"},
+        {"unknown thrust", [](Json::Value& r) { r["jet_blast"][0]["thrust"] = "full"; },
+         "jet_blast[0].thrust"},
+        {"unknown contour speed", [](Json::Value& r) { r["jet_blast"][0]["speed_ms"] = 30; },
+         "jet_blast[0].speed_ms"},
+        {"repeated contour", [](Json::Value& r) { r["jet_blast"][2]["thrust"] = "idle"; },
+         "jet_blast[2]: repeats the thrust and speed"},
+        {"fuselage above the fin", [](Json::Value& r) { r["layout"]["fuselage"]["height"] = 11; },
+         "layout.fuselage"},
+        {"tailplane ahead of the wing root",
+         [](Json::Value& r) { r["layout"]["horizontal_tail"]["root_leading_edge"] = 15; },
+         "layout.horizontal_tail.root_leading_edge"},
+        {"four engines a side",
+         [](Json::Value& r) {
+             for (int i = 0; i < 3; ++i) {
+                 r["layout"]["engines"].append(r["layout"]["engines"][0]);
+             }
+         },
+         "layout.engines: holds more than 3"},
+        {"codes not an object", [](Json::Value& r) { r["published_codes"] = "C"; },
+         "published_codes: must be an object"},
+    };
+    for (const SFaultCase& c : cases) {
+        const std::string error = AirplaneError(c.breakIt);
+        EXPECT_NE(error.find("fault.json: "), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.field), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SourceReader, HelicopterNeedsEitherWheelsOrSkids) {
+    const SFaultCase cases[] = {
+        {"wheels and skids", [](Json::Value& r) { r["dimensions_m"]["skid_length"] = 3; },
+         "dimensions_m: a helicopter on wheels"},
+        {"neither",
+         [](Json::Value& r) {
+             r.removeMember("gear");
+             r.removeMember("steering_deg");
+         },
+         "dimensions_m.skid_length: is missing"},
+        {"steered wheels at the main wheels", [](Json::Value& r) { r["gear"][0]["x"] = 0; },
+         "gear[0].x: must not be 0"},
+        {"main wheels with a position", [](Json::Value& r) { r["gear"][1]["x"] = 1; },
+         "gear[1].x: is set by"},
+        {"skid position on wheels", [](Json::Value& r) { r["layout"]["skid_x"] = 0; }, "layout.skid_x"},
+        {"cabin longer than the fuselage", [](Json::Value& r) { r["layout"]["cabin_length"] = 14; },
+         "layout: the cabin"},
+    };
+    for (const SFaultCase& c : cases) {
+        Json::Value root = LoadFixture("helicopter.json");
+        c.breakIt(root);
+        SHelicopterSource helicopter;
+        std::string error;
+        EXPECT_FALSE(ParseHelicopterSource(root, "fault.json", helicopter, error)) << c.name;
+        EXPECT_NE(error.find(c.field), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SourceReader, ValidFilesWriteBackAsTheyWere) {
+    const Json::Value airplaneJson = LoadFixture("airplane.json");
+    SAirplaneSource airplane;
+    std::string error;
+    ASSERT_TRUE(ParseAirplaneSource(airplaneJson, "airplane.json", airplane, error)) << error;
+    EXPECT_EQ(airplane.gear[0].x, airplane.wheelbase);           // the nose gear stands at the wheelbase
+    EXPECT_EQ(airplane.servicePoints[0].labelDirection, -90.0);  // right side: away from the centre line
+    EXPECT_EQ(airplane.layout.horizontalTail.tipHeight, 5.0);
+    EXPECT_TRUE(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)).empty())
+        << ::testing::PrintToString(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)));
+
+    const Json::Value helicopterJson = LoadFixture("helicopter.json");
+    SHelicopterSource helicopter;
+    ASSERT_TRUE(ParseHelicopterSource(helicopterJson, "helicopter.json", helicopter, error)) << error;
+    EXPECT_TRUE(helicopter.OnWheels());
+    EXPECT_TRUE(Differences(WithoutLayout(helicopterJson), HelicopterToJson(helicopter)).empty())
+        << ::testing::PrintToString(Differences(WithoutLayout(helicopterJson), HelicopterToJson(helicopter)));
+}
+
+TEST(SourceReader, FolderFaultsNameTheFile) {
+    const std::string library =
+        R"({"version": 1, "build": 2, "description": "d", "release_date": "2025-01-31",
+                                    "release_notes": "n"})";
+    const Json::Value airplane = LoadFixture("airplane.json");
+    Json::Value sameId = LoadFixture("helicopter.json");
+    sameId["id"] = airplane["id"];
+
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // relative path, content
+        const char* expected;
+    } cases[] = {
+        {"no library file", {{"types/a.json", FormatJson(airplane)}}, "library.json: cannot read"},
+        {"bad date",
+         {{"library.json", R"({"version": 1, "build": 2, "description": "d", "release_date": "2025-13-01",
+                                           "release_notes": "n"})"},
+          {"types/a.json", FormatJson(airplane)}},
+         "release_date: must be a date"},
+        {"no types", {{"library.json", library}}, "types"},
+        {"not JSON", {{"library.json", library}, {"types/a.json", "{\"kind\": "}}, "a.json: not valid JSON"},
+        {"unknown kind",
+         {{"library.json", library}, {"types/a.json", R"({"kind": "glider"})"}},
+         "a.json: kind: must be"},
+        {"two types, one id",
+         {{"library.json", library},
+          {"types/a.json", FormatJson(airplane)},
+          {"types/b.json", FormatJson(sameId)}},
+         "b.json: id: is also the id of"},
+    };
+    for (const auto& c : cases) {
+        const CTempFolder folder;
+        fs::create_directories(folder.Path() / "types");
+        for (const auto& [file, content] : c.files) {
+            WriteText(folder.Path() / file, content);
+        }
+        SLibrarySources sources;
+        std::string error;
+        EXPECT_FALSE(ReadLibrarySources(folder.Path(), sources, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SourceReader, JetBlastSpeedsMapToSubTypes) {
+    EXPECT_EQ(JetBlastSubType(15.6), 0);
+    EXPECT_EQ(JetBlastSubType(56.0 / 3.6), 0);  // 56 km/h
+    EXPECT_EQ(JetBlastSubType(22.2), 1);
+    EXPECT_EQ(JetBlastSubType(178.9), 7);
+    EXPECT_EQ(JetBlastSubType(20.0), -1);
+    for (const int thrust : {1, 2, 3}) {
+        EXPECT_EQ(ParseThrust(ThrustText(thrust)), thrust);
+    }
+    EXPECT_EQ(ParseThrust("Idle"), 0);
+}

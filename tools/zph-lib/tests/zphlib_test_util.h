@@ -1,0 +1,116 @@
+// Helpers of the library tool's tests: temporary folders, the fixtures beside the tests, and a
+// comparison of JSON documents that lists every difference (numbers within a tolerance).
+#pragma once
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <json/value.h>
+
+#include "tools/zph-lib/json_field.h"
+
+namespace zphlib_test {
+
+namespace fs = std::filesystem;
+
+// A folder under the system's temporary folder, removed with everything in it.
+class CTempFolder {
+public:
+    CTempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zphlib-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            m_path = pattern;
+        }
+    }
+    ~CTempFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+inline fs::path SourceDir() {
+    const char* root = std::getenv("ZEPHRA_SOURCE_DIR");
+    return root != nullptr ? fs::path(root) : fs::path(".");
+}
+
+inline fs::path FixtureFile(const std::string& name) {
+    return SourceDir() / "tools/zph-lib/tests/fixtures" / name;
+}
+
+inline Json::Value LoadFixture(const std::string& name) {
+    return LoadJsonFile(FixtureFile(name));
+}
+
+inline void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Every difference between two JSON values, as "<path>: <expected> != <actual>"; numbers compare
+// equal within 1e-4 (absolute, or relative for values above 1).
+inline void CollectDifferences(const Json::Value& expected, const Json::Value& actual,
+                               const std::string& path, std::vector<std::string>& differences) {
+    if (expected.isNumeric() && actual.isNumeric()) {
+        const double a = expected.asDouble();
+        const double b = actual.asDouble();
+        if (std::abs(a - b) > 1e-4 * std::max(1.0, std::abs(a))) {
+            differences.push_back(path + ": " + expected.toStyledString() + " != " + actual.toStyledString());
+        }
+        return;
+    }
+    if (expected.type() != actual.type()) {
+        differences.push_back(path + ": " + expected.toStyledString() + " != " + actual.toStyledString());
+        return;
+    }
+    if (expected.isObject()) {
+        for (const std::string& name : expected.getMemberNames()) {
+            if (!actual.isMember(name)) {
+                differences.push_back(path + "." + name + ": missing");
+            } else {
+                CollectDifferences(expected[name], actual[name], path + "." + name, differences);
+            }
+        }
+        for (const std::string& name : actual.getMemberNames()) {
+            if (!expected.isMember(name)) {
+                differences.push_back(path + "." + name + ": not expected");
+            }
+        }
+    } else if (expected.isArray()) {
+        if (expected.size() != actual.size()) {
+            differences.push_back(path + ": " + std::to_string(expected.size()) +
+                                  " elements != " + std::to_string(actual.size()));
+            return;
+        }
+        for (Json::ArrayIndex i = 0; i < expected.size(); ++i) {
+            CollectDifferences(expected[i], actual[i], path + "[" + std::to_string(i) + "]", differences);
+        }
+    } else if (expected != actual) {
+        differences.push_back(path + ": " + expected.toStyledString() + " != " + actual.toStyledString());
+    }
+}
+
+inline std::vector<std::string> Differences(const Json::Value& expected, const Json::Value& actual) {
+    std::vector<std::string> differences;
+    CollectDifferences(expected, actual, "", differences);
+    return differences;
+}
+
+// The source file's JSON without the layout, which a library does not keep.
+inline Json::Value WithoutLayout(Json::Value source) {
+    source.removeMember("layout");
+    return source;
+}
+
+}  // namespace zphlib_test
