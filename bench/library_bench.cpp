@@ -227,13 +227,11 @@ void BM_OpenCountPlain(benchmark::State& state) {
     OpenAndCount(state, Fixture::Get().Plain(), {});
 }
 
-
 // --- Opening a generated library of 1,000 airplanes: the connection and the in-memory copy -------
 
 class CLibraryFolders {
 public:
-    static const CLibraryFolders& Get()
-    {
+    static const CLibraryFolders& Get() {
         static const CLibraryFolders folders;
         return folders;
     }
@@ -243,9 +241,9 @@ public:
     const std::string& Plain() const { return m_plain; }
 
 private:
-    CLibraryFolders()
-    {
-        m_root = std::filesystem::temp_directory_path() / ("zephra-library-bench-" + std::to_string(::getpid()));
+    CLibraryFolders() {
+        m_root =
+            std::filesystem::temp_directory_path() / ("zephra-library-bench-" + std::to_string(::getpid()));
         const std::filesystem::path plain = m_root / "plain";
         const std::filesystem::path encrypted = m_root / "encrypted";
         std::filesystem::create_directories(plain);
@@ -280,8 +278,7 @@ private:
     std::string m_encrypted;
 };
 
-void OpenLibrary(benchmark::State& state, const std::string& folder, std::string_view key)
-{
+void OpenLibrary(benchmark::State& state, const std::string& folder, std::string_view key) {
     for (auto _ : state) {
         CSODefDBReader reader;
         if (!reader.OpenLibrary(folder, key)) {
@@ -292,8 +289,12 @@ void OpenLibrary(benchmark::State& state, const std::string& folder, std::string
     }
 }
 
-void BM_OpenLibrary1000Encrypted(benchmark::State& state) { OpenLibrary(state, CLibraryFolders::Get().Encrypted(), kKey); }
-void BM_OpenLibrary1000Plain(benchmark::State& state) { OpenLibrary(state, CLibraryFolders::Get().Plain(), {}); }
+void BM_OpenLibrary1000Encrypted(benchmark::State& state) {
+    OpenLibrary(state, CLibraryFolders::Get().Encrypted(), kKey);
+}
+void BM_OpenLibrary1000Plain(benchmark::State& state) {
+    OpenLibrary(state, CLibraryFolders::Get().Plain(), {});
+}
 
 }  // namespace
 
