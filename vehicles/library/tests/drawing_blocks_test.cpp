@@ -82,7 +82,8 @@ TEST(DrawingBlocks, PolylinesJoinWithinTolerance) {
 }
 
 TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes) {
-    // A store holding the same open outline as element (4, 201) and as the closed outline (4, 100).
+    // One outline, stored as element (4, 201) and, with its kind byte changed, as the closed
+    // outline (4, 100).
     CSODefDrawingStore built;
     built.AddElement(4).primitives.prims = {Prim(1, {0, 0, 4, 0}), Prim(2, {4, 0, 5, 1, 4, 2}),
                                             Prim(1, {4, 2, 0, 2})};
@@ -92,12 +93,12 @@ TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes) {
     CSODefDataHelicopter data;
     CSODefArchive open(bytes.data(), bytes.size());
     ASSERT_TRUE(data.m_drawings.Read(open));
-    bytes[8] = 100;  // the element's kind byte
 
     EXPECT_EQ(data.GetDrawingPolylines(4, 201).GetSegmentCount(), 3u);
     EXPECT_EQ(data.GetDrawing(4, 201).GetCount(), 3u);
     EXPECT_EQ(data.GetDrawingCacheSize(), 1u);  // one entry holds both
 
+    bytes[8] = 100;  // the element's kind byte
     CSODefDataHelicopter withClosed;
     CSODefArchive closedAgain(bytes.data(), bytes.size());
     ASSERT_TRUE(withClosed.m_drawings.Read(closedAgain));
