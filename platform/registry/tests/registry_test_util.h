@@ -12,32 +12,11 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include "platform/testing/temp_folder.h"
 
 namespace registry_test {
 
-// A fresh folder under the system temporary folder, removed with its content at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zephra-registry-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed";
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& relative) const { return (path_ / relative).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempFolder = CTempFolder;
 
 // Sets an environment variable (or unsets it, for std::nullopt) and restores it at the end.
 class ScopedEnvironment {

@@ -12,30 +12,14 @@
 #include <vector>
 
 #include "platform/sqlite_codec/sqlite_codec.h"
+#include "platform/testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using sqlite_codec::PageOneScheme;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zephra-codec-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = CTempFolder;
 
 struct Db {
     sqlite3* handle = nullptr;

@@ -13,33 +13,14 @@
 
 #include <json/value.h>
 
+#include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/json_field.h"
 
 namespace zphlib_test {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary folder, removed with everything in it.
-class CTempFolder {
-public:
-    CTempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zphlib-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~CTempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using ::CTempFolder;
 
 inline fs::path SourceDir() {
     const char* root = std::getenv("ZEPHRA_SOURCE_DIR");

@@ -6,7 +6,7 @@
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
-#include "vehicles/library/tests/temp_folder.h"
+#include "platform/testing/temp_folder.h"
 #include "vehicles/library/writer/library_writer.h"
 
 namespace {

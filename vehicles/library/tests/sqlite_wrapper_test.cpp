@@ -10,33 +10,17 @@
 #include <vector>
 
 #include "platform/sqlite_codec/sqlite_codec.h"
+#include "platform/testing/temp_folder.h"
 #include "vehicles/library/sqlite_wrapper.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The program's password stands in for a library key; the tests make their own libraries with it.
-constexpr const char* kKey = "Qw7!mZ2#pL9@tR4^vB6&nX1*e";
+// A key of the tests' own for the libraries they make.
+constexpr const char* kKey = "wrapper test key";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zephra-sqlite-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    std::string File(const std::string& name) const { return (m_path / name).string(); }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = CTempFolder;
 
 std::vector<char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -130,14 +114,13 @@ TEST_F(SQLiteWrapper, UnencryptedLibraryOpensWithoutKeyAfterTheKeyedOpenFails) {
 TEST_F(SQLiteWrapper, WrongKeyAndMissingKeyFailWithNotADatabase) {
     for (const auto scheme : {sqlite_codec::PageOneScheme::kCurrent, sqlite_codec::PageOneScheme::kLegacy}) {
         const std::string path = Encrypted(scheme);
-        for (const std::string_view key :
-             {std::string_view("Qw7!mZ2#pL9@tR4^vB6&nX1*E"), std::string_view()}) {
+        for (const std::string_view key : {std::string_view("wrapper test kez"), std::string_view()}) {
             CQMSQLite db;
             EXPECT_FALSE(db.Open(path, key));
             EXPECT_FALSE(db.IsOpen());
             EXPECT_EQ(db.GetLastResult(), SQLITE_NOTADB);
             EXPECT_EQ(db.GetErrorText(), "file is not a database (26)");
-            EXPECT_EQ(db.GetErrorText().find("Qw7"), std::string::npos);
+            EXPECT_EQ(db.GetErrorText().find("wrapper"), std::string::npos);
             // Everything after a failed open answers with its no-connection default.
             EXPECT_EQ(db.Exec("SELECT 1"), -1);
             EXPECT_EQ(db.ScalarInt("SELECT 1", 9), 9);
