@@ -34,6 +34,10 @@ public:
     // Replaces the content by n zero bytes and returns their address for the caller to fill.
     std::uint8_t* Reset(std::size_t n);
 
+    // Back to the not-started state (the next read begins at offset 0), bookmarks dropped; the bytes
+    // stay as they are.
+    void Rewind() { ForgetCursor(); }
+
     void SaveBookmark(const std::string& name);
     // A name never saved yields a not-started cursor (and is entered into the map).
     void RestoreBookmark(const std::string& name);

@@ -64,9 +64,7 @@ bool CSODefServiceArr::ForEachVehicle(const std::function<bool(CVehHandle)>& cal
 CSODefArchive* CSODefServiceArr::FindEmbedded(std::int32_t objectId) const {
     for (const SEmbedded& e : embedded) {
         if (e.objectId == objectId && e.definition) {
-            // Rewind: an empty write-free reset of the cursor, keeping the bytes.
-            const std::vector<std::uint8_t> bytes = e.definition->GetBuffer();
-            e.definition->SetBuffer(bytes.data(), bytes.size());
+            e.definition->Reader().Rewind();
             return e.definition.get();
         }
     }
