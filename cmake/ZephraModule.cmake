@@ -64,6 +64,10 @@ function(zephra_add_tests)
   target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zephra_set_warnings(${target})
   zephra_apply_sanitizers(${target})
+  # Test code is mostly assertion macros: optimising it and its full debug information cost half of
+  # the build and buy nothing, and one precompiled test framework header spares every file parsing it.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(environment "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
