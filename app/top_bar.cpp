@@ -82,6 +82,7 @@ CTopBar::CTopBar(ITopBarHost* host, QWidget* parent)
 
     m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
     m_searchLabel->setTextFormat(Qt::PlainText);
     m_search->setEditable(true);
     m_search->SetSorted(true);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/combo_list_model.h"
 #include "app/tt_tip_window.h"
 
 namespace {
@@ -49,16 +50,24 @@ int TextWidth(const QString& text) {
 
 }  // namespace
 
-CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent) {
+CTTComboBox::CTTComboBox(QWidget* parent) : QComboBox(parent), m_list(new CComboListModel(this)) {
+    setModel(m_list);
     if (g_tipWindow == nullptr) {
         g_tipWindow = new CTTTipWindow();
     }
     ++g_instances;
-    // The list's viewport reports entry moves, clicks and leaving; this filter is installed after
-    // the popup's own, so it sees those events first.
-    view()->viewport()->installEventFilter(this);
-    view()->viewport()->setMouseTracking(true);
     WatchLineEdit();
+}
+
+void CTTComboBox::WatchList() {
+    // The list's viewport reports entry moves, clicks and leaving; this filter is installed after
+    // the popup's own, so it sees those events first. The list is made when first needed: until
+    // then, filling the box costs no list updates.
+    if (!m_listWatched) {
+        m_listWatched = true;
+        view()->viewport()->installEventFilter(this);
+        view()->viewport()->setMouseTracking(true);
+    }
 }
 
 CTTComboBox::~CTTComboBox() {
@@ -78,6 +87,7 @@ void CTTComboBox::BlockEntry(unsigned index) {
     if (index >= static_cast<unsigned>(count())) {
         return;
     }
+    WatchList();
     if (m_blocked.empty()) {
         view()->setItemDelegate(new CBlockedEntryDelegate(*this, view()->itemDelegate(), view()));
     }
@@ -100,21 +110,8 @@ QString CTTComboBox::TipTextOf(int index) const {
 }
 
 int CTTComboBox::AddString(const QString& text, const QVariant& itemData) {
-    int place = count();
-    if (m_sorted) {
-        int low = 0;
-        int high = count();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (QString::compare(itemText(middle), text, Qt::CaseInsensitive) <= 0) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        place = low;
-    }
-    insertItem(place, text, itemData);
+    const int place = m_sorted ? m_list->UpperBound(text) : count();
+    m_list->InsertEntry(place, text, itemData);
     return place;
 }
 
@@ -155,7 +152,7 @@ bool CTTComboBox::eventFilter(QObject* watched, QEvent* event) {
         }
         return QComboBox::eventFilter(watched, event);
     }
-    if (watched == view()->viewport()) {
+    if (m_listWatched && watched == view()->viewport()) {
         switch (event->type()) {
             case QEvent::MouseMove:
             case QEvent::ToolTip: {
@@ -205,6 +202,7 @@ void CTTComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void CTTComboBox::showPopup() {
+    WatchList();
     QComboBox::showPopup();
     AlignList();
 }

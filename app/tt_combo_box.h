@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <vector>
 
+class CComboListModel;
 class CTTTipWindow;
 
 class CTTComboBox : public QComboBox {
@@ -57,6 +58,7 @@ protected:
 
 private:
     void WatchLineEdit();
+    void WatchList();
     QString TipTextOf(int index) const;
     void ShowSelectionTip();
     void ShowEditTip();
@@ -64,8 +66,10 @@ private:
     void HideTip();
     void AlignList();
 
+    CComboListModel* m_list;  // the box's entries, owned by the box
     int m_listAlignment = kListLeft;
     int m_droppedWidth = 0;
+    bool m_listWatched = false;
     bool m_sorted = false;
     std::vector<unsigned> m_blocked;  // in the order they were blocked
     QHash<int, QString> m_tipTexts;   // entry index -> tip text

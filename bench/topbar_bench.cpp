@@ -1,4 +1,4 @@
-// The search box's sorted list: 5,000 search results added one by one in random order through
+// The search box's sorted list: 1,000 and 5,000 search results added one by one in random order through
 // AddString, which finds each text's place, against handing the same texts, already sorted, to
 // QComboBox::addItems in one call. Both figures are per item, so an insert that grows with the
 // list shows up as a rising cost per item.
@@ -14,14 +14,12 @@
 
 namespace {
 
-constexpr int kResults = 5000;
-
 // Texts shaped like search results: a designation, blanks, a maker's name.
-QStringList SearchResults() {
+QStringList SearchResults(int count) {
     static const char* const kMakers[] = {"Airbus", "Boeing", "Embraer", "Bombardier", "ATR", "Antonov"};
     std::mt19937 random(20261212);
     QStringList texts;
-    for (int i = 0; i < kResults; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int maker = static_cast<int>(random() % std::size(kMakers));
         texts << QStringLiteral("%1%2-%3        %4")
                      .arg(QChar('A' + static_cast<char>(random() % 26)))
@@ -33,7 +31,7 @@ QStringList SearchResults() {
 }
 
 void BM_AddStringSorted(benchmark::State& state) {
-    const QStringList texts = SearchResults();
+    const QStringList texts = SearchResults(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CTTComboBox box;
         box.SetSorted(true);
@@ -42,12 +40,12 @@ void BM_AddStringSorted(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(box.count());
     }
-    state.SetItemsProcessed(state.iterations() * kResults);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AddStringSorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddStringSorted)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_AddItemsPresorted(benchmark::State& state) {
-    QStringList texts = SearchResults();
+    QStringList texts = SearchResults(static_cast<int>(state.range(0)));
     std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -56,9 +54,9 @@ void BM_AddItemsPresorted(benchmark::State& state) {
         box.addItems(texts);
         benchmark::DoNotOptimize(box.count());
     }
-    state.SetItemsProcessed(state.iterations() * kResults);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AddItemsPresorted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddItemsPresorted)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
