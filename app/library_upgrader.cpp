@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <limits>
 
+#include "app/dialog_units.h"
 #include "app/message_box_dlg.h"
 #include "app/upgrade/upgrade_texts.h"
 #include "services/app_environment.h"
@@ -38,6 +39,9 @@ void CLibraryUpgrader::Run(QWidget* parent, const CModuleVersion& programVersion
     m_progress->setAutoClose(false);
     m_progress->setAutoReset(false);
     m_progress->setWindowModality(Qt::NonModal);
+    // The window's template is 200 dialog units wide.
+    m_progress->setFont(DialogFont());
+    m_progress->setMinimumWidth(DialogUnitsToPixelsX(200, DialogBaseUnits(DialogFont())));
     // Shown by the first progress report only, never by the dialog's own timer.
     m_progress->setMinimumDuration(std::numeric_limits<int>::max());
     m_progress->reset();
