@@ -1,0 +1,300 @@
+#include "app/message_box_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <algorithm>
+#include <vector>
+
+#include "app/dialog_units.h"
+
+namespace {
+
+// The box's template in dialog units: buttons 50 x 14, the check box 10 x 10 at 14,32, the icon at
+// 7,7, the message field 199 x 18 at 36,7, the help button 13 x 11.
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 14;
+constexpr int kCheckWidth = 10;
+constexpr int kCheckHeight = 10;
+constexpr int kIconLeft = 7;
+constexpr int kIconTop = 7;
+constexpr int kMessageHeight = 18;
+constexpr int kHelpWidth = 13;
+constexpr int kHelpHeight = 11;
+
+constexpr unsigned kOkOnly = 0;
+constexpr unsigned kOkCancel = 1;
+constexpr unsigned kYesNoCancel = 3;
+constexpr unsigned kYesNo = 4;
+
+QStyle::StandardPixmap IconOfStyle(unsigned style) {
+    switch (style & CMessageBoxDlg::kIconMask) {
+        case 0x10:
+            return QStyle::SP_MessageBoxCritical;
+        case 0x20:
+            return QStyle::SP_MessageBoxQuestion;
+        case 0x40:
+            return QStyle::SP_MessageBoxInformation;
+        default:
+            return QStyle::SP_MessageBoxWarning;
+    }
+}
+
+// A button or check-box text shown as it stands: "&" is no mnemonic there.
+QString Literal(const QString& text) {
+    QString literal = text;
+    return literal.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+QString NormaliseLineBreaks(const QString& message) {
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return text;
+}
+
+CMessageBoxDlg::CMessageBoxDlg(QWidget* parent)
+    : QDialog(parent),
+      m_iconField(new QLabel(this)),
+      m_messageField(new QLabel(this)),
+      m_checkBox(new QCheckBox(QStringLiteral("-"), this)),
+      m_ok(AddButton(QStringLiteral("&OK"), kOk)),
+      m_cancel(AddButton(QStringLiteral("&Cancel"), kCancel)),
+      m_yes(AddButton(QStringLiteral("&Yes"), kYes)),
+      m_no(AddButton(QStringLiteral("&No"), kNo)),
+      m_help(new QPushButton(QStringLiteral("?"), this)) {
+    setFont(DialogFont());
+    setWindowTitle(QStringLiteral("Dialog"));
+    m_messageField->setTextFormat(Qt::PlainText);
+    m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_messageField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_checkBox->hide();
+    m_help->setAutoDefault(false);
+    m_help->hide();
+    connect(m_checkBox, &QCheckBox::toggled, this, [this](bool checked) { m_checked = checked; });
+}
+
+QPushButton* CMessageBoxDlg::AddButton(const QString& text, int endCode) {
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);
+    button->hide();
+    connect(button, &QPushButton::clicked, this, [this, button, endCode] {
+        if (endCode == kCancel) {
+            reject();
+        } else if (endCode != kOk || !button->isHidden()) {
+            done(endCode);
+        }
+    });
+    return button;
+}
+
+void CMessageBoxDlg::SetButtonTexts(const QString& ok, const QString& cancel, const QString& yes,
+                                    const QString& no) {
+    m_okText = ok;
+    m_cancelText = cancel;
+    m_yesText = yes;
+    m_noText = no;
+}
+
+void CMessageBoxDlg::SetCheckBox(const QString& text, bool checked) {
+    m_checkText = text;
+    m_checked = checked;
+}
+
+QPushButton* CMessageBoxDlg::Button(int endCode) const {
+    switch (endCode) {
+        case kOk:
+            return m_ok;
+        case kCancel:
+            return m_cancel;
+        case kYes:
+            return m_yes;
+        case kNo:
+            return m_no;
+        default:
+            return nullptr;
+    }
+}
+
+void CMessageBoxDlg::reject() {
+    // Esc and the close box count as Cancel, which ends the box only while its button is shown.
+    if (!m_cancel->isHidden()) {
+        done(kCancel);
+    }
+}
+
+void CMessageBoxDlg::setVisible(bool visible) {
+    if (visible && !m_initialised) {
+        m_initialised = true;
+        InitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CMessageBoxDlg::InitDialog() {
+    setWindowTitle(m_caption);
+    const QFontMetrics metrics(font());
+    const SDialogBaseUnits base = DialogBaseUnits(font());
+
+    // Icon.
+    const QStyle::StandardPixmap iconKind = IconOfStyle(m_style);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    m_iconField->setPixmap(style()->standardIcon(iconKind, nullptr, this).pixmap(iconSize, iconSize));
+    m_iconField->setGeometry(DialogUnitsToPixelsX(kIconLeft, base), DialogUnitsToPixelsY(kIconTop, base),
+                             iconSize, iconSize);
+    const int iconWidth = iconSize;
+    const int iconHeight = iconSize;
+
+    // Message: the widest line, the lines' heights; a short message beside the icon is centred
+    // vertically in the field's own height.
+    const QStringList lines = NormaliseLineBreaks(m_message).split(QStringLiteral("\r\n"));
+    int textWidth = 0;
+    int textHeight = 0;
+    for (const QString& line : lines) {
+        textWidth =
+            std::max(textWidth, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
+        textHeight += metrics.height();
+    }
+    const int fieldHeight = DialogUnitsToPixelsY(kMessageHeight, base);
+    int offset = 0;
+    if (textHeight < fieldHeight && iconHeight > 0) {
+        offset = (fieldHeight - textHeight) / 2;
+        textHeight = fieldHeight;
+    }
+
+    // Buttons of the style, in their order on the row. An unknown button set shows OK, so that the
+    // box can always be closed.
+    std::vector<std::pair<QPushButton*, QString>> buttons;
+    switch (m_style & kButtonMask) {
+        case kOkCancel:
+            buttons = {{m_ok, m_okText}, {m_cancel, m_cancelText}};
+            break;
+        case kYesNoCancel:
+            buttons = {{m_yes, m_yesText}, {m_no, m_noText}, {m_cancel, m_cancelText}};
+            break;
+        case kYesNo:
+            buttons = {{m_yes, m_yesText}, {m_no, m_noText}};
+            break;
+        case kOkOnly:
+        default:
+            buttons = {{m_ok, m_okText}};
+            break;
+    }
+    int widestText = 0;
+    for (auto& [button, text] : buttons) {
+        if (!text.isEmpty()) {
+            button->setText(Literal(text));
+        }
+        widestText = std::max(widestText, metrics.horizontalAdvance(button->text().remove(QLatin1Char('&'))));
+    }
+    const int buttonWidth = std::max(DialogUnitsToPixelsX(kButtonWidth, base), widestText + 20);
+    const int buttonHeight = DialogUnitsToPixelsY(kButtonHeight, base);
+    const int step = buttonWidth + 6;
+    const int rowWidth = static_cast<int>(buttons.size()) * step - 6;
+
+    // Check box, caption, icon column.
+    int checkHeight = 0;
+    int checkWidth = 0;
+    if (!m_checkText.isEmpty()) {
+        checkHeight = DialogUnitsToPixelsY(kCheckHeight, base);
+        checkWidth = DialogUnitsToPixelsX(kCheckWidth, base) + metrics.horizontalAdvance(m_checkText) + 40;
+    }
+    const int captionWidth = metrics.horizontalAdvance(m_caption) + 40;
+    const int iconColumn = iconWidth > 0 ? iconWidth + 20 : 0;
+    const int checkBlock = checkHeight > 0 ? checkHeight + 10 : 0;
+    const int width = std::max({iconColumn + textWidth, rowWidth, captionWidth, checkWidth});
+    setFixedSize(width + 20, buttonHeight + textHeight + checkBlock + 30);
+
+    m_messageField->setGeometry(iconColumn + 10, offset + 10, textWidth, textHeight - offset);
+    m_messageField->setText(lines.join(QLatin1Char('\n')));
+    int bottom = m_messageField->geometry().bottom() + 1;
+    if (!m_checkText.isEmpty()) {
+        m_checkBox->setGeometry(20, bottom + 10, width, checkHeight);
+        m_checkBox->setText(Literal(m_checkText));
+        m_checkBox->setChecked(m_checked);
+        m_checkBox->show();
+        bottom = m_checkBox->geometry().bottom() + 1;
+    }
+    const int rowY = bottom + 10;
+    int x = (width + 20) / 2 - rowWidth / 2;
+
+    if (m_helpId > 0) {
+        m_help->resize(DialogUnitsToPixelsX(kHelpWidth, base), DialogUnitsToPixelsY(kHelpHeight, base));
+        m_help->move(width + 20 - m_help->width(), rowY);
+        m_help->show();
+    } else {
+        m_help->hide();
+    }
+
+    for (auto& entry : buttons) {
+        entry.first->setGeometry(x, rowY, buttonWidth, buttonHeight);
+        entry.first->show();
+        x += step;
+    }
+    std::size_t defaultIndex = 0;
+    if ((m_style & kDefaultThird) != 0 && buttons.size() >= 3) {
+        defaultIndex = 2;
+    } else if ((m_style & kDefaultSecond) != 0 && buttons.size() >= 2) {
+        defaultIndex = 1;
+    }
+    buttons[defaultIndex].first->setDefault(true);
+    buttons[defaultIndex].first->setFocus();
+    QApplication::beep();
+}
+
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked) {
+    CMessageBoxDlg box(nullptr);
+    box.SetStyle(0x30);
+    box.SetMessage(NormaliseLineBreaks(message));
+    box.SetCaption(caption);
+    box.SetCheckBox(checkText, checked);
+    const int result = box.exec();
+    checked = box.IsChecked();
+    return result;
+}
+
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption) {
+    bool checked = false;
+    return ShowMessageBox(message, caption, QString(), checked);
+}
+
+namespace {
+
+int RunQuestion(unsigned style, const QString& ok, const QString& cancel, const QString& yes,
+                const QString& no, const QString& checkText, bool& checked, const QString& caption,
+                QWidget* parent, const QString& message) {
+    CMessageBoxDlg box(parent);
+    box.SetStyle(style);
+    box.SetMessage(NormaliseLineBreaks(message));
+    box.SetCaption(caption.isEmpty() ? QString() : QStringLiteral("-") + caption);
+    box.SetButtonTexts(ok, cancel, yes, no);
+    box.SetCheckBox(checkText, checked);
+    const int result = box.exec();
+    checked = box.IsChecked();
+    return result;
+}
+
+}  // namespace
+
+int AskOkCancel(const QString& okText, const QString& cancelText, const QString& checkText, bool& checked,
+                const QString& caption, QWidget* parent, const QString& message) {
+    const int result =
+        RunQuestion(0x41, okText, cancelText, {}, {}, checkText, checked, caption, parent, message);
+    return result == CMessageBoxDlg::kOk ? 0 : 1;
+}
+
+int AskYesNoCancel(const QString& yesText, const QString& noText, const QString& cancelText,
+                   const QString& checkText, bool& checked, const QString& caption, QWidget* parent,
+                   const QString& message) {
+    const int result =
+        RunQuestion(0x43, {}, cancelText, yesText, noText, checkText, checked, caption, parent, message);
+    if (result == CMessageBoxDlg::kYes) {
+        return 0;
+    }
+    return result == CMessageBoxDlg::kNo ? 1 : 2;
+}

@@ -1,0 +1,91 @@
+// CMessageBoxDlg: the program's own message box. Unlike the desktop's it takes button texts of the
+// caller's choice and an optional check box, and sizes itself to its message: the icon column, the
+// widest line, the buttons, the caption and the check box each claim their width, and the message
+// field grows with its lines. Messages may carry package, folder and file names, so every text is
+// shown as plain text.
+//
+// End codes: 1 OK, 2 Cancel, 6 Yes, 7 No. OK and Cancel (also Esc and the window's close box) end
+// the box only while their button is shown, so Esc does nothing in an OK-only box.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+class CMessageBoxDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum EEndCode : int { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
+    // Style word: low 4 bits the buttons (0 OK; 1 OK, Cancel; 3 Yes, No, Cancel; 4 Yes, No), bits
+    // 0xF0 the icon (0x10 stop, 0x20 question, 0x40 information, anything else exclamation), 0x100 /
+    // 0x200 the second / third button is the default.
+    static constexpr unsigned kButtonMask = 0xF;
+    static constexpr unsigned kIconMask = 0xF0;
+    static constexpr unsigned kDefaultSecond = 0x100;
+    static constexpr unsigned kDefaultThird = 0x200;
+
+    explicit CMessageBoxDlg(QWidget* parent = nullptr);
+
+    void SetStyle(unsigned style) { m_style = style; }
+    void SetCaption(const QString& caption) { m_caption = caption; }
+    // Lines are separated by LF or CR LF.
+    void SetMessage(const QString& message) { m_message = message; }
+    // An empty text keeps the button's own ("&OK", "&Cancel", "&Yes", "&No").
+    void SetButtonTexts(const QString& ok, const QString& cancel, const QString& yes, const QString& no);
+    // No check box without a text.
+    void SetCheckBox(const QString& text, bool checked);
+    // Above 0: a help button is shown.
+    void SetHelpId(int helpId) { m_helpId = helpId; }
+
+    // The check box's state, kept up to date while the box runs and after it ended.
+    bool IsChecked() const { return m_checked; }
+
+    // The parts, for the program's tests.
+    QPushButton* Button(int endCode) const;
+    QPushButton* HelpButton() const { return m_help; }
+    QLabel* MessageField() const { return m_messageField; }
+    QLabel* IconField() const { return m_iconField; }
+    QCheckBox* CheckBox() const { return m_checkBox; }
+
+    void setVisible(bool visible) override;
+    void reject() override;
+
+private:
+    void InitDialog();
+    QPushButton* AddButton(const QString& text, int endCode);
+
+    unsigned m_style = 0;
+    QString m_caption;
+    QString m_message;
+    QString m_checkText;
+    bool m_checked = false;
+    int m_helpId = 0;
+    QString m_okText, m_cancelText, m_yesText, m_noText;
+    bool m_initialised = false;
+
+    QLabel* m_iconField;
+    QLabel* m_messageField;
+    QCheckBox* m_checkBox;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QPushButton* m_yes;
+    QPushButton* m_no;
+    QPushButton* m_help;
+};
+
+// Every line break becomes CR LF (CR LF and lone LF alike).
+QString NormaliseLineBreaks(const QString& message);
+
+// Exclamation icon and OK; no parent window. Returns the end code.
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked);
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption);
+// Information icon with OK and Cancel: 0 for OK, 1 otherwise. A non-empty caption shows as "-" + caption.
+int AskOkCancel(const QString& okText, const QString& cancelText, const QString& checkText, bool& checked,
+                const QString& caption, QWidget* parent, const QString& message);
+// Information icon with Yes, No and Cancel: 0 for Yes, 1 for No, 2 otherwise.
+int AskYesNoCancel(const QString& yesText, const QString& noText, const QString& cancelText,
+                   const QString& checkText, bool& checked, const QString& caption, QWidget* parent,
+                   const QString& message);

@@ -1,0 +1,27 @@
+#include "app/qt_upgrade_seams.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+std::string CQtUpgradeClipboard::ReadUriList() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (data == nullptr || !data->hasFormat(QStringLiteral("text/uri-list"))) {
+        return {};
+    }
+    return data->data(QStringLiteral("text/uri-list")).toStdString();
+}
+
+bool CQtUpgradeKeyState::IsCtrlDown() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+CSODefLibraryUpgrader::SSeams CDesktopUpgradeSeams::Seams() {
+    CSODefLibraryUpgrader::SSeams seams;
+    seams.clipboard = &m_clipboard;
+    seams.keys = &m_keys;
+    seams.shell = &m_shell;
+    seams.handledPackages = &m_handled;
+    return seams;
+}

@@ -1,0 +1,70 @@
+// Test support for the frame's widgets: one application object for the whole test program
+// (headless unless the environment names another platform), and a way to act on a modal window
+// that a call under test opens and runs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <ostream>
+
+// Test failures print texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace app_test {
+
+inline QApplication& TestApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "zephra_app_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: an application object torn down among static destructors can crash on exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class WidgetTest : public ::testing::Test {
+protected:
+    WidgetTest() { TestApplication(); }
+};
+
+// Calls `act` with the next modal window once it shows (looked for every 5 ms, up to 10 s). `act`
+// must not block: to answer a window that `act` opens in turn, call OnNextModal again first.
+inline void OnNextModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer();
+    const auto start = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), start] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+        if ((modal != nullptr && modal->isVisible()) || late) {
+            timer->stop();
+            timer->deleteLater();
+            if (late) {
+                ADD_FAILURE() << "no modal window showed";
+                return;
+            }
+            act(modal);
+        }
+    });
+    timer->start(5);
+}
+
+// The visible button of the window whose text (without "&") is `text`; null when there is none.
+inline QAbstractButton* ButtonWithText(QWidget* window, const QString& text) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isHidden() && button->text().remove(QLatin1Char('&')) == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace app_test

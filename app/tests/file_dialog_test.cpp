@@ -1,0 +1,82 @@
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/qm_file_dialog.h"
+#include "app/tests/app_test_support.h"
+
+namespace {
+
+using app_test::ButtonWithText;
+using app_test::OnNextModal;
+using app_test::WidgetTest;
+
+class FileDialogTest : public WidgetTest {
+protected:
+    FileDialogTest() { EXPECT_TRUE(folder.isValid()); }
+    QString InFolder(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    // Runs the dialog, types `name` and presses Save; `answerQuestion` answers an overwrite question
+    // ("" when none is expected). Returns the chosen file, "" when the dialog was cancelled.
+    QString SaveAs(const QString& name, const QString& answerQuestion, QString* question = nullptr) {
+        CQMFileDialog dialog(InFolder("first.pdf"), nullptr);
+        dialog.SetTitle("Save As PDF File");
+        OnNextModal([&](QWidget* modal) {
+            if (!answerQuestion.isEmpty()) {
+                OnNextModal([&](QWidget* box) {
+                    if (question != nullptr) {
+                        *question =
+                            qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : "";
+                    }
+                    ButtonWithText(box, answerQuestion)->click();
+                    if (answerQuestion == "No") {
+                        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+                    }
+                });
+            }
+            auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(fileDialog, nullptr);
+            auto* nameField = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(nameField, nullptr);
+            nameField->setText(name);
+            static_cast<QDialog*>(fileDialog)->accept();  // as the Save button does
+        });
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(FileDialogTest, TitleFilterAndLabels) {
+    CQMFileDialog dialog("Airbus A320.pdf", nullptr);
+    dialog.SetTitle("Save As PDF File");
+    EXPECT_EQ(dialog.windowTitle(), "Save As PDF File");
+    EXPECT_EQ(dialog.nameFilters(), QStringList({"PDF File (*.pdf)"}));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "&Save");
+    EXPECT_EQ(dialog.labelText(QFileDialog::Reject), "Cancel");
+    EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), "Look &in");
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileName), "File &name");
+    EXPECT_EQ(dialog.labelText(QFileDialog::FileType), "Files of &type");
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST_F(FileDialogTest, ANameWithoutExtensionSavesAsPdf) {
+    EXPECT_EQ(SaveAs(InFolder("outname"), ""), InFolder("outname.pdf"));
+}
+
+TEST_F(FileDialogTest, AnExistingFileIsReplacedOnlyAfterAsking) {
+    QFile existing(InFolder("existing.pdf"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QString question;
+    EXPECT_EQ(SaveAs(InFolder("existing"), "Yes", &question), InFolder("existing.pdf"));
+    EXPECT_TRUE(question.contains("existing.pdf")) << question.toStdString();
+    EXPECT_EQ(SaveAs(InFolder("existing.pdf"), "No"), "");
+}
+
+}  // namespace

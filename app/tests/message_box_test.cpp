@@ -1,0 +1,226 @@
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "app/dialog_units.h"
+#include "app/message_box_dlg.h"
+#include "app/tests/app_test_support.h"
+
+namespace {
+
+using app_test::ButtonWithText;
+using app_test::OnNextModal;
+using app_test::WidgetTest;
+
+// The shown buttons' end codes from left to right.
+std::vector<int> ButtonRow(const CMessageBoxDlg& box) {
+    std::vector<std::pair<int, int>> placed;
+    for (const int code :
+         {CMessageBoxDlg::kOk, CMessageBoxDlg::kCancel, CMessageBoxDlg::kYes, CMessageBoxDlg::kNo}) {
+        if (!box.Button(code)->isHidden()) {
+            placed.emplace_back(box.Button(code)->x(), code);
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<int> codes;
+    for (const auto& entry : placed) {
+        codes.push_back(entry.second);
+    }
+    return codes;
+}
+
+int DefaultButton(const CMessageBoxDlg& box) {
+    for (const int code :
+         {CMessageBoxDlg::kOk, CMessageBoxDlg::kCancel, CMessageBoxDlg::kYes, CMessageBoxDlg::kNo}) {
+        if (!box.Button(code)->isHidden() && box.Button(code)->isDefault()) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+using MessageBoxTest = WidgetTest;
+
+TEST_F(MessageBoxTest, ButtonSetsAndDefaultButtonByStyle) {
+    constexpr int O = CMessageBoxDlg::kOk, C = CMessageBoxDlg::kCancel, Y = CMessageBoxDlg::kYes,
+                  N = CMessageBoxDlg::kNo;
+    const struct {
+        unsigned style;
+        std::vector<int> row;
+        int defaultButton;
+    } cases[] = {
+        {0x30, {O}, O},        {0x130, {O}, O},    {0x230, {O}, O},      {0x41, {O, C}, O},
+        {0x141, {O, C}, C},    {0x241, {O, C}, O}, {0x43, {Y, N, C}, Y}, {0x143, {Y, N, C}, N},
+        {0x243, {Y, N, C}, C}, {0x44, {Y, N}, Y},  {0x144, {Y, N}, N},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        CMessageBoxDlg box;
+        box.SetStyle(c.style);
+        box.SetMessage("Message");
+        box.show();
+        EXPECT_EQ(ButtonRow(box), c.row);
+        EXPECT_EQ(DefaultButton(box), c.defaultButton);
+        EXPECT_EQ(box.focusWidget(), box.Button(c.defaultButton));
+        // All buttons one size, 6 pixels apart, the row centred.
+        const QPushButton* first = box.Button(c.row.front());
+        const QPushButton* last = box.Button(c.row.back());
+        EXPECT_LE(std::abs(first->x() - (box.width() - (last->x() + last->width()))), 1);
+        if (c.row.size() > 1) {
+            EXPECT_EQ(box.Button(c.row[1])->x(), first->x() + first->width() + 6);
+        }
+        EXPECT_TRUE(box.HelpButton()->isHidden());
+        box.close();
+    }
+}
+
+TEST_F(MessageBoxTest, EntryFunctionsAnswerByButton) {
+    struct SCase {
+        const char* name;
+        int style;  // 0x41 or 0x43
+        QString press;
+        int expected;
+    };
+    const SCase cases[] = {
+        {"ok", 0x41, "Install now", 0},         {"cancel", 0x41, "Install later", 1},
+        {"esc on ok/cancel", 0x41, "<Esc>", 1}, {"yes", 0x43, "Install now", 0},
+        {"no", 0x43, "Install later", 1},       {"cancel of three", 0x43, "Show release notes", 2},
+        {"esc on three", 0x43, "<Esc>", 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnNextModal([&c](QWidget* modal) {
+            if (c.press == "<Esc>") {
+                QTest::keyClick(modal, Qt::Key_Escape);
+            } else {
+                QAbstractButton* button = ButtonWithText(modal, c.press);
+                ASSERT_NE(button, nullptr);
+                button->click();
+            }
+        });
+        bool checked = false;
+        const int answer = c.style == 0x41
+                               ? AskOkCancel("Install now", "Install later", "", checked,
+                                             "New Object Library", nullptr, "Text")
+                               : AskYesNoCancel("Install now", "Install later", "Show release notes", "",
+                                                checked, "New Object Library", nullptr, "Text");
+        EXPECT_EQ(answer, c.expected);
+    }
+}
+
+TEST_F(MessageBoxTest, EscapeDoesNothingWithoutACancelButton) {
+    bool stillOpen = false;
+    QString title = "unset";
+    OnNextModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Escape);
+        modal->close();
+        stillOpen = modal->isVisible();
+        ButtonWithText(modal, "OK")->click();
+    });
+    EXPECT_EQ(ShowMessageBoxNoCheck("The library was not installed.", ""), CMessageBoxDlg::kOk);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(title, "");
+}
+
+TEST_F(MessageBoxTest, CheckStateComesBackWhateverEndsTheBox) {
+    OnNextModal([](QWidget* modal) {
+        auto* box = qobject_cast<CMessageBoxDlg*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->CheckBox()->isHidden());
+        EXPECT_TRUE(box->CheckBox()->isChecked());
+        EXPECT_GT(box->CheckBox()->y(), box->MessageField()->geometry().bottom());
+        box->CheckBox()->click();
+        ButtonWithText(modal, "Cancel")->click();
+    });
+    bool checked = true;
+    EXPECT_EQ(AskOkCancel("", "", "Do not ask again", checked, "Caption", nullptr, "Question?"), 1);
+    EXPECT_FALSE(checked);
+}
+
+TEST_F(MessageBoxTest, CaptionsOfQuestionsStartWithADash) {
+    const struct {
+        QString caption;
+        QString shown;
+    } cases[] = {{"New Object Library", "-New Object Library"}, {"", ""}};
+    for (const auto& c : cases) {
+        QString title = "unset";
+        OnNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            ButtonWithText(modal, "OK")->click();
+        });
+        bool checked = false;
+        AskOkCancel("", "", "", checked, c.caption, nullptr, "Text");
+        EXPECT_EQ(title, c.shown);
+    }
+}
+
+class MessageBoxSizeTest : public WidgetTest {
+protected:
+    MessageBoxSizeTest() : metrics(DialogFont()), base(DialogBaseUnits(DialogFont())) {}
+    QFontMetrics metrics;
+    SDialogBaseUnits base;
+};
+
+TEST_F(MessageBoxSizeTest, ThreeLinesGrowTheFieldAndOneShortLineIsCentred) {
+    CMessageBoxDlg three;
+    three.SetStyle(0x30);
+    three.SetMessage("First line\r\nSecond line\nThird, the longest line of the three");
+    three.show();
+    EXPECT_EQ(three.MessageField()->height(), 3 * metrics.height());
+    EXPECT_EQ(three.MessageField()->y(), 10);
+    EXPECT_EQ(three.MessageField()->width(),
+              metrics.horizontalAdvance("Third, the longest line of the three"));
+    EXPECT_EQ(three.MessageField()->text(), "First line\nSecond line\nThird, the longest line of the three");
+
+    CMessageBoxDlg one;
+    one.SetStyle(0x30);
+    one.SetMessage("Short");
+    one.show();
+    const int fieldHeight = DialogUnitsToPixelsY(18, base);
+    ASSERT_LT(metrics.height(), fieldHeight);
+    const int offset = (fieldHeight - metrics.height()) / 2;
+    EXPECT_EQ(one.MessageField()->y(), 10 + offset);
+    EXPECT_EQ(one.MessageField()->height(), fieldHeight - offset);
+    EXPECT_GT(three.height(), one.height());
+    // The message sits right of the icon column.
+    EXPECT_EQ(one.MessageField()->x(), one.IconField()->width() + 20 + 10);
+}
+
+TEST_F(MessageBoxSizeTest, LongCaptionWidensTheBox) {
+    const QString caption = "A caption much longer than the message and the one button below it";
+    CMessageBoxDlg box;
+    box.SetStyle(0x30);
+    box.SetMessage("Short");
+    box.SetCaption(caption);
+    box.show();
+    EXPECT_EQ(box.width(), metrics.horizontalAdvance(caption) + 40 + 20);
+    EXPECT_EQ(box.windowTitle(), caption);
+}
+
+TEST_F(MessageBoxSizeTest, TextsShowAsTheyStand) {
+    CMessageBoxDlg box;
+    box.SetStyle(0x43);
+    box.SetMessage("<b>x</b> & Zph32.205.libupg.zip");
+    box.SetCheckBox("Keep <i>this</i> & that", false);
+    box.SetButtonTexts("", "", "Save & close", "");
+    box.show();
+    EXPECT_EQ(box.MessageField()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.MessageField()->text(), "<b>x</b> & Zph32.205.libupg.zip");
+    EXPECT_EQ(box.CheckBox()->text(), "Keep <i>this</i> && that");
+    EXPECT_EQ(box.Button(CMessageBoxDlg::kYes)->text(), "Save && close");
+    EXPECT_EQ(box.Button(CMessageBoxDlg::kNo)->text(), "&No");
+}
+
+TEST(MessageText, LineBreaksBecomeCrLf) {
+    EXPECT_EQ(NormaliseLineBreaks("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(NormaliseLineBreaks("one"), "one");
+}
+
+}  // namespace

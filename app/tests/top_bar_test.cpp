@@ -1,0 +1,148 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "app/tests/app_test_support.h"
+#include "app/top_bar.h"
+#include "app/tt_combo_box.h"
+
+namespace {
+
+using app_test::WidgetTest;
+
+// The main frame's part: the preview pane's left edge, given in the bar's own coordinates.
+class CFakeHost : public ITopBarHost {
+public:
+    int PreviewLeftEdge() const override { return bar->mapToGlobal(QPoint(edge, 0)).x(); }
+    const QWidget* bar = nullptr;
+    int edge = 0;  // bar client x
+};
+
+class TopBarTest : public WidgetTest {
+protected:
+    TopBarTest() : bar(std::make_unique<CTopBar>(&host)) {
+        host.bar = bar.get();
+        bar->resize(900, bar->height());
+        bar->move(40, 30);
+        bar->show();
+    }
+    void MoveEdge(int edge) {
+        host.edge = edge;
+        bar->Layout();
+    }
+    static int RightEnd(const QWidget* control) { return control->x() + control->width(); }
+
+    CFakeHost host;
+    std::unique_ptr<CTopBar> bar;
+};
+
+TEST_F(TopBarTest, ControlsFollowThePreviewEdgeInLayoutOrder) {
+    for (const int edge : {305, 400, 250}) {
+        SCOPED_TRACE(edge);
+        MoveEdge(edge);
+        // "H", page, zoom, fill from the edge, 5 pixels apart, although the bar holds them in another order.
+        EXPECT_EQ(bar->HistoryButton()->x(), edge);
+        EXPECT_EQ(bar->PageList()->x(), RightEnd(bar->HistoryButton()) + CTopBar::kGap);
+        EXPECT_EQ(bar->ZoomList()->x(), RightEnd(bar->PageList()) + CTopBar::kGap);
+        EXPECT_EQ(bar->FillList()->x(), RightEnd(bar->ZoomList()) + CTopBar::kGap);
+        EXPECT_EQ(RightEnd(bar->SearchBox()), edge - CTopBar::kGap);
+        EXPECT_EQ(bar->Tabs()->width(), bar->width());
+    }
+}
+
+TEST_F(TopBarTest, HiddenControlsAreSkippedAtOnce) {
+    MoveEdge(305);
+    bar->PageList()->hide();
+    EXPECT_EQ(bar->ZoomList()->x(), RightEnd(bar->HistoryButton()) + CTopBar::kGap);
+    EXPECT_EQ(bar->FillList()->x(), RightEnd(bar->ZoomList()) + CTopBar::kGap);
+    bar->HistoryButton()->hide();
+    EXPECT_EQ(bar->ZoomList()->x(), 305);
+    bar->PageList()->show();
+    bar->HistoryButton()->show();
+    EXPECT_EQ(bar->PageList()->x(), RightEnd(bar->HistoryButton()) + CTopBar::kGap);
+    EXPECT_EQ(bar->ZoomList()->x(), RightEnd(bar->PageList()) + CTopBar::kGap);
+}
+
+TEST_F(TopBarTest, ResizingTheBarLaysItOut) {
+    host.edge = 420;
+    bar->resize(1000, bar->height());
+    EXPECT_EQ(bar->HistoryButton()->x(), 420);
+    EXPECT_EQ(bar->Tabs()->width(), 1000);
+}
+
+TEST_F(TopBarTest, AnEdgeLeftOfTheSearchBoxLeavesItNoWidth) {
+    MoveEdge(bar->SearchBox()->x() - 20);
+    EXPECT_EQ(bar->SearchBox()->width(), 0);
+    MoveEdge(305);
+    EXPECT_EQ(RightEnd(bar->SearchBox()), 300);
+}
+
+TEST_F(TopBarTest, ControlsByIdAndTheProcessWidePointer) {
+    EXPECT_EQ(TheTopBar(), bar.get());
+    EXPECT_EQ(bar->Control(CTopBar::kSearchBox), bar->SearchBox());
+    EXPECT_EQ(bar->Control(CTopBar::kTabs), bar->Tabs());
+    EXPECT_EQ(bar->Control(CTopBar::kHistoryButton), bar->HistoryButton());
+    EXPECT_EQ(bar->Control(CTopBar::kSearchLabel), bar->SearchLabel());
+    EXPECT_EQ(bar->Control(1), nullptr);
+    EXPECT_EQ(bar->Tabs()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(bar->HistoryButton()->text(), "H");
+    EXPECT_FALSE(bar->HistoryButton()->icon().isNull());
+    EXPECT_TRUE(bar->SearchBox()->isEditable());
+    EXPECT_TRUE(bar->SearchBox()->IsSorted());
+    bar.reset();
+    EXPECT_EQ(TheTopBar(), nullptr);
+    EXPECT_FALSE(CTopBar::IsSearchFocused());
+}
+
+TEST_F(TopBarTest, SearchFocusCoversFieldAndOpenList) {
+    bar->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    bar->Tabs()->setFocus();
+    EXPECT_FALSE(CTopBar::IsSearchFocused());
+    bar->SearchBox()->lineEdit()->setFocus();
+    EXPECT_TRUE(CTopBar::IsSearchFocused());
+    bar->ZoomList()->setFocus();
+    EXPECT_FALSE(CTopBar::IsSearchFocused());
+
+    bar->SearchBox()->AddString("A320-200   Airbus");
+    bar->SearchBox()->showPopup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->SearchBox()->view()->window()));
+    EXPECT_NE(QApplication::focusWidget(), bar->ZoomList());
+    EXPECT_TRUE(CTopBar::IsSearchFocused());
+    bar->SearchBox()->hidePopup();
+}
+
+TEST_F(TopBarTest, UserActionsBecomeSignals) {
+    QSignalSpy tabs(bar.get(), &CTopBar::TabSelChanged);
+    QSignalSpy edits(bar.get(), &CTopBar::SearchEditChanged);
+    QSignalSpy history(bar.get(), &CTopBar::HistoryClicked);
+    QSignalSpy zoom(bar.get(), &CTopBar::ZoomSelected);
+    bar->Tabs()->addTab("File");
+    bar->Tabs()->addTab("Overview");
+    tabs.clear();
+    bar->Tabs()->setCurrentIndex(1);
+    ASSERT_EQ(tabs.count(), 1);
+    EXPECT_EQ(tabs.at(0).at(0).toInt(), 1);
+
+    QTest::keyClicks(bar->SearchBox()->lineEdit(), "a3");
+    EXPECT_EQ(edits.count(), 2);
+    bar->SearchBox()->setEditText("set by code");
+    EXPECT_EQ(edits.count(), 2);
+
+    bar->HistoryButton()->click();
+    EXPECT_EQ(history.count(), 1);
+
+    bar->ZoomList()->addItems({"Zoom width", "Zoom height"});
+    bar->ZoomList()->setCurrentIndex(1);
+    EXPECT_EQ(zoom.count(), 0);
+    emit bar->ZoomList()->activated(0);
+    EXPECT_EQ(zoom.count(), 1);
+}
+
+}  // namespace
