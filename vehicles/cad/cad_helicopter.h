@@ -22,6 +22,9 @@ public:
 
     explicit CSODefCadHelicopter(const CSODefCalcHelicopter* calc);
     explicit CSODefCadHelicopter(CSODefCalcHelicopter* calc);
+    // The forms the drawing factory calls.
+    explicit CSODefCadHelicopter(const CSODefCalcHelicopter& calc) : CSODefCadHelicopter(&calc) {}
+    explicit CSODefCadHelicopter(CSODefCalcHelicopter& calc) : CSODefCadHelicopter(&calc) {}
     ~CSODefCadHelicopter() override;
     CSODefCadHelicopter(const CSODefCadHelicopter&) = delete;
     CSODefCadHelicopter& operator=(const CSODefCadHelicopter&) = delete;

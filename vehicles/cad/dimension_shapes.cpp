@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kFootprintFactor = 0.3;
 constexpr double kAxleBarHalfWidth = 0.02;
 constexpr double kShortestLine = 0.001;
 constexpr double kCornerAngle = std::numbers::pi * 30.0 / 180.0;
