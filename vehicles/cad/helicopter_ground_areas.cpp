@@ -1,0 +1,234 @@
+#include "vehicles/cad/helicopter_ground_areas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "vehicles/library/attr_conventions.h"
+#include "vehicles/library/vehicle_dimensions.h"
+
+namespace {
+
+constexpr double kLabelHeight = 0.5;
+constexpr double kSafetyAreaExtraLength = 120.0;  // SA-IMC: overall length + 120 along x
+constexpr double kSafetyAreaWidth = 90.0;
+constexpr double kMinimumFaaMargin = 6.096;  // 20 ft
+
+double FiniteOrZero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
+const SSODefHeliAreaItem* FindItem(const CSODefAttrHelicopter& attr, int id) {
+    for (const SSODefHeliAreaItem& item : attr.m_areas) {
+        if (item.areaId == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+SHeliAreaShape Rectangle(double centreX, double length, double width) {
+    SHeliAreaShape shape;
+    shape.centreX = centreX;
+    shape.halfLength = length / 2.0;
+    shape.halfWidth = width / 2.0;
+    return shape;
+}
+
+SHeliAreaShape Circle(double centreX, double radius) {
+    SHeliAreaShape shape;
+    shape.circle = true;
+    shape.centreX = centreX;
+    shape.halfWidth = radius;
+    return shape;
+}
+
+void DrawArea(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int id, int pass,
+              CBlockDescriptor& block) {
+    const SSODefHeliAreaItem* item = FindItem(attr, id);
+    SHeliAreaShape shape;
+    if (item == nullptr || item->state != 2 || !GetHeliAreaShape(input, id, shape)) {
+        return;
+    }
+    const std::string& layer = FindAreaLayer(attr, id);
+    switch (pass) {
+        case eHeliAreaOutlines: {
+            const SSODefDisplayAttr& outline = FindAreaOutline(attr, id);
+            if (outline.style.HasFill()) {
+                block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text) =
+                    MakeHeliAreaPath(shape);
+            }
+            break;
+        }
+        case eHeliAreaFills:
+            if (item->styleA.HasFill()) {
+                block.AddPolygonArea(item->styleA, layer, -1).SetOuter(MakeHeliAreaPath(shape));
+            }
+            break;
+        case eHeliAreaLabels:
+            if (item->styleB.HasFill()) {
+                const double e = shape.halfWidth;
+                const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
+                const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
+                const std::string name = GetHeliAreaName(id);
+                // The circles whose label would otherwise sit on a larger area's label start below.
+                const bool lowerFirst = id == 4 || id == 5 || id == 24 || id == 25;
+                if (lowerFirst) {
+                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item->styleB, layer);
+                }
+                block.AddText(kLabelHeight, upper, 0.0, name, item->styleB, layer);
+                if (!lowerFirst) {
+                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item->styleB, layer);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+SHeliAreaInput SHeliAreaInput::FromData(const CSODefDataHelicopter& data) {
+    SHeliAreaInput input;
+    input.overallLength = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kOverallLength));
+    input.rotorDiameter = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kRotorDiameter));
+    input.rotorX = FiniteOrZero(GetRotorX(data));
+    input.secondRotorX = FiniteOrZero(GetSecondRotorX(data));
+    return input;
+}
+
+double SHeliAreaInput::CentreX() const {
+    return secondRotorX == 0.0 ? rotorX : (rotorX + secondRotorX) / 2.0;
+}
+
+bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) {
+    const double d = FiniteOrZero(input.overallLength);
+    const double rd = FiniteOrZero(input.rotorDiameter);
+    const double w = FiniteOrZero(input.CentreX());
+    const double r5 = 0.5 * std::max(1.2 * d, d - 0.5 * rd);
+    const double spacing = input.secondRotorX != 0.0 ? FiniteOrZero(input.rotorX - input.secondRotorX) : 0.0;
+    const double t = rd + spacing;
+    const double f = std::max(1.5 * d, t + 0.75 * d - 0.5 * rd);
+    const double s = f + 2.0 * std::max(rd / 3.0, kMinimumFaaMargin);
+    switch (id) {
+        case 2:
+            out = Rectangle(w, d + kSafetyAreaExtraLength, kSafetyAreaWidth);
+            return true;
+        case 3:
+            out = Circle(w, std::max(d, 0.5 * d + std::max(3.0, 0.25 * d)));
+            return true;
+        case 4:
+            out = Circle(w, 0.4 * d + r5);
+            return true;
+        case 5:
+            out = Circle(w, r5);
+            return true;
+        case 6:
+            out = Circle(w, 0.5 * d);
+            return true;
+        case 7:
+            out = Circle(w, 0.83 * d / 2.0);
+            return true;
+        case 21:
+            out = Rectangle(w, s, s);
+            return true;
+        case 22:
+            out = Rectangle(w, f, f);
+            return true;
+        case 23:
+            out = Rectangle(w, t, t);
+            return true;
+        case 24:
+            out = Circle(w, d - 0.5 * rd);
+            return true;
+        case 25:
+            out = Circle(w, 0.5 * rd);
+            return true;
+        default:
+            return false;
+    }
+}
+
+CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
+    CCadPolyLine path;
+    if (shape.circle) {
+        const double r = shape.halfWidth;
+        path.ResetToTranslation(shape.centreX - r, 0.0);
+        path.ArcTo(r, -r, 2.0 * r, 0.0);
+        path.ArcTo(r, r, 0.0, 0.0);
+        return path;
+    }
+    const double a = 2.0 * shape.halfLength;
+    const double b = 2.0 * shape.halfWidth;
+    path.ResetToTranslation(shape.centreX - shape.halfLength, -shape.halfWidth);
+    path.LineTo(a, 0.0);
+    path.LineTo(a, b);
+    path.LineTo(0.0, b);
+    path.LineTo(0.0, 0.0);
+    return path;
+}
+
+std::string GetHeliAreaName(int id) {
+    switch (id) {
+        case 2:
+            return "SA-IMC";
+        case 3:
+            return "SA-VMC";
+        case 4:
+            return "PZ";
+        case 5:
+        case 25:
+            return "PA";
+        case 6:
+        case 22:
+            return "FATO";
+        case 7:
+        case 23:
+            return "TLOF";
+        case 21:
+            return "SA";
+        case 24:
+            return "PO";
+        default:
+            return std::string();
+    }
+}
+
+const SSODefDisplayAttr& FindAreaOutline(const CSODefAttrHelicopter& attr, int id) {
+    static const SSODefDisplayAttr kNone;
+    const SSODefHeliAreaItem* item = FindItem(attr, id);
+    return item != nullptr ? item->label : kNone;
+}
+
+const std::string& FindAreaLayer(const CSODefAttrHelicopter& attr, int id) {
+    static const std::string kNone;
+    const SSODefHeliAreaItem* item = FindItem(attr, id);
+    return item != nullptr ? item->text : kNone;
+}
+
+const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id) {
+    const SSODefHeliAreaItem* item = FindItem(attr, id);
+    return item != nullptr ? item->styleA : GetDefaultItemStyle();
+}
+
+const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id) {
+    const SSODefHeliAreaItem* item = FindItem(attr, id);
+    return item != nullptr ? item->styleB : GetDefaultItemStyle();
+}
+
+bool DrawIcaoGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
+                         CBlockDescriptor& block) {
+    for (int id = 2; id <= 7; ++id) {
+        DrawArea(input, attr, id, pass, block);
+    }
+    return true;
+}
+
+bool DrawFaaGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
+                        CBlockDescriptor& block) {
+    for (int id = 21; id <= 25; ++id) {
+        DrawArea(input, attr, id, pass, block);
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+// The aerodrome areas drawn around a helicopter on the ground: the ICAO set (ids 2 to 7) and the FAA
+// set (ids 21 to 25). Their sizes follow from the overall length, the rotor diameter and the rotor
+// positions; which of them are drawn, and how, is stored per area in the attribute object. Every
+// area is drawn in the helicopter's body frame; the caller places the block.
+#pragma once
+
+#include <string>
+
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
+#include "vehicles/library/attr_helicopter.h"
+#include "vehicles/library/data_helicopter.h"
+
+// Draw passes over one set of areas.
+enum EHeliAreaPass : int {
+    eHeliAreaOutlines = 5,
+    eHeliAreaLabels = 7,
+    eHeliAreaFills = 100,
+};
+
+// The helicopter values the areas are sized from, metres. Values that are not finite count as 0,
+// so a helicopter without them gets small or empty, but finite, areas.
+struct SHeliAreaInput {
+    double overallLength = 0.0;  // D
+    double rotorDiameter = 0.0;  // RD
+    double rotorX = 0.0;
+    double secondRotorX = 0.0;  // 0: a single main rotor
+
+    static SHeliAreaInput FromData(const CSODefDataHelicopter& data);
+    // x of the centre of every area: the rotor, or midway between tandem rotors.
+    double CentreX() const;
+};
+
+// The shape of one area: a square or rectangle (halfLength along x, halfWidth across), or a circle.
+struct SHeliAreaShape {
+    bool circle = false;
+    double halfLength = 0.0;  // rectangles only
+    double halfWidth = 0.0;   // rectangles: half the width; circles: the radius
+    double centreX = 0.0;
+};
+
+// The area's shape; false for an id outside both sets.
+bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out);
+// The closed path of the shape, starting at its leftmost point on the centre line (circles) or at its
+// lower left corner (rectangles).
+CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape);
+// "SA-IMC", "TLOF", ...; empty for an unknown id.
+std::string GetHeliAreaName(int id);
+
+// Lookups by area id: the first item with the id, or the shared defaults.
+const SSODefDisplayAttr& FindAreaOutline(const CSODefAttrHelicopter& attr, int id);
+const std::string& FindAreaLayer(const CSODefAttrHelicopter& attr, int id);
+const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id);
+const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id);
+
+// One pass over the ICAO areas (2 to 7) or the FAA areas (21 to 25) in ascending id order: the
+// outlines, the filled areas or the labels of every area in state 2 whose style for the pass is set.
+// Any other pass adds nothing. Always true.
+bool DrawIcaoGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
+                         CBlockDescriptor& block);
+bool DrawFaaGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
+                        CBlockDescriptor& block);
