@@ -47,9 +47,7 @@ private:
     const SSODefCoupling& RearCoupling() const;
 
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
-    bool DrawSecondOutline(int element, CBlockDescriptor& block, bool expand) const;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
-    bool DrawSecondDetails(int element, CBlockDescriptor& block, bool expand) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;
