@@ -2,6 +2,7 @@
 #include <cfloat>
 
 #include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/gadget_jetblast.h"
 #include "vehicles/cad/gadget_service_point.h"
 #include "vehicles/cad/service_vehicles_view.h"
@@ -82,7 +83,7 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     }
     target.Clear(total);
     for (CBlockDescriptor* block : order) {
-        target.Append(*block);
+        AppendBlock(target, std::move(*block));
     }
     return clearanceOk && pointsOk && jetBlastOk && vehiclesOk && planOk;
 }

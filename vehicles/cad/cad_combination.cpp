@@ -78,14 +78,15 @@ bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool
             continue;
         }
         CBlockDescriptor unitBlock;
-        const bool drawn = fullView ? drawing->DrawFullView(unitBlock, expand) : drawing->DrawView(unitBlock, expand);
+        const bool drawn =
+            fullView ? drawing->DrawFullView(unitBlock, expand) : drawing->DrawView(unitBlock, expand);
         if (!drawn) {
             return false;
         }
         if (units[i]->IsUnplaced()) {
             DrawUnplacedDisc(*units[i], unitBlock, unitAttr.m_labelText, kUnplacedFill);
         }
-        target.Append(unitBlock);
+        AppendBlock(target, std::move(unitBlock));
     }
     return true;
 }

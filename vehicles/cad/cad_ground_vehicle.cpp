@@ -30,7 +30,8 @@ bool CSODefCadGroundVehicle::HasStoredElement(int elementId, int view) const {
     return !VehicleData().m_drawings.Find(elementId, view).primitives.prims.empty();
 }
 
-bool CSODefCadGroundVehicle::PlaceElement(CBlockDescriptor& block, int elementId, int view, bool expand) const {
+bool CSODefCadGroundVehicle::PlaceElement(CBlockDescriptor& block, int elementId, int view,
+                                          bool expand) const {
     if (expand) {
         bool found = false;
         const CBlockDescriptor& drawing = GetStoredDrawing(elementId, view, &found);
@@ -107,6 +108,16 @@ void CSODefCadGroundVehicle::StyleAsOutline(CBlockDescriptor& block) const {
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen) {
     block.SetLayerText(layer);
     block.SetPenStyle(pen);
+}
+
+void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block) {
+    if (target.IsEmpty() && target.GetFlags() == 0) {
+        block.AssignHeader(target);
+        target = std::move(block);
+    } else {
+        target.Append(block);
+    }
+    block = CBlockDescriptor();
 }
 
 CMatrix3D PlacementAt(double x, double y, double angle) {

@@ -100,11 +100,15 @@ protected:
     void StyleAsOutline(CBlockDescriptor& block) const;
 
 private:
-    const CSODefCalcVehicle* m_calc;       // always set; not owned
+    const CSODefCalcVehicle* m_calc;      // always set; not owned
     CSODefCalcVehicle* m_modifiableCalc;  // null when built read-only; not owned
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);
+// Appends the block's entities to the target, as CBlockDescriptor::Append with the default style. An
+// empty target without a flag word takes the entities over instead of copying them (keeping its own
+// header and name); the block is left empty either way.
+void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block);
 // Places b by T(x, y, 0) x Rz(angle) (T alone when angle is 0).
 CMatrix3D PlacementAt(double x, double y, double angle = 0.0);
 // T(m.tx, m.tz, 0) x Rz(angle): a side-view placement in the view plane.

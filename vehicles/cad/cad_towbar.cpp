@@ -2,9 +2,11 @@
 
 #include "vehicles/library/entity_ref.h"
 
-CSODefCadTowbar::CSODefCadTowbar(const CSODefCalcTowbar& calc) : CSODefCadGroundVehicle(calc, nullptr), m_towbar(&calc) {}
+CSODefCadTowbar::CSODefCadTowbar(const CSODefCalcTowbar& calc)
+    : CSODefCadGroundVehicle(calc, nullptr), m_towbar(&calc) {}
 
-CSODefCadTowbar::CSODefCadTowbar(CSODefCalcTowbar& calc) : CSODefCadGroundVehicle(calc, &calc), m_towbar(&calc) {}
+CSODefCadTowbar::CSODefCadTowbar(CSODefCalcTowbar& calc)
+    : CSODefCadGroundVehicle(calc, &calc), m_towbar(&calc) {}
 
 const CMatrix3D& CSODefCadTowbar::Placement() const {
     static const CMatrix3D identity;
@@ -40,7 +42,8 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
     if (OutlinePen().HasFill()) {
         const SSODefDisplayAttr& display = Attr().m_display;
         CBlockDescriptor outline;
-        outline.AddPolyLine(display.size, display.style, layer, display.code, display.text) = MakeStripContour();
+        outline.AddPolyLine(display.size, display.style, layer, display.code, display.text) =
+            MakeStripContour();
         block.Append(outline);
     }
     if (!outlineOnly) {
@@ -52,8 +55,8 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
         }
         if (IsActive(kExtraKey)) {
             CBlockDescriptor label;
-            label.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0, Data().GetTypeName(),
-                          Style(kExtraKey), layer);
+            label.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0,
+                          Data().GetTypeName(), Style(kExtraKey), layer);
             block.Append(label);
         }
     }
@@ -65,9 +68,9 @@ bool CSODefCadTowbar::DrawTowbarBlockReference(CBlockDescriptor& block) const {
     const double across = Data().GetWidthValue() / kSymbolWidth;
     const CVehHandle own = Data().m_objectInfo.Handle;
     const std::uint32_t id = own.GetId();
-    const CVehHandle templateHandle =
-        id >= CVehHandle::kFirstTowbarId && id < 2 * CVehHandle::kFirstTowbarId ? CVehHandle(CVehHandle::kFirstTowbarId)
-                                                                               : own;
+    const CVehHandle templateHandle = id >= CVehHandle::kFirstTowbarId && id < 2 * CVehHandle::kFirstTowbarId
+                                          ? CVehHandle(CVehHandle::kFirstTowbarId)
+                                          : own;
     CMatrix3D scale;
     scale.Set(0, 0, length - kEndSymbolLength);
     scale.Set(1, 1, across);
@@ -76,7 +79,8 @@ bool CSODefCadTowbar::DrawTowbarBlockReference(CBlockDescriptor& block) const {
     block.AddInsertMatrix(scale, CSODefEntityRef(templateHandle, kBarSymbol, kSymbolView), std::string(),
                           Style(kSymbolKey));
     block.AddInsertMatrix(CMatrix3D(CPoint3D(length - kEndSymbolLength, 0.0, 0.0)),
-                          CSODefEntityRef(templateHandle, kEndSymbol, kSymbolView), std::string(), Style(kSymbolKey));
+                          CSODefEntityRef(templateHandle, kEndSymbol, kSymbolView), std::string(),
+                          Style(kSymbolKey));
     return true;
 }
 
@@ -108,8 +112,8 @@ bool CSODefCadTowbar::DrawOutline(CBlockDescriptor& target) const {
     return true;
 }
 
-bool CSODefCadTowbar::GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
-                                   SPartShape& out) {
+bool CSODefCadTowbar::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                   const CSim5Envelope* context, SPartShape& out) {
     (void)part;
     (void)entry;
     (void)context;

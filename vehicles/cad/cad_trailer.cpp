@@ -21,7 +21,8 @@ constexpr int kRearCouplingPart = 0x10000;
 CSODefCadTrailer::CSODefCadTrailer(const CSODefCalcTrailer& calc)
     : CSODefCadGroundVehicle(calc, nullptr), m_trailer(&calc) {}
 
-CSODefCadTrailer::CSODefCadTrailer(CSODefCalcTrailer& calc) : CSODefCadGroundVehicle(calc, &calc), m_trailer(&calc) {}
+CSODefCadTrailer::CSODefCadTrailer(CSODefCalcTrailer& calc)
+    : CSODefCadGroundVehicle(calc, &calc), m_trailer(&calc) {}
 
 const SSODefCoupling& CSODefCadTrailer::LastRearCoupling() const {
     return Data().GetCoupling(false, kRearCouplingPart);
@@ -41,7 +42,8 @@ bool CSODefCadTrailer::DrawView(CBlockDescriptor& target, bool expand) const {
         case 3:
             return DrawSideElevation(target, expand);
         case 4:
-            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target) : DrawPlanView(target, expand);
+            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target)
+                                                 : DrawPlanView(target, expand);
         default:
             return false;
     }
@@ -85,7 +87,8 @@ bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
         return true;
     }
     CCadPolyLine contour;
-    if (!GetStoredPolyline(element, kFillView, contour) && !GetStoredPolyline(element, kOutlineView, contour)) {
+    if (!GetStoredPolyline(element, kFillView, contour) &&
+        !GetStoredPolyline(element, kOutlineView, contour)) {
         return false;
     }
     block.SetLayerText(LayerName());
@@ -153,7 +156,7 @@ bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const
         const CMatrix3D& plan = Group(g).plan();
         const auto collect = [&plan](CBlockDescriptor& scratch, CBlockDescriptor& collector) {
             scratch.Transform(plan);
-            collector.Append(scratch);
+            AppendBlock(collector, std::move(scratch));
         };
         CBlockDescriptor scratch;
         if (!DrawPlanOutline(g, scratch, expand)) {
@@ -179,7 +182,7 @@ bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const
         collect(scratch, wheels);
     }
     for (CBlockDescriptor* collector : {&fills, &details, &outlines, &extras, &wheels}) {
-        target.Append(*collector);
+        AppendBlock(target, std::move(*collector));
     }
     return true;
 }
@@ -274,7 +277,8 @@ bool CSODefCadTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
         }
         const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
         CBlockDescriptor drawn;
-        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled, LayerName())) {
+        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled,
+                           LayerName())) {
             return false;
         }
         block.Append(drawn);

@@ -21,7 +21,9 @@ public:
     bool GetLayerDrawings(CCadBlockList& out) const override;
     bool GetPartMatrices(std::vector<CMatrix3D>& out) const override;
     bool DrawView(CBlockDescriptor& target, bool expand) const override;
-    bool DrawFullView(CBlockDescriptor& target, bool expand) const override { return DrawView(target, expand); }
+    bool DrawFullView(CBlockDescriptor& target, bool expand) const override {
+        return DrawView(target, expand);
+    }
     bool DrawOutline(CBlockDescriptor& target) const override;
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
                       SPartShape& out) override;

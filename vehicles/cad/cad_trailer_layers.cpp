@@ -27,7 +27,8 @@ bool CSODefCadTrailer::AddSteeredWheelLayers(int g, CCadBlockList& out) const {
         return true;
     }
     for (const CSODefGearGroup& set : Data().GetAxleGroup(g).wheelsB.sets) {
-        if (!DrawTyresPlan(set, *NewLayer(out), Style(kWheelKey), OutlinePen(), IsActive(kFillKey), LayerName())) {
+        if (!DrawTyresPlan(set, *NewLayer(out), Style(kWheelKey), OutlinePen(), IsActive(kFillKey),
+                           LayerName())) {
             return false;
         }
     }
@@ -64,7 +65,8 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
             CBlockDescriptor fill;
             CBlockDescriptor details;
             CBlockDescriptor outline;
-            if (!DrawPlanFill(g, fill) || !DrawPlanDetails(g, details, false) || !DrawPlanOutline(g, outline, false)) {
+            if (!DrawPlanFill(g, fill) || !DrawPlanDetails(g, details, false) ||
+                !DrawPlanOutline(g, outline, false)) {
                 return false;
             }
             for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
@@ -156,8 +158,8 @@ bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
     const CVehHandle handle = VehicleData().m_objectInfo.Handle;
     const SCadStyle pen = Style(kSymbolKey);
     const auto insertMatrix = [&](int element) {
-        NewLayer(out)->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView), std::string(),
-                                       pen);
+        NewLayer(out)->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView),
+                                       std::string(), pen);
     };
     const CSODefDrawingStore& store = VehicleData().m_drawings;
     for (int g = 0; g < GroupCount(); ++g) {
@@ -165,7 +167,8 @@ bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
             insertMatrix(Element(g, kDrawbarSymbol));
         }
         insertMatrix(Element(g, kBodySymbol));
-        if (LastRearCoupling().extraDrawing >= 0.0f && HasStoredElement(Element(g, kDeviceSymbol), kSymbolView)) {
+        if (LastRearCoupling().extraDrawing >= 0.0f &&
+            HasStoredElement(Element(g, kDeviceSymbol), kSymbolView)) {
             insertMatrix(Element(g, kDeviceSymbol));
         }
         // A wheel without its own symbol reuses the last one found, turned when it lies on the
@@ -185,8 +188,8 @@ bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
             } else if (y * rememberedY < 0.0) {
                 heading = std::numbers::pi;
             }
-            NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading), CSODefEntityRef(handle, symbol, kSymbolView),
-                                     std::string(), pen, 1.0);
+            NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading),
+                                     CSODefEntityRef(handle, symbol, kSymbolView), std::string(), pen, 1.0);
         }
     }
     return true;
@@ -205,8 +208,8 @@ bool CSODefCadTrailer::DrawBlockReferenceView(CBlockDescriptor& target) const {
     return true;
 }
 
-bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
-                                    SPartShape& out) {
+bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                    const CSim5Envelope* context, SPartShape& out) {
     (void)context;
     if (!ground_shapes::IsShapeRequest(entry)) {
         return false;
@@ -258,7 +261,8 @@ bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& en
             return !out.shape.IsEmpty();
         }
         case 303:
-            if ((part & 0xF) != lastGroup || !contourShape(Element(lastGroup, 3), Element(lastGroup, 12), 0.0)) {
+            if ((part & 0xF) != lastGroup ||
+                !contourShape(Element(lastGroup, 3), Element(lastGroup, 12), 0.0)) {
                 return false;
             }
             break;

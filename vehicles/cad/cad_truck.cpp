@@ -17,7 +17,8 @@ constexpr int kRearCouplingPart = 0x10000;
 
 }  // namespace
 
-CSODefCadTruck::CSODefCadTruck(const CSODefCalcTruck& calc) : CSODefCadGroundVehicle(calc, nullptr), m_truck(&calc) {}
+CSODefCadTruck::CSODefCadTruck(const CSODefCalcTruck& calc)
+    : CSODefCadGroundVehicle(calc, nullptr), m_truck(&calc) {}
 
 CSODefCadTruck::CSODefCadTruck(CSODefCalcTruck& calc) : CSODefCadGroundVehicle(calc, &calc), m_truck(&calc) {}
 
@@ -35,7 +36,8 @@ bool CSODefCadTruck::DrawView(CBlockDescriptor& target, bool expand) const {
         case 3:
             return DrawSideElevation(target, expand);
         case 4:
-            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target) : DrawPlanView(target, expand);
+            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target)
+                                                 : DrawPlanView(target, expand);
         default:
             return false;
     }
@@ -121,7 +123,7 @@ bool CSODefCadTruck::DrawFixedWheels(CBlockDescriptor& block, bool useCache) con
             return false;
         }
         wheel.Transform(PlacementAt(fixed[k].x, fixed[k].y));
-        block.Append(wheel);
+        AppendBlock(block, std::move(wheel));
     }
     return true;
 }
@@ -141,7 +143,7 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
             }
             const double turn = k < matrices.size() ? matrices[k].GetAngleZ() - bodyHeading : 0.0;
             wheel.Transform(PlacementAt(sets[k].x, sets[k].y, turn));
-            block.Append(wheel);
+            AppendBlock(block, std::move(wheel));
         }
         return true;
     };
@@ -161,7 +163,7 @@ bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
     DrawPlanExtraLayer(extra);
     DrawPlanFill(fill);
     for (CBlockDescriptor* layer : {&fill, &details, &outline, &extra, &wheels}) {
-        target.Append(*layer);
+        AppendBlock(target, std::move(*layer));
     }
     target.Transform(Body());
     return true;
@@ -321,7 +323,8 @@ bool CSODefCadTruck::DrawSideElevation(CBlockDescriptor& target, bool expand) co
             deviceDetails.Transform(place);
         }
     }
-    for (CBlockDescriptor* layer : {&fill, &details, &wheels, &deviceDetails, &extra, &outline, &deviceOutline}) {
+    for (CBlockDescriptor* layer :
+         {&fill, &details, &wheels, &deviceDetails, &extra, &outline, &deviceOutline}) {
         target.Append(*layer);
     }
     const CMatrix3D& body = Body();

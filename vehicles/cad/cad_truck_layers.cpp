@@ -149,12 +149,14 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
             body->AddInsertMatrix(stored.matrix, CSODefEntityRef(CVehHandle(linked), element, kSymbolView),
                                   std::string(), pen);
         } else {
-            body->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView), std::string(), pen);
+            body->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView), std::string(),
+                                  pen);
         }
     }
     if (RearCoupling().extraDrawing >= 0.0f && HasStoredElement(kDeviceSymbol, kSymbolView)) {
-        NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, 0.0), CSODefEntityRef(handle, kDeviceSymbol, kSymbolView),
-                                 std::string(), pen, 1.0);
+        NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, 0.0),
+                                 CSODefEntityRef(handle, kDeviceSymbol, kSymbolView), std::string(), pen,
+                                 1.0);
     }
     // A wheel without its own symbol reuses the last one found, turned when it lies on the other side.
     int remembered = kFrontWheelSymbol;
@@ -174,8 +176,8 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
             } else if (y * rememberedY < 0.0) {
                 heading = std::numbers::pi;
             }
-            NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading), CSODefEntityRef(handle, symbol, kSymbolView),
-                                     std::string(), pen, 1.0);
+            NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading),
+                                     CSODefEntityRef(handle, symbol, kSymbolView), std::string(), pen, 1.0);
         }
     };
     wheelSymbols(kFrontWheelSymbol, Data().m_wheelsA.sets, pose.frontWheels.size());
@@ -196,8 +198,8 @@ bool CSODefCadTruck::DrawBlockReferenceView(CBlockDescriptor& target) const {
     return true;
 }
 
-bool CSODefCadTruck::GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
-                                  SPartShape& out) {
+bool CSODefCadTruck::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                  const CSim5Envelope* context, SPartShape& out) {
     (void)part;
     (void)context;
     if (!ground_shapes::IsShapeRequest(entry)) {

@@ -39,7 +39,8 @@ double EntryTolerance(const CSODefSxeUserData& entry) {
 
 bool IsShapeRequest(const CSODefSxeUserData& entry) {
     const int code = entry.code;
-    const bool drawnCode = (code >= 10 && code <= 99) || (code >= 200 && code <= 249) || (code >= 300 && code <= 324);
+    const bool drawnCode =
+        (code >= 10 && code <= 99) || (code >= 200 && code <= 249) || (code >= 300 && code <= 324);
     const SCadStyle& own = entry.label.style;
     const bool styled = !entry.subItemStyles.empty() || own.index >= 0 || own.mode >= 0;
     return drawnCode && entry.state != 0 && !entry.text.empty() && styled;
@@ -58,8 +59,8 @@ void AddWheelFootprint(double margin, const std::vector<CSODefGearGroup>& sets, 
         hi.y += margin;
     }
     out.shape.AddRectangle(CQM2DPoint(lo.x, lo.y), CQM2DPoint(hi.x, hi.y), SCadStyle(), std::string());
-    for (const CQM2DPoint& corner : {CQM2DPoint(lo.x, lo.y), CQM2DPoint(hi.x, hi.y), CQM2DPoint(lo.x, hi.y),
-                                     CQM2DPoint(hi.x, lo.y)}) {
+    for (const CQM2DPoint& corner :
+         {CQM2DPoint(lo.x, lo.y), CQM2DPoint(hi.x, hi.y), CQM2DPoint(lo.x, hi.y), CQM2DPoint(hi.x, lo.y)}) {
         out.labelPoints.push_back(corner);
     }
 }
@@ -78,13 +79,13 @@ void AddWheelTurningZones(double margin, const std::vector<CSODefGearGroup>& set
         const double cy = (lo.y + hi.y) / 2.0;
         const double h = (hi.y - lo.y) / 2.0;
         const double m = margin;
-        out.shape.AddArc(CQM2DPoint(cx + h, cy + m), CQM2DPoint(cx - h, cy + m), CQM2DPoint(cx, cy + h + m), style,
-                         layer);
+        out.shape.AddArc(CQM2DPoint(cx + h, cy + m), CQM2DPoint(cx - h, cy + m), CQM2DPoint(cx, cy + h + m),
+                         style, layer);
         if (m > 0.0) {
             out.shape.AddLine(CQM2DPoint(cx - h, cy - m), CQM2DPoint(cx - h, cy + m), style, layer);
         }
-        out.shape.AddArc(CQM2DPoint(cx - h, cy - m), CQM2DPoint(cx + h, cy - m), CQM2DPoint(cx, cy - h - m), style,
-                         layer);
+        out.shape.AddArc(CQM2DPoint(cx - h, cy - m), CQM2DPoint(cx + h, cy - m), CQM2DPoint(cx, cy - h - m),
+                         style, layer);
         if (m > 0.0) {
             out.shape.AddLine(CQM2DPoint(cx + h, cy + m), CQM2DPoint(cx + h, cy - m), style, layer);
         }
@@ -101,8 +102,8 @@ void AddWheelTurningZones(double margin, const std::vector<CSODefGearGroup>& set
         }
         std::sort(centres.begin(), centres.end());
         const double x = static_cast<double>(key) / 1000.0;
-        out.shape.AddRectangle(CQM2DPoint(x - 0.02, centres.front()), CQM2DPoint(x + 0.02, centres.back()), style,
-                               layer);
+        out.shape.AddRectangle(CQM2DPoint(x - 0.02, centres.front()), CQM2DPoint(x + 0.02, centres.back()),
+                               style, layer);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vehicles/cad/cad_combination.h"
+#include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/unplaced_mark.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/library/factory_registry.h"
@@ -34,7 +35,8 @@ CSODefAttrVehicle* ModifiableVehicleAttr(const CSODefCalcVehicle& calc) {
 
 int DisplayModeFor(const CSODefCalcVehicle& calc, bool mode4) {
     const bool blockView = (calc.GetData().m_objectInfo.Flags & kBlockViewFlag) != 0;
-    return mode4 && blockView ? CSODefAttrVehicle::kDisplayModeAlternate : CSODefAttrVehicle::kDisplayModePlan;
+    return mode4 && blockView ? CSODefAttrVehicle::kDisplayModeAlternate
+                              : CSODefAttrVehicle::kDisplayModePlan;
 }
 
 // The copies of unit i + 1 an entry asks for; a missing count reads 1.
@@ -76,10 +78,12 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
     return placed.calc != nullptr;
 }
 
-void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry& entry, CSODefCalcVehicle& calc) {
+void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry& entry,
+                 CSODefCalcVehicle& calc) {
     CQM2DLocation offset(0.0, 0.0, 0.0);
     int part = 0;
-    const CPoint2D docking = GetUnitLocation(*layout.GetArrangement(), entry.objectId, calc.GetData(), part, offset);
+    const CPoint2D docking =
+        GetUnitLocation(*layout.GetArrangement(), entry.objectId, calc.GetData(), part, offset);
     if (docking.x != DBL_MAX && docking.y != DBL_MAX) {
         const CQM2DPoint dockingPoint(docking.x, docking.y);
         const CQM2DLocation target(entry.location.x + offset.x, entry.location.y + offset.y,
@@ -89,7 +93,8 @@ void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry&
             std::vector<CQMDiffAngle> angles = entry.angles;
             if (const auto* combination = dynamic_cast<const CSODefCalcCombination*>(&calc)) {
                 const auto* data = dynamic_cast<const CSODefDataCombination*>(&combination->GetData());
-                const std::size_t parts = data != nullptr ? static_cast<std::size_t>(data->CountUnits(true)) : 0;
+                const std::size_t parts =
+                    data != nullptr ? static_cast<std::size_t>(data->CountUnits(true)) : 0;
                 while (angles.size() < parts && angles.size() + 1 < parts) {
                     angles.emplace_back();
                 }
@@ -115,7 +120,8 @@ void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry&
     calc.ApplyTransform(layout.GetBasePose());
     if (layout.GetSurfaceRequest() != nullptr) {
         calc.ClearUnplaced();
-        calc.PlaceByRequest(layout.GetSurfaceHeight(), *layout.GetSurfaceRequest(), layout.GetSurfaceMatrix());
+        calc.PlaceByRequest(layout.GetSurfaceHeight(), *layout.GetSurfaceRequest(),
+                            layout.GetSurfaceMatrix());
     } else if (layout.GetSurfaceHeight() != 0.0) {
         calc.ApplyTransform(CMatrix3D(CPoint3D(0.0, 0.0, layout.GetSurfaceHeight())));
     }
@@ -179,8 +185,8 @@ void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, C
     bool first = true;
     for (const auto& [id, count] : units) {
         for (std::uint16_t copy = 0; copy < count; ++copy) {
-            block.AddRectangle(CQM2DPoint(x, -kBoxHalfWidth), CQM2DPoint(x + kBoxLength, kBoxHalfWidth), SCadStyle(),
-                               std::string());
+            block.AddRectangle(CQM2DPoint(x, -kBoxHalfWidth), CQM2DPoint(x + kBoxLength, kBoxHalfWidth),
+                               SCadStyle(), std::string());
             char text[64];
             if (first) {
                 std::snprintf(text, sizeof text, "%u/%u >>", static_cast<unsigned>(entry.serviceType), id);
@@ -224,7 +230,8 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
             SSODefSubItemStyleCursor cursor;
             int subId = 0;
             SCadStyle style;
-            for (bool first = true; NextSubItemStyle(*gadgets, cursor, first, key, subId, style); first = false) {
+            for (bool first = true; NextSubItemStyle(*gadgets, cursor, first, key, subId, style);
+                 first = false) {
                 attr->SetItemStyle(subId, style);
             }
             attr->m_labelText = GetServicePointLabel(*gadgets, key);
@@ -246,7 +253,7 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         return true;
     });
     for (CBlockDescriptor& block : blocks) {
-        target.Append(block);
+        AppendBlock(target, std::move(block));
     }
     return true;
 }

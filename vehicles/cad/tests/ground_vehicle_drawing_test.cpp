@@ -130,7 +130,8 @@ TEST(GroundVehicleDrawing, TrailerLayersPairWithPartMatrices) {
     ASSERT_TRUE(bareDrawing.GetPartMatrices(matrices));
     EXPECT_EQ(layers.size(), 2u);
     ASSERT_EQ(matrices.size(), 2u);
-    EXPECT_TRUE(matrices[1].IsIdentity() || std::fabs(matrices[1](0, 3) - bare.calc->GetGroups()[1].plan()(0, 3)) < 1e-12);
+    EXPECT_TRUE(matrices[1].IsIdentity() ||
+                std::fabs(matrices[1](0, 3) - bare.calc->GetGroups()[1].plan()(0, 3)) < 1e-12);
 
     const CSODefCadTrailer steeredDrawing(*steered.calc);
     ASSERT_TRUE(steeredDrawing.GetLayerDrawings(layers));

@@ -29,7 +29,8 @@ constexpr std::uint32_t kBareTruck = 602;  // no stored drawings
 constexpr std::uint32_t kMissing = 999;
 
 SSODefServiceArrEntry Entry(std::int32_t key, int type, const CQM2DLocation& location, bool rear,
-                            const std::vector<std::uint32_t>& units, const std::vector<std::uint8_t>& counts = {}) {
+                            const std::vector<std::uint32_t>& units,
+                            const std::vector<std::uint8_t>& counts = {}) {
     SSODefServiceArrEntry entry;
     entry.objectId = key;
     entry.serviceType = type;
@@ -101,7 +102,8 @@ TEST(ServiceVehicleStrip, BoxesTextsAndPlacementByDocking) {
         CSODefServiceLayout layout(&arrangement, &gadgets);
         ASSERT_TRUE(PlaceServiceVehicles(layout, false));
         CBlockDescriptor block;
-        block.AddLineXY(SCadStyle(0x00FF00, 0), "left over", 0.0, 0.0, 1.0, 0.0);  // a failed drawing's remains
+        block.AddLineXY(SCadStyle(0x00FF00, 0), "left over", 0.0, 0.0, 1.0,
+                        0.0);  // a failed drawing's remains
         DrawArrangementCombination(layout, 501, block);
         ASSERT_EQ(block.GetCount(), 1u + 3u * 5u);
         for (const CCadEntity& entity : block.GetEntities()) {
@@ -184,7 +186,8 @@ void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
         const SSODefServiceArrEntry& entry = layout.GetArrangement()->FindEntry(placed.key);
         int part = 0;
         CQM2DLocation offset(0.0, 0.0, 0.0);
-        const CPoint2D docking = GetUnitLocation(*layout.GetArrangement(), placed.key, placed.calc->GetData(), part, offset);
+        const CPoint2D docking =
+            GetUnitLocation(*layout.GetArrangement(), placed.key, placed.calc->GetData(), part, offset);
         SPartPose pose;
         ASSERT_TRUE(placed.calc->GetPose(part, pose)) << name << " " << placed.key;
         const CPoint3D world = pose.plan.TransformPoint2D(docking);
@@ -263,7 +266,8 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
     CBlockDescriptor plan;
     cad.DrawPlanView(plan, true);
     CBlockDescriptor points;
-    CSODefGadgetCadServicePoint(airplane.data->m_servicePoints, cad, 1.0).Draw(points, airplane.attr.m_servicePoints);
+    CSODefGadgetCadServicePoint(airplane.data->m_servicePoints, cad, 1.0)
+        .Draw(points, airplane.attr.m_servicePoints);
     CBlockDescriptor jetBlast;
     CSODefGadgetCadJetblast(airplane.data->m_jetBlast, cad).Draw(jetBlast, airplane.attr.m_styleSet, true);
     CBlockDescriptor expected;
@@ -275,7 +279,8 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
         expected.Append(*block);
     }
     EXPECT_FALSE(vehicles.IsEmpty());
-    for (const CBlockDescriptor* block : {&engineFills, &zoneFills, &engineOutlines, &zoneOutlines, &points}) {
+    for (const CBlockDescriptor* block :
+         {&engineFills, &zoneFills, &engineOutlines, &zoneOutlines, &points}) {
         EXPECT_FALSE(block->IsEmpty());
     }
     EXPECT_EQ(DumpBlock(view), DumpBlock(expected));
