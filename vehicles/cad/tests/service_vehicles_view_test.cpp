@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -178,6 +180,19 @@ TEST(ServiceVehiclePlacement, HundredGroupEntriesHideAndPlacedVehiclesAreReused)
 
 // The docking point of every placed vehicle, in airplane coordinates, lies on its entry's docking
 // location.
+// With ZEPHRA_RENDER_DIR set, the view is written there as an SVG for a look at it.
+void WriteSvgIfAsked(const CBlockDescriptor& view, const std::string& name) {
+    const char* dir = std::getenv("ZEPHRA_RENDER_DIR");
+    if (dir == nullptr) {
+        return;
+    }
+    if (std::FILE* file = std::fopen((std::string(dir) + "/service_" + name + ".svg").c_str(), "w")) {
+        const std::string svg = BlockToSvg(view);
+        std::fwrite(svg.data(), 1, svg.size(), file);
+        std::fclose(file);
+    }
+}
+
 void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
     for (SSODefPlacedVehicle& placed : layout.GetPlaced()) {
         if (!placed.calc) {
@@ -237,6 +252,7 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
     CBlockDescriptor view;
     view.AddLineXY(SCadStyle(), "", 0.0, 0.0, 1.0, 1.0);  // replaced by the view
     cad.DrawServiceView(view, true);
+    WriteSvgIfAsked(view, "fixture");
     CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
     ExpectDocked(layout, "fixture");
     ASSERT_EQ(layout.GetPlaced().size(), 4u);  // the hidden entry has no record
@@ -324,14 +340,7 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
         for (const CCadEntity& entity : view.GetEntities()) {
             EXPECT_NE(entity.GetGeometry().code, 20) << name;
         }
-        if (const char* dir = std::getenv("ZEPHRA_RENDER_DIR")) {
-            std::FILE* file = std::fopen((std::string(dir) + "/service_" + name + ".svg").c_str(), "w");
-            if (file != nullptr) {
-                const std::string svg = BlockToSvg(view);
-                std::fwrite(svg.data(), 1, svg.size(), file);
-                std::fclose(file);
-            }
-        }
+        WriteSvgIfAsked(view, name);
     }
 }
 
