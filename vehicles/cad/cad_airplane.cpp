@@ -97,6 +97,9 @@ bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
 
 bool CSODefCadAirplane::DrawFullView(CBlockDescriptor& target, bool expand) const {
     const int mode = EffectiveMode();
+    if (mode == 1) {
+        return DrawServiceView(target, expand);
+    }
     if (mode == 4) {
         return DrawPlanView(target, expand);
     }

@@ -33,6 +33,9 @@ public:
     bool DrawView(CBlockDescriptor& target, bool expand) const;
     bool DrawFullView(CBlockDescriptor& target, bool expand) const;
     bool DrawPlanView(CBlockDescriptor& target, bool expand) const;
+    // The service view: plan, engines, service points, jet blast and the service vehicles around
+    // the airplane, replacing what the target held. False on a read-only drawing (nothing drawn).
+    bool DrawServiceView(CBlockDescriptor& target, bool expand) const;
     bool DrawFrontElevation(CBlockDescriptor& target, bool expand) const;
     bool DrawSideElevation(CBlockDescriptor& target, bool expand) const;
     bool DrawEngineOutlines(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;

@@ -1,0 +1,143 @@
+#include "vehicles/cad/cad_combination.h"
+
+#include "vehicles/cad/unplaced_mark.h"
+#include "vehicles/library/factory_registry.h"
+
+namespace {
+
+// Red, with code 100 in its second code: the fill of the disc over an unplaced unit.
+const SCadStyle kUnplacedFill(0x0000FF, 100);
+
+const CSODefAttrCombination* CombinationAttr(const CSODefCalcCombination& calc) {
+    return dynamic_cast<const CSODefAttrCombination*>(calc.GetAttributes());
+}
+
+}  // namespace
+
+std::shared_ptr<CSODefCadGroundVehicle> MakeGroundVehicleDrawing(CSODefCalcVehicle& calc) {
+    std::unique_ptr<CSODefCadVehicle> drawing = MakeCadVehicle(calc);
+    if (dynamic_cast<CSODefCadGroundVehicle*>(drawing.get()) == nullptr) {
+        return nullptr;
+    }
+    return std::shared_ptr<CSODefCadGroundVehicle>(static_cast<CSODefCadGroundVehicle*>(drawing.release()));
+}
+
+CSODefCadCombination::CSODefCadCombination(const CSODefCalcCombination& calc)
+    : CSODefCadGroundVehicle(calc, nullptr), m_combination(&calc) {}
+
+CSODefCadCombination::CSODefCadCombination(CSODefCalcCombination& calc)
+    : CSODefCadGroundVehicle(calc, &calc), m_combination(&calc) {}
+
+void CSODefCadCombination::RefreshUnitDrawings() const {
+    const auto& units = m_combination->GetUnits();
+    if (m_unitDrawings.size() == units.size()) {
+        return;
+    }
+    m_unitDrawings.clear();
+    for (const std::shared_ptr<CSODefCalcVehicle>& unit : units) {
+        m_unitDrawings.push_back(MakeGroundVehicleDrawing(*unit));
+    }
+}
+
+bool CSODefCadCombination::GetLayerDrawings(CCadBlockList& out) const {
+    RefreshUnitDrawings();
+    out.clear();
+    for (const auto& unit : m_unitDrawings) {
+        CCadBlockList layers;
+        if (!unit || !unit->GetLayerDrawings(layers)) {
+            return false;
+        }
+        out.insert(out.end(), layers.begin(), layers.end());
+    }
+    return true;
+}
+
+bool CSODefCadCombination::GetPartMatrices(std::vector<CMatrix3D>& out) const {
+    RefreshUnitDrawings();
+    out.clear();
+    for (const auto& unit : m_unitDrawings) {
+        std::vector<CMatrix3D> matrices;
+        if (!unit || !unit->GetPartMatrices(matrices)) {
+            return false;
+        }
+        out.insert(out.end(), matrices.begin(), matrices.end());
+    }
+    return true;
+}
+
+bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const {
+    RefreshUnitDrawings();
+    const auto& units = m_combination->GetUnits();
+    for (std::size_t i = 0; i < m_unitDrawings.size() && i < units.size(); ++i) {
+        const auto& drawing = m_unitDrawings[i];
+        if (!drawing) {
+            return false;
+        }
+        const CSODefAttrBase& unitAttr = *units[i]->GetAttributes();
+        if (unitAttr.m_showState != 2) {
+            continue;
+        }
+        CBlockDescriptor unitBlock;
+        const bool drawn =
+            fullView ? drawing->DrawFullView(unitBlock, expand) : drawing->DrawView(unitBlock, expand);
+        if (!drawn) {
+            return false;
+        }
+        if (units[i]->IsUnplaced()) {
+            DrawUnplacedDisc(*units[i], unitBlock, unitAttr.m_labelText, kUnplacedFill);
+        }
+        AppendBlock(target, std::move(unitBlock));
+    }
+    return true;
+}
+
+bool CSODefCadCombination::DrawView(CBlockDescriptor& target, bool expand) const {
+    return DrawUnits(target, expand, false);
+}
+
+bool CSODefCadCombination::DrawFullView(CBlockDescriptor& target, bool expand) const {
+    const CSODefAttrCombination* attr = CombinationAttr(*m_combination);
+    const bool towsAirplane = attr != nullptr && attr->HasEmbedded();
+    if (!towsAirplane && !IsReady()) {
+        return true;
+    }
+    return DrawUnits(target, expand, true);
+}
+
+bool CSODefCadCombination::DrawOutline(CBlockDescriptor& target) const {
+    RefreshUnitDrawings();
+    for (const auto& unit : m_unitDrawings) {
+        CBlockDescriptor unitBlock;
+        if (!unit || !unit->DrawOutline(unitBlock) || !RestyleAsHighlight(unitBlock)) {
+            return false;
+        }
+        target.Append(unitBlock);
+    }
+    return true;
+}
+
+bool CSODefCadCombination::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                        const CSim5Envelope* context, SPartShape& out) {
+    const std::shared_ptr<CSODefCalcVehicle>& unit = m_combination->FindUnitByCode(part / 16 * 16);
+    if (!unit) {
+        return false;
+    }
+    const auto drawing = MakeGroundVehicleDrawing(*unit);
+    return drawing && drawing->GetPartShape(part, entry, context, out);
+}
+
+bool CSODefCadCombination::IsPointInside(const CQM2DPoint& point) const {
+    const std::size_t count = m_combination->GetUnits().size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<CSODefCalcVehicle>& unit =
+            m_combination->FindUnitByCode(16 * (static_cast<int>(i) + 1));
+        if (!unit) {
+            continue;
+        }
+        const auto drawing = MakeGroundVehicleDrawing(*unit);
+        if (drawing && drawing->IsPointInside(point)) {
+            return true;
+        }
+    }
+    return false;
+}

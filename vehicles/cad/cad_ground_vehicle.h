@@ -1,0 +1,115 @@
+// CSODefCadGroundVehicle: what the drawings of trucks, trailers, tow-bars and combinations share.
+// It holds the calculation object the drawing reads (never owned), answers the stored drawings and
+// handle of the drawn object, and declares the drawing operations that the service-vehicle drawing
+// and the combination call on any of these kinds: layer drawings with their part matrices, the view
+// of the display mode, the full view, the outline and the part shapes of dimensions.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
+#include "geometry/matrix3d.h"
+#include "vehicles/cad/cad_callbacks.h"
+#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/sim5_envelope.h"
+#include "vehicles/library/attr_vehicle.h"
+#include "vehicles/library/data_vehicle.h"
+
+using CCadBlockList = std::vector<std::shared_ptr<CBlockDescriptor>>;
+
+class CSODefCadGroundVehicle : public CSODefCadVehicle,
+                               public CSODefGadgetCadCallb,
+                               public ICSODefCadBase,
+                               public ISim5EnvelopeCallb {
+public:
+    // Style keys of the attribute object's item map.
+    static constexpr int kDetailKey = 2;
+    static constexpr int kFillKey = 3;
+    static constexpr int kExtraKey = 4;
+    static constexpr int kWheelKey = 7;
+    static constexpr int kSymbolKey = 8;
+
+    // View kinds of the stored drawings.
+    static constexpr int kOutlineView = 5;
+    static constexpr int kDetailView = 4;
+    static constexpr int kExtraView = 7;
+    static constexpr int kFillView = 100;
+    static constexpr int kSymbolView = 201;
+
+    // Object flags: a side elevation is stored; the vehicle is drawn by block references in mode 4.
+    static constexpr std::uint64_t kSideViewFlag = 0x400000;
+    static constexpr std::uint64_t kBlockViewFlag = 0x1000000;
+
+    CSODefCadGroundVehicle(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable);
+    CSODefCadGroundVehicle(const CSODefCadGroundVehicle&) = delete;
+    CSODefCadGroundVehicle& operator=(const CSODefCadGroundVehicle&) = delete;
+
+    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
+    const CSODefObjectInfo* GetObjectHandle() const override;
+
+    // Appends one block per layer group in the current mode; block k pairs with matrix k.
+    virtual bool GetLayerDrawings(CCadBlockList& out) const = 0;
+    virtual bool GetPartMatrices(std::vector<CMatrix3D>& out) const = 0;
+    // The view of the display mode; true and nothing drawn unless the drawing state is 2.
+    virtual bool DrawView(CBlockDescriptor& target, bool expand) const = 0;
+    virtual bool DrawFullView(CBlockDescriptor& target, bool expand) const = 0;
+    // Only the airplane has an outline polygon.
+    virtual bool GetOutlinePolygon(std::vector<CPoint2D>& points) const {
+        (void)points;
+        return false;
+    }
+    virtual bool DrawOutline(CBlockDescriptor& target) const = 0;
+
+    const CSODefCalcVehicle& GetCalc() const { return *m_calc; }
+    CSODefCalcVehicle* GetModifiableCalc() const { return m_modifiableCalc; }
+
+protected:
+    const CSODefDataVehicle& VehicleData() const { return m_calc->GetData(); }
+    const CSODefAttrBase& Attr() const { return *m_calc->GetAttributes(); }
+    int DisplayMode() const;
+    // 4 when the alternate view is forced, else the display mode.
+    int CurrentMode() const;
+    bool IsReady() const { return Attr().m_showState == 2; }
+    SCadStyle Style(int key) const { return Attr().GetItemStyle(key); }
+    bool IsActive(int key) const { return Style(key).HasFill(); }
+    const std::string& LayerName() const { return Attr().m_labelText; }
+    const SCadStyle& OutlinePen() const { return Attr().m_display.style; }
+    bool HasObjectFlag(std::uint64_t flag) const { return (VehicleData().m_objectInfo.Flags & flag) != 0; }
+
+    // The store holds (element, view) with at least one primitive.
+    bool HasStoredElement(int elementId, int view) const;
+    // Expanded: the stored drawing copied into block (false when it is empty). Referenced: one insert
+    // named by (handle, element, view) at the origin with the default style and no layer.
+    bool PlaceElement(CBlockDescriptor& block, int elementId, int view, bool expand) const;
+    // The stored polyline of (element, view); false when it has no segment.
+    bool GetStoredPolyline(int elementId, int view, CCadPolyLine& out) const;
+    // A part matrix of the calculation object. Types 3 and 4 are kept in the calculation object
+    // until asked again, so asking changes no pose, only that answer.
+    const CMatrix3D& PartMatrix(const CSODefCalcVehicle& calc, int type) const;
+
+    // A second part (element 11 or 12) beside the main one: false when it has no primitives, true
+    // with nothing when its pen is not active.
+    bool DrawSecondOutline(int element, CBlockDescriptor& block, bool expand) const;
+    bool DrawSecondDetails(int element, CBlockDescriptor& block, bool expand) const;
+    // The extra layer (view 7) of the element in pen key 4; true with nothing when key 4 is not active.
+    bool DrawExtraLayerOf(int element, CBlockDescriptor& block) const;
+    // Layer, outline pen, outline text and outline code on every entity.
+    void StyleAsOutline(CBlockDescriptor& block) const;
+
+private:
+    const CSODefCalcVehicle* m_calc;      // always set; not owned
+    CSODefCalcVehicle* m_modifiableCalc;  // null when built read-only; not owned
+};
+
+void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);
+// Appends the block's entities to the target, as CBlockDescriptor::Append with the default style. An
+// empty target without a flag word takes the entities over instead of copying them (keeping its own
+// header and name); the block is left empty either way.
+void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block);
+// Places b by T(x, y, 0) x Rz(angle) (T alone when angle is 0).
+CMatrix3D PlacementAt(double x, double y, double angle = 0.0);
+// T(m.tx, m.tz, 0) x Rz(angle): a side-view placement in the view plane.
+CMatrix3D SidePlacement(const CMatrix3D& matrix, double angle);

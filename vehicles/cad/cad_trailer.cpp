@@ -1,0 +1,420 @@
+#include "vehicles/cad/cad_trailer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "vehicles/cad/tyre_drawing.h"
+
+namespace {
+
+constexpr int kBody = 1;
+constexpr int kSecondBody = 11;
+constexpr int kSide = 3;
+constexpr int kSecondSide = 12;
+constexpr int kDrawbar = 4;
+constexpr int kDevice = 5;
+constexpr int kDeviceSymbol = 52;
+constexpr int kRearCouplingPart = 0x10000;
+
+}  // namespace
+
+CSODefCadTrailer::CSODefCadTrailer(const CSODefCalcTrailer& calc)
+    : CSODefCadGroundVehicle(calc, nullptr), m_trailer(&calc) {}
+
+CSODefCadTrailer::CSODefCadTrailer(CSODefCalcTrailer& calc)
+    : CSODefCadGroundVehicle(calc, &calc), m_trailer(&calc) {}
+
+const SSODefCoupling& CSODefCadTrailer::LastRearCoupling() const {
+    return Data().GetCoupling(false, kRearCouplingPart);
+}
+
+bool CSODefCadTrailer::HasDrawbar(int g) const {
+    return Data().GetFrontCoupling(g).value12 >= 0.0f;
+}
+
+bool CSODefCadTrailer::DrawView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    switch (CurrentMode()) {
+        case 1:
+            return DrawPlanView(target, expand);
+        case 3:
+            return DrawSideElevation(target, expand);
+        case 4:
+            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target)
+                                                 : DrawPlanView(target, expand);
+        default:
+            return false;
+    }
+}
+
+// --- Plan layers -------------------------------------------------------------------------------------
+
+bool CSODefCadTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand) const {
+    bool result = true;
+    if (!HasStoredElement(Element(g, kBody), kOutlineView)) {
+        result = DrawSecondOutline(Element(g, kSecondBody), block, expand);
+    } else {
+        PlaceElement(block, Element(g, kBody), kOutlineView, expand);
+        CBlockDescriptor second;
+        if (DrawSecondOutline(Element(g, kSecondBody), second, expand)) {
+            block.Append(second);
+        }
+    }
+    StyleAsOutline(block);
+    return result;
+}
+
+bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kBody), kDetailView)) {
+        return DrawSecondDetails(Element(g, kSecondBody), block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, Element(g, kBody), kDetailView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondDetails(Element(g, kSecondBody), second, expand)) {
+        block.Append(second);
+    }
+    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
+    if (!IsActive(kFillKey)) {
+        return true;
+    }
+    CCadPolyLine contour;
+    if (!GetStoredPolyline(element, kFillView, contour) &&
+        !GetStoredPolyline(element, kOutlineView, contour)) {
+        return false;
+    }
+    block.SetLayerText(LayerName());
+    contour.Close();
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    return true;
+}
+
+bool CSODefCadTrailer::DrawPlanFill(int g, CBlockDescriptor& block) const {
+    if (!DrawFillOf(Element(g, kBody), block)) {
+        return false;
+    }
+    CBlockDescriptor second;
+    if (DrawFillOf(Element(g, kSecondBody), second)) {
+        block.Append(second);
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawPlanExtraLayer(int g, CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(Element(g, kBody), block);
+}
+
+bool CSODefCadTrailer::DrawPlanWheels(int g, CBlockDescriptor& block) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    const SSODefAxleGroup& group = Data().GetAxleGroup(g);
+    const SAxleGroupPose& pose = Group(g);
+    const bool filled = IsActive(kFillKey);
+    const double groupHeading = pose.plan().GetAngleZ();
+    for (std::size_t k = 0; k < group.wheelsB.sets.size(); ++k) {
+        const CSODefGearGroup& set = group.wheelsB.sets[k];
+        CBlockDescriptor wheel;
+        if (!DrawTyresPlan(set, wheel, Style(kWheelKey), OutlinePen(), filled, LayerName())) {
+            return false;
+        }
+        const double turn = k < pose.wheels().size() ? pose.wheels()[k].GetAngleZ() - groupHeading : 0.0;
+        wheel.Transform(PlacementAt(set.x, set.y, turn));
+        block.Append(wheel);
+    }
+    return DrawFixedWheels(g, block);
+}
+
+bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
+    const bool filled = IsActive(kFillKey);
+    for (const CSODefGearGroup& set : Data().GetAxleGroup(g).wheelsA.sets) {
+        CBlockDescriptor wheel;
+        if (!DrawTyresPlan(set, wheel, Style(kWheelKey), OutlinePen(), filled, LayerName())) {
+            return false;
+        }
+        wheel.Transform(PlacementAt(set.x, set.y));
+        block.Append(wheel);
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const {
+    CBlockDescriptor fills;
+    CBlockDescriptor details;
+    CBlockDescriptor outlines;
+    CBlockDescriptor extras;
+    CBlockDescriptor wheels;
+    for (int g = 0; g < GroupCount(); ++g) {
+        const CMatrix3D& plan = Group(g).plan();
+        const auto collect = [&plan](CBlockDescriptor& scratch, CBlockDescriptor& collector) {
+            scratch.Transform(plan);
+            AppendBlock(collector, std::move(scratch));
+        };
+        CBlockDescriptor scratch;
+        if (!DrawPlanOutline(g, scratch, expand)) {
+            return false;
+        }
+        collect(scratch, outlines);
+        scratch = CBlockDescriptor();
+        if (DrawPlanDetails(g, scratch, expand)) {
+            collect(scratch, details);
+        }
+        scratch = CBlockDescriptor();
+        if (DrawPlanExtraLayer(g, scratch)) {
+            collect(scratch, extras);
+        }
+        scratch = CBlockDescriptor();
+        if (DrawPlanFill(g, scratch)) {
+            collect(scratch, fills);
+        }
+        scratch = CBlockDescriptor();
+        if (!DrawPlanWheels(g, scratch)) {
+            return false;
+        }
+        collect(scratch, wheels);
+    }
+    for (CBlockDescriptor* collector : {&fills, &details, &outlines, &extras, &wheels}) {
+        AppendBlock(target, std::move(*collector));
+    }
+    return true;
+}
+
+// --- Side-elevation layers ---------------------------------------------------------------------------
+
+void CSODefCadTrailer::AddSideDevice(int g, int view, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kDevice), view)) {
+        return;
+    }
+    CBlockDescriptor device;
+    PlaceElement(device, Element(g, kDevice), view, expand);
+    if (device.IsEmpty()) {
+        return;
+    }
+    const SSODefCoupling& c = LastRearCoupling();
+    const CSODefCalcVehicle* rear = Trailer().GetCoupling().rear;
+    const double pitch = rear != nullptr ? PartMatrix(*rear, 3).GetAngleY() : 0.0;
+    device.Transform(PlacementAt(c.x, c.z, pitch));
+    block.Append(device);
+}
+
+bool CSODefCadTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kSide), kOutlineView)) {
+        return DrawSecondOutline(Element(g, kSecondSide), block, expand);
+    }
+    PlaceElement(block, Element(g, kSide), kOutlineView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondOutline(Element(g, kSecondSide), second, expand)) {
+        block.Append(second);
+    }
+    AddSideDevice(g, kOutlineView, block, expand);
+    RestyleLayer(block, LayerName(), OutlinePen());
+    return true;
+}
+
+bool CSODefCadTrailer::DrawSideDetails(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kSide), kDetailView)) {
+        return DrawSecondDetails(Element(g, kSecondSide), block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, Element(g, kSide), kDetailView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondDetails(Element(g, kSecondSide), second, expand)) {
+        block.Append(second);
+    }
+    AddSideDevice(g, kDetailView, block, expand);
+    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
+    if (!IsActive(kFillKey)) {
+        return true;
+    }
+    CCadPolyLine contour;
+    if (!GetStoredPolyline(Element(g, kSide), kFillView, contour)) {
+        return false;
+    }
+    block.SetLayerText(LayerName());
+    contour.Close();
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    // The second part is filled with the outline pen, and only when that is active.
+    CCadPolyLine second;
+    if (OutlinePen().HasFill() && GetStoredPolyline(Element(g, kSecondSide), kFillView, second)) {
+        second.Close();
+        block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(second);
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawSideExtraLayer(int g, CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(Element(g, kSide), block);
+}
+
+bool CSODefCadTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    const bool filled = IsActive(kFillKey);
+    const std::vector<CMatrix3D>& axles = Group(g).axles;
+    std::size_t k = 0;
+    for (const SSODefWheelEntry& entry : Trailer().GetWheelEntries()) {
+        if (entry.groupIndex != g) {
+            continue;
+        }
+        CSODefGadgetDataWheel wheel;
+        if (!Data().GetWheel(entry.wheelId, wheel)) {
+            return false;
+        }
+        const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
+        CBlockDescriptor drawn;
+        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled,
+                           LayerName())) {
+            return false;
+        }
+        block.Append(drawn);
+        ++k;
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawDrawbar(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasDrawbar(g)) {
+        return false;
+    }
+    if (!PlaceElement(block, Element(g, kDrawbar), kOutlineView, expand)) {
+        return false;
+    }
+    RestyleLayer(block, LayerName(), OutlinePen());
+    return true;
+}
+
+bool CSODefCadTrailer::HasCouplingDevice(int mode, int g) const {
+    if (LastRearCoupling().extraDrawing < 0.0f) {
+        return false;
+    }
+    const int effective = mode == 0 ? CurrentMode() : mode;
+    switch (effective) {
+        case 3:
+            return HasStoredElement(Element(g, kDevice), kOutlineView);
+        case 4:
+            return HasStoredElement(Element(g, kDeviceSymbol), kSymbolView);
+        default:
+            return false;
+    }
+}
+
+CMatrix3D CSODefCadTrailer::GetCouplingMatrix() const {
+    const SSODefCoupling& c = LastRearCoupling();
+    CMatrix3D m(CPoint3D(c.x, c.y, c.z));
+    const CSODefCalcVehicle* rear = Trailer().GetCoupling().rear;
+    if (rear != nullptr) {
+        // Both matrices are read into locals first: each call may replace what the other returned.
+        const double own = PartMatrix(Trailer(), 4).GetAngleY();
+        const double towed = PartMatrix(*rear, 3).GetAngleY();
+        m.RotateY(own - towed);
+    }
+    return m;
+}
+
+bool CSODefCadTrailer::DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kDevice), kOutlineView) ||
+        !PlaceElement(block, Element(g, kDevice), kOutlineView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(OutlinePen());
+    return true;
+}
+
+bool CSODefCadTrailer::DrawCouplingDetails(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kDevice), kDetailView) || !IsActive(kDetailKey) ||
+        !PlaceElement(block, Element(g, kDevice), kDetailView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
+    if (!HasObjectFlag(kSideViewFlag)) {
+        return false;
+    }
+    for (int g = 0; g < GroupCount(); ++g) {
+        CBlockDescriptor outline;
+        CBlockDescriptor details;
+        CBlockDescriptor extra;
+        CBlockDescriptor fill;
+        CBlockDescriptor wheels;
+        CBlockDescriptor drawbar;
+        if (!DrawSideOutline(g, outline, expand)) {
+            return false;
+        }
+        CBlockDescriptor bar;
+        if (DrawDrawbar(g, bar, expand)) {
+            const CMatrix3D& e = Group(g).elevation();
+            bar.Transform(SidePlacement(e, e.GetAngleY()));
+            drawbar.Append(bar);
+        }
+        if (!DrawSideDetails(g, details, expand)) {
+            return false;
+        }
+        CBlockDescriptor scratch;
+        if (DrawSideExtraLayer(g, scratch)) {
+            extra.Append(scratch);
+        }
+        scratch = CBlockDescriptor();
+        if (DrawSideFill(g, scratch)) {
+            fill.Append(scratch);
+        }
+        if (HasCouplingDevice(3, g)) {
+            const CMatrix3D m = GetCouplingMatrix();
+            const CMatrix3D place = SidePlacement(m, m.GetAngleY());
+            CBlockDescriptor device;
+            if (DrawCouplingOutline(g, device, expand)) {
+                device.Transform(place);
+                outline.Append(device);
+            }
+            device = CBlockDescriptor();
+            if (DrawCouplingDetails(g, device, expand)) {
+                device.Transform(place);
+                details.Append(device);
+            }
+        }
+        if (!DrawSideWheels(g, wheels)) {
+            return false;
+        }
+        CBlockDescriptor groupBlock;
+        for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra, &outline}) {
+            groupBlock.Append(*layer);
+        }
+        const CMatrix3D& plan = Group(g).plan();
+        if (std::fabs(plan.GetAngleZ()) > std::numbers::pi / 2.0) {
+            groupBlock.Mirror(1);
+        }
+        groupBlock.Transform(SidePlacement(plan, -plan.GetAngleY()));
+        groupBlock.Append(drawbar);
+        target.Append(groupBlock);
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawOutline(CBlockDescriptor& target) const {
+    for (int g = 0; g < GroupCount(); ++g) {
+        CBlockDescriptor scratch;
+        if (!DrawPlanOutline(g, scratch, false)) {
+            return false;
+        }
+        scratch.Transform(Group(g).plan());
+        target.Append(scratch);
+    }
+    return true;
+}

@@ -1,0 +1,336 @@
+#include "vehicles/cad/cad_truck.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "vehicles/cad/tyre_drawing.h"
+
+namespace {
+
+constexpr int kBody = 1;
+constexpr int kSecondBody = 11;
+constexpr int kSide = 3;
+constexpr int kSecondSide = 12;
+constexpr int kDevice = 4;
+constexpr int kDeviceSymbol = 51;
+constexpr int kRearCouplingPart = 0x10000;
+
+}  // namespace
+
+CSODefCadTruck::CSODefCadTruck(const CSODefCalcTruck& calc)
+    : CSODefCadGroundVehicle(calc, nullptr), m_truck(&calc) {}
+
+CSODefCadTruck::CSODefCadTruck(CSODefCalcTruck& calc) : CSODefCadGroundVehicle(calc, &calc), m_truck(&calc) {}
+
+const SSODefCoupling& CSODefCadTruck::RearCoupling() const {
+    return Data().GetCoupling(false, kRearCouplingPart);
+}
+
+bool CSODefCadTruck::DrawView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    switch (CurrentMode()) {
+        case 1:
+            return DrawPlanView(target, expand);
+        case 3:
+            return DrawSideElevation(target, expand);
+        case 4:
+            return HasObjectFlag(kBlockViewFlag) ? DrawBlockReferenceView(target)
+                                                 : DrawPlanView(target, expand);
+        default:
+            return false;
+    }
+}
+
+// --- Plan layers -------------------------------------------------------------------------------------
+
+bool CSODefCadTruck::DrawPlanOutline(CBlockDescriptor& block, bool expand) const {
+    bool result = true;
+    if (!HasStoredElement(kBody, kOutlineView)) {
+        result = DrawSecondOutline(kSecondBody, block, expand);
+    } else {
+        PlaceElement(block, kBody, kOutlineView, expand);
+        CBlockDescriptor second;
+        if (DrawSecondOutline(kSecondBody, second, expand)) {
+            block.Append(second);
+        }
+    }
+    StyleAsOutline(block);
+    return result;
+}
+
+bool CSODefCadTruck::DrawPlanDetails(CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(kBody, kDetailView)) {
+        return DrawSecondDetails(kSecondBody, block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, kBody, kDetailView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondDetails(kSecondBody, second, expand)) {
+        block.Append(second);
+    }
+    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTruck::DrawPlanFill(CBlockDescriptor& block) const {
+    if (!IsActive(kFillKey)) {
+        return true;
+    }
+    CCadPolyLine contour;
+    if (!GetStoredPolyline(kBody, kFillView, contour)) {
+        return false;
+    }
+    block.SetLayerText(LayerName());
+    contour.Close();
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    CCadPolyLine second;
+    if (GetStoredPolyline(kSecondBody, kFillView, second)) {
+        second.Close();
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+    }
+    return true;
+}
+
+bool CSODefCadTruck::DrawPlanExtraLayer(CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(kBody, block);
+}
+
+bool CSODefCadTruck::DrawPlanWheel(std::size_t list, std::size_t k, const CSODefGearGroup& set, bool useCache,
+                                   CBlockDescriptor& out) const {
+    std::vector<CBlockDescriptor>& cache = m_wheelCaches[list];
+    if (useCache && k < cache.size()) {
+        out = cache[k];
+        return true;
+    }
+    if (!DrawTyresPlan(set, out, Style(kWheelKey), OutlinePen(), IsActive(kFillKey), LayerName())) {
+        return false;
+    }
+    if (useCache && k == cache.size()) {
+        cache.push_back(out);
+    }
+    return true;
+}
+
+bool CSODefCadTruck::DrawFixedWheels(CBlockDescriptor& block, bool useCache) const {
+    const std::vector<CSODefGearGroup>& fixed = Data().m_wheelsB.sets;
+    for (std::size_t k = 0; k < fixed.size(); ++k) {
+        CBlockDescriptor wheel;
+        if (!DrawPlanWheel(1, k, fixed[k], useCache, wheel)) {
+            return false;
+        }
+        wheel.Transform(PlacementAt(fixed[k].x, fixed[k].y));
+        AppendBlock(block, std::move(wheel));
+    }
+    return true;
+}
+
+bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    const STruckPose& pose = Truck().GetTruckPose();
+    const double bodyHeading = pose.body.GetAngleZ();
+    const auto steered = [&](std::size_t list, const std::vector<CSODefGearGroup>& sets,
+                             const std::vector<CMatrix3D>& matrices) {
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            CBlockDescriptor wheel;
+            if (!DrawPlanWheel(list, k, sets[k], true, wheel)) {
+                return false;
+            }
+            const double turn = k < matrices.size() ? matrices[k].GetAngleZ() - bodyHeading : 0.0;
+            wheel.Transform(PlacementAt(sets[k].x, sets[k].y, turn));
+            AppendBlock(block, std::move(wheel));
+        }
+        return true;
+    };
+    return steered(0, Data().m_wheelsA.sets, pose.frontWheels) && DrawFixedWheels(block, true) &&
+           steered(2, Data().m_wheelsC.sets, pose.rearWheels);
+}
+
+bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
+    CBlockDescriptor outline;
+    CBlockDescriptor details;
+    CBlockDescriptor wheels;
+    CBlockDescriptor extra;
+    CBlockDescriptor fill;
+    if (!DrawPlanOutline(outline, expand) || !DrawPlanDetails(details, expand) || !DrawPlanWheels(wheels)) {
+        return false;
+    }
+    DrawPlanExtraLayer(extra);
+    DrawPlanFill(fill);
+    for (CBlockDescriptor* layer : {&fill, &details, &outline, &extra, &wheels}) {
+        AppendBlock(target, std::move(*layer));
+    }
+    target.Transform(Body());
+    return true;
+}
+
+bool CSODefCadTruck::DrawOutline(CBlockDescriptor& target) const {
+    if (!DrawPlanOutline(target, false)) {
+        return false;
+    }
+    target.Transform(Body());
+    return true;
+}
+
+// --- Side elevation ----------------------------------------------------------------------------------
+
+bool CSODefCadTruck::DrawSideOutline(CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(kSide, kOutlineView)) {
+        return DrawSecondOutline(kSecondSide, block, expand);
+    }
+    PlaceElement(block, kSide, kOutlineView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondOutline(kSecondSide, second, expand)) {
+        block.Append(second);
+    }
+    RestyleLayer(block, LayerName(), OutlinePen());
+    return true;
+}
+
+bool CSODefCadTruck::DrawSideDetails(CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(kSide, kDetailView)) {
+        return DrawSecondDetails(kSecondSide, block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, kSide, kDetailView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondDetails(kSecondSide, second, expand)) {
+        block.Append(second);
+    }
+    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTruck::DrawSideFill(CBlockDescriptor& block) const {
+    if (!IsActive(kFillKey)) {
+        return true;
+    }
+    CCadPolyLine contour;
+    if (GetStoredPolyline(kSide, kFillView, contour)) {
+        block.SetLayerText(LayerName());
+        contour.Close();
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    }
+    CCadPolyLine second;
+    if (!GetStoredPolyline(kSecondSide, kFillView, second)) {
+        return false;
+    }
+    second.Close();
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+    return true;
+}
+
+bool CSODefCadTruck::DrawSideExtraLayer(CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(kSide, block);
+}
+
+bool CSODefCadTruck::DrawSideWheels(CBlockDescriptor& block) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    const std::vector<CMatrix3D>& axles = Truck().GetTruckPose().axles;
+    const std::vector<SSODefWheelEntry>& entries = Truck().GetWheelEntries();
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        CSODefGadgetDataWheel wheel;
+        if (!Data().GetWheel(entries[k].wheelId, wheel)) {
+            return false;
+        }
+        const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
+        CBlockDescriptor drawn;
+        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), IsActive(kFillKey),
+                           LayerName())) {
+            return false;
+        }
+        block.Append(drawn);
+    }
+    return true;
+}
+
+bool CSODefCadTruck::HasCouplingDevice(int mode) const {
+    if (RearCoupling().extraDrawing < 0.0f) {
+        return false;
+    }
+    switch (mode == 0 ? CurrentMode() : mode) {
+        case 3:
+            return HasStoredElement(kDevice, kOutlineView);
+        case 4:
+            return HasStoredElement(kDeviceSymbol, kSymbolView);
+        default:
+            return false;
+    }
+}
+
+CMatrix3D CSODefCadTruck::GetCouplingMatrix() const {
+    const SSODefCoupling& c = RearCoupling();
+    CMatrix3D m(CPoint3D(c.x, c.y, c.z));
+    const CSODefCalcVehicle* rear = Truck().GetCoupling().rear;
+    if (rear != nullptr) {
+        // Both matrices are read into locals first: each call may replace what the other returned.
+        const double own = PartMatrix(Truck(), 4).GetAngleY();
+        const double towed = PartMatrix(*rear, 3).GetAngleY();
+        m.RotateY(own - towed);
+    }
+    return m;
+}
+
+bool CSODefCadTruck::DrawCouplingOutline(CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(kDevice, kOutlineView) || !PlaceElement(block, kDevice, kOutlineView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(OutlinePen());
+    return true;
+}
+
+bool CSODefCadTruck::DrawCouplingDetails(CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(kDevice, kDetailView) || !IsActive(kDetailKey) ||
+        !PlaceElement(block, kDevice, kDetailView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTruck::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
+    if (!HasObjectFlag(kSideViewFlag)) {
+        return false;
+    }
+    CBlockDescriptor outline;
+    CBlockDescriptor details;
+    CBlockDescriptor wheels;
+    CBlockDescriptor extra;
+    CBlockDescriptor fill;
+    if (!DrawSideOutline(outline, expand) || !DrawSideDetails(details, expand) || !DrawSideWheels(wheels)) {
+        return false;
+    }
+    DrawSideExtraLayer(extra);
+    DrawSideFill(fill);
+    CBlockDescriptor deviceOutline;
+    CBlockDescriptor deviceDetails;
+    if (HasCouplingDevice(3)) {
+        const CMatrix3D m = GetCouplingMatrix();
+        const CMatrix3D place = SidePlacement(m, m.GetAngleY());
+        if (DrawCouplingOutline(deviceOutline, expand)) {
+            deviceOutline.Transform(place);
+        }
+        if (DrawCouplingDetails(deviceDetails, expand)) {
+            deviceDetails.Transform(place);
+        }
+    }
+    for (CBlockDescriptor* layer :
+         {&fill, &details, &wheels, &deviceDetails, &extra, &outline, &deviceOutline}) {
+        target.Append(*layer);
+    }
+    const CMatrix3D& body = Body();
+    if (std::fabs(body.GetAngleZ()) > std::numbers::pi / 2.0) {
+        target.Mirror(1);
+    }
+    target.Transform(SidePlacement(body, -body.GetAngleY()));
+    return true;
+}

@@ -1,0 +1,259 @@
+#include "vehicles/cad/service_vehicles_view.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "vehicles/cad/cad_combination.h"
+#include "vehicles/cad/cad_ground_vehicle.h"
+#include "vehicles/cad/unplaced_mark.h"
+#include "vehicles/calc/calc_combination.h"
+#include "vehicles/library/factory_registry.h"
+#include "vehicles/library/object_repository.h"
+#include "vehicles/library/service_vehicle_lookups.h"
+
+namespace {
+
+constexpr std::uint64_t kBlockViewFlag = 0x1000000;
+constexpr std::int16_t kStripEntityCode = 20;
+constexpr double kBoxLength = 8.0;
+constexpr double kBoxPitch = 9.0;
+constexpr double kBoxHalfWidth = 1.5;
+constexpr double kStripTextHeight = 1.0;
+
+// Red, with code 100 in its second code: the fill of the disc over an unplaced vehicle.
+const SCadStyle kUnplacedFill(0x0000FF, 100);
+// Red pen of every strip entity.
+const SCadStyle kStripPen(0x0000FF, 0);
+
+CSODefAttrVehicle* ModifiableVehicleAttr(const CSODefCalcVehicle& calc) {
+    return dynamic_cast<CSODefAttrVehicle*>(calc.GetModifiableAttributes());
+}
+
+int DisplayModeFor(const CSODefCalcVehicle& calc, bool mode4) {
+    const bool blockView = (calc.GetData().m_objectInfo.Flags & kBlockViewFlag) != 0;
+    return mode4 && blockView ? CSODefAttrVehicle::kDisplayModeAlternate
+                              : CSODefAttrVehicle::kDisplayModePlan;
+}
+
+// The copies of unit i + 1 an entry asks for; a missing count reads 1.
+std::uint16_t UnitCount(const SSODefServiceArrEntry& entry, std::size_t unit) {
+    if (unit == 0 || unit > entry.bytes.size()) {
+        return 1;
+    }
+    return entry.bytes[unit - 1];
+}
+
+std::unique_ptr<CSODefCalcVehicle> TakeVehicleCalc(std::unique_ptr<CSODefCalcBase> calc) {
+    if (dynamic_cast<CSODefCalcVehicle*>(calc.get()) == nullptr) {
+        return nullptr;
+    }
+    return std::unique_ptr<CSODefCalcVehicle>(static_cast<CSODefCalcVehicle*>(calc.release()));
+}
+
+// Builds the calculation of one entry into the record; false when a calculation should exist and
+// could not be made.
+bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceArrEntry& entry,
+                      SSODefPlacedVehicle& placed) {
+    if (entry.objectIds.size() > 1) {
+        placed.tempCombination = std::make_unique<CSODefDataTempCombination>();
+        for (std::size_t i = 0; i < entry.objectIds.size(); ++i) {
+            IsUnitAvailable(arrangement, entry.objectIds[i]);
+            if (!placed.tempCombination->AddUnits(entry.objectIds[i], UnitCount(entry, i))) {
+                return false;
+            }
+        }
+        placed.calc = std::make_unique<CSODefCalcCombination>(*placed.tempCombination, 0);
+        return true;
+    }
+    IsUnitAvailable(arrangement, entry.objectIds.front());
+    placed.data = std::dynamic_pointer_cast<CSODefDataVehicle>(GetDataByHandle(entry.objectIds.front()));
+    if (!placed.data) {
+        return true;  // a unit that does not load keeps its record without a calculation
+    }
+    placed.calc = TakeVehicleCalc(CreateCalc(*placed.data));
+    return placed.calc != nullptr;
+}
+
+void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry& entry,
+                 CSODefCalcVehicle& calc) {
+    CQM2DLocation offset(0.0, 0.0, 0.0);
+    int part = 0;
+    const CPoint2D docking =
+        GetUnitLocation(*layout.GetArrangement(), entry.objectId, calc.GetData(), part, offset);
+    if (docking.x != DBL_MAX && docking.y != DBL_MAX) {
+        const CQM2DPoint dockingPoint(docking.x, docking.y);
+        const CQM2DLocation target(entry.location.x + offset.x, entry.location.y + offset.y,
+                                   entry.location.heading + offset.heading);
+        calc.ClearUnplaced();
+        if (!entry.angles.empty()) {
+            std::vector<CQMDiffAngle> angles = entry.angles;
+            if (const auto* combination = dynamic_cast<const CSODefCalcCombination*>(&calc)) {
+                const auto* data = dynamic_cast<const CSODefDataCombination*>(&combination->GetData());
+                const std::size_t parts =
+                    data != nullptr ? static_cast<std::size_t>(data->CountUnits(true)) : 0;
+                while (angles.size() < parts && angles.size() + 1 < parts) {
+                    angles.emplace_back();
+                }
+            }
+            const std::vector<CQM2DPoint> centres;
+            SSteeringInput steering(angles, centres);
+            calc.PlaceAtLocation(target, dockingPoint, part, steering);
+        } else if (!entry.points.empty()) {
+            SPathFollowRequest request;
+            request.path = &entry.points;
+            request.index = 0;
+            request.steeredPoint = dockingPoint;
+            request.location = offset;
+            request.centre = CQM2DPoint(0.0, DBL_MAX);
+            if (calc.FollowPointPath(request)) {
+                calc.ApplyTransform(entry.location.GetMatrix());
+            }
+        } else {
+            SSteeringInput steering;
+            calc.PlaceAtLocation(target, dockingPoint, part, steering);
+        }
+    }
+    calc.ApplyTransform(layout.GetBasePose());
+    if (layout.GetSurfaceRequest() != nullptr) {
+        calc.ClearUnplaced();
+        calc.PlaceByRequest(layout.GetSurfaceHeight(), *layout.GetSurfaceRequest(),
+                            layout.GetSurfaceMatrix());
+    } else if (layout.GetSurfaceHeight() != 0.0) {
+        calc.ApplyTransform(CMatrix3D(CPoint3D(0.0, 0.0, layout.GetSurfaceHeight())));
+    }
+}
+
+}  // namespace
+
+bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
+    if (!layout.GetPlaced().empty() && mode4 == layout.IsBuiltForMode4()) {
+        return true;
+    }
+    layout.GetPlaced().clear();
+    layout.SetBuiltForMode4(mode4);
+    const CSODefServiceArr* arrangement = layout.GetArrangement();
+    const CSODefAttrGadgetList* gadgets = layout.GetGadgets();
+    if (arrangement == nullptr || gadgets == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    arrangement->ForEachVehicle([&](CVehHandle handle) {
+        const auto key = static_cast<std::int32_t>(handle.GetId());
+        const SSODefServiceArrEntry& entry = arrangement->FindEntry(key);
+        // An entry without units places nothing (and draws no strip).
+        if (!IsServicePointShown(*gadgets, key) || entry.objectIds.empty()) {
+            return true;
+        }
+        SSODefPlacedVehicle& placed = layout.GetPlaced().emplace_back();
+        placed.key = key;
+        if (!BuildVehicleCalc(*arrangement, entry, placed)) {
+            ok = false;
+        }
+        if (!placed.calc) {
+            return true;
+        }
+        if (CSODefAttrVehicle* attr = ModifiableVehicleAttr(*placed.calc)) {
+            attr->SetDisplayMode(DisplayModeFor(*placed.calc, mode4));
+        }
+        PoseVehicle(layout, entry, *placed.calc);
+        return true;
+    });
+    return ok;
+}
+
+void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block) {
+    const CSODefServiceArr* arrangement = layout.GetArrangement();
+    if (arrangement == nullptr) {
+        return;
+    }
+    const SSODefServiceArrEntry& entry = arrangement->FindEntry(key);
+    // The units and their copies: those of the temporary combination, else the entry's first unit once.
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> units;
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(key);
+    if (placed != nullptr && placed->tempCombination) {
+        for (const SCombinationUnit& unit : placed->tempCombination->GetUnits()) {
+            units.emplace_back(unit.id, unit.count);
+        }
+    } else if (!entry.objectIds.empty()) {
+        units.emplace_back(entry.objectIds.front().GetId(), 1);
+    }
+    double x = 0.0;
+    bool first = true;
+    for (const auto& [id, count] : units) {
+        for (std::uint16_t copy = 0; copy < count; ++copy) {
+            block.AddRectangle(CQM2DPoint(x, -kBoxHalfWidth), CQM2DPoint(x + kBoxLength, kBoxHalfWidth),
+                               SCadStyle(), std::string());
+            char text[64];
+            if (first) {
+                std::snprintf(text, sizeof text, "%u/%u >>", static_cast<unsigned>(entry.serviceType), id);
+            } else {
+                std::snprintf(text, sizeof text, "%u", id);
+            }
+            block.AddText(kStripTextHeight, CQM2DPoint(x + kBoxLength / 2.0, 0.0), 0.0, text, SCadStyle(),
+                          std::string());
+            x -= kBoxPitch;
+        }
+        first = false;
+    }
+    block.SetPenStyle(kStripPen);
+    block.SetEntityCode(kStripEntityCode);
+    if (entry.rearAttach) {
+        block.Transform(entry.location.GetMatrix());
+        return;
+    }
+    // Front docking: the strip is turned round so that its first box lies nearest the docking point.
+    const CQM2DLocation turned(entry.location.x, entry.location.y, entry.location.heading + std::numbers::pi);
+    block.Transform(turned.GetMatrix() * CQM2DLocation(x - 1.0, 0.0, 0.0).GetMatrix());
+}
+
+bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4) {
+    PlaceServiceVehicles(layout, mode4);
+    const CSODefServiceArr* arrangement = layout.GetArrangement();
+    const CSODefAttrGadgetList* gadgets = layout.GetGadgets();
+    if (arrangement == nullptr || gadgets == nullptr) {
+        return true;
+    }
+    std::vector<CBlockDescriptor> blocks;
+    arrangement->ForEachVehicle([&](CVehHandle handle) {
+        const auto key = static_cast<std::int32_t>(handle.GetId());
+        SSODefPlacedVehicle* placed = layout.FindPlaced(key);
+        if (!IsServicePointShown(*gadgets, key) || placed == nullptr || !placed->calc) {
+            return true;
+        }
+        CSODefCalcVehicle& calc = *placed->calc;
+        CSODefAttrVehicle* attr = ModifiableVehicleAttr(calc);
+        if (attr != nullptr) {
+            SSODefSubItemStyleCursor cursor;
+            int subId = 0;
+            SCadStyle style;
+            for (bool first = true; NextSubItemStyle(*gadgets, cursor, first, key, subId, style);
+                 first = false) {
+                attr->SetItemStyle(subId, style);
+            }
+            attr->m_labelText = GetServicePointLabel(*gadgets, key);
+            attr->SetDisplayMode(DisplayModeFor(calc, mode4));
+            attr->m_showState = 2;
+        }
+        const std::shared_ptr<CSODefCadGroundVehicle> drawing = MakeGroundVehicleDrawing(calc);
+        if (!drawing) {
+            return true;
+        }
+        CBlockDescriptor& block = blocks.emplace_back();
+        if (drawing->DrawFullView(block, expand)) {
+            if (calc.IsUnplaced()) {
+                DrawUnplacedDisc(calc, block, calc.GetAttributes()->m_labelText, kUnplacedFill);
+            }
+        } else {
+            DrawArrangementCombination(layout, key, block);
+        }
+        return true;
+    });
+    for (CBlockDescriptor& block : blocks) {
+        AppendBlock(target, std::move(block));
+    }
+    return true;
+}

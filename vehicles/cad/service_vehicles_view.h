@@ -1,0 +1,24 @@
+// The service vehicles around an airplane: every entry of the airplane's service arrangement becomes
+// a posed calculation object (one vehicle, or a temporary combination of its units) standing at its
+// docking location, and is drawn by its own drawing object. A vehicle that cannot draw itself is
+// shown as a numbered strip of boxes in its place. The placed vehicles live in the service layout
+// of the airplane calculation and are reused until the display-mode-4 choice changes.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/block_descriptor.h"
+#include "vehicles/calc/service_layout.h"
+
+// (Re)builds the placed vehicles unless they were built for this mode4 already. True when every
+// shown entry received a calculation object (an entry whose single unit does not load counts as
+// received).
+bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4);
+
+// Places the vehicles and appends each one's drawing to the target, in arrangement order. expand is
+// handed to every vehicle's full view. Always true: the airplane's result does not depend on them.
+bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4);
+
+// The numbered strip of an entry: one 8 x 3 box per unit copy with the unit's id (the first unit's
+// boxes also carry the service type), all red with entity code 20, placed at the docking location.
+void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block);

@@ -1,0 +1,358 @@
+// The service vehicles around an airplane: placement, the numbered strip, gadget entries, and the
+// airplane's service view on the sample A320 and on a small fixture library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+
+#include "geometry/testing/block_dump.h"
+#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/vehicle_builder.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/gadget_jetblast.h"
+#include "vehicles/cad/gadget_service_point.h"
+#include "vehicles/cad/service_vehicles_view.h"
+#include "vehicles/cad/tests/ground_drawing_fixtures.h"
+#include "vehicles/calc/tests/sample_types.h"
+#include "vehicles/library/service_vehicle_lookups.h"
+#include "vehicles/library/tests/test_library_source.h"
+
+namespace {
+
+using namespace drawing_fixture;
+
+constexpr std::uint32_t kTruck = 601;
+constexpr std::uint32_t kTrailer = 301;
+constexpr std::uint32_t kBareTruck = 602;  // no stored drawings
+constexpr std::uint32_t kMissing = 999;
+
+SSODefServiceArrEntry Entry(std::int32_t key, int type, const CQM2DLocation& location, bool rear,
+                            const std::vector<std::uint32_t>& units,
+                            const std::vector<std::uint8_t>& counts = {}) {
+    SSODefServiceArrEntry entry;
+    entry.objectId = key;
+    entry.serviceType = type;
+    entry.location = location;
+    entry.rearAttach = rear;
+    for (std::uint32_t id : units) {
+        entry.objectIds.emplace_back(id);
+    }
+    entry.bytes = counts;
+    return entry;
+}
+
+SSODefGadgetEntry Gadget(std::int32_t id, bool shown) {
+    SSODefGadgetEntry gadget;
+    gadget.id = id;
+    gadget.showFlag = shown ? SSODefGadgetEntry::kShown : SSODefGadgetEntry::kHidden;
+    gadget.subItemStyles[1] = SCadStyle(0x000000, 0);
+    gadget.subItemStyles[7] = SCadStyle(0x404040, 0);
+    gadget.label = "service";
+    return gadget;
+}
+
+// Serves the fixture vehicles: a drawn truck, the drawbar trailer with its coupling device and a
+// truck without stored drawings. Tow-bars are made from their ids.
+class CFixtureLibrary {
+public:
+    CFixtureLibrary() {
+        EXPECT_TRUE(m_source.Add(*m_truck));
+        EXPECT_TRUE(m_source.Add(*m_trailer));
+        m_bare->m_objectInfo.Handle = CVehHandle(kBareTruck);
+        EXPECT_TRUE(m_source.Add(*m_bare));
+    }
+    CTestLibrarySource& Source() { return m_source; }
+
+private:
+    CTestLibrarySource m_source;
+    std::unique_ptr<CSODefDataTruck> m_truck = DrawnTruck(kTruck);
+    std::unique_ptr<CSODefDataTrailer> m_trailer = DrawnTrailer(kTrailer);
+    std::unique_ptr<CSODefDataTruck> m_bare = ground_fixture::MakeTwoAxleTruck();
+};
+
+struct STextEntity {
+    std::string text;
+    double x;
+    double y;
+    double rotation;
+};
+
+std::vector<STextEntity> Texts(const CBlockDescriptor& block) {
+    std::vector<STextEntity> texts;
+    for (const CCadEntity& entity : block.GetEntities()) {
+        if (entity.GetKind() == eText) {
+            const SCadText& t = entity.GetGeometry().text;
+            texts.push_back({t.chars != nullptr ? t.chars : "", t.x, t.y, t.rotation});
+        }
+    }
+    return texts;
+}
+
+TEST(ServiceVehicleStrip, BoxesTextsAndPlacementByDocking) {
+    CFixtureLibrary library;
+    for (bool rear : {true, false}) {
+        CSODefServiceArr arrangement;
+        // A truck towing two tow-bars: three boxes.
+        arrangement.entries.push_back(
+            Entry(501, 5, CQM2DLocation(0.0, 0.0, 0.0), rear, {kTruck, 116000}, {2}));
+        CSODefAttrGadgetList gadgets;
+        gadgets.m_entries.push_back(Gadget(501, true));
+        CSODefServiceLayout layout(&arrangement, &gadgets);
+        ASSERT_TRUE(PlaceServiceVehicles(layout, false));
+        CBlockDescriptor block;
+        block.AddLineXY(SCadStyle(0x00FF00, 0), "left over", 0.0, 0.0, 1.0,
+                        0.0);  // a failed drawing's remains
+        DrawArrangementCombination(layout, 501, block);
+        ASSERT_EQ(block.GetCount(), 1u + 3u * 5u);
+        for (const CCadEntity& entity : block.GetEntities()) {
+            EXPECT_EQ(entity.GetPenStyle().colour, 0x0000FFu);
+            EXPECT_EQ(entity.GetPenStyle().mode, 1);
+            EXPECT_EQ(entity.GetGeometry().code, 20);
+        }
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        CBlockDescriptor boxes = block;
+        boxes.RemoveKind(eText);
+        boxes.RemoveKind(eLine);
+        block.GetExtents(lo, hi);
+        const std::vector<STextEntity> texts = Texts(block);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0].text, "5/601 >>");
+        EXPECT_EQ(texts[1].text, "116000");
+        EXPECT_EQ(texts[2].text, "116000");
+        if (rear) {
+            EXPECT_NEAR(lo.x, -18.0, 1e-9);
+            EXPECT_NEAR(hi.x, 8.0, 1e-9);
+            EXPECT_NEAR(texts[0].x, 4.0, 1e-9);
+            EXPECT_NEAR(texts[1].x, -5.0, 1e-9);
+            EXPECT_NEAR(texts[2].x, -14.0, 1e-9);
+            EXPECT_NEAR(texts[0].rotation, 0.0, 1e-9);
+        } else {
+            // The left-over line (x 0 to 1) is turned too; the boxes lie at x 20 to 46.
+            EXPECT_NEAR(hi.x, 46.0, 1e-9);
+            EXPECT_NEAR(texts[0].x, 24.0, 1e-9);
+            EXPECT_NEAR(texts[1].x, 33.0, 1e-9);
+            EXPECT_NEAR(texts[2].x, 42.0, 1e-9);
+            EXPECT_NEAR(std::fabs(texts[0].rotation), std::numbers::pi, 1e-9);
+            EXPECT_NEAR(std::fabs(hi.y), 1.5, 1e-9);
+        }
+    }
+}
+
+TEST(ServiceVehiclePlacement, HundredGroupEntriesHideAndPlacedVehiclesAreReused) {
+    CFixtureLibrary library;
+    CSODefServiceArr arrangement;
+    arrangement.entries.push_back(Entry(201, 2, CQM2DLocation(5.0, 5.0, 0.0), true, {kTruck}));
+    arrangement.entries.push_back(Entry(250, 2, CQM2DLocation(5.0, -5.0, 0.0), true, {kTruck}));
+    CSODefAttrGadgetList gadgets;
+    gadgets.m_entries.push_back(Gadget(299, false));
+    gadgets.m_entries.push_back(Gadget(250, true));  // not consulted: the group entry comes first
+    CSODefServiceLayout layout(&arrangement, &gadgets);
+    CBlockDescriptor hidden;
+    EXPECT_TRUE(CollectGadgetDrawings(layout, hidden, true, false));
+    EXPECT_TRUE(hidden.IsEmpty());
+    EXPECT_TRUE(layout.GetPlaced().empty());
+
+    gadgets.m_entries.front().showFlag = SSODefGadgetEntry::kShown;
+    CBlockDescriptor first;
+    EXPECT_TRUE(CollectGadgetDrawings(layout, first, true, false));
+    ASSERT_EQ(layout.GetPlaced().size(), 2u);
+    const CSODefCalcVehicle* before = layout.GetPlaced()[0].calc.get();
+    CBlockDescriptor second;
+    EXPECT_TRUE(CollectGadgetDrawings(layout, second, true, false));
+    EXPECT_EQ(layout.GetPlaced()[0].calc.get(), before);  // nothing placed again
+    EXPECT_EQ(DumpBlock(first), DumpBlock(second));
+    CBlockDescriptor other;
+    EXPECT_TRUE(CollectGadgetDrawings(layout, other, false, true));
+    EXPECT_TRUE(layout.IsBuiltForMode4());
+    ASSERT_EQ(layout.GetPlaced().size(), 2u);
+
+    CSODefServiceArr empty;
+    CSODefServiceLayout emptyLayout(&empty, &gadgets);
+    CBlockDescriptor nothing;
+    EXPECT_TRUE(CollectGadgetDrawings(emptyLayout, nothing, true, false));
+    EXPECT_TRUE(nothing.IsEmpty());
+}
+
+// The docking point of every placed vehicle, in airplane coordinates, lies on its entry's docking
+// location.
+// With ZEPHRA_RENDER_DIR set, the view is written there as an SVG for a look at it.
+void WriteSvgIfAsked(const CBlockDescriptor& view, const std::string& name) {
+    const char* dir = std::getenv("ZEPHRA_RENDER_DIR");
+    if (dir == nullptr) {
+        return;
+    }
+    if (std::FILE* file = std::fopen((std::string(dir) + "/service_" + name + ".svg").c_str(), "w")) {
+        const std::string svg = BlockToSvg(view);
+        std::fwrite(svg.data(), 1, svg.size(), file);
+        std::fclose(file);
+    }
+}
+
+void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
+    for (SSODefPlacedVehicle& placed : layout.GetPlaced()) {
+        if (!placed.calc) {
+            continue;
+        }
+        const SSODefServiceArrEntry& entry = layout.GetArrangement()->FindEntry(placed.key);
+        int part = 0;
+        CQM2DLocation offset(0.0, 0.0, 0.0);
+        const CPoint2D docking =
+            GetUnitLocation(*layout.GetArrangement(), placed.key, placed.calc->GetData(), part, offset);
+        SPartPose pose;
+        ASSERT_TRUE(placed.calc->GetPose(part, pose)) << name << " " << placed.key;
+        const CPoint3D world = pose.plan.TransformPoint2D(docking);
+        EXPECT_NEAR(world.x, entry.location.x, 1e-3) << name << " " << placed.key;
+        EXPECT_NEAR(world.y, entry.location.y, 1e-3) << name << " " << placed.key;
+    }
+}
+
+struct SServiceAirplane {
+    std::unique_ptr<CSODefDataAirplane> data = sample_types::Airplane("A320-200");
+    CSODefAttrAirplane attr;
+    std::unique_ptr<CSODefCalcAirplane> calc;
+    // Preset 1 enters every vehicle hidden; the service page shows the ones it draws.
+    void Build() {
+        calc = std::make_unique<CSODefCalcAirplane>(*data, attr);
+        for (SSODefGadgetEntry& gadget : attr.m_gadgets.m_entries) {
+            gadget.showFlag = SSODefGadgetEntry::kShown;
+        }
+    }
+};
+
+TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
+    CFixtureLibrary library;
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    arrangement.entries.push_back(Entry(501, 5, CQM2DLocation(-5.0, 8.0, 0.3), true, {kTruck}));
+    arrangement.entries.push_back(
+        Entry(2401, 24, CQM2DLocation(25.0, 0.0, 0.0), false, {kTruck, 106001, kTrailer}));
+    arrangement.entries.push_back(Entry(901, 9, CQM2DLocation(-10.0, -8.0, 0.0), true, {kMissing}));
+    arrangement.entries.push_back(Entry(801, 8, CQM2DLocation(-15.0, 10.0, 0.0), true, {kBareTruck}));
+    arrangement.entries.push_back(Entry(1701, 17, CQM2DLocation(-20.0, -10.0, 0.0), true, {kTruck}));
+    airplane.Build();
+    CSODefAttrGadgetList& gadgets = airplane.attr.m_gadgets;
+    gadgets.m_entries.insert(gadgets.m_entries.begin(), Gadget(1799, false));
+    for (const SSODefServicePoint& point : airplane.data->m_servicePoints.points) {
+        airplane.attr.m_servicePoints.GetOrAdd(point.type).state = 2;
+    }
+    // Engines and engine zones drawn, so that every layer of the view is there to be ordered.
+    for (SSODefDisplayGroup* group : {&airplane.attr.m_displayGroupA, &airplane.attr.m_displayGroupB}) {
+        group->state = 2;
+        group->display.style = SCadStyle(0x0000FF, 0);
+        group->secondStyle = SCadStyle(0x00FF00, 0);
+    }
+
+    const CSODefCadAirplane cad(airplane.calc.get());
+    CBlockDescriptor view;
+    view.AddLineXY(SCadStyle(), "", 0.0, 0.0, 1.0, 1.0);  // replaced by the view
+    cad.DrawServiceView(view, true);
+    WriteSvgIfAsked(view, "fixture");
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    ExpectDocked(layout, "fixture");
+    ASSERT_EQ(layout.GetPlaced().size(), 4u);  // the hidden entry has no record
+    EXPECT_EQ(layout.FindPlaced(1701), nullptr);
+    ASSERT_NE(layout.FindPlaced(901), nullptr);
+    EXPECT_EQ(layout.FindPlaced(901)->calc, nullptr);
+    ASSERT_NE(layout.FindPlaced(2401), nullptr);
+    EXPECT_NE(layout.FindPlaced(2401)->tempCombination, nullptr);
+    // The truck without drawings shows its strip: one text naming type and unit.
+    int strips = 0;
+    for (const STextEntity& text : Texts(view)) {
+        strips += text.text == "8/602 >>" ? 1 : 0;
+    }
+    EXPECT_EQ(strips, 1);
+
+    // The layers come in the order clearance, engine fills, zone fills, engine outlines, zone
+    // outlines, vehicles, plan, service points, jet blast.
+    const CMatrix3D& body = airplane.calc->GetAirplanePose().body;
+    CBlockDescriptor zoneOutlines;
+    CBlockDescriptor zoneFills;
+    CBlockDescriptor engineOutlines;
+    CBlockDescriptor engineFills;
+    cad.DrawEngineZones(zoneOutlines, zoneFills);
+    cad.DrawEngineOutlines(engineOutlines, engineFills);
+    CBlockDescriptor vehicles;
+    CollectGadgetDrawings(layout, vehicles, true, false);
+    CBlockDescriptor plan;
+    cad.DrawPlanView(plan, true);
+    CBlockDescriptor points;
+    CSODefGadgetCadServicePoint(airplane.data->m_servicePoints, cad, 1.0)
+        .Draw(points, airplane.attr.m_servicePoints);
+    CBlockDescriptor jetBlast;
+    CSODefGadgetCadJetblast(airplane.data->m_jetBlast, cad).Draw(jetBlast, airplane.attr.m_styleSet, true);
+    CBlockDescriptor expected;
+    for (CBlockDescriptor* block :
+         {&engineFills, &zoneFills, &engineOutlines, &zoneOutlines, &vehicles, &plan, &points, &jetBlast}) {
+        if (block != &plan) {
+            block->Transform(body);
+        }
+        expected.Append(*block);
+    }
+    EXPECT_FALSE(vehicles.IsEmpty());
+    for (const CBlockDescriptor* block :
+         {&engineFills, &zoneFills, &engineOutlines, &zoneOutlines, &points}) {
+        EXPECT_FALSE(block->IsEmpty());
+    }
+    EXPECT_EQ(DumpBlock(view), DumpBlock(expected));
+}
+
+TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
+    SLibrarySources sources;
+    std::string error;
+    ASSERT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
+    CTestLibrarySource library;
+    std::vector<std::unique_ptr<CSODefDataBase>> built;
+    for (const STruckSource& source : sources.trucks) {
+        auto data = std::make_unique<CSODefDataTruck>();
+        ASSERT_TRUE(BuildTruck(source, sources.library, *data, error)) << error;
+        ASSERT_TRUE(library.Add(*data));
+    }
+    for (const STrailerSource& source : sources.trailers) {
+        auto data = std::make_unique<CSODefDataTrailer>();
+        ASSERT_TRUE(BuildTrailer(source, sources.library, *data, error)) << error;
+        ASSERT_TRUE(library.Add(*data));
+    }
+    for (const SCombinationSource& source : sources.combinations) {
+        auto data = std::make_unique<CSODefDataCombination>();
+        ASSERT_TRUE(BuildCombination(source, sources.library, *data, error)) << error;
+        ASSERT_TRUE(library.Add(*data));
+    }
+    for (const char* name : {"A320-200", "737-800", "A380-800"}) {
+        SServiceAirplane airplane;
+        airplane.data = sample_types::Airplane(name);
+        airplane.Build();
+        const CSODefCadAirplane cad(airplane.calc.get());
+        CBlockDescriptor view;
+        cad.DrawServiceView(view, true);
+        CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+        EXPECT_EQ(layout.GetPlaced().size(), airplane.data->m_serviceArr.entries.size()) << name;
+        for (const SSODefPlacedVehicle& placed : layout.GetPlaced()) {
+            EXPECT_NE(placed.calc, nullptr) << name << " " << placed.key;
+        }
+        ExpectDocked(layout, name);
+        // Every vehicle draws itself: no numbered strip.
+        for (const CCadEntity& entity : view.GetEntities()) {
+            EXPECT_NE(entity.GetGeometry().code, 20) << name;
+        }
+        WriteSvgIfAsked(view, name);
+    }
+}
+
+TEST(AirplaneServiceView, ReadOnlyDrawingDrawsNothing) {
+    SServiceAirplane airplane;
+    airplane.Build();
+    const CSODefCalcAirplane& readOnly = *airplane.calc;
+    const CSODefCadAirplane cad(&readOnly);
+    CBlockDescriptor view;
+    view.AddLineXY(SCadStyle(), "", 0.0, 0.0, 1.0, 1.0);
+    EXPECT_FALSE(cad.DrawServiceView(view, true));
+    EXPECT_EQ(view.GetCount(), 1u);
+}
+
+}  // namespace
