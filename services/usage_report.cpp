@@ -7,6 +7,7 @@
 
 #include "services/json_member.h"
 #include "services/usage_report_file.h"
+#include "services/usage_report_text.h"
 
 namespace Hv {
 
@@ -214,10 +215,14 @@ bool CHvUsageReport::Merge(const CHvUsageReport& other) {
 }
 
 bool CHvUsageReport::Pack(std::vector<std::uint8_t>& buffer) const {
-    Json::Value value(Json::objectValue);
-    WriteJson(value);
+    std::string text;
+    if (!WriteUsageReportText(*this, false, text)) {
+        Json::Value value(Json::objectValue);
+        WriteJson(value);
+        text = WriteJsonText(value, false);
+    }
     std::vector<std::uint8_t> compressed;
-    if (PackJson(value, compressed) != 0) {
+    if (PackJsonText(text, compressed) != 0) {
         buffer.clear();
         return false;
     }
@@ -283,6 +288,10 @@ void CHvUsageReport::ClearEntries() {
 }
 
 bool CHvUsageReport::Save(bool compress) const {
+    std::string text;
+    if (compress && WriteUsageReportText(*this, true, text)) {
+        return WritePackedJsonTextFile(m_filePath, text) == 0;
+    }
     Json::Value wrapper(Json::objectValue);
     WriteJson(wrapper["UsageReport"]);
     return WriteJsonFile(m_filePath, wrapper, true, compress) == 0;

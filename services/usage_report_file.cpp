@@ -134,8 +134,11 @@ std::string WriteJsonText(const Json::Value& value, bool styled) {
 }
 
 int PackJson(const Json::Value& value, std::vector<std::uint8_t>& compressed) {
+    return PackJsonText(WriteJsonText(value, false), compressed);
+}
+
+int PackJsonText(const std::string& text, std::vector<std::uint8_t>& compressed) {
     compressed.clear();
-    const std::string text = WriteJsonText(value, false);
     std::vector<std::uint8_t> wide;
     AppendUtf16Le(text, wide);
     wide.push_back(0);  // the terminating zero character
@@ -169,23 +172,32 @@ std::vector<std::uint8_t> FramePackedBytes(std::span<const std::uint8_t> compres
     return bytes;
 }
 
+namespace {
+
+int WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::string error;
+    return settings::WriteSettingsFileAtomically(path, bytes, error) == settings::Result::kOk ? 0 : 1;
+}
+
+}  // namespace
+
+int WritePackedJsonTextFile(const std::string& path, const std::string& text) {
+    std::vector<std::uint8_t> compressed;
+    if (path.empty() || PackJsonText(text, compressed) != 0 || compressed.size() > kUsageFileMaxBytes) {
+        return 1;
+    }
+    const std::vector<std::uint8_t> framed = FramePackedBytes(compressed);
+    return WriteWholeFile(path, std::string(framed.begin(), framed.end()));
+}
+
 int WriteJsonFile(const std::string& path, const Json::Value& value, bool styled, bool packed) {
     if (path.empty()) {
         return 1;
     }
-    std::string bytes;
     if (packed) {
-        std::vector<std::uint8_t> compressed;
-        if (PackJson(value, compressed) != 0 || compressed.size() > kUsageFileMaxBytes) {
-            return 1;
-        }
-        const std::vector<std::uint8_t> framed = FramePackedBytes(compressed);
-        bytes.assign(framed.begin(), framed.end());
-    } else {
-        bytes = WriteJsonText(value, styled);
+        return WritePackedJsonTextFile(path, WriteJsonText(value, false));
     }
-    std::string error;
-    return settings::WriteSettingsFileAtomically(path, bytes, error) == settings::Result::kOk ? 0 : 1;
+    return WriteWholeFile(path, WriteJsonText(value, styled));
 }
 
 int ReadJsonFile(const std::string& path, Json::Value& value, bool packed) {

@@ -56,6 +56,8 @@ std::string WriteJsonText(const Json::Value& value, bool styled);
 // Packs the value's compact text (UTF-16LE with terminator, deflated): 0 with `compressed` holding
 // the N compressed bytes; non-zero on failure (`compressed` empty).
 int PackJson(const Json::Value& value, std::vector<std::uint8_t>& compressed);
+// The same for a compact text already written.
+int PackJsonText(const std::string& text, std::vector<std::uint8_t>& compressed);
 // Inflates, narrows and parses: 0 when it inflated (`value` null when the text does not parse),
 // 1 when inflating failed or passed the cap.
 int UnpackJson(std::span<const std::uint8_t> compressed, Json::Value& value);
@@ -65,6 +67,8 @@ std::vector<std::uint8_t> FramePackedBytes(std::span<const std::uint8_t> compres
 
 // 0 when the file was written (packed or as text, styled or compact), 1 otherwise.
 int WriteJsonFile(const std::string& path, const Json::Value& value, bool styled, bool packed);
+// Writes the packed form of a compact text: 0 when written, 1 otherwise.
+int WritePackedJsonTextFile(const std::string& path, const std::string& text);
 // 0 when the file was read: packed, it must be exactly N + 4 bytes with N within the cap and inflate
 // (its text need not parse); as text, the whole file must parse. 1 otherwise.
 int ReadJsonFile(const std::string& path, Json::Value& value, bool packed);

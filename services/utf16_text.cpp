@@ -73,8 +73,17 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
 }  // namespace
 
 void AppendUtf16Le(std::string_view text, std::vector<std::uint8_t>& bytes) {
-    bytes.reserve(bytes.size() + 2 * text.size());
+    // ASCII, the whole of every text the usage reports write, widens by a zero byte each.
     std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+    }
+    const std::size_t start = bytes.size();
+    bytes.resize(start + 2 * at);
+    for (std::size_t i = 0; i < at; ++i) {
+        bytes[start + 2 * i] = static_cast<std::uint8_t>(text[i]);
+        bytes[start + 2 * i + 1] = 0;
+    }
     while (at < text.size()) {
         const char32_t cp = DecodeUtf8(text, at);
         if (cp >= 0x10000) {

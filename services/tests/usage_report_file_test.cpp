@@ -14,6 +14,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "services/usage_report.h"
+#include "services/usage_report_text.h"
 #include "services/utf16_text.h"
 
 namespace {
@@ -305,6 +306,43 @@ TEST(UsageReportFileTest, Utf16TextsRoundTrip) {
     EXPECT_EQ(Utf16LeToUtf8(wide.data(), wide.size() / 2), "ab\xEF\xBF\xBD");
     const Bytes stopAtZero = {'a', 0, 0, 0, 'b', 0};
     EXPECT_EQ(Utf16LeToUtf8(stopAtZero.data(), 3), "a");
+}
+
+TEST(UsageReportFileTest, DirectTextEqualsTheJsonLibrarysText) {
+    std::mt19937 random(3);
+    const std::vector<std::string> pieces = {
+        "Print",     "A\"B", "back\\slash", "tab\t", "ctl\x01", "Caf\xC3\xA9", "\xF0\x9F\x9B\xAB", "bad\xFF",
+        "</script>", "",     "a/b"};
+    auto piece = [&] { return pieces[random() % pieces.size()]; };
+    for (int round = 0; round < 40; ++round) {
+        CHvUsageReport report;
+        report.SetWorkstationId(piece());
+        report.SetLastSend(round % 3 == 0 ? -5 : static_cast<int>(random()));
+        const int entries = static_cast<int>(random() % 25);
+        for (int i = 0; i < entries; ++i) {
+            report.AddCounter(piece() + std::to_string(i), static_cast<int>(random()) - 1000000);
+            report.AddLogin(piece() + std::to_string(i % 3), static_cast<int>(random()));
+            report.AddToolUse(piece(), -static_cast<int>(random() % 100));
+            report.AddCustomValue(piece() + std::to_string(i % 4), piece(), i % 2 == 0);
+        }
+        for (bool wrapped : {false, true}) {
+            Json::Value value;
+            report.WriteJson(wrapped ? value["UsageReport"] : value);
+            std::string direct;
+            ASSERT_TRUE(WriteUsageReportText(report, wrapped, direct));
+            EXPECT_EQ(direct, WriteJsonText(value, false)) << "round " << round;
+        }
+    }
+    CHvUsageReport zero;
+    zero.AddCounter(std::string("a\0b", 3), 1);
+    std::string text = "x";
+    EXPECT_FALSE(WriteUsageReportText(zero, false, text));
+    EXPECT_TRUE(text.empty());
+    Bytes buffer;
+    ASSERT_TRUE(zero.Pack(buffer)) << "the JSON value route packs it";
+    CHvUsageReport back;
+    ASSERT_TRUE(back.Unpack(buffer.data(), buffer.size()));
+    EXPECT_EQ(back.Counters(), zero.Counters());
 }
 
 }  // namespace
