@@ -254,10 +254,10 @@ void CHvsUsageReportManagerBase::SendIfDue() {
 }
 
 void CHvsUsageReportManagerBase::SaveReport() {
+    StopSending();  // also when consent was withdrawn meanwhile: no task outlives the exit
     if (!m_collecting) {
         return;
     }
-    StopSending();
     if (!m_currentReport) {
         return;
     }

@@ -64,7 +64,8 @@ public:
     bool CheckConsent(IHideableWindow* window);
     // Starts the run's report (when collecting) and, when a delivery is due, the sending task.
     void StartSession();
-    // At exit: adds the run's report to the report file (when still collecting).
+    // At exit: ends a running sending task, then adds the run's report to the report file (when still
+    // collecting).
     void SaveReport();
 
     // HVCOLLECTUSAGE, or -1 when it is missing.
