@@ -316,6 +316,27 @@ TEST_F(UsageManagerTest, ExitDuringASlowDeliveryWaitsAndLosesNoCount) {
     EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay) << "the cancelled delivery counts as not delivered";
 }
 
+TEST_F(UsageManagerTest, ExitAfterWithdrawnConsentStillEndsTheSendingTask) {
+    m_settings.SetUserNumber("HVCOLLECTUSAGE", 1);
+    StartRun(kConsentAnswerYes, kStart)->SaveReport();
+    {
+        std::lock_guard lock(m_mutex);
+        m_slow = true;
+    }
+    auto run = StartRun(kConsentAnswerYes, kStart + 20 * kDay);
+    {
+        std::unique_lock lock(m_mutex);
+        ASSERT_TRUE(m_arrived.wait_for(lock, std::chrono::seconds(20), [this] { return !m_bodies.empty(); }));
+    }
+    run->SetCollecting(false);
+    run->SaveReport();
+    EXPECT_FALSE(run->IsSending());
+    CHvUsageReport file;
+    ASSERT_TRUE(LoadFile(file));
+    EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay);
+    EXPECT_EQ(file.Logins().at(0).times, std::vector<int>{kStart}) << "this run's events are dropped";
+}
+
 TEST_F(UsageManagerTest, LibraryUpdateBetweenRunsKeepsBothVersions) {
     m_settings.SetUserNumber("HVCOLLECTUSAGE", 1);
     StartRun(kConsentAnswerYes, kStart)->SaveReport();
