@@ -55,6 +55,15 @@ void ExpectSameEntries(const CHvUsageReport& a, const CHvUsageReport& b) {
     EXPECT_EQ(a.Counters(), b.Counters());
 }
 
+// The first 4 bytes, little-endian.
+std::uint32_t LengthField(const Bytes& bytes) {
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        n |= static_cast<std::uint32_t>(bytes.at(i)) << (8 * i);
+    }
+    return n;
+}
+
 Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -105,8 +114,7 @@ TEST(UsageReportFileTest, PackedFormIsTheCompactTextInUtf16UnderALengthField) {
     const Bytes golden = ReadBytes(kGoldenPath);
     ASSERT_GT(golden.size(), 4u);
     EXPECT_EQ(written, golden);
-    const std::uint32_t n =
-        golden[0] | golden[1] << 8 | golden[2] << 16 | static_cast<std::uint32_t>(golden[3]) << 24;
+    const std::uint32_t n = LengthField(golden);
     EXPECT_EQ(n + 4u, golden.size());
     EXPECT_EQ(golden[4], 0x78) << "a zlib header";
     EXPECT_EQ(Inflate(golden.data() + 4, n, expectedWide.size()), expectedWide);
@@ -119,8 +127,7 @@ TEST(UsageReportFileTest, PackedFormIsTheCompactTextInUtf16UnderALengthField) {
     // The delivery buffer holds the report without the wrapper, in the same packing.
     Bytes buffer;
     ASSERT_TRUE(GoldenReport().Pack(buffer));
-    const std::uint32_t m =
-        buffer[0] | buffer[1] << 8 | buffer[2] << 16 | static_cast<std::uint32_t>(buffer[3]) << 24;
+    const std::uint32_t m = LengthField(buffer);
     EXPECT_EQ(m + 4u, buffer.size());
     const std::string inner = kGoldenText.substr(15, kGoldenText.size() - 17) + "\n";
     Bytes innerWide;
