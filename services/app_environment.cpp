@@ -261,6 +261,12 @@ void SetAppSettingsStore(std::unique_ptr<settings::Store> store) {
     env.store = std::move(store);
 }
 
+settings::Store& GetAppSettingsStore() {
+    SEnvironment& env = Environment();
+    std::lock_guard lock(env.mutex);
+    return StoreLocked(env);
+}
+
 std::string GetAppRegistryKey() {
     SEnvironment& env = Environment();
     std::lock_guard lock(env.mutex);

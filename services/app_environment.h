@@ -62,6 +62,10 @@ struct SRegValueBuffer {
 // (settings::Store::OpenFromEnvironment) is loaded on first use.
 void SetAppSettingsStore(std::unique_ptr<settings::Store> store);
 
+// The store the environment works on (loaded on first use). Services that read or write values of
+// their own under other keys or by name open them here. Valid until the next SetAppSettingsStore.
+settings::Store& GetAppSettingsStore();
+
 // "Software\Harvane\Zephra\3.2\CAD", built on first request and kept.
 std::string GetAppRegistryKey();
 

@@ -22,6 +22,16 @@ bool CHvHttpClientManager::PostJson(const std::string& url, const std::string& b
     return Finish(http::HttpsPost(url, "application/json", body, Options()), answer);
 }
 
+bool CHvHttpClientManager::PostBytes(const std::string& url, const std::string& body, std::string& answer,
+                                     const std::atomic<bool>& cancel) {
+    if (m_cancelled) {
+        return false;
+    }
+    http::SRequestOptions options = Options();
+    options.cancel = &cancel;
+    return Finish(http::HttpsPost(url, "application/octet-stream", body, options), answer);
+}
+
 void CHvHttpClientManager::SetRequestOptions(const http::SRequestOptions& options) {
     std::lock_guard lock(m_mutex);
     m_options = options;

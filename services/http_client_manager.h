@@ -35,6 +35,12 @@ public:
     // As Get, sending `body` with the content type "application/json".
     bool PostJson(const std::string& url, const std::string& body, std::string& answer);
 
+    // POST of `body` as "application/octet-stream" from any thread, ended early when `cancel` is
+    // raised. Needs libcurl initialised (http::InitializeHttp) before the calling thread started,
+    // not Bind: the usage delivery runs before the program binds the client. True only on status 200.
+    bool PostBytes(const std::string& url, const std::string& body, std::string& answer,
+                   const std::atomic<bool>& cancel);
+
     // Ends the running request and refuses every later one (the program is closing). Any thread.
     void Cancel() { m_cancelled = true; }
 

@@ -1,0 +1,298 @@
+#include "services/update_check.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/tests/update_server_fixture.h"
+
+namespace {
+
+using Hv::Http::GetUpdateManager;
+
+// What one notification was filled with.
+struct SShown {
+    bool update = false;
+    std::string updateName;
+    bool upgrade = false;
+    std::string upgradeName;
+    bool startupCheck = false;
+    bool manual = false;
+    int product = 0;
+};
+
+class FakeUi;
+
+class FakeView : public ICheckForUpdateView {
+public:
+    explicit FakeView(FakeUi& ui) : m_ui(ui) {}
+    void SetPresenter(Hv::Http::CHvCheckForUpdatePresenter* presenter) override { m_presenter = presenter; }
+    void FillData(bool update, const std::string& updateName, bool upgrade, const std::string& upgradeName,
+                  bool startupCheck, bool manual) override {
+        m_shown = {update, updateName, upgrade, upgradeName, startupCheck, manual, 0};
+    }
+    void RunModal() override;
+    bool GetStartupCheck() override;
+
+private:
+    FakeUi& m_ui;
+    Hv::Http::CHvCheckForUpdatePresenter* m_presenter = nullptr;
+    SShown m_shown;
+};
+
+class FakeUi : public ICheckForUpdateUi {
+public:
+    std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<FakeView>(*this); }
+    void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
+
+    std::vector<SShown> shown;
+    int noUpdatesMessages = 0;
+    bool startupBox = true;  // the box state the user leaves
+    bool openLinks = false;  // the user presses both View buttons
+};
+
+void FakeView::RunModal() {
+    m_shown.product = m_presenter->GetProductCode();
+    m_ui.shown.push_back(m_shown);
+    if (m_ui.openLinks) {
+        m_presenter->OpenUpdate();
+        m_presenter->OpenUpgrade();
+    }
+}
+
+bool FakeView::GetStartupCheck() {
+    return m_ui.startupBox;
+}
+
+class UpdateCheckTest : public UpdateServerTest {
+protected:
+    bool Check(bool manual) { return CheckForUpdates(manual, "3.2.0.8", "3.012.4", m_ui); }
+    FakeUi m_ui;
+};
+
+TEST_F(UpdateCheckTest, StartupFlagZeroSendsNothingButAManualCheckDoes) {
+    Answer(29, OfferAnswer(true, true, 100, false, false, 0));
+    m_settings.SetUserNumber("CheckUpdatesOnStartUp", 0);
+    EXPECT_TRUE(Check(false));
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(m_ui.shown.empty());
+    Check(true);
+    ASSERT_EQ(Requests().size(), 1u);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_FALSE(m_ui.shown[0].startupCheck);
+    EXPECT_TRUE(m_ui.shown[0].manual);
+}
+
+TEST_F(UpdateCheckTest, DevKeyStopsStartupChecksOnly) {
+    Answer(29, OfferAnswer(true, true, 100, false, false, 0));
+    m_settings.SetNumber(m_settings.Machine(), "Software\\Harvane\\DEV", "DisableAutomaticUpdates", 1);
+    Check(false);
+    EXPECT_TRUE(Requests().empty());
+    Check(true);
+    EXPECT_EQ(m_ui.shown.size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, InactiveOffersShowOnlyWhenAskedFor) {
+    Answer(29, OfferAnswer(true, false, 100, false, false, 0));
+    Check(false);
+    EXPECT_TRUE(m_ui.shown.empty());
+    EXPECT_EQ(Requests().size(), 2u) << "the library is asked after the program found nothing";
+    m_settings.SetMachineNumber("ShowInactiveUpdates", 1);
+    Check(false);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_TRUE(m_ui.shown[0].update);
+    EXPECT_EQ(m_ui.shown[0].updateName, "Zephra 3.2.1");
+}
+
+TEST_F(UpdateCheckTest, DismissedOffersStayHiddenAtStartupOnly) {
+    const int dismissed = 1700000000;
+    m_settings.SetUserNumber("DismissedUpdates", dismissed);
+    Answer(29, OfferAnswer(true, true, dismissed - 1, true, true, dismissed));
+    Check(false);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_FALSE(m_ui.shown[0].update) << "dated before the dismissal";
+    EXPECT_TRUE(m_ui.shown[0].upgrade) << "dated at the dismissal";
+    Check(true);
+    ASSERT_EQ(m_ui.shown.size(), 2u);
+    EXPECT_TRUE(m_ui.shown[1].update && m_ui.shown[1].upgrade);
+
+    Answer(29, OfferAnswer(true, true, dismissed - 1, false, false, 0));
+    ClearRequests();
+    Check(false);
+    EXPECT_EQ(m_ui.shown.size(), 2u) << "all dismissed: nothing shows";
+    EXPECT_EQ(Requests().size(), 2u);
+}
+
+TEST_F(UpdateCheckTest, LibraryUpdateAloneGivesOneNotificationAndNoMessage) {
+    Answer(75002, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateName":"Library 013","UpdateUrl":"https://example.org/lib","UpdateDate":5}}})");
+    Check(true);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_EQ(m_ui.shown[0].product, 75002);
+    EXPECT_EQ(m_ui.shown[0].updateName, "Library 013");
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+}
+
+TEST_F(UpdateCheckTest, NothingFoundManuallySaysSoExactlyOnce) {
+    Check(true);
+    EXPECT_EQ(m_ui.noUpdatesMessages, 1);
+    EXPECT_TRUE(m_ui.shown.empty());
+    Check(false);
+    EXPECT_EQ(m_ui.noUpdatesMessages, 1) << "a start-up check that finds nothing is silent";
+}
+
+TEST_F(UpdateCheckTest, ConfiguredHostGetsPathAndEncodedQuery) {
+    CheckForUpdates(true, "3.2.0.8 x", "3.012.4&a=b", m_ui);
+    const std::vector<SUpdateRequest> requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/AutomaticUpdateServiceLibrary/CheckForUpdates");
+    EXPECT_EQ(requests[0].target,
+              "/AutomaticUpdateServiceLibrary/CheckForUpdates?product=29&version=3.2.0.8%20x&language=ENG");
+    EXPECT_EQ(requests[0].version, "3.2.0.8 x");
+    EXPECT_EQ(requests[1].product, "75002");
+    EXPECT_EQ(requests[1].version, "3.012.4&a=b") << "a value cannot add parameters";
+    EXPECT_EQ(requests[1].language, "ENG");
+}
+
+TEST_F(UpdateCheckTest, HostsThatAreNotPlainNamesSendNothing) {
+    const std::string port = std::to_string(m_server.Port());
+    for (const std::string& host : std::vector<std::string>{
+             std::string("h/p?"), std::string("a b"), std::string("u@h"), "127.0.0.1:" + port + "/p?",
+             "u@127.0.0.1:" + port, "127.0.0.1:" + port + "#", "127.0.0.1 :" + port,
+             "127.0.0.1:" + port + "\r\nX: y", std::string(""), std::string("127.0.0.1:0"),
+             "127.0.0.1:" + port + ":1", "-a.b:" + port}) {
+        GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
+        m_settings.SetMachineText("CheckUpdateUrl", host);
+        Check(true);
+        EXPECT_TRUE(Requests().empty()) << host;
+    }
+    EXPECT_EQ(m_ui.noUpdatesMessages, 12);
+}
+
+TEST_F(UpdateCheckTest, HostNameRules) {
+    struct Case {
+        const char* host;
+        bool ok;
+    };
+    const Case cases[] = {{"updates.example.org", true},
+                          {"updates.example.org:8443", true},
+                          {"127.0.0.1", true},
+                          {"a-b.c", true},
+                          {"a..b", false},
+                          {"a.", false},
+                          {"-a", false},
+                          {"a-", false},
+                          {"a:65536", false},
+                          {"a:", false},
+                          {"a:+1", false},
+                          {"a_b", false},
+                          {"[::1]:443", false},
+                          {"h%2f", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Hv::Http::IsAcceptableUpdateHost(c.host), c.ok) << c.host;
+    }
+    EXPECT_FALSE(Hv::Http::IsAcceptableUpdateHost(std::string(64, 'a') + ".org"));
+    EXPECT_TRUE(Hv::Http::IsAcceptableUpdateHost(std::string(63, 'a') + ".org"));
+}
+
+TEST_F(UpdateCheckTest, AnswersOfTheWrongShapeShowNothing) {
+    const std::string bigAnswer =
+        R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,"UpdateName":")" +
+        std::string(2 * 1024 * 1024, 'x') + R"("}}})";
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    struct Case {
+        const char* name;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"wrong types",
+         R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":"yes","UpdateActive":1},
+            "UpgradeResult":[true]}})"},
+        {"number types",
+         R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":1,"UpdateActive":1}}})"},
+        {"result not an object", R"({"CheckForUpdatesResult":"x"})"},
+        {"root array", R"([{"CheckForUpdatesResult":{}}])"},
+        {"broken text", R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,)"},
+        {"2 MiB", bigAnswer},
+        {"nested too deeply", deep},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        Answer(29, c.json);
+        Answer(75002, c.json);
+        const int before = m_ui.noUpdatesMessages;
+        EXPECT_NO_THROW(Check(true)) << c.name;
+        EXPECT_TRUE(m_ui.shown.empty()) << c.name;
+        EXPECT_EQ(m_ui.noUpdatesMessages, before + 1) << c.name;
+    }
+    // A date out of range or of another type leaves 0, which a dismissal then hides at start-up.
+    m_settings.SetUserNumber("DismissedUpdates", 10);
+    Answer(29, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateName":"n","UpdateDate":1e300}}})");
+    Check(false);
+    EXPECT_TRUE(m_ui.shown.empty());
+    Hv::Http::CHvAutomaticUpdateResult result;
+    Json::Value value;
+    value["CheckForUpdatesResult"]["UpgradeResult"]["UpgradeDate"] = "x";
+    value["CheckForUpdatesResult"]["UpgradeResult"]["UpgradeName"] = 3000000000u;
+    EXPECT_NO_THROW(result.FromJson(value));
+    EXPECT_EQ(result.upgrade.date, 0);
+    EXPECT_EQ(result.upgrade.name, "");
+}
+
+TEST_F(UpdateCheckTest, StartupBoxOfTheNotificationIsStored) {
+    Answer(29, OfferAnswer(true, true, 100, false, false, 0));
+    m_ui.startupBox = false;
+    Check(false);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_TRUE(m_ui.shown[0].startupCheck);
+    EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 0u);
+    GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();  // the next start
+    ClearRequests();
+    Check(false);
+    EXPECT_TRUE(Requests().empty());
+
+    SetStartupCheck(true);
+    EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 1u);
+}
+
+TEST_F(UpdateCheckTest, DismissStoresTheCurrentTime) {
+    GetUpdateManager().ReadSettings(kTestAppKey);
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    DismissUpdates();
+    const std::optional<std::uint32_t> stored = m_settings.UserNumber("DismissedUpdates");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_GE(*stored, before);
+    EXPECT_LE(*stored, before + 5);
+    EXPECT_EQ(GetUpdateManager().GetDismissedTime(), static_cast<std::int64_t>(*stored));
+}
+
+TEST_F(UpdateCheckTest, OnlyWebLinksOpen) {
+    m_ui.openLinks = true;
+    Answer(29, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateUrl":"https://example.org/u"},"UpgradeResult":{"UpgradeAvailable":true,"UpgradeActive":true,
+        "UpgradeKestUrl":"javascript:x"}}})");
+    Check(true);
+    EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/u"});
+    for (const char* link : {"file:///etc/passwd", "/bin/sh", "-rf", "ftp://example.org/x"}) {
+        Answer(29,
+               std::string(
+                   R"({"CheckForUpdatesResult":{"UpgradeResult":{"UpgradeAvailable":true,"UpgradeActive":true,
+            "UpgradeKestUrl":")") +
+                   link + "\"}}}");
+        Check(true);
+    }
+    EXPECT_EQ(m_launcher->Launched().size(), 1u);
+}
+
+TEST_F(UpdateCheckTest, OverlongHostSettingIsNotRead) {
+    m_settings.SetMachineText("CheckUpdateUrl", std::string(256, 'a'));  // too long: not read, no host
+    Check(true);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(GetUpdateManager().GetUpdateHost(), "");
+}
+
+}  // namespace

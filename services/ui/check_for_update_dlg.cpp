@@ -1,0 +1,148 @@
+#include "services/ui/check_for_update_dlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "htmlui/html_text.h"
+
+namespace {
+
+constexpr const char* kCaption = "Automatic Updates Notification";
+
+bool AskDismissQuestion(QWidget* owner) {
+    return QMessageBox::question(owner, kCaption, "Are you sure you do not want to see these updates again ?",
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+// Shows the row and its name, or takes the row out of the layout; answers whether it shows.
+bool ShowRow(CHTMElement& row, CHTMElement& name, bool available, const std::string& text) {
+    if (available) {
+        name.SetHtml(HtmlEscape(text));  // names from the network show as text, never as markup
+        return true;
+    }
+    row.SetStyle("display", "none");
+    return false;
+}
+
+}  // namespace
+
+CHTMCheckForUpdateDlg::CHTMCheckForUpdateDlg(QWidget* parent, CCheckForUpdateView* view)
+    : CHTMDialog("HTM_DLG_CHECKFORUPDATE", parent), m_confirmDismiss(AskDismissQuestion), m_view(view) {
+    RegisterControl(m_dismiss);
+    RegisterControl(m_close);
+    RegisterControl(m_viewUpdate);
+    RegisterControl(m_viewUpgrade);
+    RegisterControl(m_viewLibraryUpdate);
+    RegisterControl(m_autoCheck);
+}
+
+bool CHTMCheckForUpdateDlg::OnInitDialog() {
+    m_dismiss.AddHandler(this, &CHTMCheckForUpdateDlg::OnDismiss, 0);
+    m_close.AddHandler(this, &CHTMCheckForUpdateDlg::OnClose, 0);
+    m_viewUpdate.AddHandler(this, &CHTMCheckForUpdateDlg::OnViewUpdate, 0);
+    m_viewLibraryUpdate.AddHandler(this, &CHTMCheckForUpdateDlg::OnViewUpdate, 0);
+    m_viewUpgrade.AddHandler(this, &CHTMCheckForUpdateDlg::OnViewUpgrade, 0);
+    m_autoCheck.AddHandler(this, &CHTMCheckForUpdateDlg::OnAutoCheck, 0);
+
+    CHTMElement root = CHTMElement::GetRootElement(Page());
+    CHTMElement updateName = root.FindChildById("divUpdateName");
+    CHTMElement upgradeName = root.FindChildById("divUpgradeName");
+    CHTMElement libraryUpdateName = root.FindChildById("divLibraryUpdateName");
+    CHTMElement updateText = root.FindChildById("divUpdateText");
+    CHTMElement upgradeText = root.FindChildById("divUpgradeText");
+    CHTMElement updateRow = root.FindChildById("divUpdateRow");
+    CHTMElement upgradeRow = root.FindChildById("divUpgradeRow");
+    CHTMElement libraryUpdateRow = root.FindChildById("divLibraryUpdateRow");
+
+    m_autoCheck.SetCheck(m_checkAtStartup);
+    const Hv::Http::CHvCheckForUpdatePresenter* presenter = m_view ? m_view->GetPresenter() : nullptr;
+    if (presenter != nullptr && presenter->GetProductCode() >= Hv::Http::kFirstLibraryProductCode) {
+        updateText.SetHtml(HtmlEscape("A free library update is available:"));
+        m_upgradeAvailable = false;
+        m_libraryUpdateAvailable = false;
+    }
+    if (m_manual) {
+        m_dismiss.SetDisplay(false);
+        m_close.SetStyle("margin-left", "104px");
+    }
+    int height = kUpdateDialogFullHeightDip;
+    if (!ShowRow(updateRow, updateName, m_updateAvailable, m_updateName)) {
+        height = kUpdateDialogFullHeightDip - kUpdateDialogRowHeightDip;
+    }
+    if (ShowRow(upgradeRow, upgradeName, m_upgradeAvailable, m_upgradeName)) {
+        upgradeText.SetHtml(HtmlEscape("A free upgrade is available:"));
+    } else {
+        height -= kUpdateDialogRowHeightDip;
+    }
+    if (!ShowRow(libraryUpdateRow, libraryUpdateName, m_libraryUpdateAvailable, m_libraryUpdateName)) {
+        height -= kUpdateDialogRowHeightDip;
+    }
+    m_clientHeightDip = height;
+    SetClientSizeDip(kUpdateDialogWidthDip, height);
+    return true;
+}
+
+void CHTMCheckForUpdateDlg::OnDismiss(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    if (m_confirmDismiss && m_confirmDismiss(m_hwnd)) {
+        DismissUpdates();
+        EndDialog(1);
+    }
+}
+
+void CHTMCheckForUpdateDlg::OnClose(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    EndDialog(1);
+}
+
+void CHTMCheckForUpdateDlg::OnViewUpdate(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    if (m_view != nullptr && m_view->GetPresenter() != nullptr) {
+        m_view->GetPresenter()->OpenUpdate();
+    }
+}
+
+void CHTMCheckForUpdateDlg::OnViewUpgrade(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    if (m_view != nullptr && m_view->GetPresenter() != nullptr) {
+        m_view->GetPresenter()->OpenUpgrade();
+    }
+}
+
+void CHTMCheckForUpdateDlg::OnAutoCheck(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    m_checkAtStartup = m_autoCheck.m_checked;
+}
+
+CCheckForUpdateView::CCheckForUpdateView(QWidget* mainWindow, QWidget* windowToHide)
+    : m_dialog(std::make_unique<CHTMCheckForUpdateDlg>(mainWindow, this)), m_windowToHide(windowToHide) {}
+
+CCheckForUpdateView::~CCheckForUpdateView() = default;
+
+void CCheckForUpdateView::FillData(bool updateAvailable, const std::string& updateName, bool upgradeAvailable,
+                                   const std::string& upgradeName, bool checkAtStartup, bool manual) {
+    m_dialog->m_updateAvailable = updateAvailable;
+    m_dialog->m_updateName = updateName;
+    m_dialog->m_upgradeAvailable = upgradeAvailable;
+    m_dialog->m_upgradeName = upgradeName;
+    m_dialog->m_checkAtStartup = checkAtStartup;
+    m_dialog->m_manual = manual;
+}
+
+void CCheckForUpdateView::RunModal() {
+    if (m_windowToHide) {
+        m_windowToHide->hide();
+    }
+    m_dialog->DoModal(nullptr);
+}
+
+std::unique_ptr<ICheckForUpdateView> CCheckForUpdateUi::CreateView() {
+    return std::make_unique<CCheckForUpdateView>(m_mainWindow, m_windowToHide);
+}
+
+void CCheckForUpdateUi::ShowNoUpdatesFound() {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, "No updates were found.", QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
+                     QWidget* mainWindow, QWidget* windowToHide) {
+    CCheckForUpdateUi ui(mainWindow, windowToHide);
+    return CheckForUpdates(manual, programVersion, libraryVersion, ui);
+}

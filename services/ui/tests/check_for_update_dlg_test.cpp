@@ -1,0 +1,215 @@
+#include "services/ui/check_for_update_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "htmlui/tests/dialog_fixture.h"
+#include "services/tests/update_server_fixture.h"
+#include "services/ui/tests/service_dialog_fixture.h"
+
+static ::testing::Environment* const widgetEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetTestEnvironment);
+
+namespace {
+
+// The check's user interface with the program's notification, driven by the test once it shows.
+class DrivenUi : public ICheckForUpdateUi {
+public:
+    std::function<void(CHTMCheckForUpdateDlg&)> drive;  // what the user does
+    int dismissQuestions = 0;
+    bool dismissAnswer = false;
+    int noUpdatesMessages = 0;
+    int shown = 0;
+
+    // The program's view; the test acts only once the notification runs.
+    class View : public CCheckForUpdateView {
+    public:
+        explicit View(DrivenUi& ui) : CCheckForUpdateView(nullptr, nullptr), m_ui(ui) {
+            Dialog().m_confirmDismiss = [this](QWidget*) {
+                ++m_ui.dismissQuestions;
+                return m_ui.dismissAnswer;
+            };
+        }
+        void RunModal() override {
+            CHTMCheckForUpdateDlg& dialog = Dialog();
+            WhenShown(dialog, [this, &dialog] {
+                ++m_ui.shown;
+                if (m_ui.drive) {
+                    m_ui.drive(dialog);
+                }
+                if (dialog.IsWindow()) {
+                    dialog.EndDialog(1);  // whatever the test left open
+                }
+            });
+            CCheckForUpdateView::RunModal();
+        }
+
+    private:
+        DrivenUi& m_ui;
+    };
+
+    std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<View>(*this); }
+    void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
+};
+
+// The element's text with the non-breaking blanks of the escaped page text as plain blanks.
+std::string TextOf(CHTMCheckForUpdateDlg& dialog, const std::string& id) {
+    std::string text = PageElement(dialog, id).GetText();
+    for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at)) {
+        text.replace(at, 2, " ");
+    }
+    return text;
+}
+
+class UpdateDialogTest : public UpdateServerTest {
+protected:
+    void SetUp() override {
+        UpdateServerTest::SetUp();
+        SetWorkAreaSource(&m_workArea);
+    }
+    void TearDown() override {
+        SetWorkAreaSource(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UpdateServerTest::TearDown();
+    }
+    void Check(bool manual) { CheckForUpdates(manual, "3.2.0.8", "3.012.4", m_ui); }
+
+    FixedWorkArea m_workArea;
+    DrivenUi m_ui;
+};
+
+bool RowShown(CHTMCheckForUpdateDlg& dialog, const std::string& id) {
+    return PageElement(dialog, id).IsShown();
+}
+
+TEST_F(UpdateDialogTest, RowsAndClientHeightFollowTheOffers) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool updateRow;
+        bool upgradeRow;
+        int heightDip;
+    };
+    const Case cases[] = {
+        {"both", OfferAnswer(true, true, 1, true, true, 1), true, true, 100},
+        {"upgrade only", OfferAnswer(false, false, 0, true, true, 1), false, true, 75},
+        {"update only", OfferAnswer(true, true, 1, false, false, 0), true, false, 75},
+    };
+    for (const Case& c : cases) {
+        Answer(29, c.answer);
+        bool checked = false;
+        m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+            checked = true;
+            EXPECT_EQ(RowShown(dialog, "divUpdateRow"), c.updateRow) << c.name;
+            EXPECT_EQ(RowShown(dialog, "divUpgradeRow"), c.upgradeRow) << c.name;
+            EXPECT_FALSE(RowShown(dialog, "divLibraryUpdateRow")) << c.name;
+            EXPECT_EQ(dialog.m_clientHeightDip, c.heightDip) << c.name;
+            EXPECT_EQ(dialog.m_hwnd->size(),
+                      QSize(dialog.DipToPixels(420),
+                            dialog.GetWindowHeightForClient(dialog.DipToPixels(c.heightDip))))
+                << c.name;
+            if (c.upgradeRow) {
+                EXPECT_EQ(TextOf(dialog, "divUpgradeText"), "A free upgrade is available:");
+                EXPECT_EQ(TextOf(dialog, "divUpgradeName"), "Zephra 4");
+            }
+            if (c.updateRow) {
+                EXPECT_EQ(TextOf(dialog, "divUpdateText"), "A free update is available:");
+            }
+            SavePagePicture(dialog,
+                            std::string("update_") + (c.updateRow ? "u" : "") + (c.upgradeRow ? "g" : ""));
+        };
+        Check(false);
+        EXPECT_TRUE(checked) << c.name;
+    }
+}
+
+TEST_F(UpdateDialogTest, LibraryUpdateShowsInTheUpdateRowAndOpensItsLink) {
+    Answer(75002, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateName":"Library 013","UpdateUrl":"https://example.org/lib","UpdateDate":5},
+        "UpgradeResult":{"UpgradeAvailable":true,"UpgradeActive":true,"UpgradeName":"ignored"}}})");
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        EXPECT_EQ(TextOf(dialog, "divUpdateText"), "A free library update is available:");
+        EXPECT_EQ(TextOf(dialog, "divUpdateName"), "Library 013");
+        EXPECT_FALSE(RowShown(dialog, "divUpgradeRow")) << "the library query shows no upgrade";
+        EXPECT_EQ(dialog.m_clientHeightDip, 75);
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_viewUpdate.Element()));
+        EXPECT_TRUE(dialog.IsWindow()) << "View keeps the dialog open";
+        SavePagePicture(dialog, "update_library");
+    };
+    Check(true);
+    EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/lib"});
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+}
+
+TEST_F(UpdateDialogTest, ManualCheckHasNoDismissAndCloseTakesItsPlace) {
+    Answer(29, OfferAnswer(true, true, 1, true, true, 1));
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        EXPECT_FALSE(dialog.m_dismiss.Element().IsShown());
+        EXPECT_EQ(dialog.m_close.Element().GetStyle("margin-left"), "104px");
+        SavePagePicture(dialog, "update_manual");
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_close.Element()));
+    };
+    Check(true);
+    EXPECT_EQ(m_ui.shown, 1);
+}
+
+TEST_F(UpdateDialogTest, UntickingTheBoxStopsTheNextStartupCheck) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        EXPECT_TRUE(dialog.m_autoCheck.m_checked);
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_autoCheck.m_label));
+        EXPECT_FALSE(dialog.m_checkAtStartup);
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_close.Element()));
+    };
+    Check(false);
+    EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 0u);
+    Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();  // the next start
+    ClearRequests();
+    Check(false);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(m_ui.shown, 1);
+}
+
+TEST_F(UpdateDialogTest, DismissAsksFirstAndNoKeepsEverything) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    bool openAfterNo = false;
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        m_ui.dismissAnswer = false;
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_dismiss.Element()));
+        openAfterNo = dialog.IsWindow() && dialog.m_hwnd->isVisible();
+    };
+    Check(false);
+    EXPECT_EQ(m_ui.dismissQuestions, 1);
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_FALSE(m_settings.UserNumber("DismissedUpdates").has_value());
+
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        m_ui.dismissAnswer = true;
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_dismiss.Element()));
+    };
+    const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+    Check(false);
+    EXPECT_EQ(m_ui.dismissQuestions, 2);
+    ASSERT_TRUE(m_settings.UserNumber("DismissedUpdates").has_value());
+    EXPECT_GE(*m_settings.UserNumber("DismissedUpdates"), before);
+}
+
+TEST_F(UpdateDialogTest, NamesShowAsTextAndOnlyWebLinksOpen) {
+    Answer(29, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateName":"<b>x</b>","UpdateUrl":"https://example.org/u"},"UpgradeResult":{"UpgradeAvailable":true,
+        "UpgradeActive":true,"UpgradeName":"<img src=x onerror=y>","UpgradeKestUrl":"javascript:x"}}})");
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        CHTMElement name = PageElement(dialog, "divUpdateName");
+        EXPECT_EQ(TextOf(dialog, "divUpdateName"), "<b>x</b>");
+        EXPECT_TRUE(name.FindFirst("b").IsEmpty());
+        EXPECT_TRUE(PageElement(dialog, "divUpgradeName").FindFirst("img").IsEmpty());
+        SavePagePicture(dialog, "update_literal_names");
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_viewUpgrade.Element()));
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_viewUpdate.Element()));
+    };
+    Check(true);
+    EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/u"});
+}
+
+}  // namespace

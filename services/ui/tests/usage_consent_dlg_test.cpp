@@ -1,0 +1,143 @@
+#include "services/ui/usage_consent_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "htmlui/tests/dialog_fixture.h"
+#include "services/tests/settings_fixture.h"
+#include "services/ui/tests/service_dialog_fixture.h"
+
+namespace {
+
+// The consent dialog that RunUsageConsentDialog makes: the newest listed dialog.
+CHTMDialog& NewestDialog() {
+    return *CHTMDialog::Dialogs().back();
+}
+
+class ConsentDialogTest : public ::testing::Test {
+protected:
+    ConsentDialogTest() { SetWorkAreaSource(&m_workArea); }
+    ~ConsentDialogTest() override {
+        SetWorkAreaSource(nullptr);
+        SetCurrentHtmlResourceModule(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Runs the dialog; `user` acts once it shows.
+    int Run(const std::function<void(CHvsUsageDialog&)>& user) {
+        CHvsUsageDialog dialog(nullptr);
+        WhenShown(dialog, [&] { user(dialog); });
+        return dialog.DoModal(nullptr);
+    }
+
+    FixedWorkArea m_workArea;
+};
+
+TEST_F(ConsentDialogTest, PageShowsTheProductAndFitsTheWindow) {
+    Run([](CHvsUsageDialog& dialog) {
+        EXPECT_EQ(PageElement(dialog, "TXT1").GetText(), "Help Improve the Zephra Product Experience");
+        EXPECT_NE(PageElement(dialog, "TXT4").GetText().find("make Zephra even better"), std::string::npos);
+        EXPECT_EQ(dialog.m_pageText.find("<["), std::string::npos);
+        EXPECT_EQ(dialog.m_hwnd->windowTitle(), "Harvane Product Improvment Program");
+        EXPECT_FALSE(dialog.m_hwnd->windowFlags() & Qt::WindowCloseButtonHint) << "no close button";
+        EXPECT_FALSE(dialog.m_hwnd->windowIcon().isNull());
+        const QSize size = dialog.m_hwnd->size();
+        EXPECT_EQ(size,
+                  QSize(dialog.DipToPixels(660), dialog.GetWindowHeightForClient(dialog.DipToPixels(580))));
+        htmlengine::HtmlPage& page = *dialog.Page();
+        EXPECT_LE(page.ContentHeight(), size.height());
+        EXPECT_LE(page.ContentWidth(), size.width());
+        std::optional<QRect> footer = page.BorderBox(*PageElement(dialog, "divFooter").Element());
+        ASSERT_TRUE(footer.has_value());
+        EXPECT_LE(footer->bottom(), size.height()) << "the footer is inside the window";
+        EXPECT_TRUE(CHTMElement::GetRootElement(dialog.Page()).FindFirst("[name='yesno']:checked").IsEmpty())
+            << "no choice is made for the user";
+        SavePagePicture(dialog, "usage_consent");
+        dialog.EndDialog(1);
+    });
+}
+
+TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
+    struct Case {
+        const char* name;
+        const char* choice;  // element to click first, or null
+        const char* button;  // null: the window is closed by the system
+        int result;
+    };
+    const Case cases[] = {
+        {"yes then OK", "YES", "btnOk", kConsentAnswerYes},
+        {"no then OK", "NO", "btnOk", kConsentAnswerNo},
+        {"OK without a choice", nullptr, "btnOk", kConsentAnswerNo},
+        {"yes then later", "YES", "btnLater", kConsentAnswerLater},
+        {"closed by the system", "YES", nullptr, kConsentAnswerLater},
+        {"more information only", nullptr, "btnMoreInfo", kConsentAnswerLater},
+    };
+    for (const Case& c : cases) {
+        const int result = Run([&](CHvsUsageDialog& dialog) {
+            if (c.choice) {
+                EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, c.choice))) << c.name;
+            }
+            if (c.button) {
+                EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, c.button))) << c.name;
+            }
+            if (dialog.IsWindow()) {
+                dialog.m_hwnd->close();
+            }
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
+TEST_F(ConsentDialogTest, PageThatDoesNotLoadDecidesNothing) {
+    MapResources resources;
+    resources.items["HTM_DLG_USAGEREPORTREGISTER.HTML"] = "";
+    SetCurrentHtmlResourceModule(&resources);
+    CHvsUsageDialog dialog(nullptr);
+    QTimer::singleShot(50, [&] {
+        if (dialog.IsWindow()) {
+            dialog.m_hwnd->close();
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(nullptr), kConsentAnswerLater);
+}
+
+TEST_F(ConsentDialogTest, ClosingTheConsentWindowStoresNothing) {
+    InMemorySettings settings;
+    CHvsUsageReportManager manager;
+    SetUsageConsentDialog(RunUsageConsentDialog);
+    QWidget splash;
+    splash.show();
+    bool splashHiddenMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        WhenShown(NewestDialog(), [&] {
+            splashHiddenMeanwhile = !splash.isVisible();
+            NewestDialog().m_hwnd->close();
+        });
+    });
+    CWidgetHider hider(&splash);
+    EXPECT_TRUE(manager.CheckConsent(&hider));
+    SetUsageConsentDialog(nullptr);
+    EXPECT_TRUE(splashHiddenMeanwhile);
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_FALSE(manager.IsCollecting());
+    EXPECT_FALSE(settings.UserNumber("HVCOLLECTUSAGE").has_value());
+}
+
+TEST_F(ConsentDialogTest, OkWithYesThroughTheManagerStoresConsent) {
+    InMemorySettings settings;
+    CHvsUsageReportManager manager;
+    SetUsageConsentDialog(RunUsageConsentDialog);
+    QTimer::singleShot(0, [&] {
+        WhenShown(NewestDialog(), [&] {
+            CHTMDialog& dialog = NewestDialog();
+            ClickElement(dialog, PageElement(dialog, "TXT4"));  // the label checks its radio button
+            ClickElement(dialog, PageElement(dialog, "btnOk"));
+        });
+    });
+    EXPECT_TRUE(manager.CheckConsent(nullptr));
+    SetUsageConsentDialog(nullptr);
+    EXPECT_TRUE(manager.IsCollecting());
+    EXPECT_EQ(settings.UserNumber("HVCOLLECTUSAGE"), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "services/ui/usage_consent_dlg.h"
+
+#include "htmlui/htm_resources.h"
+#include "services/product_version.h"
+
+CHvsUsageDlgBase::CHvsUsageDlgBase(const std::string& pageName, QWidget* parent)
+    : CHTMDialog(pageName, parent) {
+    m_result = kConsentAnswerLater;
+    RegisterControl(m_ok);
+    RegisterControl(m_later);
+    RegisterControl(m_moreInfo);
+}
+
+bool CHvsUsageDlgBase::OnInitDialog() {
+    m_ok.AddHandler(this, &CHvsUsageDlgBase::OnOkClick, 0);
+    m_moreInfo.AddHandler(this, &CHvsUsageDlgBase::OnMoreInfoClick, 0);
+    m_later.AddHandler(this, &CHvsUsageDlgBase::OnLaterClick, 0);
+    SetClientSizeDip(kConsentDialogWidthDip, kConsentDialogHeightDip);
+    CenterWindow();
+    return OnInitDone();
+}
+
+void CHvsUsageDlgBase::OnOkClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    CHTMElement chosen = CHTMElement::GetRootElement(Page()).FindFirst("[name='yesno']:checked");
+    const bool consent = !chosen.IsEmpty() && chosen.GetAttributeInt("value", 0) == 1;
+    EndDialog(consent ? kConsentAnswerYes : kConsentAnswerNo);
+}
+
+void CHvsUsageDlgBase::OnLaterClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    EndDialog(kConsentAnswerLater);
+}
+
+void CHvsUsageDlgBase::OnMoreInfoClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    OnMoreInfo();
+}
+
+CHvsUsageDialog::CHvsUsageDialog(QWidget* parent) : CHvsUsageDlgBase("HTM_DLG_USAGEREPORTREGISTER", parent) {}
+
+std::string CHvsUsageDialog::GetTemplateValue(const std::string& key) {
+    return ToUpperAscii(key) == "*PROD" ? GetProductName() : std::string();
+}
+
+int RunUsageConsentDialog() {
+    CHvsUsageDialog dialog(nullptr);
+    return dialog.DoModal(nullptr);
+}
+
+void CWidgetHider::Hide() {
+    if (m_widget) {
+        m_widget->hide();
+    }
+}
+
+void CWidgetHider::Show() {
+    if (m_widget) {
+        m_widget->show();
+    }
+}

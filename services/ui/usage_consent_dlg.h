@@ -1,0 +1,63 @@
+// The usage consent dialog: an HTML page that asks whether anonymous usage statistics may be
+// collected, with "Yes" and "No" choices, "OK" and "Remind Me Later".
+//
+// Results: 1 later, 2 consent, 3 refusal. The dialog starts with result 1, so an end without one of
+// its buttons (closed by the system, or a page that did not load) stores and collects nothing. Neither
+// choice is preselected: OK without a choice is a refusal.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "htmlui/htm_button_ctrl.h"
+#include "htmlui/htm_dialog.h"
+#include "services/usage_report_manager.h"
+
+inline constexpr int kConsentDialogWidthDip = 660;
+inline constexpr int kConsentDialogHeightDip = 580;
+
+class CHvsUsageDlgBase : public CHTMDialog {
+public:
+    CHvsUsageDlgBase(const std::string& pageName, QWidget* parent);
+
+    bool OnInitDialog() override;
+    // Called at the end of the initialisation; its result is the initialisation's.
+    virtual bool OnInitDone() = 0;
+    // The "More Information..." click.
+    virtual void OnMoreInfo() = 0;
+
+    CHTMButtonCtrl m_ok{"btnOk", &m_hwnd};
+    CHTMButtonCtrl m_later{"btnLater", &m_hwnd};
+    CHTMButtonCtrl m_moreInfo{"btnMoreInfo", &m_hwnd};
+
+private:
+    void OnOkClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
+    void OnLaterClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
+    void OnMoreInfoClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
+};
+
+class CHvsUsageDialog : public CHvsUsageDlgBase {
+public:
+    explicit CHvsUsageDialog(QWidget* parent);
+
+    bool OnInitDone() override { return true; }
+    void OnMoreInfo() override {}
+    // "*prod" (any case) is the product name; every other key is empty.
+    std::string GetTemplateValue(const std::string& key) override;
+};
+
+// Runs the consent dialog modally over the active window; its result.
+int RunUsageConsentDialog();
+
+// A widget as the window the consent question hides meanwhile.
+class CWidgetHider : public IHideableWindow {
+public:
+    explicit CWidgetHider(QWidget* widget) : m_widget(widget) {}
+    bool IsShown() const override { return m_widget && m_widget->isVisible(); }
+    void Hide() override;
+    void Show() override;
+
+private:
+    QPointer<QWidget> m_widget;
+};

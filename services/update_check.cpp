@@ -1,0 +1,140 @@
+#include "services/update_check.h"
+
+#include <ctime>
+
+#include "platform/shell/shell_open.h"
+#include "services/app_environment.h"
+#include "services/product_version.h"
+#include "services/product_version_info.h"
+
+namespace Hv::Http {
+
+namespace {
+
+void OpenLink(const std::string& link) {
+    if (shell::IsAcceptableWebUrl(link)) {
+        shell::GetShellOpener().Open(link);  // a link the desktop cannot open is not reported
+    }
+}
+
+// An offer that is available, as long as it is active or inactive offers are shown.
+template <class Offer>
+void DropInactive(Offer& offer, bool showInactive) {
+    if (offer.available && !offer.active && !showInactive) {
+        offer.available = false;
+    }
+}
+
+template <class Offer>
+void DropDismissed(Offer& offer, std::int64_t dismissedTime) {
+    if (offer.available && static_cast<std::int64_t>(offer.date) < dismissedTime) {
+        offer.available = false;
+    }
+}
+
+}  // namespace
+
+bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, const std::string& language,
+                                       bool manual) {
+    CHvAutomaticUpdateManager& manager = GetUpdateManager();
+    m_product = product;
+    if (!manual && (!manager.GetCheckAtStartup() || manager.GetAutomaticUpdatesDisabled())) {
+        return false;
+    }
+    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language);
+    DropInactive(result.upgrade, manager.GetShowInactiveUpdates());
+    DropInactive(result.update, manager.GetShowInactiveUpdates());
+    if (!result.upgrade.available && !result.update.available) {
+        return false;
+    }
+    if (!manual) {
+        DropDismissed(result.upgrade, manager.GetDismissedTime());
+        DropDismissed(result.update, manager.GetDismissedTime());
+    }
+    if ((!result.upgrade.available && !result.update.available) || m_view == nullptr) {
+        return false;
+    }
+    m_view->SetPresenter(this);
+    m_result = result;
+    m_view->FillData(result.update.available, result.update.name, result.upgrade.available,
+                     result.upgrade.name, manager.GetCheckAtStartup(), manual);
+    m_view->RunModal();
+    return true;
+}
+
+void CHvCheckForUpdatePresenter::OpenUpgrade() {
+    OpenLink(m_result.upgrade.link);
+}
+
+void CHvCheckForUpdatePresenter::OpenUpdate() {
+    OpenLink(m_result.update.link);
+}
+
+bool CHvCheckForUpdatePresenter::GetStartupCheck() {
+    return m_view != nullptr && m_view->GetStartupCheck();
+}
+
+}  // namespace Hv::Http
+
+namespace {
+
+bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui) {
+    Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
+    manager.ReadSettings(GetAppRegistryKey());
+    const std::unique_ptr<ICheckForUpdateView> view = ui.CreateView();
+    Hv::Http::CHvCheckForUpdatePresenter presenter(view.get());
+    if (!presenter.Check(product, version, "ENG", manual)) {
+        return false;
+    }
+    manager.SetCheckAtStartup(view->GetStartupCheck());
+    manager.WriteStartupFlag();
+    return true;
+}
+
+}  // namespace
+
+bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
+                     ICheckForUpdateUi& ui) {
+    bool shown = CheckProgramUpdate(manual, programVersion, ui);
+    if (!shown) {
+        shown = CheckLibraryUpdate(manual, libraryVersion, ui);
+    }
+    if (manual && !shown) {
+        ui.ShowNoUpdatesFound();
+    }
+    return true;
+}
+
+bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui) {
+    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui);
+}
+
+bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui) {
+    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui);
+}
+
+void SetStartupCheck(bool check) {
+    Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
+    if (manager.GetKeyPath().empty()) {
+        manager.ReadSettings(GetAppRegistryKey());
+    }
+    manager.SetCheckAtStartup(check);
+    manager.WriteStartupFlag();
+}
+
+void DismissUpdates() {
+    Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
+    if (manager.GetKeyPath().empty()) {
+        manager.ReadSettings(GetAppRegistryKey());
+    }
+    manager.WriteDismissed(static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+std::string GetProgramQueryVersion() {
+    return CModuleVersion().GetVersionText();
+}
+
+std::string GetLibraryQueryVersion() {
+    return std::to_string(product_version_info::kMajor) + "." + GetLibraryVersionText() + "." +
+           GetLibraryBuildText();
+}

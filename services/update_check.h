@@ -1,0 +1,91 @@
+// The update check: asks the update service for a newer program and, when that shows nothing, for a
+// newer object library, filters the offers and shows what is left in the notification view. It runs
+// at start-up unless switched off, and on demand ("manual"), synchronously on the user-interface
+// thread; the request is bounded by the HTTP layer's time limits.
+//
+// The presenter talks to the notification only through ICheckForUpdateView, and the check reaches
+// the user interface only through ICheckForUpdateUi, so the check's logic needs no widgets.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "services/update_service.h"
+
+namespace Hv::Http {
+class CHvCheckForUpdatePresenter;
+}
+
+// The notification view of one check.
+class ICheckForUpdateView {
+public:
+    virtual ~ICheckForUpdateView() = default;
+    virtual void SetPresenter(Hv::Http::CHvCheckForUpdatePresenter* presenter) = 0;
+    virtual void FillData(bool updateAvailable, const std::string& updateName, bool upgradeAvailable,
+                          const std::string& upgradeName, bool checkAtStartup, bool manual) = 0;
+    // Hides the window to hide (when there is one) and shows the notification until it is closed.
+    virtual void RunModal() = 0;
+    // The state of the "Automatically Check For Updates" box.
+    virtual bool GetStartupCheck() = 0;
+};
+
+// What a check needs of the user interface: a notification view over the main window, and the
+// message that a manual check found nothing.
+class ICheckForUpdateUi {
+public:
+    virtual ~ICheckForUpdateUi() = default;
+    // A new view (its window not yet made); null when no view can be shown.
+    virtual std::unique_ptr<ICheckForUpdateView> CreateView() = 0;
+    // "No updates were found." with the caption "Automatic Updates Notification" and an OK button.
+    virtual void ShowNoUpdatesFound() = 0;
+};
+
+namespace Hv::Http {
+
+// The presenter of one check; it lives on the stack of the check.
+class CHvCheckForUpdatePresenter {
+public:
+    explicit CHvCheckForUpdatePresenter(ICheckForUpdateView* view) : m_view(view) {}
+    virtual ~CHvCheckForUpdatePresenter() = default;
+    CHvCheckForUpdatePresenter(const CHvCheckForUpdatePresenter&) = delete;
+    CHvCheckForUpdatePresenter& operator=(const CHvCheckForUpdatePresenter&) = delete;
+
+    // Asks the service (at start-up only when the check is on and automatic updates are not
+    // disabled), drops inactive offers unless they are to be shown, and at start-up offers dated
+    // before the dismissed time; shows the rest. True when the notification was shown.
+    bool Check(int product, const std::string& version, const std::string& language, bool manual);
+    // Open the offer's link in the desktop's browser; only http and https addresses are opened.
+    void OpenUpgrade();
+    void OpenUpdate();
+    bool GetStartupCheck();
+
+    int GetProductCode() const { return m_product; }
+    const CHvAutomaticUpdateResult& GetResult() const { return m_result; }
+
+private:
+    ICheckForUpdateView* m_view;  // not owned; may be null
+    CHvAutomaticUpdateResult m_result;
+    int m_product = 0;
+};
+
+}  // namespace Hv::Http
+
+// The check of start-up (manual false) and of "Check Now" (manual true): the program first, then the
+// library when the program query showed nothing; a manual check that shows nothing tells so once.
+// Always true.
+bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
+                     ICheckForUpdateUi& ui);
+// One query each (product 29 with the program version, 75002 with the library version); true when a
+// notification was shown, after which its start-up box is stored.
+bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui);
+bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui);
+
+// Sets the start-up check and stores it (the settings dialog).
+void SetStartupCheck(bool check);
+// Stores the current time as the dismissed time ("Dismiss Updates").
+void DismissUpdates();
+
+// The version texts of the two queries: the program's "%d.%d.%d.%d", and "<major>.<library version
+// text>.<library build text>" (3, "012" and "4" give "3.012.4").
+std::string GetProgramQueryVersion();
+std::string GetLibraryQueryVersion();

@@ -1,0 +1,227 @@
+#include "services/update_service.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/registry/settings_store.h"
+#include "services/app_environment.h"
+#include "services/http_client_manager.h"
+#include "services/json_member.h"
+
+namespace Hv::Http {
+
+namespace {
+
+constexpr std::size_t kMaxHostSettingLength = 255;
+constexpr std::size_t kMaxHostNameLength = 253;
+constexpr std::size_t kMaxLabelLength = 63;
+constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
+constexpr const char* kDevKeyPath = "Software\\Harvane\\DEV";
+
+// The member object, or null when it is missing or no object.
+const Json::Value& MemberObject(const Json::Value& object, const char* name) {
+    static const Json::Value kNull;
+    if (!object.isObject()) {
+        return kNull;
+    }
+    const Json::Value* member = object.find(name, name + std::char_traits<char>::length(name));
+    return member != nullptr ? *member : kNull;
+}
+
+bool IsLabelCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool IsAcceptableHostName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxHostNameLength) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('.', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        const std::string_view label = name.substr(start, end - start);
+        if (label.empty() || label.size() > kMaxLabelLength || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (char c : label) {
+            if (!IsLabelCharacter(c)) {
+                return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsAcceptablePort(std::string_view port) {
+    if (port.empty() || port.size() > 5) {
+        return false;
+    }
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
+// Reads a REG_DWORD-like number; false when the key is closed, the value missing or of another type.
+bool ReadNumber(const settings::Key& key, const char* name, std::uint32_t& number) {
+    return key.IsOpen() && key.ReadNumber(name, number) == settings::Result::kOk;
+}
+
+}  // namespace
+
+bool CHvSoftwareUpgrade::FromJson(const Json::Value& object) {
+    GetJsonBool(object, "UpgradeAvailable", available);
+    GetJsonBool(object, "UpgradeActive", active);
+    GetJsonString(object, "UpgradeName", name);
+    GetJsonString(object, "UpgradeKestUrl", link);
+    GetJsonInt(object, "UpgradeDate", date);
+    return true;
+}
+
+bool CHvSoftwareUpdate::FromJson(const Json::Value& object) {
+    GetJsonBool(object, "UpdateAvailable", available);
+    GetJsonBool(object, "UpdateActive", active);
+    GetJsonString(object, "UpdateName", name);
+    GetJsonString(object, "UpdateUrl", link);
+    GetJsonInt(object, "UpdateDate", date);
+    return true;
+}
+
+bool CHvAutomaticUpdateResult::FromJson(const Json::Value& answer) {
+    const Json::Value& result = MemberObject(answer, "CheckForUpdatesResult");
+    upgrade.FromJson(MemberObject(result, "UpgradeResult"));
+    update.FromJson(MemberObject(result, "UpdateResult"));
+    return true;
+}
+
+void CHvAutomaticUpdateManager::ReadSettings(const std::string& keyPath) {
+    m_keyPath = keyPath;
+    settings::Store& store = GetAppSettingsStore();
+    std::uint32_t number = 0;
+
+    settings::Key machine;
+    if (store.Machine().OpenKey(keyPath, machine) == settings::Result::kOk) {
+        std::string host;
+        if (machine.ReadString("CheckUpdateUrl", host) == settings::Result::kOk &&
+            host.size() <= kMaxHostSettingLength) {
+            m_updateHost = host;
+        }
+        if (ReadNumber(machine, "DisableUpdateCheck", number) && number == 1) {
+            m_checkAtStartup = false;
+        }
+        if (ReadNumber(machine, "DisableAutomaticUpdates", number) && number == 1) {
+            m_automaticUpdatesDisabled = true;
+        }
+        if (ReadNumber(machine, "ShowInactiveUpdates", number) && number == 1) {
+            m_showInactiveUpdates = true;
+        }
+    }
+    settings::Key dev;
+    if (store.Machine().OpenKey(kDevKeyPath, dev) == settings::Result::kOk &&
+        ReadNumber(dev, "DisableAutomaticUpdates", number) && number == 1) {
+        m_automaticUpdatesDisabled = true;
+    }
+    settings::Key user;
+    if (store.User().OpenKey(keyPath, user) == settings::Result::kOk) {
+        if (ReadNumber(user, "DismissedUpdates", number)) {
+            m_dismissedTime = number;  // a 32-bit value: the low half, 0 above
+        }
+        if (ReadNumber(user, "CheckUpdatesOnStartUp", number) && number == 0) {
+            m_checkAtStartup = false;
+        }
+    }
+}
+
+int CHvAutomaticUpdateManager::WriteStartupFlag() {
+    if (m_keyPath.empty()) {
+        return -1;
+    }
+    settings::Key key;
+    if (GetAppSettingsStore().User().CreateKey(m_keyPath, key) != settings::Result::kOk) {
+        return -1;
+    }
+    return key.WriteNumber("CheckUpdatesOnStartUp", m_checkAtStartup ? 1 : 0) == settings::Result::kOk ? 0
+                                                                                                       : -1;
+}
+
+int CHvAutomaticUpdateManager::WriteDismissed(std::int64_t time) {
+    m_dismissedTime = time;
+    if (m_keyPath.empty()) {
+        return -1;
+    }
+    settings::Key key;
+    if (GetAppSettingsStore().User().CreateKey(m_keyPath, key) != settings::Result::kOk) {
+        return -1;
+    }
+    const auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(time) & 0xFFFFFFFFu);
+    return key.WriteNumber("DismissedUpdates", low) == settings::Result::kOk ? 0 : -1;
+}
+
+CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, const std::string& version,
+                                                                 const std::string& language) {
+    CHvAutomaticUpdateResult result;
+    CHvHttpClientManager& client = GetHttpClientManager();
+    if (!client.IsBound()) {
+        return result;
+    }
+    std::string host = client.GetDefaultHost();
+    if (!m_updateHost.empty()) {
+        host = m_updateHost;
+    }
+    if (!IsAcceptableUpdateHost(host)) {
+        return result;  // no host, or a text that could name another address or path
+    }
+    std::string answer;
+    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer) ||
+        answer.size() > kMaxAnswerBytes) {
+        return result;
+    }
+    Json::Value value;
+    ParseJsonText(answer, value);
+    result.FromJson(value);
+    return result;
+}
+
+CHvAutomaticUpdateManager& GetUpdateManager() {
+    static auto* manager = new CHvAutomaticUpdateManager;  // never destroyed
+    return *manager;
+}
+
+bool IsAcceptableUpdateHost(const std::string& host) {
+    const std::size_t colon = host.find(':');
+    if (colon == std::string::npos) {
+        return IsAcceptableHostName(host);
+    }
+    return IsAcceptableHostName(std::string_view(host).substr(0, colon)) &&
+           IsAcceptablePort(std::string_view(host).substr(colon + 1));
+}
+
+std::string PercentEncode(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += digits[byte >> 4];
+            encoded += digits[byte & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string BuildUpdateRequestUrl(const std::string& host, int product, const std::string& version,
+                                  const std::string& language) {
+    return "https://" + host + "/AutomaticUpdateServiceLibrary/CheckForUpdates?product=" +
+           PercentEncode(std::to_string(product)) + "&version=" + PercentEncode(version) +
+           "&language=" + PercentEncode(language);
+}
+
+}  // namespace Hv::Http

@@ -1,0 +1,117 @@
+// The update service: its settings, the query for a newer program or library, and the records of
+// its answer.
+//
+// The service's host comes only from the installation (machine value "CheckUpdateUrl"): there is no
+// default host, and a value that is not a plain host name with an optional port sends nothing. Query
+// values are percent-encoded. The answer (at most 1 MiB, as the HTTP layer caps it) is parsed with a
+// nesting limit, and every member is read type-checked: whatever the service sends, the result is a
+// plain record and nothing throws.
+//
+// Answer: {"CheckForUpdatesResult": {"UpgradeResult": {"UpgradeAvailable": bool, "UpgradeActive":
+// bool, "UpgradeName": text, "UpgradeKestUrl": text, "UpgradeDate": int}, "UpdateResult":
+// {"UpdateAvailable", "UpdateActive", "UpdateName", "UpdateUrl", "UpdateDate"}}}. Missing members and
+// members of another type leave the record's defaults.
+#pragma once
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Hv::Http {
+
+inline constexpr int kProgramProductCode = 29;
+inline constexpr int kLibraryProductCode = 75002;
+// Product codes from this one on name the object library.
+inline constexpr int kFirstLibraryProductCode = 75000;
+
+// A new program version that replaces the installed one.
+class CHvSoftwareUpgrade {
+public:
+    virtual ~CHvSoftwareUpgrade() = default;
+    // Reads the members present in `object` (the answer's "UpgradeResult"); always true.
+    bool FromJson(const Json::Value& object);
+
+    bool available = false;
+    bool active = false;
+    std::string name;
+    std::string link;  // the upgrade's web page
+    int date = 0;      // seconds since 1970
+};
+
+// A free update of the installed version (for the library query: the library update).
+class CHvSoftwareUpdate {
+public:
+    virtual ~CHvSoftwareUpdate() = default;
+    // Reads the members present in `object` (the answer's "UpdateResult"); always true.
+    bool FromJson(const Json::Value& object);
+
+    bool available = false;
+    bool active = false;
+    std::string name;
+    std::string link;
+    int date = 0;
+};
+
+class CHvAutomaticUpdateResult {
+public:
+    virtual ~CHvAutomaticUpdateResult() = default;
+    // Reads the whole answer; always true.
+    bool FromJson(const Json::Value& answer);
+
+    CHvSoftwareUpgrade upgrade;
+    CHvSoftwareUpdate update;
+};
+
+// The update settings, re-read from the settings store at every check on top of the current values:
+// within a run the flags only move away from their defaults (except through SetCheckAtStartup).
+class CHvAutomaticUpdateManager {
+public:
+    virtual ~CHvAutomaticUpdateManager() = default;
+
+    // Machine key: "CheckUpdateUrl" (text, at most 255 characters) is the update host;
+    // "DisableUpdateCheck" 1 turns the start-up check off; "DisableAutomaticUpdates" 1 (also under
+    // "Software\Harvane\DEV") disables automatic updates; "ShowInactiveUpdates" 1 shows inactive
+    // offers. User key: "DismissedUpdates" is the dismissed time, "CheckUpdatesOnStartUp" 0 turns the
+    // start-up check off. Missing values and values of another type or number change nothing.
+    void ReadSettings(const std::string& keyPath);
+    // Stores the start-up flag as "CheckUpdatesOnStartUp" 1 or 0 under the user key: 0, or -1 when
+    // the key cannot be made or written (nothing is reported).
+    int WriteStartupFlag();
+    // Keeps `time` as the dismissed time and stores its low 32 bits as "DismissedUpdates": 0 or -1.
+    int WriteDismissed(std::int64_t time);
+    // Asks the service; an empty result (nothing available) when the client is not bound, the host is
+    // missing or not acceptable, the request fails or the answer is no JSON.
+    CHvAutomaticUpdateResult QueryUpdates(int product, const std::string& version,
+                                          const std::string& language);
+
+    bool GetCheckAtStartup() const { return m_checkAtStartup; }
+    void SetCheckAtStartup(bool check) { m_checkAtStartup = check; }
+    bool GetAutomaticUpdatesDisabled() const { return m_automaticUpdatesDisabled; }
+    bool GetShowInactiveUpdates() const { return m_showInactiveUpdates; }
+    const std::string& GetKeyPath() const { return m_keyPath; }
+    const std::string& GetUpdateHost() const { return m_updateHost; }
+    std::int64_t GetDismissedTime() const { return m_dismissedTime; }
+
+private:
+    bool m_checkAtStartup = true;
+    bool m_automaticUpdatesDisabled = false;
+    std::string m_keyPath;             // the application key path of the last ReadSettings
+    std::string m_updateHost;          // "" for none
+    std::int64_t m_dismissedTime = 0;  // seconds since 1970; offers dated earlier are not shown at start-up
+    bool m_showInactiveUpdates = false;
+};
+
+// The process's settings, created with the defaults on first use and never destroyed.
+CHvAutomaticUpdateManager& GetUpdateManager();
+
+// True for "host" or "host:port": DNS labels of letters, digits and inner hyphens joined by dots (an
+// IPv4 address is such a name), at most 253 characters, and a port from 1 to 65535.
+bool IsAcceptableUpdateHost(const std::string& host);
+// Every byte but letters, digits and "-._~" as %XX.
+std::string PercentEncode(const std::string& text);
+// "https://<host>/AutomaticUpdateServiceLibrary/CheckForUpdates?product=..&version=..&language=..".
+std::string BuildUpdateRequestUrl(const std::string& host, int product, const std::string& version,
+                                  const std::string& language);
+
+}  // namespace Hv::Http
