@@ -95,7 +95,13 @@ void CZephraDoc::SetPageBuilder(int pageId, PageBuilder builder) {
 }
 
 std::string CZephraDoc::GetLibraryProperty(const std::string& key) {
-    return CSODefDBReader::Instance().GetProperty(key);
+    const auto known = m_libraryProperties.find(key);
+    if (known != m_libraryProperties.end()) {
+        return known->second;
+    }
+    std::string value = CSODefDBReader::Instance().GetProperty(key);
+    m_libraryProperties.emplace(key, value);
+    return value;
 }
 
 bool CZephraDoc::BuildPage(int pageId, CBlockDescriptor& page, CVpeTable& table, std::string& pageName) {
@@ -119,6 +125,7 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
     }
     printengine::PrintDocument& doc = *m_hVpeDoc;
     CVpeDocumentEngine engine(doc);
+    m_libraryProperties.clear();  // a new library may have been installed since the last rebuild
     if (m_hooks.loadPrinterSetup) {
         m_hooks.loadPrinterSetup(doc);
     }
@@ -272,7 +279,9 @@ void CZephraDoc::WriteFooter() {
                      std::to_string(now.tm_year + 1900) + " The Zephra developers. All rights reserved.");
 
     if (doc.FindPicture(kLogoPictureId) == nullptr) {
-        doc.RegisterPicture(kLogoPictureId, MakeLogoPicture());
+        // Drawn once per run: every rebuild starts a fresh print-engine document.
+        static const printengine::Picture logo = MakeLogoPicture();
+        doc.RegisterPicture(kLogoPictureId, logo);
     }
     doc.PlacePicture(doc.Get(KeptPos::kRightMargin) - 380, rule + 15, Coord::Extent(380), Coord::Auto(),
                      kLogoPictureId);

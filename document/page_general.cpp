@@ -2,6 +2,7 @@
 // holds them) and its overall dimensions, above the airplane data table.
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -78,13 +79,13 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             } else {
                 e1 = {CQM2DPoint(0.0, 0.0), CQM2DPoint(0.0, 0.0)};
             }
-            page.Append(plan, SCadStyle());
 
             attr.SetDisplayMode(2);
             CBlockDescriptor front;
             cad.DrawView(front, true);
             SExtents e2;
-            if (Extents(front, e2)) {
+            const bool frontShown = Extents(front, e2);
+            if (frontShown) {
                 CQM2DPoint g2min;
                 CQM2DPoint g2max;
                 front.GetGeometryExtents(g2min, g2max);
@@ -93,7 +94,6 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                                 1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
                                 arrow);
                 Move(front, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
-                page.Append(front, SCadStyle());
             }
 
             attr.SetDisplayMode(3);
@@ -101,9 +101,10 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             cad.DrawView(side, true);
             CBlockDescriptor mirrored;
             side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
-            side = mirrored;
+            side = std::move(mirrored);
             SExtents e3;
-            if (Extents(side, e3)) {
+            const bool sideShown = Extents(side, e3);
+            if (sideShown) {
                 const double full = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
                 const double empty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
                 side.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
@@ -112,6 +113,17 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), side, 1.06 * e3.max.x, 0.0,
                                 1.06 * e3.max.x, e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
                 Move(side, 1.9 * e1.max.x, 0.9 * e1.min.y);
+            }
+
+            // The views in order plan, front, side; room for all of them at once.
+            if (page.IsEmpty()) {
+                page.Clear(plan.GetCount() + front.GetCount() + side.GetCount());
+            }
+            page.Append(plan, SCadStyle());
+            if (frontShown) {
+                page.Append(front, SCadStyle());
+            }
+            if (sideShown) {
                 page.Append(side, SCadStyle());
             }
         } else {
@@ -125,7 +137,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 DrawDimensionXY(FormatLength(0, 2.0 * wy), plan, -wx, wy, -wx, -wy, 1.3 * e.max.x,
                                 kDimensionTextPoints, arrow);
             }
-            page = plan;
+            page = std::move(plan);
         }
     }
     return BuildAirplaneDataTable(table, false);

@@ -155,8 +155,9 @@ public:
     void SetHelicopterViewDrawer(HelicopterViewDrawer drawer) { m_helicopterDrawer = std::move(drawer); }
     void SetFooterSource(SPageFooterSource source) { m_footerSource = std::move(source); }
     SPageAssemblyHooks& Hooks() { return m_hooks; }
-    // Library property text for a key ("" when missing).
-    static std::string GetLibraryProperty(const std::string& key);
+    // Library property text for a key ("" when missing). Read once per rebuild: the library does not
+    // change while its pages are built.
+    std::string GetLibraryProperty(const std::string& key);
 
     // Page styles written into a calculation's modifiable attribute object before drawing.
     void ApplyAirplaneStyles(CSODefCalcAirplane& calc);
@@ -214,6 +215,7 @@ private:
     std::vector<COLORREF> m_colorTable;
     std::vector<CZephraDocObserver*> m_observers;
     std::map<int, PageBuilder> m_pageBuilders;
+    std::map<std::string, std::string> m_libraryProperties;  // read during the current rebuild
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
     SPageAssemblyHooks m_hooks;
