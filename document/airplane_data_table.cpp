@@ -160,10 +160,12 @@ std::string AngleText(double angle) {
     return FormatAngle(kNoUnitSuffix, angle);
 }
 
-// The three turning rows at one angle; `angleShown` false writes "-" for the angle itself.
+// The three turning rows at one angle; airplanes without `present` show "-" in all three, and with
+// `angleNeedsNoseGear` an airplane without a nose gear shows "-" for the angle itself.
 void AddTurningRows(std::vector<SRow>& rows, const std::string& indent,
-                    std::function<bool(const CSODefDataAirplane&)> present,
-                    std::function<double(const CSODefDataAirplane&)> angleOf, bool angleNeedsNoseGear) {
+                    const std::function<bool(const CSODefDataAirplane&)>& present,
+                    const std::function<double(const CSODefDataAirplane&)>& angleOf,
+                    bool angleNeedsNoseGear) {
     const std::string angleUnit = "(" + GetAngleUnitAbbreviation() + ")";
     const std::string lengthUnit = "(" + LengthUnitName() + ")";
     rows.push_back(Plain(indent + "Nose gear angle, max", angleUnit, [=](const CSODefDataAirplane& d) {

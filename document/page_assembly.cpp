@@ -167,6 +167,10 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
                 m_nCurrentPage = PAGE_GENERAL;
             }
         }
+        // Also a current page no airplane has (the helicopter's, after a helicopter) falls back.
+        if (!IsPageBuilt(m_nCurrentPage)) {
+            m_nCurrentPage = PAGE_GENERAL;
+        }
         GoToPage(m_nCurrentPage);
     } else if (m_helicopter) {
         buildOne(PAGE_HELICOPTER, true);

@@ -1,6 +1,7 @@
 #include "document/page_logo.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -76,7 +77,7 @@ printengine::Picture MakeLogoPicture() {
             const std::size_t at =
                 (static_cast<std::size_t>(y) * kLogoWidth + static_cast<std::size_t>(x)) * 4;
             for (std::size_t c = 0; c < 3; ++c) {
-                picture.rgba[at + c] = static_cast<std::uint8_t>(sum[c] / (kSamples * kSamples) + 0.5);
+                picture.rgba[at + c] = static_cast<std::uint8_t>(std::lround(sum[c] / (kSamples * kSamples)));
             }
         }
     }

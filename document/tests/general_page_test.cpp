@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <regex>
 #include <vector>
 
@@ -11,11 +12,15 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
+#include "geometry/matrix3d.h"
 #include "geometry/testing/block_dump.h"
 #include "platform/printengine/model_dump.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
 #include "platform/printengine/tests/golden_file.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/object_repository.h"
 
 namespace {
 
@@ -216,6 +221,100 @@ TEST_F(GeneralPage, PoundsAndFeetAsTheUserChose) {
     EXPECT_NE(footnote.joined, 0);
     EXPECT_EQ(footnote.styleFlags & 1, 0);
     EXPECT_EQ(footnote.backgroundSet, 0);
+}
+
+// The views as the page draws them, each on its own, for the placement figures.
+struct SViewExtents {
+    CQM2DPoint planMin, planMax;  // plan turned by a quarter turn
+    CQM2DPoint frontMin, frontMax;
+    CQM2DPoint sideMin, sideMax;  // side view mirrored left to right
+};
+
+SViewExtents DrawViewsAlone(CZephraDoc& doc, const CSODefDataAirplane& data) {
+    CSODefCalcAirplane calc(data, 1);
+    doc.ApplyAirplaneStyles(calc);
+    CSODefCadAirplane cad(&calc);
+    SViewExtents extents;
+    CBlockDescriptor plan;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(1);
+    cad.DrawView(plan, true);
+    CMatrix3D turn;
+    turn.SetIdentity();
+    turn.RotateZ(std::numbers::pi / 2.0);
+    plan.Transform(turn);
+    plan.GetExtents(extents.planMin, extents.planMax);
+    CBlockDescriptor front;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(2);
+    cad.DrawView(front, true);
+    front.GetExtents(extents.frontMin, extents.frontMax);
+    CBlockDescriptor side;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
+    cad.DrawView(side, true);
+    side.Mirror(CBlockDescriptor::eMirrorAtYAxis);
+    side.GetExtents(extents.sideMin, extents.sideMax);
+    return extents;
+}
+
+// The ground lines of the page drawing: lines in the annotation style (colour index as first code).
+std::vector<SCadLine> GroundLines(const CBlockDescriptor& page, std::uint16_t annotationIndex) {
+    std::vector<SCadLine> lines;
+    for (const CCadEntity& entity : page.GetEntities()) {
+        if (entity.GetKind() == eLine && entity.GetPenStyle().index == -1 &&
+            entity.GetPenStyle().code1 == annotationIndex) {
+            lines.push_back(entity.GetGeometry().line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(GeneralPage, ThreeViewsArePlacedBesideThePlan) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    const auto& data = dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front());
+    const SViewExtents alone = DrawViewsAlone(*m_doc, data);
+    CVpeDocumentEngine engine(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+    const std::vector<SCadLine> ground = GroundLines(drawing, m_doc->ColorIndex(m_doc->m_crAnnotation));
+    ASSERT_EQ(ground.size(), 2u);
+    // The front view is shifted 1.8 times the plan's largest x to the right and its ground line lies
+    // 1.2 times its height below the plan's top; the side view is shifted 1.9 times the plan's
+    // largest x and its ground line lies at 0.9 times the plan's lowest y.
+    EXPECT_NEAR(ground[0].fromX, 1.8 * alone.planMax.x + 0.8 * alone.frontMin.x, 1e-9);
+    EXPECT_NEAR(ground[0].toX, 1.8 * alone.planMax.x + 0.8 * alone.frontMax.x, 1e-9);
+    EXPECT_NEAR(ground[0].fromY, alone.planMax.y - 1.2 * alone.frontMax.y, 1e-9);
+    EXPECT_NEAR(ground[1].fromX, 1.9 * alone.planMax.x + alone.sideMin.x, 1e-9);
+    EXPECT_NEAR(ground[1].toX, 1.9 * alone.planMax.x + 1.06 * alone.sideMax.x, 1e-9);
+    EXPECT_NEAR(ground[1].fromY, 0.9 * alone.planMin.y, 1e-9);
+}
+
+TEST_F(GeneralPage, OneViewBitGivesThePlanAlone) {
+    auto data = std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(CVehHandle(kA320)));
+    ASSERT_NE(data, nullptr);
+    const std::uint64_t saved = data->m_objectInfo.Flags;
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    for (const std::uint64_t bit : {0x400000ull, 0x800000ull}) {
+        data->m_objectInfo.Flags = (saved & ~0xC00000ull) | bit;
+        CVpeDocumentEngine engine(*m_print);
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+        std::vector<std::string> texts;
+        for (const CCadEntity& entity : drawing.GetEntities()) {
+            if (entity.GetKind() == eText && entity.GetFlags() == 0x1800) {
+                texts.push_back(entity.GetText());
+            }
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"37.57 m", "35.80 m"})) << bit;
+        EXPECT_TRUE(GroundLines(drawing, m_doc->ColorIndex(m_doc->m_crAnnotation)).empty());
+        // Turned by a half turn: the nose points to -x, the plan spans the wing both ways.
+        CQM2DPoint min;
+        CQM2DPoint max;
+        drawing.GetExtents(min, max);
+        EXPECT_LT(min.x, -17.0);
+        EXPECT_GT(max.y, 17.9);
+    }
+    data->m_objectInfo.Flags = saved;
 }
 
 TEST_F(GeneralPage, Sample737NoseGearTurningRadius) {

@@ -357,6 +357,18 @@ TEST_F(PageAssembly, CurrentPageFallsBackToGeneral) {
     EXPECT_EQ(shown, std::vector<int>{1});
 }
 
+TEST_F(PageAssembly, AirplaneAfterAHelicopterShowsGeneral) {
+    ASSERT_TRUE(m_doc->SelectObject(kH135, false));
+    Rebuild();
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_HELICOPTER);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    std::vector<int> shown;
+    m_doc->Hooks().showPage = [&](int page) { shown.push_back(page); };
+    Rebuild();
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_GENERAL);
+    EXPECT_EQ(shown, std::vector<int>{1});
+}
+
 TEST_F(PageAssembly, NothingSelectedBuildsNothing) {
     Rebuild();
     EXPECT_TRUE(m_doc->m_builtPages.empty());
@@ -556,6 +568,17 @@ TEST_F(HelicopterPage, ViewsFollowTheFlags) {
     }
     EXPECT_EQ(texts, 2);
     EXPECT_EQ(lines, 3 * 4 + 2 * 3 + 2);
+
+    // Views that draw nothing are left out with their dimension and ground lines; the page and its
+    // table are still built.
+    m_doc->SetHelicopterViewDrawer(nullptr);
+    data->m_objectInfo.Flags = savedFlags | 0xC00000ull;
+    CBlockDescriptor empty;
+    CVpeTable emptyTable(engine);
+    EXPECT_TRUE(m_doc->BuildHelicopterPage(empty, emptyTable));
+    data->m_objectInfo.Flags = savedFlags;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(emptyTable.RowCount(), 7u);
 }
 
 }  // namespace
