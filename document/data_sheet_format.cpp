@@ -53,6 +53,13 @@ std::string GetAngleUnitAbbreviation() {
     return GetUnitServer().Request(request).text;
 }
 
+std::string GetLengthUnitAbbreviation() {
+    SUnitRequest request;
+    request.request = kUnitRequestShortName + kUnitCategoryLength;
+    request.unit = kUnitCurrent;
+    return GetUnitServer().Request(request).text;
+}
+
 std::string IcaoDesignatorText(const CSODefDataBase& data) {
     return data.GetIcaoDesignator(std::string());
 }

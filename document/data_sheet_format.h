@@ -27,6 +27,8 @@ std::string FormatWeight(std::int32_t weightKg, const SWeightFormat& format);
 
 // The short name of the current angle unit ("deg" with the document's units).
 std::string GetAngleUnitAbbreviation();
+// The short name of the current length unit ("m", "ft", ...).
+std::string GetLengthUnitAbbreviation();
 
 // The data object's ICAO type designator; empty when it has none.
 std::string IcaoDesignatorText(const CSODefDataBase& data);

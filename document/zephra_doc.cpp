@@ -46,6 +46,12 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     userHive.CreateKey(GetAppRegistryKey(), m_settingsKey);
     m_settings = ReadDocSettings(m_settingsKey);
     ClassificationCode = RegulationFromSetting(m_settings.m_nRegulation);
+    m_pageBuilders[PAGE_GENERAL] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildGeneralPage(page, table);
+    };
+    m_pageBuilders[PAGE_HELICOPTER] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildHelicopterPage(page, table);
+    };
 }
 
 CZephraDoc::~CZephraDoc() {

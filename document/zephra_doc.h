@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +21,18 @@
 #include "geometry/unit_server.h"
 #include "platform/registry/settings_hive.h"
 
+class CBlockDescriptor;
+class CSODefCalcAirplane;
+class CSODefCalcHelicopter;
+class CSODefDataAirplane;
 class CSODefDataBase;
 class CSODefDataHelicopter;
+class CVpeTable;
+class CQM2DPoint;
+
+namespace printengine {
+class PrintDocument;
+}
 
 // Page ids of the data sheets.
 enum DataSheetPage : int {
@@ -35,6 +48,36 @@ enum DataSheetPage : int {
 struct SBuiltPage {
     int id = 0;        // DataSheetPage
     std::string name;  // shown in the page combo and the outline
+};
+
+// Page margins in 0.1 mm.
+struct SPageMargins {
+    std::int32_t left = 100;
+    std::int32_t top = 100;
+    std::int32_t right = 100;
+    std::int32_t bottom = 100;
+};
+
+// Builds one page: fills the drawing block and the table, true when the page exists.
+using PageBuilder = std::function<bool(CBlockDescriptor& page, CVpeTable& table)>;
+
+// Draws the helicopter's view of its display mode (1 plan, 2 and 3 the elevations) into the block.
+using HelicopterViewDrawer = std::function<void(CSODefCalcHelicopter& calc, CBlockDescriptor& block)>;
+
+// What the page footer reads from outside the document: the clock, the locale of the date text and
+// the version texts. Tests fix all of them so that pages come out the same on every run.
+struct SPageFooterSource {
+    std::function<std::tm()> now;          // local time; the system clock when empty
+    std::string localeName;                // "" the user's locale, "C" for fixed texts
+    std::function<std::string()> version;  // "program version/library version"; built in when empty
+};
+
+// Hooks into the parts of the program that surround page assembly; each may stay empty.
+struct SPageAssemblyHooks {
+    std::function<bool(printengine::PrintDocument&)> loadPrinterSetup;  // the stored printer setup
+    std::function<void(int pageNumber)> showPage;                       // the preview shows the page
+    std::function<void()> updateTopBar;                                 // after every rebuild
+    std::function<void(bool busy)> waitCursor;                          // while one page is built
 };
 
 // The text source the object tree asks for folder texts.
@@ -95,6 +138,43 @@ public:
     const std::vector<COLORREF>& GetColorTable() const { return m_colorTable; }
     bool IsPageBuilt(int pageId) const;
 
+    // --- Page assembly (page_assembly.cpp) ---------------------------------------------------------
+    // Builds every page of the selection into m_hVpeDoc (nothing without one).
+    void BuildPages(const SPageMargins& margins);
+    // Names the page and runs its builder; false with nothing selected, without a builder or when
+    // the builder finds nothing to show. Page id 0 is the current page.
+    bool BuildPage(int pageId, CBlockDescriptor& page, CVpeTable& table, std::string& pageName);
+    void StartPage(const SPageMargins& margins);
+    void LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table, const std::vector<std::string>& notes);
+    void WriteFooter();
+    void CollectPageNotes(int pageId, std::vector<std::string>& notes) const;
+    bool GoToPage(int pageId);
+    static std::string GetPageName(int pageId);
+    // Builders by page id; the general and helicopter pages are there from the start.
+    void SetPageBuilder(int pageId, PageBuilder builder);
+    void SetHelicopterViewDrawer(HelicopterViewDrawer drawer) { m_helicopterDrawer = std::move(drawer); }
+    void SetFooterSource(SPageFooterSource source) { m_footerSource = std::move(source); }
+    SPageAssemblyHooks& Hooks() { return m_hooks; }
+    // Library property text for a key ("" when missing). Read once per rebuild: the library does not
+    // change while its pages are built.
+    std::string GetLibraryProperty(const std::string& key);
+
+    // Page styles written into a calculation's modifiable attribute object before drawing.
+    void ApplyAirplaneStyles(CSODefCalcAirplane& calc);
+    void ApplyHelicopterStyles(CSODefCalcHelicopter& calc);
+
+    // --- Dimension lines (dimension_lines.cpp) ----------------------------------------------------
+    void DrawDimension(const CQM2DPoint& a, const CQM2DPoint& b, const std::string& text,
+                       CBlockDescriptor& block, double position, double textHeight, double arrowLength);
+    void DrawDimensionXY(const std::string& text, CBlockDescriptor& block, double x1, double y1, double x2,
+                         double y2, double position, double textHeight, double arrowLength);
+
+    // --- Page builders ----------------------------------------------------------------------------
+    bool BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildAirplaneDataTable(CVpeTable& table, bool compare);
+    bool BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildHelicopterTable(CVpeTable& table);
+
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }
 
@@ -117,6 +197,8 @@ public:
     COLORREF m_crServicePointsDark = 0x000000;
     COLORREF m_crServicePointsLight = 0xE6E6E6;
     COLORREF m_crJetBlast = 0x000000;
+    // The print-engine document the pages are built into; the view owns it and sets it.
+    printengine::PrintDocument* m_hVpeDoc = nullptr;
 
 private:
     bool SelectInCompare(unsigned objectId, bool add);
@@ -132,4 +214,9 @@ private:
     std::shared_ptr<CSODefDataHelicopter> m_helicopter;
     std::vector<COLORREF> m_colorTable;
     std::vector<CZephraDocObserver*> m_observers;
+    std::map<int, PageBuilder> m_pageBuilders;
+    std::map<std::string, std::string> m_libraryProperties;  // read during the current rebuild
+    HelicopterViewDrawer m_helicopterDrawer;
+    SPageFooterSource m_footerSource;
+    SPageAssemblyHooks m_hooks;
 };

@@ -1,0 +1,466 @@
+// The airplane data table of the general page (one airplane) and of the compare page (up to five):
+// classification under the chosen regulation, designators, main dimensions, turning figures,
+// weights and seats, one value column per airplane. Rows no airplane can fill are left out.
+#include "document/airplane_data_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "document/data_sheet_format.h"
+#include "document/vpe_table.h"
+#include "document/zephra_doc.h"
+#include "geometry/unit_client.h"
+#include "geometry/unit_server.h"
+#include "vehicles/library/aerodrome_codes.h"
+#include "vehicles/library/data_airplane.h"
+
+namespace {
+
+constexpr int kValuePart = 16;
+constexpr unsigned kNoUnitSuffix = 0x1000;
+constexpr COLORREF kSectionBackground = 0xE6E6E6;
+constexpr COLORREF kCompareHeaderBackground = 0xC0C0C0;
+constexpr int kRegulationCodeIcao = 0;
+constexpr int kRegulationCodeFaa = 1;
+constexpr int kRegulationCodeEasa = 4;
+
+// The utf-8 characters of a text, one string each.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        length = std::min(length, text.size() - at);
+        characters.push_back(text.substr(at, length));
+        at += length;
+    }
+    return characters;
+}
+
+std::string Join(const std::vector<std::string>& characters, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < characters.size(); ++i) {
+        text += characters[i];
+    }
+    return text;
+}
+
+double MainValue(const CSODefDataAirplane& data, std::size_t offset) {
+    return data.m_mainBlock.GetFloat(offset);
+}
+
+double SymmetricThrustAngle(const CSODefDataAirplane& data) {
+    return MainValue(data, airplane_main::kMaxSteeringAsymmetric);
+}
+
+bool HasNoseGear(const CSODefDataAirplane& data) {
+    return data.GetValue(11, kValuePart) > 0.0;
+}
+
+std::string LengthUnitName() {
+    return GetLengthUnitAbbreviation();
+}
+
+// One row of the table: its label and unit cells, and how each airplane's value cell is filled.
+struct SRow {
+    enum EKind { kValue, kSection, kFootnote };
+    EKind kind = kValue;
+    std::string label;
+    std::string unit;  // empty: the column's default text
+    std::function<std::string(const CSODefDataAirplane&)> value;
+    int alignment = 0;         // 2 centred; 0 the column's
+    bool valueWritten = true;  // false: the header rows whose value cell stays empty
+};
+
+SRow Section(const std::string& label, bool valueWritten) {
+    SRow row;
+    row.kind = SRow::kSection;
+    row.label = label;
+    row.valueWritten = valueWritten;
+    row.value = [](const CSODefDataAirplane&) { return std::string(" "); };
+    return row;
+}
+
+SRow Centred(const std::string& label, std::function<std::string(const CSODefDataAirplane&)> value) {
+    SRow row;
+    row.label = label;
+    row.unit = " ";
+    row.value = std::move(value);
+    row.alignment = 2;
+    return row;
+}
+
+SRow Length(const std::string& label, std::function<std::string(const CSODefDataAirplane&)> value) {
+    SRow row;
+    row.label = label;
+    row.value = std::move(value);
+    return row;
+}
+
+SRow Plain(const std::string& label, const std::string& unit,
+           std::function<std::string(const CSODefDataAirplane&)> value) {
+    SRow row;
+    row.label = label;
+    row.unit = unit;
+    row.value = std::move(value);
+    return row;
+}
+
+std::string OmgwsText(const CSODefDataAirplane& data) {
+    return GetOmgwsBandText(GetOmgwsBand(2.0 * MainValue(data, airplane_main::kHalfMainGearSpan)));
+}
+
+void AddClassificationRows(std::vector<SRow>& rows, int regulation, bool newIcao) {
+    const auto faa = [&] {
+        rows.push_back(Centred("FAA ADG", [](const CSODefDataAirplane& d) {
+            return GetCodeRowText(d.GetFaaAdg(), kRegulationCodeFaa);
+        }));
+        rows.push_back(Centred(
+            "FAA TDG", [](const CSODefDataAirplane& d) { return GetTaxiwayDesignGroupText(d.GetFaaTdg()); }));
+    };
+    const auto icao = [&] {
+        rows.push_back(Centred("ICAO Code letter", [](const CSODefDataAirplane& d) {
+            return GetCodeRowText(d.GetIcaoCat(), kRegulationCodeIcao);
+        }));
+        if (newIcao) {
+            rows.push_back(Centred("ICAO OMGWS", OmgwsText));
+        }
+    };
+    const auto easa = [&] {
+        rows.push_back(Centred("EASA Code letter", [](const CSODefDataAirplane& d) {
+            return GetCodeRowText(d.GetEasaCat(), kRegulationCodeEasa);
+        }));
+        rows.push_back(Centred("EASA OMGWS", OmgwsText));
+    };
+    switch (regulation) {
+        case 0:
+            faa(), icao(), easa();
+            break;
+        case 1:
+            icao(), easa(), faa();
+            break;
+        case 2:
+            easa(), icao(), faa();
+            break;
+        default:
+            break;
+    }
+}
+
+std::string AngleText(double angle) {
+    return FormatAngle(kNoUnitSuffix, angle);
+}
+
+// The three turning rows at one angle; airplanes without `present` show "-" in all three, and with
+// `angleNeedsNoseGear` an airplane without a nose gear shows "-" for the angle itself.
+void AddTurningRows(std::vector<SRow>& rows, const std::string& indent,
+                    const std::function<bool(const CSODefDataAirplane&)>& present,
+                    const std::function<double(const CSODefDataAirplane&)>& angleOf,
+                    bool angleNeedsNoseGear) {
+    const std::string angleUnit = "(" + GetAngleUnitAbbreviation() + ")";
+    const std::string lengthUnit = "(" + LengthUnitName() + ")";
+    rows.push_back(Plain(indent + "Nose gear angle, max", angleUnit, [=](const CSODefDataAirplane& d) {
+        if (!present(d) || (angleNeedsNoseGear && !HasNoseGear(d))) {
+            return std::string("-");
+        }
+        return AngleText(angleOf(d));
+    }));
+    rows.push_back(
+        Plain(indent + "Nose gear turning radius, min", lengthUnit, [=](const CSODefDataAirplane& d) {
+            if (!present(d)) {
+                return std::string("-");
+            }
+            const double angle = angleOf(d);
+            return TurningRadiusText(angle, NoseGearTurningRadius(d, angle));
+        }));
+    rows.push_back(
+        Plain(indent + "Outer wing turning radius, min", lengthUnit, [=](const CSODefDataAirplane& d) {
+            if (!present(d)) {
+                return std::string("-");
+            }
+            const double angle = angleOf(d);
+            return TurningRadiusText(angle, OuterWingTurningRadius(d, angle));
+        }));
+}
+
+double MaxAngle(const CSODefDataAirplane& d) {
+    return d.GetValue(6, kValuePart);
+}
+
+}  // namespace
+
+double OuterWingTurningRadius(const CSODefDataAirplane& data, double angle) {
+    const double r = data.GetValue(5, kValuePart) / std::tan(angle);
+    const double dx = data.GetValue(19, kValuePart);
+    const double dy = data.GetValue(18, kValuePart) + r;
+    if (dx == 0.0 && dy == 0.0) {
+        return 0.0;
+    }
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double NoseGearTurningRadius(const CSODefDataAirplane& data, double angle) {
+    return data.GetValue(5, kValuePart) / std::sin(angle);
+}
+
+std::string TableLengthText(double metres) {
+    return metres == 0.0 ? std::string("-") : FormatLength(kNoUnitSuffix, metres);
+}
+
+std::string TurningRadiusText(double angle, double radius) {
+    if (!(angle > 0.0) || !std::isfinite(radius)) {
+        return "-";
+    }
+    return FormatLength(kNoUnitSuffix, radius);
+}
+
+std::string SplitHeaderName(const std::string& name) {
+    const std::vector<std::string> chars = Characters(name);
+    const std::size_t length = chars.size();
+    if (length < 10) {
+        return name;
+    }
+    std::size_t firstSpace = length;
+    std::size_t lastSlash = length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (chars[i] == " " && firstSpace == length) {
+            firstSpace = i;
+        }
+        if (chars[i] == "/") {
+            lastSlash = i;
+        }
+    }
+    const std::size_t middle = length / 2;
+    if (firstSpace != length && firstSpace > 0) {
+        std::size_t best = firstSpace;
+        for (std::size_t i = firstSpace; i < length; ++i) {
+            const auto distance = [&](std::size_t at) { return at > middle ? at - middle : middle - at; };
+            if (chars[i] == " " && distance(i) < distance(best)) {
+                best = i;
+            }
+        }
+        return Join(chars, 0, best) + "\n" + Join(chars, best + 1, length);
+    }
+    if (lastSlash != length && lastSlash > middle) {
+        return Join(chars, 0, lastSlash) + "\n" + Join(chars, lastSlash, length);
+    }
+    return name;
+}
+
+bool CZephraDoc::BuildAirplaneDataTable(CVpeTable& table, bool compare) {
+    std::vector<const CSODefDataAirplane*> airplanes;
+    for (const auto& data : m_airplanes) {
+        if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(data.get())) {
+            airplanes.push_back(airplane);
+        }
+    }
+    const auto any = [&](const std::function<bool(const CSODefDataAirplane&)>& test) {
+        for (const CSODefDataAirplane* airplane : airplanes) {
+            if (test(*airplane)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool hasIata = any([](const CSODefDataAirplane& d) { return !d.m_iataTypeCode.empty(); });
+    const bool hasIcao = any([](const CSODefDataAirplane& d) { return !d.m_icaoDesignator.empty(); });
+    const bool hasWake = any([](const CSODefDataAirplane& d) { return !d.m_wakeCategory.empty(); });
+    const bool hasWeights = any([](const CSODefDataAirplane& d) {
+        return d.HasIntProperty(data_property::kMaxTakeOffWeight) ||
+               d.HasIntProperty(data_property::kMaxTaxiWeight) ||
+               d.HasIntProperty(data_property::kMaxLandingWeight);
+    });
+    const bool hasSeats =
+        any([](const CSODefDataAirplane& d) { return d.GetIntProperty(data_property::kMaxSeats, 0) != 0; });
+    const bool asymmetric = any([](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; });
+    int newIcaoValue = 0;
+    const std::string newIcaoText = GetLibraryProperty("ZPHNewICAO");
+    std::from_chars(newIcaoText.data(), newIcaoText.data() + newIcaoText.size(), newIcaoValue);
+    const bool newIcao = newIcaoValue != 0;
+
+    // The rows, in order.
+    std::vector<SRow> rows;
+    rows.push_back(Section("Classification", false));
+    AddClassificationRows(rows, m_settings.m_nRegulation, newIcao);
+    if (hasIata) {
+        rows.push_back(Centred("IATA Type code",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_iataTypeCode); }));
+    }
+    if (hasIcao) {
+        rows.push_back(Centred("ICAO Designator",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_icaoDesignator); }));
+    }
+    if (hasWake) {
+        rows.push_back(Centred("ICAO Wake Turbulence Category",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_wakeCategory); }));
+    }
+    rows.push_back(Section("Main dimensions", false));
+    const auto value = [](int code, double factor = 1.0) {
+        return [code, factor](const CSODefDataAirplane& d) {
+            return TableLengthText(factor * d.GetValue(code, kValuePart));
+        };
+    };
+    const auto tailFull = [](const CSODefDataAirplane& d) {
+        return d.m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+    };
+    rows.push_back(Length("Overall length", value(10)));
+    rows.push_back(Length("Wingspan", value(18, 2.0)));
+    rows.push_back(Length("Tail height, full", [=](const CSODefDataAirplane& d) {
+        return tailFull(d) == 0.0f ? std::string("-") : TableLengthText(tailFull(d));
+    }));
+    rows.push_back(Length("Tail height, empty", [=](const CSODefDataAirplane& d) {
+        return tailFull(d) == 0.0f
+                   ? std::string("-")
+                   : TableLengthText(d.m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty));
+    }));
+    rows.push_back(Length("Wheelbase", [](const CSODefDataAirplane& d) {
+        return TableLengthText(d.GetValue(11, kValuePart) - d.GetValue(12, kValuePart));
+    }));
+    rows.push_back(Length("Nose to nose gear", [](const CSODefDataAirplane& d) {
+        return HasNoseGear(d) ? TableLengthText(d.GetValue(17, kValuePart) - d.GetValue(11, kValuePart))
+                              : std::string("-");
+    }));
+    rows.push_back(Length("Nose to main gear center", value(17)));
+    rows.push_back(Length("Cockpit to main gear center", value(13)));
+    rows.push_back(Length("Main gear span", [](const CSODefDataAirplane& d) {
+        return TableLengthText(2.0 * MainValue(d, airplane_main::kHalfMainGearSpan));
+    }));
+    rows.push_back(Length("Engine span, outer", [](const CSODefDataAirplane& d) {
+        const double half = MainValue(d, airplane_main::kRefPointY);
+        return half > 0.0 ? TableLengthText(2.0 * half) : std::string("-");
+    }));
+    rows.push_back(Section("Turning characteristics", false));
+    const auto always = [](const CSODefDataAirplane&) { return true; };
+    if (!asymmetric) {
+        AddTurningRows(rows, "", always, MaxAngle, true);
+    } else {
+        const auto hasSymmetric = [](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; };
+        rows.push_back(Plain("With symmetric thrust/no diff. braking", " ",
+                             [](const CSODefDataAirplane&) { return std::string(" "); }));
+        // Airplanes without a figure for symmetric thrust show their short-form values here.
+        const auto symmetricAngle = [=](const CSODefDataAirplane& d) {
+            return hasSymmetric(d) ? SymmetricThrustAngle(d) : MaxAngle(d);
+        };
+        AddTurningRows(rows, "     ", always, symmetricAngle, true);
+        rows.push_back(Plain("With asymmetric thrust/diff. braking", " ",
+                             [](const CSODefDataAirplane&) { return std::string(" "); }));
+        AddTurningRows(rows, "     ", hasSymmetric, MaxAngle, false);
+    }
+    const std::string weightUnit = m_settings.m_nWeightUnit == 0 ? "(kg)" : "(lb*)";
+    const SWeightFormat weightFormat = SWeightFormat::ForWeightUnit(m_settings.m_nWeightUnit);
+    if (hasWeights) {
+        rows.push_back(Section("Weights", true));
+        const auto weight = [=](std::uint16_t key) {
+            return [=](const CSODefDataAirplane& d) {
+                return FormatWeight(d.GetIntProperty(key, 0), weightFormat);
+            };
+        };
+        rows.push_back(Plain("Maximum Taxi Weight (MTW)", weightUnit, weight(data_property::kMaxTaxiWeight)));
+        rows.push_back(
+            Plain("Maximum Take-Off Weight (MTOW)", weightUnit, weight(data_property::kMaxTakeOffWeight)));
+        rows.push_back(
+            Plain("Maximum Landing Weight (MLW)", weightUnit, weight(data_property::kMaxLandingWeight)));
+    }
+    if (hasSeats) {
+        rows.push_back(Section("Other", true));
+        rows.push_back(Plain("Seating capacity, max", " ", [](const CSODefDataAirplane& d) {
+            const int seats = d.GetIntProperty(data_property::kMaxSeats, 0);
+            return seats != 0 ? std::to_string(seats) : std::string("-");
+        }));
+    }
+    const bool footnote = hasWeights && m_settings.m_nWeightUnit == 1;
+    if (footnote) {
+        SRow row;
+        row.kind = SRow::kFootnote;
+        row.label = "*Converted from kg value published by manufacturer.";
+        row.valueWritten = false;
+        rows.push_back(row);
+    }
+
+    // Columns and the compare header.
+    table.Column(0).border = 15;
+    table.Column(1).border = 13;
+    table.Column(1).alignment = 3;
+    table.Column(1).defaultText = "(" + LengthUnitName() + ")";
+    const int firstRow = compare ? 1 : 0;
+    if (compare) {
+        SVpeTableCell& corner = table.Cell(0, 0);
+        corner.text = " ";
+        corner.border = 5;
+        SVpeTableCell& unitHead = table.Cell(0, 1);
+        unitHead.text = " ";
+        unitHead.border = 10;
+    }
+
+    // Labels and units.
+    unsigned section = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SRow& row = rows[i];
+        const int r = firstRow + static_cast<int>(i);
+        SVpeTableCell& label = table.Cell(r, 0);
+        label.text = row.label;
+        if (row.kind == SRow::kSection) {
+            label.styleFlags |= 1;
+            label.background = kSectionBackground;
+            label.backgroundSet = 1;
+            label.border = 2;
+            label.key = std::to_string(section++);
+        } else if (row.kind == SRow::kFootnote) {
+            label.border = 3;
+            label.key = std::to_string(section);
+        } else {
+            table.Cell(r, 1).text = row.unit;
+        }
+    }
+
+    // Value columns.
+    for (std::size_t a = 0; a < airplanes.size(); ++a) {
+        const CSODefDataAirplane& airplane = *airplanes[a];
+        const int column = 2 + static_cast<int>(a);
+        table.Column(column).alignment = 3;
+        if (compare) {
+            SVpeTableCell& head = table.Cell(0, column);
+            head.text = SplitHeaderName(airplane.m_objectInfo.Name);
+            head.styleFlags |= 1;
+            head.clickId = static_cast<int>(a) + 1;
+            head.background = kCompareHeaderBackground;
+            head.backgroundSet = 1;
+            head.alignment = 2;
+            const COLORREF colour = m_settings.m_crCompare[std::min<std::size_t>(a, 4)];
+            head.red = static_cast<std::uint8_t>(colour & 0xFF);
+            head.green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+            head.blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const SRow& row = rows[i];
+            if (!row.valueWritten) {
+                continue;
+            }
+            SVpeTableCell& cell = table.Cell(firstRow + static_cast<int>(i), column);
+            cell.text = row.value(airplane);
+            if (row.alignment != 0) {
+                cell.alignment = row.alignment;
+            }
+        }
+    }
+
+    // Section headers and the footnote span the table.
+    for (unsigned s = 0; s <= section; ++s) {
+        SVpeTableCell& cell = FindCellByNumber(table, s);
+        if (cell.owner == nullptr) {
+            continue;
+        }
+        cell.joined = 1;
+        table.MergeRun(cell, SVpeTableCell::kToLastColumn);
+    }
+    return true;
+}

@@ -1,0 +1,352 @@
+// Page assembly: which pages the selection gets and in which order, and the frame every page is put
+// into (title and rule, drawing area, object title line, table, notes, footer, page numbers). Also
+// the page styles the builders write into their calculation objects.
+#include <locale.h>
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+
+#include "document/page_logo.h"
+#include "document/page_notes.h"
+#include "document/vpe_engine.h"
+#include "document/vpe_painter.h"
+#include "document/vpe_table.h"
+#include "document/zephra_doc.h"
+#include "geometry/block_descriptor.h"
+#include "platform/printengine/print_document.h"
+#include "services/product_version.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/calc/calc_helicopter.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/library_texts.h"
+
+using printengine::Coord;
+using printengine::KeptPos;
+
+namespace {
+
+constexpr std::int32_t kMinimumDrawingHeight = 10;  // 1 mm: a smaller area is left empty
+constexpr int kFooterPoints = 8;
+constexpr COLORREF kGadgetOutline = 0xFF8000;
+constexpr COLORREF kGadgetDetails = 0xFFA000;
+constexpr std::array<COLORREF, 8> kJetBlastContourColours{0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
+                                                          0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
+
+SCadStyle PageStyle(COLORREF colour) {
+    return SCadStyle(colour, 0);
+}
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// The date and time in the locale's own form; the C locale when the name is not known.
+std::string FormatDateTime(const std::tm& time, const std::string& localeName) {
+    locale_t locale = newlocale(LC_ALL_MASK, localeName.c_str(), static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) {
+        locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    }
+    char text[128] = {};
+    if (locale != static_cast<locale_t>(nullptr)) {
+        strftime_l(text, sizeof text, "%x %X", &time, locale);
+        freelocale(locale);
+    }
+    return text;
+}
+
+std::string BuiltInVersionText() {
+    return CModuleVersion().GetVersionText() + "/" + GetLibraryVersionText();
+}
+
+std::int32_t TextHeight(printengine::PrintDocument& doc, const std::string& text) {
+    return doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), text).height;
+}
+
+}  // namespace
+
+std::string CZephraDoc::GetPageName(int pageId) {
+    switch (pageId) {
+        case PAGE_GENERAL:
+        case PAGE_HELICOPTER:
+            return "General";
+        case PAGE_JET_BLAST:
+            return "Jet blast impact length";
+        case PAGE_DOORS:
+            return "Doors";
+        case PAGE_SERVICE_POINTS:
+            return "Service points";
+        case PAGE_SERVICE_ARRANGEMENT:
+            return "Service arrangement";
+        default:
+            return std::string();
+    }
+}
+
+void CZephraDoc::SetPageBuilder(int pageId, PageBuilder builder) {
+    if (builder) {
+        m_pageBuilders[pageId] = std::move(builder);
+    } else {
+        m_pageBuilders.erase(pageId);
+    }
+}
+
+std::string CZephraDoc::GetLibraryProperty(const std::string& key) {
+    const auto known = m_libraryProperties.find(key);
+    if (known != m_libraryProperties.end()) {
+        return known->second;
+    }
+    std::string value = CSODefDBReader::Instance().GetProperty(key);
+    m_libraryProperties.emplace(key, value);
+    return value;
+}
+
+bool CZephraDoc::BuildPage(int pageId, CBlockDescriptor& page, CVpeTable& table, std::string& pageName) {
+    if (!HasSelection()) {
+        return false;
+    }
+    if (pageId == 0) {
+        pageId = m_nCurrentPage;
+    }
+    pageName = pageId == PAGE_COMPARE ? std::string("Compare Aircraft") : GetPageName(pageId);
+    const auto builder = m_pageBuilders.find(pageId);
+    if (builder == m_pageBuilders.end() || !builder->second) {
+        return false;
+    }
+    return builder->second(page, table);
+}
+
+void CZephraDoc::BuildPages(const SPageMargins& margins) {
+    if (m_hVpeDoc == nullptr) {
+        return;
+    }
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    CVpeDocumentEngine engine(doc);
+    m_libraryProperties.clear();  // a new library may have been installed since the last rebuild
+    if (m_hooks.loadPrinterSetup) {
+        m_hooks.loadPrinterSetup(doc);
+    }
+    m_builtPages.clear();
+
+    const auto buildOne = [&](int pageId, bool withNotesAndOutline) {
+        if (m_hooks.waitCursor) {
+            m_hooks.waitCursor(true);
+        }
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        std::string name;
+        const bool built = BuildPage(pageId, drawing, table, name);
+        if (built) {
+            m_builtPages.push_back({pageId, name});
+            std::vector<std::string> notes;
+            if (withNotesAndOutline) {
+                CollectPageNotes(pageId, notes);
+            }
+            StartPage(margins);
+            LayoutPageBody(drawing, table, notes);
+            if (withNotesAndOutline) {
+                doc.AddOutline(name);
+            }
+        }
+        if (m_hooks.waitCursor) {
+            m_hooks.waitCursor(false);
+        }
+        return built;
+    };
+
+    if (m_nMode == MODE_COMPARE) {
+        if (!m_airplanes.empty()) {
+            buildOne(PAGE_COMPARE, false);
+        }
+    } else if (!m_airplanes.empty()) {
+        for (const int pageId : m_pageOrder) {
+            if (!buildOne(pageId, true) && pageId == m_nCurrentPage) {
+                m_nCurrentPage = PAGE_GENERAL;
+            }
+        }
+        // Also a current page no airplane has (the helicopter's, after a helicopter) falls back.
+        if (!IsPageBuilt(m_nCurrentPage)) {
+            m_nCurrentPage = PAGE_GENERAL;
+        }
+        GoToPage(m_nCurrentPage);
+    } else if (m_helicopter) {
+        buildOne(PAGE_HELICOPTER, true);
+        GoToPage(PAGE_HELICOPTER);
+    }
+
+    if (!m_builtPages.empty()) {
+        doc.SetAutoPageBreak(false);
+        const int count = doc.PageCount();
+        for (int n = 1; n <= count; ++n) {
+            doc.SetCurrentPage(n);
+            char text[64];
+            std::snprintf(text, sizeof text, "[N R]Page %d of %d", n, count);
+            doc.WriteBox(KeptPos::kLeftMargin, KeptPos::kTopMargin, KeptPos::kRightMargin, Coord::Auto(),
+                         text);
+        }
+        doc.SetAutoPageBreak(true);
+    }
+    if (m_hooks.updateTopBar) {
+        m_hooks.updateTopBar();
+    }
+}
+
+void CZephraDoc::StartPage(const SPageMargins& margins) {
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    if (m_builtPages.size() > 1) {
+        doc.NewPage();
+    }
+    doc.SetPenWidth(1);
+    doc.Set(KeptPos::kLeftMargin, margins.left);
+    doc.Set(KeptPos::kRightMargin, doc.PageWidth() - margins.right);
+    doc.Set(KeptPos::kTopMargin, margins.top);
+    doc.Set(KeptPos::kBottomMargin, doc.PageHeight() - margins.bottom);
+    doc.Set(KeptPos::kLastBottom, margins.top);
+    doc.SetAutoPageBreak(false);
+    const std::string name = m_builtPages.empty() ? std::string() : m_builtPages.back().name;
+    doc.WriteBox(KeptPos::kLeftMargin, KeptPos::kTopMargin, KeptPos::kRightMargin, Coord::Auto(),
+                 "Zephra 3 - " + name);
+    doc.SetPenWidth(1);
+    doc.Line(KeptPos::kLeftMargin, KeptPos::kLastBottom, KeptPos::kRightMargin, KeptPos::kLastBottom);
+    doc.Print(KeptPos::kLeftMargin, KeptPos::kLastBottom, " ");
+    doc.SetAutoPageBreak(true);
+}
+
+void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
+                                const std::vector<std::string>& notes) {
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    CVpeDocumentEngine engine(doc);
+    const std::int32_t left = doc.Get(KeptPos::kLeftMargin);
+    const std::int32_t right = doc.Get(KeptPos::kRightMargin);
+    const std::int32_t top = doc.Get(KeptPos::kLastBottom);
+    const std::int32_t bottomMargin = doc.Get(KeptPos::kBottomMargin);
+    const bool hasRows = table.RowCount() > 0;
+
+    CVpePainter::SRect area{left, top, right, bottomMargin};
+    if (hasRows) {
+        std::int32_t reserved = table.GetHeight() + 300;
+        if (!notes.empty()) {
+            reserved += 80 + static_cast<std::int32_t>(notes.size()) * TextHeight(doc, "Xq");
+        }
+        // A table taller than the body leaves no room: the drawing area shrinks to nothing.
+        area.bottom = -std::max(top, bottomMargin - reserved);
+    }
+    const std::int32_t areaHeight = (area.bottom < 0 ? -area.bottom : area.bottom) - top;
+    if (areaHeight >= kMinimumDrawingHeight) {
+        CVpePainter painter(engine);
+        painter.SetArea(area);
+        painter.Fit(drawing);
+        painter.Paint();
+    } else {
+        doc.Set(KeptPos::kLastBottom, top);
+    }
+
+    const std::int32_t x = (left + right) / 2 - table.GetWidth() / 2;
+    if (GetSelectionCount() == 1) {
+        doc.Print(x, doc.Get(KeptPos::kLastBottom) + 50,
+                  "[N B S12]" + GetSecondDesignation() + " - " + GetFirstDesignation());
+    }
+    if (hasRows) {
+        table.Render(x, doc.Get(KeptPos::kLastBottom) + 10);
+    }
+    if (!notes.empty()) {
+        doc.Print(KeptPos::kLeftMargin, doc.Get(KeptPos::kLastBottom) + 50, "[N B S10]Notes:");
+        for (const std::string& note : notes) {
+            doc.Print(KeptPos::kLeftMargin, KeptPos::kLastBottom, "  - " + note);
+        }
+    }
+    WriteFooter();
+}
+
+void CZephraDoc::WriteFooter() {
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    doc.SetAutoPageBreak(false);
+    const std::int32_t h = TextHeight(doc, "Xq");
+    const std::int32_t rule = doc.Get(KeptPos::kBottomMargin) - 3 * h;
+    doc.Line(KeptPos::kLeftMargin, rule, KeptPos::kRightMargin, rule);
+    const int points = doc.FontSize();
+    doc.SetFontSize(kFooterPoints);
+
+    const std::tm now = m_footerSource.now ? m_footerSource.now() : LocalNow();
+    const std::string version = m_footerSource.version ? m_footerSource.version() : BuiltInVersionText();
+    const std::int32_t left = doc.Get(KeptPos::kLeftMargin) + 5;
+    const std::int32_t right = doc.Get(KeptPos::kRightMargin) - 400;
+    doc.WriteBox(
+        left, doc.Get(KeptPos::kLastBottom) + 10, right, Coord::Auto(),
+        "[N]Printed: " + FormatDateTime(now, m_footerSource.localeName) + "     Version: " + version);
+    doc.WriteBox(left, KeptPos::kLastBottom, right, Coord::Auto(),
+                 "[N S7]Dimensions and weights are for airport planning only; check them against the "
+                 "manufacturer's current documents before use.\n(c) " +
+                     std::to_string(now.tm_year + 1900) + " The Zephra developers. All rights reserved.");
+
+    if (doc.FindPicture(kLogoPictureId) == nullptr) {
+        // Drawn once per run: every rebuild starts a fresh print-engine document.
+        static const printengine::Picture logo = MakeLogoPicture();
+        doc.RegisterPicture(kLogoPictureId, logo);
+    }
+    doc.PlacePicture(doc.Get(KeptPos::kRightMargin) - 380, rule + 15, Coord::Extent(380), Coord::Auto(),
+                     kLogoPictureId);
+    doc.SetFontSize(points);
+    doc.SetAutoPageBreak(true);
+}
+
+void CZephraDoc::CollectPageNotes(int pageId, std::vector<std::string>& notes) const {
+    notes.clear();
+    if (m_nMode != MODE_OVERVIEW || !HasSelection()) {
+        return;
+    }
+    // The library's definitions carry no note entries, so the list of entries is empty.
+    const std::vector<std::uint32_t> entries;
+    notes = CollectNotes(pageId, entries, [](int textId) { return GetLibraryText(textId); });
+}
+
+bool CZephraDoc::GoToPage(int pageId) {
+    m_nCurrentPage = pageId;
+    for (std::size_t i = 0; i < m_builtPages.size(); ++i) {
+        if (m_builtPages[i].id == pageId) {
+            if (m_hooks.showPage) {
+                m_hooks.showPage(static_cast<int>(i) + 1);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void CZephraDoc::ApplyAirplaneStyles(CSODefCalcAirplane& calc) {
+    CSODefAttrAirplane* attr = calc.GetModifiableAirplaneAttributes();
+    if (attr == nullptr) {
+        return;
+    }
+    attr->ClearItemMode(4);
+    attr->ClearItemMode(5);
+    attr->SetItemStyle(3, PageStyle(m_settings.m_crFill));
+    attr->SetItemStyle(CSODefAttrBase::kDisplayStyleItem, PageStyle(m_settings.m_crAirplane));
+    attr->SetItemStyle(2, PageStyle(m_settings.m_crAirplane));
+    attr->SetItemStyle(7, PageStyle(0x000000));
+    for (std::size_t i = 0; i < kJetBlastContourColours.size(); ++i) {
+        attr->m_styleSet.m_styles[i] = PageStyle(kJetBlastContourColours[i]);
+    }
+    attr->m_styleSet.m_value = 0;
+    for (SSODefGadgetEntry& entry : attr->m_gadgets.m_entries) {
+        entry.subItemStyles[3] = PageStyle(kGadgetOutline);
+        entry.subItemStyles[2] = PageStyle(kGadgetDetails);
+        entry.subItemStyles[1] = PageStyle(kGadgetOutline);
+    }
+}
+
+void CZephraDoc::ApplyHelicopterStyles(CSODefCalcHelicopter& calc) {
+    auto* attr = dynamic_cast<CSODefAttrHelicopter*>(calc.GetModifiableAttributes());
+    if (attr == nullptr) {
+        return;
+    }
+    attr->ClearItemMode(4);
+    attr->ClearItemMode(5);
+    attr->SetItemStyle(3, PageStyle(m_settings.m_crFill));
+    attr->SetItemStyle(CSODefAttrBase::kDisplayStyleItem, PageStyle(m_settings.m_crAirplane));
+    attr->SetItemStyle(2, PageStyle(m_settings.m_crAirplane));
+    attr->SetItemStyle(7, PageStyle(0x000000));
+}

@@ -1,0 +1,144 @@
+// The general page of an airplane: the plan view (with the front and side elevations when the data
+// holds them) and its overall dimensions, above the airplane data table.
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "document/zephra_doc.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/matrix3d.h"
+#include "geometry/unit_client.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/data_airplane.h"
+
+namespace {
+
+constexpr std::uint64_t kHasSideElevation = 0x400000;
+constexpr std::uint64_t kHasFrontElevation = 0x800000;
+constexpr double kDimensionTextPoints = -10.0;  // negative: a size in points
+constexpr int kValuePart = 16;
+
+struct SExtents {
+    CQM2DPoint min;
+    CQM2DPoint max;
+};
+
+// The box of all entities; false for a block that draws nothing (its box would be +-DBL_MAX).
+bool Extents(const CBlockDescriptor& block, SExtents& extents) {
+    if (block.IsEmpty()) {
+        return false;
+    }
+    block.GetExtents(extents.min, extents.max);
+    return std::isfinite(extents.min.x) && std::isfinite(extents.max.x) && extents.min.x <= extents.max.x &&
+           extents.min.y <= extents.max.y;
+}
+
+void Rotate(CBlockDescriptor& block, double angle) {
+    CMatrix3D rotation;
+    rotation.SetIdentity();
+    rotation.RotateZ(angle);
+    block.Transform(rotation);
+}
+
+void Move(CBlockDescriptor& block, double dx, double dy) {
+    CMatrix3D move;
+    move.ResetToTranslation(dx, dy);
+    block.Transform(move);
+}
+
+}  // namespace
+
+bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
+    const auto* data =
+        m_airplanes.empty() ? nullptr : dynamic_cast<const CSODefDataAirplane*>(m_airplanes.front().get());
+    if (data == nullptr) {
+        return BuildAirplaneDataTable(table, false);
+    }
+    {
+        CSODefCalcAirplane calc(*data, 1);
+        ApplyAirplaneStyles(calc);
+        CSODefCadAirplane cad(&calc);
+        CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
+        SCadStyle annotationStyle;  // the default style with the annotation colour's index as first code
+        annotationStyle.code1 = ColorIndex(m_crAnnotation);
+
+        attr.SetDisplayMode(1);
+        CBlockDescriptor plan;
+        cad.DrawView(plan, true);
+        const double arrow = data->GetValue(10, kValuePart) / 30.0;
+        const std::uint64_t flags = data->m_objectInfo.Flags;
+        const bool threeViews = (flags & kHasSideElevation) != 0 && (flags & kHasFrontElevation) != 0;
+
+        if (threeViews) {
+            Rotate(plan, std::numbers::pi / 2.0);
+            SExtents e1;
+            if (Extents(plan, e1)) {
+                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, 0.0, e1.min.y, 0.0,
+                                e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
+            } else {
+                e1 = {CQM2DPoint(0.0, 0.0), CQM2DPoint(0.0, 0.0)};
+            }
+
+            attr.SetDisplayMode(2);
+            CBlockDescriptor front;
+            cad.DrawView(front, true);
+            SExtents e2;
+            const bool frontShown = Extents(front, e2);
+            if (frontShown) {
+                CQM2DPoint g2min;
+                CQM2DPoint g2max;
+                front.GetGeometryExtents(g2min, g2max);
+                front.AddLineXY(annotationStyle, std::string(), 0.8 * e2.min.x, 0.0, 0.8 * e2.max.x, 0.0);
+                DrawDimensionXY(FormatLength(0, 2.0 * data->GetValue(18, kValuePart)), front, e2.min.x,
+                                1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
+                                arrow);
+                Move(front, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
+            }
+
+            attr.SetDisplayMode(3);
+            CBlockDescriptor side;
+            cad.DrawView(side, true);
+            CBlockDescriptor mirrored;
+            side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
+            side = std::move(mirrored);
+            SExtents e3;
+            const bool sideShown = Extents(side, e3);
+            if (sideShown) {
+                const double full = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+                const double empty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
+                side.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
+                // An empty tail height the library lacks (stored as 0) reads "-", as in the table.
+                const std::string emptyText = empty == 0.0 ? std::string("-") : FormatLength(0, empty);
+                DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), side, 1.06 * e3.max.x, 0.0,
+                                1.06 * e3.max.x, e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
+                Move(side, 1.9 * e1.max.x, 0.9 * e1.min.y);
+            }
+
+            // The views in order plan, front, side; room for all of them at once.
+            if (page.IsEmpty()) {
+                page.Clear(plan.GetCount() + front.GetCount() + side.GetCount());
+            }
+            page.Append(plan, SCadStyle());
+            if (frontShown) {
+                page.Append(front, SCadStyle());
+            }
+            if (sideShown) {
+                page.Append(side, SCadStyle());
+            }
+        } else {
+            Rotate(plan, std::numbers::pi);
+            SExtents e;
+            if (Extents(plan, e)) {
+                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, e.min.x, 0.0, e.max.x,
+                                0.0, 1.1 * e.max.y, kDimensionTextPoints, arrow);
+                const double wx = data->GetValue(19, kValuePart);
+                const double wy = data->GetValue(18, kValuePart);
+                DrawDimensionXY(FormatLength(0, 2.0 * wy), plan, -wx, wy, -wx, -wy, 1.3 * e.max.x,
+                                kDimensionTextPoints, arrow);
+            }
+            page = std::move(plan);
+        }
+    }
+    return BuildAirplaneDataTable(table, false);
+}

@@ -1,0 +1,331 @@
+// The general page of the sample airplanes as a whole: the page model against reviewed dumps, the
+// PDF's text through pdftotext, the figures by their labels, and the units the user chose.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <regex>
+#include <vector>
+
+#include "document/tests/page_fixture.h"
+#include "document/vpe_engine.h"
+#include "document/vpe_table.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/matrix3d.h"
+#include "geometry/testing/block_dump.h"
+#include "platform/printengine/model_dump.h"
+#include "platform/printengine/pdf/pdf_writer.h"
+#include "platform/printengine/testing/tool_output.h"
+#include "platform/printengine/tests/golden_file.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/object_repository.h"
+
+namespace {
+
+using namespace page_testing;
+
+class GeneralPage : public PageTest {
+protected:
+    // The PDF of the built pages as pdftotext reads it (layout kept, so labels and values share lines).
+    std::string PdfText(const std::string& name) {
+        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
+        printengine::PdfInfo info;
+        info.title = name;
+        info.author = "Zephra 3";
+        info.clock = [] { return std::chrono::system_clock::time_point(); };
+        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
+        EXPECT_TRUE(result.ok) << result.error;
+        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
+            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
+                                          "/" + name + "'");
+        }
+        return printengine::testing::RunTool("pdftotext -layout '" + pdf.string() + "' -");
+    }
+    // The line of the PDF text that holds the label, blanks squeezed.
+    static std::string LineOf(const std::string& text, const std::string& label) {
+        const std::size_t at = text.find(label);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const std::size_t end = text.find('\n', at);
+        const std::string line =
+            text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        return std::regex_replace(line, std::regex(" +"), " ");
+    }
+};
+
+// A drawing against its reviewed dump, numbers within a micrometre.
+void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {
+    const std::string actual = DumpBlock(block);
+    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ExpectMatchesGolden(actual, relative);
+        return;
+    }
+    const std::string expected = printengine::testing::ReadFile(GoldenPath(relative));
+    ASSERT_FALSE(expected.empty()) << "missing expected file " << relative;
+    EXPECT_EQ(CompareDumps(expected, actual, 1e-6), "") << relative;
+}
+
+// Every cell as the engine receives it, with the border code, joined flag and key that shape it.
+std::string DumpTable(const CVpeTable& table) {
+    std::string dump;
+    for (std::size_t r = 0; r < table.RowCount(); ++r) {
+        for (std::size_t c = 0; c < table.CellCount(static_cast<int>(r)); ++c) {
+            const SVpeTableCell& cell =
+                const_cast<CVpeTable&>(table).Cell(static_cast<int>(r), static_cast<int>(c));
+            dump += std::to_string(r) + " " + std::to_string(c) + " b" + std::to_string(cell.border) + " j" +
+                    std::to_string(cell.joined) + " k'" + cell.key + "' " + table.CellText(cell) + "\n";
+        }
+    }
+    return dump;
+}
+
+// Table rows as "label | unit | value ..." with the flag groups left out.
+std::vector<std::string> TableRows(CVpeTable& table) {
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < table.RowCount(); ++r) {
+        std::string row;
+        for (std::size_t c = 0; c < table.CellCount(static_cast<int>(r)); ++c) {
+            const std::string text = table.CellText(table.Cell(static_cast<int>(r), static_cast<int>(c)));
+            row += (c == 0 ? "" : " | ") + text.substr(text.find(']') + 1);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(GeneralPage, SampleA320MatchesTheReviewedDumps) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    Rebuild();
+    ASSERT_EQ(m_print->PageCount(), 1);
+    ExpectMatchesGolden(printengine::DumpModel(*m_print), "document/tests/golden/a320_general_page.txt");
+
+    // The builder's own output: the drawing block and the table before they are laid out.
+    CVpeDocumentEngine engine(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+    ExpectBlockMatchesGolden(drawing, "document/tests/golden/a320_general_drawing.txt");
+    ExpectMatchesGolden(DumpTable(table), "document/tests/golden/a320_general_table.txt");
+}
+
+TEST_F(GeneralPage, SampleA320FrameAndTitleLines) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    Rebuild();
+    const printengine::Page& page = m_print->GetPage(1);
+    const auto findText = [&](const std::string& shown) -> const printengine::PageObject* {
+        for (const printengine::PageObject& object : page.objects) {
+            if (object.text && object.text->shown == shown) {
+                return &object;
+            }
+        }
+        return nullptr;
+    };
+    const printengine::PageObject* title = findText("Zephra 3 - General");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->box, (printengine::PageBox{100, 100, 2000, 141}));
+    const printengine::PageObject* number = findText("Page 1 of 1");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->box.right, 2000);
+    EXPECT_EQ(number->text->align, printengine::TextAlign::kRight);
+    EXPECT_NE(findText("A320 - A320-200"), nullptr);
+    // Title rule at y 141 and footer rule three text lines above the bottom margin.
+    int rules = 0;
+    for (const printengine::PageObject& object : page.objects) {
+        if (object.kind == printengine::ObjectKind::kLine && object.points.size() == 2 &&
+            object.points[0] == (printengine::PagePoint{100, object.points[0].y}) &&
+            object.points[1].x == 2000) {
+            EXPECT_TRUE(object.points[0].y == 141 || object.points[0].y == 2747) << object.points[0].y;
+            ++rules;
+        }
+    }
+    EXPECT_EQ(rules, 2);
+    const auto logo = std::find_if(
+        page.objects.begin(), page.objects.end(),
+        [](const printengine::PageObject& o) { return o.kind == printengine::ObjectKind::kPicture; });
+    ASSERT_NE(logo, page.objects.end());
+    EXPECT_EQ(logo->box.left, 1620);
+    EXPECT_EQ(logo->box.top, 2762);
+    EXPECT_EQ(logo->box.Width(), 380);
+}
+
+TEST_F(GeneralPage, SampleA320PdfHoldsTheFiguresByTheirLabels) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    Rebuild();
+    const std::string text = PdfText("a320");
+    EXPECT_NE(text.find("Zephra 3 - General"), std::string::npos) << text;
+    EXPECT_NE(text.find("A320 - A320-200"), std::string::npos);
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Overall length", "(m) 37.57"},
+        {"Wingspan", "(m) 35.80"},
+        {"Tail height, full", "(m) 11.76"},
+        {"Tail height, empty", "(m) -"},
+        {"Wheelbase", "(m) 12.64"},
+        {"Nose to nose gear", "(m) 5.07"},
+        {"Cockpit to main gear center", "(m) -"},
+        {"Main gear span", "(m) 8.95"},
+        {"Engine span, outer", "(m) -"},
+        {"EASA OMGWS", "6.0-8.99 m"},
+        {"ICAO Designator", "A320"},
+        {"ICAO Wake Turbulence Category", "M"},
+        {"Nose gear angle, max", "(deg) 75.0"},
+        {"Nose gear turning radius, min", "(m) 13.09"},
+        {"Maximum Take-Off Weight (MTOW)", "(kg) 78,000"},
+        {"Seating capacity, max", "180"},
+    };
+    for (const auto& [label, value] : rows) {
+        const std::string line = LineOf(text, label);
+        EXPECT_NE(line.find(std::string(label) + " " + value), std::string::npos) << label << ": " << line;
+    }
+    // The dimension texts carry their unit.
+    for (const char* dimension : {"37.57 m", "35.80 m", "11.76 m"}) {
+        EXPECT_NE(text.find(dimension), std::string::npos) << dimension;
+    }
+    EXPECT_NE(text.find("Printed: 01/02/24 03:04:00"), std::string::npos);
+    EXPECT_NE(text.find("Version: 3.2.0.0/001"), std::string::npos);
+}
+
+TEST_F(GeneralPage, PoundsAndFeetAsTheUserChose) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->Settings().m_nWeightUnit = 1;
+    m_doc->Settings().m_nDistUnit = 2;
+    Rebuild();
+    const std::string text = PdfText("a320_imperial");
+    EXPECT_NE(LineOf(text, "Maximum Take-Off Weight (MTOW)").find("(lb*) 171,900"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("*Converted from kg value published by manufacturer."), std::string::npos);
+    EXPECT_NE(LineOf(text, "Overall length").find("(ft)"), std::string::npos);
+    // Every dimension text of the drawing ends in the unit.
+    CVpeDocumentEngine engine(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+    int dimensionTexts = 0;
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        if (entity.GetKind() == eText && entity.GetFlags() == 0x1800) {
+            EXPECT_TRUE(entity.GetText().ends_with(" ft")) << entity.GetText();
+            ++dimensionTexts;
+        }
+    }
+    EXPECT_EQ(dimensionTexts, 3);
+    // The footnote row is the last row, spans the table and is neither bold nor shaded.
+    const SVpeTableCell& footnote = table.Cell(static_cast<int>(table.RowCount()) - 1, 0);
+    EXPECT_EQ(footnote.text, "*Converted from kg value published by manufacturer.");
+    EXPECT_EQ(footnote.border, 3);
+    EXPECT_EQ(footnote.key, "5");  // after the five sections 0 to 4
+    EXPECT_NE(footnote.joined, 0);
+    EXPECT_EQ(footnote.styleFlags & 1, 0);
+    EXPECT_EQ(footnote.backgroundSet, 0);
+}
+
+// The views as the page draws them, each on its own, for the placement figures.
+struct SViewExtents {
+    CQM2DPoint planMin, planMax;  // plan turned by a quarter turn
+    CQM2DPoint frontMin, frontMax;
+    CQM2DPoint sideMin, sideMax;  // side view mirrored left to right
+};
+
+SViewExtents DrawViewsAlone(CZephraDoc& doc, const CSODefDataAirplane& data) {
+    CSODefCalcAirplane calc(data, 1);
+    doc.ApplyAirplaneStyles(calc);
+    CSODefCadAirplane cad(&calc);
+    SViewExtents extents;
+    CBlockDescriptor plan;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(1);
+    cad.DrawView(plan, true);
+    CMatrix3D turn;
+    turn.SetIdentity();
+    turn.RotateZ(std::numbers::pi / 2.0);
+    plan.Transform(turn);
+    plan.GetExtents(extents.planMin, extents.planMax);
+    CBlockDescriptor front;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(2);
+    cad.DrawView(front, true);
+    front.GetExtents(extents.frontMin, extents.frontMax);
+    CBlockDescriptor side;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
+    cad.DrawView(side, true);
+    side.Mirror(CBlockDescriptor::eMirrorAtYAxis);
+    side.GetExtents(extents.sideMin, extents.sideMax);
+    return extents;
+}
+
+// The ground lines of the page drawing: lines in the annotation style (colour index as first code).
+std::vector<SCadLine> GroundLines(const CBlockDescriptor& page, std::uint16_t annotationIndex) {
+    std::vector<SCadLine> lines;
+    for (const CCadEntity& entity : page.GetEntities()) {
+        if (entity.GetKind() == eLine && entity.GetPenStyle().index == -1 &&
+            entity.GetPenStyle().code1 == annotationIndex) {
+            lines.push_back(entity.GetGeometry().line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(GeneralPage, ThreeViewsArePlacedBesideThePlan) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    const auto& data = dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front());
+    const SViewExtents alone = DrawViewsAlone(*m_doc, data);
+    CVpeDocumentEngine engine(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+    const std::vector<SCadLine> ground = GroundLines(drawing, m_doc->ColorIndex(m_doc->m_crAnnotation));
+    ASSERT_EQ(ground.size(), 2u);
+    // The front view is shifted 1.8 times the plan's largest x to the right and its ground line lies
+    // 1.2 times its height below the plan's top; the side view is shifted 1.9 times the plan's
+    // largest x and its ground line lies at 0.9 times the plan's lowest y.
+    EXPECT_NEAR(ground[0].fromX, 1.8 * alone.planMax.x + 0.8 * alone.frontMin.x, 1e-9);
+    EXPECT_NEAR(ground[0].toX, 1.8 * alone.planMax.x + 0.8 * alone.frontMax.x, 1e-9);
+    EXPECT_NEAR(ground[0].fromY, alone.planMax.y - 1.2 * alone.frontMax.y, 1e-9);
+    EXPECT_NEAR(ground[1].fromX, 1.9 * alone.planMax.x + alone.sideMin.x, 1e-9);
+    EXPECT_NEAR(ground[1].toX, 1.9 * alone.planMax.x + 1.06 * alone.sideMax.x, 1e-9);
+    EXPECT_NEAR(ground[1].fromY, 0.9 * alone.planMin.y, 1e-9);
+}
+
+TEST_F(GeneralPage, OneViewBitGivesThePlanAlone) {
+    auto data = std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(CVehHandle(kA320)));
+    ASSERT_NE(data, nullptr);
+    const std::uint64_t saved = data->m_objectInfo.Flags;
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    for (const std::uint64_t bit : {0x400000ull, 0x800000ull}) {
+        data->m_objectInfo.Flags = (saved & ~0xC00000ull) | bit;
+        CVpeDocumentEngine engine(*m_print);
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+        std::vector<std::string> texts;
+        for (const CCadEntity& entity : drawing.GetEntities()) {
+            if (entity.GetKind() == eText && entity.GetFlags() == 0x1800) {
+                texts.push_back(entity.GetText());
+            }
+        }
+        EXPECT_EQ(texts, (std::vector<std::string>{"37.57 m", "35.80 m"})) << bit;
+        EXPECT_TRUE(GroundLines(drawing, m_doc->ColorIndex(m_doc->m_crAnnotation)).empty());
+        // Turned by a half turn: the nose points to -x, the plan spans the wing both ways.
+        CQM2DPoint min;
+        CQM2DPoint max;
+        drawing.GetExtents(min, max);
+        EXPECT_LT(min.x, -17.0);
+        EXPECT_GT(max.y, 17.9);
+    }
+    data->m_objectInfo.Flags = saved;
+}
+
+TEST_F(GeneralPage, Sample737NoseGearTurningRadius) {
+    ASSERT_TRUE(m_doc->SelectObject(kB737, false));
+    CVpeDocumentEngine engine(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+    const std::vector<std::string> rows = TableRows(table);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Nose gear turning radius, min | (m) | 15.95"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Nose gear angle, max | (deg) | 78.0"), rows.end());
+}
+
+}  // namespace
