@@ -5,6 +5,7 @@
 #include "document/object_use.h"
 #include "geometry/unit_client.h"
 #include "services/app_environment.h"
+#include "vehicles/cad/cad_helicopter.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/library_texts.h"
@@ -51,6 +52,9 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     };
     m_pageBuilders[PAGE_HELICOPTER] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildHelicopterPage(page, table);
+    };
+    m_helicopterDrawer = [](CSODefCalcHelicopter& calc, CBlockDescriptor& block) {
+        (void)CSODefCadHelicopter(calc).DrawAllLayers(block, true);
     };
 }
 
