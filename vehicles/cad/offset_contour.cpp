@@ -95,7 +95,8 @@ public:
         }
         if (!m_afterArc) {
             const double turn = CQMAngle(m_prevDir).GetDifference(CQMAngle(dir));
-            if (!(turn < 0.0) && SweepBelowPi(m_prevDir, dir)) {
+            // A straight continuation needs no join: a zero-length arc would read as a full circle.
+            if (!(turn < 0.0) && Distance(m_current, start) > kJoinGap && SweepBelowPi(m_prevDir, dir)) {
                 AddArc(m_current, m_prevDir, start, a);
             }
         } else if (Distance(m_current, start) > kJoinGap && SweepBelowPi(m_prevDir, dir)) {
