@@ -8,13 +8,8 @@
 
 namespace {
 
-struct SClearanceCacheValue {
-    CBlockDescriptor outline;
-    CPoint2D anchor;
-};
-
 struct SClearanceCache {
-    std::map<SClearanceCacheKey, SClearanceCacheValue> entries;
+    std::map<SClearanceCacheKey, SClearanceOutline> entries;
     std::uint64_t generation = 0;
     SClearanceCacheCounters counters;
 };
@@ -43,7 +38,7 @@ bool SClearanceCacheKey::operator<(const SClearanceCacheKey& other) const {
                            std::bit_cast<std::uint64_t>(other.parameter));
 }
 
-const CBlockDescriptor* LookupClearanceOutline(const SClearanceCacheKey& key, CPoint2D& anchor) {
+const SClearanceOutline* LookupClearanceOutline(const SClearanceCacheKey& key) {
     SClearanceCache& cache = Cache();
     ++cache.counters.lookups;
     const auto it = cache.entries.find(key);
@@ -51,15 +46,13 @@ const CBlockDescriptor* LookupClearanceOutline(const SClearanceCacheKey& key, CP
         return nullptr;
     }
     ++cache.counters.hits;
-    anchor = it->second.anchor;
-    return &it->second.outline;
+    return &it->second;
 }
 
-void StoreClearanceOutline(const SClearanceCacheKey& key, const CBlockDescriptor& outline,
-                           const CPoint2D& anchor) {
+void StoreClearanceOutline(const SClearanceCacheKey& key, SClearanceOutline outline) {
     SClearanceCache& cache = Cache();
     ++cache.counters.stores;
-    cache.entries[key] = SClearanceCacheValue{outline, anchor};
+    cache.entries[key] = std::move(outline);
 }
 
 SClearanceCacheCounters GetClearanceCacheCounters() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
 #include "geometry/point2d.h"
 
 struct SClearanceCacheKey {
@@ -29,8 +30,14 @@ struct SClearanceCacheCounters {
     std::size_t entries = 0;
 };
 
-// The cached outline and anchor; null on a miss.
-const CBlockDescriptor* LookupClearanceOutline(const SClearanceCacheKey& key, CPoint2D& anchor);
-void StoreClearanceOutline(const SClearanceCacheKey& key, const CBlockDescriptor& outline,
-                           const CPoint2D& anchor);
+// A built outline: its lines, the same chained into one path, and the label anchor.
+struct SClearanceOutline {
+    CBlockDescriptor outline;
+    CCadPolyLine path;
+    CPoint2D anchor;
+};
+
+// The stored outline of the key; null on a miss. Valid until the next store or emptying.
+const SClearanceOutline* LookupClearanceOutline(const SClearanceCacheKey& key);
+void StoreClearanceOutline(const SClearanceCacheKey& key, SClearanceOutline outline);
 SClearanceCacheCounters GetClearanceCacheCounters();

@@ -63,6 +63,32 @@ void FindTopAndCrossing(const std::vector<CQM2DLocation>& r, double h, std::size
     }
 }
 
+// The points with every point dropped that lies on the line through its kept predecessor and its
+// successor (the straight runs of the traced grid contour). The curve is the same, and the thinning
+// after it has far fewer points to test.
+std::vector<CQM2DLocation> WithoutCollinearPoints(const std::vector<CQM2DLocation>& points) {
+    constexpr double kOnLine = 1e-9;  // metres off the line that still count as on it
+    if (points.size() < 3) {
+        return points;
+    }
+    std::vector<CQM2DLocation> kept;
+    kept.reserve(points.size());
+    kept.push_back(points.front());
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+        const CQM2DLocation& p = kept.back();
+        const CQM2DLocation& q = points[i];
+        const CQM2DLocation& r = points[i + 1];
+        const double cross = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+        const double length = std::hypot(r.x - p.x, r.y - p.y);
+        const bool between = (q.x - p.x) * (r.x - q.x) + (q.y - p.y) * (r.y - q.y) >= 0.0;
+        if (!(between && std::fabs(cross) <= kOnLine * length)) {
+            kept.push_back(q);
+        }
+    }
+    kept.push_back(points.back());
+    return kept;
+}
+
 SClearanceCacheKey CacheKey(const CSODefObjectInfo& info, const std::array<float, 4>& set, double parameter) {
     SClearanceCacheKey key;
     key.handleId = info.Handle.GetId();
@@ -121,7 +147,7 @@ bool CSODefCadAirplane::BuildClearanceOutline(const std::array<float, 4>& cleara
         }
     }
     std::vector<CQM2DLocation> a;
-    ApproxCurveLocations(s, a, kEnvelopeCell);
+    ApproxCurveLocations(WithoutCollinearPoints(s), a, kEnvelopeCell);
     if (a.empty()) {
         return false;
     }
@@ -181,18 +207,17 @@ bool CSODefCadAirplane::DrawClearanceOutline(CBlockDescriptor& target) const {
         return true;
     }
     const SClearanceCacheKey key = CacheKey(Data().m_objectInfo, set, Attr().m_clearanceOutline);
-    CBlockDescriptor outline;
-    CPoint2D anchor;
-    const CBlockDescriptor* cached = LookupClearanceOutline(key, anchor);
-    if (cached != nullptr) {
-        outline = *cached;
-    } else if (!BuildClearanceOutline(set, outline, anchor)) {
-        return false;
+    const SClearanceOutline* cached = LookupClearanceOutline(key);
+    SClearanceOutline built;
+    if (cached == nullptr) {
+        if (!BuildClearanceOutline(set, built.outline, built.anchor) ||
+            !built.outline.ToPolyLine(built.path)) {
+            return false;
+        }
     }
-    CCadPolyLine path;
-    if (!outline.ToPolyLine(path)) {
-        return false;
-    }
+    const SClearanceOutline& outline = cached != nullptr ? *cached : built;
+    const CCadPolyLine& path = outline.path;
+    const CPoint2D& anchor = outline.anchor;
     if (fill.HasFill()) {
         target.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
     } else {
@@ -211,8 +236,8 @@ bool CSODefCadAirplane::DrawClearanceOutline(CBlockDescriptor& target) const {
         target.AddTextLeft(1.0, CQM2DPoint(anchor.x, -anchor.y), 0.0, name, labels, std::string());
     }
     target.SetLayerText(EntryLayerText(item));
-    if (cached == nullptr && !outline.IsEmpty()) {
-        StoreClearanceOutline(key, outline, anchor);
+    if (cached == nullptr && !built.outline.IsEmpty()) {
+        StoreClearanceOutline(key, std::move(built));
     }
     return true;
 }
