@@ -323,3 +323,25 @@ TEST(AirplanePaths, SweptAreasOfAnEmptyEnvelope) {
     EXPECT_TRUE(cad.DrawSweptArea(empty, engines, areas));
     EXPECT_TRUE(areas.empty());
 }
+
+TEST(SharedPathSlots, PolylinesPerGroupKeyAndEmptyEnvelopes) {
+    SPathAirplane airplane;
+    airplane.Place(0.0, 0.0, 0.0, 0);
+    airplane.Place(10.0, 0.0, 0.0, 0);
+    airplane.Place(20.0, 5.0, 0.2, 0);
+    airplane.Place(30.0, 0.0, 0.0, 1);  // seen at one pose only
+    std::vector<CCadPolyLineWithAttrPtr> out;
+    ASSERT_TRUE(DefaultGetPolylines(*airplane.calc, airplane.context, Entry(200, 1), 0, out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0]->GetGroupId(), 0);
+    EXPECT_NEAR(out[0]->GetLastPoint().x, 20.0, 1e-6);
+    out.clear();
+    EXPECT_FALSE(DefaultGetPolylines(*airplane.calc, airplane.context, Entry(200, 1), 1, out));
+    EXPECT_FALSE(DefaultGetPolylines(*airplane.calc, airplane.context, Entry(200, 1), 7, out));
+    EXPECT_TRUE(out.empty());
+
+    CSODefCadAirplane cad(airplane.calc.get());
+    std::vector<CCadAreaWithAttrPtr> areas;
+    EXPECT_TRUE(cad.DrawSweptArea(CSim5Envelope(), Entry(47, 1), areas));  // shared body: no poses
+    EXPECT_TRUE(areas.empty());
+}
