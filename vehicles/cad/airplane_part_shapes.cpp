@@ -61,8 +61,6 @@ const SSODefJetBlastEntry* FindJetBlastOfType(const CSODefJetBlastTable& table, 
 
 bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& entry,
                                      const CSim5Envelope* envelope, SPartShape& out) {
-    (void)part;
-    (void)envelope;  // the envelope sweeps the shape through its own poses
     if (!IsAcceptedCode(entry.code) || entry.state == 0 || !HasDefinedStyle(EntryPen(entry)) ||
         EntryLayerText(entry).empty()) {
         return false;
@@ -129,6 +127,17 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     out.anchorPoints = {start, end, CQM2DPoint((start.x + end.x) / 2.0, (start.y + end.y) / 2.0)};
     out.labelPoints = {start, end};
     out.labelHeight = std::max(0.0, out.value);
+    if (envelope != nullptr) {
+        // Swept: the contour's two ends placed at every recorded pose of the part, as the
+        // cross-sections of a strip.
+        SSim5Pose pose;
+        for (bool restart = true; envelope->NextPose(restart, part, pose); restart = false) {
+            const CQM2DPoint origin(pose.location.x, pose.location.y);
+            const CQM2DPoint a = start.GetGlobal(pose.location.heading, origin);
+            const CQM2DPoint b = end.GetGlobal(pose.location.heading, origin);
+            out.posePoints.push_back({a.x, a.y, b.x, b.y, SEnvSurfacePoints::kDrawCrossSection});
+        }
+    }
     if (entry.displayVariant == 1) {
         CBlockDescriptor mirrored;
         out.shape.MirrorTo(CBlockDescriptor::eMirrorAtXAxis, mirrored);

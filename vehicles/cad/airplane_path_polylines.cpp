@@ -144,7 +144,8 @@ bool CSODefCadAirplane::BuildTracePolylines(CSODefCadPathContext& context, const
         return false;
     }
     bool built = false;
-    for (const auto& [key, points] : groups) {
+    for (const auto& [key, group] : groups) {
+        const std::vector<CPoint3D>& points = group;  // a lambda cannot capture a structured binding
         if (points.size() < 2) {
             continue;
         }

@@ -127,3 +127,19 @@ TEST(AirplanePartShapes, RefusedItemsAndClearanceContours) {
     EXPECT_NEAR(lo.y, -(17.90 + airplane.calc->GetClearance(47)), 0.05);
     EXPECT_EQ(one.swapEnds, 1);
 }
+
+TEST(AirplanePartShapes, SweptClearanceCollectsTheEndsAtEveryPose) {
+    SShapeAirplane airplane;
+    CSODefCadAirplane cad(airplane.calc.get());
+    CSim5Envelope envelope;
+    for (int i = 0; i < 3; ++i) {
+        SSim5Pose pose;
+        pose.location = CQM2DLocation(10.0 * i, 0.0, 0.0);
+        envelope.poses[16].push_back(pose);
+    }
+    SPartShape shape;
+    ASSERT_TRUE(cad.GetPartShape(16, Item(47), &envelope, shape));
+    ASSERT_EQ(shape.posePoints.size(), 3u);
+    EXPECT_NEAR(shape.posePoints[2].x1 - shape.posePoints[0].x1, 20.0, 1e-9);
+    EXPECT_NEAR(shape.posePoints[0].x1, shape.anchorPoints[0].x, 1e-9);
+}
