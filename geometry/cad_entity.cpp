@@ -358,3 +358,21 @@ double CCadEntity::FarthestPoint(const CQM2DPoint& point, CQM2DPoint& result) co
     }
     return FarthestPointOnSegment(point, GetStartPoint(), GetEndPoint(), result);
 }
+
+bool CCadEntity::SetLineStart(const CQM2DPoint& point) {
+    if (m_geometry.kind != eLine) {
+        return false;
+    }
+    m_geometry.line.fromX = point.x;
+    m_geometry.line.fromY = point.y;
+    return true;
+}
+
+bool CCadEntity::SetLineEnd(const CQM2DPoint& point) {
+    if (m_geometry.kind != eLine) {
+        return false;
+    }
+    m_geometry.line.toX = point.x;
+    m_geometry.line.toY = point.y;
+    return true;
+}

@@ -74,6 +74,9 @@ public:
     // texts, inserts, areas and the empty entity. All parts defined.
     CQM2DPoint GetStartPoint() const;
     CQM2DPoint GetEndPoint() const;
+    // Move the start or the end of a line in place; false, with nothing changed, for other kinds.
+    bool SetLineStart(const CQM2DPoint& point);
+    bool SetLineEnd(const CQM2DPoint& point);
     // Scales about the origin. Mirroring (a negative factor) keeps arcs running the same way on the
     // page, mirrors ellipse angles and swaps left and right alignment of texts; texts themselves
     // are never mirrored.

@@ -25,6 +25,7 @@ constexpr int kExtraKey = 4;
 constexpr int kSecondExtraKey = 5;
 constexpr int kWheelKey = 7;
 constexpr std::uint16_t kSecondLayerCode = 0xFFFE;
+constexpr std::uint64_t kBlockSetFlag = 0x1000000;  // the library holds the airplane's block set
 
 CMatrix3D Translation(double x, double y) {
     CMatrix3D m;
@@ -84,7 +85,11 @@ bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
     }
     switch (EffectiveMode()) {
         case 1:
+            return DrawPlanView(target, expand);
         case 4:  // the block-reference view is drawn only by reference; expanded it is the plan
+            if (!expand && (Data().m_objectInfo.Flags & kBlockSetFlag) != 0) {
+                return DrawBlockReferenceView(target);
+            }
             return DrawPlanView(target, expand);
         case 2:
             return DrawFrontElevation(target, expand);
@@ -101,6 +106,9 @@ bool CSODefCadAirplane::DrawFullView(CBlockDescriptor& target, bool expand) cons
         return DrawServiceView(target, expand);
     }
     if (mode == 4) {
+        if ((Data().m_objectInfo.Flags & kBlockSetFlag) != 0) {
+            return DrawBlockReferenceView(target);
+        }
         return DrawPlanView(target, expand);
     }
     return DrawView(target, expand);

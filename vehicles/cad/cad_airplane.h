@@ -5,12 +5,18 @@
 // modifiable calculation object, which must outlive it and stays posed while it draws.
 #pragma once
 
+#include <array>
+#include <map>
 #include <vector>
 
 #include "geometry/block_descriptor.h"
+#include "geometry/cad_with_attr.h"
 #include "geometry/matrix3d.h"
+#include "geometry/path_segment.h"
 #include "vehicles/cad/cad_callbacks.h"
+#include "vehicles/cad/cad_path_context.h"
 #include "vehicles/calc/calc_airplane.h"
+#include "vehicles/calc/sim5_envelope.h"
 
 class CSODefCadAirplane : public CSODefCadVehicle, public CSODefGadgetCadCallb, public ICSODefCadBase {
 public:
@@ -25,8 +31,9 @@ public:
 
     const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
     const CSODefObjectInfo* GetObjectHandle() const override;
-    // The outline test belongs to the hit-test code, which this object does not carry yet.
-    bool IsPointInside(const CQM2DPoint&) const override { return false; }
+    // Whether the point lies in the box of the stored plan outline placed by the body matrix;
+    // false everywhere when there is no plan outline (airplane_hit_test.cpp).
+    bool IsPointInside(const CQM2DPoint& point) const override;
 
     // The view of the display mode (a positive alternate-view setting forces mode 4, which draws
     // the plan). Nothing is drawn (true) unless the attribute object is ready to draw (state 2).
@@ -48,6 +55,42 @@ public:
     // layers without placing them. False on a read-only drawing.
     bool DrawAtMaxSteering(CBlockDescriptor& target);
 
+    // The clearance outline of attribute item 130 around the airplane, in its own frame
+    // (clearance_outline.cpp). True also when nothing is to be drawn; false for an unset
+    // clearance set or an outline that cannot be built.
+    bool DrawClearanceOutline(CBlockDescriptor& target) const;
+    // The closed outline (lines only) for the clearances (front, outline, side, rear) and the
+    // label anchor; false when it cannot be built.
+    bool BuildClearanceOutline(const std::array<float, 4>& clearances, CBlockDescriptor& outline,
+                               CPoint2D& anchor) const;
+
+    // Display mode 4 by reference: inserts of the block set placed by the part matrices, then the
+    // overlays (cad_airplane_block_view.cpp). Appends to the target; always true.
+    bool DrawBlockReferenceView(CBlockDescriptor& target) const;
+
+    // --- Path drawings (airplane_path_polylines.cpp, airplane_path_styles.cpp) ----------------
+    // Traced paths of the entry's points over the context's placements of one step.
+    bool GetPolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
+                      std::vector<CCadPolyLineWithAttrPtr>& out);
+    bool DrawClearanceZone(CSODefCadPathContext& context, const CSODefSxeUserData& entry, int step,
+                           std::vector<CCadAreaWithAttrPtr>& areas);
+    bool DrawSweptArea(const CSim5Envelope& envelope, const CSODefSxeUserData& entry,
+                       std::vector<CCadAreaWithAttrPtr>& areas);
+    bool ApplyStyles(const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas,
+                     std::vector<CCadPolyLineWithAttrPtr>& polylines);
+    // The shape of a dimension or clearance item (airplane_part_shapes.cpp).
+    bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* envelope,
+                      SPartShape& out);
+
+    bool BuildEdgePolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
+                            std::vector<CCadPolyLineWithAttrPtr>& out);
+    bool BuildTracePolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
+                             std::vector<CCadPolyLineWithAttrPtr>& out);
+    bool BuildTrackPolyline(CSODefCadPathContext& context, const CSODefSxeUserData& entry,
+                            std::vector<CCadPolyLineWithAttrPtr>& out);
+    bool BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
+                                 const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas);
+
     // Plan layers, each into its own block.
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
@@ -67,6 +110,13 @@ private:
                         const SCadStyle& pen) const;
     void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
     bool DrawElevation(int element, CBlockDescriptor& target, bool expand) const;
+    bool IsBlockModeActive() const;
+    // The placements of one step of the calculation object's unit, each asked for the entry's
+    // points; the visitor gets the placement and the points by group key. False without a
+    // modifiable calculation object.
+    template <class Visitor>
+    bool WalkStepPoints(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
+                        Visitor&& visit);
 
     CSODefCalcAirplane* m_pModifiableCalc;  // null when built read-only
     const CSODefCalcAirplane* m_pCalc;      // always set

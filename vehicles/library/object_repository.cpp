@@ -76,9 +76,19 @@ std::shared_ptr<CSODefDataBase> LoadFromLibrary(CVehHandle handle, std::string& 
 
 }  // namespace
 
+static std::uint64_t& RepositoryGeneration() {
+    static std::uint64_t generation = 0;
+    return generation;
+}
+
 void ClearObjectRepository() {
     DataCache().clear();
     HeaderCache().clear();
+    ++RepositoryGeneration();
+}
+
+std::uint64_t GetObjectRepositoryGeneration() {
+    return RepositoryGeneration();
 }
 
 std::shared_ptr<CSODefDataBase> GetDataByHandle(CVehHandle handle) {

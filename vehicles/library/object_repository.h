@@ -7,6 +7,7 @@
 // or reopening the library empties the caches (objects already handed out stay valid).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ std::shared_ptr<CSODefDataBase> GetDataByHandle(CVehHandle handle, std::string& 
 // Forgets every cached object and header. The library reader calls it when it closes or opens a
 // library, so that objects of the old file are not served for the new one.
 void ClearObjectRepository();
+// Counts the ClearObjectRepository calls: a cache of results computed from loaded objects compares
+// it to know that an object id may now name other data.
+std::uint64_t GetObjectRepositoryGeneration();
 
 // A copy of the object's header; false when there is none.
 bool GetObjectInfoByHandle(CVehHandle handle, CSODefObjectInfo& header);

@@ -1,0 +1,21 @@
+// Whether a point lies inside the airplane: the box of its stored plan outline, placed by the body
+// matrix of the current pose.
+#include "geometry/box2d.h"
+#include "vehicles/cad/cad_airplane.h"
+
+namespace {
+
+constexpr int kPlanElement = 1;
+constexpr int kOutlineView = 5;
+
+}  // namespace
+
+bool CSODefCadAirplane::IsPointInside(const CQM2DPoint& point) const {
+    SBox2D box;  // the single point (0, 0) unless the plan outline gives its extent
+    if (Data().m_drawings.Contains(kPlanElement, kOutlineView)) {
+        Data().m_drawings.Find(kPlanElement, kOutlineView).GetExtent2D(box);
+    }
+    std::vector<CPoint2D> polygon = box.ToPolygon();
+    TransformPoints(polygon, Pose().body);
+    return IsPointInPolygon(polygon, CPoint2D(point.x, point.y));
+}

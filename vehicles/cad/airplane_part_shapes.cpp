@@ -1,0 +1,164 @@
+// The shape of one dimension or clearance item of the airplane, in the airplane's own frame, with
+// the points its dimensions and labels are placed at: the jet-blast contours (codes 11 and 12), the
+// clearance contours around the half outline (42 to 50) and stored drawings for the other codes.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/block_arc.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/entry_attributes.h"
+#include "vehicles/cad/offset_contour.h"
+
+namespace {
+
+constexpr int kHalfOutlineElement = 7;
+constexpr int kSecondChainElement = 6;
+constexpr int kOutlineView = 5;
+constexpr std::size_t kImpactXOffset = 4;  // head f32: x of the contour's far end
+constexpr double kJetBlastScale = 1.5;
+
+bool IsAcceptedCode(int code) {
+    return (code >= 10 && code <= 99) || (code >= 200 && code <= 249) || (code >= 300 && code <= 324);
+}
+
+bool IsClearanceCode(int code) {
+    return code == 42 || code == 43 || code == 44 || code == 46 || (code >= 47 && code <= 50);
+}
+
+bool HasDefinedStyle(const SCadStyle& style) {
+    return style.index >= 0 || style.mode >= 0;
+}
+
+// Arcs replaced by chords within the tolerance; everything else copied.
+CBlockDescriptor ArcsAsChords(const CBlockDescriptor& source, double tolerance) {
+    CBlockDescriptor out;
+    for (const CCadEntity& entity : source.GetEntities()) {
+        if (entity.GetKind() != eArc) {
+            out.AddEntity(entity);
+            continue;
+        }
+        std::vector<CQM2DPoint> points;
+        CBlockDescriptorArc(entity.GetGeometry().arc).StrikeToPoints(points, tolerance);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            out.AddLine(points[i - 1], points[i], SCadStyle(), std::string());
+        }
+    }
+    return out;
+}
+
+const SSODefJetBlastEntry* FindJetBlastOfType(const CSODefJetBlastTable& table, int type) {
+    for (const SSODefJetBlastEntry& entry : table.entries) {
+        if (entry.GetSetting() == type) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                     const CSim5Envelope* envelope, SPartShape& out) {
+    if (!IsAcceptedCode(entry.code) || entry.state == 0 || !HasDefinedStyle(EntryPen(entry)) ||
+        EntryLayerText(entry).empty()) {
+        return false;
+    }
+    out.value = EntrySize(entry);
+    if (entry.code == 11 || entry.code == 12) {
+        const CSODefStyleSet& request = Attr().m_styleSet;
+        int type = 0;
+        if (!request.FindPair(entry.code == 11 ? 1 : 0, type) || type == 0) {
+            type = request.m_code;
+        }
+        const SSODefJetBlastEntry* blast = type == 0 ? nullptr : FindJetBlastOfType(Data().m_jetBlast, type);
+        if (blast == nullptr) {
+            return false;
+        }
+        const int element = (type == 3 ? 30 : type == 2 ? 20 : 10) + (entry.code == 11 ? 1 : 0);
+        bool found = false;
+        const CBlockDescriptor& stored = GetStoredDrawing(element, kOutlineView, &found);
+        if (!found) {
+            return false;
+        }
+        out.shape = ArcsAsChords(stored, std::max(0.01, out.value / 3.0));
+        const double impactX = static_cast<double>(blast->GetHeadFloat(kImpactXOffset));
+        if (!blast->distances.empty()) {
+            out.shape.AddLine(CQM2DPoint(impactX, static_cast<double>(blast->distances.front())),
+                              CQM2DPoint(impactX, static_cast<double>(blast->distances.back())), SCadStyle(),
+                              std::string());
+        }
+        for (const float station : blast->distances) {
+            out.labelPoints.emplace_back(impactX, static_cast<double>(station));
+        }
+        for (const auto& [x, y] : blast->contour) {
+            out.labelPoints.emplace_back(static_cast<double>(x), static_cast<double>(y));
+        }
+        out.scale = kJetBlastScale;
+        out.closed = 1;
+        return true;
+    }
+    if (!IsClearanceCode(entry.code)) {
+        bool found = false;
+        out.shape = GetStoredDrawing(entry.code, kOutlineView, &found);
+        return found;
+    }
+    if (m_pModifiableCalc == nullptr) {
+        return false;
+    }
+    const double distance = m_pModifiableCalc->GetClearance(entry.code);
+    if (!(distance > 0.0) && GetSubStyle(entry, 3).HasFill()) {
+        return false;
+    }
+    const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kOutlineView);
+    if (entry.code != 42 && distance > 0.0) {
+        if (!BuildOffsetContour(half, false, out.shape, distance)) {
+            return false;
+        }
+    } else {
+        if (half.IsEmpty()) {
+            return false;
+        }
+        out.shape = half;
+    }
+    const CQM2DPoint start = out.shape.GetEntity(0).GetStartPoint();
+    const CQM2DPoint end = out.shape.GetEntity(-1).GetEndPoint();
+    out.anchorPoints = {start, end, CQM2DPoint((start.x + end.x) / 2.0, (start.y + end.y) / 2.0)};
+    out.labelPoints = {start, end};
+    out.labelHeight = std::max(0.0, out.value);
+    if (envelope != nullptr) {
+        // Swept: the contour's two ends placed at every recorded pose of the part, as the
+        // cross-sections of a strip.
+        SSim5Pose pose;
+        for (bool restart = true; envelope->NextPose(restart, part, pose); restart = false) {
+            const CQM2DPoint origin(pose.location.x, pose.location.y);
+            const CQM2DPoint a = start.GetGlobal(pose.location.heading, origin);
+            const CQM2DPoint b = end.GetGlobal(pose.location.heading, origin);
+            out.posePoints.push_back({a.x, a.y, b.x, b.y, SEnvSurfacePoints::kDrawCrossSection});
+        }
+    }
+    if (entry.displayVariant == 1) {
+        CBlockDescriptor mirrored;
+        out.shape.MirrorTo(CBlockDescriptor::eMirrorAtXAxis, mirrored);
+        out.shape.Append(mirrored);
+        out.shape.AddLine(start, CQM2DPoint(start.x, -start.y), SCadStyle(), std::string());
+        out.shape.AddLine(end, CQM2DPoint(end.x, -end.y), SCadStyle(), std::string());
+        out.closed = 1;
+        if (!entry.positionValues.empty() &&
+            static_cast<std::uint16_t>(entry.positionValues.front()) != 0xFFFF) {
+            CBlockDescriptor second;
+            if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kOutlineView), true, second,
+                                   distance)) {
+                out.shape.Append(second);
+            }
+        }
+    } else if (entry.displayVariant == 2) {
+        out.shape.CloseOutline();
+    } else {
+        out.shape.Mirror(CBlockDescriptor::eMirrorAtXAxis);
+        out.shape.CloseOutline();
+        out.swapEnds = 1;
+    }
+    return true;
+}

@@ -1,0 +1,72 @@
+// Display mode 4 by reference: one insert per stored element of the block set (body, body variant,
+// nose gear, further gear groups), each placed by the part's matrix, so that whoever renders the
+// block resolves the names to the airplane's own block definitions; the overlays (jet blast,
+// clearance outline, engines and engine zones) are added as geometry.
+#include <string>
+
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/gadget_jetblast.h"
+#include "vehicles/library/entity_ref.h"
+
+namespace {
+
+constexpr int kBlockSetView = 201;
+constexpr int kBodyElement = 90;
+constexpr int kBodyVariantBase = 100;
+constexpr int kNoseGearElement = 80;
+constexpr int kFirstGearGroupElement = 81;
+constexpr int kBodyStyleKey = 8;
+constexpr double kOverlayLift = 0.2;
+
+}  // namespace
+
+bool CSODefCadAirplane::DrawBlockReferenceView(CBlockDescriptor& target) const {
+    const SAirplanePose& pose = Pose();
+    const CVehHandle handle = Data().m_objectInfo.Handle;
+    const auto insert = [&](int element, const CMatrix3D& placement) {
+        target.AddInsertMatrix(placement, CSODefEntityRef(handle, element, kBlockSetView), std::string(),
+                               SCadStyle());
+    };
+    if (Attr().m_showState == 2) {
+        insert(kBodyElement, pose.body);
+        const int variant = Attr().GetViewOptionValue();
+        const bool variantStored = variant != 0 && Data().m_drawings.Contains(kBodyVariantBase + variant, -1);
+        insert(variantStored ? kBodyVariantBase + variant : kBodyVariantBase, pose.body);
+        insert(kNoseGearElement, pose.noseGear);
+        int lastFound = 0;
+        for (std::size_t i = 0; i < pose.gearGroups.size(); ++i) {
+            const int element = kFirstGearGroupElement + static_cast<int>(i);
+            if (Data().m_drawings.Contains(element, -1)) {
+                lastFound = element;
+            }
+            insert(lastFound, pose.gearGroups[i]);
+        }
+        target.SetPenStyle(Style(kBodyStyleKey));
+        // The service vehicles around the airplane join here once their placement is drawn.
+    }
+
+    CMatrix3D overlay = pose.body;
+    if (overlay.GetTranslation().z != 0.0) {
+        overlay.Translate(0.0, 0.0, kOverlayLift);
+    }
+    CBlockDescriptor jetBlast;
+    CSODefGadgetCadJetblast(Data().m_jetBlast, *this).Draw(jetBlast, Attr().m_styleSet, false);
+    jetBlast.Transform(overlay);
+    CBlockDescriptor clearance;
+    DrawClearanceOutline(clearance);
+    clearance.Transform(overlay);
+    CBlockDescriptor zoneOutlines;
+    CBlockDescriptor zoneFills;
+    CBlockDescriptor engineOutlines;
+    CBlockDescriptor engineFills;
+    DrawEngineZones(zoneOutlines, zoneFills);
+    DrawEngineOutlines(engineOutlines, engineFills);
+    for (CBlockDescriptor* block : {&zoneOutlines, &zoneFills, &engineOutlines, &engineFills}) {
+        block->Transform(overlay);
+    }
+    for (CBlockDescriptor* block :
+         {&jetBlast, &clearance, &zoneFills, &engineFills, &zoneOutlines, &engineOutlines}) {
+        target.Append(*block);
+    }
+    return true;
+}
