@@ -41,18 +41,6 @@ std::int32_t EdgeMagnitude(std::int32_t edge) {
                                                             : std::abs(edge);
 }
 
-// The text split at each backslash-n pair; the part after the last pair is the last line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", start)) {
-        lines.push_back(text.substr(start, at - start));
-        start = at + 2;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
 }  // namespace
 
 void CVpePainter::SetArea(const SRect& area) {
@@ -396,7 +384,6 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     if (!AllFinite({text.x, text.y, text.width, text.height, text.rotation})) {
         return;
     }
-    const std::vector<std::string> lines = SplitLines(entity.GetText());
     std::int64_t points = 0;
     if (text.height > 0.0) {
         points = (static_cast<std::int64_t>(MapLength(text.height)) * 72) / 254;
@@ -405,14 +392,12 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     }
     m_engine.SetFont("Arial", static_cast<int>(points));
 
-    std::vector<std::string> shown;
-    shown.reserve(lines.size());
+    const std::size_t lineCount = SplitShownLines(entity.GetText());
     std::int32_t totalHeight = 0;
     std::int32_t widest = 0;
-    for (const std::string& line : lines) {
-        shown.push_back(std::string(kLinePrefix) + line);
-        const printengine::TextSize size = m_engine.Measure(
-            KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), shown.back(), false);
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const printengine::TextSize size = m_engine.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin,
+                                                            Coord::Auto(), Coord::Auto(), m_shown[i], false);
         totalHeight += size.height;
         widest = std::max(widest, size.width);
     }
@@ -445,9 +430,9 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     m_engine.SetRotation(SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi)));
 
     m_engine.Set(KeptPos::kLastBottom, top);
-    for (const std::string& line : shown) {
+    for (std::size_t i = 0; i < lineCount; ++i) {
         m_engine.WriteBox(left, KeptPos::kLastBottom, automaticRight ? Coord::Auto() : Coord(right),
-                          Coord::Auto(), line);
+                          Coord::Auto(), m_shown[i]);
     }
     const std::int32_t bottom = m_engine.Get(KeptPos::kLastBottom);
     Grow(PagePoint{left, top});
@@ -456,4 +441,24 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     } else {
         Grow(PagePoint{right, bottom});
     }
+}
+
+std::size_t CVpePainter::SplitShownLines(const std::string& text) {
+    std::size_t count = 0;
+    const auto add = [&](std::string_view line) {
+        if (count == m_shown.size()) {
+            m_shown.emplace_back();
+        }
+        std::string& shown = m_shown[count++];
+        shown.assign(kLinePrefix);
+        shown.append(line);
+    };
+    const std::string_view all(text);
+    std::size_t start = 0;
+    for (std::size_t at = all.find("\\n"); at != std::string_view::npos; at = all.find("\\n", start)) {
+        add(all.substr(start, at - start));
+        start = at + 2;
+    }
+    add(all.substr(start));
+    return count;
 }

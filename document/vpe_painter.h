@@ -75,6 +75,9 @@ private:
     void PaintPolyLine(const CCadPolyLine& path);
     void PaintArea(const CCadEntity& entity);
     void PaintText(const CCadEntity& entity);
+    // Splits the text at each backslash-n pair (the part after the last pair is the last line) into
+    // m_shown, each line with the engine's plain-line flags in front; returns the line count.
+    std::size_t SplitShownLines(const std::string& text);
 
     CVpeEngine& m_engine;        // draws into the engine's current page
     SRect m_area;                // target area, page units
@@ -90,4 +93,5 @@ private:
     mutable std::vector<CQM2DPoint> m_points;
     mutable std::vector<CQM2DPoint> m_chord;
     PagePoints m_mapped;
+    std::vector<std::string> m_shown;  // lines of the text being painted; only the first ones count
 };

@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
-
+#include "platform/printengine/inline_vector.h"
 #include "platform/printengine/text_layout.h"
 
 namespace printengine {
 
 namespace {
 
+// Groups hold a handful of tokens; longer ones spill to the heap.
+using Tokens = InlineVector<std::string_view, 16>;
+
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::vector<std::string_view> SplitTokens(std::string_view group) {
-    std::vector<std::string_view> tokens;
+Tokens SplitTokens(std::string_view group) {
+    Tokens tokens;
     std::size_t i = 0;
     while (i < group.size()) {
         while (i < group.size() && IsSeparator(group[i])) {
@@ -42,7 +44,7 @@ bool ParseByte(std::string_view token, std::uint8_t* out) {
     return true;
 }
 
-bool ParseColour(const std::vector<std::string_view>& tokens, std::size_t* i, Rgb* out) {
+bool ParseColour(const Tokens& tokens, std::size_t* i, Rgb* out) {
     if (*i + 3 >= tokens.size()) {
         return false;
     }
@@ -57,8 +59,7 @@ bool ParseColour(const std::vector<std::string_view>& tokens, std::size_t* i, Rg
 }
 
 // Reads one token; a size token reads what follows its digits as the next token.
-bool ParseToken(const std::vector<std::string_view>& tokens, std::size_t* i, std::string_view token,
-                TextFlags* flags) {
+bool ParseToken(const Tokens& tokens, std::size_t* i, std::string_view token, TextFlags* flags) {
     if (token == "N") {
         flags->bold = false;
     } else if (token == "B") {
@@ -114,7 +115,7 @@ FlaggedText ParseFlagGroup(std::string_view input) {
     if (close == std::string_view::npos) {
         return result;
     }
-    const std::vector<std::string_view> tokens = SplitTokens(input.substr(1, close - 1));
+    const Tokens tokens = SplitTokens(input.substr(1, close - 1));
     TextFlags flags;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (!ParseToken(tokens, &i, tokens[i], &flags)) {

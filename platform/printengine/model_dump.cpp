@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <span>
 
 namespace printengine {
 
@@ -41,7 +42,7 @@ std::string Hex(Rgb c) {
     return text;
 }
 
-std::uint32_t PointChecksum(const std::vector<PagePoint>& points) {
+std::uint32_t PointChecksum(std::span<const PagePoint> points) {
     std::uint32_t hash = 2166136261u;
     auto mix = [&hash](std::int32_t value) {
         const auto bits = static_cast<std::uint32_t>(value);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/printengine/coord.h"
 #include "platform/printengine/flag_group.h"
+#include "platform/printengine/inline_vector.h"
 #include "platform/printengine/text_layout.h"
 
 namespace printengine {
@@ -40,8 +42,8 @@ struct PlacedLine {
 
 struct PlacedText {
     std::shared_ptr<const TextLayout> layout;
-    std::vector<PlacedLine> lines;  // one per layout line
-    std::string shown;              // the text without its flag group
+    InlineVector<PlacedLine, 1> lines;  // one per layout line
+    std::string shown;                  // the text without its flag group
     Rgb colour{0, 0, 0};
     bool framed = false;         // the box's edges are drawn with the pen
     bool hasBackground = false;  // the box is filled with `background` before the text
@@ -56,14 +58,14 @@ struct PageObject {
     PageBox box;              // what the object covers; the last-object box after the call
     Pen pen;
     Fill fill;
-    int clickId = 0;                // 0 none; reported when the object is clicked in a preview
-    std::vector<PagePoint> points;  // line ends, polyline or polygon corners
+    int clickId = 0;                    // 0 none; reported when the object is clicked in a preview
+    InlineVector<PagePoint, 2> points;  // line ends, polyline or polygon corners
     std::shared_ptr<const PlacedText> text;
     int pictureId = 0;
 };
 
 struct Page {
-    std::vector<PageObject> objects;
+    std::deque<PageObject> objects;  // grows without moving what was recorded
 };
 
 struct OutlineEntry {

@@ -358,7 +358,7 @@ int PrintDocument::HitTest(int page, PagePoint point) const {
     if (page < 1 || page > PageCount()) {
         return 0;
     }
-    const std::vector<PageObject>& objects = GetPage(page).objects;
+    const auto& objects = GetPage(page).objects;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
         const PageBox& b = it->box;
         if (it->clickId != 0 && point.x >= b.left && point.x <= b.right && point.y >= b.top &&

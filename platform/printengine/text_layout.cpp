@@ -1,7 +1,9 @@
 #include "platform/printengine/text_layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace printengine {
 
@@ -167,21 +169,46 @@ TextLayout LayoutText(const FontSet& fonts, std::string_view utf8, FontStyle sty
     return layout;
 }
 
+void TextLayoutCache::BuildKey(std::string_view utf8, FontStyle style, int points, std::int32_t wrapWidth) {
+    m_key.clear();
+    const auto appendNumber = [this](int value) {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
+        m_key.append(digits, end.ptr).push_back('/');
+    };
+    appendNumber(static_cast<int>(style));
+    appendNumber(points);
+    appendNumber(wrapWidth);
+    m_key.append(utf8);
+}
+
 std::shared_ptr<const TextLayout> TextLayoutCache::Get(std::string_view utf8, FontStyle style, int points,
                                                        std::int32_t wrapWidth) {
-    std::string key;
-    key.reserve(utf8.size() + 16);
-    key.append(std::to_string(static_cast<int>(style))).push_back('/');
-    key.append(std::to_string(points)).push_back('/');
-    key.append(std::to_string(wrapWidth)).push_back('/');
-    key.append(utf8);
-    auto found = m_entries.find(key);
+    BuildKey(utf8, style, points, wrapWidth);
+    const auto found = m_entries.find(m_key);
     if (found != m_entries.end()) {
         return found->second;
     }
+    if (wrapWidth >= 0) {
+        // A text measured without wrapping and then written into a box it fits (a table cell, a
+        // label) wraps nowhere: every running line width stays below its line's full width, so the
+        // wrapped layout is the unwrapped one.
+        BuildKey(utf8, style, points, -1);
+        const auto unwrapped = m_entries.find(m_key);
+        if (unwrapped != m_entries.end() && FitsUnwrapped(*unwrapped->second, wrapWidth)) {
+            return unwrapped->second;
+        }
+        BuildKey(utf8, style, points, wrapWidth);
+    }
     auto layout = std::make_shared<const TextLayout>(LayoutText(m_fonts, utf8, style, points, wrapWidth));
-    m_entries.emplace(std::move(key), layout);
+    m_entries.emplace(m_key, layout);
     return layout;
+}
+
+bool TextLayoutCache::FitsUnwrapped(const TextLayout& layout, std::int32_t wrapWidth) {
+    // The same test the wrapping applies to each glyph's running width.
+    return std::all_of(layout.lines.begin(), layout.lines.end(),
+                       [wrapWidth](const TextLine& line) { return !(line.width > wrapWidth + 1e-7); });
 }
 
 }  // namespace printengine

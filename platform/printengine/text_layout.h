@@ -61,8 +61,14 @@ public:
     const FontSet& Fonts() const { return m_fonts; }
 
 private:
+    // Writes the cache key of a layout into m_key.
+    void BuildKey(std::string_view utf8, FontStyle style, int points, std::int32_t wrapWidth);
+    // Whether laying the text out with this wrap width breaks no line of its unwrapped layout.
+    static bool FitsUnwrapped(const TextLayout& layout, std::int32_t wrapWidth);
+
     const FontSet& m_fonts;
     std::unordered_map<std::string, std::shared_ptr<const TextLayout>> m_entries;
+    std::string m_key;  // the key being looked up; kept so a hit allocates nothing
 };
 
 // Decodes one code point at `pos` and advances it; invalid or cut sequences give U+FFFD and one byte.

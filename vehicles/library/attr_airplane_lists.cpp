@@ -19,7 +19,7 @@ constexpr std::size_t kMaxStoredPairs = 0xFF;  // the pair count is one byte
 
 // Erases from mine every sub-id that theirs also holds, when the two styles are equal (eraseEqual)
 // or when they differ (!eraseEqual).
-void EraseSubStyles(std::map<int, SCadStyle>& mine, const std::map<int, SCadStyle>& theirs, bool eraseEqual) {
+void EraseSubStyles(CStyleMap& mine, const CStyleMap& theirs, bool eraseEqual) {
     for (const auto& [subId, style] : theirs) {
         const auto it = mine.find(subId);
         if (it != mine.end() && (it->second == style) == eraseEqual) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/cad_style.h"
+#include "geometry/style_map.h"
 #include "vehicles/library/attr_conventions.h"
 
 class CSODefArchive;
@@ -27,11 +28,11 @@ struct SSODefAttrDefaults;
 // --- Service-point settings ----------------------------------------------------------------------
 
 struct SSODefAttrItem {
-    std::int32_t state = 0;                  // item state; the presets set 1; one byte in the stream
-    std::int32_t type = -1;                  // service-point type, the key (1 to 18); one byte in the stream
-    std::map<int, SCadStyle> subItemStyles;  // by sub-id; one byte per sub-id in the stream
-    std::string text;                        // label text; empty = not set
-    double value = 0.0;                      // 0.0 = not set; the presets set 1.0
+    std::int32_t state = 0;   // item state; the presets set 1; one byte in the stream
+    std::int32_t type = -1;   // service-point type, the key (1 to 18); one byte in the stream
+    CStyleMap subItemStyles;  // by sub-id; one byte per sub-id in the stream
+    std::string text;         // label text; empty = not set
+    double value = 0.0;       // 0.0 = not set; the presets set 1.0
 
     // Inserts the style under the sub-id or replaces the stored one.
     void SetStyle(int subId, const SCadStyle& style);

@@ -257,15 +257,21 @@ CSODefSxeUserData* CSODefSxeUserDataList::FindMutable(std::int32_t code) {
 
 CSODefSxeUserData& CSODefSxeUserDataList::GetOrAdd(std::int32_t code) {
     CountChange();
-    if (CSODefSxeUserData* found = FindMutable(code)) {
-        return *found;
+    // One pass finds the entry or, failing that, the first entry with a greater code.
+    auto before = m_entries.end();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        const std::int32_t entryCode = (*it)->code;
+        if (entryCode == code) {
+            return **it;
+        }
+        if (entryCode > code && before == m_entries.end()) {
+            before = it;
+        }
     }
     auto entry = std::make_shared<CSODefSxeUserData>();
     entry->code = code;
     entry->label.size = 0.0f;
     entry->label.code = kDisplayCodePreset;
-    const auto before = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [code](const EntryPtr& e) { return e->code > code; });
     return **m_entries.insert(before, std::move(entry));
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "geometry/cad_style.h"
+#include "geometry/style_map.h"
 #include "vehicles/library/attr_display.h"
 
 class CSODefArchive;
@@ -30,7 +31,7 @@ public:
     std::int32_t code = 0;            // item code, the key; 16 bits in the stream
     std::int32_t displayVariant = 0;  // codes 42 to 50: 1 plain, 2 and 3 the variants, 4 both; 0 = not set
     std::string text;                 // the entry's own text (label-text commands and default texts)
-    std::map<int, SCadStyle> subItemStyles;    // by sub-id; one byte per sub-id in the stream
+    CStyleMap subItemStyles;          // by sub-id; one byte per sub-id in the stream
     std::vector<std::int16_t> positionValues;  // -1 = not set
     SSODefDisplayAttr label;                   // label text, size, code and style
     std::string secondText;                    // empty = not set

@@ -114,7 +114,7 @@ void CSODefAttrGadgetList::Touch(std::int32_t id) {
     m_entries.push_back(std::move(entry));
 }
 
-std::map<int, SCadStyle>& CSODefAttrGadgetList::Get(std::int32_t id) {
+CStyleMap& CSODefAttrGadgetList::Get(std::int32_t id) {
     for (SSODefGadgetEntry& e : m_entries) {
         if (e.id == id) {
             return e.subItemStyles;
@@ -146,13 +146,27 @@ bool CSODefAttrGadgetList::AddVehicle(CVehHandle handle) {
     return true;
 }
 
-void SetNewVehicleGadgetStyles(std::map<int, SCadStyle>& styles) {
+namespace {
+
+template <class Styles>
+void SetNewVehicleStyles(Styles& styles) {
     const SCadStyle white = MakeItemStyle(0xFFFFFF, 1);
     styles[1] = white;
     styles[2] = white;
     styles[3] = MakeItemStyle(0xFFFF, 0);
     styles[4] = MakeItemStyle(0xFF, 0);
     styles[8] = white;
+}
+
+}  // namespace
+
+void SetNewVehicleGadgetStyles(CStyleMap& styles) {
+    styles.reserve(styles.size() + 5);
+    SetNewVehicleStyles(styles);
+}
+
+void SetNewVehicleGadgetStyles(std::map<int, SCadStyle>& styles) {
+    SetNewVehicleStyles(styles);
 }
 
 bool CSODefAttrGadgetList::IsSet() const {

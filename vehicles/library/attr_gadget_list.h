@@ -17,6 +17,7 @@
 
 #include "geometry/cad_style.h"
 #include "geometry/qm_values.h"
+#include "geometry/style_map.h"
 #include "vehicles/library/veh_handle.h"
 
 class CSODefArchive;
@@ -36,7 +37,7 @@ struct SSODefGadgetEntry {
 
     std::int32_t id = 0;                         // handle id of the service vehicle, or a hundred-group id
     std::int32_t showFlag = kShowUnset;          // 0 shown, 1 hidden, -1 not set
-    std::map<int, SCadStyle> subItemStyles;      // by sub-id; one byte per sub-id in the stream
+    CStyleMap subItemStyles;                     // by sub-id; one byte per sub-id in the stream
     std::string label;                           // label text; empty = not set
     CVehHandle vehicle;                          // 0 = none
     CQM2DLocation labelLocation{0.0, 0.0, 0.0};  // m and rad, relative to the vehicle
@@ -56,7 +57,7 @@ public:
     // The entry with the id becomes hidden; without one, a hidden entry with the id is appended.
     void Touch(std::int32_t id);
     // The sub-item styles of the entry with the id, appending a default entry when there is none.
-    std::map<int, SCadStyle>& Get(std::int32_t id);
+    CStyleMap& Get(std::int32_t id);
     // Erases the first entry with the id; false when there is none.
     bool Remove(std::int32_t id);
     // The ids of all entries, ascending.
@@ -103,4 +104,5 @@ public:
 // The sub-item styles a service vehicle gets when it first enters the gadget list: sub-ids 1, 2
 // and 8 white (0xFFFFFF) with mode 1, 3 yellow (0xFFFF) and 4 red (0xFF) with mode 0. Other
 // sub-ids are kept.
+void SetNewVehicleGadgetStyles(CStyleMap& styles);
 void SetNewVehicleGadgetStyles(std::map<int, SCadStyle>& styles);

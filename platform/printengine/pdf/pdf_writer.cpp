@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "platform/printengine/pen_pattern.h"
@@ -84,7 +85,7 @@ void SetPen(cairo_t* cr, const Pen& pen) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
 }
 
-void PathThrough(cairo_t* cr, const std::vector<PagePoint>& points) {
+void PathThrough(cairo_t* cr, std::span<const PagePoint> points) {
     cairo_move_to(cr, Pt(points[0].x), Pt(points[0].y));
     for (std::size_t i = 1; i < points.size(); ++i) {
         cairo_line_to(cr, Pt(points[i].x), Pt(points[i].y));

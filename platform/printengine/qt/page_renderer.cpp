@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <span>
 
 #include "platform/printengine/pen_pattern.h"
 
@@ -72,7 +73,7 @@ void StrokePath(QPainter& painter, const QPolygonF& points, bool closed, const P
     painter.restore();
 }
 
-QPolygonF ToPolygon(const std::vector<PagePoint>& points) {
+QPolygonF ToPolygon(std::span<const PagePoint> points) {
     QPolygonF polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
     for (const PagePoint& p : points) {

@@ -110,5 +110,24 @@ TEST(TextLayout, CacheGivesTheSameLayoutAsMeasuringAfresh) {
     EXPECT_EQ(first->width, fresh.width);
 }
 
+// A text measured unwrapped and then written into a box must get exactly the layout a fresh wrapped
+// layout gives, whether the box is wide enough (the unwrapped layout is reused) or one unit short.
+TEST(TextLayout, CachedUnwrappedLayoutOnlyStandsInWhereNothingWraps) {
+    for (const char* text : {"Door 12", "Overall length over all", "two\nparagraphs here", "  blanks  "}) {
+        TextLayoutCache cache(Fonts());
+        const auto unwrapped = cache.Get(text, FontStyle::kRegular, 10, -1);
+        for (const std::int32_t wrap : {unwrapped->width + 50, unwrapped->width, unwrapped->width - 1, 0}) {
+            const auto cached = cache.Get(text, FontStyle::kRegular, 10, wrap);
+            const TextLayout fresh = LayoutText(Fonts(), text, FontStyle::kRegular, 10, wrap);
+            ASSERT_EQ(cached->lines.size(), fresh.lines.size()) << text << " wrap " << wrap;
+            for (std::size_t i = 0; i < fresh.lines.size(); ++i) {
+                EXPECT_EQ(cached->lines[i].utf8, fresh.lines[i].utf8) << text << " wrap " << wrap;
+                EXPECT_EQ(cached->lines[i].width, fresh.lines[i].width) << text << " wrap " << wrap;
+            }
+            EXPECT_EQ(cached->width, fresh.width) << text << " wrap " << wrap;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace printengine
