@@ -64,3 +64,9 @@ void CObjHistoryDlg::resizeEvent(QResizeEvent* event) {
     m_view->resize(std::max(0, w - 20), std::max(0, h - 50));
     m_ok->move(w / 2 - 30, h - 30);
 }
+
+void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& airplanes, QWidget* parent) {
+    CObjHistoryDlg dialog(parent);
+    dialog.m_selection = airplanes;
+    dialog.exec();
+}

@@ -40,3 +40,6 @@ private:
     HistorySource m_historySource;
     bool m_initialised = false;
 };
+
+// The history button: the window for the selected airplanes, run modally over the parent.
+void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& airplanes, QWidget* parent);
