@@ -1,0 +1,286 @@
+// Printing, printer setup and PDF export with stand-in dialogs, and the document commands with
+// their states and the F1 help.
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QProcess>
+#include <QRegularExpression>
+#include <filesystem>
+#include <fstream>
+
+#include "document/view/tests/view_test_support.h"
+#include "document/view/view_commands.h"
+#include "document/view/view_output.h"
+#include "platform/shell/shell_open.h"
+
+namespace {
+
+using namespace view_test;
+
+class FakePrintDialogs : public printengine::PrintDialogs {
+public:
+    bool AskPrint(QPrinter&, int) override { return false; }
+    bool AskSetup(QPrinter& printer) override {
+        ++setups;
+        if (!confirm) {
+            return false;
+        }
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    }
+    bool confirm = true;
+    int setups = 0;
+};
+
+class FakePdfDialog : public IPdfSaveDialog {
+public:
+    std::optional<std::string> AskPdfPath(const std::string& proposedName) override {
+        proposed = proposedName;
+        return answer;
+    }
+    std::string proposed;
+    std::optional<std::string> answer;
+};
+
+class FakeMessages : public IOutputMessages {
+public:
+    void ShowError(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+class RecordingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        launched.push_back(argv);
+        return true;
+    }
+    std::vector<std::vector<std::string>> launched;
+};
+
+class HintLog : public CZephraDocObserver {
+public:
+    void OnDocumentUpdate(int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        std::string error;
+        ASSERT_TRUE(OpenSampleLibrary(error)) << error;
+        m_launcher = std::make_shared<RecordingLauncher>();
+        m_shell.SetLauncher(m_launcher);
+        m_shell.SetLogSink([](const std::string&) {});
+        m_doc = std::make_unique<CZephraDoc>(*m_hive);
+        m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
+        m_output = MakeOutput(*m_doc, m_pages.get());
+        m_doc->AddObserver(&m_hints);
+    }
+    void TearDown() override {
+        m_output.reset();
+        m_doc.reset();
+    }
+    std::unique_ptr<CDocumentOutput> MakeOutput(CZephraDoc& doc, printengine::PrintDocument* pages) {
+        auto output = std::make_unique<CDocumentOutput>(
+            doc, *m_hive, Faces(), [pages] { return pages; }, m_dialogs, m_pdfDialog, m_messages, m_shell);
+        output->SetPdfClock(
+            [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
+        return output;
+    }
+
+    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<CZephraDoc> m_doc;
+    std::unique_ptr<printengine::PrintDocument> m_pages;
+    FakePrintDialogs m_dialogs;
+    FakePdfDialog m_pdfDialog;
+    FakeMessages m_messages;
+    std::shared_ptr<RecordingLauncher> m_launcher;
+    shell::ShellOpener m_shell;
+    std::unique_ptr<CDocumentOutput> m_output;
+    HintLog m_hints;
+    CTempFolder m_folder;
+};
+
+TEST(PdfFileName, CleanedAndCut) {
+    struct Case {
+        std::string stem;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"A/B 100", "AB 100.pdf"}, {"a<b>c\"d|e:f\\g\x01h\x1Fi", "abcdefghi.pdf"},
+        {"", "Data sheet.pdf"},    {"///", "Data sheet.pdf"},
+        {"*?.", "*?..pdf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDocumentOutput::SafePdfFileName(c.stem), c.expected) << c.stem;
+    }
+    // 300 two-byte letters: cut to 251 bytes would split a letter, so 250 bytes remain.
+    std::string longName;
+    for (int i = 0; i < 300; ++i) {
+        longName += "\xC3\xA9";
+    }
+    const std::string cut = CDocumentOutput::SafePdfFileName(longName);
+    EXPECT_EQ(cut.size(), 254u);
+    EXPECT_EQ(cut.substr(250), ".pdf");
+    EXPECT_EQ(CDocumentOutput::WithPdfEnding("/x/report.PDF"), "/x/report.PDF");
+    EXPECT_EQ(CDocumentOutput::WithPdfEnding("/x/report.txt"), "/x/report.txt.pdf");
+}
+
+TEST_F(OutputTest, ProposalFollowsModeAndCancelWritesNothing) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_pdfDialog.answer = std::nullopt;
+    EXPECT_FALSE(m_output->CreatePdf());
+    EXPECT_EQ(m_pdfDialog.proposed, "A320-200.pdf");
+    EXPECT_TRUE(m_launcher->launched.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path()));
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    m_output->CreatePdf();
+    EXPECT_EQ(m_pdfDialog.proposed, "Aircraft comparison.pdf");
+}
+
+TEST_F(OutputTest, PdfWrittenWithTitleAndOutlineThenOpened) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    BuildTestPages(*m_doc, *m_pages, 1);
+    m_pages->AddOutline("General");
+    const std::string chosen = (m_folder.Path() / "A320").string();
+    m_pdfDialog.answer = chosen;
+    ASSERT_TRUE(m_output->CreatePdf());
+    const std::string path = chosen + ".pdf";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    ASSERT_EQ(m_launcher->launched.size(), 1u);
+    EXPECT_EQ(m_launcher->launched[0].back(), path);
+
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(path)});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression("Author:\\s+Zephra 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Title:\\s+Zephra 3"))) << text.toStdString();
+    QProcess outline;
+    outline.start("pdftohtml", {"-xml", "-stdout", "-i", QString::fromStdString(path)});
+    ASSERT_TRUE(outline.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(outline.readAllStandardOutput()).contains("General</item>"));
+}
+
+TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    const std::filesystem::path missing = m_folder.Path() / "gone" / "A320.pdf";
+    m_pdfDialog.answer = missing.string();
+    EXPECT_FALSE(m_output->CreatePdf());
+    ASSERT_EQ(m_messages.shown.size(), 1u);
+    EXPECT_NE(m_messages.shown[0].find(missing.string()), std::string::npos) << m_messages.shown[0];
+    EXPECT_TRUE(m_launcher->launched.empty());
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+}
+
+TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
+    m_dialogs.confirm = false;
+    m_output->OnFilePrintSetup();
+    EXPECT_TRUE(m_hints.hints.empty());
+    printengine::PrintDocument untouched(Fonts());
+    EXPECT_FALSE(m_output->LoadPrinterSetup(untouched));
+
+    m_dialogs.confirm = true;
+    m_output->OnFilePrintSetup();
+    EXPECT_EQ(m_hints.hints, std::vector<int>{HINT_PRINTER_SETUP_CHANGED});
+
+    m_output.reset();
+    m_doc.reset();
+    CZephraDoc next(*m_hive);
+    printengine::PrintDocument pages(Fonts());
+    auto output = MakeOutput(next, &pages);
+    ASSERT_TRUE(output->LoadPrinterSetup(pages));
+    EXPECT_EQ(pages.PageWidth(), 2794);
+    EXPECT_EQ(pages.PageHeight(), 2159);
+}
+
+// --- Commands -------------------------------------------------------------------------------------
+
+class CommandsTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        m_commands = std::make_unique<CDocumentCommands>(*m_doc, m_output.get());
+        m_commands->SetClock([this] { return m_now; });
+        m_commands->SetHelpShower([this](int topic) { m_topics.push_back(topic); });
+    }
+    void TearDown() override {
+        m_commands.reset();
+        OutputTest::TearDown();
+    }
+    std::unique_ptr<CDocumentCommands> m_commands;
+    std::chrono::steady_clock::time_point m_now{std::chrono::seconds(5)};
+    std::vector<int> m_topics;
+};
+
+TEST_F(CommandsTest, PageCommandStatesInOverviewAndCompare) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->m_builtPages = {{1, "General"}, {3, "Doors"}};  // no jet-blast data
+    EXPECT_TRUE(m_commands->GetState(ID_PAGE_GENERAL).enabled);
+    EXPECT_TRUE(m_commands->GetState(ID_PAGE_GENERAL).checked);
+    EXPECT_FALSE(m_commands->GetState(ID_PAGE_DOORS).checked);
+    EXPECT_FALSE(m_commands->GetState(ID_PAGE_JET_BLAST).enabled);
+    EXPECT_TRUE(m_commands->Execute(ID_PAGE_DOORS));
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_DOORS);
+    EXPECT_TRUE(m_commands->GetState(ID_PAGE_DOORS).checked);
+
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    m_doc->m_builtPages = {{1, "General"}, {2, "Jet blast"}};
+    EXPECT_FALSE(m_commands->GetState(ID_PAGE_JET_BLAST).enabled);
+    EXPECT_FALSE(m_commands->GetState(ID_PAGE_GENERAL).enabled);
+
+    EXPECT_TRUE(m_commands->GetState(ID_ZOOM_HEIGHT).checked);
+    m_hints.hints.clear();
+    m_commands->Execute(ID_ZOOM_WIDTH);
+    EXPECT_TRUE(m_commands->GetState(ID_ZOOM_WIDTH).checked);
+    m_commands->Execute(ID_ALIGN_NOSE);
+    m_commands->Execute(ID_ALIGN_NOSE);  // unchanged, still announced
+    m_commands->Execute(32786);          // in the range, no effect
+    m_commands->Execute(ID_COMPARE_FILL_TOGGLE);
+    EXPECT_EQ(m_hints.hints, (std::vector<int>{HINT_ZOOM_CHANGED, HINT_COMPARE_STYLE_CHANGED,
+                                               HINT_COMPARE_STYLE_CHANGED, HINT_COMPARE_STYLE_CHANGED}));
+    EXPECT_EQ(m_doc->m_nCompareAlign, 0);
+    EXPECT_FALSE(m_doc->Settings().m_bCompareFilled);
+    EXPECT_FALSE(m_commands->Execute(12345));
+}
+
+TEST_F(CommandsTest, HelpTopicTable) {
+    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), std::nullopt);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    const std::pair<int, int> pages[] = {{PAGE_GENERAL, 103},
+                                         {PAGE_JET_BLAST, 105},
+                                         {PAGE_DOORS, 106},
+                                         {PAGE_SERVICE_POINTS, 104},
+                                         {PAGE_SERVICE_ARRANGEMENT, 107}};
+    for (const auto& [page, topic] : pages) {
+        m_doc->m_nCurrentPage = page;
+        EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), topic) << page;
+    }
+    m_doc->m_bMouseOverTree = true;
+    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 101);
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 100);
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 102);
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    m_doc->m_bMouseOverTree = false;
+    ASSERT_TRUE(m_doc->SelectObject(kH135, false));
+    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 103);
+}
+
+TEST_F(CommandsTest, F1TwiceWithinASecondHelpsOnce) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_commands->Execute(ID_HELP);  // the first F1 counts whenever it comes
+    m_now += std::chrono::milliseconds(999);
+    m_commands->Execute(ID_HELP);
+    EXPECT_EQ(m_topics, std::vector<int>{103});
+    m_now += std::chrono::milliseconds(1);
+    m_commands->Execute(ID_HELP);
+    EXPECT_EQ(m_topics, (std::vector<int>{103, 103}));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Test support for the document's widgets: one application object, the fonts, the sample library
+// built once per test program, and a page builder that writes small numbered test pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+
+#include "document/zephra_doc.h"
+#include "platform/printengine/print_document.h"
+#include "platform/printengine/qt/qt_fonts.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+#include "vehicles/library/db_reader.h"
+
+namespace view_test {
+
+constexpr unsigned kA320 = 1006;
+constexpr unsigned kA380 = 1015;
+constexpr unsigned kB737 = 1008;
+constexpr unsigned kA319 = 1005;
+constexpr unsigned kA321 = 1007;
+constexpr unsigned kAtr72 = 1003;
+constexpr unsigned kH135 = 2001;
+
+inline QApplication& TestApplication() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "zephra_document_view_tests";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: an application object torn down among static destructors can crash on exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+inline const printengine::FontSet& Fonts() {
+    static std::unique_ptr<printengine::FontSet> fonts = [] {
+        std::string error;
+        auto loaded = printengine::FontSet::Load(&error);
+        if (!loaded) {
+            ADD_FAILURE() << error;
+        }
+        return loaded;
+    }();
+    return *fonts;
+}
+
+inline const printengine::QtFontFaces& Faces() {
+    TestApplication();
+    static std::unique_ptr<printengine::QtFontFaces> faces = [] {
+        std::string error;
+        auto loaded = printengine::QtFontFaces::Load(Fonts(), &error);
+        if (!loaded) {
+            ADD_FAILURE() << error;
+        }
+        return loaded;
+    }();
+    return *faces;
+}
+
+// The sample library, built and opened once for the whole program; false (with the reason) when
+// that failed.
+inline bool OpenSampleLibrary(std::string& error) {
+    static CTempFolder* folder = nullptr;
+    static bool ready = false;
+    static std::string reason;
+    if (folder == nullptr) {
+        folder = new CTempFolder();
+        SBuildSummary summary;
+        ready = BuildLibrary({SampleLibrarySource(), folder->Path() / "SOD", false, ""}, summary, reason) &&
+                CSODefDBReader::Instance().OpenLibrary((folder->Path() / "SOD").string(), "");
+        if (!ready && reason.empty()) {
+            reason = CSODefDBReader::Instance().GetErrorText();
+        }
+    }
+    error = reason;
+    return ready;
+}
+
+// Writes `count` pages, each with its number as text and, on page 1, five header cells with click
+// ids 1 to 5 and one without; records them as built pages of the document (ids 1, 3, 4, 5, 2).
+inline void BuildTestPages(CZephraDoc& doc, printengine::PrintDocument& pages, int count) {
+    using printengine::Coord;
+    static const int ids[] = {PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT,
+                              PAGE_JET_BLAST};
+    doc.m_builtPages.clear();
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1) {
+            pages.NewPage();
+        }
+        pages.SetFont("Arial", 24);
+        pages.Print(Coord(200), Coord(200), "Test page " + std::to_string(n));
+        pages.SetFont("Arial", 10);
+        for (int cell = 0; cell <= 5; ++cell) {
+            pages.SetClickId(cell == 5 ? 0 : cell + 1);
+            const std::int32_t x = 200 + cell * 300;
+            pages.WriteFramed(Coord(x), Coord(400), Coord(x + 300), Coord(500),
+                              "Cell " + std::to_string(cell));
+        }
+        pages.SetClickId(0);
+        pages.SetPenWidth(5);
+        pages.Line(Coord(200), Coord(700), Coord(1900), Coord(2700));
+        const int id = ids[(n - 1) % 5];
+        doc.m_builtPages.push_back({id, "Page " + std::to_string(id)});
+    }
+}
+
+}  // namespace view_test

@@ -1,0 +1,204 @@
+// The view on the sample library with small test pages: what each hint does, the Ctrl+wheel zoom,
+// thumbnail placement, and clicks on compared airplanes.
+#include <gtest/gtest.h>
+
+#include <QStyle>
+#include <QWheelEvent>
+#include <cstdlib>
+#include <filesystem>
+
+#include "document/view/tests/view_test_support.h"
+#include "document/view/zephra_view.h"
+
+namespace {
+
+using namespace view_test;
+
+class HintLog : public CZephraDocObserver {
+public:
+    void OnDocumentUpdate(int hint) override { hints.push_back(hint); }
+    std::vector<int> hints;
+};
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        std::string error;
+        ASSERT_TRUE(OpenSampleLibrary(error)) << error;
+        m_doc = std::make_unique<CZephraDoc>(*m_hive);
+        m_view = std::make_unique<CZephraView>(*m_doc, Fonts(), Faces());
+        m_view->SetPageBuilder([this](printengine::PrintDocument& pages) {
+            ++m_builds;
+            BuildTestPages(*m_doc, pages, m_pageCount);
+        });
+        m_view->resize(700, 900);
+        m_view->show();
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_doc.reset();
+    }
+    void Wheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<CZephraDoc> m_doc;
+    std::unique_ptr<CZephraView> m_view;
+    int m_pageCount = 2;
+    int m_builds = 0;
+};
+
+TEST_F(ViewTest, HintTableRebuildsZoomsAndSwitchesToThumbnails) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));  // hint 0 reaches the view
+    EXPECT_EQ(m_builds, 1);
+    ASSERT_NE(m_view->Pages(), nullptr);
+    EXPECT_TRUE(m_view->Preview().isVisible());
+    EXPECT_TRUE(m_view->Thumbnails().empty());
+
+    struct Case {
+        int hint;
+        int rebuilds;
+        bool previewShown;
+        bool thumbnails;
+    };
+    const Case cases[] = {
+        {HINT_COMPARE_STYLE_CHANGED, 1, true, false}, {HINT_MODE_CHANGED, 1, true, false},
+        {HINT_PAGE_CHANGED, 0, true, false},          {HINT_ZOOM_CHANGED, 0, true, false},
+        {HINT_PRINTER_SETUP_CHANGED, 1, false, true}, {HINT_FILE_TAB_LEFT, 0, true, false},
+        {HINT_SETTINGS_CHANGED, 1, false, true},      {HINT_FILE_TAB_LEFT, 0, true, false},
+        {HINT_FILE_TAB_SHOWN, 0, false, true},        {HINT_SEARCH_PICK, 0, false, true},
+        {HINT_FILE_TAB_LEFT, 0, true, false},         {HINT_SELECTION_CHANGED, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        const int before = m_builds;
+        m_view->OnDocumentUpdate(c.hint);
+        EXPECT_EQ(m_builds - before, c.rebuilds) << "hint " << c.hint;
+        EXPECT_EQ(m_view->Preview().isVisible(), c.previewShown) << "hint " << c.hint;
+        EXPECT_EQ(!m_view->Thumbnails().empty(), c.thumbnails) << "hint " << c.hint;
+    }
+}
+
+TEST_F(ViewTest, NothingSelectedHidesThePreview) {
+    m_view->OnDocumentUpdate(HINT_SELECTION_CHANGED);
+    EXPECT_FALSE(m_view->Preview().isVisible());
+    m_view->OnDocumentUpdate(HINT_FILE_TAB_LEFT);
+    EXPECT_FALSE(m_view->Preview().isVisible());
+}
+
+TEST_F(ViewTest, CtrlWheelZoomsInStepsAndARebuildKeepsTheFactor) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_view->Preview().SetZoom(1.0);
+    int refreshed = 0;
+    m_view->SetZoomComboRefresher([&] { ++refreshed; });
+    Wheel(m_view->Preview().viewport(), 120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(m_view->Preview().Zoom(), 1.05);
+    EXPECT_EQ(m_doc->m_nZoomMode, 2);
+    EXPECT_EQ(m_doc->m_nZoomPercent, 105u);
+    EXPECT_EQ(refreshed, 1);
+
+    m_view->OnDocumentUpdate(HINT_SELECTION_CHANGED);
+    EXPECT_DOUBLE_EQ(m_view->Preview().Zoom(), 1.05);
+
+    Wheel(m_view->Preview().viewport(), -120, Qt::ControlModifier);
+    EXPECT_NEAR(m_view->Preview().Zoom(), 1.05 * 0.95, 1e-12);
+    EXPECT_EQ(m_doc->m_nZoomPercent, 99u);
+
+    // Without Ctrl the wheel scrolls and leaves the zoom alone.
+    Wheel(m_view->Preview().viewport(), -120, Qt::NoModifier);
+    EXPECT_NEAR(m_view->Preview().Zoom(), 1.05 * 0.95, 1e-12);
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST(ViewZoom, WheelZoomStaysInRange) {
+    EXPECT_DOUBLE_EQ(CZephraView::WheelZoom(8.0, 120), 8.0);
+    EXPECT_DOUBLE_EQ(CZephraView::WheelZoom(7.9, 120), 8.0);
+    EXPECT_DOUBLE_EQ(CZephraView::WheelZoom(0.1, -120), 0.1);
+    EXPECT_DOUBLE_EQ(CZephraView::WheelZoom(1.0, 0), 0.95);
+}
+
+TEST_F(ViewTest, FitModesFollowTheLayout) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    QApplication::processEvents();
+    ASSERT_GT(m_view->FitHeight(), 0.0);
+    m_doc->m_nZoomMode = 1;
+    m_view->ApplyZoom(false);
+    const QRect box = m_view->Preview().PageBox();
+    // At fit height the page and a scroll bar fill the pane's height.
+    const int bar = m_view->Preview().style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_NEAR(box.height() + bar, m_view->height(), 2);
+    m_doc->m_nZoomMode = 0;
+    m_view->ApplyZoom(false);
+    EXPECT_NEAR(m_view->Preview().PageBox().width() + bar, m_view->width(), 2);
+}
+
+TEST(ViewThumbnails, FivePagesIn700PixelsWrapAfterTwo) {
+    const std::vector<QSize> sizes(5, QSize(300, 424));
+    const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, 700);
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_EQ(places[0], QRect(5, 5, 300, 424));
+    EXPECT_EQ(places[1], QRect(310, 5, 300, 424));
+    EXPECT_EQ(places[2], QRect(5, 434, 300, 424));
+    EXPECT_EQ(places[3].topLeft(), QPoint(310, 434));
+    EXPECT_EQ(places[4].topLeft(), QPoint(5, 863));
+    // A pane narrower than one thumbnail still puts one on each row.
+    const std::vector<QRect> narrow = CZephraView::ThumbnailPlaces(sizes, 200);
+    EXPECT_EQ(narrow[1].topLeft(), QPoint(5, 434));
+}
+
+TEST_F(ViewTest, FileTabDrawsThumbnailsOfEveryPage) {
+    m_pageCount = 5;
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    m_view->OnDocumentUpdate(HINT_FILE_TAB_SHOWN);
+    ASSERT_EQ(m_view->Thumbnails().size(), 5u);
+    EXPECT_EQ(m_view->Thumbnails()[0].width(), CZephraView::kThumbnailWidth);
+    const QImage shot = m_view->grab().toImage();
+    // Desk grey between thumbnails, white paper inside the first and the second, grey at x 620.
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0x808080u);
+    EXPECT_EQ(shot.pixel(300, 20) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shot.pixel(320, 20) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shot.pixel(650, 20) & 0xFFFFFF, 0x808080u);
+    if (const char* dir = std::getenv("ZEPHRA_PNG_OUT")) {
+        shot.save(QString::fromStdString((std::filesystem::path(dir) / "view_thumbnails.png").string()));
+        m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+        m_view->OnDocumentUpdate(HINT_FILE_TAB_LEFT);
+        m_view->grab().save(
+            QString::fromStdString((std::filesystem::path(dir) / "view_preview.png").string()));
+    }
+}
+
+TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {
+    HintLog log;
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, true));
+    m_doc->AddObserver(&log);
+    auto click = [&](int cell) {
+        // Cells are 300 wide from x 200 at y 400-500 (0.1 mm); click in the middle of the cell.
+        const QRect box = m_view->Preview().PageBox();
+        const double perTenth = box.width() / 2100.0;
+        const QPoint at(box.left() + static_cast<int>((350 + cell * 300) * perTenth),
+                        box.top() + static_cast<int>(450 * perTenth));
+        QMouseEvent press(QEvent::MouseButtonPress, at, m_view->Preview().viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->Preview().viewport(), &press);
+    };
+    click(4);  // the fifth airplane's header cell
+    click(5);  // a cell without id
+    EXPECT_EQ(log.hints, std::vector<int>{13});
+    m_doc->RemoveObserver(&log);
+
+    HintLog overview;
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    m_doc->AddObserver(&overview);
+    overview.hints.clear();
+    click(0);
+    EXPECT_TRUE(overview.hints.empty());
+    m_doc->RemoveObserver(&overview);
+}
+
+}  // namespace

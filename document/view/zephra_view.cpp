@@ -1,0 +1,300 @@
+#include "document/view/zephra_view.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "document/zephra_doc.h"
+#include "platform/printengine/qt/page_renderer.h"
+
+namespace {
+
+constexpr QRgb kDeskGrey = 0x808080;
+constexpr double kMillimetresPerInch = 25.4;
+
+}  // namespace
+
+CZephraView::CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts,
+                         const printengine::QtFontFaces& faces, QWidget* parent)
+    : QWidget(parent),
+      m_doc(doc),
+      m_fonts(fonts),
+      m_faces(faces),
+      m_preview(new printengine::PagePreview(faces, this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    m_preview->hide();
+    m_preview->viewport()->setMouseTracking(true);
+    m_preview->viewport()->installEventFilter(this);
+    connect(m_preview, &printengine::PagePreview::ObjectClicked, this, &CZephraView::OnObjectClicked);
+    connect(m_preview, &printengine::PagePreview::PageLayoutChanged, this, &CZephraView::OnPageLayoutChanged);
+    m_resizeTimer.setSingleShot(true);
+    m_resizeTimer.setInterval(kResizeZoomDelayMs);
+    connect(&m_resizeTimer, &QTimer::timeout, this, [this] { ApplyZoomToSize(width(), height()); });
+    m_doc.AddObserver(this);
+}
+
+CZephraView::~CZephraView() {
+    m_doc.RemoveObserver(this);
+    m_preview->SetDocument(nullptr);
+}
+
+void CZephraView::OnDocumentUpdate(int hint) {
+    switch (hint) {
+        case HINT_SELECTION_CHANGED:
+        case HINT_COMPARE_STYLE_CHANGED:
+        case HINT_MODE_CHANGED:
+            RebuildDocument();
+            ApplyZoom(false);
+            break;
+        case HINT_PAGE_CHANGED:
+            ShowCurrentPage();
+            ApplyZoom(true);
+            break;
+        case HINT_ZOOM_CHANGED:
+            ApplyZoom(true);
+            break;
+        case HINT_PRINTER_SETUP_CHANGED:
+        case HINT_SETTINGS_CHANGED:
+            RebuildDocument();
+            SetPreviewVisible(false);
+            BuildThumbnails();
+            break;
+        case HINT_FILE_TAB_SHOWN:
+            SetPreviewVisible(false);
+            BuildThumbnails();
+            break;
+        case HINT_FILE_TAB_LEFT:
+            FreeThumbnails();
+            SetPreviewVisible(m_doc.HasSelection());
+            break;
+        default:
+            break;
+    }
+}
+
+void CZephraView::RebuildDocument() {
+    // Painting stays off while the old pages go and the new ones are built, so nothing flickers.
+    const bool wasEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
+    const double keptZoom = m_pages ? m_preview->Zoom() : 1.0;
+    m_preview->SetDocument(nullptr);
+    m_pages = std::make_unique<printengine::PrintDocument>(m_fonts);
+    if (m_pageBuilder) {
+        m_pageBuilder(*m_pages);
+    }
+    m_preview->SetDocument(m_pages.get());
+    ShowCurrentPage();
+    m_preview->SetZoom(keptZoom);
+    SetPreviewVisible(m_doc.HasSelection());
+    setUpdatesEnabled(wasEnabled);
+}
+
+void CZephraView::ShowCurrentPage() {
+    if (!m_pages) {
+        return;
+    }
+    const auto& built = m_doc.m_builtPages;
+    const auto it = std::find_if(built.begin(), built.end(),
+                                 [this](const SBuiltPage& page) { return page.id == m_doc.m_nCurrentPage; });
+    const int number = it == built.end() ? 1 : static_cast<int>(it - built.begin()) + 1;
+    m_preview->ShowPage(number);
+}
+
+void CZephraView::SetPreviewVisible(bool visible) {
+    m_preview->setVisible(visible);
+    if (visible) {
+        m_preview->setGeometry(rect());
+    }
+}
+
+void CZephraView::ApplyZoom(bool repaint) {
+    if (repaint) {
+        m_preview->viewport()->update();
+    }
+    ApplyZoomToSize(width(), height());
+}
+
+void CZephraView::ApplyZoomToSize(int clientWidth, int clientHeight) {
+    if (m_doc.m_nZoomMode == 2 || m_rcPage.isEmpty() || m_fitWidth == 0.0) {
+        return;
+    }
+    if (m_doc.m_nZoomMode == 1) {
+        m_preview->SetZoom(clientHeight * m_fitHeight);
+    } else if (m_doc.m_nZoomMode == 0) {
+        m_preview->SetZoom(clientWidth * m_fitWidth);
+    }
+}
+
+void CZephraView::OnPageLayoutChanged(QRect pageBox) {
+    if (pageBox.isEmpty()) {
+        return;
+    }
+    m_rcPage = pageBox;
+    const double zoom = m_preview->Zoom();
+    const int scrollBar = m_preview->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_preview);
+    // Width zoom lays the page and a vertical scroll bar exactly across the pane; height zoom likewise.
+    m_fitWidth = zoom / (pageBox.width() + scrollBar);
+    m_fitHeight = zoom / (pageBox.height() + scrollBar);
+}
+
+void CZephraView::OnObjectClicked(int clickId) {
+    if (m_doc.GetMode() != CZephraDoc::MODE_COMPARE || clickId < 1 ||
+        clickId > static_cast<int>(CZephraDoc::kMaxCompared)) {
+        return;
+    }
+    m_doc.UpdateAllViews(HINT_FILE_TAB_LEFT + clickId);
+}
+
+double CZephraView::WheelZoom(double factor, int delta) {
+    const double next = factor * (delta > 0 ? 1.05 : 0.95);
+    return std::clamp(next, printengine::PagePreview::kMinZoom, printengine::PagePreview::kMaxZoom);
+}
+
+bool CZephraView::HandleWheel(QWheelEvent* event) {
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (!m_pages) {
+            return true;
+        }
+        const double zoom = WheelZoom(m_preview->Zoom(), delta);
+        m_preview->SetZoom(zoom);
+        m_doc.m_nZoomMode = 2;
+        // A hair above the product keeps 1.05 at 105 rather than 104.99999.
+        m_doc.m_nZoomPercent = static_cast<unsigned>(std::floor(zoom * 100.0 + 1e-9));
+        if (m_refreshZoomCombo) {
+            m_refreshZoomCombo();
+        }
+        event->accept();
+        return true;
+    }
+    if (m_pages) {
+        using Step = printengine::PagePreview::ScrollStep;
+        if (event->modifiers() & Qt::ShiftModifier) {
+            m_preview->Scroll(delta > 0 ? Step::kLeft : Step::kRight);
+        } else {
+            m_preview->Scroll(delta > 0 ? Step::kUp : Step::kDown);
+        }
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
+bool CZephraView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_preview->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseMove: {
+                m_doc.m_bMouseOverTree = false;
+                const bool searchFocused = m_searchFocused && m_searchFocused();
+                if (!hasFocus() && !searchFocused) {
+                    setFocus(Qt::MouseFocusReason);
+                }
+                return false;
+            }
+            case QEvent::MouseButtonPress:
+                // The preview has no context menu: right clicks end here.
+                return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+            case QEvent::Wheel:
+                return HandleWheel(static_cast<QWheelEvent*>(event));
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CZephraView::wheelEvent(QWheelEvent* event) {
+    if (!HandleWheel(event)) {
+        QWidget::wheelEvent(event);
+    }
+}
+
+void CZephraView::keyPressEvent(QKeyEvent* event) {
+    if (m_pages && m_preview->isVisible()) {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()));
+        QApplication::sendEvent(m_preview, &copy);
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CZephraView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_pages) {
+        m_preview->setGeometry(rect());
+        m_resizeTimer.start();
+    }
+}
+
+void CZephraView::FreeThumbnails() {
+    m_thumbnails.clear();
+    m_thumbnailSize = QSize();
+}
+
+void CZephraView::BuildThumbnails() {
+    if (!m_pages) {
+        return;
+    }
+    FreeThumbnails();
+    // Rendered straight at the drawn width, so no file and no rescaling of a large image.
+    const double dpi = kThumbnailWidth * kMillimetresPerInch * 10.0 / std::max(1, m_pages->PageWidth());
+    for (int n = 1; n <= m_pages->PageCount(); ++n) {
+        m_thumbnails.push_back(printengine::RenderPageImage(*m_pages, n, m_faces, dpi));
+    }
+    if (!m_thumbnails.empty()) {
+        m_thumbnailSize = m_thumbnails.front().size();
+    }
+    update();
+}
+
+std::vector<QRect> CZephraView::ThumbnailPlaces(const std::vector<QSize>& thumbnails, int clientWidth) {
+    std::vector<QRect> places;
+    if (thumbnails.empty() || thumbnails.front().width() <= 0) {
+        return places;
+    }
+    const QSize first = thumbnails.front();
+    const int height =
+        static_cast<int>(static_cast<long long>(first.height()) * kThumbnailWidth / first.width());
+    int x = kThumbnailGap;
+    int y = kThumbnailGap;
+    for (std::size_t i = 0; i < thumbnails.size(); ++i) {
+        // A row always takes at least one thumbnail, however narrow the pane.
+        if (x > kThumbnailGap && x + kThumbnailWidth > clientWidth) {
+            x = kThumbnailGap;
+            y += height + kThumbnailGap;
+        }
+        places.emplace_back(x, y, kThumbnailWidth, height);
+        x += kThumbnailWidth + kThumbnailGap;
+    }
+    return places;
+}
+
+void CZephraView::paintEvent(QPaintEvent* /*event*/) {
+    if (!m_pages) {
+        return;
+    }
+    QPainter painter(this);
+    if (!m_doc.HasSelection() || m_thumbnails.empty()) {
+        painter.fillRect(rect(), QColor(kDeskGrey));
+        return;
+    }
+    if (!m_doc.IsFileTabShown()) {
+        return;
+    }
+    painter.fillRect(rect(), QColor(kDeskGrey));
+    std::vector<QSize> sizes;
+    sizes.reserve(m_thumbnails.size());
+    for (const QImage& image : m_thumbnails) {
+        sizes.push_back(image.size());
+    }
+    const std::vector<QRect> places = ThumbnailPlaces(sizes, width());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        painter.drawImage(places[i], m_thumbnails[i]);
+    }
+}

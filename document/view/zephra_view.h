@@ -1,0 +1,97 @@
+// CZephraView: the program's one view, the right pane of the main frame. It does not draw pages: it
+// owns the print-engine document of the current selection, shows it in the page preview, rebuilds it
+// when the document announces a change, keeps the zoom fitted to the pane, turns clicks on compared
+// airplanes into hints and, on the File tab, hides the preview and draws page thumbnails instead.
+//
+// The pages themselves come from the page builder the owner hands in (the document's page assembly);
+// the view only provides the fresh print-engine document to build into.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/update_hint.h"
+#include "platform/printengine/print_document.h"
+#include "platform/printengine/qt/page_preview.h"
+
+class CZephraDoc;
+
+class CZephraView : public QWidget, public CZephraDocObserver {
+    Q_OBJECT
+
+public:
+    static constexpr int kThumbnailWidth = 300;  // pixels
+    static constexpr int kThumbnailGap = 5;      // pixels around and between thumbnails
+    static constexpr int kResizeZoomDelayMs = 100;
+
+    // Fills a freshly opened print-engine document with the pages of the document's selection.
+    using PageBuilder = std::function<void(printengine::PrintDocument& pages)>;
+
+    // The view observes the document while it lives; fonts and faces must outlive the view.
+    CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts, const printengine::QtFontFaces& faces,
+                QWidget* parent = nullptr);
+    ~CZephraView() override;
+
+    void SetPageBuilder(PageBuilder builder) { m_pageBuilder = std::move(builder); }
+    // Called after a Ctrl+wheel zoom so that the zoom list shows the new percent.
+    void SetZoomComboRefresher(std::function<void()> refresh) { m_refreshZoomCombo = std::move(refresh); }
+    // Whether the top bar's search box holds the focus (then a mouse move keeps it there).
+    void SetSearchFocusQuery(std::function<bool()> query) { m_searchFocused = std::move(query); }
+
+    void OnDocumentUpdate(int hint) override;
+
+    // Closes the print-engine document and builds a new one, keeping the zoom factor.
+    void RebuildDocument();
+    // Fits the zoom to the pane (modes 0 width, 1 height; nothing in mode 2 or before the first layout).
+    void ApplyZoom(bool repaint);
+    void ApplyZoomToSize(int width, int height);
+    void BuildThumbnails();
+    void FreeThumbnails();
+
+    // Where the File tab draws each thumbnail: left to right from (5, 5), 5 pixels apart, a new row
+    // before a thumbnail that would pass the client width.
+    static std::vector<QRect> ThumbnailPlaces(const std::vector<QSize>& thumbnails, int clientWidth);
+
+    printengine::PrintDocument* Pages() { return m_pages.get(); }
+    printengine::PagePreview& Preview() { return *m_preview; }
+    const std::vector<QImage>& Thumbnails() const { return m_thumbnails; }
+    double FitWidth() const { return m_fitWidth; }
+    double FitHeight() const { return m_fitHeight; }
+
+    // The zoom step of one Ctrl+wheel notch: 1.05 up, 0.95 down, kept within the preview's range.
+    static double WheelZoom(double factor, int delta);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void OnObjectClicked(int clickId);
+    void OnPageLayoutChanged(QRect pageBox);
+    // True when the wheel event was a Ctrl zoom (then it is used up).
+    bool HandleWheel(QWheelEvent* event);
+    void ShowCurrentPage();
+    void SetPreviewVisible(bool visible);
+
+    CZephraDoc& m_doc;
+    const printengine::FontSet& m_fonts;
+    const printengine::QtFontFaces& m_faces;
+    printengine::PagePreview* m_preview;  // child widget
+    std::unique_ptr<printengine::PrintDocument> m_pages;
+    PageBuilder m_pageBuilder;
+    std::function<void()> m_refreshZoomCombo;
+    std::function<bool()> m_searchFocused;
+    QRect m_rcPage;            // page box in preview pixels at the last layout
+    double m_fitHeight = 0.0;  // zoom factor per client pixel for zoom to height
+    double m_fitWidth = 0.0;   // zoom factor per client pixel for zoom to width
+    std::vector<QImage> m_thumbnails;
+    QSize m_thumbnailSize;
+    QTimer m_resizeTimer;
+};
