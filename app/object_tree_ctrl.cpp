@@ -33,11 +33,44 @@ int ClampToInt(std::int64_t value) {
 
 void CLibraryObjectTreeSource::Build(const CSODefObjectFilter& filter) {
     BuildObjectTree(CSODefDBReader::Instance(), filter);
+    IndexTable();
+}
+
+void CLibraryObjectTreeSource::IndexTable() {
+    const std::vector<SObjTreeItem>& items = SObjTreeTable::Instance().Items();
+    m_children.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        m_children[items[i].parentId].push_back(static_cast<int>(i));
+    }
+    m_indexedData = items.data();
+    m_indexedSize = items.size();
+    m_indexedLastId = items.empty() ? -1 : items.back().id;
 }
 
 bool CLibraryObjectTreeSource::Next(int& cursor, int parentTreeId, const CSODefObjectFilter& filter,
                                     STreeControlItem& out) {
-    return NextMatchingTreeItem(cursor, parentTreeId, filter, out);
+    const std::vector<SObjTreeItem>& items = SObjTreeTable::Instance().Items();
+    if (items.data() != m_indexedData || items.size() != m_indexedSize ||
+        (items.empty() ? -1 : items.back().id) != m_indexedLastId) {
+        IndexTable();  // the table was built elsewhere since
+    }
+    const auto it = m_children.find(parentTreeId);
+    if (it == m_children.end()) {
+        return false;
+    }
+    const std::vector<int>& children = it->second;
+    for (auto pos = static_cast<std::size_t>(std::max(cursor, 0)); pos < children.size(); ++pos) {
+        // The table's reader starts at that position and, for an entry the filter refuses, would go
+        // on to a later one: only an answer for exactly this entry counts.
+        int tableCursor = children[pos];
+        if (NextMatchingTreeItem(tableCursor, parentTreeId, filter, out) &&
+            tableCursor == children[pos] + 1) {
+            cursor = static_cast<int>(pos + 1);
+            return true;
+        }
+    }
+    cursor = static_cast<int>(children.size());
+    return false;
 }
 
 bool CLibraryObjectTreeSource::GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& paths) {

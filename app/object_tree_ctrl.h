@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/tree_item_order.h"
@@ -43,12 +44,23 @@ public:
     virtual bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& paths) = 0;
 };
 
+// Reads the library's object-tree table. The table is scanned once per build into lists of
+// children, so reading a level costs its own entries, not the whole table.
 class CLibraryObjectTreeSource : public IObjectTreeSource {
 public:
     void Build(const CSODefObjectFilter& filter) override;
+    // `cursor` counts the parent's children read so far (-1 or 0 to start).
     bool Next(int& cursor, int parentTreeId, const CSODefObjectFilter& filter,
               STreeControlItem& out) override;
     bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& paths) override;
+
+private:
+    void IndexTable();
+
+    std::unordered_map<int, std::vector<int>> m_children;  // parent id -> table positions
+    const SObjTreeItem* m_indexedData = nullptr;
+    std::size_t m_indexedSize = 0;
+    int m_indexedLastId = -1;  // ids only grow, so a rebuilt table ends in a new id
 };
 
 class CSelectObjectTreeCtrl;
