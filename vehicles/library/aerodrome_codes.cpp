@@ -1,6 +1,7 @@
 #include "vehicles/library/aerodrome_codes.h"
 
 #include "vehicles/library/data_airplane.h"
+#include "vehicles/library/object_tree.h"
 
 namespace {
 
@@ -57,6 +58,27 @@ int RegulationFromSetting(int setting) {
         default:
             return regulation::kIcao;
     }
+}
+
+int ClassificationFromSetting(int setting) {
+    return RegulationFromSetting(setting);
+}
+
+std::string GetRegulationSettingName(int setting) {
+    switch (setting) {
+        case regulation_setting::kFaa:
+            return "FAA";
+        case regulation_setting::kIcao:
+            return "ICAO";
+        case regulation_setting::kEasa:
+            return "EASA";
+        default:
+            return {};
+    }
+}
+
+void ApplyRegulationSetting(int setting) {
+    ClassificationCode = ClassificationFromSetting(setting);
 }
 
 int GetCurrentRegulation() {

@@ -19,6 +19,13 @@ constexpr int kCurrent = 3;
 constexpr int kEasa = 4;
 }  // namespace regulation
 
+// The user's Regulation setting numbers the regulations differently from the classification codes.
+namespace regulation_setting {
+constexpr int kFaa = 0;
+constexpr int kIcao = 1;
+constexpr int kEasa = 2;
+}  // namespace regulation_setting
+
 struct SAerodromeCodeRow {
     int key;          // class index as stored in the airplane data; -1 ends a table
     double taxiway;   // wing-tip clearance on a taxiway (dimension code 47), m
@@ -31,6 +38,12 @@ int GetCurrentRegulation();
 // The regulation code (0 ICAO, 1 FAA, 4 EASA) of the user's Regulation setting, which numbers them
 // 0 FAA, 1 ICAO, 2 EASA; any other setting reads as ICAO.
 int RegulationFromSetting(int setting);
+// The classification code the tree labels follow for a Regulation setting: FAA 1, EASA 4, else 0.
+int ClassificationFromSetting(int setting);
+// "FAA", "ICAO" or "EASA" for a Regulation setting; empty for any other value.
+std::string GetRegulationSettingName(int setting);
+// The one writer of ClassificationCode: sets it from the user's Regulation setting.
+void ApplyRegulationSetting(int setting);
 std::string GetRegulationName(int regulation);
 std::string GetCodeColumnTitle(int regulation);
 std::vector<int> GetCodeKeys(int regulation);

@@ -1,0 +1,248 @@
+#include "app/left_form.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+
+#include "app/dialog_units.h"
+#include "app/top_bar.h"
+#include "document/zephra_doc.h"
+#include "platform/shell/shell_open.h"
+#include "services/help.h"
+#include "vehicles/library/data_base.h"
+#include "vehicles/library/data_helicopter.h"
+
+namespace {
+
+constexpr int kHandOverPollMs = 100;
+constexpr std::uint32_t kFirstNonLibraryId = 1000000;
+constexpr int kButtonMargin = 5;
+
+struct SFileButton {
+    int top;
+    int bottom;
+    const char* text;
+    int id;
+};
+
+constexpr SFileButton kFileButtons[] = {
+    {2, 22, "Print...", CLeftForm::ID_FILE_PRINT},
+    {22, 42, "Print setup...", CLeftForm::ID_FILE_PRINT_SETUP},
+    {42, 62, "Create PDF...", CLeftForm::ID_FILE_PDF},
+    {67, 87, "Settings...", CLeftForm::ID_SETTINGS},
+    {92, 112, "Help...", CLeftForm::ID_HELP},
+    {112, 132, "About Zephra...", CLeftForm::ID_ABOUT},
+    {132, 152, "Request Support...", CLeftForm::ID_SUPPORT},
+    {157, 177, "Exit", CLeftForm::ID_APP_EXIT},
+};
+
+}  // namespace
+
+std::atomic<std::uint32_t>& RequestedObjectId() {
+    static std::atomic<std::uint32_t> word{0};
+    return word;
+}
+
+CSODefObjectFilter MakeLeftPaneFilter(bool compareMode) {
+    CSODefObjectFilter filter;
+    CSODefObjectInfo& kinds = filter.BeginClause(compareMode ? 0 : 1, 0);
+    kinds.Flags = compareMode ? object_flags::kAirplane : object_flags::kAirplane | object_flags::kHelicopter;
+    kinds.PendingMask = kinds.Flags;
+    filter.BeginSecondGroup();
+    CSODefObjectInfo& hidden = filter.BeginClause(0, 2);
+    hidden.Flags = object_flags::kHiddenInPane;
+    hidden.PendingMask = hidden.Flags;
+    filter.EndClause();
+    filter.Template().LinkIds = {0};
+    filter.Finish();
+    return filter;
+}
+
+CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTreeSource> source)
+    : QWidget(parent), m_doc(doc) {
+    const SDialogBaseUnits base = DialogBaseUnits(DialogFont());
+    m_tree = new CSelectObjectTreeCtrl(this, std::move(source));
+    m_addButton = new QPushButton("Add >>", this);
+    m_addButton->setFixedSize(DialogUnitsToPixelsX(50, base), DialogUnitsToPixelsY(14, base));
+    connect(m_addButton, &QPushButton::clicked, this, &CLeftForm::OnAddClicked);
+    m_handOverTimer.setInterval(kHandOverPollMs);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &CLeftForm::PollHandOver);
+    m_handlers[ID_HELP] = [] { ShowHelpTopic(0); };
+    m_handlers[ID_SUPPORT] = [] { shell::GetShellOpener().Open(kSupportUrl); };
+    m_handlers[ID_APP_EXIT] = [this] { window()->close(); };
+    m_doc.AddObserver(this);
+}
+
+CLeftForm::~CLeftForm() {
+    m_doc.RemoveObserver(this);
+}
+
+void CLeftForm::InitialUpdate() {
+    SetUpTree();
+    m_handOverTimer.start();
+    OnDocumentUpdate(HINT_SELECTION_CHANGED);
+}
+
+void CLeftForm::SetCommandHandler(int commandId, std::function<void()> handler) {
+    m_handlers[commandId] = std::move(handler);
+}
+
+void CLeftForm::RunCommand(int commandId) {
+    const auto it = m_handlers.find(commandId);
+    if (it != m_handlers.end() && it->second) {
+        it->second();
+    }
+}
+
+void CLeftForm::SetUpTree() {
+    m_tree->SetFolderKinds({0, 1, 2, 4});
+    m_tree->SetBuildFilter(MakeLeftPaneFilter(false));
+    m_tree->SetTextSource(&m_doc);  // refills with a rebuilt table
+    m_tree->SetEventSink(this);
+    ApplyModeFilter();
+}
+
+void CLeftForm::ApplyModeFilter() {
+    m_tree->SetDisplayFilter(MakeLeftPaneFilter(m_doc.GetMode() == CZephraDoc::MODE_COMPARE));
+}
+
+void CLeftForm::OnDocumentUpdate(int hint) {
+    if (hint == HINT_SEARCH_PICK) {
+        m_tree->SelectObject(m_doc.m_nSearchPickId);
+        m_doc.SelectObject(m_doc.m_nSearchPickId, true);
+        return;
+    }
+    if (hint >= HINT_COMPARED_OBJECT && hint <= HINT_COMPARED_OBJECT + 4) {
+        unsigned id = 0;
+        const auto index = static_cast<std::size_t>(hint - HINT_COMPARED_OBJECT);
+        if (m_doc.GetHelicopter()) {
+            id = m_doc.GetHelicopter()->m_objectInfo.Handle.GetId();
+        } else if (index < m_doc.GetAirplanes().size()) {
+            id = m_doc.GetAirplanes()[index]->m_objectInfo.Handle.GetId();
+        }
+        if (id != 0) {
+            m_tree->SelectObject(id);
+        }
+    }
+    if (hint == HINT_SETTINGS_CHANGED) {
+        SetUpTree();
+    } else if (hint == HINT_MODE_CHANGED) {
+        ApplyModeFilter();
+    }
+    if (m_doc.IsFileTabShown()) {
+        m_tree->hide();
+        m_addButton->hide();
+        ShowFileButtons(true);
+    } else {
+        ShowFileButtons(false);
+        m_tree->show();
+    }
+    UpdateAddButton();
+}
+
+void CLeftForm::ShowFileButtons(bool show) {
+    for (QPushButton* button : m_fileButtons) {
+        delete button;
+    }
+    m_fileButtons.clear();
+    if (!show) {
+        return;
+    }
+    const bool printable = m_doc.HasSelection();
+    for (const SFileButton& spec : kFileButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(spec.text), this);
+        button->setGeometry(2, spec.top, width(), spec.bottom - spec.top);
+        button->setFocusPolicy(Qt::NoFocus);
+        if (spec.id == ID_FILE_PRINT || spec.id == ID_FILE_PDF) {
+            button->setEnabled(printable);
+        }
+        const int id = spec.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
+        button->show();
+        m_fileButtons.push_back(button);
+    }
+}
+
+void CLeftForm::OnObjectEvent(const SObjTreeEvent& event) {
+    m_doc.SelectObject(static_cast<unsigned>(event.objectId), event.kind != 0);
+    UpdateAddButton();
+}
+
+void CLeftForm::OnTreeMouseOver() {
+    m_doc.m_bMouseOverTree = true;
+    if (!m_tree->hasFocus() && !CTopBar::IsSearchFocused()) {
+        QTimer::singleShot(0, this, [this] { m_tree->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+void CLeftForm::OnAddClicked() {
+    m_doc.SelectObject(static_cast<unsigned>(m_tree->GetSelectedObjectId()), true);
+    UpdateAddButton();
+}
+
+void CLeftForm::UpdateAddButton() {
+    LayOut();
+    if (m_addButton->isHidden()) {
+        return;
+    }
+    const int id = m_tree->GetSelectedObjectId();
+    if (id == 0) {
+        m_addButton->setEnabled(false);
+        return;
+    }
+    const unsigned handle = static_cast<unsigned>(id) < kFirstNonLibraryId ? static_cast<unsigned>(id) : 0;
+    if (m_doc.IsSelected(handle)) {
+        m_addButton->setEnabled(true);
+        m_addButton->setText("Remove");
+    } else {
+        m_addButton->setEnabled(m_doc.GetAirplanes().size() < CZephraDoc::kMaxCompared);
+        m_addButton->setText("Add");
+    }
+}
+
+void CLeftForm::LayOut() {
+    if (m_tree->isHidden()) {
+        return;
+    }
+    if (!m_firstLayoutDone) {
+        m_firstLayoutDone = true;
+        UpdateAddButton();
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    if (m_doc.GetMode() == CZephraDoc::MODE_COMPARE) {
+        m_addButton->show();
+        const QSize size = m_addButton->size();
+        m_addButton->move(w - size.width() - kButtonMargin, h - size.height() - kButtonMargin);
+        m_tree->setGeometry(0, 0, w, h - size.height() - 2 * kButtonMargin);
+    } else {
+        m_addButton->hide();
+        m_tree->setGeometry(0, 0, w, h);
+    }
+}
+
+void CLeftForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOut();
+    for (QPushButton* button : m_fileButtons) {
+        button->resize(event->size().width(), button->height());
+    }
+    emit Moved();
+}
+
+void CLeftForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit Moved();
+}
+
+void CLeftForm::PollHandOver() {
+    std::atomic<std::uint32_t>& word = RequestedObjectId();
+    const std::uint32_t id = word.load();
+    if (id == 0 || id >= kFirstNonLibraryId) {
+        return;
+    }
+    word.store(0);
+    if (m_addButton->isHidden()) {
+        m_tree->SelectObject(id);
+    }
+}

@@ -1,0 +1,92 @@
+// The left pane of the main window: the object tree with, in Compare mode, an "Add"/"Remove" button
+// below it; in the File tab a column of command buttons instead. It turns the tree's events into
+// selections of the document, follows the document's hints and polls the hand-over word through
+// which a second start of the program asks for an object.
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/object_tree_ctrl.h"
+#include "document/update_hint.h"
+
+class CZephraDoc;
+
+// The object a second start of the program asks for: 0 = none, a library id (below 1000000) = select
+// it. Written by starting instances, read and cleared by the left form's poll.
+std::atomic<std::uint32_t>& RequestedObjectId();
+
+// The tree filter of the left pane: airplanes and helicopters (airplanes only in Compare mode),
+// without objects hidden from the pane and without linked objects.
+CSODefObjectFilter MakeLeftPaneFilter(bool compareMode);
+
+class CLeftForm : public QWidget, public CSelectObjectTreeCtrlEvent, public CZephraDocObserver {
+    Q_OBJECT
+public:
+    enum ECommand : int {
+        ID_FILE_PRINT = 1017,
+        ID_FILE_PRINT_SETUP = 1018,
+        ID_FILE_PDF = 1019,
+        ID_APP_EXIT = 1020,
+        ID_SETTINGS = 1021,
+        ID_ABOUT = 1022,
+        ID_HELP = 1024,
+        ID_SUPPORT = 1025,
+    };
+    static constexpr const char* kSupportUrl = "https://helpdesk.harvane.com/software/en/helpdesk";
+
+    // The document must outlive the form. `source` replaces the library's tree table (tests).
+    explicit CLeftForm(CZephraDoc& doc, QWidget* parent = nullptr,
+                       std::shared_ptr<IObjectTreeSource> source = {});
+    ~CLeftForm() override;
+
+    // Sets up the tree and starts the hand-over poll; the frame calls it once both panes exist.
+    void InitialUpdate();
+
+    // What a File-tab button does beyond the built-in help, support and exit actions: printing,
+    // printer setup, PDF, Settings and About are handed in by the frame.
+    void SetCommandHandler(int commandId, std::function<void()> handler);
+    void RunCommand(int commandId);
+
+    CSelectObjectTreeCtrl& Tree() { return *m_tree; }
+    QPushButton& AddButton() { return *m_addButton; }
+    const std::vector<QPushButton*>& FileButtons() const { return m_fileButtons; }
+
+    void OnDocumentUpdate(int hint) override;
+    void OnObjectEvent(const SObjTreeEvent& event) override;
+    void OnTreeMouseOver() override;
+
+    // One round of the hand-over poll (the timer runs it every 100 ms).
+    void PollHandOver();
+    void UpdateAddButton();
+
+signals:
+    // The form moved or changed size: the frame lays out the top bar again.
+    void Moved();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void SetUpTree();
+    void ApplyModeFilter();
+    void ShowFileButtons(bool show);
+    void LayOut();
+    void OnAddClicked();
+
+    CZephraDoc& m_doc;
+    CSelectObjectTreeCtrl* m_tree = nullptr;
+    QPushButton* m_addButton = nullptr;
+    std::vector<QPushButton*> m_fileButtons;
+    std::map<int, std::function<void()>> m_handlers;
+    QTimer m_handOverTimer;
+    bool m_firstLayoutDone = false;
+};

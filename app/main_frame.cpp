@@ -1,0 +1,113 @@
+#include "app/main_frame.h"
+
+#include <QApplication>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "app/about_dialog.h"
+#include "app/left_form.h"
+#include "app/settings_dialog.h"
+#include "app/status_bar.h"
+#include "document/zephra_doc.h"
+
+// --- Splitter ------------------------------------------------------------------------------------
+
+CMinSplitter::CMinSplitter(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
+    setChildrenCollapsible(false);
+}
+
+void CMinSplitter::SetMinimumFirstWidth(int pixels) {
+    m_minimumWidth = pixels;
+    if (count() > 0) {
+        widget(0)->setMinimumWidth(pixels);
+    }
+}
+
+void CMinSplitter::DragTo(int x) {
+    moveSplitter(x, 1);
+}
+
+// --- Frame ---------------------------------------------------------------------------------------
+
+std::string MainFrameTitle(const std::string& versionText) {
+    const std::size_t first = versionText.find('.');
+    const std::size_t second =
+        first == std::string::npos ? std::string::npos : versionText.find('.', first + 1);
+    return "Zephra " + (second == std::string::npos ? std::string() : versionText.substr(0, second));
+}
+
+CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versionText,
+                       std::shared_ptr<IObjectTreeSource> treeSource)
+    : m_doc(doc) {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_splitter = new CMinSplitter(central);
+    m_statusBar = new CStatusBarACT(this);
+    m_topBar = new CTopBar(this, central);
+    layout->addWidget(m_topBar);
+    layout->addWidget(m_splitter, 1);
+    setCentralWidget(central);
+    setStatusBar(m_statusBar);
+    m_statusBar->SetUpPanes();
+    setWindowTitle(QString::fromStdString(MainFrameTitle(versionText)));
+
+    m_leftForm = new CLeftForm(doc, m_splitter, std::move(treeSource));
+    m_view = view != nullptr ? view : new QWidget();
+    m_splitter->addWidget(m_leftForm);
+    m_splitter->addWidget(m_view);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({kLeftPaneWidth, 100});
+    m_splitter->SetMinimumFirstWidth(kLeftPaneMinimumWidth);
+
+    connect(m_splitter, &QSplitter::splitterMoved, m_topBar, &CTopBar::Layout);
+    connect(m_leftForm, &CLeftForm::Moved, m_topBar, &CTopBar::Layout);
+
+    m_leftForm->SetCommandHandler(CLeftForm::ID_SETTINGS, [this] {
+        CSettingsDlg dialog(m_doc, m_leftForm);
+        if (dialog.exec() == QDialog::Accepted) {
+            m_doc.UpdateAllViews(HINT_SETTINGS_CHANGED);
+        }
+    });
+    m_leftForm->SetCommandHandler(CLeftForm::ID_ABOUT, [] { RunAboutBox(nullptr); });
+
+    // F6 and Shift+F6 move the focus between the two panes (F1 is the document's).
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            &CMainFrame::FocusOtherPane);
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
+            &CMainFrame::FocusOtherPane);
+
+    m_doc.AddObserver(this);
+    m_leftForm->InitialUpdate();
+    UpdateStatusPanes();
+}
+
+CMainFrame::~CMainFrame() {
+    m_doc.RemoveObserver(this);
+}
+
+int CMainFrame::PreviewLeftEdge() const {
+    return m_view->mapToGlobal(QPoint(0, 0)).x();
+}
+
+void CMainFrame::UpdateStatusPanes() {
+    for (const int id :
+         {CStatusBarACT::kRegulationPaneId, CStatusBarACT::kUnitPaneId, CStatusBarACT::kLibraryPaneId}) {
+        m_statusBar->SetPaneText(m_statusBar->PaneIndexOf(id), StatusPaneText(m_doc, id));
+    }
+}
+
+void CMainFrame::OnDocumentUpdate(int) {
+    UpdateStatusPanes();
+}
+
+void CMainFrame::FocusOtherPane() {
+    if (m_leftForm->isAncestorOf(QApplication::focusWidget())) {
+        m_view->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_leftForm->Tree().setFocus(Qt::OtherFocusReason);
+    }
+}

@@ -1,0 +1,70 @@
+// The program's main window: the top bar above a splitter of two panes (the left form and the
+// view), the status bar below. The left pane opens 305 pixels wide and cannot be dragged narrower
+// than 284. There is no menu bar.
+#pragma once
+
+#include <QMainWindow>
+#include <QSplitter>
+#include <memory>
+#include <string>
+
+#include "app/object_tree_ctrl.h"
+#include "app/top_bar.h"
+#include "document/update_hint.h"
+
+class CLeftForm;
+class CStatusBarACT;
+class CZephraDoc;
+
+// A splitter whose first pane keeps a minimum width: a drag left of it ends at exactly that width.
+class CMinSplitter : public QSplitter {
+    Q_OBJECT
+public:
+    explicit CMinSplitter(QWidget* parent = nullptr);
+    void SetMinimumFirstWidth(int pixels);
+    int MinimumFirstWidth() const { return m_minimumWidth; }
+    // Moves the bar as a drag of the user would.
+    void DragTo(int x);
+
+private:
+    int m_minimumWidth = 0;  // 0: no minimum
+};
+
+// "Zephra " + the version text cut before its second '.'; without a second '.' the version part is
+// empty ("3.2.0.123" gives "Zephra 3.2").
+std::string MainFrameTitle(const std::string& versionText);
+
+class CMainFrame : public QMainWindow, public ITopBarHost, public CZephraDocObserver {
+    Q_OBJECT
+public:
+    static constexpr int kLeftPaneWidth = 305;
+    static constexpr int kLeftPaneMinimumWidth = 284;
+
+    // `view` is the right pane (the frame takes it over); null leaves an empty pane. `versionText`
+    // names the program's version for the title; `treeSource` replaces the library's tree (tests).
+    CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versionText,
+               std::shared_ptr<IObjectTreeSource> treeSource = {});
+    ~CMainFrame() override;
+
+    CTopBar& TopBar() { return *m_topBar; }
+    CMinSplitter& Splitter() { return *m_splitter; }
+    CStatusBarACT& StatusBar() { return *m_statusBar; }
+    CLeftForm& LeftForm() { return *m_leftForm; }
+    QWidget& View() { return *m_view; }
+
+    // Sets the status panes from the document's texts.
+    void UpdateStatusPanes();
+
+    int PreviewLeftEdge() const override;
+    void OnDocumentUpdate(int hint) override;
+
+private:
+    void FocusOtherPane();
+
+    CZephraDoc& m_doc;
+    CMinSplitter* m_splitter = nullptr;
+    CStatusBarACT* m_statusBar = nullptr;
+    CTopBar* m_topBar = nullptr;
+    CLeftForm* m_leftForm = nullptr;
+    QWidget* m_view = nullptr;
+};

@@ -1,0 +1,91 @@
+// The About box's page: versions, release-notes links, the header text shown as text and the
+// graphics line on request.
+#include <QTemporaryDir>
+#include <fstream>
+#include <map>
+
+#include "app/about_dialog.h"
+#include "app/tests/app_test_support.h"
+#include "htmlui/htm_element.h"
+
+namespace {
+
+class CTestAbout : public CHTMAboutDlg {
+public:
+    std::string library;
+    std::string programNotes;
+    std::string libraryNotes;
+    bool ctrl = false;
+    std::map<std::string, std::string> html;  // cell id -> its markup, read after the start
+    std::map<std::string, std::string> display;
+    std::string title;
+
+    std::string GetProductName() override { return "Zephra"; }
+    std::string GetProgramVersion() override { return "3.2.0.123"; }
+    std::string GetLibraryVersion() override { return library; }
+    std::string GetProgramReleaseNotesPath() override { return programNotes; }
+    std::string GetLibraryReleaseNotesPath() override { return libraryNotes; }
+
+protected:
+    bool IsCtrlDown() const override { return ctrl; }
+    void OnAfterInit() override {
+        const CHTMElement root = CHTMElement::GetRootElement(Page());
+        for (const char* id :
+             {"txtProgVersion", "txtProgRelNotes", "txtSODVersion", "txtSodRelNotes", "txtExtraInfo"}) {
+            html[id] = root.FindChildById(id).GetHtml();
+            display[id] = root.FindChildById(id).GetStyle("display");
+        }
+        title = m_title;
+        EndDialog(1);
+    }
+};
+
+class AboutBox : public app_test::WidgetTest {};
+
+}  // namespace
+
+TEST(AboutLibraryVersion, Format) {
+    EXPECT_EQ(FormatAboutLibraryVersion(3, "012", "", "5"), "3.012 (5)");
+    EXPECT_EQ(FormatAboutLibraryVersion(3, "001", "Spring", "1"), "3.001 Spring (1)");
+}
+
+TEST_F(AboutBox, FillsVersionsAndLinksOnlyExistingNotes) {
+    QTemporaryDir dir;
+    const std::string notes = dir.filePath("Zephra Notes.html").toStdString();
+    std::ofstream(notes) << "<p>notes</p>";
+    CTestAbout about;
+    about.library = "3.012 <b>x</b> (5)";
+    about.programNotes = notes;
+    about.libraryNotes = dir.filePath("missing.html").toStdString();
+    EXPECT_EQ(about.DoModal(nullptr), 1);
+    EXPECT_EQ(about.title, "About Zephra");
+    EXPECT_EQ(about.html["txtProgVersion"], "Program: 3.2.0.123");
+    // The header text is text, not markup.
+    EXPECT_NE(about.html["txtSODVersion"].find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos)
+        << about.html["txtSODVersion"];
+    EXPECT_EQ(about.display["txtSODVersion"], "block");
+    EXPECT_NE(about.html["txtProgRelNotes"].find("file://"), std::string::npos)
+        << about.html["txtProgRelNotes"];
+    EXPECT_NE(about.html["txtProgRelNotes"].find("Zephra%20Notes.html"), std::string::npos);
+    EXPECT_NE(about.html["txtProgRelNotes"].find("Open release notes (HTML)"), std::string::npos);
+    EXPECT_EQ(about.html["txtSodRelNotes"], "");
+    EXPECT_EQ(about.html["txtExtraInfo"], "");
+}
+
+TEST_F(AboutBox, EmptyLibraryHidesItsLineAndCtrlAddsTheGraphicsLine) {
+    CTestAbout about;
+    about.ctrl = true;
+    EXPECT_EQ(about.DoModal(nullptr), 1);
+    EXPECT_EQ(about.display["txtSODVersion"], "none");
+    EXPECT_NE(about.html["txtExtraInfo"].find("Graphic mode: Software"), std::string::npos)
+        << about.html["txtExtraInfo"];
+}
+
+TEST_F(AboutBox, ProgramAnswersTheProductPlaceholders) {
+    CHTMAboutDialog about;
+    EXPECT_EQ(about.GetTemplateValue("*BuildYear"), "2018");
+    EXPECT_EQ(about.GetTemplateValue("*companyname"), "Harvane Inc.");
+    EXPECT_NE(about.GetTemplateValue("*htmlcomponent").find("litehtml"), std::string::npos);
+    EXPECT_EQ(about.GetTemplateValue("*partnerinfo"), "");
+    EXPECT_FALSE(about.ShowGraphicMode());
+}

@@ -1,0 +1,152 @@
+// The left pane on the sample library: the add button in Compare mode, the File-tab buttons and the
+// hand-over word of a second start.
+#include <QTest>
+
+#include "app/left_form.h"
+#include "app/tests/app_test_support.h"
+#include "document/zephra_doc.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+#include "vehicles/library/db_reader.h"
+
+namespace {
+
+constexpr unsigned kAtr72 = 1003;
+constexpr unsigned kA319 = 1005;
+constexpr unsigned kA320 = 1006;
+constexpr unsigned kA321 = 1007;
+constexpr unsigned kB737 = 1008;
+constexpr unsigned kA380 = 1015;
+
+class LeftForm : public app_test::WidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new CTempFolder();
+        SBuildSummary summary;
+        s_ready =
+            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", false, ""}, summary, s_error) &&
+            CSODefDBReader::Instance().OpenLibrary((s_folder->Path() / "SOD").string(), "");
+        if (!s_ready && s_error.empty()) {
+            s_error = CSODefDBReader::Instance().GetErrorText();
+        }
+    }
+    static void TearDownTestSuite() {
+        CSODefDBReader::Instance().Close();
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_ready) << s_error;
+        m_doc = std::make_unique<CZephraDoc>(*m_hive);
+        m_form = std::make_unique<CLeftForm>(*m_doc);
+        m_form->resize(305, 600);
+        m_form->show();
+    }
+    void TearDown() override {
+        m_form.reset();
+        m_doc.reset();
+        RequestedObjectId().store(0);
+    }
+
+    static inline CTempFolder* s_folder = nullptr;
+    static inline bool s_ready = false;
+    static inline std::string s_error;
+    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<CZephraDoc> m_doc;
+    std::unique_ptr<CLeftForm> m_form;
+};
+
+}  // namespace
+
+TEST_F(LeftForm, AddButtonFollowsTheCompareSelection) {
+    EXPECT_EQ(m_form->AddButton().text(), "Add >>");
+    m_form->InitialUpdate();
+    EXPECT_TRUE(m_form->AddButton().isHidden());  // Overview
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    EXPECT_FALSE(m_form->AddButton().isHidden());
+    EXPECT_LT(m_form->Tree().geometry().bottom(), m_form->AddButton().geometry().top());
+
+    for (const unsigned id : {kA319, kA320, kA321, kA380, kAtr72}) {
+        ASSERT_TRUE(m_doc->SelectObject(id, true));
+    }
+    ASSERT_EQ(m_doc->GetAirplanes().size(), 5u);
+    ASSERT_TRUE(m_form->Tree().SelectObject(kB737));
+    m_form->UpdateAddButton();
+    EXPECT_EQ(m_form->AddButton().text(), "Add");
+    EXPECT_FALSE(m_form->AddButton().isEnabled());
+
+    ASSERT_TRUE(m_form->Tree().SelectObject(kA320));
+    m_form->UpdateAddButton();
+    EXPECT_EQ(m_form->AddButton().text(), "Remove");
+    EXPECT_TRUE(m_form->AddButton().isEnabled());
+    QTest::mouseClick(&m_form->AddButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_doc->IsSelected(kA320));
+    EXPECT_EQ(m_form->AddButton().text(), "Add");
+    EXPECT_TRUE(m_form->AddButton().isEnabled());
+
+    // A folder has no object id.
+    m_form->Tree().setCurrentIndex(m_form->Tree().Model().index(0, 0));
+    m_form->UpdateAddButton();
+    EXPECT_FALSE(m_form->AddButton().isEnabled());
+}
+
+TEST_F(LeftForm, FileTabShowsEightButtonsAndPrintNeedsASelection) {
+    m_form->InitialUpdate();
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    ASSERT_EQ(m_form->FileButtons().size(), 8u);
+    EXPECT_TRUE(m_form->Tree().isHidden());
+    QStringList texts;
+    for (QPushButton* b : m_form->FileButtons()) {
+        texts << b->text();
+        const bool printing = b->text() == "Print..." || b->text() == "Create PDF...";
+        EXPECT_EQ(b->isEnabled(), !printing) << b->text().toStdString();
+    }
+    EXPECT_EQ(texts, QStringList({"Print...", "Print setup...", "Create PDF...", "Settings...", "Help...",
+                                  "About Zephra...", "Request Support...", "Exit"}));
+    EXPECT_EQ(m_form->FileButtons()[3]->geometry(), QRect(2, 67, 305, 20));
+
+    int settingsRuns = 0;
+    m_form->SetCommandHandler(CLeftForm::ID_SETTINGS, [&] { ++settingsRuns; });
+    QTest::mouseClick(m_form->FileButtons()[3], Qt::LeftButton);
+    EXPECT_EQ(settingsRuns, 1);
+
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    EXPECT_TRUE(m_form->FileButtons().empty());
+    EXPECT_FALSE(m_form->Tree().isHidden());
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    EXPECT_TRUE(m_form->FileButtons()[0]->isEnabled());
+    EXPECT_TRUE(m_form->FileButtons()[2]->isEnabled());
+}
+
+TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
+    m_form->InitialUpdate();
+    struct SRow {
+        bool compare;
+        std::uint32_t word;
+        std::uint32_t wordAfter;
+        unsigned treeSelection;  // 0: unchanged
+    };
+    const SRow rows[] = {
+        {false, kA320, 0, kA320},
+        {true, kA321, 0, 0},
+        {false, 1000000, 1000000, 0},
+        {false, 0xFFFFFFFF, 0xFFFFFFFF, 0},
+    };
+    for (const SRow& r : rows) {
+        SCOPED_TRACE(r.word);
+        m_doc->SelectTab(r.compare ? CZephraDoc::TAB_COMPARE : CZephraDoc::TAB_OVERVIEW);
+        const int before = m_form->Tree().GetSelectedObjectId();
+        RequestedObjectId().store(r.word);
+        m_form->PollHandOver();
+        EXPECT_EQ(RequestedObjectId().load(), r.wordAfter);
+        EXPECT_EQ(m_form->Tree().GetSelectedObjectId(),
+                  r.treeSelection != 0 ? static_cast<int>(r.treeSelection) : before);
+    }
+    // The document follows the tree 200 ms after the selection settled.
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    RequestedObjectId().store(kB737);
+    QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), 3000);
+    EXPECT_EQ(RequestedObjectId().load(), 0u);
+}

@@ -1,0 +1,209 @@
+// The main window on the sample library: splitter limits, title, status panes, and the Settings
+// dialog with faked update and usage services.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/settings_dialog.h"
+#include "app/status_bar.h"
+#include "app/tests/app_test_support.h"
+#include "document/zephra_doc.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+#include "vehicles/library/aerodrome_codes.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/object_tree.h"
+
+namespace {
+
+class CFakeServices : public ISettingsServices {
+public:
+    bool startupCheck = true;
+    int consent = 1;
+    int stops = 0;
+    int writes = 0;
+    bool GetStartupCheck() override { return startupCheck; }
+    void SetStartupCheck(bool check) override { startupCheck = check; }
+    int ReadConsent() override { return consent; }
+    void WriteConsent(bool given) override {
+        ++writes;
+        consent = given ? 1 : 0;
+    }
+    void StopCollecting() override { ++stops; }
+    void CheckNow(QWidget*) override {}
+};
+
+// The class labels of one ranking: the folders under "Airplanes / <<Ranked By...>> / Door height,
+// minimum".
+QStringList ClassLabels(CSelectObjectTreeCtrl& tree) {
+    CObjectTreeModel& model = tree.Model();
+    auto child = [&model](const QModelIndex& parent, const QString& text) {
+        model.EnsureFilled(parent);
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            if (text.isEmpty() || model.index(row, 0, parent).data().toString() == text) {
+                return model.index(row, 0, parent);
+            }
+        }
+        return QModelIndex();
+    };
+    const QModelIndex criterion =
+        child(child(child({}, "Airplanes"), "<<Ranked By...>>"), "Door height, minimum");
+    model.EnsureFilled(criterion);
+    QStringList out;
+    for (int row = 0; row < model.rowCount(criterion); ++row) {
+        out << model.index(row, 0, criterion).data().toString();
+    }
+    return out;
+}
+
+class MainFrame : public app_test::WidgetTest {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new CTempFolder();
+        SBuildSummary summary;
+        s_ready =
+            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", false, ""}, summary, s_error) &&
+            CSODefDBReader::Instance().OpenLibrary((s_folder->Path() / "SOD").string(), "");
+    }
+    static void TearDownTestSuite() {
+        CSODefDBReader::Instance().Close();
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_ready) << s_error << CSODefDBReader::Instance().GetErrorText();
+        m_doc = std::make_unique<CZephraDoc>(*m_hive);
+    }
+    void TearDown() override {
+        m_frame.reset();
+        m_doc.reset();
+        ClassificationCode = 0;
+    }
+    CMainFrame& Frame() {
+        m_frame = std::make_unique<CMainFrame>(*m_doc, nullptr, "3.2.0.123");
+        m_frame->resize(1100, 700);
+        m_frame->show();
+        return *m_frame;
+    }
+
+    static inline CTempFolder* s_folder = nullptr;
+    static inline bool s_ready = false;
+    static inline std::string s_error;
+    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<CZephraDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+}  // namespace
+
+TEST(MainFrameTitle, CutsTheVersionBeforeItsSecondPoint) {
+    EXPECT_EQ(MainFrameTitle("3.2.0.123"), "Zephra 3.2");
+    EXPECT_EQ(MainFrameTitle("3"), "Zephra ");
+    EXPECT_EQ(MainFrameTitle("3.2"), "Zephra ");
+    EXPECT_EQ(MainFrameTitle(""), "Zephra ");
+}
+
+TEST_F(MainFrame, LeftPaneOpensAt305AndStopsAt284) {
+    CMainFrame& frame = Frame();
+    EXPECT_EQ(frame.windowTitle(), "Zephra 3.2");
+    EXPECT_EQ(frame.Splitter().sizes().value(0), 305);
+    frame.Splitter().DragTo(200);
+    EXPECT_EQ(frame.Splitter().sizes().value(0), 284);
+    frame.Splitter().DragTo(400);
+    EXPECT_EQ(frame.Splitter().sizes().value(0), 400);
+    EXPECT_FALSE(frame.Splitter().childrenCollapsible());
+    // The top bar's search box ends where the view begins.
+    EXPECT_EQ(frame.PreviewLeftEdge(), frame.View().mapToGlobal(QPoint(0, 0)).x());
+}
+
+TEST_F(MainFrame, StatusPanesFollowTheDocument) {
+    CMainFrame& frame = Frame();
+    CStatusBarACT& bar = frame.StatusBar();
+    ASSERT_EQ(bar.PaneCount(), 4);
+    const int regulation = bar.PaneIndexOf(CStatusBarACT::kRegulationPaneId);
+    EXPECT_EQ(bar.Pane(regulation)->toolTip(), "Regulation");
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kUnitPaneId))->toolTip(), "Unit");
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kLibraryPaneId))->toolTip(), "Library version");
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kLibraryPaneId))->text(), "Library: 3.001 (1)");
+    EXPECT_EQ(bar.GetPaneFlags(regulation), 0x1101u);  // fit width, defaults: left double click
+
+    const std::pair<int, const char*> rows[] = {
+        {0, "Regulation: FAA"}, {2, "Regulation: EASA"}, {7, "Regulation: "}};
+    for (const auto& [setting, text] : rows) {
+        m_doc->Settings().m_nRegulation = setting;
+        m_doc->UpdateAllViews(HINT_SETTINGS_CHANGED);
+        EXPECT_EQ(bar.Pane(regulation)->text(), text);
+    }
+    EXPECT_TRUE(bar.SetPaneText(regulation, "Shown\nTip text"));
+    EXPECT_EQ(bar.Pane(regulation)->text(), "Shown");
+    EXPECT_EQ(bar.Pane(regulation)->toolTip(), "Tip text");
+    EXPECT_EQ(bar.Pane(regulation)->width(), bar.Pane(regulation)->sizeHint().width());
+    EXPECT_FALSE(bar.SetPaneText(9, "x"));
+
+    int commands = 0;
+    QObject::connect(&bar, &CStatusBarACT::PaneCommand, [&] { ++commands; });
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, bar.Pane(regulation)->geometry().center());
+    EXPECT_EQ(commands, 0);
+}
+
+TEST_F(MainFrame, SettingsOkStoresAndRelabelsTheTree) {
+    CFakeServices services;
+    SetSettingsServices(&services);
+    m_doc->Settings().m_nRegulation = 0;
+    ApplyRegulationSetting(0);
+    CMainFrame& frame = Frame();
+    CSelectObjectTreeCtrl& tree = frame.LeftForm().Tree();
+    EXPECT_TRUE(ClassLabels(tree).filter("FAA").size() > 0) << ClassLabels(tree).join("|").toStdString();
+
+    app_test::OnNextModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<CSettingsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Regulation().currentText(), "FAA");
+        dialog->Regulation().setCurrentIndex(dialog->Regulation().findText("ICAO"));
+        dialog->Consent().setChecked(false);
+        dialog->accept();
+    });
+    frame.LeftForm().RunCommand(CLeftForm::ID_SETTINGS);
+    EXPECT_EQ(m_doc->Settings().m_nRegulation, 1);
+    EXPECT_EQ(ClassificationCode, 0);
+    EXPECT_EQ(services.consent, 0);
+    EXPECT_EQ(services.stops, 1);
+    const QStringList labels = ClassLabels(tree);
+    EXPECT_TRUE(labels.filter("ICAO").size() > 0) << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.filter("FAA").isEmpty());
+    EXPECT_EQ(frame.StatusBar().Pane(1)->text(), "Regulation: ICAO");
+    SetSettingsServices(nullptr);
+}
+
+TEST_F(MainFrame, SettingsCancelChangesNothingAndColoursRoundTrip) {
+    CFakeServices services;
+    const SDocSettings before = m_doc->Settings();
+    {
+        CSettingsDlg dialog(*m_doc, nullptr, &services);
+        dialog.Regulation().setCurrentIndex(1);
+        dialog.StartupCheck().setChecked(false);
+        dialog.Consent().setChecked(false);
+        dialog.CompareColor(0).SetColor(0x123456);
+        dialog.reject();
+    }
+    EXPECT_EQ(m_doc->Settings().m_nRegulation, before.m_nRegulation);
+    EXPECT_EQ(m_doc->Settings().m_crCompare, before.m_crCompare);
+    EXPECT_TRUE(services.startupCheck);
+    EXPECT_EQ(services.writes, 0);
+    EXPECT_EQ(services.stops, 0);
+
+    m_doc->Settings().m_crCompare[0] = 0x0000C0;  // red in 0x00BBGGRR
+    CSettingsDlg dialog(*m_doc, nullptr, &services);
+    dialog.resize(dialog.size());
+    const QImage swatch = dialog.CompareColor(0).icon().pixmap(dialog.CompareColor(0).iconSize()).toImage();
+    const QColor centre = swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
+    EXPECT_EQ(centre, QColor(0xC0, 0, 0));
+    dialog.StartupCheck().setChecked(false);
+    dialog.accept();
+    EXPECT_EQ(m_doc->Settings().m_crCompare[0], 0x0000C0u);
+    EXPECT_FALSE(services.startupCheck);
+    EXPECT_EQ(services.consent, 1);
+}

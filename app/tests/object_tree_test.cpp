@@ -1,0 +1,290 @@
+// The object tree over a small table of entries: labels, order, lazy levels, selection reports and
+// selecting an object by its path.
+#include <QSignalSpy>
+#include <QTest>
+#include <map>
+
+#include "app/object_tree_ctrl.h"
+#include "app/tests/app_test_support.h"
+#include "document/zephra_doc.h"
+
+namespace {
+
+struct SEntry {
+    int id;
+    int parent;
+    int kind;
+    std::string name;
+    std::uint32_t handle = 0;
+    std::int64_t rankingKey = 0;
+};
+
+class CFakeTreeSource : public IObjectTreeSource {
+public:
+    std::vector<SEntry> entries;
+    std::map<unsigned, std::vector<std::vector<std::string>>> paths;
+    int builds = 0;
+
+    void Build(const CSODefObjectFilter&) override { ++builds; }
+    bool Next(int& cursor, int parentTreeId, const CSODefObjectFilter&, STreeControlItem& out) override {
+        for (std::size_t i = static_cast<std::size_t>(cursor + 1); i < entries.size(); ++i) {
+            const SEntry& e = entries[i];
+            if (e.parent != parentTreeId) {
+                continue;
+            }
+            cursor = static_cast<int>(i);
+            out = STreeControlItem{};
+            out.id = e.id;
+            out.kind = e.kind;
+            out.displayText = e.name;
+            out.isFolder = e.handle == 0;
+            out.handle = e.handle;
+            out.rankingKey = e.rankingKey;
+            return true;
+        }
+        return false;
+    }
+    bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& out) override {
+        const auto it = paths.find(objectId);
+        if (it == paths.end()) {
+            return false;
+        }
+        out = it->second;
+        return true;
+    }
+};
+
+class CTextSource : public CSelectObjectTreeCtrlDataCallback {
+public:
+    std::string GetTreeText(unsigned textId) override { return textId == 40 ? "Jet blast" : std::string(); }
+};
+
+class CRecordingSink : public CSelectObjectTreeCtrlEvent {
+public:
+    std::vector<SObjTreeEvent> events;
+    int mouseOver = 0;
+    void OnObjectEvent(const SObjTreeEvent& event) override { events.push_back(event); }
+    void OnTreeMouseOver() override { ++mouseOver; }
+};
+
+std::shared_ptr<CFakeTreeSource> SampleSource() {
+    auto source = std::make_shared<CFakeTreeSource>();
+    source->entries = {
+        {1, -1, 1, "Airplanes"},
+        {2, -1, 2, "Helicopters"},
+        {3, -1, 1, "Ulmera Design"},
+        {10, 1, 1, "Airframer A"},
+        {11, 1, 4, "@05Code C"},
+        {12, 1, 4, "@02ICAO Code C"},
+        {13, 1, 1, "@7"},
+        {14, 1, 4, ""},  // text from the text source
+        {40, 1, 4, ""},
+        {20, 10, 3, "A320neo", 1003},
+        {21, 10, 3, "a320", 1002},
+        {22, 10, 3, "A300", 1001},
+        {23, 10, 3, "B737-800", 1005},
+        {24, 10, 3, "B737-700", 1004},
+        {25, 10, 3, "Item 10", 1007},
+        {26, 10, 3, "item 9", 1006},
+        {27, 10, 3, "Ranked", 1008, 36500},
+        {28, 10, 3, "Ranked low", 1009, -1200},
+        {30, 11, 3, "A321", 1010},
+        {31, 2, 1, "Rotorcraft"},
+        {32, 31, 3, "H135", 2001},
+    };
+    source->paths[1010] = {{"Airplanes", "Nowhere", "A321"}, {"airplanes", "code c", "A321"}};
+    source->paths[2001] = {{"Helicopters", "Rotorcraft", "H135"}};
+    return source;
+}
+
+QStringList Texts(const QAbstractItemModel& model, const QModelIndex& parent) {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        out << model.index(row, 0, parent).data().toString();
+    }
+    return out;
+}
+
+QModelIndex Child(const QAbstractItemModel& model, const QModelIndex& parent, const QString& text) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data().toString() == text) {
+            return index;
+        }
+    }
+    return {};
+}
+
+class ObjectTree : public app_test::WidgetTest {
+protected:
+    void TearDown() override { ClassificationCode = 0; }
+};
+
+}  // namespace
+
+TEST(TreeItemOrder, NaturalOrderIgnoresCaseAndReadsNumbers) {
+    struct SRow {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const SRow rows[] = {
+        {"A300", "A320", -1},
+        {"A320", "A320neo", -1},
+        {"B737-700", "B737-800", -1},
+        {"Item 9", "Item 10", -1},
+        {"item 10", "ITEM 9", 1},
+        {"abc", "ABC", 0},
+        {"", "", 0},
+        {"", "a", -1},
+        {"a", "", 1},
+        {"x99999999999999999999", "x1", 1},  // saturates instead of overflowing
+        // Saturated runs read equal; the walk goes on and the last digits decide.
+        {"x99999999999999999999", "x99999999999999999998", 1},
+    };
+    for (const SRow& r : rows) {
+        SCOPED_TRACE(std::string(r.a) + " vs " + r.b);
+        EXPECT_EQ(CompareNatural(r.a, r.b), r.expected);
+        EXPECT_EQ(CompareNatural(r.b, r.a), -r.expected);
+    }
+}
+
+TEST(TreeItemOrder, KeyPrefixAndKeyedEntriesComeLast) {
+    struct SRow {
+        const char* text;
+        const char* shown;
+        int key;
+    };
+    const SRow rows[] = {{"@05Code C", "Code C", 5}, {"@1", "", 1}, {"@", "", 0}, {"Plain", "Plain", -9}};
+    for (const SRow& r : rows) {
+        std::string text = r.text;
+        int key = -9;
+        ApplyKeyPrefix(text, key);
+        EXPECT_EQ(text, r.shown);
+        EXPECT_EQ(key, r.key);
+    }
+    SSelectTreeItem unkeyed;
+    unkeyed.text = "Zulu";
+    SSelectTreeItem keyed;
+    keyed.text = "Alpha";
+    keyed.sortKey = 3;
+    SSelectTreeItem keyedLow = keyed;
+    keyedLow.sortKey = -4;
+    EXPECT_EQ(CompareTreeItems(unkeyed, keyed), -1);
+    EXPECT_EQ(CompareTreeItems(keyed, unkeyed), 1);
+    EXPECT_EQ(CompareTreeItems(keyedLow, keyed), -1);
+}
+
+TEST_F(ObjectTree, LabelsAndOrdersALevelOnFirstExpand) {
+    auto source = SampleSource();
+    CTextSource texts;
+    CSelectObjectTreeCtrl tree(nullptr, source);
+    tree.SetFolderKinds({0, 1, 2, 4});
+    tree.SetTextSource(&texts);
+    CObjectTreeModel& model = tree.Model();
+    EXPECT_EQ(Texts(model, {}), QStringList({"Airplanes", "Helicopters"}));
+
+    const QModelIndex airplanes = Child(model, {}, "Airplanes");
+    EXPECT_TRUE(tree.isExpanded(airplanes));  // the first top-level item opens after a refill
+    // Unkeyed folders first in natural order, then the keyed ones by key (2, 5, 7); "@7" shows empty.
+    EXPECT_EQ(Texts(model, airplanes),
+              QStringList({"Airframer A", "Jet blast", "ICAO Code C", "Code C", ""}));
+
+    const QModelIndex airframer = Child(model, airplanes, "Airframer A");
+    EXPECT_EQ(model.rowCount(airframer), 0);  // not read before it is expanded
+    EXPECT_TRUE(model.hasChildren(airframer));
+    const int fillsBefore = tree.FillCount();
+    tree.expand(airframer);
+    const QStringList objects = Texts(model, airframer);
+    ASSERT_EQ(objects.size(), 9);
+    EXPECT_EQ(objects.mid(0, 7),
+              QStringList({"A300", "a320", "A320neo", "B737-700", "B737-800", "item 9", "Item 10"}));
+    EXPECT_TRUE(objects[7].endsWith("] Ranked low"));  // key -1200 before 36500
+    // 36500 thousandths in the current length unit, without unit text, after all unranked entries.
+    EXPECT_TRUE(objects[8].startsWith("[36")) << objects[8].toStdString();
+    EXPECT_TRUE(objects[8].endsWith("] Ranked"));
+    EXPECT_FALSE(objects[8].contains("m]"));
+    EXPECT_EQ(tree.FillCount(), fillsBefore + 1);
+
+    tree.collapse(airframer);
+    tree.expand(airframer);
+    EXPECT_EQ(tree.FillCount(), fillsBefore + 1);  // a second expand does not read again
+    EXPECT_EQ(model.rowCount(airframer), 9);
+}
+
+TEST_F(ObjectTree, EasaRenamesIcaoAndEmptyFolderLosesItsExpander) {
+    auto source = SampleSource();
+    source->entries.push_back({50, 1, 1, "Empty group"});
+    ClassificationCode = 4;
+    CSelectObjectTreeCtrl tree(nullptr, source);
+    tree.Refill(true);
+    CObjectTreeModel& model = tree.Model();
+    const QModelIndex airplanes = Child(model, {}, "Airplanes");
+    EXPECT_TRUE(Child(model, airplanes, "EASA Code C").isValid());
+    EXPECT_FALSE(Child(model, airplanes, "ICAO Code C").isValid());
+    const QModelIndex empty = Child(model, airplanes, "Empty group");
+    EXPECT_TRUE(model.hasChildren(empty));
+    tree.expand(empty);
+    EXPECT_FALSE(model.hasChildren(empty));
+}
+
+TEST_F(ObjectTree, SelectionSettlesAfterADelayAndDoubleClickReportsObjectsOnly) {
+    auto source = SampleSource();
+    CRecordingSink sink;
+    CSelectObjectTreeCtrl tree(nullptr, source);
+    tree.SetEventSink(&sink);
+    tree.Refill(true);
+    tree.resize(300, 400);
+    tree.show();
+    CObjectTreeModel& model = tree.Model();
+    const QModelIndex airplanes = Child(model, {}, "Airplanes");
+
+    tree.setCurrentIndex(airplanes);
+    EXPECT_TRUE(sink.events.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, 2000);
+    EXPECT_EQ(sink.events[0].kind, 0);
+    EXPECT_EQ(sink.events[0].objectId, 0);
+    EXPECT_EQ(tree.GetSelectedObjectId(), 0);
+
+    // Double-clicking a folder reports nothing beyond the settled selection.
+    const QModelIndex airframer = Child(model, airplanes, "Airframer A");
+    tree.setCurrentIndex(airframer);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(airframer).center());
+    QTest::qWait(300);
+    for (const SObjTreeEvent& e : sink.events) {
+        EXPECT_EQ(e.kind, 0);
+    }
+
+    tree.expand(airframer);
+    const QModelIndex a300 = Child(model, airframer, "A300");
+    sink.events.clear();
+    tree.setCurrentIndex(a300);
+    QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(a300).center());
+    ASSERT_EQ(sink.events.size(), 1u);  // at once, and the pending settle is cancelled
+    EXPECT_EQ(sink.events[0].kind, 1);
+    EXPECT_EQ(sink.events[0].objectId, 1001);
+    QTest::qWait(300);
+    EXPECT_EQ(sink.events.size(), 1u);
+}
+
+TEST_F(ObjectTree, SelectObjectFillsANeverExpandedPath) {
+    auto source = SampleSource();
+    CSelectObjectTreeCtrl tree(nullptr, source);
+    tree.Refill(true);
+    EXPECT_FALSE(tree.SelectObject(999));  // no path
+    // The first path does not exist; the second matches ignoring case.
+    EXPECT_TRUE(tree.SelectObject(1010));
+    EXPECT_EQ(tree.GetSelectedObjectId(), 1010);
+    EXPECT_TRUE(tree.SelectObject(2001));
+    EXPECT_EQ(tree.GetSelectedObjectId(), 2001);
+    EXPECT_EQ(tree.currentIndex().data().toString(), "H135");
+
+    // A refill keeps the selected object.
+    const std::size_t recordsBefore = tree.Records().size();
+    tree.Refill(false);
+    EXPECT_EQ(tree.GetSelectedObjectId(), 2001);
+    EXPECT_GT(tree.Records().size(), recordsBefore);  // without a rebuild, records are appended
+    const int builds = source->builds;
+    tree.Refill(true);
+    EXPECT_EQ(source->builds, builds + 1);
+}

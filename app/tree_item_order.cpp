@@ -1,0 +1,99 @@
+#include "app/tree_item_order.h"
+
+#include <cctype>
+#include <climits>
+
+namespace {
+
+std::string Lowered(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Like atoi from `pos` (optional sign, digits), clamped to the int range.
+int ReadNumber(const std::string& text, std::size_t pos) {
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    long long value = 0;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) {
+            value = value * 10 + (text[pos] - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+int CompareNatural(const std::string& first, const std::string& second) {
+    const std::string a = Lowered(first);
+    const std::string b = Lowered(second);
+    if (a.empty()) {
+        return b.empty() ? 0 : -1;
+    }
+    std::size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (i >= b.size()) {
+            return 1;
+        }
+        if (IsDigit(a[i]) && IsDigit(b[i])) {
+            const int na = ReadNumber(a, i);
+            const int nb = ReadNumber(b, i);
+            if (na != nb) {
+                return na < nb ? -1 : 1;
+            }
+            continue;
+        }
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return i == b.size() ? 0 : -1;
+}
+
+int CompareTreeItems(const SSelectTreeItem& first, const SSelectTreeItem& second) {
+    const bool firstKeyed = first.sortKey != SSelectTreeItem::kNoSortKey;
+    const bool secondKeyed = second.sortKey != SSelectTreeItem::kNoSortKey;
+    if (!firstKeyed && !secondKeyed) {
+        return CompareNatural(first.text, second.text);
+    }
+    if (!firstKeyed) {
+        return -1;
+    }
+    if (!secondKeyed) {
+        return 1;
+    }
+    if (first.sortKey != second.sortKey) {
+        return first.sortKey < second.sortKey ? -1 : 1;
+    }
+    return CompareNatural(first.text, second.text);
+}
+
+void ApplyKeyPrefix(std::string& text, int& sortKey) {
+    if (text.empty() || text[0] != '@') {
+        return;
+    }
+    sortKey = ReadNumber(text, 1);
+    text = text.size() > 3 ? text.substr(3) : std::string();
+}

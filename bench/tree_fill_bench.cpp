@@ -1,0 +1,169 @@
+// Filling the left pane's object tree from generated libraries of 100, 1,000 and 5,000 airplanes
+// (the generator of tree_bench): a refill with a rebuilt table plus expanding every folder, and
+// selecting an object inside a never expanded group. The baseline, in the same run, builds a
+// QTreeWidget of the same texts and shape and sorts it with sortItems. All figures are per airplane.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "app/object_tree_ctrl.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/writer/library_writer.h"
+
+namespace {
+
+constexpr int kCriteriaAttributes[] = {109, 113, 108, 112, 114, 110, 123, 124, 117,
+                                       116, 115, 122, 120, 121, 139, 140, 118, 119};
+
+std::filesystem::path BuildLibrary(int airplanes) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("zephra-tree-fill-bench-" + std::to_string(::getpid()) + "-" + std::to_string(airplanes));
+    std::filesystem::create_directories(folder);
+    CSODefLibraryWriter w;
+    bool ok =
+        w.Create((folder / CSODefDBReader::kLibraryFileName).string()) && w.AddAttribute(134, 1, "Group");
+    for (const int attribute : kCriteriaAttributes) {
+        ok = ok && w.AddAttribute(attribute, 2, "criterion");
+    }
+    for (int i = 1; ok && i <= airplanes; ++i) {
+        const CVehHandle handle(static_cast<std::uint32_t>(i));
+        CSODefDataAirplane a;
+        a.m_objectInfo.Handle = handle;
+        a.m_objectInfo.Name = "Type " + std::to_string(i);
+        a.m_objectInfo.Title = "Family " + std::to_string(i / 4);
+        a.m_objectInfo.Flags = object_flags::kAirplane;
+        a.m_intProperties = {{data_property::kIcaoCodeLetter, i % 6}, {data_property::kFaaAdg, i % 6}};
+        ok = w.AddObject(a, a.m_objectInfo.Name) &&
+             w.SetAttributeValue(handle, 134, "Maker " + std::to_string(i % 12));
+        for (const int attribute : kCriteriaAttributes) {
+            ok = ok && w.SetAttributeValue(handle, attribute, std::to_string(10 + (i * attribute) % 70));
+        }
+    }
+    if (!(ok && w.Finish())) {
+        throw std::runtime_error("could not build the benchmark library: " + w.GetErrorText());
+    }
+    return folder;
+}
+
+// One open library per size for the whole run.
+class CBenchLibrary {
+public:
+    explicit CBenchLibrary(int airplanes) : m_folder(BuildLibrary(airplanes)) {
+        if (!CSODefDBReader::Instance().OpenLibrary(m_folder.string(), "")) {
+            throw std::runtime_error("the benchmark library did not open");
+        }
+    }
+    ~CBenchLibrary() {
+        CSODefDBReader::Instance().Close();
+        std::filesystem::remove_all(m_folder);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+void ExpandAll(CSelectObjectTreeCtrl& tree, const QModelIndex& parent) {
+    CObjectTreeModel& model = tree.Model();
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex child = model.index(row, 0, parent);
+        if (model.hasChildren(child)) {
+            tree.expand(child);
+            ExpandAll(tree, child);
+        }
+    }
+}
+
+struct STextNode {
+    QString text;
+    std::vector<STextNode> children;
+};
+
+STextNode Shape(CObjectTreeModel& model, const QModelIndex& parent) {
+    STextNode node{parent.data().toString(), {}};
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        node.children.push_back(Shape(model, model.index(row, 0, parent)));
+    }
+    return node;
+}
+
+void AddItems(QTreeWidgetItem* parent, const STextNode& node) {
+    for (const STextNode& child : node.children) {
+        auto* item = new QTreeWidgetItem(parent, QStringList(child.text));
+        AddItems(item, child);
+    }
+}
+
+void BM_TreeRefillAndExpandAll(benchmark::State& state) {
+    const int airplanes = static_cast<int>(state.range(0));
+    CBenchLibrary library(airplanes);
+    CSelectObjectTreeCtrl tree;
+    tree.Refill(true);  // loads each airplane once
+    for (auto _ : state) {
+        tree.Refill(true);
+        ExpandAll(tree, {});
+        benchmark::DoNotOptimize(tree.Records().size());
+    }
+    state.SetItemsProcessed(state.iterations() * airplanes);
+    state.counters["items"] = static_cast<double>(tree.Records().size());
+}
+
+void BM_QTreeWidgetSameShapeSorted(benchmark::State& state) {
+    const int airplanes = static_cast<int>(state.range(0));
+    CBenchLibrary library(airplanes);
+    CSelectObjectTreeCtrl tree;
+    tree.Refill(true);
+    ExpandAll(tree, {});
+    const STextNode shape = Shape(tree.Model(), {});
+    for (auto _ : state) {
+        QTreeWidget widget;
+        widget.setHeaderHidden(true);
+        for (const STextNode& top : shape.children) {
+            auto* item = new QTreeWidgetItem(&widget, QStringList(top.text));
+            AddItems(item, top);
+        }
+        widget.sortItems(0, Qt::AscendingOrder);
+        widget.expandAll();
+        benchmark::DoNotOptimize(widget.topLevelItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * airplanes);
+}
+
+void BM_SelectObjectInNeverExpandedGroup(benchmark::State& state) {
+    const int airplanes = static_cast<int>(state.range(0));
+    CBenchLibrary library(airplanes);
+    CSelectObjectTreeCtrl tree;
+    tree.Refill(true);
+    const auto last = static_cast<unsigned>(airplanes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.Refill(false);
+        state.ResumeTiming();
+        if (!tree.SelectObject(last)) {
+            state.SkipWithError("the object was not found");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * airplanes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TreeRefillAndExpandAll)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QTreeWidgetSameShapeSorted)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectObjectInNeverExpandedGroup)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
