@@ -67,7 +67,11 @@ CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTr
     m_handOverTimer.setInterval(kHandOverPollMs);
     connect(&m_handOverTimer, &QTimer::timeout, this, &CLeftForm::PollHandOver);
     m_handlers[ID_HELP] = [] { ShowHelpTopic(0); };
-    m_handlers[ID_SUPPORT] = [] { shell::GetShellOpener().Open(kSupportUrl); };
+    m_handlers[ID_SUPPORT] = [this] {
+        if (!m_supportHost.empty()) {
+            (void)shell::GetShellOpener().Open("https://" + m_supportHost + kSupportPath);
+        }
+    };
     m_handlers[ID_APP_EXIT] = [this] { window()->close(); };
     m_doc.AddObserver(this);
 }

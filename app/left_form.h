@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/object_tree_ctrl.h"
@@ -40,7 +41,9 @@ public:
         ID_HELP = 1024,
         ID_SUPPORT = 1025,
     };
-    static constexpr const char* kSupportUrl = "https://helpdesk.harvane.com/software/en/helpdesk";
+    // The support page sits at this path on the maker's helpdesk host, which the installation names
+    // in its machine settings (the same host as the history's support-case links).
+    static constexpr const char* kSupportPath = "/software/en/helpdesk";
 
     // The document must outlive the form. `source` replaces the library's tree table (tests).
     explicit CLeftForm(CZephraDoc& doc, QWidget* parent = nullptr,
@@ -53,6 +56,8 @@ public:
     // What a File-tab button does beyond the built-in help, support and exit actions: printing,
     // printer setup, PDF, Settings and About are handed in by the frame.
     void SetCommandHandler(int commandId, std::function<void()> handler);
+    // The helpdesk host "Request Support..." opens; with none set the button opens nothing.
+    void SetSupportHost(std::string host) { m_supportHost = std::move(host); }
     void RunCommand(int commandId);
 
     CSelectObjectTreeCtrl& Tree() { return *m_tree; }
@@ -89,4 +94,5 @@ private:
     std::map<int, std::function<void()>> m_handlers;
     QTimer m_handOverTimer;
     bool m_firstLayoutDone = false;
+    std::string m_supportHost;
 };

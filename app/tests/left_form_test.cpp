@@ -5,6 +5,7 @@
 #include "app/left_form.h"
 #include "app/tests/app_test_support.h"
 #include "document/zephra_doc.h"
+#include "platform/shell/shell_open.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -149,4 +150,32 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
     RequestedObjectId().store(kB737);
     QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), 3000);
     EXPECT_EQ(RequestedObjectId().load(), 0u);
+}
+
+namespace {
+
+class RecordingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        calls.push_back(argv);
+        return true;
+    }
+    std::vector<std::vector<std::string>> calls;
+};
+
+}  // namespace
+
+// The helpdesk host comes from the installation: without one the button opens nothing, with one
+// it opens the support page on that host.
+TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
+    auto launcher = std::make_shared<RecordingLauncher>();
+    shell::GetShellOpener().SetLauncher(launcher);
+    m_form->RunCommand(CLeftForm::ID_SUPPORT);
+    EXPECT_TRUE(launcher->calls.empty());
+
+    m_form->SetSupportHost("helpdesk.example.org");
+    m_form->RunCommand(CLeftForm::ID_SUPPORT);
+    ASSERT_EQ(launcher->calls.size(), 1U);
+    EXPECT_EQ(launcher->calls[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
+    shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
 }
