@@ -46,7 +46,7 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     m_colorTable = {0xFFFFFF, 0xE6E6E6};
     userHive.CreateKey(GetAppRegistryKey(), m_settingsKey);
     m_settings = ReadDocSettings(m_settingsKey);
-    ClassificationCode = RegulationFromSetting(m_settings.m_nRegulation);
+    ApplyRegulationSetting(m_settings.m_nRegulation);
     m_pageBuilders[PAGE_GENERAL] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildGeneralPage(page, table);
     };

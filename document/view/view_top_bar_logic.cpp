@@ -7,6 +7,7 @@
 #include "document/zephra_doc.h"
 #include "geometry/unit_server.h"
 #include "services/product_version.h"
+#include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/db_reader.h"
 
 namespace {
@@ -41,19 +42,6 @@ std::string GetLengthUnitLongName(int unit) {
 }
 std::string GetSpeedUnitLongName(int unit) {
     return UnitLongName(kUnitCategorySpeed, unit);
-}
-
-std::string GetRegulationSettingName(int regulation) {
-    switch (regulation) {
-        case 0:
-            return "FAA";
-        case 1:
-            return "ICAO";
-        case 2:
-            return "EASA";
-        default:
-            return "";
-    }
 }
 
 CTopBarLogic::CTopBarLogic(CZephraDoc& doc, ITopBarControls& controls, ISearchTimer& timer)

@@ -113,5 +113,3 @@ private:
 // The long display name of a length or speed unit, from the unit service.
 std::string GetLengthUnitLongName(int unit);
 std::string GetSpeedUnitLongName(int unit);
-// The regulation setting's name: 0 "FAA", 1 "ICAO", 2 "EASA", else empty.
-std::string GetRegulationSettingName(int regulation);
