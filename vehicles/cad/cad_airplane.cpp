@@ -47,9 +47,10 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
 }  // namespace
 
 CSODefCadAirplane::CSODefCadAirplane(const CSODefCalcAirplane* calc)
-    : m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
 
-CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc) : m_pModifiableCalc(calc), m_pCalc(calc) {}
+CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc)
+    : CSODefCadVehicle(calc, calc), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
 const CBlockDescriptor& CSODefCadAirplane::GetStoredDrawing(int elementId, int kind, bool* found) const {
     const CBlockDescriptor& drawing = Data().GetDrawing(elementId, kind);
