@@ -130,6 +130,11 @@ public:
     // The other block's cursor walks it and ends at its count; returns that count. Appending a
     // block to itself appends a copy of its entities.
     std::size_t Append(CBlockDescriptor& other, const SCadStyle& style = SCadStyle());
+    // Appends the other block's entities in order without copying them (the result of Append with
+    // the default style); the other block is left without entities. Returns their count.
+    std::size_t AppendMoved(CBlockDescriptor&& other);
+    // Room for `count` entities in all, so that adding up to that many moves none of them.
+    void Reserve(std::size_t count) { m_entities.reserve(count); }
 
     // --- Block-wide changes --------------------------------------------------------------------
     void SetPenStyle(const SCadStyle& style);

@@ -62,7 +62,7 @@ bool CSODefCadAirplane::GetLayerDrawings(TCadBlockList& drawings) const {
     }
     auto body = NewBlock();
     for (CBlockDescriptor* layer : {&fill, &details, &gearDetails, &extra, &outline, &jetBlast, &mainGear}) {
-        body->Append(*layer);
+        body->AppendMoved(std::move(*layer));
     }
     drawings.push_back(std::move(body));
     return GetGearLayerDrawings(drawings);
@@ -104,7 +104,7 @@ bool CSODefCadAirplane::GetBlockSetLayers(TCadBlockList& drawings) const {
         CMatrix3D lift;
         lift.Translate(0.0, 0.0, kJetBlastLift);
         jetBlast.Transform(lift);
-        body->Append(jetBlast);
+        body->AppendMoved(std::move(jetBlast));
     }
     auto noseGear = NewBlock();
     AddBlockSetInsert(*noseGear, handle, kNoseGearElement, SCadStyle());

@@ -57,7 +57,30 @@ bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SC
     }
 }
 
+// The entities one tyre item adds in plan view: its outline, three tread lines for kind 1, and as
+// many copies as its mirror code asks for.
+std::size_t TyreEntityCount(const SSODefWheel& tyre) {
+    const std::size_t own = tyre.GetType() == 1 ? 4 : 1;
+    switch (tyre.GetMirrorMode()) {
+        case 1:
+        case 2:
+            return 2 * own;
+        case 3:
+            return 4 * own;
+        default:
+            return own;
+    }
+}
+
 }  // namespace
+
+std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel) {
+    std::size_t count = 0;
+    for (const SSODefWheel& tyre : wheel.wheels) {
+        count += TyreEntityCount(tyre);
+    }
+    return count;
+}
 
 void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle& rectangle) {
     const double r = radius;
@@ -90,40 +113,45 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer) {
+    out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
+    // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
+    const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
+        CBlockDescriptor copy(out.GetCount() - first);
+        for (std::size_t i = first; i < out.GetCount(); ++i) {
+            copy.AddEntity(out.GetEntity(static_cast<int>(i)));
+        }
+        copy.Transform(move);
+        out.AppendMoved(std::move(copy));
+    };
     for (const SSODefWheel& tyre : wheel.wheels) {
         CCadPolyLine path;
         SCadStyle style;
         if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, path, style)) {
             continue;
         }
-        CBlockDescriptor block;
+        const std::size_t first = out.GetCount();
         if (filled) {
-            CCadArea& area = block.AddPolygonArea(style, std::string(), -1);
+            CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
             path.Close();
             area.SetOuter(path);
         } else {
-            block.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = path;
+            out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
         if (tyre.GetType() == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;
             for (const double v : {0.0, tyre.width / 4.0, -tyre.width / 4.0}) {
                 const double y = tyre.y + v;
-                block.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
+                out.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
             }
         }
         const int mirror = tyre.GetMirrorMode();
         if (mirror == 1 || mirror == 3) {
-            CBlockDescriptor copy = block;
-            copy.Transform(Translation(0.0, -2.0 * tyre.y));
-            block.Append(copy);
+            appendMovedCopy(first, Translation(0.0, -2.0 * tyre.y));
         }
         if (mirror == 2 || mirror == 3) {
-            CBlockDescriptor copy = block;
-            copy.Transform(Translation(-2.0 * tyre.x, 0.0));
-            block.Append(copy);
+            appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
         }
-        out.Append(block);
     }
     out.SetLayerText(layer);
     return true;
@@ -161,7 +189,7 @@ bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         } else {
             block.AddPolyLine(-1.0, tyreStyle, layer, -2, std::string()) = outer;
         }
-        out.Append(block);
+        out.AppendMoved(std::move(block));
     }
     const CPoint3D at = placement.GetTranslation();
     out.Transform(Translation(at.x, at.z));
