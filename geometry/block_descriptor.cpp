@@ -177,6 +177,10 @@ CCadEntity CBlockDescriptor::TakeCircleByStyle(const SCadStyle& style) {
 }
 
 void CBlockDescriptor::Transform(const CMatrix3D& transform) {
+    TransformFrom(transform, 0);
+}
+
+void CBlockDescriptor::TransformFrom(const CMatrix3D& transform, std::size_t first) {
     const double angle = transform.GetAngleZ();
     const double c = std::cos(angle);
     const double s = std::sin(angle);
@@ -188,7 +192,8 @@ void CBlockDescriptor::Transform(const CMatrix3D& transform) {
         y = s * x + c * y + ty;
         x = rx;
     };
-    for (CCadEntity& entity : m_entities) {
+    for (std::size_t i = first; i < m_entities.size(); ++i) {
+        CCadEntity& entity = m_entities[i];
         SCadGeometry& g = entity.GetGeometry();
         switch (g.kind) {
             case eLine:

@@ -154,6 +154,8 @@ public:
     // (scaling and shear ignored; elevation = the z translation); inserts, polylines and areas take
     // the whole transform.
     void Transform(const CMatrix3D& transform);
+    // Transform applied to the entities from index `first` on; the earlier ones stay as they are.
+    void TransformFrom(const CMatrix3D& transform, std::size_t first);
     // Target = this block, each entity scaled by the mode's factors (EMirror; other modes: (1, 1)).
     void MirrorTo(int mode, CBlockDescriptor& target) const;
     void Mirror(int mode);

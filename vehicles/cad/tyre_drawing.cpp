@@ -23,20 +23,45 @@ bool IsFinite(const SSODefWheel& tyre) {
            std::isfinite(tyre.width);
 }
 
+// Rounded outlines already built for one wheel record, by size: the tyres of a record mostly share
+// one size, and the outline's segments depend on the size alone (the position is its placement).
+struct SRoundedShape {
+    double radius;
+    double width;
+    double length;
+    CCadPolyLine path;
+};
+using SRoundedShapes = std::vector<SRoundedShape>;
+
+// DrawRoundedRectangle, taking the segments from a shape of the same size when there is one.
+void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRectangle& rectangle,
+                           CCadPolyLine& out) {
+    for (const SRoundedShape& shape : shapes) {
+        if (shape.radius == radius && shape.width == rectangle.width && shape.length == rectangle.length) {
+            out = shape.path;
+            const double b = rectangle.length - 2.0 * radius;
+            out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - rectangle.width / 2.0);
+            return;
+        }
+    }
+    DrawRoundedRectangle(radius, out, rectangle);
+    shapes.push_back({radius, rectangle.width, rectangle.length, out});
+}
+
 // The tyre's own path and style; false for kinds that draw nothing.
 bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   CCadPolyLine& path, SCadStyle& style) {
+                   SRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
     const double w = tyre.width;
     switch (tyre.GetType()) {
         case 1:
-            DrawRoundedRectangle(w / 8.0, path, {x, y, w, d});
+            PlaceRoundedRectangle(shapes, w / 8.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 2:
-            DrawRoundedRectangle(w / 2.0, path, {x, y, w, d});
+            PlaceRoundedRectangle(shapes, w / 2.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 3:
@@ -116,17 +141,17 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
     out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
     // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
     const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
-        CBlockDescriptor copy(out.GetCount() - first);
-        for (std::size_t i = first; i < out.GetCount(); ++i) {
-            copy.AddEntity(out.GetEntity(static_cast<int>(i)));
+        const std::size_t end = out.GetCount();
+        for (std::size_t i = first; i < end; ++i) {
+            out.AddEntity(out.GetEntity(static_cast<int>(i)));
         }
-        copy.Transform(move);
-        out.AppendMoved(std::move(copy));
+        out.TransformFrom(move, end);
     };
+    SRoundedShapes shapes;
     for (const SSODefWheel& tyre : wheel.wheels) {
         CCadPolyLine path;
         SCadStyle style;
-        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, path, style)) {
+        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, shapes, path, style)) {
             continue;
         }
         const std::size_t first = out.GetCount();
