@@ -248,27 +248,26 @@ bool CSODefCadAirplane::DrawPlanGear(CBlockDescriptor& block) const {
         room += CountTyresPlanEntities(set);
     }
     block.Reserve(room);
-    CBlockDescriptor group;
-    if (!DrawWheelGroup(0, group, wheelStyle, pen)) {
+    // Each group is drawn in place and then placed; drawing relabels what the block holds with the
+    // same layer text.
+    std::size_t start = block.GetCount();
+    if (!DrawWheelGroup(0, block, wheelStyle, pen)) {
         return false;
     }
     CMatrix3D place = Translation(sets[0].x, sets[0].y);
     place.RotateZ(pose.noseGear.GetAngleZ() - bodyHeading);
-    group.Transform(place);
-    block.AppendMoved(std::move(group));
-    // The main gear is drawn in place; it relabels what the block holds with the same layer text.
+    block.TransformFrom(place, start);
     if (!DrawWheelGroup(1, block, wheelStyle, pen)) {
         return false;
     }
     for (std::size_t k = 0; k + 2 < sets.size(); ++k) {
-        group = CBlockDescriptor();
-        DrawWheelGroup(k + 2, group, wheelStyle, pen);
+        start = block.GetCount();
+        DrawWheelGroup(k + 2, block, wheelStyle, pen);
         CMatrix3D further = Translation(sets[k + 2].x, sets[k + 2].y);
         if (k < pose.gearGroups.size()) {
             further.RotateZ(pose.gearGroups[k].GetAngleZ() - bodyHeading);
         }
-        group.Transform(further);
-        block.AppendMoved(std::move(group));
+        block.TransformFrom(further, start);
     }
     return true;
 }
