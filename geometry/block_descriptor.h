@@ -115,6 +115,7 @@ public:
     CCadEntity& AddGeometry(const SCadGeometry& geometry, const SCadStyle& penStyle,
                             const std::string& layer);
     CCadEntity& AddEntity(const CCadEntity& entity);
+    CCadEntity& AddEntity(CCadEntity&& entity);
 
     // Pen point = the point, with the style and layer of the following LineTo lines (group -1).
     void MoveTo(const CQM2DPoint& point, const SCadStyle& style, const std::string& layer);

@@ -36,7 +36,8 @@ bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
 // Entities on closed loops belong to no chain: each loop is walked end to start into its own area.
 void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, const std::vector<SChain>& chains,
                     const SCadStyle& fill) {
-    std::vector<bool> used(contour.GetCount(), false);
+    const std::size_t count = contour.GetCount();
+    std::vector<bool> used(count, false);
     for (const SChain& chain : chains) {
         for (const SChainRef& ref : chain) {
             if (ref.index < used.size()) {
@@ -44,28 +45,33 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
             }
         }
     }
-    for (std::size_t first = 0; first < used.size(); ++first) {
+    std::vector<CQM2DPoint> starts(count);
+    std::vector<CQM2DPoint> ends(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
+        starts[i] = entity.GetStartPoint();
+        ends[i] = entity.GetEndPoint();
+    }
+    for (std::size_t first = 0; first < count; ++first) {
         if (used[first]) {
             continue;
         }
         used[first] = true;
-        CBlockDescriptor loop;
+        CBlockDescriptor loop(count + 1);  // room for the closing line too
         loop.AddEntity(contour.GetEntity(static_cast<int>(first)));
+        CQM2DPoint end = ends[first];
         bool extended = true;
         while (extended) {
             extended = false;
-            const CQM2DPoint end = loop.GetEntity(static_cast<int>(loop.GetCount()) - 1).GetEndPoint();
-            for (std::size_t i = 0; i < used.size() && !extended; ++i) {
-                const CCadEntity& candidate = contour.GetEntity(static_cast<int>(i));
-                if (used[i] ||
-                    !(Touch(candidate.GetStartPoint(), end) || Touch(candidate.GetEndPoint(), end))) {
+            for (std::size_t i = 0; i < count && !extended; ++i) {
+                if (used[i] || !(Touch(starts[i], end) || Touch(ends[i], end))) {
                     continue;
                 }
-                const bool reversed = !Touch(candidate.GetStartPoint(), end);
+                const bool reversed = !Touch(starts[i], end);
                 SChainRef ref;
                 ref.index = static_cast<std::uint16_t>(i);
                 ref.flags = reversed ? SChainRef::kReversed : 0;
-                loop.AddEntity(contour.GetChainEntity(ref));
+                end = loop.AddEntity(contour.GetChainEntity(ref)).GetEndPoint();
                 used[i] = true;
                 extended = true;
             }
@@ -90,48 +96,52 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
         return true;
     }
     const CSODefGadgetCadCallb& owner = GetOwner();
+    const bool outlinesOnly = request.m_value >= kOutlinesOnly;
+    const SCadStyle contourPen(0x050505, 0);
     CBlockDescriptor result;
     for (const SSODefJetBlastEntry& entry : m_entries->entries) {
         if (entry.GetSetting() != request.m_code) {
             continue;
         }
         const int elementId = GetJetBlastElementId(entry);
-        CBlockDescriptor block;
+        const SCadStyle& style = EntryStyle(request, entry.GetSubIndex());
         if (expand) {
+            // The stored contour's entities, restyled, and behind them its surfaces.
             bool found = false;
-            block = owner.GetStoredDrawing(elementId, kContourView, &found);
+            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
             if (!found) {
                 return false;
             }
-        } else {
-            const CSODefObjectInfo* info = owner.GetObjectHandle();
-            const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId, kContourView);
-            block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
+            const SCadStyle& pen = outlinesOnly ? style : contourPen;
+            for (const CCadEntity& entity : contour.GetEntities()) {
+                result.AddEntity(entity).SetPenStyle(pen);
+            }
+            if (!outlinesOnly) {
+                BuildSurface(result, contour, style);
+            }
+            continue;
         }
-        const SCadStyle& style = EntryStyle(request, entry.GetSubIndex());
-        if (request.m_value >= kOutlinesOnly) {
+        const CSODefObjectInfo* info = owner.GetObjectHandle();
+        const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId, kContourView);
+        CBlockDescriptor block;
+        block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
+        if (outlinesOnly) {
             block.SetPenStyle(style);
         } else {
-            CBlockDescriptor surfaces;
-            if (expand) {
-                BuildSurface(surfaces, block, style);
-            } else {
-                bool found = false;
-                const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
-                if (!found) {
-                    return false;
-                }
-                SCadStyle levelled = style;
-                levelled.code2 = static_cast<std::uint16_t>(request.m_value);
-                BuildSurface(surfaces, contour, levelled);
+            bool found = false;
+            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
+            if (!found) {
+                return false;
             }
-            block.SetPenStyle(SCadStyle(0x050505, 0));
-            block.Append(surfaces);
+            SCadStyle levelled = style;
+            levelled.code2 = static_cast<std::uint16_t>(request.m_value);
+            block.SetPenStyle(contourPen);
+            BuildSurface(block, contour, levelled);
         }
-        result.Append(block);
+        result.AppendMoved(std::move(block));
     }
     result.SetLayerText(request.m_text);
-    target.Append(result);
+    target.AppendMoved(std::move(result));
     return true;
 }
 
