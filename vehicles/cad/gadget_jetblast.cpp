@@ -99,6 +99,17 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
     const bool outlinesOnly = request.m_value >= kOutlinesOnly;
     const SCadStyle contourPen(0x050505, 0);
     CBlockDescriptor result;
+    if (expand) {
+        // Room for every contour and, with surfaces, at most one area per contour entity.
+        std::size_t room = 0;
+        bool found = false;
+        for (const SSODefJetBlastEntry& entry : m_entries->entries) {
+            if (entry.GetSetting() == request.m_code) {
+                room += owner.GetStoredDrawing(GetJetBlastElementId(entry), kContourView, &found).GetCount();
+            }
+        }
+        result.Reserve(outlinesOnly ? room : 2 * room);
+    }
     for (const SSODefJetBlastEntry& entry : m_entries->entries) {
         if (entry.GetSetting() != request.m_code) {
             continue;
