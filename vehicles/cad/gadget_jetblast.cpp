@@ -33,6 +33,42 @@ bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
     return std::fabs(a.x - b.x) <= kChainTolerance && std::fabs(a.y - b.y) <= kChainTolerance;
 }
 
+// One closed loop as a path from its first entity's start: the entities (contour index, walked
+// backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
+// building that block. False where that gives no path (a gap, or an entity that is no line or arc).
+constexpr double kPathGap = 0.01;
+
+bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std::size_t, bool>>& loop,
+                const std::vector<CQM2DPoint>& starts, const std::vector<CQM2DPoint>& ends,
+                CCadPolyLine& path) {
+    const CQM2DPoint origin = starts[loop.front().first];
+    path.ResetToTranslation(origin.x, origin.y);
+    CQM2DPoint current = origin;
+    for (const auto& [index, reversed] : loop) {
+        const CQM2DPoint& from = reversed ? ends[index] : starts[index];
+        if (GetDistance(from, current) > kPathGap) {
+            return false;
+        }
+        const SCadGeometry& g = contour.GetEntity(static_cast<int>(index)).GetGeometry();
+        if (g.kind == eLine) {
+            const double toX = reversed ? g.line.fromX : g.line.toX;
+            const double toY = reversed ? g.line.fromY : g.line.toY;
+            path.LineTo(toX - origin.x, toY - origin.y);
+        } else if (g.kind == eArc) {
+            const double endX = reversed ? g.arc.startX : g.arc.endX;
+            const double endY = reversed ? g.arc.startY : g.arc.endY;
+            path.ArcTo(g.arc.throughX - origin.x, g.arc.throughY - origin.y, endX - origin.x,
+                       endY - origin.y);
+        } else {
+            return false;
+        }
+        current = reversed ? starts[index] : ends[index];
+    }
+    // The closing line from the last end back to the start.
+    path.LineTo(origin.x - origin.x, origin.y - origin.y);
+    return true;
+}
+
 // Entities on closed loops belong to no chain: each loop is walked end to start into its own area.
 void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, const std::vector<SChain>& chains,
                     const SCadStyle& fill) {
@@ -52,13 +88,15 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
         starts[i] = entity.GetStartPoint();
         ends[i] = entity.GetEndPoint();
     }
+    std::vector<std::pair<std::size_t, bool>> loop;  // contour index, walked backwards
+    loop.reserve(count);
     for (std::size_t first = 0; first < count; ++first) {
         if (used[first]) {
             continue;
         }
         used[first] = true;
-        CBlockDescriptor loop(count + 1);  // room for the closing line too
-        loop.AddEntity(contour.GetEntity(static_cast<int>(first)));
+        loop.clear();
+        loop.emplace_back(first, false);
         CQM2DPoint end = ends[first];
         bool extended = true;
         while (extended) {
@@ -68,15 +106,17 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
                     continue;
                 }
                 const bool reversed = !Touch(starts[i], end);
-                SChainRef ref;
-                ref.index = static_cast<std::uint16_t>(i);
-                ref.flags = reversed ? SChainRef::kReversed : 0;
-                end = loop.AddEntity(contour.GetChainEntity(ref)).GetEndPoint();
+                loop.emplace_back(i, reversed);
+                end = reversed ? starts[i] : ends[i];
                 used[i] = true;
                 extended = true;
             }
         }
-        AddClosedArea(out, loop, fill);
+        CCadPolyLine path;
+        if (LoopToPath(contour, loop, starts, ends, path)) {
+            path.Close();
+            out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+        }
     }
 }
 
