@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "geometry/block_descriptor.h"
@@ -37,8 +38,8 @@ public:
 
     // The view of the display mode (a positive alternate-view setting forces mode 4, which draws
     // the plan). Nothing is drawn (true) unless the attribute object is ready to draw (state 2).
-    bool DrawView(CBlockDescriptor& target, bool expand) const;
-    bool DrawFullView(CBlockDescriptor& target, bool expand) const;
+    bool DrawView(CBlockDescriptor& target, bool expand) const override;
+    bool DrawFullView(CBlockDescriptor& target, bool expand) const override;
     bool DrawPlanView(CBlockDescriptor& target, bool expand) const;
     // The service view: plan, engines, service points, jet blast and the service vehicles around
     // the airplane, replacing what the target held. False on a read-only drawing (nothing drawn).
@@ -48,9 +49,19 @@ public:
     bool DrawEngineOutlines(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     bool DrawEngineZones(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     // The stored outline flattened within 0.01, in the airplane's own frame.
-    bool GetOutlinePolygon(std::vector<CPoint2D>& points) const;
-    bool DrawOutline(CBlockDescriptor& target) const;
-    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const;
+    bool GetOutlinePolygon(std::vector<CPoint2D>& points) const override;
+    bool DrawOutline(CBlockDescriptor& target) const override;
+    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const override;
+    // The layers of the posed airplane, one block per matrix of GetPartMatrices: in plan view the
+    // body (with jet blast and main gear, by reference) and the gear groups; in the alternate view the
+    // stored block set. Other modes give an empty list. False, list empty, when a layer fails.
+    bool GetLayerDrawings(TCadBlockList& drawings) const override;
+    // The nose gear and further gear groups, one block each, when the wheel style (key 7) is set.
+    bool GetGearLayerDrawings(TCadBlockList& drawings) const;
+    // The alternate view's layers: references to the stored block set (body, nose gear, gear groups).
+    bool GetBlockSetLayers(TCadBlockList& drawings) const;
+    // The pilot's-eye marker (circle and "PE") when its item is shown (state 2). Always true.
+    bool DrawPilotEyeMarker(CBlockDescriptor& target) const;
     // Steers the modifiable calculation object to its maximum nose-gear angle and draws the plan
     // layers without placing them. False on a read-only drawing.
     bool DrawAtMaxSteering(CBlockDescriptor& target);
