@@ -82,16 +82,16 @@ public:
     // --- Path drawings (airplane_path_polylines.cpp, airplane_path_styles.cpp) ----------------
     // Traced paths of the entry's points over the context's placements of one step.
     bool GetPolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
-                      std::vector<CCadPolyLineWithAttrPtr>& out);
+                      std::vector<CCadPolyLineWithAttrPtr>& out) override;
     bool DrawClearanceZone(CSODefCadPathContext& context, const CSODefSxeUserData& entry, int step,
-                           std::vector<CCadAreaWithAttrPtr>& areas);
+                           std::vector<CCadAreaWithAttrPtr>& areas) override;
     bool DrawSweptArea(const CSim5Envelope& envelope, const CSODefSxeUserData& entry,
-                       std::vector<CCadAreaWithAttrPtr>& areas);
+                       std::vector<CCadAreaWithAttrPtr>& areas) override;
     bool ApplyStyles(const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas,
-                     std::vector<CCadPolyLineWithAttrPtr>& polylines);
+                     std::vector<CCadPolyLineWithAttrPtr>& polylines) override;
     // The shape of a dimension or clearance item (airplane_part_shapes.cpp).
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* envelope,
-                      SPartShape& out);
+                      SPartShape& out) override;
 
     bool BuildEdgePolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
                             std::vector<CCadPolyLineWithAttrPtr>& out);
