@@ -1,33 +1,23 @@
 #include "vehicles/cad/cad_path_slots.h"
 
-// No path simulation runs in this program, so the path drawings are not drawn yet: each body answers
-// false and leaves its lists as they were.
+#include "vehicles/cad/cad_vehicle_defaults.h"
 
 bool DrawSweptAreaDefault(CSODefCadVehicle& cad, const CSim5Envelope& envelope,
                           const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& out) {
-    (void)cad;
-    (void)envelope;
-    (void)entry;
-    (void)out;
-    return false;
+    // The drawing object is the envelope's shape source: its own GetPartShape answers each part.
+    return DefaultDrawSweptArea(cad, envelope, entry, out);
 }
 
 bool GetPolylinesDefault(CSODefCadVehicle& cad, CSODefCadPathContext& context, const CSODefSxeUserData& entry,
                          unsigned step, std::vector<CCadPolyLineWithAttrPtr>& out) {
-    (void)cad;
-    (void)context;
-    (void)entry;
-    (void)step;
-    (void)out;
-    return false;
+    // Tracing poses the calculation object, so a drawing built read-only has no paths.
+    CSODefCalcVehicle* calc = cad.GetModifiableCalcVehicle();
+    return calc != nullptr && DefaultGetPolylines(*calc, context, entry, step, out);
 }
 
 bool ApplyStylesDefault(const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas,
                         std::vector<CCadPolyLineWithAttrPtr>& polylines) {
-    (void)entry;
-    (void)areas;
-    (void)polylines;
-    return false;
+    return DefaultApplyStyles(entry, areas, polylines);
 }
 
 namespace {
