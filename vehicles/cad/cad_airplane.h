@@ -78,6 +78,9 @@ public:
     // Display mode 4 by reference: inserts of the block set placed by the part matrices, then the
     // overlays (cad_airplane_block_view.cpp). Appends to the target; always true.
     bool DrawBlockReferenceView(CBlockDescriptor& target) const;
+    // The service vehicles around the current pose, each in display mode 4 when its data carry the
+    // block-reference flag; appended to the target.
+    void DrawServiceVehiclesByReference(CBlockDescriptor& target) const;
 
     // --- Path drawings (airplane_path_polylines.cpp, airplane_path_styles.cpp) ----------------
     // Traced paths of the entry's points over the context's placements of one step.
