@@ -51,7 +51,8 @@ void BM_A380PlanView(benchmark::State& state) {
 }
 BENCHMARK(BM_A380PlanView);
 
-// Copies the plan's stored blocks and places them: the floor under the plan view.
+// Copies the plan's stored blocks (details, gear details, outline and fill polylines) and places
+// them: the floor under the plan view, which draws the tyres on top.
 void BM_A380StoredBlocksCopied(benchmark::State& state) {
     SSampleA380& a380 = Sample();
     const CMatrix3D& body = a380.calc->GetAirplanePose().body;
@@ -62,6 +63,9 @@ void BM_A380StoredBlocksCopied(benchmark::State& state) {
         block.Append(details);
         block.Append(gear);
         block.AddPolyLine(-1.0, SCadStyle(), "", 0, "") = a380.data.GetDrawingPolylines(1, 5);
+        CCadPolyLine fill = a380.data.GetDrawingPolylines(1, 100);
+        fill.Close();
+        block.AddPolygonArea(SCadStyle(), "", -1).SetOuter(fill);
         block.Transform(body);
         benchmark::DoNotOptimize(block.GetCount());
     }

@@ -26,12 +26,6 @@
 
 namespace {
 
-TCSODefCadFactoryInstance<CSODefCadTruck, CSODefCalcTruck> truckFactory(CSODefCalcTruck::kClassId);
-TCSODefCadFactoryInstance<CSODefCadTrailer, CSODefCalcTrailer> trailerFactory(CSODefCalcTrailer::kClassId);
-TCSODefCadFactoryInstance<CSODefCadTowbar, CSODefCalcTowbar> towbarFactory(CSODefCalcTowbar::kClassId);
-TCSODefCadFactoryInstance<CSODefCadCombination, CSODefCalcCombination> combinationFactory(
-    CSODefCalcCombination::kClassId);
-
 // Serves the written definitions of the fixture vehicles.
 class CBenchLibrary : public ISODefLibrarySource {
 public:

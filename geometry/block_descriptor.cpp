@@ -92,6 +92,35 @@ std::size_t CBlockDescriptor::Append(CBlockDescriptor& other, const SCadStyle& s
     return count;
 }
 
+std::size_t CBlockDescriptor::AppendMoved(CBlockDescriptor&& other) {
+    if (&other == this) {
+        return Append(other);
+    }
+    const std::size_t count = other.m_entities.size();
+    if (m_entities.empty() && other.m_entities.capacity() >= m_entities.capacity()) {
+        // Nothing to keep in order: take the other block's storage as it is.
+        m_entities.swap(other.m_entities);
+        if (m_flags != 0) {
+            for (CCadEntity& entity : m_entities) {
+                entity.SetFlags(m_flags);
+            }
+        }
+        other.m_cursor = 0;
+        return count;
+    }
+    const std::size_t total = m_entities.size() + count;
+    if (m_entities.capacity() < total) {
+        const std::size_t larger = std::max(m_entities.size(), count);
+        m_entities.reserve(std::max(total, larger + larger / 2));
+    }
+    for (CCadEntity& entity : other.m_entities) {
+        AppendEntity(std::move(entity));
+    }
+    other.m_entities.clear();
+    other.m_cursor = 0;
+    return count;
+}
+
 // --- Block-wide changes --------------------------------------------------------------------------
 
 void CBlockDescriptor::SetPenStyle(const SCadStyle& style) {
@@ -148,6 +177,10 @@ CCadEntity CBlockDescriptor::TakeCircleByStyle(const SCadStyle& style) {
 }
 
 void CBlockDescriptor::Transform(const CMatrix3D& transform) {
+    TransformFrom(transform, 0);
+}
+
+void CBlockDescriptor::TransformFrom(const CMatrix3D& transform, std::size_t first) {
     const double angle = transform.GetAngleZ();
     const double c = std::cos(angle);
     const double s = std::sin(angle);
@@ -159,7 +192,8 @@ void CBlockDescriptor::Transform(const CMatrix3D& transform) {
         y = s * x + c * y + ty;
         x = rx;
     };
-    for (CCadEntity& entity : m_entities) {
+    for (std::size_t i = first; i < m_entities.size(); ++i) {
+        CCadEntity& entity = m_entities[i];
         SCadGeometry& g = entity.GetGeometry();
         switch (g.kind) {
             case eLine:

@@ -115,6 +115,7 @@ public:
     CCadEntity& AddGeometry(const SCadGeometry& geometry, const SCadStyle& penStyle,
                             const std::string& layer);
     CCadEntity& AddEntity(const CCadEntity& entity);
+    CCadEntity& AddEntity(CCadEntity&& entity);
 
     // Pen point = the point, with the style and layer of the following LineTo lines (group -1).
     void MoveTo(const CQM2DPoint& point, const SCadStyle& style, const std::string& layer);
@@ -130,6 +131,11 @@ public:
     // The other block's cursor walks it and ends at its count; returns that count. Appending a
     // block to itself appends a copy of its entities.
     std::size_t Append(CBlockDescriptor& other, const SCadStyle& style = SCadStyle());
+    // Appends the other block's entities in order without copying them (the result of Append with
+    // the default style); the other block is left without entities. Returns their count.
+    std::size_t AppendMoved(CBlockDescriptor&& other);
+    // Room for `count` entities in all, so that adding up to that many moves none of them.
+    void Reserve(std::size_t count) { m_entities.reserve(count); }
 
     // --- Block-wide changes --------------------------------------------------------------------
     void SetPenStyle(const SCadStyle& style);
@@ -149,6 +155,8 @@ public:
     // (scaling and shear ignored; elevation = the z translation); inserts, polylines and areas take
     // the whole transform.
     void Transform(const CMatrix3D& transform);
+    // Transform applied to the entities from index `first` on; the earlier ones stay as they are.
+    void TransformFrom(const CMatrix3D& transform, std::size_t first);
     // Target = this block, each entity scaled by the mode's factors (EMirror; other modes: (1, 1)).
     void MirrorTo(int mode, CBlockDescriptor& target) const;
     void Mirror(int mode);

@@ -171,6 +171,10 @@ CCadEntity& CBlockDescriptor::AddEntity(const CCadEntity& entity) {
     return AppendEntity(entity);
 }
 
+CCadEntity& CBlockDescriptor::AddEntity(CCadEntity&& entity) {
+    return AppendEntity(std::move(entity));
+}
+
 void CBlockDescriptor::MoveTo(const CQM2DPoint& point, const SCadStyle& style, const std::string& layer) {
     m_penPoint = CQM2DPoint(point.x, point.y);
     m_currentStyle = style;

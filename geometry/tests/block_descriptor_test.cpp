@@ -279,6 +279,46 @@ TEST(BlockDescriptorAppend, ToItself) {
     }
 }
 
+TEST(BlockDescriptorAppend, MovedGivesWhatACopyGives) {
+    // Into a block that holds entities, into an empty one (which takes the storage) and with a flag
+    // word to stamp: the same entities as Append, and the source is left empty.
+    for (const bool empty : {false, true}) {
+        for (const std::uint16_t flags : {std::uint16_t{0}, std::uint16_t{0x8100}}) {
+            CBlockDescriptor copied;
+            CBlockDescriptor moved;
+            if (!empty) {
+                copied.AddCircle(1, P(0, 0), kBlue, "");
+                moved.AddCircle(1, P(0, 0), kBlue, "");
+            }
+            copied.SetFlags(flags);
+            moved.SetFlags(flags);
+            CBlockDescriptor source = ThreeLines();
+            source.AddText(0.5, P(2, 2), 0.0, "T", kRed, "text");
+            copied.Append(source);
+            EXPECT_EQ(moved.AppendMoved(std::move(source)), 4u);
+            EXPECT_TRUE(source.IsEmpty());
+            ASSERT_EQ(moved.GetCount(), copied.GetCount());
+            for (int i = 0; i < static_cast<int>(moved.GetCount()); ++i) {
+                EXPECT_EQ(moved.GetEntity(i).DumpText(), copied.GetEntity(i).DumpText()) << i;
+                EXPECT_EQ(moved.GetEntity(i).GetFlags(), copied.GetEntity(i).GetFlags()) << i;
+            }
+            EXPECT_EQ(moved.GetEntity(-1).GetText(), "T");
+        }
+    }
+}
+
+TEST(BlockDescriptorTransform, FromAnIndexLeavesTheEarlierEntities) {
+    CBlockDescriptor block = ThreeLines();
+    CMatrix3D shift;
+    shift.ResetToTranslation(10, 0);
+    block.TransformFrom(shift, 1);
+    EXPECT_TRUE(LineIs(block.GetEntity(0), 0, 0, 1, 0));
+    EXPECT_TRUE(LineIs(block.GetEntity(1), 11, 0, 11, 1));
+    EXPECT_TRUE(LineIs(block.GetEntity(2), 11, 1, 10, 1));
+    block.TransformFrom(shift, 3);  // past the end: nothing
+    EXPECT_TRUE(LineIs(block.GetEntity(2), 11, 1, 10, 1));
+}
+
 // --- Block-wide changes --------------------------------------------------------------------------
 
 TEST(BlockDescriptorChange, SettersRemoveAndClear) {

@@ -48,9 +48,10 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
 }  // namespace
 
 CSODefCadAirplane::CSODefCadAirplane(const CSODefCalcAirplane* calc)
-    : m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
 
-CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc) : m_pModifiableCalc(calc), m_pCalc(calc) {}
+CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc)
+    : CSODefCadVehicle(calc, calc), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
 const CBlockDescriptor& CSODefCadAirplane::GetStoredDrawing(int elementId, int kind, bool* found) const {
     const CBlockDescriptor& drawing = Data().GetDrawing(elementId, kind);
@@ -121,20 +122,27 @@ bool CSODefCadAirplane::DrawPlanView(CBlockDescriptor& target, bool expand) cons
     CBlockDescriptor outline;
     CBlockDescriptor details;
     CBlockDescriptor gearDetails;
-    CBlockDescriptor fill;
-    CBlockDescriptor gear;
     CBlockDescriptor extra;
     if (!DrawPlanOutline(outline, expand) || !DrawPlanDetails(details, expand)) {
         return false;
     }
     DrawGearDetails(gearDetails);
-    if (!DrawPlanFill(fill) || !DrawPlanGear(gear)) {
+    DrawPlanExtraLayers(extra);
+    // The fill and the gear wheels come first in the plan, so they are drawn straight into it; the
+    // other layers are moved in behind them. Nothing reaches the target unless every layer drew.
+    std::size_t room =
+        1 + details.GetCount() + gearDetails.GetCount() + extra.GetCount() + outline.GetCount();
+    for (const CSODefGadgetDataWheel& set : Data().m_wheelSets.sets) {
+        room += CountTyresPlanEntities(set);
+    }
+    CBlockDescriptor plan(room);
+    if (!DrawPlanFill(plan) || !DrawPlanGear(plan)) {
         return false;
     }
-    DrawPlanExtraLayers(extra);
-    for (CBlockDescriptor* layer : {&fill, &gear, &details, &gearDetails, &extra, &outline}) {
-        target.Append(*layer);
+    for (CBlockDescriptor* layer : {&details, &gearDetails, &extra, &outline}) {
+        plan.AppendMoved(std::move(*layer));
     }
+    target.AppendMoved(std::move(plan));
     target.Transform(Pose().body);
     return true;
 }
@@ -246,28 +254,31 @@ bool CSODefCadAirplane::DrawPlanGear(CBlockDescriptor& block) const {
     const auto& sets = Data().m_wheelSets.sets;
     const SAirplanePose& pose = Pose();
     const double bodyHeading = pose.body.GetAngleZ();
-    CBlockDescriptor group;
-    if (!DrawWheelGroup(0, group, wheelStyle, pen)) {
+    std::size_t room = block.GetCount();
+    for (const CSODefGadgetDataWheel& set : sets) {
+        room += CountTyresPlanEntities(set);
+    }
+    block.Reserve(room);
+    // Each group is drawn in place and then placed; drawing relabels what the block holds with the
+    // same layer text.
+    std::size_t start = block.GetCount();
+    if (!DrawWheelGroup(0, block, wheelStyle, pen)) {
         return false;
     }
     CMatrix3D place = Translation(sets[0].x, sets[0].y);
     place.RotateZ(pose.noseGear.GetAngleZ() - bodyHeading);
-    group.Transform(place);
-    block.Append(group);
-    group = CBlockDescriptor();
-    if (!DrawWheelGroup(1, group, wheelStyle, pen)) {
+    block.TransformFrom(place, start);
+    if (!DrawWheelGroup(1, block, wheelStyle, pen)) {
         return false;
     }
-    block.Append(group);
     for (std::size_t k = 0; k + 2 < sets.size(); ++k) {
-        group = CBlockDescriptor();
-        DrawWheelGroup(k + 2, group, wheelStyle, pen);
+        start = block.GetCount();
+        DrawWheelGroup(k + 2, block, wheelStyle, pen);
         CMatrix3D further = Translation(sets[k + 2].x, sets[k + 2].y);
         if (k < pose.gearGroups.size()) {
             further.RotateZ(pose.gearGroups[k].GetAngleZ() - bodyHeading);
         }
-        group.Transform(further);
-        block.Append(group);
+        block.TransformFrom(further, start);
     }
     return true;
 }
@@ -288,7 +299,7 @@ bool CSODefCadAirplane::DrawPlanExtraLayers(CBlockDescriptor& block) const {
         ok = ok && !extra.IsEmpty();
         extra.SetPenStyle(second);
         extra.SetLayerText(layer);
-        block.Append(extra);
+        block.AppendMoved(std::move(extra));
     }
     return ok;
 }
@@ -323,9 +334,9 @@ bool CSODefCadAirplane::DrawElevation(int element, CBlockDescriptor& target, boo
         !AddFillArea(fill, Data().GetDrawingPolylines(element, kFillView), fillStyle, std::string())) {
         return false;
     }
-    target.Append(fill);
-    target.Append(details);
-    target.Append(outline);
+    target.AppendMoved(std::move(fill));
+    target.AppendMoved(std::move(details));
+    target.AppendMoved(std::move(outline));
     return true;
 }
 
@@ -459,7 +470,7 @@ bool CSODefCadAirplane::DrawAtMaxSteering(CBlockDescriptor& target) {
         return false;
     }
     for (CBlockDescriptor* layer : {&fill, &gear, &details, &gearDetails, &outline}) {
-        target.Append(*layer);
+        target.AppendMoved(std::move(*layer));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "geometry/block_descriptor.h"
@@ -37,8 +38,8 @@ public:
 
     // The view of the display mode (a positive alternate-view setting forces mode 4, which draws
     // the plan). Nothing is drawn (true) unless the attribute object is ready to draw (state 2).
-    bool DrawView(CBlockDescriptor& target, bool expand) const;
-    bool DrawFullView(CBlockDescriptor& target, bool expand) const;
+    bool DrawView(CBlockDescriptor& target, bool expand) const override;
+    bool DrawFullView(CBlockDescriptor& target, bool expand) const override;
     bool DrawPlanView(CBlockDescriptor& target, bool expand) const;
     // The service view: plan, engines, service points, jet blast and the service vehicles around
     // the airplane, replacing what the target held. False on a read-only drawing (nothing drawn).
@@ -48,9 +49,19 @@ public:
     bool DrawEngineOutlines(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     bool DrawEngineZones(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     // The stored outline flattened within 0.01, in the airplane's own frame.
-    bool GetOutlinePolygon(std::vector<CPoint2D>& points) const;
-    bool DrawOutline(CBlockDescriptor& target) const;
-    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const;
+    bool GetOutlinePolygon(std::vector<CPoint2D>& points) const override;
+    bool DrawOutline(CBlockDescriptor& target) const override;
+    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const override;
+    // The layers of the posed airplane, one block per matrix of GetPartMatrices: in plan view the
+    // body (with jet blast and main gear, by reference) and the gear groups; in the alternate view the
+    // stored block set. Other modes give an empty list. False, list empty, when a layer fails.
+    bool GetLayerDrawings(TCadBlockList& drawings) const override;
+    // The nose gear and further gear groups, one block each, when the wheel style (key 7) is set.
+    bool GetGearLayerDrawings(TCadBlockList& drawings) const;
+    // The alternate view's layers: references to the stored block set (body, nose gear, gear groups).
+    bool GetBlockSetLayers(TCadBlockList& drawings) const;
+    // The pilot's-eye marker (circle and "PE") when its item is shown (state 2). Always true.
+    bool DrawPilotEyeMarker(CBlockDescriptor& target) const;
     // Steers the modifiable calculation object to its maximum nose-gear angle and draws the plan
     // layers without placing them. False on a read-only drawing.
     bool DrawAtMaxSteering(CBlockDescriptor& target);
@@ -67,20 +78,23 @@ public:
     // Display mode 4 by reference: inserts of the block set placed by the part matrices, then the
     // overlays (cad_airplane_block_view.cpp). Appends to the target; always true.
     bool DrawBlockReferenceView(CBlockDescriptor& target) const;
+    // The service vehicles around the current pose, each in display mode 4 when its data carry the
+    // block-reference flag; appended to the target.
+    void DrawServiceVehiclesByReference(CBlockDescriptor& target) const;
 
     // --- Path drawings (airplane_path_polylines.cpp, airplane_path_styles.cpp) ----------------
     // Traced paths of the entry's points over the context's placements of one step.
     bool GetPolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
-                      std::vector<CCadPolyLineWithAttrPtr>& out);
+                      std::vector<CCadPolyLineWithAttrPtr>& out) override;
     bool DrawClearanceZone(CSODefCadPathContext& context, const CSODefSxeUserData& entry, int step,
-                           std::vector<CCadAreaWithAttrPtr>& areas);
+                           std::vector<CCadAreaWithAttrPtr>& areas) override;
     bool DrawSweptArea(const CSim5Envelope& envelope, const CSODefSxeUserData& entry,
-                       std::vector<CCadAreaWithAttrPtr>& areas);
+                       std::vector<CCadAreaWithAttrPtr>& areas) override;
     bool ApplyStyles(const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas,
-                     std::vector<CCadPolyLineWithAttrPtr>& polylines);
+                     std::vector<CCadPolyLineWithAttrPtr>& polylines) override;
     // The shape of a dimension or clearance item (airplane_part_shapes.cpp).
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* envelope,
-                      SPartShape& out);
+                      SPartShape& out) override;
 
     bool BuildEdgePolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
                             std::vector<CCadPolyLineWithAttrPtr>& out);

@@ -6,6 +6,7 @@
 
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/gadget_jetblast.h"
+#include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool CSODefCadAirplane::DrawBlockReferenceView(CBlockDescriptor& target) const {
             insert(lastFound, pose.gearGroups[i]);
         }
         target.SetPenStyle(Style(kBodyStyleKey));
-        // The service vehicles around the airplane join here once their placement is drawn.
+        DrawServiceVehiclesByReference(target);
     }
 
     CMatrix3D overlay = pose.body;
@@ -69,4 +70,25 @@ bool CSODefCadAirplane::DrawBlockReferenceView(CBlockDescriptor& target) const {
         target.Append(*block);
     }
     return true;
+}
+
+void CSODefCadAirplane::DrawServiceVehiclesByReference(CBlockDescriptor& target) const {
+    // The layout lives in the modifiable calculation object; a read-only drawing has no vehicles.
+    CSODefServiceLayout* layout =
+        m_pModifiableCalc != nullptr ? m_pModifiableCalc->GetServiceLayout() : nullptr;
+    if (layout == nullptr) {
+        return;
+    }
+    // The vehicles are placed anew around the current pose. The service view places them in the
+    // airplane's own frame and moves them by the body matrix itself, so the layout is handed back
+    // with its former base pose and no placed vehicles: nothing placed here is moved twice there.
+    const CMatrix3D formerBase = layout->GetBasePose();
+    layout->SetBasePose(Pose().body);
+    layout->GetPlaced().clear();
+    CBlockDescriptor vehicles;
+    if (CollectGadgetDrawings(*layout, vehicles, false, true)) {
+        target.Append(vehicles);
+    }
+    layout->SetBasePose(formerBase);
+    layout->GetPlaced().clear();
 }

@@ -1,37 +1,9 @@
 // The airplane's service view: everything the service-arrangement page shows around the airplane.
-#include <cfloat>
-
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/gadget_jetblast.h"
 #include "vehicles/cad/gadget_service_point.h"
 #include "vehicles/cad/service_vehicles_view.h"
-
-namespace {
-
-constexpr int kClearanceOutlineItem = 130;
-
-// The clearance outline's preconditions without its geometry, which this drawing does not build
-// yet: true with nothing drawn when the item is not shown or has neither pen nor fill; false when
-// the airplane's code letter has no complete clearance set or when the outline would have to be
-// built.
-bool DrawClearanceOutlineGate(const CSODefDataAirplane& data, const CSODefAttrAirplane& attr) {
-    const CSODefSxeUserData& item = attr.m_entries.Find(kClearanceOutlineItem);
-    if (item.state != 2) {
-        return true;
-    }
-    const SSODefValueGroup& set = attr.FindClearanceGroup(data.GetIcaoCat());
-    for (const float value : set.values) {
-        if (value == FLT_MAX) {
-            return false;
-        }
-    }
-    const auto fill = item.subItemStyles.find(3);
-    const bool hasFill = fill != item.subItemStyles.end() && fill->second.HasFill();
-    return !item.label.style.HasFill() && !hasFill;
-}
-
-}  // namespace
 
 bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) const {
     if (m_pModifiableCalc == nullptr) {
@@ -41,7 +13,7 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     const CMatrix3D& body = Pose().body;
 
     CBlockDescriptor clearance;
-    const bool clearanceOk = DrawClearanceOutlineGate(Data(), attr);
+    const bool clearanceOk = DrawClearanceOutline(clearance);
     clearance.Transform(body);
 
     CBlockDescriptor points;

@@ -3,7 +3,7 @@
 #include "vehicles/library/entity_ref.h"
 
 CSODefCadGroundVehicle::CSODefCadGroundVehicle(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable)
-    : m_calc(&calc), m_modifiableCalc(modifiable) {}
+    : CSODefCadVehicle(modifiable, &calc) {}
 
 const CBlockDescriptor& CSODefCadGroundVehicle::GetStoredDrawing(int elementId, int kind, bool* found) const {
     const CBlockDescriptor& drawing = VehicleData().GetDrawing(elementId, kind);

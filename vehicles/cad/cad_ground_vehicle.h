@@ -20,10 +20,7 @@
 
 using CCadBlockList = std::vector<std::shared_ptr<CBlockDescriptor>>;
 
-class CSODefCadGroundVehicle : public CSODefCadVehicle,
-                               public CSODefGadgetCadCallb,
-                               public ICSODefCadBase,
-                               public ISim5EnvelopeCallb {
+class CSODefCadGroundVehicle : public CSODefCadVehicle, public CSODefGadgetCadCallb, public ICSODefCadBase {
 public:
     // Style keys of the attribute object's item map.
     static constexpr int kDetailKey = 2;
@@ -50,25 +47,21 @@ public:
     const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
     const CSODefObjectInfo* GetObjectHandle() const override;
 
-    // Appends one block per layer group in the current mode; block k pairs with matrix k.
-    virtual bool GetLayerDrawings(CCadBlockList& out) const = 0;
-    virtual bool GetPartMatrices(std::vector<CMatrix3D>& out) const = 0;
-    // The view of the display mode; true and nothing drawn unless the drawing state is 2.
-    virtual bool DrawView(CBlockDescriptor& target, bool expand) const = 0;
-    virtual bool DrawFullView(CBlockDescriptor& target, bool expand) const = 0;
-    // Only the airplane has an outline polygon.
-    virtual bool GetOutlinePolygon(std::vector<CPoint2D>& points) const {
-        (void)points;
-        return false;
-    }
-    virtual bool DrawOutline(CBlockDescriptor& target) const = 0;
+    // Every ground vehicle draws these slots itself: layer drawings (block k pairs with matrix k),
+    // the view of the display mode (true and nothing drawn unless the drawing state is 2), the full
+    // view and the outline. The outline polygon stays the airplane's.
+    bool GetLayerDrawings(TCadBlockList& out) const override = 0;
+    bool GetPartMatrices(std::vector<CMatrix3D>& out) const override = 0;
+    bool DrawView(CBlockDescriptor& target, bool expand) const override = 0;
+    bool DrawFullView(CBlockDescriptor& target, bool expand) const override = 0;
+    bool DrawOutline(CBlockDescriptor& target) const override = 0;
 
-    const CSODefCalcVehicle& GetCalc() const { return *m_calc; }
-    CSODefCalcVehicle* GetModifiableCalc() const { return m_modifiableCalc; }
+    // The calculation object drawn; always set for a ground vehicle.
+    const CSODefCalcVehicle& GetCalc() const { return *GetCalcVehicle(); }
 
 protected:
-    const CSODefDataVehicle& VehicleData() const { return m_calc->GetData(); }
-    const CSODefAttrBase& Attr() const { return *m_calc->GetAttributes(); }
+    const CSODefDataVehicle& VehicleData() const { return GetCalc().GetData(); }
+    const CSODefAttrBase& Attr() const { return *GetCalc().GetAttributes(); }
     int DisplayMode() const;
     // 4 when the alternate view is forced, else the display mode.
     int CurrentMode() const;
@@ -98,10 +91,6 @@ protected:
     bool DrawExtraLayerOf(int element, CBlockDescriptor& block) const;
     // Layer, outline pen, outline text and outline code on every entity.
     void StyleAsOutline(CBlockDescriptor& block) const;
-
-private:
-    const CSODefCalcVehicle* m_calc;      // always set; not owned
-    CSODefCalcVehicle* m_modifiableCalc;  // null when built read-only; not owned
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);

@@ -47,10 +47,10 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
 }  // namespace
 
 CSODefCadHelicopter::CSODefCadHelicopter(const CSODefCalcHelicopter* calc)
-    : m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
 
 CSODefCadHelicopter::CSODefCadHelicopter(CSODefCalcHelicopter* calc)
-    : m_pModifiableCalc(calc), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc, calc), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
 CSODefCadHelicopter::~CSODefCadHelicopter() = default;
 

@@ -43,19 +43,21 @@ public:
     // layer cannot be drawn.
     bool DrawAllLayers(CBlockDescriptor& target, bool expand) const;
     // The view of the drawing interface: DrawAllLayers.
-    bool DrawView(CBlockDescriptor& target, bool expand) const { return DrawAllLayers(target, expand); }
+    bool DrawView(CBlockDescriptor& target, bool expand) const override {
+        return DrawAllLayers(target, expand);
+    }
     // DrawAllLayers when the drawing state is ready; otherwise nothing (true).
-    bool DrawFullView(CBlockDescriptor& target, bool expand) const;
+    bool DrawFullView(CBlockDescriptor& target, bool expand) const override;
     // The outline alone, by reference, placed by the body matrix.
-    bool DrawOutline(CBlockDescriptor& target) const;
+    bool DrawOutline(CBlockDescriptor& target) const override;
     // The body matrix, then the steered wheel's when it has a layer of its own (or mode 4 applies).
-    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const;
+    bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const override;
     // Appends the body layer and, for a wheeled helicopter, the steered wheel's layer; these pair
     // with the matrices of GetPartMatrices. False with the list unchanged when a layer fails.
-    bool GetLayerDrawings(std::vector<std::shared_ptr<CBlockDescriptor>>& drawings) const;
+    bool GetLayerDrawings(TCadBlockList& drawings) const override;
     // The clearance shape of a rotor (code 200), wheel (201) or skid (202) entry, in the body frame.
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
-                      SPartShape& out) const;
+                      SPartShape& out) override;
 
     // Ground areas of one pass (5 outlines, 100 fills, 7 labels) in the body frame. Always true.
     bool DrawGroundAreas(int type, CBlockDescriptor& block) const;

@@ -4,7 +4,8 @@
 
 #include "geometry/box2d.h"
 #include "vehicles/cad/cad_trailer.h"
-#include "vehicles/cad/ground_dimension_shapes.h"
+#include "vehicles/cad/dimension_request.h"
+#include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
 
@@ -211,25 +212,24 @@ bool CSODefCadTrailer::DrawBlockReferenceView(CBlockDescriptor& target) const {
 bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& entry,
                                     const CSim5Envelope* context, SPartShape& out) {
     (void)context;
-    if (!ground_shapes::IsShapeRequest(entry)) {
+    if (!IsDimensionShapeRequest(entry)) {
         return false;
     }
     out.value = entry.values[3];
-    const double margin = ground_shapes::EntryMargin(entry);
-    const double tolerance = ground_shapes::EntryTolerance(entry);
+    const double margin = GetShapeDistance(entry);
+    const double tolerance = GetShapeTolerance(entry);
     const int lastGroup = GroupCount() - 1;
     const auto contourShape = [&](int mainElement, int secondElement, double distance) {
-        (void)distance;
         bool found = false;
         const CBlockDescriptor& contour = GetStoredDrawing(mainElement, kOutlineView, &found);
         out.shape = contour;
         if (found) {
-            ground_shapes::CloseDimensionOutline(out.shape, tolerance, out.labelPoints);
+            OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
         }
         bool secondFound = false;
         CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
         if (secondFound) {
-            ground_shapes::CloseDimensionOutline(second, tolerance, out.labelPoints);
+            OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
             out.shape.Append(second);
         }
         return found || secondFound;
@@ -254,8 +254,8 @@ bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& en
                 g = lastGroup;
             }
             out.shape = CBlockDescriptor();
-            ground_shapes::AddWheelFootprint(margin, Data().GetAxleGroup(g).wheelsA.sets, out);
-            ground_shapes::AddWheelTurningZones(margin, Data().GetAxleGroup(g).wheelsB.sets, out);
+            BuildWheelFootprintShape(margin, Data().GetAxleGroup(g).wheelsA.sets, out);
+            BuildWheelTurningShapes(margin, Data().GetAxleGroup(g).wheelsB.sets, out);
             out.scale = 0.5;
             out.closed = 1;
             return !out.shape.IsEmpty();

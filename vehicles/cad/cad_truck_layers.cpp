@@ -4,7 +4,8 @@
 
 #include "geometry/box2d.h"
 #include "vehicles/cad/cad_truck.h"
-#include "vehicles/cad/ground_dimension_shapes.h"
+#include "vehicles/cad/dimension_request.h"
+#include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
 
@@ -202,40 +203,40 @@ bool CSODefCadTruck::GetPartShape(const int& part, const CSODefSxeUserData& entr
                                   const CSim5Envelope* context, SPartShape& out) {
     (void)part;
     (void)context;
-    if (!ground_shapes::IsShapeRequest(entry)) {
+    if (!IsDimensionShapeRequest(entry)) {
         return false;
     }
     out.value = entry.values[3];
-    const double margin = ground_shapes::EntryMargin(entry);
-    const double tolerance = ground_shapes::EntryTolerance(entry);
-    const auto contourShape = [&](int mainElement, int secondElement) {
+    const double margin = GetShapeDistance(entry);
+    const double tolerance = GetShapeTolerance(entry);
+    const auto contourShape = [&](int mainElement, int secondElement, double distance) {
         bool found = false;
         out.shape = GetStoredDrawing(mainElement, kOutlineView, &found);
         if (found) {
-            ground_shapes::CloseDimensionOutline(out.shape, tolerance, out.labelPoints);
+            OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
         }
         bool secondFound = false;
         CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
         if (secondFound) {
-            ground_shapes::CloseDimensionOutline(second, tolerance, out.labelPoints);
+            OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
             out.shape.Append(second);
         }
         return found || secondFound;
     };
     switch (entry.code) {
         case 302:
-            if (!contourShape(HasStoredElement(2, kOutlineView) ? 2 : 1, 11)) {
+            if (!contourShape(HasStoredElement(2, kOutlineView) ? 2 : 1, 11, margin)) {
                 return false;
             }
             break;
         case 301:
             out.shape = CBlockDescriptor();
-            ground_shapes::AddWheelFootprint(margin, Data().m_wheelsB.sets, out);
-            ground_shapes::AddWheelTurningZones(margin, Data().m_wheelsA.sets, out);
-            ground_shapes::AddWheelTurningZones(margin, Data().m_wheelsC.sets, out);
+            BuildWheelFootprintShape(margin, Data().m_wheelsB.sets, out);
+            BuildWheelTurningShapes(margin, Data().m_wheelsA.sets, out);
+            BuildWheelTurningShapes(margin, Data().m_wheelsC.sets, out);
             break;
         case 303:
-            if (!contourShape(3, 12)) {
+            if (!contourShape(3, 12, 0.0)) {
                 return false;
             }
             break;

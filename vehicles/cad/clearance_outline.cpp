@@ -36,6 +36,16 @@ void AddLineIfLong(CBlockDescriptor& block, const CQM2DPoint& from, const CQM2DP
     }
 }
 
+// An edge of the half outline. One that lies on the axis (a side clearance of 0 puts the front
+// edge there) is its own mirror image: drawn on both halves it would run out and back along the
+// axis and break the outline into pieces that no longer chain, so it is left out.
+void AddEdgeOffAxis(CBlockDescriptor& block, const CQM2DPoint& from, const CQM2DPoint& to) {
+    if (std::fabs(from.y) <= kMinPiece && std::fabs(to.y) <= kMinPiece) {
+        return;
+    }
+    AddLineIfLong(block, from, to);
+}
+
 bool SamePoint(const CQM2DPoint& p, const CQM2DPoint& q) {
     return p.x == q.x && p.y == q.y;
 }
@@ -160,10 +170,10 @@ bool CSODefCadAirplane::BuildClearanceOutline(const std::array<float, 4>& cleara
     const double noseTip = GetNoseTipX(Data());
     const double x1 = noseTip + front;
     const double x2 = noseTip - Data().GetValue(vehicle_value::kOverallLength, 16) - rear;
-    AddLineIfLong(g, z, CQM2DPoint(z.x, h));
-    AddLineIfLong(g, CQM2DPoint(z.x, h), CQM2DPoint(x1, h));
-    AddLineIfLong(g, CQM2DPoint(x1, h), CQM2DPoint(x1, 0.0));
-    AddLineIfLong(g, f, CQM2DPoint(x2, f.y));
+    AddEdgeOffAxis(g, z, CQM2DPoint(z.x, h));
+    AddEdgeOffAxis(g, CQM2DPoint(z.x, h), CQM2DPoint(x1, h));
+    AddEdgeOffAxis(g, CQM2DPoint(x1, h), CQM2DPoint(x1, 0.0));
+    AddEdgeOffAxis(g, f, CQM2DPoint(x2, f.y));
 
     CBlockDescriptor mirrored;
     g.MirrorTo(CBlockDescriptor::eMirrorAtXAxis, mirrored);

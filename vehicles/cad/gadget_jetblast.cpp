@@ -33,10 +33,47 @@ bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
     return std::fabs(a.x - b.x) <= kChainTolerance && std::fabs(a.y - b.y) <= kChainTolerance;
 }
 
+// One closed loop as a path from its first entity's start: the entities (contour index, walked
+// backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
+// building that block. False where that gives no path (a gap, or an entity that is no line or arc).
+constexpr double kPathGap = 0.01;
+
+bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std::size_t, bool>>& loop,
+                const std::vector<CQM2DPoint>& starts, const std::vector<CQM2DPoint>& ends,
+                CCadPolyLine& path) {
+    const CQM2DPoint origin = starts[loop.front().first];
+    path.ResetToTranslation(origin.x, origin.y);
+    CQM2DPoint current = origin;
+    for (const auto& [index, reversed] : loop) {
+        const CQM2DPoint& from = reversed ? ends[index] : starts[index];
+        if (GetDistance(from, current) > kPathGap) {
+            return false;
+        }
+        const SCadGeometry& g = contour.GetEntity(static_cast<int>(index)).GetGeometry();
+        if (g.kind == eLine) {
+            const double toX = reversed ? g.line.fromX : g.line.toX;
+            const double toY = reversed ? g.line.fromY : g.line.toY;
+            path.LineTo(toX - origin.x, toY - origin.y);
+        } else if (g.kind == eArc) {
+            const double endX = reversed ? g.arc.startX : g.arc.endX;
+            const double endY = reversed ? g.arc.startY : g.arc.endY;
+            path.ArcTo(g.arc.throughX - origin.x, g.arc.throughY - origin.y, endX - origin.x,
+                       endY - origin.y);
+        } else {
+            return false;
+        }
+        current = reversed ? starts[index] : ends[index];
+    }
+    // The closing line from the last end back to the start.
+    path.LineTo(origin.x - origin.x, origin.y - origin.y);
+    return true;
+}
+
 // Entities on closed loops belong to no chain: each loop is walked end to start into its own area.
 void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, const std::vector<SChain>& chains,
                     const SCadStyle& fill) {
-    std::vector<bool> used(contour.GetCount(), false);
+    const std::size_t count = contour.GetCount();
+    std::vector<bool> used(count, false);
     for (const SChain& chain : chains) {
         for (const SChainRef& ref : chain) {
             if (ref.index < used.size()) {
@@ -44,33 +81,42 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
             }
         }
     }
-    for (std::size_t first = 0; first < used.size(); ++first) {
+    std::vector<CQM2DPoint> starts(count);
+    std::vector<CQM2DPoint> ends(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
+        starts[i] = entity.GetStartPoint();
+        ends[i] = entity.GetEndPoint();
+    }
+    std::vector<std::pair<std::size_t, bool>> loop;  // contour index, walked backwards
+    loop.reserve(count);
+    for (std::size_t first = 0; first < count; ++first) {
         if (used[first]) {
             continue;
         }
         used[first] = true;
-        CBlockDescriptor loop;
-        loop.AddEntity(contour.GetEntity(static_cast<int>(first)));
+        loop.clear();
+        loop.emplace_back(first, false);
+        CQM2DPoint end = ends[first];
         bool extended = true;
         while (extended) {
             extended = false;
-            const CQM2DPoint end = loop.GetEntity(static_cast<int>(loop.GetCount()) - 1).GetEndPoint();
-            for (std::size_t i = 0; i < used.size() && !extended; ++i) {
-                const CCadEntity& candidate = contour.GetEntity(static_cast<int>(i));
-                if (used[i] ||
-                    !(Touch(candidate.GetStartPoint(), end) || Touch(candidate.GetEndPoint(), end))) {
+            for (std::size_t i = 0; i < count && !extended; ++i) {
+                if (used[i] || !(Touch(starts[i], end) || Touch(ends[i], end))) {
                     continue;
                 }
-                const bool reversed = !Touch(candidate.GetStartPoint(), end);
-                SChainRef ref;
-                ref.index = static_cast<std::uint16_t>(i);
-                ref.flags = reversed ? SChainRef::kReversed : 0;
-                loop.AddEntity(contour.GetChainEntity(ref));
+                const bool reversed = !Touch(starts[i], end);
+                loop.emplace_back(i, reversed);
+                end = reversed ? starts[i] : ends[i];
                 used[i] = true;
                 extended = true;
             }
         }
-        AddClosedArea(out, loop, fill);
+        CCadPolyLine path;
+        if (LoopToPath(contour, loop, starts, ends, path)) {
+            path.Close();
+            out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+        }
     }
 }
 
@@ -90,48 +136,63 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
         return true;
     }
     const CSODefGadgetCadCallb& owner = GetOwner();
+    const bool outlinesOnly = request.m_value >= kOutlinesOnly;
+    const SCadStyle contourPen(0x050505, 0);
     CBlockDescriptor result;
+    if (expand) {
+        // Room for every contour and, with surfaces, at most one area per contour entity.
+        std::size_t room = 0;
+        bool found = false;
+        for (const SSODefJetBlastEntry& entry : m_entries->entries) {
+            if (entry.GetSetting() == request.m_code) {
+                room += owner.GetStoredDrawing(GetJetBlastElementId(entry), kContourView, &found).GetCount();
+            }
+        }
+        result.Reserve(outlinesOnly ? room : 2 * room);
+    }
     for (const SSODefJetBlastEntry& entry : m_entries->entries) {
         if (entry.GetSetting() != request.m_code) {
             continue;
         }
         const int elementId = GetJetBlastElementId(entry);
-        CBlockDescriptor block;
+        const SCadStyle& style = EntryStyle(request, entry.GetSubIndex());
         if (expand) {
+            // The stored contour's entities, restyled, and behind them its surfaces.
             bool found = false;
-            block = owner.GetStoredDrawing(elementId, kContourView, &found);
+            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
             if (!found) {
                 return false;
             }
-        } else {
-            const CSODefObjectInfo* info = owner.GetObjectHandle();
-            const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId, kContourView);
-            block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
+            const SCadStyle& pen = outlinesOnly ? style : contourPen;
+            for (const CCadEntity& entity : contour.GetEntities()) {
+                result.AddEntity(entity).SetPenStyle(pen);
+            }
+            if (!outlinesOnly) {
+                BuildSurface(result, contour, style);
+            }
+            continue;
         }
-        const SCadStyle& style = EntryStyle(request, entry.GetSubIndex());
-        if (request.m_value >= kOutlinesOnly) {
+        const CSODefObjectInfo* info = owner.GetObjectHandle();
+        const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId, kContourView);
+        CBlockDescriptor block;
+        block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
+        if (outlinesOnly) {
             block.SetPenStyle(style);
         } else {
-            CBlockDescriptor surfaces;
-            if (expand) {
-                BuildSurface(surfaces, block, style);
-            } else {
-                bool found = false;
-                const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
-                if (!found) {
-                    return false;
-                }
-                SCadStyle levelled = style;
-                levelled.code2 = static_cast<std::uint16_t>(request.m_value);
-                BuildSurface(surfaces, contour, levelled);
+            bool found = false;
+            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
+            if (!found) {
+                return false;
             }
-            block.SetPenStyle(SCadStyle(0x050505, 0));
-            block.Append(surfaces);
+            SCadStyle levelled = style;
+            levelled.code2 = static_cast<std::uint16_t>(request.m_value);
+            block.SetPenStyle(contourPen);
+            BuildSurface(block, contour, levelled);
         }
-        result.Append(block);
+        result.AppendMoved(std::move(block));
     }
     result.SetLayerText(request.m_text);
-    target.Append(result);
+    target.AppendMoved(std::move(result));
     return true;
 }
 

@@ -3,6 +3,8 @@
 // abbreviation. Sizes come from the style items, in metres of the airplane plan.
 #pragma once
 
+#include <vector>
+
 #include "geometry/block_descriptor.h"
 #include "vehicles/cad/cad_callbacks.h"
 #include "vehicles/library/attr_airplane_lists.h"
@@ -14,6 +16,16 @@ const SSODefAttrItem& FindServicePointItem(const CSODefAttrItemList& items, int 
 const SCadStyle& GetItemStyle(const SSODefAttrItem& item, int key);
 // Whether the type is an optional connection (drawn with a dashed ring).
 bool IsOptionalServicePoint(int type);
+
+// A style kept for one kind and sub-kind of symbol.
+struct SKindStyle {
+    int kind = 0;
+    int subKind = 0;
+    SCadStyle style;
+};
+// Copies the style of the first record of the kind and sub-kind into style; false, style unchanged,
+// when there is none.
+bool FindKindStyle(const std::vector<SKindStyle>& styles, int kind, int subKind, SCadStyle& style);
 
 class CSODefGadgetCadServicePoint : public CSODefGadgetCadBase {
 public:

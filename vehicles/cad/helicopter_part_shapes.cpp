@@ -49,7 +49,7 @@ void AddLine(CBlockDescriptor& block, double x1, double y1, double x2, double y2
 }  // namespace
 
 bool CSODefCadHelicopter::GetPartShape(const int& /*part*/, const CSODefSxeUserData& entry,
-                                       const CSim5Envelope* /*context*/, SPartShape& out) const {
+                                       const CSim5Envelope* /*context*/, SPartShape& out) {
     if (!IsShapeCode(entry.code) || !IsDrawableEntry(entry)) {
         return false;
     }

@@ -23,20 +23,45 @@ bool IsFinite(const SSODefWheel& tyre) {
            std::isfinite(tyre.width);
 }
 
+// Rounded outlines already built for one wheel record, by size: the tyres of a record mostly share
+// one size, and the outline's segments depend on the size alone (the position is its placement).
+struct SRoundedShape {
+    double radius;
+    double width;
+    double length;
+    CCadPolyLine path;
+};
+using SRoundedShapes = std::vector<SRoundedShape>;
+
+// DrawRoundedRectangle, taking the segments from a shape of the same size when there is one.
+void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRectangle& rectangle,
+                           CCadPolyLine& out) {
+    for (const SRoundedShape& shape : shapes) {
+        if (shape.radius == radius && shape.width == rectangle.width && shape.length == rectangle.length) {
+            out = shape.path;
+            const double b = rectangle.length - 2.0 * radius;
+            out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - rectangle.width / 2.0);
+            return;
+        }
+    }
+    DrawRoundedRectangle(radius, out, rectangle);
+    shapes.push_back({radius, rectangle.width, rectangle.length, out});
+}
+
 // The tyre's own path and style; false for kinds that draw nothing.
 bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   CCadPolyLine& path, SCadStyle& style) {
+                   SRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
     const double w = tyre.width;
     switch (tyre.GetType()) {
         case 1:
-            DrawRoundedRectangle(w / 8.0, path, {x, y, w, d});
+            PlaceRoundedRectangle(shapes, w / 8.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 2:
-            DrawRoundedRectangle(w / 2.0, path, {x, y, w, d});
+            PlaceRoundedRectangle(shapes, w / 2.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 3:
@@ -57,7 +82,30 @@ bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SC
     }
 }
 
+// The entities one tyre item adds in plan view: its outline, three tread lines for kind 1, and as
+// many copies as its mirror code asks for.
+std::size_t TyreEntityCount(const SSODefWheel& tyre) {
+    const std::size_t own = tyre.GetType() == 1 ? 4 : 1;
+    switch (tyre.GetMirrorMode()) {
+        case 1:
+        case 2:
+            return 2 * own;
+        case 3:
+            return 4 * own;
+        default:
+            return own;
+    }
+}
+
 }  // namespace
+
+std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel) {
+    std::size_t count = 0;
+    for (const SSODefWheel& tyre : wheel.wheels) {
+        count += TyreEntityCount(tyre);
+    }
+    return count;
+}
 
 void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle& rectangle) {
     const double r = radius;
@@ -90,40 +138,45 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer) {
+    out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
+    // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
+    const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
+        const std::size_t end = out.GetCount();
+        for (std::size_t i = first; i < end; ++i) {
+            out.AddEntity(out.GetEntity(static_cast<int>(i)));
+        }
+        out.TransformFrom(move, end);
+    };
+    SRoundedShapes shapes;
     for (const SSODefWheel& tyre : wheel.wheels) {
         CCadPolyLine path;
         SCadStyle style;
-        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, path, style)) {
+        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, shapes, path, style)) {
             continue;
         }
-        CBlockDescriptor block;
+        const std::size_t first = out.GetCount();
         if (filled) {
-            CCadArea& area = block.AddPolygonArea(style, std::string(), -1);
+            CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
             path.Close();
             area.SetOuter(path);
         } else {
-            block.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = path;
+            out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
         if (tyre.GetType() == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;
             for (const double v : {0.0, tyre.width / 4.0, -tyre.width / 4.0}) {
                 const double y = tyre.y + v;
-                block.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
+                out.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
             }
         }
         const int mirror = tyre.GetMirrorMode();
         if (mirror == 1 || mirror == 3) {
-            CBlockDescriptor copy = block;
-            copy.Transform(Translation(0.0, -2.0 * tyre.y));
-            block.Append(copy);
+            appendMovedCopy(first, Translation(0.0, -2.0 * tyre.y));
         }
         if (mirror == 2 || mirror == 3) {
-            CBlockDescriptor copy = block;
-            copy.Transform(Translation(-2.0 * tyre.x, 0.0));
-            block.Append(copy);
+            appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
         }
-        out.Append(block);
     }
     out.SetLayerText(layer);
     return true;
@@ -161,7 +214,7 @@ bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         } else {
             block.AddPolyLine(-1.0, tyreStyle, layer, -2, std::string()) = outer;
         }
-        out.Append(block);
+        out.AppendMoved(std::move(block));
     }
     const CPoint3D at = placement.GetTranslation();
     out.Transform(Translation(at.x, at.z));

@@ -28,6 +28,9 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY);
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer);
 
+// How many entities DrawTyresPlan adds for the record (room to reserve).
+std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel);
+
 // Side view seen from the left: one disc per distinct (x, diameter) of the tyres with y >= 0 (kinds 1
 // and 2); out is then moved to the placement's longitudinal position and height. Always true.
 bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const CMatrix3D& placement,

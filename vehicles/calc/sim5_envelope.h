@@ -19,6 +19,7 @@
 #include "geometry/cad_polyline.h"
 #include "geometry/qm_values.h"
 #include "vehicles/library/attr_entries.h"
+#include "vehicles/library/cad_vehicle_iface.h"
 
 // One recorded pose of a part.
 struct SSim5Pose {
@@ -40,16 +41,8 @@ struct SPartShape {
     double labelHeight = 0.0;                   // side-value threshold of the poses drawn with the shape
 };
 
-class CSim5Envelope;
-
-// The shape source of DoEnvelope; the drawing classes forward it to their part-shape slot.
-class ISim5EnvelopeCallb {
-public:
-    virtual ~ISim5EnvelopeCallb() = default;
-    // Fills the shape of one part; false skips the part. The envelope may be null.
-    virtual bool GetPartShape(const int& part, const CSODefSxeUserData& request,
-                              const CSim5Envelope* envelope, SPartShape& out) = 0;
-};
+// The shape source of DoEnvelope, ISim5EnvelopeCallb, is declared with the drawing slots it shares a
+// body with (cad_vehicle_iface.h).
 
 class CSim5Envelope {
 public:

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "vehicles/library/role_bases.h"
@@ -144,13 +145,25 @@ public:
         GetCadFactoryRegistry().push_back({calcClassId, this});
     }
 
+    // A calculation object of another class gives null. The drawing is constructed from a pointer
+    // to the calculation object where it has such a constructor, else from a reference.
     std::unique_ptr<CSODefCadBase> Create(const CSODefCalcBase& calc) override {
         const auto* typed = dynamic_cast<const TCalc*>(&calc);
-        return typed ? std::make_unique<TCad>(*typed) : nullptr;
+        return typed ? Make(typed) : nullptr;
     }
     std::unique_ptr<CSODefCadBase> Create(CSODefCalcBase& calc) override {
         auto* typed = dynamic_cast<TCalc*>(&calc);
-        return typed ? std::make_unique<TCad>(*typed) : nullptr;
+        return typed ? Make(typed) : nullptr;
+    }
+
+private:
+    template <class TTypedPointer>
+    static std::unique_ptr<CSODefCadBase> Make(TTypedPointer typed) {
+        if constexpr (std::is_constructible_v<TCad, TTypedPointer>) {
+            return std::make_unique<TCad>(typed);
+        } else {
+            return std::make_unique<TCad>(*typed);
+        }
     }
 };
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "vehicles/library/attr_base.h"
+#include "vehicles/library/cad_vehicle_iface.h"
 #include "vehicles/library/sodef_rtci.h"
 
+class CSODefCalcVehicle;
 class CSODefDataBase;
 
 // The attribute operations every calculation object answers. The bodies live with each kind.
@@ -36,4 +38,36 @@ protected:
 };
 
 class CSODefCadBase : public CSODefRTCI {};
-class CSODefCadVehicle : public CSODefCadBase {};
+
+// A vehicle drawing object: the drawing slots and the shape source of the swept envelope. It draws on
+// a calculation object it does not own (built read-only, the modifiable pointer is null).
+class CSODefCadVehicle : public CSODefCadBase, public CSODefCadVehicleIface, public ISim5EnvelopeCallb {
+public:
+    CSODefCadVehicle() = default;
+    explicit CSODefCadVehicle(const CSODefCalcVehicle* calc) : m_calcVehicle(calc) {}
+    CSODefCadVehicle(CSODefCalcVehicle* modifiable, const CSODefCalcVehicle* calc)
+        : m_modifiableCalcVehicle(modifiable), m_calcVehicle(calc) {}
+
+    // Slot 6 and the envelope's shape source are one function: a kind's body answers both.
+    bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* envelope,
+                      SPartShape& out) override {
+        return CSODefCadVehicleIface::GetPartShape(part, entry, envelope, out);
+    }
+
+    // Slots 8 to 10: the bodies shared by every kind (SCadVehiclePathSlots).
+    bool DrawSweptArea(const CSim5Envelope& envelope, const CSODefSxeUserData& entry,
+                       std::vector<CCadAreaWithAttrPtr>& out) override;
+    bool GetPolylines(CSODefCadPathContext& context, const CSODefSxeUserData& entry, unsigned step,
+                      std::vector<CCadPolyLineWithAttrPtr>& out) override;
+    bool ApplyStyles(const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas,
+                     std::vector<CCadPolyLineWithAttrPtr>& polylines) override;
+
+    // The calculation object drawn; null only for drawings built without one.
+    const CSODefCalcVehicle* GetCalcVehicle() const { return m_calcVehicle; }
+    // Null when the drawing was built on a read-only calculation object.
+    CSODefCalcVehicle* GetModifiableCalcVehicle() const { return m_modifiableCalcVehicle; }
+
+private:
+    CSODefCalcVehicle* m_modifiableCalcVehicle = nullptr;  // not owned
+    const CSODefCalcVehicle* m_calcVehicle = nullptr;      // not owned
+};

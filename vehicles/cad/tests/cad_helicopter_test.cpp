@@ -7,6 +7,7 @@
 
 #include "geometry/testing/block_dump.h"
 #include "vehicles/cad/tests/helicopter_fixtures.h"
+#include "vehicles/library/factory_registry.h"
 
 using heli_test::Count;
 using heli_test::SDrawnHelicopter;
@@ -251,4 +252,18 @@ TEST(HelicopterDrawing, InsideTestUsesTheOutlineBoxInPose) {
     heli.calc->SolvePose(Placement(30.0, 0.0, 0.0), CPoint3D(0, 0, 0), GetUndefinedCentre());
     EXPECT_TRUE(cad.IsPointInside(CQM2DPoint(30.5, 0.1)));
     EXPECT_FALSE(cad.IsPointInside(CQM2DPoint(0.5, 0.1)));
+}
+
+// The drawing registry makes the helicopter's drawing, and its slots draw what the class draws.
+TEST(HelicopterDrawing, RegistryMakesTheDrawingBehindTheSlots) {
+    SDrawnHelicopter heli("AW139");
+    std::unique_ptr<CSODefCadVehicle> made = MakeCadVehicle(*heli.calc);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetClassID(), CSODefCadHelicopter::kClassId);
+    EXPECT_EQ(made->GetCalcVehicle(), heli.calc.get());
+    EXPECT_EQ(made->GetModifiableCalcVehicle(), heli.calc.get());
+    const CSODefCadVehicleIface& slots = *made;
+    CBlockDescriptor view;
+    ASSERT_TRUE(slots.DrawView(view, true));
+    EXPECT_EQ(DumpBlock(view), DumpBlock(heli.Draw(1)));
 }

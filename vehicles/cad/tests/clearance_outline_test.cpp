@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -204,4 +205,29 @@ TEST(ClearanceOutline, HugeHalfOutlineFailsWithoutCaching) {
     EXPECT_FALSE(CSODefCadAirplane(airplane.calc.get()).DrawClearanceOutline(target));
     EXPECT_TRUE(target.IsEmpty());
     EXPECT_EQ(Counters().stores, before.stores);
+}
+
+// Sets with zero clearances still give one closed, symmetric outline. Its front is the widened nose
+// or the front edge, whichever lies further ahead (within the 0.01 grid of the envelope).
+TEST(ClearanceOutline, ZeroClearancesBuildTheBareOutline) {
+    const std::array<float, 4> sets[] = {
+        {0.0f, 10.0f, 0.0f, 0.0f},  {0.0f, 0.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, 10.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 7.5f, 0.0f},
+    };
+    SClearanceAirplane airplane("A380-800");
+    const CSODefCadAirplane cad(airplane.calc.get());
+    for (const std::array<float, 4>& set : sets) {
+        SCOPED_TRACE(testing::Message() << set[0] << " " << set[1] << " " << set[2] << " " << set[3]);
+        CBlockDescriptor outline;
+        CPoint2D anchor;
+        ASSERT_TRUE(cad.BuildClearanceOutline(set, outline, anchor));
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        Extents(outline, lo, hi);
+        EXPECT_NEAR(hi.x - lo.x, 72.72 + std::max(set[0], set[1]) + set[3], 0.011);
+        EXPECT_NEAR(lo.y, -hi.y, 1e-9);
+        const CQM2DPoint first = outline.GetEntity(0).GetStartPoint();
+        const CQM2DPoint last = outline.GetEntity(-1).GetEndPoint();
+        EXPECT_LT(std::hypot(first.x - last.x, first.y - last.y), 0.001);
+    }
 }

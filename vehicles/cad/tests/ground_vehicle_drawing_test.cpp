@@ -9,6 +9,7 @@
 #include "vehicles/cad/cad_trailer.h"
 #include "vehicles/cad/cad_truck.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
+#include "vehicles/library/factory_registry.h"
 #include "vehicles/library/tests/test_library_source.h"
 
 namespace {
@@ -400,3 +401,53 @@ TEST(CombinationDrawing, UnitsNotReadyAreSkipped) {
 }
 
 }  // namespace
+
+// The plan contour (302) is widened by the entry's distance; the side contour (303) never is.
+TEST(GroundVehicleDrawing, TruckContourShapesTakeTheEntryDistance) {
+    struct Case {
+        int code;
+        float distance;
+        double minX, minY, maxX, maxY;
+    };
+    const Case cases[] = {
+        {302, 0.0f, -1.0, -1.2, 5.0, 1.2},
+        {302, 0.5f, -1.5, -1.7, 5.5, 1.7},
+        {303, 0.5f, -1.0, 0.0, 5.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.distance);
+        CSODefSxeUserData entry;
+        entry.state = 2;
+        entry.code = c.code;
+        entry.text = "contour";
+        entry.subItemStyles[1] = SCadStyle(0x0000FF, 0);
+        entry.values[0] = c.distance;
+        entry.values[3] = 0.01f;
+        SDrawnTruck truck(1);
+        CSODefCadTruck drawing(*truck.calc);
+        SPartShape shape;
+        ASSERT_TRUE(drawing.GetPartShape(0, entry, nullptr, shape));
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        Extents(shape.shape, lo, hi);
+        EXPECT_NEAR(lo.x, c.minX, 1e-6);
+        EXPECT_NEAR(lo.y, c.minY, 1e-6);
+        EXPECT_NEAR(hi.x, c.maxX, 1e-6);
+        EXPECT_NEAR(hi.y, c.maxY, 1e-6);
+        EXPECT_FALSE(shape.labelPoints.empty());
+    }
+}
+
+// Every vehicle kind's drawing is made through the drawing registry.
+TEST(GroundVehicleDrawing, RegistryMakesEachKindsDrawing) {
+    SDrawnTruck truck(1);
+    std::unique_ptr<CSODefCadVehicle> truckDrawing = MakeCadVehicle(*truck.calc);
+    ASSERT_NE(truckDrawing, nullptr);
+    EXPECT_EQ(truckDrawing->GetClassID(), CSODefCadTruck::kClassId);
+    EXPECT_EQ(truckDrawing->GetCalcVehicle(), truck.calc.get());
+    SDrawnTrailer trailer(1);
+    std::unique_ptr<CSODefCadVehicle> trailerDrawing = MakeCadVehicle(*trailer.calc);
+    ASSERT_NE(trailerDrawing, nullptr);
+    EXPECT_EQ(trailerDrawing->GetClassID(), CSODefCadTrailer::kClassId);
+}

@@ -23,7 +23,7 @@ CSODefSxeUserData Entry(int code, float margin) {
 }
 
 bool Shape(SDrawnHelicopter& heli, const CSODefSxeUserData& entry, SPartShape& out) {
-    const CSODefCadHelicopter cad = heli.Cad();
+    CSODefCadHelicopter cad = heli.Cad();
     return cad.GetPartShape(16, entry, nullptr, out);
 }
 

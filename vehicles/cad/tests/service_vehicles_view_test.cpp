@@ -355,4 +355,39 @@ TEST(AirplaneServiceView, ReadOnlyDrawingDrawsNothing) {
     EXPECT_EQ(view.GetCount(), 1u);
 }
 
+// The block-reference view places the vehicles around the current pose and leaves the layout as it
+// found it, so the service view drawn next moves no vehicle twice.
+TEST(AirplaneServiceView, BlockReferenceViewAddsTheVehiclesAroundTheCurrentPose) {
+    CFixtureLibrary library;
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    arrangement.entries.push_back(Entry(501, 5, CQM2DLocation(-5.0, 8.0, 0.3), true, {kTruck}));
+    airplane.Build();
+    airplane.calc->ApplyTransform(CQM2DLocation(100.0, 0.0, 0.0).GetMatrix());
+    const CSODefCalcAirplane& readOnly = *airplane.calc;
+
+    CBlockDescriptor withVehicles;
+    ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).DrawBlockReferenceView(withVehicles));
+    CBlockDescriptor withoutVehicles;
+    ASSERT_TRUE(CSODefCadAirplane(&readOnly).DrawBlockReferenceView(withoutVehicles));
+    ASSERT_GT(withVehicles.GetCount(), withoutVehicles.GetCount());
+
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    EXPECT_TRUE(layout.GetPlaced().empty());
+    EXPECT_TRUE(layout.GetBasePose().IsIdentity());
+
+    // The vehicle's entities follow the airplane's inserts, placed around the moved airplane.
+    const std::size_t inserts = 3 + airplane.calc->GetAirplanePose().gearGroups.size();
+    const std::size_t vehicleCount = withVehicles.GetCount() - withoutVehicles.GetCount();
+    ASSERT_GE(withVehicles.GetCount(), inserts + vehicleCount);
+    for (std::size_t i = inserts; i < inserts + vehicleCount; ++i) {
+        // The fixture truck carries the block-reference flag: its layers come as placed inserts.
+        const CCadEntity& entity = withVehicles.GetEntity(static_cast<int>(i));
+        ASSERT_EQ(entity.GetKind(), eInsert) << i;
+        EXPECT_GT(entity.GetGeometry().insert.matrix[3], 80.0) << i;
+        EXPECT_LT(entity.GetGeometry().insert.matrix[3], 110.0) << i;
+    }
+}
+
 }  // namespace
