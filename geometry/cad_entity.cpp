@@ -1,7 +1,9 @@
 #include "geometry/cad_entity.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "geometry/arc_strike.h"
@@ -19,6 +21,27 @@ double Normalized(double angle) {
 void ScalePoint(double& x, double& y, double sx, double sy) {
     x *= sx;
     y *= sy;
+}
+
+// Bytes of the shape union that a kind other than an insert can use: its largest other member.
+constexpr std::size_t kSmallShapeBytes =
+    std::max({sizeof(SCadLine), sizeof(SCadArc), sizeof(SCadEllipse), sizeof(SCadCircle), sizeof(SCadText)});
+static_assert(kSmallShapeBytes <= sizeof(SCadInsert));
+
+// Copies a geometry. Only inserts use the tail of the shape union beyond the small members; every
+// other kind keeps it all zeros, as a new geometry has it. So between two geometries of other kinds
+// only the small part differs, and the copy skips the tail (most of the entity's bytes).
+void CopyGeometry(SCadGeometry& to, const SCadGeometry& from) {
+    if (from.kind == eInsert || to.kind == eInsert) {
+        to = from;
+        return;
+    }
+    to.kind = from.kind;
+    to.code = from.code;
+    to.size = from.size;
+    to.elevation = from.elevation;
+    to.groupId = from.groupId;
+    std::memcpy(static_cast<void*>(&to.insert), &from.insert, kSmallShapeBytes);
 }
 
 CMatrix3D ScalingMatrix(double sx, double sy) {
@@ -64,7 +87,8 @@ CQM2DPoint GetEllipsePoint(const SCadEllipse& ellipse, double angle) {
 CCadEntity::CCadEntity() = default;
 
 CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string layerText)
-    : m_geometry(geometry), m_layerText(std::move(layerText)), m_penStyle(penStyle) {
+    : m_layerText(std::move(layerText)), m_penStyle(penStyle) {
+    CopyGeometry(m_geometry, geometry);
     if (m_geometry.kind == eText) {
         m_text = geometry.text.chars != nullptr ? std::string(geometry.text.chars) : std::string();
     }
@@ -72,8 +96,7 @@ CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, 
 }
 
 CCadEntity::CCadEntity(const CCadEntity& other)
-    : m_geometry(other.m_geometry),
-      m_text(other.m_text),
+    : m_text(other.m_text),
       m_layerText(other.m_layerText),
       m_polyLine(other.m_polyLine ? std::make_unique<CCadPolyLine>(*other.m_polyLine) : nullptr),
       m_area(other.m_area ? std::make_unique<CCadArea>(*other.m_area) : nullptr),
@@ -81,12 +104,12 @@ CCadEntity::CCadEntity(const CCadEntity& other)
       m_penStyle(other.m_penStyle),
       m_fillStyle(other.m_fillStyle),
       m_flags(other.m_flags) {
+    CopyGeometry(m_geometry, other.m_geometry);
     PointTextToOwnCopy();
 }
 
 CCadEntity::CCadEntity(CCadEntity&& other) noexcept
-    : m_geometry(other.m_geometry),
-      m_text(std::move(other.m_text)),
+    : m_text(std::move(other.m_text)),
       m_layerText(std::move(other.m_layerText)),
       m_polyLine(std::move(other.m_polyLine)),
       m_area(std::move(other.m_area)),
@@ -94,6 +117,7 @@ CCadEntity::CCadEntity(CCadEntity&& other) noexcept
       m_penStyle(other.m_penStyle),
       m_fillStyle(other.m_fillStyle),
       m_flags(other.m_flags) {
+    CopyGeometry(m_geometry, other.m_geometry);
     PointTextToOwnCopy();
     other.PointTextToOwnCopy();
 }
@@ -107,7 +131,7 @@ CCadEntity& CCadEntity::operator=(const CCadEntity& other) {
 
 CCadEntity& CCadEntity::operator=(CCadEntity&& other) noexcept {
     if (this != &other) {
-        m_geometry = other.m_geometry;
+        CopyGeometry(m_geometry, other.m_geometry);
         m_text = std::move(other.m_text);
         m_layerText = std::move(other.m_layerText);
         m_polyLine = std::move(other.m_polyLine);

@@ -3,7 +3,8 @@
 // Conventions: lengths in the drawing's unit (metres), angles in radians, counter-clockwise from +x.
 // The shapes of the kinds share storage: only the member that matches `kind` is meaningful. A new
 // SCadGeometry is all zeros apart from kind (eNone) and group id (-1); the Add operations of
-// CBlockDescriptor fill the one member of their kind.
+// CBlockDescriptor fill the one member of their kind. Kinds other than eInsert leave the bytes of
+// the union beyond their own member zero; copies of a CCadEntity carry only the member of its kind.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -354,6 +356,61 @@ TEST(CadEntityCopy, TextsAndPathsAreOwned) {
     EXPECT_TRUE(line.GetArea().GetHoles().empty());
     EXPECT_EQ(line.GetFlags(), 0u);
     EXPECT_FALSE(line.GetFillStyle().IsSet());
+}
+
+// The shape bytes of a geometry as a copy must reproduce them; a text's character pointer left out,
+// as it designates each entity's own characters.
+std::vector<unsigned char> ShapeBytes(const SCadGeometry& g) {
+    std::vector<unsigned char> bytes(sizeof(SCadInsert));
+    std::memcpy(bytes.data(), &g.insert, bytes.size());
+    if (g.kind == eText) {
+        std::memset(bytes.data() + offsetof(SCadText, chars), 0, sizeof(const char*));
+    }
+    return bytes;
+}
+
+void ExpectSameGeometry(const CCadEntity& copy, const CCadEntity& source) {
+    const SCadGeometry& a = copy.GetGeometry();
+    const SCadGeometry& b = source.GetGeometry();
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.code, b.code);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.elevation, b.elevation);
+    EXPECT_EQ(a.groupId, b.groupId);
+    EXPECT_EQ(ShapeBytes(a), ShapeBytes(b));
+    EXPECT_EQ(copy.GetText(), source.GetText());
+}
+
+TEST(CadEntityCopy, GeometryAcrossKinds) {
+    CCadEntity insert = Insert(Placement(3, 4, 0.5));
+    const std::string name = "a name reaching well past the small shapes of the union";
+    std::memcpy(insert.GetGeometry().insert.name, name.c_str(), name.size() + 1);
+    CCadEntity line = Line(1, 2, 3, 4);
+    line.GetGeometry().code = 7;
+    line.GetGeometry().size = 2.5;
+    line.GetGeometry().elevation = -1.25;
+    line.GetGeometry().groupId = 12;
+    const std::vector<CCadEntity> kinds = {CCadEntity(),
+                                           line,
+                                           Arc(P(0, 0), P(1, 1), P(2, 0)),
+                                           Ellipse(1, 2, 3, 1, 0.3, -1, 2),
+                                           Circle(1, 2, 3),
+                                           Text(1, 2, 3, 4, 0.5, "Nose gear"),
+                                           insert,
+                                           PolyLine(1, 2)};
+    for (const CCadEntity& source : kinds) {
+        const CCadEntity copied(source);
+        ExpectSameGeometry(copied, source);
+        for (const CCadEntity& earlier : kinds) {
+            CCadEntity assigned(earlier);
+            assigned = source;
+            ExpectSameGeometry(assigned, source);
+            CCadEntity moved(earlier);
+            CCadEntity temporary(source);
+            moved = std::move(temporary);
+            ExpectSameGeometry(moved, source);
+        }
+    }
 }
 
 // --- Nearest and farthest points -----------------------------------------------------------------
