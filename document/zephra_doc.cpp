@@ -59,6 +59,9 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     m_pageBuilders[PAGE_SERVICE_POINTS] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildServicePointsPage(page, table);
     };
+    m_pageBuilders[PAGE_SERVICE_ARRANGEMENT] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildServiceArrangementPage(page, table);
+    };
     m_pageBuilders[PAGE_HELICOPTER] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildHelicopterPage(page, table);
     };

@@ -177,6 +177,7 @@ public:
     bool BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& table);
 
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }

@@ -89,6 +89,7 @@ protected:
         m_savedPoints = m_data->m_servicePoints;
         m_savedJetBlast = m_data->m_jetBlast;
         m_savedFlags = m_data->m_objectInfo.Flags;
+        m_savedArrangement = m_data->m_serviceArr.entries;
         m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
     }
     void TearDown() override {
@@ -97,6 +98,7 @@ protected:
             m_data->m_servicePoints = m_savedPoints;
             m_data->m_jetBlast = m_savedJetBlast;
             m_data->m_objectInfo.Flags = m_savedFlags;
+            m_data->m_serviceArr.entries = m_savedArrangement;
         }
         m_engine.reset();
         PageTest::TearDown();
@@ -120,6 +122,7 @@ protected:
     CSODefServicePointList m_savedPoints;
     CSODefJetBlastTable m_savedJetBlast;
     std::uint64_t m_savedFlags = 0;
+    std::vector<SSODefServiceArrEntry> m_savedArrangement;
     std::unique_ptr<CVpeDocumentEngine> m_engine;
 };
 
@@ -129,9 +132,10 @@ TEST_F(DataSheetPages, SampleA320BuildsItsPagesInOrder) {
     for (const SBuiltPage& page : m_doc->m_builtPages) {
         ids.push_back(page.id);
     }
-    EXPECT_EQ(ids, (std::vector<int>{PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_JET_BLAST}));
+    EXPECT_EQ(ids, (std::vector<int>{PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT,
+                                     PAGE_JET_BLAST}));
     const std::string text = PdfText("a320_pages");
-    for (const char* shown : {"Page 1 of 4", "Page 4 of 4", "Jet blast impact length", "(1) L1",
+    for (const char* shown : {"Page 1 of 5", "Page 5 of 5", "GSE", "Jet blast impact length", "(1) L1",
                               "Door sill height", "From nose", "Take off", "Break away", "Idle"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
     }
@@ -222,6 +226,24 @@ TEST_F(DataSheetPages, JetBlastIdleOnlyAndUnknownSpeeds) {
     const double halfSpan = m_data->GetValue(18, 16);
     EXPECT_GT(maximum.y, 0.9 * halfSpan);
     EXPECT_LT(minimum.y, -4.8 * halfSpan - 0.9 * halfSpan);
+}
+
+TEST_F(DataSheetPages, JetBlastFailedTakeOffRowLeavesTheFirstRowEmpty) {
+    for (SSODefJetBlastEntry& entry : m_data->m_jetBlast.entries) {
+        if (entry.GetSetting() == SSODefJetBlastEntry::kTakeOff) {
+            entry.head[2] = 0xFF;  // names a stored contour the airplane lacks
+            entry.head[3] = 0x7F;
+        }
+    }
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    drawing.GetExtents(minimum, maximum);
+    // Only the break-away and idle rows, which start 2.4 half spans below the first row.
+    EXPECT_LT(maximum.y, -0.5 * m_data->GetValue(18, 16));
+    EXPECT_NE(Text(table, 2, 2), "-");  // the table still reads the entries
 }
 
 TEST_F(DataSheetPages, JetBlastImpactLengthFromTheRearEnd) {
@@ -358,6 +380,50 @@ TEST_F(DataSheetPages, ServicePointMarkersScaleWithTheLength) {
     EXPECT_NEAR(std::hypot(c.x - p.x, c.y - p.y), 2.5 * m, 1e-6);
     EXPECT_NEAR(p.x, -10.0, 1e-6);
     EXPECT_NEAR(p.y, -1.5, 1e-6);
+}
+
+// --- Service arrangement ---------------------------------------------------------------------------
+
+std::vector<std::string> Texts(const CBlockDescriptor& block) {
+    std::vector<std::string> texts;
+    for (const CCadEntity& e : block.GetEntities()) {
+        if (e.GetKind() == eText) {
+            texts.push_back(e.GetText());
+        }
+    }
+    return texts;
+}
+
+TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
+    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+    ASSERT_GE(entries.size(), 5u);
+    entries.resize(5);
+    const int types[] = {7, 3, 7, 9, 3};
+    for (std::size_t i = 0; i < 5; ++i) {
+        entries[i].serviceType = types[i];
+    }
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServiceArrangementPage(drawing, table));
+    EXPECT_EQ(Text(table, 0, 0), "GSE");
+    EXPECT_EQ(Text(table, 1, 3), "Type");
+    EXPECT_EQ(Text(table, 2, 0), "1");
+    EXPECT_EQ(Text(table, 2, 2), "2");
+    EXPECT_EQ(Text(table, 3, 0), "3");
+    EXPECT_EQ(table.RowCount(), 4u);
+    // Only the type numbers are left of the texts, one disc per vehicle.
+    EXPECT_EQ(Texts(drawing), (std::vector<std::string>{"1", "2", "1", "3", "2"}));
+
+    // A vehicle of a hidden group is neither numbered nor marked.
+    entries[3].objectId = 1750;
+    CBlockDescriptor again;
+    CVpeTable second(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServiceArrangementPage(again, second));
+    EXPECT_EQ(Texts(again), (std::vector<std::string>{"1", "2", "1", "2"}));
+    EXPECT_EQ(second.RowCount(), 3u);
+
+    entries.clear();
+    EXPECT_FALSE(m_doc->BuildServiceArrangementPage(again, second));
 }
 
 }  // namespace

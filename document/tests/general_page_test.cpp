@@ -31,7 +31,7 @@ protected:
     // The general page alone: the other data sheets have tests of their own.
     void SetUp() override {
         PageTest::SetUp();
-        for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS}) {
+        for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
             m_doc->SetPageBuilder(id, PageBuilder());
         }
     }
