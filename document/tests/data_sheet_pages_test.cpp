@@ -414,12 +414,14 @@ TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
     // Only the type numbers are left of the texts, one disc per vehicle.
     EXPECT_EQ(Texts(drawing), (std::vector<std::string>{"1", "2", "1", "3", "2"}));
 
-    // A vehicle of a hidden group is neither numbered nor marked.
+    // Vehicles of hidden groups are neither numbered nor marked.
     entries[3].objectId = 1750;
+    entries[1].objectId = 3650;
+    entries[4].objectId = 3651;
     CBlockDescriptor again;
     CVpeTable second(*m_engine);
     ASSERT_TRUE(m_doc->BuildServiceArrangementPage(again, second));
-    EXPECT_EQ(Texts(again), (std::vector<std::string>{"1", "2", "1", "2"}));
+    EXPECT_EQ(Texts(again), (std::vector<std::string>{"1", "1"}));  // type 7 alone
     EXPECT_EQ(second.RowCount(), 3u);
 
     entries.clear();
