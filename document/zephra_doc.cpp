@@ -50,6 +50,18 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     m_pageBuilders[PAGE_GENERAL] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildGeneralPage(page, table);
     };
+    m_pageBuilders[PAGE_JET_BLAST] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildJetBlastPage(page, table);
+    };
+    m_pageBuilders[PAGE_DOORS] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildDoorsPage(page, table);
+    };
+    m_pageBuilders[PAGE_SERVICE_POINTS] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildServicePointsPage(page, table);
+    };
+    m_pageBuilders[PAGE_SERVICE_ARRANGEMENT] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildServiceArrangementPage(page, table);
+    };
     m_pageBuilders[PAGE_HELICOPTER] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildHelicopterPage(page, table);
     };

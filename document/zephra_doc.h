@@ -174,6 +174,10 @@ public:
     bool BuildAirplaneDataTable(CVpeTable& table, bool compare);
     bool BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildHelicopterTable(CVpeTable& table);
+    bool BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& table);
 
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }

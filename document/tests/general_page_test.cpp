@@ -28,6 +28,13 @@ using namespace page_testing;
 
 class GeneralPage : public PageTest {
 protected:
+    // The general page alone: the other data sheets have tests of their own.
+    void SetUp() override {
+        PageTest::SetUp();
+        for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
+            m_doc->SetPageBuilder(id, PageBuilder());
+        }
+    }
     // The PDF of the built pages as pdftotext reads it (layout kept, so labels and values share lines).
     std::string PdfText(const std::string& name) {
         const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");

@@ -438,6 +438,9 @@ TEST(PageNotes, NoteTexts) {
 
 TEST_F(PageAssembly, TallTableLeavesNoDrawingArea) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
+        m_doc->SetPageBuilder(id, PageBuilder());  // the one tall page alone
+    }
     m_doc->SetPageBuilder(PAGE_GENERAL, [](CBlockDescriptor& page, CVpeTable& table) {
         page.AddRectangle(CQM2DPoint(0, 0), CQM2DPoint(10, 10), SCadStyle(0x0000FF, 0), "");
         for (int r = 0; r < 80; ++r) {

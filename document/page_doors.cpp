@@ -1,0 +1,193 @@
+// The doors page: the side view of the airplane with a numbered marker on every door of its left
+// side (and the centre line), above a table of the doors' positions, sill heights and sizes.
+#include "document/page_doors.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "document/data_sheet_format.h"
+#include "document/vpe_table.h"
+#include "document/zephra_doc.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
+#include "geometry/unit_client.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/part_records.h"
+
+namespace {
+
+constexpr std::uint64_t kHasSideElevation = 0x400000;
+constexpr int kValuePart = 16;
+constexpr int kNosePosition = 17;
+constexpr unsigned kNoUnitText = 0x1000;
+constexpr std::uint32_t kVerticallyCentred = 0x1000;
+constexpr VpeColor kHeaderBackground = 0xE6E6E6;
+
+// Byte offsets inside a door record.
+constexpr std::size_t kNumberOffset = 0;
+constexpr std::size_t kXOffset = 8;
+constexpr std::size_t kYOffset = 12;
+constexpr std::size_t kSillMaxOffset = 20;
+constexpr std::size_t kSillMinOffset = 24;
+constexpr std::size_t kWidthOffset = 28;
+constexpr std::size_t kHeightOffset = 32;
+
+double FloatAt(const SSODefLabelledItem& item, std::size_t offset) {
+    float value = 0.0f;
+    std::memcpy(&value, item.bytes.data() + offset, sizeof value);
+    return static_cast<double>(value);
+}
+
+struct SKeptDoor {
+    CQM2DPoint marker;  // (-x, middle of the opening) in the mirrored side view
+    SDoorRecord door;
+};
+
+// A circle through the origin with its centre at (-r, 0), from two half arcs.
+CCadPolyLine CirclePath(double r) {
+    CCadPolyLine path;
+    path.ArcTo(-r, r, -2.0 * r, 0.0);
+    path.ArcTo(-r, -r, 0.0, 0.0);
+    return path;
+}
+
+CCadPolyLine Placed(const CCadPolyLine& path, double x, double y) {
+    CCadPolyLine placed = path;
+    placed.ResetToTranslation(x, y);
+    placed.Close();
+    return placed;
+}
+
+SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border, bool bold,
+                       int alignment = 0) {
+    SVpeTableCell& cell = table.Cell(row, column);
+    cell.text = text;
+    cell.border = border;
+    if (bold) {
+        cell.styleFlags |= 1;
+    }
+    if (alignment != 0) {
+        cell.alignment = alignment;
+    }
+    return cell;
+}
+
+}  // namespace
+
+SDoorRecord ReadDoorRecord(const SSODefLabelledItem& item) {
+    SDoorRecord door;
+    door.number = item.bytes[kNumberOffset];
+    door.x = FloatAt(item, kXOffset);
+    door.y = FloatAt(item, kYOffset);
+    door.sillMax = FloatAt(item, kSillMaxOffset);
+    door.sillMin = FloatAt(item, kSillMinOffset);
+    door.width = FloatAt(item, kWidthOffset);
+    door.height = FloatAt(item, kHeightOffset);
+    return door;
+}
+
+std::string GetDoorLabel(const SDoorRecord& door) {
+    std::string label = (door.y > 0.0 ? "L" : "R") + std::to_string(door.number % 10);
+    if (door.number > 10) {
+        label.insert(0, "U");
+    }
+    return label;
+}
+
+bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
+    const auto* data =
+        m_airplanes.empty() ? nullptr : dynamic_cast<const CSODefDataAirplane*>(m_airplanes.front().get());
+    if (data == nullptr || data->m_labelledItems.empty() ||
+        (data->m_objectInfo.Flags & kHasSideElevation) == 0) {
+        return false;
+    }
+    // Doors of the left side and the centre line, nose first; equal positions keep stored order.
+    std::vector<SKeptDoor> kept;
+    for (const SSODefLabelledItem& item : data->m_labelledItems) {
+        const SDoorRecord door = ReadDoorRecord(item);
+        if (!(door.y >= 0.0)) {
+            continue;
+        }
+        const SKeptDoor entry{CQM2DPoint(-door.x, door.sillMin + door.height / 2.0), door};
+        auto at = kept.begin();
+        while (at != kept.end() && !(at->marker.x > entry.marker.x)) {
+            ++at;
+        }
+        kept.insert(at, entry);
+    }
+    if (kept.empty()) {
+        return false;
+    }
+    {
+        CSODefCalcAirplane calc(*data, 1);
+        ApplyAirplaneStyles(calc);
+        CSODefCadAirplane cad(&calc);
+        calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
+        cad.DrawView(page, true);
+    }
+    CBlockDescriptor mirrored;
+    page.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
+    page = std::move(mirrored);
+    if (page.IsEmpty()) {
+        return false;  // no side view to mark the doors on
+    }
+    CQM2DPoint extentMin;
+    CQM2DPoint extentMax;
+    page.GetExtents(extentMin, extentMax);
+    const double h = extentMax.y;
+    if (!std::isfinite(h) || h <= 0.0) {
+        page.Clear(0);
+        return false;
+    }
+
+    const SCadStyle dark(m_crDoorsDark, 0);
+    const SCadStyle light(m_crDoorsLight, 0);
+    const SCadStyle defaultStyle;
+    const CCadPolyLine dot = CirclePath(h / 100.0);
+    const CCadPolyLine label = CirclePath(h / 20.0);
+    const double discY = 2.0 * h / 3.0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const CQM2DPoint& p = kept[i].marker;
+        page.AddPolygonArea(dark, std::string(), -1).SetOuter(Placed(dot, p.x + h / 100.0, p.y));
+        page.AddLine(p, CQM2DPoint(p.x, discY - h / 20.0), dark, std::string(), -1);
+        page.AddPolygonArea(light, std::string(), -1).SetOuter(Placed(label, p.x + h / 20.0, discY));
+        page.AddText(0.08 * h, CQM2DPoint(p.x, discY), 0.0, std::to_string(i + 1), dark, std::string());
+        page.GetEntity(-1).SetFlags(kVerticallyCentred);
+    }
+    page.AddLine(CQM2DPoint(extentMin.x, 0.0), CQM2DPoint(extentMax.x, 0.0), defaultStyle, std::string(), -1);
+
+    for (int c = 1; c <= 5; ++c) {
+        table.Column(c).alignment = 3;
+    }
+    for (int r = 0; r < 2; ++r) {
+        table.Row(r).background = kHeaderBackground;
+        table.Row(r).backgroundSet = 1;
+    }
+    SetCell(table, 0, 0, " ", 14, false);
+    SetCell(table, 0, 1, "Nose to", 14, true, 1);
+    SetCell(table, 0, 2, "Door sill height", 14, true, 2).Merge(2);
+    SetCell(table, 0, 4, "Door size", 14, true, 2).Merge(2);
+    const std::string unit = " (" + GetLengthUnitAbbreviation() + ")";
+    SetCell(table, 1, 0, "Name", 16, true);
+    SetCell(table, 1, 1, "door center" + unit, 16, true, 1);
+    SetCell(table, 1, 2, "Min" + unit, 16, true);
+    SetCell(table, 1, 3, "Max" + unit, 16, true);
+    SetCell(table, 1, 4, "Width" + unit, 16, true);
+    SetCell(table, 1, 5, "Height" + unit, 16, true);
+    const double nose = data->GetValue(kNosePosition, kValuePart);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const SDoorRecord& door = kept[i].door;
+        const int row = 2 + static_cast<int>(i);
+        table.Cell(row, 0).text = "(" + std::to_string(i + 1) + ") " + GetDoorLabel(door);
+        table.Cell(row, 1).text = FormatLength(kNoUnitText, nose - door.x);
+        table.Cell(row, 2).text = FormatLength(kNoUnitText, door.sillMin);
+        table.Cell(row, 3).text = FormatLength(kNoUnitText, door.sillMax);
+        table.Cell(row, 4).text = FormatLength(0, door.width);
+        table.Cell(row, 5).text = FormatLength(0, door.height);
+    }
+    return true;
+}

@@ -1,0 +1,259 @@
+// The jet-blast page: the airplane in three rows (take-off, break-away, idle) with the contours of
+// each thrust setting behind it, a distance scale from the rear end, a legend of the blast speeds and
+// a table of the impact lengths per setting and speed.
+#include "document/page_jetblast.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "document/data_sheet_format.h"
+#include "document/vpe_table.h"
+#include "document/zephra_doc.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
+#include "geometry/matrix3d.h"
+#include "geometry/unit_client.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/gadget_jetblast.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/data_airplane.h"
+
+namespace {
+
+constexpr int kValuePart = 16;
+constexpr int kNosePosition = 17;
+constexpr int kOverallLength = 10;
+constexpr int kHalfWingspan = 18;
+constexpr std::size_t kFarEndOffset = 4;  // head f32: x of the contour's far end
+constexpr std::uint32_t kThickTick = 0x6005;
+constexpr double kTextPoints = -12.0;
+constexpr int kMaxTicks = 10000;
+constexpr unsigned kNoDecimals = 0x200;
+constexpr unsigned kNoDecimalsNoSuffix = 0x1200;
+constexpr VpeColor kHeaderBackground = 0xE6E6E6;
+
+struct SThrustRow {
+    int setting;
+    const char* label;
+};
+constexpr SThrustRow kRows[] = {{SSODefJetBlastEntry::kTakeOff, "Take off"},
+                                {SSODefJetBlastEntry::kBreakAway, "Break away"},
+                                {SSODefJetBlastEntry::kIdle, "Idle"}};
+
+void Move(CBlockDescriptor& block, double dx, double dy) {
+    CMatrix3D move;
+    move.ResetToTranslation(dx, dy);
+    block.Transform(move);
+}
+
+// The smallest x of the block; +infinity for a block that draws nothing.
+double MinimumX(const CBlockDescriptor& block) {
+    if (block.IsEmpty()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    block.GetExtents(minimum, maximum);
+    return minimum.x;
+}
+
+std::string SpeedText(int subType) {
+    return FormatSpeed(kNoDecimals, kJetBlastSpeeds[subType]);
+}
+
+// The sub-types the page shows: those with a known speed.
+std::vector<int> ShownSubTypes(const CSODefJetBlastTable& entries) {
+    std::vector<int> shown;
+    for (const int subType : CollectJetBlastSubTypes(entries)) {
+        if (subType < kJetBlastSpeedCount) {
+            shown.push_back(subType);
+        }
+    }
+    return shown;
+}
+
+const SSODefJetBlastEntry* FindEntry(const CSODefJetBlastTable& entries, int setting, int subType) {
+    for (const SSODefJetBlastEntry& entry : entries.entries) {
+        if (entry.GetSetting() == setting && entry.GetSubIndex() == subType) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border,
+                       bool bold = false, int alignment = 0) {
+    SVpeTableCell& cell = table.Cell(row, column);
+    cell.text = text;
+    cell.border = border;
+    if (bold) {
+        cell.styleFlags |= 1;
+    }
+    if (alignment != 0) {
+        cell.alignment = alignment;
+    }
+    return cell;
+}
+
+}  // namespace
+
+std::set<int> CollectJetBlastSubTypes(const CSODefJetBlastTable& entries) {
+    std::set<int> subTypes;
+    for (const SSODefJetBlastEntry& entry : entries.entries) {
+        subTypes.insert(entry.GetSubIndex());
+    }
+    return subTypes;
+}
+
+bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
+    const auto* data =
+        m_airplanes.empty() ? nullptr : dynamic_cast<const CSODefDataAirplane*>(m_airplanes.front().get());
+    if (data == nullptr || data->m_jetBlast.entries.empty()) {
+        return false;
+    }
+    const SCadStyle defaultStyle;
+    const SCadStyle jetStyle(m_crJetBlast, 0);
+    const std::vector<int> subTypes = ShownSubTypes(data->m_jetBlast);
+    const double halfSpan = data->GetValue(kHalfWingspan, kValuePart);
+    const double overallLength = data->GetValue(kOverallLength, kValuePart);
+    std::array<SCadStyle, CSODefStyleSet::kStyleCount> legendStyles{};
+    double x0 = 0.0;
+    double smallestFarX = std::numeric_limits<double>::infinity();
+    {
+        CSODefCalcAirplane calc(*data, 1);
+        CSODefCadAirplane cad(&calc);
+        ApplyAirplaneStyles(calc);
+        CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
+        attr.SetDisplayMode(1);
+        CBlockDescriptor airplane;
+        cad.DrawView(airplane, true);
+        x0 = MinimumX(airplane);
+        if (!std::isfinite(x0)) {
+            x0 = 0.0;
+        }
+
+        const CSODefGadgetCadJetblast drawer(data->m_jetBlast, cad);
+        attr.m_styleSet.m_state = 2;
+        for (std::size_t row = 0; row < std::size(kRows); ++row) {
+            attr.m_styleSet.m_code = kRows[row].setting;
+            CBlockDescriptor contours;
+            if (!drawer.Draw(contours, attr.m_styleSet, true)) {
+                smallestFarX = std::min(smallestFarX, 0.0);  // a failed row counts 0
+                continue;
+            }
+            smallestFarX = std::min(smallestFarX, MinimumX(contours));
+            if (row == 0) {
+                page.Append(contours, defaultStyle);
+                page.Append(airplane, defaultStyle);
+            } else {
+                contours.Append(airplane);
+                Move(contours, 0.0, -2.4 * static_cast<double>(row) * halfSpan);
+                page.Append(contours, defaultStyle);
+            }
+        }
+        legendStyles = attr.m_styleSet.m_styles;
+    }
+    if (page.IsEmpty()) {
+        return false;
+    }
+
+    // Distance scale under the rows, from the rear end backwards.
+    CQM2DPoint pageMin;
+    CQM2DPoint pageMax;
+    page.GetExtents(pageMin, pageMax);
+    const bool metres = m_settings.m_nDistUnit == 1;
+    const int tickStep = metres ? 10 : 25;
+    const int labelStep = metres ? 100 : 200;
+    const double y0 = pageMin.y - 1.0;
+    const double t = std::fabs(pageMax.y - pageMin.y) / 150.0;
+    const double m = ConvertLengthToMeters(tickStep);
+    const double limit = pageMin.x - m / 2.0;
+    page.AddLineXY(defaultStyle, std::string(), x0, y0, limit, y0);
+    if (m > 0.0) {
+        double x = x0;
+        int d = 0;
+        for (int tick = 0; x > limit && tick < kMaxTicks; ++tick) {
+            if (d % labelStep == 0) {
+                page.AddLineXY(defaultStyle, std::string(), x, y0 - 8.0 * t, x, y0 + 5.0 * t);
+                page.GetEntity(-1).SetFlags(kThickTick);
+                page.AddText(kTextPoints, CQM2DPoint(x, y0 - 9.0 * t), 0.0,
+                             FormatLength(kNoDecimals, ConvertLengthToMeters(d)), defaultStyle,
+                             std::string());
+                page.GetEntity(-1).SetFlags(kThickTick);
+            } else {
+                page.AddLineXY(defaultStyle, std::string(), x, y0 - 5.0 * t, x, y0 + 5.0 * t);
+                if (d % (labelStep / 2) == 0) {
+                    page.GetEntity(-1).SetFlags(kThickTick);
+                }
+            }
+            x -= m;
+            d += tickStep;
+        }
+    }
+    page.SetPenStyle(jetStyle);
+
+    // Legend: a square in each contour's fill and the speed beside it. Without any contour the
+    // squares take a size from the airplane's length.
+    double u = std::fabs(smallestFarX) / 40.0;
+    if (!std::isfinite(smallestFarX) || u == 0.0) {
+        u = std::fabs(overallLength) / 40.0;
+    }
+    CCadPolyLine square;
+    square.LineTo(u, 0.0);
+    square.LineTo(u, u);
+    square.LineTo(0.0, u);
+    square.LineTo(0.0, 0.0);
+    CBlockDescriptor legend;
+    double lx = 0.0;
+    for (const int subType : subTypes) {
+        CCadArea& area =
+            legend.AddPolygonArea(legendStyles[static_cast<std::size_t>(subType)], std::string(), 0);
+        CCadPolyLine placed = square;
+        placed.ResetToTranslation(lx, 0.0);
+        area.SetOuter(placed);
+        legend.AddTextLeft(kTextPoints, CQM2DPoint(lx + 1.2 * u, 0.0), 0.0, SpeedText(subType), jetStyle,
+                           std::string());
+        lx += 5.5 * u;
+    }
+    page.GetExtents(pageMin, pageMax);
+    Move(legend, pageMin.x, y0 + 6.0 * t);
+    page.Append(legend, defaultStyle);
+
+    // Table of impact lengths, measured from the rear end.
+    for (int r = 0; r < 2; ++r) {
+        table.Row(r).background = kHeaderBackground;
+        table.Row(r).backgroundSet = 1;
+    }
+    SetCell(table, 0, 0, "Engine thrust", 9, true);
+    SetCell(table, 0, 1, std::string(), 7);
+    SetCell(table, 0, 2, "Jet blast impact length", 14, true, 2);
+    SetCell(table, 1, 0, "setting", 12, true);
+    SetCell(table, 1, 1, std::string(), 10);
+    for (std::size_t j = 0; j < subTypes.size(); ++j) {
+        SetCell(table, 1, 2 + static_cast<int>(j), SpeedText(subTypes[j]), 16, false, 2);
+    }
+    const int unit = m_settings.m_nDistUnit == 5 ? 2 : m_settings.m_nDistUnit;
+    const float rearEnd =
+        static_cast<float>(data->GetValue(kNosePosition, kValuePart)) - static_cast<float>(overallLength);
+    for (std::size_t r = 0; r < std::size(kRows); ++r) {
+        const int row = 2 + static_cast<int>(r);
+        SetCell(table, row, 0, kRows[r].label, 15);
+        SetCell(table, row, 1, "(" + GetUnitAbbreviation(unit) + ")", 13, false, 3);
+        for (std::size_t j = 0; j < subTypes.size(); ++j) {
+            const SSODefJetBlastEntry* entry = FindEntry(data->m_jetBlast, kRows[r].setting, subTypes[j]);
+            const int column = 2 + static_cast<int>(j);
+            if (entry == nullptr) {
+                SetCell(table, row, column, "-", 0, false, 2);
+                continue;
+            }
+            const float length = std::fabs(entry->GetHeadFloat(kFarEndOffset) - rearEnd);
+            SetCell(table, row, column, FormatLength(kNoDecimalsNoSuffix, static_cast<double>(length)), 0,
+                    false, 3);
+        }
+    }
+    SVpeTableCell& head = table.Cell(0, 2);
+    table.MergeRun(head, SVpeTableCell::kToLastColumn);
+    head.border = 14;
+    return true;
+}

@@ -1,0 +1,431 @@
+// The jet-blast, doors and service points pages of the sample airplanes: the assembled document,
+// the builders' drawings and tables against reviewed dumps, and the cases the sample data does not
+// reach on data changed in place (and put back afterwards).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <regex>
+
+#include "document/page_doors.h"
+#include "document/page_jetblast.h"
+#include "document/page_service_points.h"
+#include "document/tests/page_fixture.h"
+#include "document/vpe_engine.h"
+#include "document/vpe_table.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/testing/block_dump.h"
+#include "platform/printengine/model_dump.h"
+#include "platform/printengine/pdf/pdf_writer.h"
+#include "platform/printengine/testing/tool_output.h"
+#include "platform/printengine/tests/golden_file.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/part_records.h"
+
+namespace {
+
+using namespace page_testing;
+
+constexpr std::uint32_t kThickTick = 0x6005;
+
+std::string DumpTable(CVpeTable& table) {
+    std::string dump;
+    for (std::size_t r = 0; r < table.RowCount(); ++r) {
+        for (std::size_t c = 0; c < table.CellCount(static_cast<int>(r)); ++c) {
+            const SVpeTableCell& cell = table.Cell(static_cast<int>(r), static_cast<int>(c));
+            dump += std::to_string(r) + " " + std::to_string(c) + " b" + std::to_string(cell.border) + " j" +
+                    std::to_string(cell.joined) + " " + table.CellText(cell) + "\n";
+        }
+    }
+    return dump;
+}
+
+// The shown text of a cell, without its format flags.
+std::string Text(CVpeTable& table, int row, int column) {
+    const std::string text = table.CellText(table.Cell(row, column));
+    return text.substr(text.find(']') + 1);
+}
+
+void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {
+    const std::string actual = DumpBlock(block);
+    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ExpectMatchesGolden(actual, relative);
+        return;
+    }
+    const std::string expected = printengine::testing::ReadFile(GoldenPath(relative));
+    ASSERT_FALSE(expected.empty()) << "missing expected file " << relative;
+    EXPECT_EQ(CompareDumps(expected, actual, 1e-6), "") << relative;
+}
+
+void PutFloat(SSODefLabelledItem& item, std::size_t offset, float value) {
+    std::memcpy(item.bytes.data() + offset, &value, sizeof value);
+}
+
+SSODefLabelledItem Door(std::uint8_t number, float x, float y) {
+    SSODefLabelledItem item;
+    item.bytes[0] = number;
+    PutFloat(item, 8, x);
+    PutFloat(item, 12, y);
+    PutFloat(item, 20, 3.5f);
+    PutFloat(item, 24, 3.0f);
+    PutFloat(item, 28, 0.8f);
+    PutFloat(item, 32, 1.9f);
+    return item;
+}
+
+class DataSheetPages : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+        m_data = dynamic_cast<CSODefDataAirplane*>(m_doc->GetAirplanes().front().get());
+        ASSERT_NE(m_data, nullptr);
+        // The repository keeps the object: what the tests change is put back after each test.
+        m_savedDoors = m_data->m_labelledItems;
+        m_savedPoints = m_data->m_servicePoints;
+        m_savedJetBlast = m_data->m_jetBlast;
+        m_savedFlags = m_data->m_objectInfo.Flags;
+        m_savedArrangement = m_data->m_serviceArr.entries;
+        m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
+    }
+    void TearDown() override {
+        if (m_data != nullptr) {
+            m_data->m_labelledItems = m_savedDoors;
+            m_data->m_servicePoints = m_savedPoints;
+            m_data->m_jetBlast = m_savedJetBlast;
+            m_data->m_objectInfo.Flags = m_savedFlags;
+            m_data->m_serviceArr.entries = m_savedArrangement;
+        }
+        m_engine.reset();
+        PageTest::TearDown();
+    }
+    std::string PdfText(const std::string& name) {
+        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
+        printengine::PdfInfo info;
+        info.title = name;
+        info.clock = [] { return std::chrono::system_clock::time_point(); };
+        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
+        EXPECT_TRUE(result.ok) << result.error;
+        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
+            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
+                                          "/" + name + "'");
+        }
+        return printengine::testing::RunTool("pdftotext -layout '" + pdf.string() + "' -");
+    }
+
+    CSODefDataAirplane* m_data = nullptr;
+    std::vector<SSODefLabelledItem> m_savedDoors;
+    CSODefServicePointList m_savedPoints;
+    CSODefJetBlastTable m_savedJetBlast;
+    std::uint64_t m_savedFlags = 0;
+    std::vector<SSODefServiceArrEntry> m_savedArrangement;
+    std::unique_ptr<CVpeDocumentEngine> m_engine;
+};
+
+TEST_F(DataSheetPages, SampleA320BuildsItsPagesInOrder) {
+    Rebuild();
+    std::vector<int> ids;
+    for (const SBuiltPage& page : m_doc->m_builtPages) {
+        ids.push_back(page.id);
+    }
+    EXPECT_EQ(ids, (std::vector<int>{PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT,
+                                     PAGE_JET_BLAST}));
+    const std::string text = PdfText("a320_pages");
+    for (const char* shown : {"Page 1 of 5", "Page 5 of 5", "GSE", "Jet blast impact length", "(1) L1",
+                              "Door sill height", "From nose", "Take off", "Break away", "Idle"}) {
+        EXPECT_NE(text.find(shown), std::string::npos) << shown;
+    }
+}
+
+TEST_F(DataSheetPages, SampleA320MatchesTheReviewedDumps) {
+    using Builder = bool (CZephraDoc::*)(CBlockDescriptor&, CVpeTable&);
+    const std::pair<Builder, const char*> pages[] = {{&CZephraDoc::BuildJetBlastPage, "jetblast"},
+                                                     {&CZephraDoc::BuildDoorsPage, "doors"},
+                                                     {&CZephraDoc::BuildServicePointsPage, "service_points"}};
+    for (const auto& [build, name] : pages) {
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE((m_doc.get()->*build)(drawing, table)) << name;
+        ExpectBlockMatchesGolden(drawing, std::string("document/tests/golden/a320_") + name + "_drawing.txt");
+        ExpectMatchesGolden(DumpTable(table),
+                            std::string("document/tests/golden/a320_") + name + "_table.txt");
+    }
+}
+
+// --- Jet blast -------------------------------------------------------------------------------------
+
+struct SScaleCase {
+    int unit;
+    int thinPerThick;   // plain ticks between two thick ones
+    const char* label;  // the second label of the scale
+};
+
+TEST_F(DataSheetPages, JetBlastScaleTicksAndLabelsPerUnit) {
+    for (const SScaleCase& c : {SScaleCase{1, 4, "100 m"}, SScaleCase{2, 3, "200 ft"}}) {
+        m_doc->Settings().m_nDistUnit = c.unit;
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        std::vector<std::string> labels;
+        std::vector<double> thick;
+        int thin = 0;
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
+                labels.push_back(e.GetText());
+            } else if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
+                thick.push_back(e.GetStartPoint().x);
+            } else if (e.GetKind() == eLine && thick.size() == 1) {
+                ++thin;  // between the first and second thick tick
+            }
+        }
+        ASSERT_GE(labels.size(), 2u) << c.unit;
+        EXPECT_EQ(labels[0], c.unit == 1 ? "0 m" : "0 ft");
+        EXPECT_EQ(labels[1], c.label);
+        ASSERT_GE(thick.size(), 3u);
+        // Thick ticks at every half labelled step; the first two 50 m or 100 ft apart.
+        EXPECT_NEAR(thick[0] - thick[1], c.unit == 1 ? 50.0 : 30.48, 1e-9);
+        EXPECT_EQ(thin, c.thinPerThick);
+        // The row heads read the unit; feet and inches read whole feet.
+        EXPECT_EQ(Text(table, 2, 1), c.unit == 1 ? "(m)" : "(ft)");
+    }
+    m_doc->Settings().m_nDistUnit = 5;
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+    EXPECT_EQ(Text(table, 2, 1), "(ft)");
+    EXPECT_TRUE(std::regex_match(Text(table, 2, 2), std::regex("[0-9]+"))) << Text(table, 2, 2);
+}
+
+TEST_F(DataSheetPages, JetBlastIdleOnlyAndUnknownSpeeds) {
+    std::erase_if(m_data->m_jetBlast.entries,
+                  [](const SSODefJetBlastEntry& e) { return e.GetSetting() != SSODefJetBlastEntry::kIdle; });
+    ASSERT_FALSE(m_data->m_jetBlast.entries.empty());
+    SSODefJetBlastEntry unknown = m_data->m_jetBlast.entries.front();
+    unknown.SetKey(static_cast<std::uint16_t>((9 << 4) | SSODefJetBlastEntry::kIdle));
+    m_data->m_jetBlast.entries.push_back(unknown);
+    EXPECT_EQ(CollectJetBlastSubTypes(m_data->m_jetBlast).count(9), 1u);
+
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+    // Sub-type 9 has no speed: no column for it (A320: 15.6 and 22.2 m/s).
+    EXPECT_EQ(table.CellCount(1), 4u);
+    for (int row : {2, 3}) {
+        EXPECT_EQ(Text(table, row, 2), "-");
+        EXPECT_EQ(Text(table, row, 3), "-");
+    }
+    EXPECT_NE(Text(table, 4, 2), "-");
+    // The airplane stands in all three rows even without contours of the upper two.
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    drawing.GetExtents(minimum, maximum);
+    const double halfSpan = m_data->GetValue(18, 16);
+    EXPECT_GT(maximum.y, 0.9 * halfSpan);
+    EXPECT_LT(minimum.y, -4.8 * halfSpan - 0.9 * halfSpan);
+}
+
+TEST_F(DataSheetPages, JetBlastFailedTakeOffRowLeavesTheFirstRowEmpty) {
+    for (SSODefJetBlastEntry& entry : m_data->m_jetBlast.entries) {
+        if (entry.GetSetting() == SSODefJetBlastEntry::kTakeOff) {
+            entry.head[2] = 0xFF;  // names a stored contour the airplane lacks
+            entry.head[3] = 0x7F;
+        }
+    }
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    drawing.GetExtents(minimum, maximum);
+    // Only the break-away and idle rows, which start 2.4 half spans below the first row.
+    EXPECT_LT(maximum.y, -0.5 * m_data->GetValue(18, 16));
+    EXPECT_NE(Text(table, 2, 2), "-");  // the table still reads the entries
+}
+
+TEST_F(DataSheetPages, JetBlastImpactLengthFromTheRearEnd) {
+    CVpeTable table(*m_engine);
+    CBlockDescriptor drawing;
+    const float rear =
+        static_cast<float>(m_data->GetValue(17, 16)) - static_cast<float>(m_data->GetValue(10, 16));
+    SSODefJetBlastEntry& first = m_data->m_jetBlast.entries.front();
+    const float far = rear + 3.0f;  // beside the rear end, in front of it
+    std::memcpy(first.head.data() + 4, &far, sizeof far);
+    ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+    bool found = false;
+    for (int row = 2; row <= 4; ++row) {
+        for (std::size_t c = 2; c < table.CellCount(row); ++c) {
+            found = found || Text(table, row, static_cast<int>(c)) == "3";
+            EXPECT_EQ(Text(table, row, static_cast<int>(c)).find('-'), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// --- Doors -----------------------------------------------------------------------------------------
+
+TEST_F(DataSheetPages, DoorsKeptLabelledAndOrdered) {
+    m_data->m_labelledItems = {Door(1, 10.0f, 2.0f), Door(2, 5.0f, -2.0f), Door(3, 5.0f, 0.0f),
+                               Door(12, 5.0f, 2.0f)};
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildDoorsPage(drawing, table));
+    ASSERT_EQ(table.RowCount(), 5u);  // two heads, three doors: the right-hand door is left out
+    EXPECT_EQ(Text(table, 2, 0), "(1) L1");
+    EXPECT_EQ(Text(table, 3, 0), "(2) R3");  // on the centre line; before door 12 at the same x
+    EXPECT_EQ(Text(table, 4, 0), "(3) UL2");
+    EXPECT_EQ(Text(table, 1, 2), "Min (m)");
+
+    // Label discs at two thirds of the view's height; leaders end at their lower edge.
+    CQM2DPoint minimum;
+    CQM2DPoint maximum;
+    drawing.GetExtents(minimum, maximum);
+    const double h = maximum.y;
+    int numbers = 0;
+    int leaders = 0;
+    for (const CCadEntity& e : drawing.GetEntities()) {
+        if (e.GetKind() == eText && e.GetFlags() == 0x1000) {
+            EXPECT_NEAR(e.GetGeometry().text.y, 2.0 * h / 3.0, 1e-9);
+            ++numbers;
+        }
+        if (e.GetKind() == eLine && std::fabs(e.GetEndPoint().y - (2.0 * h / 3.0 - h / 20.0)) < 1e-9) {
+            ++leaders;
+        }
+    }
+    EXPECT_EQ(numbers, 3);
+    EXPECT_EQ(leaders, 3);
+
+    m_doc->Settings().m_nDistUnit = 2;
+    CVpeTable feet(*m_engine);
+    CBlockDescriptor again;
+    ASSERT_TRUE(m_doc->BuildDoorsPage(again, feet));
+    EXPECT_NE(Text(feet, 2, 4).find("ft"), std::string::npos) << Text(feet, 2, 4);
+    EXPECT_EQ(Text(feet, 2, 2).find("ft"), std::string::npos) << Text(feet, 2, 2);
+    EXPECT_EQ(Text(feet, 2, 3).find("ft"), std::string::npos);
+}
+
+TEST_F(DataSheetPages, NoDoorsPageWithoutKeptDoorsOrSideView) {
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    m_data->m_labelledItems = {Door(2, 5.0f, -2.0f)};
+    EXPECT_FALSE(m_doc->BuildDoorsPage(drawing, table));
+    m_data->m_labelledItems = m_savedDoors;
+    m_data->m_objectInfo.Flags &= ~std::uint64_t{0x400000};
+    EXPECT_FALSE(m_doc->BuildDoorsPage(drawing, table));
+}
+
+// --- Service points --------------------------------------------------------------------------------
+
+SSODefServicePoint Point(std::uint16_t type, float x, float y, float first, float second) {
+    SSODefServicePoint point;
+    point.type = type;
+    point.x = x;
+    point.y = y;
+    point.value12 = first;
+    point.value16 = second;
+    return point;
+}
+
+TEST_F(DataSheetPages, ServicePointRowsJoinPairsByDistance) {
+    CSODefServicePointList list;
+    list.points = {Point(1, 10.0f, 1.5f, 1.2f, 0.0f), Point(1, 10.0f, -1.5f, 0.0f, 0.0f),
+                   Point(2, 4.0f, 1.0f, 0.0f, 2.0f),  Point(2, 3.995f, -1.0f, 0.0f, 0.0f),
+                   Point(3, 4.0f, 1.0f, 1.2f, 2.0f),  Point(3, 3.98f, -1.0f, 0.0f, 0.0f),
+                   Point(4, 12.0f, 0.5f, 0.0f, 0.0f)};
+    const std::vector<SServicePointRow> rows = CollectServicePointRows(list);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].type, 4);
+    EXPECT_EQ(rows[1].type, 1);
+    EXPECT_DOUBLE_EQ(rows[1].leftOffset, 1.5);
+    EXPECT_DOUBLE_EQ(rows[1].rightOffset, 1.5);
+    EXPECT_EQ(rows[2].type, 2);  // 5 mm apart: one row
+    EXPECT_NEAR(rows[2].rightOffset, 1.0, 1e-6);
+    EXPECT_EQ(rows[3].type, 3);  // equal x: stored order
+    EXPECT_EQ(rows[4].type, 3);  // 2 cm apart: a row of its own
+    EXPECT_EQ(rows[4].leftOffset, DBL_MAX);
+
+    m_data->m_servicePoints = list;
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServicePointsPage(drawing, table));
+    EXPECT_EQ(Text(table, 3, 3), "1.50");
+    EXPECT_EQ(Text(table, 3, 4), "1.50");
+    EXPECT_EQ(Text(table, 3, 5), "1.20");
+    EXPECT_EQ(Text(table, 4, 5), "2.00");
+    EXPECT_EQ(Text(table, 5, 5), "1.20/2.00");
+    EXPECT_EQ(Text(table, 2, 4), "");
+}
+
+TEST_F(DataSheetPages, ServicePointMarkersScaleWithTheLength) {
+    m_data->m_servicePoints.points = {Point(1, 10.0f, 1.5f, 1.2f, 0.0f)};
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServicePointsPage(drawing, table));
+    const double m = m_data->GetValue(10, 16) / 50.0;
+    // The last entities: leader, disc, number, dot.
+    const int n = static_cast<int>(drawing.GetCount());
+    CQM2DPoint dmin(DBL_MAX, DBL_MAX);
+    CQM2DPoint dmax(-DBL_MAX, -DBL_MAX);
+    drawing.GetEntity(n - 3).GetArea().AddToExtents(dmin, dmax);
+    EXPECT_NEAR(dmax.x - dmin.x, 2.0 * m, 1e-6);
+    CQM2DPoint smin(DBL_MAX, DBL_MAX);
+    CQM2DPoint smax(-DBL_MAX, -DBL_MAX);
+    drawing.GetEntity(n - 1).GetArea().AddToExtents(smin, smax);
+    EXPECT_NEAR(smax.x - smin.x, m / 3.0, 1e-6);
+    const CQM2DPoint p(0.5 * (smin.x + smax.x), 0.5 * (smin.y + smax.y));
+    const CQM2DPoint c(0.5 * (dmin.x + dmax.x), 0.5 * (dmin.y + dmax.y));
+    EXPECT_NEAR(std::hypot(c.x - p.x, c.y - p.y), 2.5 * m, 1e-6);
+    EXPECT_NEAR(p.x, -10.0, 1e-6);
+    EXPECT_NEAR(p.y, -1.5, 1e-6);
+}
+
+// --- Service arrangement ---------------------------------------------------------------------------
+
+std::vector<std::string> Texts(const CBlockDescriptor& block) {
+    std::vector<std::string> texts;
+    for (const CCadEntity& e : block.GetEntities()) {
+        if (e.GetKind() == eText) {
+            texts.push_back(e.GetText());
+        }
+    }
+    return texts;
+}
+
+TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
+    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+    ASSERT_GE(entries.size(), 5u);
+    entries.resize(5);
+    const int types[] = {7, 3, 7, 9, 3};
+    for (std::size_t i = 0; i < 5; ++i) {
+        entries[i].serviceType = types[i];
+    }
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServiceArrangementPage(drawing, table));
+    EXPECT_EQ(Text(table, 0, 0), "GSE");
+    EXPECT_EQ(Text(table, 1, 3), "Type");
+    EXPECT_EQ(Text(table, 2, 0), "1");
+    EXPECT_EQ(Text(table, 2, 2), "2");
+    EXPECT_EQ(Text(table, 3, 0), "3");
+    EXPECT_EQ(table.RowCount(), 4u);
+    // Only the type numbers are left of the texts, one disc per vehicle.
+    EXPECT_EQ(Texts(drawing), (std::vector<std::string>{"1", "2", "1", "3", "2"}));
+
+    // Vehicles of hidden groups are neither numbered nor marked.
+    entries[3].objectId = 1750;
+    entries[1].objectId = 3650;
+    entries[4].objectId = 3651;
+    CBlockDescriptor again;
+    CVpeTable second(*m_engine);
+    ASSERT_TRUE(m_doc->BuildServiceArrangementPage(again, second));
+    EXPECT_EQ(Texts(again), (std::vector<std::string>{"1", "1"}));  // type 7 alone
+    EXPECT_EQ(second.RowCount(), 3u);
+
+    entries.clear();
+    EXPECT_FALSE(m_doc->BuildServiceArrangementPage(again, second));
+}
+
+}  // namespace
