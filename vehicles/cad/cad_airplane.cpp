@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
 #include "vehicles/library/vehicle_dimensions.h"
@@ -305,39 +306,8 @@ bool CSODefCadAirplane::DrawPlanExtraLayers(CBlockDescriptor& block) const {
 }
 
 bool CSODefCadAirplane::DrawElevation(int element, CBlockDescriptor& target, bool expand) const {
-    CBlockDescriptor outline;
-    CBlockDescriptor details;
-    CBlockDescriptor fill;
-    if (expand) {
-        outline = Data().GetDrawing(element, kOutlineView);
-        if (outline.IsEmpty()) {
-            return false;
-        }
-    } else {
-        AddInsert(outline, element, kOutlineView);
-    }
-    outline.SetPenStyle(Attr().m_display.style);
-    const SCadStyle detail = Style(kDetailKey);
-    if (detail.HasFill()) {
-        if (expand) {
-            details = Data().GetDrawing(element, kDetailView);
-            if (details.IsEmpty()) {
-                return false;
-            }
-        } else {
-            AddInsert(details, element, kDetailView);
-        }
-        details.SetPenStyle(detail);
-    }
-    const SCadStyle fillStyle = Style(kFillKey);
-    if (fillStyle.HasFill() &&
-        !AddFillArea(fill, Data().GetDrawingPolylines(element, kFillView), fillStyle, std::string())) {
-        return false;
-    }
-    target.AppendMoved(std::move(fill));
-    target.AppendMoved(std::move(details));
-    target.AppendMoved(std::move(outline));
-    return true;
+    const SElevationStyles styles{Attr().m_display.style, Style(kDetailKey), Style(kFillKey)};
+    return DrawStoredElevation(Data(), element, styles, expand, target);
 }
 
 bool CSODefCadAirplane::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
@@ -352,16 +322,7 @@ bool CSODefCadAirplane::DrawSideElevation(CBlockDescriptor& target, bool expand)
     if (!DrawElevation(kSideElement, target, expand)) {
         return false;
     }
-    const CMatrix3D& body = Pose().body;
-    double pitch = body.GetAngleY();
-    if (std::fabs(body.GetAngleZ()) < std::numbers::pi / 2.0) {
-        target.Mirror(CBlockDescriptor::eMirrorAtYAxis);
-        pitch = -pitch;
-    }
-    const CPoint3D at = body.GetTranslation();
-    CMatrix3D place = Translation(at.x, at.z);
-    place.RotateZ(pitch);
-    target.Transform(place);
+    PlaceSideElevation(Pose().body, target);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "geometry/box2d.h"
+#include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/helicopter_ground_areas.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
@@ -262,39 +263,8 @@ bool CSODefCadHelicopter::DrawPlanExtraLayers(CBlockDescriptor& block) const {
 // --- Elevations -------------------------------------------------------------------------------
 
 bool CSODefCadHelicopter::DrawElevationLayers(int element, CBlockDescriptor& target, bool expand) const {
-    CBlockDescriptor outline;
-    CBlockDescriptor details;
-    CBlockDescriptor fill;
-    if (expand) {
-        outline = Data().GetDrawing(element, kOutlineView);
-        if (outline.IsEmpty()) {
-            return false;
-        }
-    } else {
-        AddInsert(outline, element, kOutlineView);
-    }
-    outline.SetPenStyle(Attr().m_display.style);
-    const SCadStyle detail = Style(kDetailKey);
-    if (detail.HasFill()) {
-        if (expand) {
-            details = Data().GetDrawing(element, kDetailView);
-            if (details.IsEmpty()) {
-                return false;
-            }
-        } else {
-            AddInsert(details, element, kDetailView);
-        }
-        details.SetPenStyle(detail);
-    }
-    const SCadStyle fillStyle = Style(kFillKey);
-    if (fillStyle.HasFill() &&
-        !AddFillArea(fill, Data().GetDrawingPolylines(element, kFillView), fillStyle)) {
-        return false;
-    }
-    target.Append(fill);
-    target.Append(details);
-    target.Append(outline);
-    return true;
+    const SElevationStyles styles{Attr().m_display.style, Style(kDetailKey), Style(kFillKey)};
+    return DrawStoredElevation(Data(), element, styles, expand, target);
 }
 
 bool CSODefCadHelicopter::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
@@ -309,17 +279,7 @@ bool CSODefCadHelicopter::DrawSideElevation(CBlockDescriptor& target, bool expan
     if (!DrawElevationLayers(kSideElement, target, expand)) {
         return false;
     }
-    const CMatrix3D& body = Pose().body;
-    double pitch = body.GetAngleY();
-    // Seen from the left the nose points to -x while the helicopter heads roughly along +x.
-    if (std::fabs(body.GetAngleZ()) < std::numbers::pi / 2.0) {
-        target.Mirror(CBlockDescriptor::eMirrorAtYAxis);
-        pitch = -pitch;
-    }
-    const CPoint3D at = body.GetTranslation();
-    CMatrix3D place = Translation(at.x, at.z);
-    place.RotateZ(pitch);
-    target.Transform(place);
+    PlaceSideElevation(Pose().body, target);
     return true;
 }
 
