@@ -1,9 +1,8 @@
 // Filling the left pane's object tree from generated libraries of 100, 1,000 and 5,000 airplanes
-// (the generator of tree_bench): a refill with a rebuilt table plus expanding every folder, and
+// (the generator it shares with tree_bench): a refill with a rebuilt table plus expanding every folder, and
 // selecting an object inside a never expanded group. The baseline, in the same run, builds a
 // QTreeWidget of the same texts and shape and sorts it with sortItems. All figures are per airplane.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -12,50 +11,15 @@
 #include <stdexcept>
 
 #include "app/object_tree_ctrl.h"
-#include "vehicles/library/data_airplane.h"
+#include "bench/tree_library.h"
 #include "vehicles/library/db_reader.h"
-#include "vehicles/library/writer/library_writer.h"
 
 namespace {
-
-constexpr int kCriteriaAttributes[] = {109, 113, 108, 112, 114, 110, 123, 124, 117,
-                                       116, 115, 122, 120, 121, 139, 140, 118, 119};
-
-std::filesystem::path BuildLibrary(int airplanes) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("zephra-tree-fill-bench-" + std::to_string(::getpid()) + "-" + std::to_string(airplanes));
-    std::filesystem::create_directories(folder);
-    CSODefLibraryWriter w;
-    bool ok =
-        w.Create((folder / CSODefDBReader::kLibraryFileName).string()) && w.AddAttribute(134, 1, "Group");
-    for (const int attribute : kCriteriaAttributes) {
-        ok = ok && w.AddAttribute(attribute, 2, "criterion");
-    }
-    for (int i = 1; ok && i <= airplanes; ++i) {
-        const CVehHandle handle(static_cast<std::uint32_t>(i));
-        CSODefDataAirplane a;
-        a.m_objectInfo.Handle = handle;
-        a.m_objectInfo.Name = "Type " + std::to_string(i);
-        a.m_objectInfo.Title = "Family " + std::to_string(i / 4);
-        a.m_objectInfo.Flags = object_flags::kAirplane;
-        a.m_intProperties = {{data_property::kIcaoCodeLetter, i % 6}, {data_property::kFaaAdg, i % 6}};
-        ok = w.AddObject(a, a.m_objectInfo.Name) &&
-             w.SetAttributeValue(handle, 134, "Maker " + std::to_string(i % 12));
-        for (const int attribute : kCriteriaAttributes) {
-            ok = ok && w.SetAttributeValue(handle, attribute, std::to_string(10 + (i * attribute) % 70));
-        }
-    }
-    if (!(ok && w.Finish())) {
-        throw std::runtime_error("could not build the benchmark library: " + w.GetErrorText());
-    }
-    return folder;
-}
 
 // One open library per size for the whole run.
 class CBenchLibrary {
 public:
-    explicit CBenchLibrary(int airplanes) : m_folder(BuildLibrary(airplanes)) {
+    explicit CBenchLibrary(int airplanes) : m_folder(bench_tree::BuildLibrary("tree-fill-bench", airplanes)) {
         if (!CSODefDBReader::Instance().OpenLibrary(m_folder.string(), "")) {
             throw std::runtime_error("the benchmark library did not open");
         }
