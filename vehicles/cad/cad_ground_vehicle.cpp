@@ -130,3 +130,16 @@ CMatrix3D PlacementAt(double x, double y, double angle) {
 CMatrix3D SidePlacement(const CMatrix3D& matrix, double angle) {
     return PlacementAt(matrix(0, 3), matrix(2, 3), angle);
 }
+
+bool CSODefCadGroundVehicle::AppendLayersAtPartMatrices(const CCadBlockList& layers,
+                                                        CBlockDescriptor& target) const {
+    std::vector<CMatrix3D> matrices;
+    if (!GetPartMatrices(matrices)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < layers.size() && k < matrices.size(); ++k) {
+        layers[k]->Transform(matrices[k]);
+        target.Append(*layers[k]);
+    }
+    return true;
+}

@@ -72,6 +72,8 @@ protected:
     const SCadStyle& OutlinePen() const { return Attr().m_display.style; }
     bool HasObjectFlag(std::uint64_t flag) const { return (VehicleData().m_objectInfo.Flags & flag) != 0; }
 
+    // The block-reference view: layer k placed by part matrix k, as far as both lists reach.
+    bool AppendLayersAtPartMatrices(const CCadBlockList& layers, CBlockDescriptor& target) const;
     // The store holds (element, view) with at least one primitive.
     bool HasStoredElement(int elementId, int view) const;
     // Expanded: the stored drawing copied into block (false when it is empty). Referenced: one insert

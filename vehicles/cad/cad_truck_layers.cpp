@@ -188,15 +188,7 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
 
 bool CSODefCadTruck::DrawBlockReferenceView(CBlockDescriptor& target) const {
     CCadBlockList layers;
-    std::vector<CMatrix3D> matrices;
-    if (!GetBlockSetLayers(layers) || !GetPartMatrices(matrices)) {
-        return false;
-    }
-    for (std::size_t k = 0; k < layers.size() && k < matrices.size(); ++k) {
-        layers[k]->Transform(matrices[k]);
-        target.Append(*layers[k]);
-    }
-    return true;
+    return GetBlockSetLayers(layers) && AppendLayersAtPartMatrices(layers, target);
 }
 
 bool CSODefCadTruck::GetPartShape(const int& part, const CSODefSxeUserData& entry,
