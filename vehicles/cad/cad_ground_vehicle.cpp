@@ -1,5 +1,6 @@
 #include "vehicles/cad/cad_ground_vehicle.h"
 
+#include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/library/entity_ref.h"
 
 CSODefCadGroundVehicle::CSODefCadGroundVehicle(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable)
@@ -142,4 +143,20 @@ bool CSODefCadGroundVehicle::AppendLayersAtPartMatrices(const CCadBlockList& lay
         target.Append(*layers[k]);
     }
     return true;
+}
+
+bool CSODefCadGroundVehicle::BuildOffsetOutlineShape(int mainElement, int secondElement, double distance,
+                                                     double tolerance, SPartShape& out) const {
+    bool found = false;
+    out.shape = GetStoredDrawing(mainElement, kOutlineView, &found);
+    if (found) {
+        OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
+    }
+    bool secondFound = false;
+    CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
+    if (secondFound) {
+        OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
+        out.shape.Append(second);
+    }
+    return found || secondFound;
 }

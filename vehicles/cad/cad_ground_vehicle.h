@@ -74,6 +74,10 @@ protected:
 
     // The block-reference view: layer k placed by part matrix k, as far as both lists reach.
     bool AppendLayersAtPartMatrices(const CCadBlockList& layers, CBlockDescriptor& target) const;
+    // A dimension shape from the stored outlines of two elements, each offset by the distance: the
+    // shape holds the first, then the second. False when neither is stored.
+    bool BuildOffsetOutlineShape(int mainElement, int secondElement, double distance, double tolerance,
+                                 SPartShape& out) const;
     // The store holds (element, view) with at least one primitive.
     bool HasStoredElement(int elementId, int view) const;
     // Expanded: the stored drawing copied into block (false when it is empty). Referenced: one insert

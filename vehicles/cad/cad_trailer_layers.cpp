@@ -212,19 +212,7 @@ bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& en
     const double tolerance = GetShapeTolerance(entry);
     const int lastGroup = GroupCount() - 1;
     const auto contourShape = [&](int mainElement, int secondElement, double distance) {
-        bool found = false;
-        const CBlockDescriptor& contour = GetStoredDrawing(mainElement, kOutlineView, &found);
-        out.shape = contour;
-        if (found) {
-            OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
-        }
-        bool secondFound = false;
-        CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
-        if (secondFound) {
-            OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
-            out.shape.Append(second);
-        }
-        return found || secondFound;
+        return BuildOffsetOutlineShape(mainElement, secondElement, distance, tolerance, out);
     };
     switch (entry.code) {
         case 302: {

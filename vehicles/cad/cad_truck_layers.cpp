@@ -202,18 +202,7 @@ bool CSODefCadTruck::GetPartShape(const int& part, const CSODefSxeUserData& entr
     const double margin = GetShapeDistance(entry);
     const double tolerance = GetShapeTolerance(entry);
     const auto contourShape = [&](int mainElement, int secondElement, double distance) {
-        bool found = false;
-        out.shape = GetStoredDrawing(mainElement, kOutlineView, &found);
-        if (found) {
-            OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
-        }
-        bool secondFound = false;
-        CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
-        if (secondFound) {
-            OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
-            out.shape.Append(second);
-        }
-        return found || secondFound;
+        return BuildOffsetOutlineShape(mainElement, secondElement, distance, tolerance, out);
     };
     switch (entry.code) {
         case 302:
