@@ -17,6 +17,8 @@ constexpr int kEdgeCode = 42;
 constexpr int kLeftSide = 2;
 constexpr int kRightSide = 3;
 constexpr int kJetBlastKey = 1;
+// A jet-blast entry whose fill has this colour index takes the airplane attributes' own fill.
+constexpr int kOwnJetBlastFillIndex = 3;
 constexpr double kTraceWidth = 0.02;
 
 bool WantsSide(int variant, int side) {
@@ -232,8 +234,14 @@ bool CSODefCadAirplane::ApplyStyles(const CSODefSxeUserData& entry, std::vector<
                                     std::vector<CCadPolyLineWithAttrPtr>& polylines) {
     switch (entry.code) {
         case 11:
-        case 12:
-            return DefaultApplyStyles(entry, areas, polylines);
+        case 12: {
+            if (GetSubStyle(entry, 3).index != kOwnJetBlastFillIndex) {
+                return DefaultApplyStyles(entry, areas, polylines);
+            }
+            CSODefSxeUserData request = entry;
+            request.subItemStyles[3] = entry.code == 11 ? Attr().m_code11Style : Attr().m_code12Style;
+            return DefaultApplyStyles(request, areas, polylines);
+        }
         case 109: {
             if (polylines.empty()) {
                 return true;

@@ -34,6 +34,7 @@ bool DefaultDrawSweptArea(ISim5EnvelopeCallb& shapes, const CSim5Envelope& envel
         return false;
     }
     auto area = std::make_shared<CCadAreaWithAttr>();
+    area->changed = 1;  // fresh contour: its attributes are still to be applied
     area->SetOuter(outline);
     for (const auto& hole : holes) {
         if (hole) {

@@ -93,6 +93,10 @@ public:
     SSODefDisplayGroup m_displayGroupA;
     SSODefDisplayGroup m_displayGroupB;
     double m_clearanceOutline = -1.0;  // handed to the clearance outline construction; negative = not set
+    // Fills that replace a jet-blast entry's fill (codes 11 and 12) when the entry asks for them with
+    // colour index 3. Not part of the stored record: they start unset with every object.
+    SCadStyle m_code11Style;
+    SCadStyle m_code12Style;
 
 private:
     // Erases every clearance group whose four values are FLT_MAX.

@@ -262,6 +262,61 @@ TEST(AirplanePaths, StylesOfTrackTracesAndSides) {
     EXPECT_EQ(areas[0]->changed, 0);
 }
 
+TEST(AirplanePaths, JetBlastFillsTakeTheAirplanesOwnStyleOnlyForColourIndexThree) {
+    SPathAirplane airplane;
+    airplane.attr.m_code11Style = kRed;
+    airplane.attr.m_code12Style = kBlue;
+    CSODefCadAirplane cad(airplane.calc.get());
+    SCadStyle asked(0x00FF00, 0);
+    asked.index = 3;  // "use the airplane's own fill"
+    const SCadStyle plain(0x00FF00, 0);
+    struct SCase {
+        int code;
+        SCadStyle fill;
+        SCadStyle expected;
+    };
+    for (const SCase& c : {SCase{11, asked, kRed}, SCase{12, asked, kBlue}, SCase{11, plain, plain},
+                           SCase{12, plain, plain}}) {
+        CSODefSxeUserData request = Entry(c.code, 1);
+        request.subItemStyles[3] = c.fill;
+        std::vector<CCadAreaWithAttrPtr> areas{std::make_shared<CCadAreaWithAttr>()};
+        std::vector<CCadPolyLineWithAttrPtr> lines;
+        EXPECT_TRUE(cad.ApplyStyles(request, areas, lines));
+        EXPECT_EQ(areas[0]->fillStyle, c.expected) << c.code << " index " << c.fill.index;
+        EXPECT_EQ(request.subItemStyles.at(3), c.fill);  // the caller's request is left as it was
+    }
+}
+
+// A unit square at every pose.
+class CSquareShapes : public ISim5EnvelopeCallb {
+public:
+    bool GetPartShape(const int& /*part*/, const CSODefSxeUserData& /*request*/,
+                      const CSim5Envelope* /*envelope*/, SPartShape& out) override {
+        out.value = 0.01;
+        out.scale = 0.1;
+        out.shape.AddRectangle(CQM2DPoint(-0.5, -0.5), CQM2DPoint(0.5, 0.5), SCadStyle(), "");
+        out.labelPoints = {CQM2DPoint(-0.5, -0.5), CQM2DPoint(0.5, -0.5), CQM2DPoint(0.5, 0.5),
+                           CQM2DPoint(-0.5, 0.5)};
+        out.closed = 1;
+        return true;
+    }
+};
+
+TEST(SharedPathSlots, ASweptAreaIsMarkedUntilItsAttributesAreApplied) {
+    CSim5Envelope envelope;
+    for (int i = 0; i <= 10; ++i) {
+        envelope.poses[16].push_back({CQM2DLocation(i, 0.0, 0.0), 0.0, 0});
+    }
+    CSquareShapes shapes;
+    std::vector<CCadAreaWithAttrPtr> areas;
+    ASSERT_TRUE(DefaultDrawSweptArea(shapes, envelope, Entry(200, 1), areas));
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->changed, 1);
+    std::vector<CCadPolyLineWithAttrPtr> lines;
+    EXPECT_TRUE(DefaultApplyStyles(Entry(200, 1), areas, lines));
+    EXPECT_EQ(areas[0]->changed, 0);
+}
+
 TEST(AirplanePaths, ClearanceZoneBetweenEdgeAndClearanceLine) {
     SPathAirplane airplane;
     for (int i = 0; i < 10; ++i) {
