@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "document/page_logo.h"
 #include "document/page_notes.h"
@@ -124,6 +125,10 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
         return;
     }
     printengine::PrintDocument& doc = *m_hVpeDoc;
+    if (!m_layoutCache || &m_layoutCache->Fonts() != &doc.Fonts()) {
+        m_layoutCache = std::make_shared<printengine::TextLayoutCache>(doc.Fonts());
+    }
+    doc.ShareLayoutCache(m_layoutCache);
     CVpeDocumentEngine engine(doc);
     m_libraryProperties.clear();  // a new library may have been installed since the last rebuild
     if (m_hooks.loadPrinterSetup) {
@@ -215,6 +220,7 @@ void CZephraDoc::StartPage(const SPageMargins& margins) {
     doc.SetAutoPageBreak(true);
 }
 
+// The drawing is handed over to the painter: it is left empty.
 void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
                                 const std::vector<std::string>& notes) {
     printengine::PrintDocument& doc = *m_hVpeDoc;
@@ -238,7 +244,7 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
     if (areaHeight >= kMinimumDrawingHeight) {
         CVpePainter painter(engine);
         painter.SetArea(area);
-        painter.Fit(drawing);
+        painter.Fit(std::move(drawing));  // the page's drawing is not used after painting
         painter.Paint();
     } else {
         doc.Set(KeptPos::kLastBottom, top);

@@ -119,12 +119,12 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             if (page.IsEmpty()) {
                 page.Clear(plan.GetCount() + front.GetCount() + side.GetCount());
             }
-            page.Append(plan, SCadStyle());
+            page.AppendMoved(std::move(plan));
             if (frontShown) {
-                page.Append(front, SCadStyle());
+                page.AppendMoved(std::move(front));
             }
             if (sideShown) {
-                page.Append(side, SCadStyle());
+                page.AppendMoved(std::move(side));
             }
         } else {
             Rotate(plan, std::numbers::pi);

@@ -3,6 +3,7 @@
 // drawer the document is given.
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "document/data_sheet_format.h"
 #include "document/vpe_table.h"
@@ -146,7 +147,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
                 pMin = CQM2DPoint(0.0, 0.0);
                 pMax = CQM2DPoint(0.0, 0.0);
             }
-            page.Append(plan, SCadStyle());
+            page.AppendMoved(std::move(plan));
 
             CBlockDescriptor front;
             draw(2, front);
@@ -161,7 +162,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
                                 eMin.x, 1.3 * gMin.y, eMax.x, 1.3 * gMin.y, 1.2 * eMax.y,
                                 kDimensionTextPoints, arrow);
                 Move(front, 1.8 * pMax.x, pMax.y - 1.2 * eMax.y);
-                page.Append(front, SCadStyle());
+                page.AppendMoved(std::move(front));
             }
 
             CBlockDescriptor side;
@@ -173,11 +174,11 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
             if (Extents(mirrored, fMin, fMax)) {
                 mirrored.AddLineXY(groundStyle, std::string(), fMin.x, 0.0, 1.06 * fMax.x, 0.0);
                 Move(mirrored, 1.9 * pMax.x, 0.9 * pMin.y);
-                page.Append(mirrored, SCadStyle());
+                page.AppendMoved(std::move(mirrored));
             }
         } else {
             Rotate(plan, std::numbers::pi);
-            page = plan;
+            page = std::move(plan);
         }
     }
     return BuildHelicopterTable(table);

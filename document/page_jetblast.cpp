@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "document/data_sheet_format.h"
@@ -144,12 +145,12 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
             }
             smallestFarX = std::min(smallestFarX, MinimumX(contours));
             if (row == 0) {
-                page.Append(contours, defaultStyle);
+                page.AppendMoved(std::move(contours));
                 page.Append(airplane, defaultStyle);
             } else {
                 contours.Append(airplane);
                 Move(contours, 0.0, -2.4 * static_cast<double>(row) * halfSpan);
-                page.Append(contours, defaultStyle);
+                page.AppendMoved(std::move(contours));
             }
         }
         legendStyles = attr.m_styleSet.m_styles;

@@ -54,6 +54,16 @@ void CVpePainter::SetArea(const SRect& area) {
 
 void CVpePainter::Fit(const CBlockDescriptor& block) {
     m_drawing = block;
+    FitDrawing();
+}
+
+void CVpePainter::Fit(CBlockDescriptor&& block) {
+    m_drawing = std::move(block);
+    FitDrawing();
+}
+
+void CVpePainter::FitDrawing() {
+    const CBlockDescriptor& block = m_drawing;
     if (block.IsEmpty()) {
         return;
     }

@@ -43,6 +43,8 @@ public:
     // drawing without width (height) is fitted by the other axis; one without either keeps scale 10
     // and is centred on the area.
     void Fit(const CBlockDescriptor& block);
+    // The same, taking over a block its caller no longer needs instead of copying it.
+    void Fit(CBlockDescriptor&& block);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
@@ -56,6 +58,8 @@ public:
 private:
     using PagePoints = std::vector<printengine::PagePoint>;
 
+    // Scale and offsets that fit m_drawing into the area.
+    void FitDrawing();
     printengine::PagePoint Map(double x, double y) const;
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);

@@ -32,7 +32,8 @@ class CQM2DPoint;
 
 namespace printengine {
 class PrintDocument;
-}
+class TextLayoutCache;
+}  // namespace printengine
 
 // Page ids of the data sheets.
 enum DataSheetPage : int {
@@ -220,6 +221,9 @@ private:
     std::vector<CZephraDocObserver*> m_observers;
     std::map<int, PageBuilder> m_pageBuilders;
     std::map<std::string, std::string> m_libraryProperties;  // read during the current rebuild
+    // Text layouts kept from one rebuild to the next: each rebuild writes into a fresh print-engine
+    // document, and the pages repeat their texts. Bounded by the cache itself.
+    std::shared_ptr<printengine::TextLayoutCache> m_layoutCache;
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
     SPageAssemblyHooks m_hooks;

@@ -22,7 +22,16 @@ PageBox BoundsOf(std::span<const PagePoint> points) {
 
 }  // namespace
 
-PrintDocument::PrintDocument(const FontSet& fonts) : m_fonts(fonts), m_cache(fonts), m_pages(1) {}
+PrintDocument::PrintDocument(const FontSet& fonts)
+    : m_fonts(fonts), m_cache(std::make_shared<TextLayoutCache>(fonts)), m_pages(1) {}
+
+bool PrintDocument::ShareLayoutCache(std::shared_ptr<TextLayoutCache> cache) {
+    if (!cache || &cache->Fonts() != &m_fonts) {
+        return false;
+    }
+    m_cache = std::move(cache);
+    return true;
+}
 
 bool PrintDocument::SetCurrentPage(int n) {
     if (n < 1 || n > PageCount()) {
@@ -167,54 +176,44 @@ std::int32_t PrintDocument::ResolveSecond(Coord c, std::int32_t first) const {
     }
 }
 
-void PrintDocument::Record(PageObject object) {
+PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
+    // Built in place: a page holds thousands of objects, and moving each one in costs a copy of it.
+    PageObject& object = m_pages[m_current].objects.emplace_back();
+    object.kind = kind;
+    object.origin = origin;
+    object.box = box;
     object.pen = m_attr.pen;
     object.fill = m_attr.fill;
     object.clickId = m_clickId;
-    m_last = object.box;
-    if (m_autoPageBreak && object.box.bottom > m_margins.bottom) {
+    m_last = box;
+    if (m_autoPageBreak && box.bottom > m_margins.bottom) {
         char message[160];
         std::snprintf(message, sizeof message, "page %d: %s reaches y %d below the bottom margin %d",
-                      CurrentPage(), object.origin, object.box.bottom, m_margins.bottom);
+                      CurrentPage(), origin, box.bottom, m_margins.bottom);
         m_warnings.emplace_back(message);
     }
-    m_pages[m_current].objects.push_back(std::move(object));
+    return object;
 }
 
 void PrintDocument::Line(Coord x1, Coord y1, Coord x2, Coord y2) {
     const std::int32_t ax = Resolve(x1);
     const std::int32_t ay = Resolve(y1);
     const PagePoint ends[2] = {{ax, ay}, {ResolveSecond(x2, ax), ResolveSecond(y2, ay)}};
-    PageObject object;
-    object.kind = ObjectKind::kLine;
-    object.origin = "Line";
-    object.box = BoundsOf(ends);
-    object.points.assign(std::begin(ends), std::end(ends));
-    Record(std::move(object));
+    Record(ObjectKind::kLine, "Line", BoundsOf(ends)).points.assign(std::begin(ends), std::end(ends));
 }
 
 void PrintDocument::Polyline(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    PageObject object;
-    object.kind = ObjectKind::kPolyline;
-    object.origin = "Polyline";
-    object.box = BoundsOf(points);
-    object.points.assign(points.begin(), points.end());
-    Record(std::move(object));
+    Record(ObjectKind::kPolyline, "Polyline", BoundsOf(points)).points.assign(points.begin(), points.end());
 }
 
 void PrintDocument::Polygon(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    PageObject object;
-    object.kind = ObjectKind::kPolygon;
-    object.origin = "Polygon";
-    object.box = BoundsOf(points);
-    object.points.assign(points.begin(), points.end());
-    Record(std::move(object));
+    Record(ObjectKind::kPolygon, "Polygon", BoundsOf(points)).points.assign(points.begin(), points.end());
 }
 
 PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
@@ -235,7 +234,7 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         box.right = std::max(box.left, ResolveSecond(x2, box.left));
         wrap = std::max<std::int32_t>(0, box.right - box.left - 2 * padX);
     }
-    std::shared_ptr<const TextLayout> layout = m_cache.Get(flagged.text, style, points, wrap);
+    std::shared_ptr<const TextLayout> layout = m_cache->Get(flagged.text, style, points, wrap);
     if (x2.kind() == Coord::Kind::kAuto) {
         box.right = box.left + layout->width + 2 * padX;
     }
@@ -283,34 +282,19 @@ std::int32_t PrintDocument::Print(Coord x, Coord y, std::string_view text) {
     for (std::size_t i = 0; i < laid.text->lines.size(); ++i) {
         laid.text->lines[i].x = laid.box.left;
     }
-    PageObject object;
-    object.kind = ObjectKind::kText;
-    object.origin = "Print";
-    object.box = laid.box;
-    object.text = std::move(laid.text);
-    Record(std::move(object));
+    Record(ObjectKind::kText, "Print", laid.box).text = std::move(laid.text);
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, false);
-    PageObject object;
-    object.kind = ObjectKind::kText;
-    object.origin = "WriteBox";
-    object.box = laid.box;
-    object.text = std::move(laid.text);
-    Record(std::move(object));
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = std::move(laid.text);
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true);
-    PageObject object;
-    object.kind = ObjectKind::kText;
-    object.origin = "WriteFramed";
-    object.box = laid.box;
-    object.text = std::move(laid.text);
-    Record(std::move(object));
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
     return m_last.bottom;
 }
 
@@ -345,12 +329,7 @@ bool PrintDocument::PlacePicture(Coord x1, Coord y1, Coord x2, Coord y2, int id)
     } else {
         box.bottom = ResolveSecond(y2, box.top);
     }
-    PageObject object;
-    object.kind = ObjectKind::kPicture;
-    object.origin = "Picture";
-    object.box = box;
-    object.pictureId = id;
-    Record(std::move(object));
+    Record(ObjectKind::kPicture, "Picture", box).pictureId = id;
     return true;
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,7 +126,11 @@ public:
     int HitTest(int page, PagePoint point) const;
 
     const FontSet& Fonts() const { return m_fonts; }
-    TextLayoutCache& LayoutCache() { return m_cache; }
+    TextLayoutCache& LayoutCache() { return *m_cache; }
+    // Lays texts out through a cache other documents use too, so that a document built again finds
+    // the layouts the last one made. The cache must be made for this document's fonts (else false,
+    // nothing changes); documents sharing one are used on one thread.
+    bool ShareLayoutCache(std::shared_ptr<TextLayoutCache> cache);
 
 private:
     struct Attributes {
@@ -144,11 +150,13 @@ private:
     // The text's box; with `place` false (measuring only) the placed text is left out.
     TextBox LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
                       bool place = true);
-    void Record(PageObject object);
+    // Appends an object with the current pen, fill and click id to the current page and makes its box
+    // the last-object box; the caller fills in its points, text or picture.
+    PageObject& Record(ObjectKind kind, const char* origin, const PageBox& box);
 
     const FontSet& m_fonts;
-    TextLayoutCache m_cache;
-    std::vector<Page> m_pages;
+    std::shared_ptr<TextLayoutCache> m_cache;  // never null
+    std::deque<Page> m_pages;                  // a new page never moves (copies) the pages before it
     std::size_t m_current = 0;
     PageSetup m_setup;
     PaperSize m_pageSize{2100, 2970};

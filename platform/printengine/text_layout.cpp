@@ -169,7 +169,7 @@ TextLayout LayoutText(const FontSet& fonts, std::string_view utf8, FontStyle sty
     return layout;
 }
 
-void TextLayoutCache::BuildKey(std::string_view utf8, FontStyle style, int points, std::int32_t wrapWidth) {
+void TextLayoutCache::BuildKey(std::string_view utf8, FontStyle style, int points) {
     m_key.clear();
     const auto appendNumber = [this](int value) {
         char digits[16];
@@ -178,30 +178,47 @@ void TextLayoutCache::BuildKey(std::string_view utf8, FontStyle style, int point
     };
     appendNumber(static_cast<int>(style));
     appendNumber(points);
-    appendNumber(wrapWidth);
     m_key.append(utf8);
 }
 
 std::shared_ptr<const TextLayout> TextLayoutCache::Get(std::string_view utf8, FontStyle style, int points,
                                                        std::int32_t wrapWidth) {
-    BuildKey(utf8, style, points, wrapWidth);
-    const auto found = m_entries.find(m_key);
+    BuildKey(utf8, style, points);
+    auto found = m_entries.find(m_key);
     if (found != m_entries.end()) {
-        return found->second;
-    }
-    if (wrapWidth >= 0) {
-        // A text measured without wrapping and then written into a box it fits (a table cell, a
-        // label) wraps nowhere: every running line width stays below its line's full width, so the
-        // wrapped layout is the unwrapped one.
-        BuildKey(utf8, style, points, -1);
-        const auto unwrapped = m_entries.find(m_key);
-        if (unwrapped != m_entries.end() && FitsUnwrapped(*unwrapped->second, wrapWidth)) {
-            return unwrapped->second;
+        Entry& entry = found->second;
+        if (wrapWidth < 0) {
+            if (entry.unwrapped) {
+                return entry.unwrapped;
+            }
+        } else {
+            for (const auto& [width, layout] : entry.wrapped) {
+                if (width == wrapWidth) {
+                    return layout;
+                }
+            }
+            // A text measured without wrapping and then written into a box it fits (a table cell, a
+            // label) wraps nowhere: every running line width stays below its line's full width, so
+            // the wrapped layout is the unwrapped one.
+            if (entry.unwrapped && FitsUnwrapped(*entry.unwrapped, wrapWidth)) {
+                return entry.unwrapped;
+            }
         }
-        BuildKey(utf8, style, points, wrapWidth);
     }
     auto layout = std::make_shared<const TextLayout>(LayoutText(m_fonts, utf8, style, points, wrapWidth));
-    m_entries.emplace(m_key, layout);
+    if (m_layouts >= kMaxLayouts) {
+        Clear();
+        found = m_entries.end();
+    }
+    if (found == m_entries.end()) {
+        found = m_entries.try_emplace(m_key).first;
+    }
+    if (wrapWidth < 0) {
+        found->second.unwrapped = layout;
+    } else {
+        found->second.wrapped.emplace_back(wrapWidth, layout);
+    }
+    ++m_layouts;
     return layout;
 }
 

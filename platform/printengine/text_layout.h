@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/printengine/font_set.h"
@@ -50,24 +51,38 @@ TextLayout LayoutText(const FontSet& fonts, std::string_view utf8, FontStyle sty
                       std::int32_t wrapWidth);
 
 // Keeps finished layouts by text, face, size and wrap width: tables measure each cell three times
-// (height, width, render) and pages repeat the same short texts.
+// (height, width, render) and pages repeat the same short texts. One entry holds all layouts of a
+// text in a face and size, so that writing a measured text into its box takes one look-up.
+// Bounded: past kMaxLayouts the cache starts again empty (a full page set holds a few hundred).
 class TextLayoutCache {
 public:
+    static constexpr std::size_t kMaxLayouts = 8192;
+
     explicit TextLayoutCache(const FontSet& fonts) : m_fonts(fonts) {}
     std::shared_ptr<const TextLayout> Get(std::string_view utf8, FontStyle style, int points,
                                           std::int32_t wrapWidth);
-    std::size_t Size() const { return m_entries.size(); }
-    void Clear() { m_entries.clear(); }
+    // Layouts kept (each wrap width of a text counts).
+    std::size_t Size() const { return m_layouts; }
+    void Clear() {
+        m_entries.clear();
+        m_layouts = 0;
+    }
     const FontSet& Fonts() const { return m_fonts; }
 
 private:
-    // Writes the cache key of a layout into m_key.
-    void BuildKey(std::string_view utf8, FontStyle style, int points, std::int32_t wrapWidth);
+    struct Entry {
+        std::shared_ptr<const TextLayout> unwrapped;  // null until the text is laid out unwrapped
+        std::vector<std::pair<std::int32_t, std::shared_ptr<const TextLayout>>> wrapped;  // by width
+    };
+
+    // Writes the cache key of a text in a face and size into m_key.
+    void BuildKey(std::string_view utf8, FontStyle style, int points);
     // Whether laying the text out with this wrap width breaks no line of its unwrapped layout.
     static bool FitsUnwrapped(const TextLayout& layout, std::int32_t wrapWidth);
 
     const FontSet& m_fonts;
-    std::unordered_map<std::string, std::shared_ptr<const TextLayout>> m_entries;
+    std::unordered_map<std::string, Entry> m_entries;
+    std::size_t m_layouts = 0;
     std::string m_key;  // the key being looked up; kept so a hit allocates nothing
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/printengine/model_dump.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/tests/golden_file.h"
@@ -194,6 +197,28 @@ TEST_F(PrintDocumentTest, SamplePagesDumpAsReviewed) {
     PrintDocument sample(*fonts);
     testing::BuildSamplePages(sample);
     ExpectMatchesGolden(DumpModel(sample), "platform/printengine/tests/golden/sample_pages.txt");
+}
+
+// A document built again through the cache of the last one (as rebuilt pages are) records exactly
+// what a document with a fresh cache records; a cache made for other fonts is refused.
+TEST_F(PrintDocumentTest, SharedLayoutCacheRecordsTheSamePages) {
+    PrintDocument first(*fonts);
+    testing::BuildSamplePages(first);
+    auto shared = std::make_shared<TextLayoutCache>(*fonts);
+    for (int build = 0; build < 2; ++build) {
+        PrintDocument again(*fonts);
+        ASSERT_TRUE(again.ShareLayoutCache(shared));
+        testing::BuildSamplePages(again);
+        EXPECT_EQ(DumpModel(again), DumpModel(first)) << "build " << build;
+    }
+    EXPECT_GT(shared->Size(), 0u);
+
+    std::string error;
+    const std::unique_ptr<FontSet> other =
+        FontSet::LoadFiles(fonts->FilePath(FontStyle::kRegular), fonts->FilePath(FontStyle::kBold), &error);
+    ASSERT_NE(other, nullptr) << error;
+    EXPECT_FALSE(doc->ShareLayoutCache(std::make_shared<TextLayoutCache>(*other)));
+    EXPECT_FALSE(doc->ShareLayoutCache(nullptr));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/printengine/testing/sample_pages.h"
 
 namespace printengine {
@@ -108,6 +110,20 @@ TEST(TextLayout, CacheGivesTheSameLayoutAsMeasuringAfresh) {
     const TextLayout fresh = LayoutText(Fonts(), "Overall length", FontStyle::kBold, 9, 300);
     EXPECT_EQ(first->lines[0].glyphs, fresh.lines[0].glyphs);
     EXPECT_EQ(first->width, fresh.width);
+}
+
+// The cache holds at most kMaxLayouts layouts: one more starts it again with just that one, and
+// what it hands out stays right.
+TEST(TextLayout, CacheStartsAgainPastItsBound) {
+    TextLayoutCache cache(Fonts());
+    for (std::size_t i = 0; i < TextLayoutCache::kMaxLayouts; ++i) {
+        cache.Get(std::to_string(i), FontStyle::kRegular, 10, -1);
+    }
+    EXPECT_EQ(cache.Size(), TextLayoutCache::kMaxLayouts);
+    const auto last = cache.Get("Overall length", FontStyle::kRegular, 10, 300);
+    EXPECT_EQ(cache.Size(), 1u);
+    EXPECT_EQ(last->width, LayoutText(Fonts(), "Overall length", FontStyle::kRegular, 10, 300).width);
+    EXPECT_EQ(cache.Get("Overall length", FontStyle::kRegular, 10, 300).get(), last.get());
 }
 
 // A text measured unwrapped and then written into a box must get exactly the layout a fresh wrapped
