@@ -151,24 +151,28 @@ void BM_FivePageDrawingsOfA380(benchmark::State& state) {
     attr.m_styleSet.m_state = 2;
     const int settings[] = {SSODefJetBlastEntry::kTakeOff, SSODefJetBlastEntry::kBreakAway,
                             SSODefJetBlastEntry::kIdle};
+    std::size_t entities = 0;  // drawn per iteration, so the work can be told from an empty draw
     for (auto _ : state) {
+        entities = 0;
         for (const int mode : {1, 2, 3, 3, 1, 1}) {
             attr.SetDisplayMode(mode);
             CBlockDescriptor view;
             cad.DrawView(view, true);
-            benchmark::DoNotOptimize(view.GetCount());
+            entities += view.GetCount();
         }
         attr.SetDisplayMode(1);
         CBlockDescriptor service;
         cad.DrawServiceView(service, true);
-        benchmark::DoNotOptimize(service.GetCount());
+        entities += service.GetCount();
         for (const int setting : settings) {
             attr.m_styleSet.m_code = setting;
             CBlockDescriptor contours;
             jetBlast.Draw(contours, attr.m_styleSet, true);
-            benchmark::DoNotOptimize(contours.GetCount());
+            entities += contours.GetCount();
         }
+        benchmark::DoNotOptimize(entities);
     }
+    state.counters["entities"] = static_cast<double>(entities);
 }
 BENCHMARK(BM_FivePageDrawingsOfA380)->Unit(benchmark::kMillisecond);
 
@@ -203,13 +207,17 @@ void BM_FivePlanViews(benchmark::State& state) {
         calcs.back()->GetModifiableAirplaneAttributes()->SetDisplayMode(1);
         cads.push_back(std::make_unique<CSODefCadAirplane>(calcs.back().get()));
     }
+    std::size_t entities = 0;
     for (auto _ : state) {
+        entities = 0;
         for (const auto& cad : cads) {
             CBlockDescriptor plan;
             cad->DrawView(plan, true);
-            benchmark::DoNotOptimize(plan.GetCount());
+            entities += plan.GetCount();
         }
+        benchmark::DoNotOptimize(entities);
     }
+    state.counters["entities"] = static_cast<double>(entities);
 }
 BENCHMARK(BM_FivePlanViews)->Unit(benchmark::kMillisecond);
 
