@@ -62,6 +62,9 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
     m_pageBuilders[PAGE_SERVICE_ARRANGEMENT] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildServiceArrangementPage(page, table);
     };
+    m_pageBuilders[PAGE_COMPARE] = [this](CBlockDescriptor& page, CVpeTable& table) {
+        return BuildComparePage(page, table);
+    };
     m_pageBuilders[PAGE_HELICOPTER] = [this](CBlockDescriptor& page, CVpeTable& table) {
         return BuildHelicopterPage(page, table);
     };

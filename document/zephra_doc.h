@@ -179,6 +179,7 @@ public:
     bool BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& table);
+    bool BuildComparePage(CBlockDescriptor& page, CVpeTable& table);
 
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }

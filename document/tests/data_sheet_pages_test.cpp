@@ -139,13 +139,23 @@ TEST_F(DataSheetPages, SampleA320BuildsItsPagesInOrder) {
                               "Door sill height", "From nose", "Take off", "Break away", "Idle"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
     }
+    // One outline entry per page, in page order, each leading to its page.
+    const std::filesystem::path pdf = s_folder->Path() / "a320_pages.pdf";
+    const std::string xml = printengine::testing::RunTool("pdftohtml -xml -i -stdout '" + pdf.string() + "'");
+    EXPECT_NE(xml.find("<outline>\n<item page=\"1\">General</item>\n<item page=\"2\">Doors</item>\n"
+                       "<item page=\"3\">Service points</item>\n<item page=\"4\">Service arrangement</item>\n"
+                       "<item page=\"5\">Jet blast impact length</item>\n</outline>"),
+              std::string::npos)
+        << xml.substr(0, 2000);
 }
 
 TEST_F(DataSheetPages, SampleA320MatchesTheReviewedDumps) {
     using Builder = bool (CZephraDoc::*)(CBlockDescriptor&, CVpeTable&);
-    const std::pair<Builder, const char*> pages[] = {{&CZephraDoc::BuildJetBlastPage, "jetblast"},
-                                                     {&CZephraDoc::BuildDoorsPage, "doors"},
-                                                     {&CZephraDoc::BuildServicePointsPage, "service_points"}};
+    const std::pair<Builder, const char*> pages[] = {
+        {&CZephraDoc::BuildJetBlastPage, "jetblast"},
+        {&CZephraDoc::BuildDoorsPage, "doors"},
+        {&CZephraDoc::BuildServicePointsPage, "service_points"},
+        {&CZephraDoc::BuildServiceArrangementPage, "service_arrangement"}};
     for (const auto& [build, name] : pages) {
         CBlockDescriptor drawing;
         CVpeTable table(*m_engine);

@@ -202,3 +202,56 @@ TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view with the document's own page assembly behind it, as the program wires them together.
+class ViewWithPages : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        m_view->SetPageBuilder([this](printengine::PrintDocument& pages) {
+            ++m_builds;
+            m_doc->m_hVpeDoc = &pages;
+            m_doc->BuildPages(SPageMargins{});
+        });
+    }
+    void TearDown() override {
+        m_doc->m_hVpeDoc = nullptr;
+        ViewTest::TearDown();
+    }
+};
+
+TEST_F(ViewWithPages, CompareSelectionBuildsTheComparePage) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    EXPECT_EQ(m_view->Pages()->PageCount(), 5);
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    ASSERT_TRUE(m_doc->SelectObject(kB737, true));
+    ASSERT_NE(m_view->Pages(), nullptr);
+    EXPECT_EQ(m_view->Pages()->PageCount(), 1);
+    ASSERT_EQ(m_doc->m_builtPages.size(), 1u);
+    EXPECT_EQ(m_doc->m_builtPages[0].id, PAGE_COMPARE);
+    EXPECT_TRUE(m_view->Preview().isVisible());
+
+    // A click on the 737's header cell in the preview names the second compared airplane.
+    const printengine::PageObject* header = nullptr;
+    for (const printengine::PageObject& object : m_view->Pages()->GetPage(1).objects) {
+        if (object.clickId == 2) {
+            header = &object;
+        }
+    }
+    ASSERT_NE(header, nullptr);
+    HintLog log;
+    m_doc->AddObserver(&log);
+    const QRect box = m_view->Preview().PageBox();
+    const double perTenth = box.width() / 2100.0;
+    const QPoint at(box.left() + static_cast<int>((header->box.left + header->box.right) / 2 * perTenth),
+                    box.top() + static_cast<int>((header->box.top + header->box.bottom) / 2 * perTenth));
+    QMouseEvent press(QEvent::MouseButtonPress, at, m_view->Preview().viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view->Preview().viewport(), &press);
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_FILE_TAB_LEFT + 2});
+    m_doc->RemoveObserver(&log);
+}
+
+}  // namespace
