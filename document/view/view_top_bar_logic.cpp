@@ -45,7 +45,13 @@ std::string GetSpeedUnitLongName(int unit) {
 }
 
 CTopBarLogic::CTopBarLogic(CZephraDoc& doc, ITopBarControls& controls, ISearchTimer& timer)
-    : m_doc(doc), m_controls(controls), m_timer(timer) {}
+    : m_doc(doc), m_controls(controls), m_timer(timer) {
+    m_doc.Hooks().updateTopBar = [this] { UpdateTopBar(); };
+}
+
+CTopBarLogic::~CTopBarLogic() {
+    m_doc.Hooks().updateTopBar = nullptr;
+}
 
 void CTopBarLogic::UpdateTopBar() {
     if (m_controls.TabCount() == 0) {
@@ -174,9 +180,7 @@ void CTopBarLogic::OnPageComboSelect() {
         }
         return;
     }
-    if (m_doc.IsPageBuilt(data)) {
-        m_doc.m_nCurrentPage = data;
-    }
+    m_doc.GoToPage(data);
     m_doc.UpdateAllViews(HINT_PAGE_CHANGED);
 }
 

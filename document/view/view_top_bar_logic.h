@@ -75,7 +75,11 @@ public:
     // attributes hold the text.
     using LibrarySearch = std::function<std::vector<SSearchHit>(bool helicopters, const std::string& text)>;
 
+    // Answers the document's updateTopBar hook (after every page build) while it lives.
     CTopBarLogic(CZephraDoc& doc, ITopBarControls& controls, ISearchTimer& timer);
+    ~CTopBarLogic();
+    CTopBarLogic(const CTopBarLogic&) = delete;
+    CTopBarLogic& operator=(const CTopBarLogic&) = delete;
 
     void SetLibrarySearch(LibrarySearch search) { m_search = std::move(search); }
     void SetHistoryOpener(std::function<void()> open) { m_openHistory = std::move(open); }

@@ -3,8 +3,9 @@
 // when the document announces a change, keeps the zoom fitted to the pane, turns clicks on compared
 // airplanes into hints and, on the File tab, hides the preview and draws page thumbnails instead.
 //
-// The pages themselves come from the page builder the owner hands in (the document's page assembly);
-// the view only provides the fresh print-engine document to build into.
+// The pages come from the document's page assembly: the view opens a fresh print-engine document,
+// makes it the document's, and lets the document build its pages into it. Which page the preview
+// shows is the document's choice too (GoToPage reaches the view through the showPage hook).
 #pragma once
 
 #include <QImage>
@@ -31,11 +32,13 @@ public:
     // Fills a freshly opened print-engine document with the pages of the document's selection.
     using PageBuilder = std::function<void(printengine::PrintDocument& pages)>;
 
-    // The view observes the document while it lives; fonts and faces must outlive the view.
+    // The view observes the document while it lives and answers its showPage hook; fonts and faces
+    // must outlive the view.
     CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts, const printengine::QtFontFaces& faces,
                 QWidget* parent = nullptr);
     ~CZephraView() override;
 
+    // Replaces the document's page assembly (BuildPages with 10 mm margins) by another builder.
     void SetPageBuilder(PageBuilder builder) { m_pageBuilder = std::move(builder); }
     // Called after a Ctrl+wheel zoom so that the zoom list shows the new percent.
     void SetZoomComboRefresher(std::function<void()> refresh) { m_refreshZoomCombo = std::move(refresh); }
@@ -77,7 +80,8 @@ private:
     void OnPageLayoutChanged(QRect pageBox);
     // True when the wheel event was a Ctrl zoom (then it is used up).
     bool HandleWheel(QWheelEvent* event);
-    void ShowCurrentPage();
+    // The document's showPage hook: page n (from 1) of the current pages.
+    void ShowPage(int pageNumber);
     void SetPreviewVisible(bool visible);
 
     CZephraDoc& m_doc;
@@ -94,4 +98,6 @@ private:
     std::vector<QImage> m_thumbnails;
     QSize m_thumbnailSize;
     QTimer m_resizeTimer;
+    bool m_building = false;  // the pages are being built; the preview does not show them yet
+    int m_pageToShow = 1;     // the page the document chose while it built
 };

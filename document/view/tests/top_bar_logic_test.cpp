@@ -193,6 +193,31 @@ TEST_F(TopBarLogicTest, FileTabHidesTheControlsAndBackShowsThem) {
     EXPECT_EQ(m_doc->m_nZoomMode, 0);
 }
 
+TEST_F(TopBarLogicTest, PageBuildFillsTheListAndAChoiceGoesThroughTheDocument) {
+    std::vector<int> shown;
+    m_doc->Hooks().showPage = [&](int page) { shown.push_back(page); };
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    printengine::PrintDocument pages(Fonts());
+    m_doc->m_hVpeDoc = &pages;
+    m_doc->BuildPages(SPageMargins{});  // ends by refreshing the bar
+    EXPECT_EQ(
+        m_controls.Texts(IDC_TOPBAR_PAGE),
+        (std::vector<std::string>{"General", "Doors", "Service points", "Service arrangement", "Jet blast"}));
+    EXPECT_EQ(m_controls.SelectedData(IDC_TOPBAR_PAGE), PAGE_GENERAL);
+    EXPECT_EQ(shown, std::vector<int>{1});
+
+    // "Jet blast" is the fifth page built; "Service points" the third.
+    m_hints.hints.clear();
+    m_controls.Select(IDC_TOPBAR_PAGE, 4);
+    m_logic->OnPageComboSelect();
+    m_controls.Select(IDC_TOPBAR_PAGE, 2);
+    m_logic->OnPageComboSelect();
+    EXPECT_EQ(shown, (std::vector<int>{1, 5, 3}));
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_SERVICE_POINTS);
+    EXPECT_EQ(m_hints.hints, (std::vector<int>{HINT_PAGE_CHANGED, HINT_PAGE_CHANGED}));
+    m_doc->m_hVpeDoc = nullptr;
+}
+
 TEST_F(TopBarLogicTest, StatusPanes) {
     m_doc->Settings().m_nRegulation = 2;
     EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: EASA");
