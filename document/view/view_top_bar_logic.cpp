@@ -274,13 +274,15 @@ void CTopBarLogic::RunLibrarySearch() {
         for (const Row& row : rows) {
             widest = std::max(widest, row.width);
         }
+        std::vector<std::pair<std::string, int>> entries;
+        entries.reserve(rows.size());
         for (const Row& row : rows) {
             // Blanks line the first designations up in a column.
             const int blanks = std::min(kMaxPadBlanks, (widest - row.width + 3) / blank + 2);
-            m_controls.AddEntry(IDC_TOPBAR_SEARCH,
-                                row.second + std::string(static_cast<std::size_t>(blanks), ' ') + row.first,
-                                static_cast<int>(row.id));
+            entries.emplace_back(row.second + std::string(static_cast<std::size_t>(blanks), ' ') + row.first,
+                                 static_cast<int>(row.id));
         }
+        m_controls.AddEntries(IDC_TOPBAR_SEARCH, entries);
     }
     m_controls.ShowDropDown(IDC_TOPBAR_SEARCH, true);
     m_controls.SetText(IDC_TOPBAR_SEARCH, text);

@@ -4,7 +4,10 @@
 
 #include <map>
 
+#include "app/top_bar.h"
+#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
+#include "document/view/top_bar_controls.h"
 #include "document/view/view_top_bar_logic.h"
 
 namespace {
@@ -287,6 +290,34 @@ TEST_F(TopBarLogicTest, SearchListsAndPicks) {
     m_logic->OnSearchSelect();
     EXPECT_NE(m_doc->m_nSearchPickId, 0u);
     EXPECT_TRUE(m_controls.c[IDC_TOPBAR_SEARCH].entries.empty());
+}
+
+TEST(TopBarControlsSearch, ResultsReachTheRealSearchBoxSortedAndKeepTheTypedText) {
+    TestApplication();
+    std::string error;
+    ASSERT_TRUE(OpenSampleLibrary(error)) << error;
+    auto hive = settings::Hive::CreateInMemory();
+    CZephraDoc doc(*hive);
+    CTopBar bar(nullptr);
+    CTopBarControls controls(bar);
+    FakeTimer timer;
+    CTopBarLogic logic(doc, controls, timer);
+    logic.SetLibrarySearch([](bool helicopters, const std::string&) {
+        return helicopters
+                   ? std::vector<SSearchHit>{}
+                   : std::vector<SSearchHit>{
+                         {1006, "A320", "A320-200"}, {1005, "A319", "a319-100"}, {1015, "A380", "A380-800"}};
+    });
+    bar.SearchBox()->setEditText("A3");
+    logic.RunLibrarySearch();
+    CTTComboBox& box = *bar.SearchBox();
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_TRUE(box.itemText(0).startsWith("a319-100 "));
+    EXPECT_TRUE(box.itemText(1).startsWith("A320-200 "));
+    EXPECT_TRUE(box.itemText(2).startsWith("A380-800 "));
+    EXPECT_EQ(box.itemData(1).toInt(), 1006);
+    EXPECT_EQ(box.currentText(), "A3");
+    box.hidePopup();
 }
 
 }  // namespace
