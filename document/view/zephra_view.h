@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/top_bar.h"
 #include "document/update_hint.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/page_preview.h"
@@ -42,7 +43,8 @@ public:
     void SetPageBuilder(PageBuilder builder) { m_pageBuilder = std::move(builder); }
     // Called after a Ctrl+wheel zoom so that the zoom list shows the new percent.
     void SetZoomComboRefresher(std::function<void()> refresh) { m_refreshZoomCombo = std::move(refresh); }
-    // Whether the top bar's search box holds the focus (then a mouse move keeps it there).
+    // Whether the top bar's search box holds the focus (then a mouse move keeps it there); the
+    // process-wide top bar is asked unless another query is set.
     void SetSearchFocusQuery(std::function<bool()> query) { m_searchFocused = std::move(query); }
 
     void OnDocumentUpdate(int hint) override;
@@ -91,7 +93,7 @@ private:
     std::unique_ptr<printengine::PrintDocument> m_pages;
     PageBuilder m_pageBuilder;
     std::function<void()> m_refreshZoomCombo;
-    std::function<bool()> m_searchFocused;
+    std::function<bool()> m_searchFocused = &CTopBar::IsSearchFocused;
     QRect m_rcPage;            // page box in preview pixels at the last layout
     double m_fitHeight = 0.0;  // zoom factor per client pixel for zoom to height
     double m_fitWidth = 0.0;   // zoom factor per client pixel for zoom to width

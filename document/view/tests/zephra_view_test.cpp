@@ -3,11 +3,15 @@
 // airplanes which page the preview shows after a rebuild and after a page command.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/top_bar.h"
+#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_commands.h"
 #include "document/view/zephra_view.h"
@@ -201,6 +205,48 @@ TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {
     click(0);
     EXPECT_TRUE(overview.hints.empty());
     m_doc->RemoveObserver(&overview);
+}
+
+TEST_F(ViewTest, MouseOverThePreviewLeavesTheTreeAndTakesTheFocusUnlessSearching) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    QWidget window;
+    CTopBar bar(nullptr, &window);
+    m_view->setParent(&window);
+    // Handed back before the window goes, whatever happens below.
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> giveBack(
+        m_view.get(), [](QWidget* view) { view->setParent(nullptr); });
+    m_view->move(0, 40);
+    window.resize(700, 950);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
+        // The middle of the first header cell of the test page.
+        const QRect box = m_view->Preview().PageBox();
+        const double perTenth = box.width() / 2100.0;
+        const QPoint at(box.left() + static_cast<int>(350 * perTenth),
+                        box.top() + static_cast<int>(450 * perTenth));
+        QMouseEvent event(type, at, m_view->Preview().viewport()->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_view->Preview().viewport(), &event);
+    };
+
+    bar.SearchBox()->lineEdit()->setFocus();
+    ASSERT_TRUE(CTopBar::IsSearchFocused());
+    m_doc->m_bMouseOverTree = true;
+    send(QEvent::MouseMove, Qt::NoButton);
+    EXPECT_FALSE(m_doc->m_bMouseOverTree);
+    EXPECT_TRUE(CTopBar::IsSearchFocused());  // typing goes on
+
+    bar.SearchBox()->lineEdit()->clearFocus();
+    send(QEvent::MouseMove, Qt::NoButton);
+    EXPECT_TRUE(m_view->hasFocus());
+
+    // Right clicks never reach the preview; left clicks do.
+    QSignalSpy clicked(&m_view->Preview(), &printengine::PagePreview::ObjectClicked);
+    send(QEvent::MouseButtonPress, Qt::RightButton);
+    EXPECT_EQ(clicked.count(), 0);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
 }
 
 // --- The document's own pages -----------------------------------------------------------------
