@@ -16,12 +16,50 @@ bool IsPlainAscii(const QString& text) {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// Whether `key` (with its prefix) sorts before the entry's key: the prefixes decide unless equal.
-bool KeyBefore(const SKey& key, std::uint64_t keyPrefix, std::uint64_t entryPrefix, const SEntry& entry) {
-    if (keyPrefix != entryPrefix) {
-        return keyPrefix < entryPrefix;
+// The first of n sorted prefixes above `prefix` (n when none is), and the first not below it. The
+// halving picks its side with a conditional move rather than a jump the processor cannot foresee.
+std::size_t FirstAbove(const std::uint64_t* prefixes, std::size_t n, std::uint64_t prefix) {
+    if (n == 0) {
+        return 0;
     }
-    return CComboEntryList::CompareKeys(key, CComboEntryList::KeyOf(entry)) < 0;
+    const std::uint64_t* base = prefixes;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = base[half] <= prefix ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - prefixes) + (*base <= prefix ? 1 : 0);
+}
+
+std::size_t FirstNotBelow(const std::uint64_t* prefixes, std::size_t n, std::uint64_t prefix) {
+    if (n == 0) {
+        return 0;
+    }
+    const std::uint64_t* base = prefixes;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = base[half] < prefix ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - prefixes) + (*base < prefix ? 1 : 0);
+}
+
+// The first of n sorted keys (their prefixes side by side, each key through keyAt) that sorts
+// after `key`: the prefixes decide, and only keys with the same prefix as `key` are read.
+template <typename KeyAt>
+std::size_t FirstAfter(const std::uint64_t* prefixes, std::size_t n, const SKey& key, std::uint64_t prefix,
+                       KeyAt keyAt) {
+    std::size_t low = FirstNotBelow(prefixes, n, prefix);
+    std::size_t high = FirstAbove(prefixes, n, prefix);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (CComboEntryList::CompareKeys(key, keyAt(middle)) < 0) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
 
 }  // namespace
@@ -97,17 +135,29 @@ void CComboEntryList::InsertBlank(int row, int count) {
 
 void CComboEntryList::Insert(int row, std::unique_ptr<SEntry> entry) {
     if (m_blocks.empty()) {
+        InsertInBlock(0, 0, std::move(entry));
+        return;
+    }
+    // A row at the end goes into the last block; any other into the block that holds it now.
+    const std::size_t index = row == m_rows ? m_blocks.size() - 1 : BlockOf(row);
+    InsertInBlock(index, OffsetOf(row, index), std::move(entry));
+}
+
+void CComboEntryList::InsertAt(const SPlace& place, std::unique_ptr<SEntry> entry) {
+    InsertInBlock(place.block, place.offset, std::move(entry));
+}
+
+void CComboEntryList::InsertInBlock(std::size_t index, std::size_t offset, std::unique_ptr<SEntry> entry) {
+    if (m_blocks.empty()) {
         m_blocks.emplace_back();
         m_starts.push_back(0);
         m_firstPrefixes.push_back(0);
     }
-    // A row at the end goes into the last block; any other into the block that holds it now.
-    const std::size_t index = row == m_rows ? m_blocks.size() - 1 : BlockOf(row);
     SBlock& block = m_blocks[index];
-    const auto offset = static_cast<std::ptrdiff_t>(OffsetOf(row, index));
     const std::uint64_t prefix = SortPrefix(KeyOf(*entry));
-    block.entries.insert(block.entries.begin() + offset, std::move(entry));
-    block.prefixes.insert(block.prefixes.begin() + offset, prefix);
+    const auto at = static_cast<std::ptrdiff_t>(offset);
+    block.entries.insert(block.entries.begin() + at, std::move(entry));
+    block.prefixes.insert(block.prefixes.begin() + at, prefix);
     if (offset == 0) {
         m_firstPrefixes[index] = prefix;
     }
@@ -185,35 +235,22 @@ void CComboEntryList::RebuildStarts() {
     }
 }
 
-int CComboEntryList::UpperBound(const SKey& key, std::uint64_t prefix) const {
-    // The first block whose first key sorts after `key` (decided by the blocks' first prefixes, side
-    // by side in memory, unless equal); the place is in the block before it.
-    std::size_t lowBlock = 0;
-    std::size_t highBlock = m_blocks.size();
-    while (lowBlock < highBlock) {
-        const std::size_t middle = lowBlock + (highBlock - lowBlock) / 2;
-        if (KeyBefore(key, prefix, m_firstPrefixes[middle], *m_blocks[middle].entries.front())) {
-            highBlock = middle;
-        } else {
-            lowBlock = middle + 1;
-        }
+CComboEntryList::SPlace CComboEntryList::UpperPlace(const SKey& key, std::uint64_t prefix) const {
+    if (m_blocks.empty()) {
+        return {};
     }
-    if (lowBlock == 0) {
-        return 0;
+    // The first block whose first key sorts after `key`; the place is in the block before it.
+    const std::size_t next =
+        FirstAfter(m_firstPrefixes.data(), m_blocks.size(), key, prefix,
+                   [this](std::size_t b) { return KeyOf(*m_blocks[b].entries.front()); });
+    if (next == 0) {
+        return {0, 0, 0};
     }
-    const std::size_t index = lowBlock - 1;
+    const std::size_t index = next - 1;
     const SBlock& block = m_blocks[index];
-    std::size_t low = 0;
-    std::size_t high = block.entries.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (KeyBefore(key, prefix, block.prefixes[middle], *block.entries[middle])) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return m_starts[index] + static_cast<int>(low);
+    const std::size_t offset = FirstAfter(block.prefixes.data(), block.entries.size(), key, prefix,
+                                          [&block](std::size_t e) { return KeyOf(*block.entries[e]); });
+    return {index, offset, m_starts[index] + static_cast<int>(offset)};
 }
 
 // --- CComboListModel ------------------------------------------------------------------------------
@@ -310,17 +347,28 @@ int CComboListModel::AddEntry(const QString& text, const QVariant& userData, boo
     entry->userData = userData;
     const SKey key = CComboEntryList::KeyOf(*entry);
     const std::uint64_t prefix = CComboEntryList::SortPrefix(key);
-    const int listed = sorted ? m_entries.UpperBound(key, prefix) : m_entries.Size();
+    const CComboEntryList::SPlace place =
+        sorted ? m_entries.UpperPlace(key, prefix) : CComboEntryList::SPlace{0, 0, m_entries.Size()};
+    const int listed = place.row;
     if (!IsFilling()) {
         beginInsertRows(QModelIndex(), listed, listed);
-        m_entries.Insert(listed, std::move(entry));
+        if (sorted) {
+            m_entries.InsertAt(place, std::move(entry));
+        } else {
+            m_entries.Insert(listed, std::move(entry));
+        }
         endInsertRows();
         return listed;
     }
     m_waitingSorted = sorted;
-    const int waiting = sorted ? m_waiting.UpperBound(key, prefix) : m_waiting.Size();
-    m_waiting.Insert(waiting, std::move(entry));
-    return listed + waiting;
+    if (!sorted) {
+        const int waiting = m_waiting.Size();
+        m_waiting.Insert(waiting, std::move(entry));
+        return listed + waiting;
+    }
+    const CComboEntryList::SPlace waitingPlace = m_waiting.UpperPlace(key, prefix);
+    m_waiting.InsertAt(waitingPlace, std::move(entry));
+    return listed + waitingPlace.row;
 }
 
 void CComboListModel::EndFill() {

@@ -51,9 +51,18 @@ public:
     bool Empty() const { return m_rows == 0; }
     const SEntry& At(int row) const;
     SEntry& At(int row);
+    // Where a row lies: its block, its place in the block, and its row number.
+    struct SPlace {
+        std::size_t block = 0;
+        std::size_t offset = 0;
+        int row = 0;
+    };
     // The first row whose key sorts after `key` (with its prefix); Size() when none does. The rows
     // must be in that order already.
-    int UpperBound(const SKey& key, std::uint64_t prefix) const;
+    SPlace UpperPlace(const SKey& key, std::uint64_t prefix) const;
+    int UpperBound(const SKey& key, std::uint64_t prefix) const { return UpperPlace(key, prefix).row; }
+    // Inserts before the place UpperPlace gave, with no change to the list in between.
+    void InsertAt(const SPlace& place, std::unique_ptr<SEntry> entry);
     // Inserts `count` empty entries before `row` (0 <= row <= Size()).
     void InsertBlank(int row, int count);
     void Insert(int row, std::unique_ptr<SEntry> entry);
@@ -74,6 +83,7 @@ private:
     std::size_t OffsetOf(int row, std::size_t block) const {
         return static_cast<std::size_t>(row - m_starts[block]);
     }
+    void InsertInBlock(std::size_t index, std::size_t offset, std::unique_ptr<SEntry> entry);
     void SplitIfFull(std::size_t index);
     void RebuildStarts();
 
