@@ -2,6 +2,7 @@
 // delayed search and the status panes.
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
 #include <map>
 
 #include "app/top_bar.h"
@@ -9,6 +10,7 @@
 #include "document/view/tests/view_test_support.h"
 #include "document/view/top_bar_controls.h"
 #include "document/view/view_top_bar_logic.h"
+#include "document/view/zephra_view.h"
 
 namespace {
 
@@ -219,6 +221,27 @@ TEST_F(TopBarLogicTest, PageBuildFillsTheListAndAChoiceGoesThroughTheDocument) {
     EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_SERVICE_POINTS);
     EXPECT_EQ(m_hints.hints, (std::vector<int>{HINT_PAGE_CHANGED, HINT_PAGE_CHANGED}));
     m_doc->m_hVpeDoc = nullptr;
+}
+
+TEST_F(TopBarLogicTest, CtrlWheelOnTheViewShowsZoom105AndARebuildKeepsIt) {
+    TestApplication();
+    CZephraView view(*m_doc, Fonts(), Faces());
+    view.SetZoomComboRefresher([this] { m_logic->RefreshZoomCombo(); });
+    view.resize(700, 900);
+    view.show();
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));  // the real pages; the build refreshes the bar
+    view.Preview().SetZoom(1.0);
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, view.Preview().viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.Preview().viewport(), &wheel);
+    EXPECT_EQ(m_controls.Texts(IDC_TOPBAR_ZOOM),
+              (std::vector<std::string>{"Zoom 105%", "Zoom width", "Zoom height"}));
+    EXPECT_EQ(m_controls.SelectedData(IDC_TOPBAR_ZOOM), 2);
+
+    m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
+    EXPECT_DOUBLE_EQ(view.Preview().Zoom(), 1.05);
+    EXPECT_EQ(m_controls.Texts(IDC_TOPBAR_ZOOM).front(), "Zoom 105%");
 }
 
 TEST_F(TopBarLogicTest, StatusPanes) {
