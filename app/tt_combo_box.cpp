@@ -110,9 +110,15 @@ QString CTTComboBox::TipTextOf(int index) const {
 }
 
 int CTTComboBox::AddString(const QString& text, const QVariant& itemData) {
-    const int place = m_sorted ? m_list->UpperBound(text) : count();
-    m_list->InsertEntry(place, text, itemData);
-    return place;
+    return m_list->AddEntry(text, itemData, m_sorted);
+}
+
+void CTTComboBox::BeginFill() {
+    m_list->BeginFill();
+}
+
+void CTTComboBox::EndFill() {
+    m_list->EndFill();
 }
 
 void CTTComboBox::WatchLineEdit() {

@@ -39,10 +39,27 @@ public:
     void SetTipText(int index, const QString& text);
 
     // A sorted list keeps its entries in case-insensitive order of their texts: AddString inserts
-    // at that place (after equal texts). An unsorted list appends.
+    // at that place (after equal texts) and returns the entry's index. An unsorted list appends.
     void SetSorted(bool sorted) { m_sorted = sorted; }
     bool IsSorted() const { return m_sorted; }
     int AddString(const QString& text, const QVariant& itemData = {});
+
+    // Filling the list with many entries: between BeginFill and EndFill AddString returns the same
+    // indexes, but the entries reach the list (count(), itemText(), the open list) only at the
+    // outermost EndFill, in one step instead of one per entry. Fills nest.
+    void BeginFill();
+    void EndFill();
+    // Opens a fill for its lifetime.
+    class CFill {
+    public:
+        explicit CFill(CTTComboBox& box) : m_box(box) { m_box.BeginFill(); }
+        ~CFill() { m_box.EndFill(); }
+        CFill(const CFill&) = delete;
+        CFill& operator=(const CFill&) = delete;
+
+    private:
+        CTTComboBox& m_box;
+    };
 
     // The list opens in its dropped width and alignment; closing it hides an entry's tip.
     void showPopup() override;

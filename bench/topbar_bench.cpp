@@ -1,13 +1,17 @@
 // The search box's sorted list: 1,000 and 5,000 search results added one by one in random order through
 // AddString, which finds each text's place, against handing the same texts, already sorted, to
 // QComboBox::addItems in one call. Both figures are per item, so an insert that grows with the
-// list shows up as a rising cost per item.
+// list shows up as a rising cost per item. AddString runs inside one fill, as the search box is
+// filled; the one-by-one figures announce every entry on its own, and the editable ones have the
+// completer of a box the user typed into listening.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCompleter>
 #include <QStringList>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "app/tt_combo_box.h"
@@ -30,19 +34,51 @@ QStringList SearchResults(int count) {
     return texts;
 }
 
-void BM_AddStringSorted(benchmark::State& state) {
+// Adds the texts in their random order through AddString: inside one fill, as the search box is
+// filled, or one entry at a time (every entry announced to the box on its own).
+void AddSorted(benchmark::State& state, bool fill, bool editable) {
     const QStringList texts = SearchResults(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CTTComboBox box;
+        if (editable) {
+            // The search box after the user typed: its completer filters the list on every change.
+            box.setEditable(true);
+            box.completer()->setCompletionPrefix("A3");
+        }
         box.SetSorted(true);
-        for (int i = 0; i < texts.size(); ++i) {
-            box.AddString(texts[i], i);
+        {
+            std::optional<CTTComboBox::CFill> filling;
+            if (fill) {
+                filling.emplace(box);
+            }
+            for (int i = 0; i < texts.size(); ++i) {
+                box.AddString(texts[i], i);
+            }
         }
         benchmark::DoNotOptimize(box.count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_AddStringSorted(benchmark::State& state) {
+    AddSorted(state, true, false);
+}
 BENCHMARK(BM_AddStringSorted)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_AddStringSortedEditable(benchmark::State& state) {
+    AddSorted(state, true, true);
+}
+BENCHMARK(BM_AddStringSortedEditable)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_AddStringSortedOneByOne(benchmark::State& state) {
+    AddSorted(state, false, false);
+}
+BENCHMARK(BM_AddStringSortedOneByOne)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_AddStringSortedOneByOneEditable(benchmark::State& state) {
+    AddSorted(state, false, true);
+}
+BENCHMARK(BM_AddStringSortedOneByOneEditable)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_AddItemsPresorted(benchmark::State& state) {
     QStringList texts = SearchResults(static_cast<int>(state.range(0)));

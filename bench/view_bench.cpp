@@ -1,7 +1,7 @@
 // The view's road from a selection to the painted page: hint 0 on the sample A380 rebuilds the
-// print-engine document and the preview paints the current page at fit height in a pane 1,000
-// pixels high, against painting the same built page again. The page content is a generated page of
-// the size of a general page (lines, filled shapes, table cells) until the page builders are linked in.
+// print-engine document (the document's page assembly builds all of the airplane's pages) and the
+// preview paints the current page, the General page, at fit height in a pane 1,000 pixels high,
+// against painting that built page again from the model.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
-#include "platform/printengine/testing/sample_pages.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -39,13 +38,11 @@ struct SViewFixture {
         doc = std::make_unique<CZephraDoc>(*hive);
         doc->m_nZoomMode = 1;
         view = std::make_unique<CZephraView>(*doc, *fonts, *faces);
-        view->SetPageBuilder([this](printengine::PrintDocument& pages) {
-            printengine::testing::BuildSyntheticPage(pages, 3000, 400, 280, 7);
-            doc->m_builtPages = {{PAGE_GENERAL, "General"}};
-        });
         view->resize(800, 1000);
         view->show();
-        ready = doc->SelectObject(kA380, false);
+        ready = doc->SelectObject(kA380, false) && view->Pages() != nullptr &&
+                view->Preview().CurrentPage() == 1 && !doc->m_builtPages.empty() &&
+                doc->m_builtPages.front().id == PAGE_GENERAL;
         QApplication::processEvents();
     }
 
@@ -76,6 +73,7 @@ void BM_SelectionToPaintedPage(benchmark::State& state) {
         benchmark::DoNotOptimize(shot.constBits());
     }
     state.counters["zoom"] = f.view->Preview().Zoom();
+    state.counters["pages"] = f.view->Pages()->PageCount();
 }
 BENCHMARK(BM_SelectionToPaintedPage)->Unit(benchmark::kMillisecond);
 

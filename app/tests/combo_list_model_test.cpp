@@ -83,4 +83,95 @@ TEST_F(ComboListModelTest, RolesAndRefusedRows) {
     EXPECT_EQ(model.UpperBound("x"), 0);
 }
 
+// Seeded random texts (ASCII and not) added sorted, partly inside fills of random length: every
+// returned index must be the entry's place in the whole list at that moment, and after each fill
+// the model must hold exactly the reference list, ordered by the case-folded texts.
+TEST_F(ComboListModelTest, FillsKeepIndexesAndOrderOfAPlainList) {
+    std::mt19937 random(3434);
+    const auto below = [&random](int bound) {
+        return static_cast<int>(random() % static_cast<unsigned>(bound));
+    };
+    static const char16_t kLetters[] = u"aAbBzZ\u00e4\u00c4\u00df\u0130-";
+    CComboListModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    std::vector<QString> reference;
+    const auto placeOf = [&reference](const QString& text) {
+        const QString key = text.toCaseFolded();
+        return static_cast<int>(
+            std::upper_bound(reference.begin(), reference.end(), key,
+                             [](const QString& k, const QString& e) { return k < e.toCaseFolded(); }) -
+            reference.begin());
+    };
+    for (int round = 0; round < 40; ++round) {
+        const bool fill = round % 4 != 3;
+        const int listedBefore = model.rowCount();
+        const qsizetype announcedBefore = inserted.count();
+        if (fill) {
+            model.BeginFill();
+        }
+        const int count = 1 + below(120);
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            for (int n = 1 + below(6); n > 0; --n) {
+                text += QChar(kLetters[below(static_cast<int>(std::size(kLetters)) - 1)]);
+            }
+            const int expected = placeOf(text);
+            ASSERT_EQ(model.AddEntry(text, i, true), expected) << round << " " << text.toStdString();
+            reference.insert(reference.begin() + expected, text);
+        }
+        if (fill) {
+            EXPECT_EQ(model.rowCount(), listedBefore);
+            EXPECT_EQ(model.WaitingCount(), count);
+            model.EndFill();
+            EXPECT_FALSE(model.IsFilling());
+            if (listedBefore == 0) {
+                EXPECT_EQ(inserted.count() - announcedBefore, 1);
+            }
+        } else {
+            EXPECT_EQ(inserted.count() - announcedBefore, count);
+        }
+        ASSERT_EQ(Texts(model), reference) << round;
+        if (round % 10 == 9) {
+            ASSERT_TRUE(model.removeRows(0, model.rowCount()));
+            reference.clear();
+        }
+    }
+}
+
+TEST_F(ComboListModelTest, FillAnnouncesOneRunPerGapAndNests) {
+    CComboListModel model;
+    model.AddEntry("b", 1, true);
+    model.AddEntry("d", 2, true);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.BeginFill();
+    model.BeginFill();
+    EXPECT_EQ(model.AddEntry("c", 3, true), 1);
+    EXPECT_EQ(model.AddEntry("a", 4, true), 0);
+    EXPECT_EQ(model.AddEntry("E", 5, true), 4);
+    EXPECT_EQ(model.AddEntry("C", 6, true), 3);  // after the equal "c"
+    EXPECT_EQ(model.AddEntry("A", 7, true), 1);
+    model.EndFill();
+    EXPECT_EQ(inserted.count(), 0);  // the outer fill is still open
+    EXPECT_EQ(model.rowCount(), 2);
+    model.EndFill();
+    model.EndFill();  // one too many: nothing happens
+    EXPECT_EQ(Texts(model), (std::vector<QString>{"a", "A", "b", "c", "C", "d", "E"}));
+    EXPECT_EQ(model.data(model.index(4), Qt::UserRole).toInt(), 6);
+    // Runs before "b", between "b" and "d", after "d": rows 0-1, 3-4, 6.
+    ASSERT_EQ(inserted.count(), 3);
+    const std::pair<int, int> runs[] = {{0, 1}, {3, 4}, {6, 6}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(inserted[i][1].toInt(), runs[i].first) << i;
+        EXPECT_EQ(inserted[i][2].toInt(), runs[i].second) << i;
+    }
+
+    // Unsorted entries wait in their order and go to the end.
+    model.BeginFill();
+    EXPECT_EQ(model.AddEntry("z", 8, false), 7);
+    EXPECT_EQ(model.AddEntry("0", 9, false), 8);
+    model.EndFill();
+    EXPECT_EQ(Texts(model).back(), "0");
+    EXPECT_EQ(inserted.count(), 4);
+}
+
 }  // namespace

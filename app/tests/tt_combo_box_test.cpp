@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -211,6 +212,26 @@ TEST_F(TTComboBoxTest, SortedListInsertsInCaseInsensitiveOrder) {
     CTTComboBox unsorted;
     unsorted.AddString("b");
     EXPECT_EQ(unsorted.AddString("a"), 1);
+}
+
+TEST_F(TTComboBoxTest, FillHandsTheEntriesOverAtItsEnd) {
+    box->setEditable(true);
+    box->SetSorted(true);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+    {
+        CTTComboBox::CFill fill(*box);
+        EXPECT_EQ(box->AddString("b737", 1), 0);
+        EXPECT_EQ(box->AddString("A320", 2), 0);
+        EXPECT_EQ(box->AddString("a320", 4), 1);
+        EXPECT_EQ(box->count(), 0);  // not yet in the list
+    }
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "A320");
+    EXPECT_EQ(box->itemData(1).toInt(), 4);
+    EXPECT_EQ(box->itemText(2), "b737");
+    // As after any insert into an empty box, the first row is current.
+    EXPECT_EQ(box->currentIndex(), 0);
 }
 
 TEST_F(TTComboBoxTest, OneTipWindowLivesAsLongAsAnyBox) {

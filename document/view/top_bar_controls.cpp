@@ -95,6 +95,20 @@ void CTopBarControls::AddEntry(int id, const std::string& text, int data) {
     }
 }
 
+void CTopBarControls::AddEntries(int id, const std::vector<std::pair<std::string, int>>& entries) {
+    if (id != IDC_TOPBAR_SEARCH) {
+        ITopBarControls::AddEntries(id, entries);
+        return;
+    }
+    // The search box takes a whole result list in one step.
+    CTTComboBox& box = *m_bar.SearchBox();
+    const QSignalBlocker block(box);
+    const CTTComboBox::CFill fill(box);
+    for (const auto& [text, data] : entries) {
+        box.AddString(QString::fromStdString(text), data);
+    }
+}
+
 int CTopBarControls::EntryCount(int id) {
     QComboBox* list = List(m_bar, id);
     return list != nullptr ? list->count() : 0;

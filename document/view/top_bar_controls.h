@@ -33,6 +33,7 @@ public:
     void Enable(int id, bool enable) override;
     void ClearList(int id) override;
     void AddEntry(int id, const std::string& text, int data) override;
+    void AddEntries(int id, const std::vector<std::pair<std::string, int>>& entries) override;
     int EntryCount(int id) override;
     void Select(int id, int index) override;
     int SelectedData(int id) override;

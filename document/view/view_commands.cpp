@@ -24,16 +24,11 @@ int CDocumentCommands::PageOfCommand(int command) {
     }
 }
 
-void CDocumentCommands::GoToPage(int pageId) {
-    if (m_doc.IsPageBuilt(pageId)) {
-        m_doc.m_nCurrentPage = pageId;
-    }
-    m_doc.UpdateAllViews(HINT_PAGE_CHANGED);
-}
-
 bool CDocumentCommands::Execute(int command) {
     if (const int page = PageOfCommand(command); page != 0) {
-        GoToPage(page);
+        // The document makes the page current and the preview shows it when it is built.
+        m_doc.GoToPage(page);
+        m_doc.UpdateAllViews(HINT_PAGE_CHANGED);
         return true;
     }
     switch (command) {

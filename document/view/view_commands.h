@@ -54,7 +54,6 @@ public:
 
 private:
     static int PageOfCommand(int command);
-    void GoToPage(int pageId);
 
     CZephraDoc& m_doc;
     CDocumentOutput* m_output;

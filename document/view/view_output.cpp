@@ -57,9 +57,15 @@ CDocumentOutput::CDocumentOutput(CZephraDoc& doc, settings::Hive& userHive,
       m_printDialogs(printDialogs),
       m_pdfDialog(pdfDialog),
       m_messages(messages),
-      m_shell(shell) {}
+      m_shell(shell) {
+    m_doc.Hooks().loadPrinterSetup = [this](printengine::PrintDocument& fresh) {
+        return LoadPrinterSetup(fresh);
+    };
+}
 
-CDocumentOutput::~CDocumentOutput() = default;
+CDocumentOutput::~CDocumentOutput() {
+    m_doc.Hooks().loadPrinterSetup = nullptr;
+}
 
 QPrinter& CDocumentOutput::Printer() {
     if (!m_printer) {

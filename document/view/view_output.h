@@ -58,12 +58,15 @@ public:
     static constexpr std::size_t kMaxFileNameBytes = 255;
 
     // Everything passed in must outlive this object; `pages` answers the view's current pages (null
-    // before the first rebuild).
+    // before the first rebuild). While it lives it answers the document's loadPrinterSetup hook, so
+    // every page build starts from the stored setup.
     CDocumentOutput(CZephraDoc& doc, settings::Hive& userHive, const printengine::QtFontFaces& faces,
                     std::function<printengine::PrintDocument*()> pages,
                     printengine::PrintDialogs& printDialogs, IPdfSaveDialog& pdfDialog,
                     IOutputMessages& messages, shell::ShellOpener& shell);
     ~CDocumentOutput();
+    CDocumentOutput(const CDocumentOutput&) = delete;
+    CDocumentOutput& operator=(const CDocumentOutput&) = delete;
 
     // Prints every page through the print dialog; false when cancelled, failed or without pages.
     bool OnFilePrint();

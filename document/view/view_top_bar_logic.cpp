@@ -45,7 +45,13 @@ std::string GetSpeedUnitLongName(int unit) {
 }
 
 CTopBarLogic::CTopBarLogic(CZephraDoc& doc, ITopBarControls& controls, ISearchTimer& timer)
-    : m_doc(doc), m_controls(controls), m_timer(timer) {}
+    : m_doc(doc), m_controls(controls), m_timer(timer) {
+    m_doc.Hooks().updateTopBar = [this] { UpdateTopBar(); };
+}
+
+CTopBarLogic::~CTopBarLogic() {
+    m_doc.Hooks().updateTopBar = nullptr;
+}
 
 void CTopBarLogic::UpdateTopBar() {
     if (m_controls.TabCount() == 0) {
@@ -174,9 +180,7 @@ void CTopBarLogic::OnPageComboSelect() {
         }
         return;
     }
-    if (m_doc.IsPageBuilt(data)) {
-        m_doc.m_nCurrentPage = data;
-    }
+    m_doc.GoToPage(data);
     m_doc.UpdateAllViews(HINT_PAGE_CHANGED);
 }
 
@@ -270,13 +274,15 @@ void CTopBarLogic::RunLibrarySearch() {
         for (const Row& row : rows) {
             widest = std::max(widest, row.width);
         }
+        std::vector<std::pair<std::string, int>> entries;
+        entries.reserve(rows.size());
         for (const Row& row : rows) {
             // Blanks line the first designations up in a column.
             const int blanks = std::min(kMaxPadBlanks, (widest - row.width + 3) / blank + 2);
-            m_controls.AddEntry(IDC_TOPBAR_SEARCH,
-                                row.second + std::string(static_cast<std::size_t>(blanks), ' ') + row.first,
-                                static_cast<int>(row.id));
+            entries.emplace_back(row.second + std::string(static_cast<std::size_t>(blanks), ' ') + row.first,
+                                 static_cast<int>(row.id));
         }
+        m_controls.AddEntries(IDC_TOPBAR_SEARCH, entries);
     }
     m_controls.ShowDropDown(IDC_TOPBAR_SEARCH, true);
     m_controls.SetText(IDC_TOPBAR_SEARCH, text);

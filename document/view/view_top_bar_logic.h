@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CZephraDoc;
@@ -36,6 +37,12 @@ public:
     virtual void Enable(int id, bool enable) = 0;
     virtual void ClearList(int id) = 0;
     virtual void AddEntry(int id, const std::string& text, int data) = 0;
+    // Adds many entries; a list may take them in one step.
+    virtual void AddEntries(int id, const std::vector<std::pair<std::string, int>>& entries) {
+        for (const auto& [text, data] : entries) {
+            AddEntry(id, text, data);
+        }
+    }
     virtual int EntryCount(int id) = 0;
     // Selects the entry at index (-1 none).
     virtual void Select(int id, int index) = 0;
@@ -75,7 +82,11 @@ public:
     // attributes hold the text.
     using LibrarySearch = std::function<std::vector<SSearchHit>(bool helicopters, const std::string& text)>;
 
+    // Answers the document's updateTopBar hook (after every page build) while it lives.
     CTopBarLogic(CZephraDoc& doc, ITopBarControls& controls, ISearchTimer& timer);
+    ~CTopBarLogic();
+    CTopBarLogic(const CTopBarLogic&) = delete;
+    CTopBarLogic& operator=(const CTopBarLogic&) = delete;
 
     void SetLibrarySearch(LibrarySearch search) { m_search = std::move(search); }
     void SetHistoryOpener(std::function<void()> open) { m_openHistory = std::move(open); }

@@ -35,11 +35,18 @@ CZephraView::CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts,
     m_resizeTimer.setSingleShot(true);
     m_resizeTimer.setInterval(kResizeZoomDelayMs);
     connect(&m_resizeTimer, &QTimer::timeout, this, [this] { ApplyZoomToSize(width(), height()); });
+    // The document builds into m_hVpeDoc, which RebuildDocument has pointed at the fresh pages.
+    m_pageBuilder = [this](printengine::PrintDocument& /*pages*/) { m_doc.BuildPages(SPageMargins{}); };
+    m_doc.Hooks().showPage = [this](int pageNumber) { ShowPage(pageNumber); };
     m_doc.AddObserver(this);
 }
 
 CZephraView::~CZephraView() {
     m_doc.RemoveObserver(this);
+    m_doc.Hooks().showPage = nullptr;
+    if (m_doc.m_hVpeDoc == m_pages.get()) {
+        m_doc.m_hVpeDoc = nullptr;
+    }
     m_preview->SetDocument(nullptr);
 }
 
@@ -52,9 +59,6 @@ void CZephraView::OnDocumentUpdate(int hint) {
             ApplyZoom(false);
             break;
         case HINT_PAGE_CHANGED:
-            ShowCurrentPage();
-            ApplyZoom(true);
-            break;
         case HINT_ZOOM_CHANGED:
             ApplyZoom(true);
             break;
@@ -84,25 +88,27 @@ void CZephraView::RebuildDocument() {
     const double keptZoom = m_pages ? m_preview->Zoom() : 1.0;
     m_preview->SetDocument(nullptr);
     m_pages = std::make_unique<printengine::PrintDocument>(m_fonts);
+    m_doc.m_hVpeDoc = m_pages.get();
+    // The document names the page to show while it builds (GoToPage); the preview takes the pages,
+    // and that page, once they are complete.
+    m_pageToShow = 1;
+    m_building = true;
     if (m_pageBuilder) {
         m_pageBuilder(*m_pages);
     }
+    m_building = false;
     m_preview->SetDocument(m_pages.get());
-    ShowCurrentPage();
+    m_preview->ShowPage(m_pageToShow);
     m_preview->SetZoom(keptZoom);
     SetPreviewVisible(m_doc.HasSelection());
     setUpdatesEnabled(wasEnabled);
 }
 
-void CZephraView::ShowCurrentPage() {
-    if (!m_pages) {
-        return;
+void CZephraView::ShowPage(int pageNumber) {
+    m_pageToShow = pageNumber;
+    if (!m_building && m_pages) {
+        m_preview->ShowPage(pageNumber);
     }
-    const auto& built = m_doc.m_builtPages;
-    const auto it = std::find_if(built.begin(), built.end(),
-                                 [this](const SBuiltPage& page) { return page.id == m_doc.m_nCurrentPage; });
-    const int number = it == built.end() ? 1 : static_cast<int>(it - built.begin()) + 1;
-    m_preview->ShowPage(number);
 }
 
 void CZephraView::SetPreviewVisible(bool visible) {

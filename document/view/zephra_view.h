@@ -3,8 +3,9 @@
 // when the document announces a change, keeps the zoom fitted to the pane, turns clicks on compared
 // airplanes into hints and, on the File tab, hides the preview and draws page thumbnails instead.
 //
-// The pages themselves come from the page builder the owner hands in (the document's page assembly);
-// the view only provides the fresh print-engine document to build into.
+// The pages come from the document's page assembly: the view opens a fresh print-engine document,
+// makes it the document's, and lets the document build its pages into it. Which page the preview
+// shows is the document's choice too (GoToPage reaches the view through the showPage hook).
 #pragma once
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/top_bar.h"
 #include "document/update_hint.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/page_preview.h"
@@ -31,15 +33,18 @@ public:
     // Fills a freshly opened print-engine document with the pages of the document's selection.
     using PageBuilder = std::function<void(printengine::PrintDocument& pages)>;
 
-    // The view observes the document while it lives; fonts and faces must outlive the view.
+    // The view observes the document while it lives and answers its showPage hook; fonts and faces
+    // must outlive the view.
     CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts, const printengine::QtFontFaces& faces,
                 QWidget* parent = nullptr);
     ~CZephraView() override;
 
+    // Replaces the document's page assembly (BuildPages with 10 mm margins) by another builder.
     void SetPageBuilder(PageBuilder builder) { m_pageBuilder = std::move(builder); }
     // Called after a Ctrl+wheel zoom so that the zoom list shows the new percent.
     void SetZoomComboRefresher(std::function<void()> refresh) { m_refreshZoomCombo = std::move(refresh); }
-    // Whether the top bar's search box holds the focus (then a mouse move keeps it there).
+    // Whether the top bar's search box holds the focus (then a mouse move keeps it there); the
+    // process-wide top bar is asked unless another query is set.
     void SetSearchFocusQuery(std::function<bool()> query) { m_searchFocused = std::move(query); }
 
     void OnDocumentUpdate(int hint) override;
@@ -77,7 +82,8 @@ private:
     void OnPageLayoutChanged(QRect pageBox);
     // True when the wheel event was a Ctrl zoom (then it is used up).
     bool HandleWheel(QWheelEvent* event);
-    void ShowCurrentPage();
+    // The document's showPage hook: page n (from 1) of the current pages.
+    void ShowPage(int pageNumber);
     void SetPreviewVisible(bool visible);
 
     CZephraDoc& m_doc;
@@ -87,11 +93,13 @@ private:
     std::unique_ptr<printengine::PrintDocument> m_pages;
     PageBuilder m_pageBuilder;
     std::function<void()> m_refreshZoomCombo;
-    std::function<bool()> m_searchFocused;
+    std::function<bool()> m_searchFocused = &CTopBar::IsSearchFocused;
     QRect m_rcPage;            // page box in preview pixels at the last layout
     double m_fitHeight = 0.0;  // zoom factor per client pixel for zoom to height
     double m_fitWidth = 0.0;   // zoom factor per client pixel for zoom to width
     std::vector<QImage> m_thumbnails;
     QSize m_thumbnailSize;
     QTimer m_resizeTimer;
+    bool m_building = false;  // the pages are being built; the preview does not show them yet
+    int m_pageToShow = 1;     // the page the document chose while it built
 };

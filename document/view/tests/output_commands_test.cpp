@@ -141,10 +141,11 @@ TEST_F(OutputTest, ProposalFollowsModeAndCancelWritesNothing) {
     EXPECT_EQ(m_pdfDialog.proposed, "Aircraft comparison.pdf");
 }
 
-TEST_F(OutputTest, PdfWrittenWithTitleAndOutlineThenOpened) {
+TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
-    BuildTestPages(*m_doc, *m_pages, 1);
-    m_pages->AddOutline("General");
+    m_doc->m_hVpeDoc = m_pages.get();
+    m_doc->BuildPages(SPageMargins{});
+    ASSERT_EQ(m_pages->PageCount(), 5);
     const std::string chosen = (m_folder.Path() / "A320").string();
     m_pdfDialog.answer = chosen;
     ASSERT_TRUE(m_output->CreatePdf());
@@ -160,10 +161,19 @@ TEST_F(OutputTest, PdfWrittenWithTitleAndOutlineThenOpened) {
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QRegularExpression("Author:\\s+Zephra 3"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Title:\\s+Zephra 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("Pages:\\s+5\\b"))) << text.toStdString();
+    // One outline entry per page, named as the page, in page order.
     QProcess outline;
     outline.start("pdftohtml", {"-xml", "-stdout", "-i", QString::fromStdString(path)});
     ASSERT_TRUE(outline.waitForFinished(20000));
-    EXPECT_TRUE(QString::fromUtf8(outline.readAllStandardOutput()).contains("General</item>"));
+    const QString xml = QString::fromUtf8(outline.readAllStandardOutput());
+    EXPECT_TRUE(
+        xml.contains("<outline>\n<item page=\"1\">General</item>\n<item page=\"2\">Doors</item>\n"
+                     "<item page=\"3\">Service points</item>\n"
+                     "<item page=\"4\">Service arrangement</item>\n"
+                     "<item page=\"5\">Jet blast impact length</item>\n</outline>"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(">Zephra 3 - General<")) << xml.toStdString();
 }
 
 TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
@@ -196,6 +206,15 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     ASSERT_TRUE(output->LoadPrinterSetup(pages));
     EXPECT_EQ(pages.PageWidth(), 2794);
     EXPECT_EQ(pages.PageHeight(), 2159);
+
+    // The next document's own page build starts from that setup.
+    printengine::PrintDocument built(Fonts());
+    ASSERT_TRUE(next.SelectObject(kA320, false));
+    next.m_hVpeDoc = &built;
+    next.BuildPages(SPageMargins{});
+    ASSERT_GT(built.PageCount(), 0);
+    EXPECT_EQ(built.PageWidth(), 2794);
+    EXPECT_EQ(built.PageHeight(), 2159);
 }
 
 // --- Commands -------------------------------------------------------------------------------------

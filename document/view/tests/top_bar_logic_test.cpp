@@ -2,10 +2,15 @@
 // delayed search and the status panes.
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
 #include <map>
 
+#include "app/top_bar.h"
+#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
+#include "document/view/top_bar_controls.h"
 #include "document/view/view_top_bar_logic.h"
+#include "document/view/zephra_view.h"
 
 namespace {
 
@@ -193,6 +198,52 @@ TEST_F(TopBarLogicTest, FileTabHidesTheControlsAndBackShowsThem) {
     EXPECT_EQ(m_doc->m_nZoomMode, 0);
 }
 
+TEST_F(TopBarLogicTest, PageBuildFillsTheListAndAChoiceGoesThroughTheDocument) {
+    std::vector<int> shown;
+    m_doc->Hooks().showPage = [&](int page) { shown.push_back(page); };
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    printengine::PrintDocument pages(Fonts());
+    m_doc->m_hVpeDoc = &pages;
+    m_doc->BuildPages(SPageMargins{});  // ends by refreshing the bar
+    EXPECT_EQ(
+        m_controls.Texts(IDC_TOPBAR_PAGE),
+        (std::vector<std::string>{"General", "Doors", "Service points", "Service arrangement", "Jet blast"}));
+    EXPECT_EQ(m_controls.SelectedData(IDC_TOPBAR_PAGE), PAGE_GENERAL);
+    EXPECT_EQ(shown, std::vector<int>{1});
+
+    // "Jet blast" is the fifth page built; "Service points" the third.
+    m_hints.hints.clear();
+    m_controls.Select(IDC_TOPBAR_PAGE, 4);
+    m_logic->OnPageComboSelect();
+    m_controls.Select(IDC_TOPBAR_PAGE, 2);
+    m_logic->OnPageComboSelect();
+    EXPECT_EQ(shown, (std::vector<int>{1, 5, 3}));
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_SERVICE_POINTS);
+    EXPECT_EQ(m_hints.hints, (std::vector<int>{HINT_PAGE_CHANGED, HINT_PAGE_CHANGED}));
+    m_doc->m_hVpeDoc = nullptr;
+}
+
+TEST_F(TopBarLogicTest, CtrlWheelOnTheViewShowsZoom105AndARebuildKeepsIt) {
+    TestApplication();
+    CZephraView view(*m_doc, Fonts(), Faces());
+    view.SetZoomComboRefresher([this] { m_logic->RefreshZoomCombo(); });
+    view.resize(700, 900);
+    view.show();
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));  // the real pages; the build refreshes the bar
+    view.Preview().SetZoom(1.0);
+    const QPointF at(50, 50);
+    QWheelEvent wheel(at, view.Preview().viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.Preview().viewport(), &wheel);
+    EXPECT_EQ(m_controls.Texts(IDC_TOPBAR_ZOOM),
+              (std::vector<std::string>{"Zoom 105%", "Zoom width", "Zoom height"}));
+    EXPECT_EQ(m_controls.SelectedData(IDC_TOPBAR_ZOOM), 2);
+
+    m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
+    EXPECT_DOUBLE_EQ(view.Preview().Zoom(), 1.05);
+    EXPECT_EQ(m_controls.Texts(IDC_TOPBAR_ZOOM).front(), "Zoom 105%");
+}
+
 TEST_F(TopBarLogicTest, StatusPanes) {
     m_doc->Settings().m_nRegulation = 2;
     EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: EASA");
@@ -262,6 +313,34 @@ TEST_F(TopBarLogicTest, SearchListsAndPicks) {
     m_logic->OnSearchSelect();
     EXPECT_NE(m_doc->m_nSearchPickId, 0u);
     EXPECT_TRUE(m_controls.c[IDC_TOPBAR_SEARCH].entries.empty());
+}
+
+TEST(TopBarControlsSearch, ResultsReachTheRealSearchBoxSortedAndKeepTheTypedText) {
+    TestApplication();
+    std::string error;
+    ASSERT_TRUE(OpenSampleLibrary(error)) << error;
+    auto hive = settings::Hive::CreateInMemory();
+    CZephraDoc doc(*hive);
+    CTopBar bar(nullptr);
+    CTopBarControls controls(bar);
+    FakeTimer timer;
+    CTopBarLogic logic(doc, controls, timer);
+    logic.SetLibrarySearch([](bool helicopters, const std::string&) {
+        return helicopters
+                   ? std::vector<SSearchHit>{}
+                   : std::vector<SSearchHit>{
+                         {1006, "A320", "A320-200"}, {1005, "A319", "a319-100"}, {1015, "A380", "A380-800"}};
+    });
+    bar.SearchBox()->setEditText("A3");
+    logic.RunLibrarySearch();
+    CTTComboBox& box = *bar.SearchBox();
+    ASSERT_EQ(box.count(), 3);
+    EXPECT_TRUE(box.itemText(0).startsWith("a319-100 "));
+    EXPECT_TRUE(box.itemText(1).startsWith("A320-200 "));
+    EXPECT_TRUE(box.itemText(2).startsWith("A380-800 "));
+    EXPECT_EQ(box.itemData(1).toInt(), 1006);
+    EXPECT_EQ(box.currentText(), "A3");
+    box.hidePopup();
 }
 
 }  // namespace

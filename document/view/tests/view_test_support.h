@@ -83,7 +83,8 @@ inline bool OpenSampleLibrary(std::string& error) {
 }
 
 // Writes `count` pages, each with its number as text and, on page 1, five header cells with click
-// ids 1 to 5 and one without; records them as built pages of the document (ids 1, 3, 4, 5, 2).
+// ids 1 to 5 and one without; records them as built pages of the document (ids 1, 3, 4, 5, 2) and,
+// as the page assembly does, ends by going to the current page.
 inline void BuildTestPages(CZephraDoc& doc, printengine::PrintDocument& pages, int count) {
     using printengine::Coord;
     static const int ids[] = {PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT,
@@ -108,6 +109,7 @@ inline void BuildTestPages(CZephraDoc& doc, printengine::PrintDocument& pages, i
         const int id = ids[(n - 1) % 5];
         doc.m_builtPages.push_back({id, "Page " + std::to_string(id)});
     }
+    doc.GoToPage(doc.m_nCurrentPage);
 }
 
 }  // namespace view_test

@@ -1,13 +1,19 @@
-// The view on the sample library with small test pages: what each hint does, the Ctrl+wheel zoom,
-// thumbnail placement, and clicks on compared airplanes.
+// The view on the sample library: with small test pages what each hint does, the Ctrl+wheel zoom,
+// thumbnail placement and clicks on compared airplanes; with the document's own pages of the sample
+// airplanes which page the preview shows after a rebuild and after a page command.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/top_bar.h"
+#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
+#include "document/view/view_commands.h"
 #include "document/view/zephra_view.h"
 
 namespace {
@@ -199,6 +205,124 @@ TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {
     click(0);
     EXPECT_TRUE(overview.hints.empty());
     m_doc->RemoveObserver(&overview);
+}
+
+TEST_F(ViewTest, MouseOverThePreviewLeavesTheTreeAndTakesTheFocusUnlessSearching) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    QWidget window;
+    CTopBar bar(nullptr, &window);
+    m_view->setParent(&window);
+    // Handed back before the window goes, whatever happens below.
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> giveBack(
+        m_view.get(), [](QWidget* view) { view->setParent(nullptr); });
+    m_view->move(0, 40);
+    window.resize(700, 950);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
+        // The middle of the first header cell of the test page.
+        const QRect box = m_view->Preview().PageBox();
+        const double perTenth = box.width() / 2100.0;
+        const QPoint at(box.left() + static_cast<int>(350 * perTenth),
+                        box.top() + static_cast<int>(450 * perTenth));
+        QMouseEvent event(type, at, m_view->Preview().viewport()->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_view->Preview().viewport(), &event);
+    };
+
+    bar.SearchBox()->lineEdit()->setFocus();
+    ASSERT_TRUE(CTopBar::IsSearchFocused());
+    m_doc->m_bMouseOverTree = true;
+    send(QEvent::MouseMove, Qt::NoButton);
+    EXPECT_FALSE(m_doc->m_bMouseOverTree);
+    EXPECT_TRUE(CTopBar::IsSearchFocused());  // typing goes on
+
+    bar.SearchBox()->lineEdit()->clearFocus();
+    send(QEvent::MouseMove, Qt::NoButton);
+    EXPECT_TRUE(m_view->hasFocus());
+
+    // Right clicks never reach the preview; left clicks do.
+    QSignalSpy clicked(&m_view->Preview(), &printengine::PagePreview::ObjectClicked);
+    send(QEvent::MouseButtonPress, Qt::RightButton);
+    EXPECT_EQ(clicked.count(), 0);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+// --- The document's own pages -----------------------------------------------------------------
+
+class RealPagesViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        std::string error;
+        ASSERT_TRUE(OpenSampleLibrary(error)) << error;
+        m_doc = std::make_unique<CZephraDoc>(*m_hive);
+        m_view = std::make_unique<CZephraView>(*m_doc, Fonts(), Faces());
+        m_view->resize(700, 900);
+        m_view->show();
+    }
+    void TearDown() override {
+        m_view.reset();
+        m_doc.reset();
+    }
+    std::vector<int> BuiltIds() const {
+        std::vector<int> ids;
+        for (const SBuiltPage& page : m_doc->m_builtPages) {
+            ids.push_back(page.id);
+        }
+        return ids;
+    }
+
+    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<CZephraDoc> m_doc;
+    std::unique_ptr<CZephraView> m_view;
+};
+
+TEST_F(RealPagesViewTest, PreviewShowsThePageTheDocumentGoesTo) {
+    CDocumentCommands commands(*m_doc, nullptr);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    ASSERT_NE(m_view->Pages(), nullptr);
+    EXPECT_EQ(m_doc->m_hVpeDoc, m_view->Pages());
+    EXPECT_EQ(BuiltIds(), (std::vector<int>{PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS,
+                                            PAGE_SERVICE_ARRANGEMENT, PAGE_JET_BLAST}));
+    EXPECT_EQ(m_view->Pages()->PageCount(), 5);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 1);
+
+    // Page commands go to the page by id; the preview shows its page number.
+    commands.Execute(ID_PAGE_JET_BLAST);
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_JET_BLAST);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 5);
+    if (const char* dir = std::getenv("ZEPHRA_PNG_OUT")) {
+        m_view->grab().save(
+            QString::fromStdString((std::filesystem::path(dir) / "view_a320_jet_blast.png").string()));
+    }
+    commands.Execute(ID_PAGE_DOORS);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 2);
+
+    // A rebuild for another airplane with the page keeps it; one without it falls back to General.
+    commands.Execute(ID_PAGE_JET_BLAST);
+    ASSERT_TRUE(m_doc->SelectObject(kA380, false));
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_JET_BLAST);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 5);
+    ASSERT_TRUE(m_doc->SelectObject(kAtr72, false));
+    EXPECT_EQ(m_doc->m_nCurrentPage, PAGE_GENERAL);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 1);
+    EXPECT_FALSE(m_doc->IsPageBuilt(PAGE_JET_BLAST));
+    EXPECT_FALSE(commands.GetState(ID_PAGE_JET_BLAST).enabled);
+    EXPECT_TRUE(commands.GetState(ID_PAGE_GENERAL).checked);
+
+    // A page that is not built becomes current but the preview keeps its page.
+    commands.Execute(ID_PAGE_JET_BLAST);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 1);
+}
+
+TEST_F(RealPagesViewTest, HelicopterHasOneGeneralPage) {
+    ASSERT_TRUE(m_doc->SelectObject(kH135, false));
+    EXPECT_EQ(BuiltIds(), std::vector<int>{PAGE_HELICOPTER});
+    EXPECT_EQ(m_view->Pages()->PageCount(), 1);
+    EXPECT_EQ(m_view->Preview().CurrentPage(), 1);
+    EXPECT_TRUE(m_view->Preview().isVisible());
 }
 
 }  // namespace
