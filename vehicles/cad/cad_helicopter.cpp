@@ -125,24 +125,27 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
             return false;
         }
     }
-    CBlockDescriptor areaOutlines;
-    CBlockDescriptor areaFills;
-    CBlockDescriptor areaLabels;
-    for (const auto& [type, block] : {std::pair<int, CBlockDescriptor*>{eHeliAreaOutlines, &areaOutlines},
-                                      std::pair<int, CBlockDescriptor*>{eHeliAreaFills, &areaFills},
-                                      std::pair<int, CBlockDescriptor*>{eHeliAreaLabels, &areaLabels}}) {
-        if (!DrawGroundAreas(type, *block)) {
-            return false;
+    // Nothing fails from here on, so the ground areas are drawn straight into the target and the
+    // body layers are moved in between them, into room reserved once.
+    const SHeliAreaInput input = SHeliAreaInput::FromData(Data());
+    const CSODefAttrHelicopter& attr = Attr();
+    target.Reserve(target.GetCount() + outline.GetCount() + details.GetCount() + fill.GetCount() +
+                   wheels.GetCount() + extra.GetCount() + CountHeliAreaEntities(attr));
+    // The FAA areas stand in only where no ICAO area drew anything of this pass.
+    const auto drawAreas = [&](int pass) {
+        const std::size_t before = target.GetCount();
+        DrawIcaoGroundAreas(input, attr, pass, target);
+        if (target.GetCount() == before) {
+            ::DrawFaaGroundAreas(input, attr, pass, target);
         }
-        // The FAA areas stand in only where no ICAO area drew anything of this pass.
-        if (block->IsEmpty() && !DrawFaaGroundAreas(type, *block)) {
-            return false;
-        }
+    };
+    drawAreas(eHeliAreaFills);
+    for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra}) {
+        target.AppendMoved(std::move(*layer));
     }
-    for (CBlockDescriptor* layer :
-         {&areaFills, &fill, &wheels, &details, &extra, &areaLabels, &outline, &areaOutlines}) {
-        target.Append(*layer);
-    }
+    drawAreas(eHeliAreaLabels);
+    target.AppendMoved(std::move(outline));
+    drawAreas(eHeliAreaOutlines);
     target.Transform(Pose().body);
     return true;
 }
@@ -225,16 +228,22 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
     if (!IsWheeled() || !Style(kWheelKey).HasFill()) {
         return true;
     }
-    const auto& steered = Data().m_wheelSets.sets[0];
-    CBlockDescriptor group;
-    DrawWheelGroup(0, group);
-    CMatrix3D place = Translation(steered.x, steered.y);
+    if (!block.IsEmpty()) {
+        // What the block held keeps its own layer texts.
+        CBlockDescriptor own;
+        DrawPlanWheels(own);
+        block.AppendMoved(std::move(own));
+        return true;
+    }
+    const auto& sets = Data().m_wheelSets.sets;
+    block.Reserve(CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
+    // Both groups are drawn in place, the steered one first and then placed; drawing the main group
+    // relabels the steered one with the same layer text.
+    DrawWheelGroup(0, block);
+    CMatrix3D place = Translation(sets[0].x, sets[0].y);
     place.RotateZ(Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ());
-    group.Transform(place);
-    block.Append(group);
-    group = CBlockDescriptor();
-    DrawWheelGroup(1, group);
-    block.Append(group);
+    block.Transform(place);
+    DrawWheelGroup(1, block);
     return true;
 }
 
@@ -317,9 +326,10 @@ bool CSODefCadHelicopter::GetLayerDrawings(std::vector<std::shared_ptr<CBlockDes
     if (wheeled) {
         DrawWheelGroup(1, wheels);
     }
-    auto body = std::make_shared<CBlockDescriptor>();
+    auto body = std::make_shared<CBlockDescriptor>(fill.GetCount() + wheels.GetCount() + details.GetCount() +
+                                                   extra.GetCount() + outline.GetCount());
     for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra, &outline}) {
-        body->Append(*layer);
+        body->AppendMoved(std::move(*layer));
     }
     drawings.push_back(body);
     if (wheeled) {

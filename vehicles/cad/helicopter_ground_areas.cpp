@@ -55,14 +55,17 @@ void DrawArea(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int
         case eHeliAreaOutlines: {
             const SSODefDisplayAttr& outline = FindAreaOutline(attr, id);
             if (outline.style.HasFill()) {
-                block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text) =
-                    MakeHeliAreaPath(shape);
+                BuildHeliAreaPath(
+                    shape, block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text));
             }
             break;
         }
         case eHeliAreaFills:
             if (item->styleA.HasFill()) {
-                block.AddPolygonArea(item->styleA, layer, -1).SetOuter(MakeHeliAreaPath(shape));
+                // The path is built in place; it already ends where it starts, so it is closed.
+                CCadPolyLine& outer = block.AddPolygonArea(item->styleA, layer, -1).GetOuter();
+                BuildHeliAreaPath(shape, outer);
+                outer.Close();
             }
             break;
         case eHeliAreaLabels:
@@ -150,14 +153,13 @@ bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) 
     }
 }
 
-CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
-    CCadPolyLine path;
+void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
     if (shape.circle) {
         const double r = shape.halfWidth;
         path.ResetToTranslation(shape.centreX - r, 0.0);
         path.ArcTo(r, -r, 2.0 * r, 0.0);
         path.ArcTo(r, r, 0.0, 0.0);
-        return path;
+        return;
     }
     const double a = 2.0 * shape.halfLength;
     const double b = 2.0 * shape.halfWidth;
@@ -166,6 +168,11 @@ CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
     path.LineTo(a, b);
     path.LineTo(0.0, b);
     path.LineTo(0.0, 0.0);
+}
+
+CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
+    CCadPolyLine path;
+    BuildHeliAreaPath(shape, path);
     return path;
 }
 
@@ -215,6 +222,16 @@ const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id) {
 const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id) {
     const SSODefHeliAreaItem* item = FindItem(attr, id);
     return item != nullptr ? item->styleB : GetDefaultItemStyle();
+}
+
+std::size_t CountHeliAreaEntities(const CSODefAttrHelicopter& attr) {
+    std::size_t count = 0;
+    for (const SSODefHeliAreaItem& item : attr.m_areas) {
+        if (item.state == 2) {
+            count += 4;  // outline, fill and two labels
+        }
+    }
+    return count;
 }
 
 bool DrawIcaoGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,

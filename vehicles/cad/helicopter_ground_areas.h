@@ -4,6 +4,7 @@
 // area is drawn in the helicopter's body frame; the caller places the block.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "geometry/block_descriptor.h"
@@ -44,6 +45,8 @@ bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out);
 // The closed path of the shape, starting at its leftmost point on the centre line (circles) or at its
 // lower left corner (rectangles).
 CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape);
+// The same path written into an empty path at the identity placement.
+void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path);
 // "SA-IMC", "TLOF", ...; empty for an unknown id.
 std::string GetHeliAreaName(int id);
 
@@ -52,6 +55,9 @@ const SSODefDisplayAttr& FindAreaOutline(const CSODefAttrHelicopter& attr, int i
 const std::string& FindAreaLayer(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id);
+
+// At least as many entities as the three passes add for the items in state 2 (room to reserve).
+std::size_t CountHeliAreaEntities(const CSODefAttrHelicopter& attr);
 
 // One pass over the ICAO areas (2 to 7) or the FAA areas (21 to 25) in ascending id order: the
 // outlines, the filled areas or the labels of every area in state 2 whose style for the pass is set.
