@@ -36,6 +36,21 @@ CMatrix3D Translation(double x, double y) {
     return m;
 }
 
+// Applies the change to the entities of the block from index `first` on.
+template <typename Change>
+void ChangeFrom(CBlockDescriptor& block, std::size_t first, const Change& change) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        change(block.GetEntity(static_cast<int>(i)));
+    }
+}
+
+// Appends copies of the drawing's entities, as Append does, without walking the drawing's cursor.
+void AppendCopies(CBlockDescriptor& block, const CBlockDescriptor& drawing) {
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        block.AddEntity(entity);
+    }
+}
+
 // The stored polylines as one closed filled area; false when they hold no segment.
 bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadStyle& fill) {
     if (path.GetSegmentCount() == 0) {
@@ -114,38 +129,48 @@ bool CSODefCadHelicopter::DrawAllLayers(CBlockDescriptor& target, bool expand) c
 }
 
 bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const {
-    CBlockDescriptor outline;
-    CBlockDescriptor details;
-    CBlockDescriptor fill;
+    const bool ready = Attr().m_showState == kReadyState;
+    // Drawing the wheels relabels every entity of their block, so they get a block of their own.
     CBlockDescriptor wheels;
-    CBlockDescriptor extra;
-    if (Attr().m_showState == kReadyState) {
-        if (!DrawPlanOutline(outline, expand) || !DrawPlanDetails(details, expand) || !DrawPlanFill(fill) ||
-            !DrawPlanWheels(wheels) || !DrawPlanExtraLayers(extra)) {
-            return false;
-        }
+    if (ready) {
+        DrawPlanWheels(wheels);
     }
-    // Nothing fails from here on, so the ground areas are drawn straight into the target and the
-    // body layers are moved in between them, into room reserved once.
-    const SHeliAreaInput input = SHeliAreaInput::FromData(Data());
+    // Every other layer is drawn straight into the plan, in its order, into room reserved once.
+    // Nothing reaches the target unless every layer drew.
+    const CSODefDataHelicopter& data = Data();
     const CSODefAttrHelicopter& attr = Attr();
-    target.Reserve(target.GetCount() + outline.GetCount() + details.GetCount() + fill.GetCount() +
-                   wheels.GetCount() + extra.GetCount() + CountHeliAreaEntities(attr));
+    std::size_t room = CountHeliAreaEntities(attr);
+    if (ready) {
+        room += 2 + wheels.GetCount() + data.GetDrawing(kPlanElement, kDetailView).GetCount() +
+                data.GetDrawing(kPlanElement, kExtraView).GetCount() +
+                data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
+    }
+    CBlockDescriptor plan(room);
+    const SHeliAreaInput input = SHeliAreaInput::FromData(data);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
     const auto drawAreas = [&](int pass) {
-        const std::size_t before = target.GetCount();
-        DrawIcaoGroundAreas(input, attr, pass, target);
-        if (target.GetCount() == before) {
-            ::DrawFaaGroundAreas(input, attr, pass, target);
+        const std::size_t before = plan.GetCount();
+        DrawIcaoGroundAreas(input, attr, pass, plan);
+        if (plan.GetCount() == before) {
+            ::DrawFaaGroundAreas(input, attr, pass, plan);
         }
     };
     drawAreas(eHeliAreaFills);
-    for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra}) {
-        target.AppendMoved(std::move(*layer));
+    if (ready) {
+        if (!DrawPlanFillFrom(plan, plan.GetCount())) {
+            return false;
+        }
+        plan.AppendMoved(std::move(wheels));
+        if (!AppendPlanDetails(plan, expand) || !AppendPlanExtraLayers(plan)) {
+            return false;
+        }
     }
     drawAreas(eHeliAreaLabels);
-    target.AppendMoved(std::move(outline));
+    if (ready && !DrawPlanOutlineFrom(plan, expand, plan.GetCount())) {
+        return false;
+    }
     drawAreas(eHeliAreaOutlines);
+    target.AppendMoved(std::move(plan));
     target.Transform(Pose().body);
     return true;
 }
@@ -168,6 +193,10 @@ bool CSODefCadHelicopter::DrawFaaGroundAreas(int type, CBlockDescriptor& block) 
 // --- Plan layers ------------------------------------------------------------------------------
 
 bool CSODefCadHelicopter::DrawPlanOutline(CBlockDescriptor& block, bool expand) const {
+    return DrawPlanOutlineFrom(block, expand, 0);
+}
+
+bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expand, std::size_t first) const {
     if (expand) {
         const CCadPolyLine& stored = Data().GetDrawingPolylines(kPlanElement, kOutlineView);
         if (stored.GetSegmentCount() == 0) {
@@ -178,10 +207,13 @@ bool CSODefCadHelicopter::DrawPlanOutline(CBlockDescriptor& block, bool expand) 
         AddInsert(block, kPlanElement, kOutlineView);
     }
     const SSODefDisplayAttr& display = Attr().m_display;
-    block.SetLayerText(Attr().m_labelText);
-    block.SetPenStyle(display.style);
-    block.SetSecondText(display.text);
-    block.SetEntityCode(display.code);
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) {
+        entity.SetLayerText(layer);
+        entity.SetPenStyle(display.style);
+        entity.SetSecondText(display.text);
+        entity.GetGeometry().code = display.code;
+    });
     return true;
 }
 
@@ -204,7 +236,34 @@ bool CSODefCadHelicopter::DrawPlanDetails(CBlockDescriptor& block, bool expand) 
     return true;
 }
 
+bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand) const {
+    const SCadStyle pen = Style(kDetailKey);
+    if (!pen.HasFill()) {
+        return true;
+    }
+    const std::size_t first = block.GetCount();
+    if (expand) {
+        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kDetailView);
+        if (stored.IsEmpty()) {
+            return false;
+        }
+        AppendCopies(block, stored);
+    } else {
+        AddInsert(block, kPlanElement, kDetailView);
+    }
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) {
+        entity.SetLayerText(layer);
+        entity.SetPenStyle(pen);
+    });
+    return true;
+}
+
 bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
+    return DrawPlanFillFrom(block, 0);
+}
+
+bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t first) const {
     const SCadStyle fill = Style(kFillKey);
     if (!fill.HasFill()) {
         return true;
@@ -212,7 +271,8 @@ bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
     if (!AddFillArea(block, Data().GetDrawingPolylines(kPlanElement, kFillView), fill)) {
         return false;
     }
-    block.SetLayerText(Attr().m_labelText);
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
     return true;
 }
 
@@ -266,6 +326,28 @@ bool CSODefCadHelicopter::DrawPlanExtraLayers(CBlockDescriptor& block) const {
         }
     }
     block.SetLayerText(Attr().m_labelText);
+    return true;
+}
+
+bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
+    const std::size_t first = block.GetCount();
+    const SCadStyle firstPen = Style(kExtraKey);
+    if (firstPen.HasFill()) {
+        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kExtraView);
+        if (stored.IsEmpty()) {
+            return false;
+        }
+        AppendCopies(block, stored);
+        ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetPenStyle(firstPen); });
+    }
+    const SCadStyle secondPen = Style(kSecondExtraKey);
+    if (secondPen.HasFill()) {
+        const std::size_t second = block.GetCount();
+        AppendCopies(block, Data().GetDrawing(kPlanElement, kSecondExtraView));
+        ChangeFrom(block, second, [&](CCadEntity& entity) { entity.SetPenStyle(secondPen); });
+    }
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
     return true;
 }
 

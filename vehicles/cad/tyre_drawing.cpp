@@ -114,6 +114,24 @@ void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle&
     const double c = width - 2.0 * r;
     out = CCadPolyLine();
     out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - width / 2.0);
+    if (r > 0.0 && c >= 0.0) {
+        // Each corner is a quarter circle about a known centre, so its mid point is that centre
+        // moved by r / sqrt(2) along both axes; no general arc needs to be solved.
+        const double k = r * std::numbers::sqrt2 / 2.0;
+        out.LineTo(b, 0.0);
+        out.ArcTo(b + k, r - k, b + r, r);
+        if (c > 0.0) {
+            out.LineTo(b + r, r + c);
+        }
+        out.ArcTo(b + k, r + c + k, b, width);
+        out.LineTo(0.0, width);
+        out.ArcTo(-k, r + c + k, -r, r + c);
+        if (c > 0.0) {
+            out.LineTo(-r, r);
+        }
+        out.ArcTo(-k, r - k, 0.0, 0.0);
+        return;
+    }
     out.LineTo(b, 0.0);
     out.ArcToRadiusPoint(CQMAngle(0.0), r, CQM2DPoint(b + r, r));
     if (c > 0.0) {
