@@ -130,29 +130,29 @@ bool CSODefCadHelicopter::DrawAllLayers(CBlockDescriptor& target, bool expand) c
 
 bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const {
     const bool ready = Attr().m_showState == kReadyState;
-    // Drawing the wheels relabels every entity of their block, so they get a block of their own.
-    CBlockDescriptor wheels;
-    if (ready) {
-        DrawPlanWheels(wheels);
-    }
-    // Every other layer is drawn straight into the plan, in its order, into room reserved once.
-    // Nothing reaches the target unless every layer drew.
+    // Every layer is drawn straight into the plan, in its order, into room reserved once. Nothing
+    // reaches the target unless every layer drew.
     const CSODefDataHelicopter& data = Data();
-    const CSODefAttrHelicopter& attr = Attr();
-    std::size_t room = CountHeliAreaEntities(attr);
+    const SHeliAreaInput input = SHeliAreaInput::FromData(data);
+    const SHeliAreaSet icao = CollectIcaoAreas(input, Attr());
+    const SHeliAreaSet faa = CollectFaaAreas(input, Attr());
+    std::size_t room = 4 * (icao.count + faa.count);  // at most an outline, a fill and two labels each
     if (ready) {
-        room += 2 + wheels.GetCount() + data.GetDrawing(kPlanElement, kDetailView).GetCount() +
+        if (IsWheeled()) {
+            room += CountTyresPlanEntities(data.m_wheelSets.sets[0]) +
+                    CountTyresPlanEntities(data.m_wheelSets.sets[1]);
+        }
+        room += 2 + data.GetDrawing(kPlanElement, kDetailView).GetCount() +
                 data.GetDrawing(kPlanElement, kExtraView).GetCount() +
                 data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
     }
     CBlockDescriptor plan(room);
-    const SHeliAreaInput input = SHeliAreaInput::FromData(data);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
     const auto drawAreas = [&](int pass) {
         const std::size_t before = plan.GetCount();
-        DrawIcaoGroundAreas(input, attr, pass, plan);
+        DrawHeliAreaPass(icao, pass, plan);
         if (plan.GetCount() == before) {
-            ::DrawFaaGroundAreas(input, attr, pass, plan);
+            DrawHeliAreaPass(faa, pass, plan);
         }
     };
     drawAreas(eHeliAreaFills);
@@ -160,7 +160,7 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
         if (!DrawPlanFillFrom(plan, plan.GetCount())) {
             return false;
         }
-        plan.AppendMoved(std::move(wheels));
+        DrawPlanWheels(plan);
         if (!AppendPlanDetails(plan, expand) || !AppendPlanExtraLayers(plan)) {
             return false;
         }
@@ -276,11 +276,12 @@ bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t 
     return true;
 }
 
-void CSODefCadHelicopter::DrawWheelGroup(std::size_t group, CBlockDescriptor& block) const {
+void CSODefCadHelicopter::DrawWheelGroup(std::size_t group, CBlockDescriptor& block,
+                                         std::size_t labelFrom) const {
     const auto& sets = Data().m_wheelSets.sets;
     if (group < sets.size()) {
         DrawTyresPlan(sets[group], block, Style(kWheelKey), Attr().m_display.style, Style(kFillKey).HasFill(),
-                      Attr().m_labelText);
+                      Attr().m_labelText, labelFrom);
     }
 }
 
@@ -288,22 +289,16 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
     if (!IsWheeled() || !Style(kWheelKey).HasFill()) {
         return true;
     }
-    if (!block.IsEmpty()) {
-        // What the block held keeps its own layer texts.
-        CBlockDescriptor own;
-        DrawPlanWheels(own);
-        block.AppendMoved(std::move(own));
-        return true;
-    }
+    // Both groups are drawn in place behind what the block holds, which keeps its own layer texts;
+    // the steered group is then placed by its position and turn.
     const auto& sets = Data().m_wheelSets.sets;
-    block.Reserve(CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
-    // Both groups are drawn in place, the steered one first and then placed; drawing the main group
-    // relabels the steered one with the same layer text.
-    DrawWheelGroup(0, block);
+    const std::size_t first = block.GetCount();
+    block.Reserve(first + CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
+    DrawWheelGroup(0, block, first);
     CMatrix3D place = Translation(sets[0].x, sets[0].y);
     place.RotateZ(Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ());
-    block.Transform(place);
-    DrawWheelGroup(1, block);
+    block.TransformFrom(place, first);
+    DrawWheelGroup(1, block, first);
     return true;
 }
 

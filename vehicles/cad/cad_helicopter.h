@@ -83,8 +83,9 @@ private:
     SCadStyle Style(int key) const;
     bool IsWheeled() const;
     void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
-    // The group's tyres in its own frame with the plan's wheel styles.
-    void DrawWheelGroup(std::size_t group, CBlockDescriptor& block) const;
+    // The group's tyres in its own frame with the plan's wheel styles; the layer text goes on the
+    // block's entities from `labelFrom` on.
+    void DrawWheelGroup(std::size_t group, CBlockDescriptor& block, std::size_t labelFrom = 0) const;
     bool DrawPlan(CBlockDescriptor& target, bool expand) const;
     // The plan layers drawn into a block that holds other layers before them: the layer's texts and
     // styles go on the entities from `first` on (DrawPlanOutline and DrawPlanFill: from 0), or on

@@ -4,6 +4,7 @@
 // area is drawn in the helicopter's body frame; the caller places the block.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -56,8 +57,22 @@ const std::string& FindAreaLayer(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id);
 
-// At least as many entities as the three passes add for the items in state 2 (room to reserve).
-std::size_t CountHeliAreaEntities(const CSODefAttrHelicopter& attr);
+// An area to draw: the first item with its id, in state 2, and the area's shape.
+struct SHeliAreaToDraw {
+    int id = 0;
+    const SSODefHeliAreaItem* item = nullptr;
+    SHeliAreaShape shape;
+};
+
+// The areas of one set to draw, in ascending id order, sized once for all three passes.
+struct SHeliAreaSet {
+    std::array<SHeliAreaToDraw, 6> areas{};
+    std::size_t count = 0;
+};
+SHeliAreaSet CollectIcaoAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
+SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
+// One pass (outlines, fills or labels) over the set's areas whose style for the pass is set.
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block);
 
 // One pass over the ICAO areas (2 to 7) or the FAA areas (21 to 25) in ascending id order: the
 // outlines, the filled areas or the labels of every area in state 2 whose style for the pass is set.

@@ -113,6 +113,7 @@ void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle&
     const double b = rectangle.length - 2.0 * r;
     const double c = width - 2.0 * r;
     out = CCadPolyLine();
+    out.Reserve(8);
     out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - width / 2.0);
     if (r > 0.0 && c >= 0.0) {
         // Each corner is a quarter circle about a known centre, so its mid point is that centre
@@ -155,7 +156,8 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 }
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
-                   const SCadStyle& solidStyle, bool filled, const std::string& layer) {
+                   const SCadStyle& solidStyle, bool filled, const std::string& layer,
+                   std::size_t labelFrom) {
     out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
     // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
     const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
@@ -196,7 +198,9 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
             appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
         }
     }
-    out.SetLayerText(layer);
+    for (std::size_t i = labelFrom; i < out.GetCount(); ++i) {
+        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    }
     return true;
 }
 
