@@ -178,7 +178,7 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         if (filled) {
             CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
             path.Close();
-            area.SetOuter(path);
+            area.GetOuter() = std::move(path);  // closed already, as SetOuter would leave it
         } else {
             out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
