@@ -138,13 +138,22 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     const SHeliAreaSet faa = CollectFaaAreas(input, Attr());
     std::size_t room = 4 * (icao.count + faa.count);  // at most an outline, a fill and two labels each
     if (ready) {
+        // Only the stored drawings the layers draw are asked for: the data object builds each on
+        // first request.
+        room += 3;  // the outline, the fill and a detail insert
         if (IsWheeled()) {
             room += CountTyresPlanEntities(data.m_wheelSets.sets[0]) +
                     CountTyresPlanEntities(data.m_wheelSets.sets[1]);
         }
-        room += 2 + data.GetDrawing(kPlanElement, kDetailView).GetCount() +
-                data.GetDrawing(kPlanElement, kExtraView).GetCount() +
-                data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
+        if (expand && Style(kDetailKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kDetailView).GetCount();
+        }
+        if (Style(kExtraKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kExtraView).GetCount();
+        }
+        if (Style(kSecondExtraKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
+        }
     }
     CBlockDescriptor plan(room);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
