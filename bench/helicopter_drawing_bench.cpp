@@ -55,6 +55,7 @@ void BM_AW139PlanWithAllAreas(benchmark::State& state) {
         CBlockDescriptor block;
         benchmark::DoNotOptimize(cad.DrawAllLayers(block, true));
         benchmark::DoNotOptimize(block.GetCount());
+        state.counters["entities"] = static_cast<double>(block.GetCount());
     }
 }
 BENCHMARK(BM_AW139PlanWithAllAreas);
@@ -71,6 +72,7 @@ void BM_AW139StoredBlocksCopied(benchmark::State& state) {
         block.AddPolygonArea(SCadStyle(), "", -1).SetOuter(aw139.data.GetDrawingPolylines(1, 100));
         block.Transform(body);
         benchmark::DoNotOptimize(block.GetCount());
+        state.counters["entities"] = static_cast<double>(block.GetCount());
     }
 }
 BENCHMARK(BM_AW139StoredBlocksCopied);

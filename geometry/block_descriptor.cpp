@@ -69,6 +69,15 @@ CCadEntity& CBlockDescriptor::AppendEntity(const CCadEntity& entity) {
     return m_entities.back();
 }
 
+CCadEntity& CBlockDescriptor::AppendEntity(const SCadGeometry& geometry, const SCadStyle& style,
+                                           const std::string& layer) {
+    CCadEntity& added = m_entities.emplace_back(geometry, style, layer);
+    if (m_flags != 0) {
+        added.SetFlags(m_flags);
+    }
+    return added;
+}
+
 std::size_t CBlockDescriptor::Append(CBlockDescriptor& other, const SCadStyle& style) {
     if (&other == this) {
         CBlockDescriptor copy(*this);

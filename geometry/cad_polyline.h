@@ -94,6 +94,8 @@ public:
     // then every straight end and every chord point after each arc's start.
     std::vector<CPoint2D> Flatten(double tolerance) const;
 
+    // Room for `count` segments in all, so that adding up to that many allocates nothing.
+    void Reserve(std::size_t count) { m_segments.reserve(count); }
     const std::vector<SCadSegment>& GetSegments() const { return m_segments; }
     std::size_t GetSegmentCount() const { return m_segments.size(); }
     const std::vector<bool>& GetFlagBits() const { return m_flagBits; }

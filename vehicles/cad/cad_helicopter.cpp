@@ -36,6 +36,21 @@ CMatrix3D Translation(double x, double y) {
     return m;
 }
 
+// Applies the change to the entities of the block from index `first` on.
+template <typename Change>
+void ChangeFrom(CBlockDescriptor& block, std::size_t first, const Change& change) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        change(block.GetEntity(static_cast<int>(i)));
+    }
+}
+
+// Appends copies of the drawing's entities, as Append does, without walking the drawing's cursor.
+void AppendCopies(CBlockDescriptor& block, const CBlockDescriptor& drawing) {
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        block.AddEntity(entity);
+    }
+}
+
 // The stored polylines as one closed filled area; false when they hold no segment.
 bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadStyle& fill) {
     if (path.GetSegmentCount() == 0) {
@@ -114,35 +129,57 @@ bool CSODefCadHelicopter::DrawAllLayers(CBlockDescriptor& target, bool expand) c
 }
 
 bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const {
-    CBlockDescriptor outline;
-    CBlockDescriptor details;
-    CBlockDescriptor fill;
-    CBlockDescriptor wheels;
-    CBlockDescriptor extra;
-    if (Attr().m_showState == kReadyState) {
-        if (!DrawPlanOutline(outline, expand) || !DrawPlanDetails(details, expand) || !DrawPlanFill(fill) ||
-            !DrawPlanWheels(wheels) || !DrawPlanExtraLayers(extra)) {
+    const bool ready = Attr().m_showState == kReadyState;
+    // Every layer is drawn straight into the plan, in its order, into room reserved once. Nothing
+    // reaches the target unless every layer drew.
+    const CSODefDataHelicopter& data = Data();
+    const SHeliAreaInput input = SHeliAreaInput::FromData(data);
+    const SHeliAreaSet icao = CollectIcaoAreas(input, Attr());
+    const SHeliAreaSet faa = CollectFaaAreas(input, Attr());
+    std::size_t room = 4 * (icao.count + faa.count);  // at most an outline, a fill and two labels each
+    if (ready) {
+        // Only the stored drawings the layers draw are asked for: the data object builds each on
+        // first request.
+        room += 3;  // the outline, the fill and a detail insert
+        if (IsWheeled()) {
+            room += CountTyresPlanEntities(data.m_wheelSets.sets[0]) +
+                    CountTyresPlanEntities(data.m_wheelSets.sets[1]);
+        }
+        if (expand && Style(kDetailKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kDetailView).GetCount();
+        }
+        if (Style(kExtraKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kExtraView).GetCount();
+        }
+        if (Style(kSecondExtraKey).HasFill()) {
+            room += data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
+        }
+    }
+    CBlockDescriptor plan(room);
+    // The FAA areas stand in only where no ICAO area drew anything of this pass.
+    const auto drawAreas = [&](int pass) {
+        const std::size_t before = plan.GetCount();
+        DrawHeliAreaPass(icao, pass, plan);
+        if (plan.GetCount() == before) {
+            DrawHeliAreaPass(faa, pass, plan);
+        }
+    };
+    drawAreas(eHeliAreaFills);
+    if (ready) {
+        if (!DrawPlanFillFrom(plan, plan.GetCount())) {
+            return false;
+        }
+        DrawPlanWheels(plan);
+        if (!AppendPlanDetails(plan, expand) || !AppendPlanExtraLayers(plan)) {
             return false;
         }
     }
-    CBlockDescriptor areaOutlines;
-    CBlockDescriptor areaFills;
-    CBlockDescriptor areaLabels;
-    for (const auto& [type, block] : {std::pair<int, CBlockDescriptor*>{eHeliAreaOutlines, &areaOutlines},
-                                      std::pair<int, CBlockDescriptor*>{eHeliAreaFills, &areaFills},
-                                      std::pair<int, CBlockDescriptor*>{eHeliAreaLabels, &areaLabels}}) {
-        if (!DrawGroundAreas(type, *block)) {
-            return false;
-        }
-        // The FAA areas stand in only where no ICAO area drew anything of this pass.
-        if (block->IsEmpty() && !DrawFaaGroundAreas(type, *block)) {
-            return false;
-        }
+    drawAreas(eHeliAreaLabels);
+    if (ready && !DrawPlanOutlineFrom(plan, expand, plan.GetCount())) {
+        return false;
     }
-    for (CBlockDescriptor* layer :
-         {&areaFills, &fill, &wheels, &details, &extra, &areaLabels, &outline, &areaOutlines}) {
-        target.Append(*layer);
-    }
+    drawAreas(eHeliAreaOutlines);
+    target.AppendMoved(std::move(plan));
     target.Transform(Pose().body);
     return true;
 }
@@ -165,6 +202,10 @@ bool CSODefCadHelicopter::DrawFaaGroundAreas(int type, CBlockDescriptor& block) 
 // --- Plan layers ------------------------------------------------------------------------------
 
 bool CSODefCadHelicopter::DrawPlanOutline(CBlockDescriptor& block, bool expand) const {
+    return DrawPlanOutlineFrom(block, expand, 0);
+}
+
+bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expand, std::size_t first) const {
     if (expand) {
         const CCadPolyLine& stored = Data().GetDrawingPolylines(kPlanElement, kOutlineView);
         if (stored.GetSegmentCount() == 0) {
@@ -175,10 +216,13 @@ bool CSODefCadHelicopter::DrawPlanOutline(CBlockDescriptor& block, bool expand) 
         AddInsert(block, kPlanElement, kOutlineView);
     }
     const SSODefDisplayAttr& display = Attr().m_display;
-    block.SetLayerText(Attr().m_labelText);
-    block.SetPenStyle(display.style);
-    block.SetSecondText(display.text);
-    block.SetEntityCode(display.code);
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) {
+        entity.SetLayerText(layer);
+        entity.SetPenStyle(display.style);
+        entity.SetSecondText(display.text);
+        entity.GetGeometry().code = display.code;
+    });
     return true;
 }
 
@@ -201,7 +245,34 @@ bool CSODefCadHelicopter::DrawPlanDetails(CBlockDescriptor& block, bool expand) 
     return true;
 }
 
+bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand) const {
+    const SCadStyle pen = Style(kDetailKey);
+    if (!pen.HasFill()) {
+        return true;
+    }
+    const std::size_t first = block.GetCount();
+    if (expand) {
+        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kDetailView);
+        if (stored.IsEmpty()) {
+            return false;
+        }
+        AppendCopies(block, stored);
+    } else {
+        AddInsert(block, kPlanElement, kDetailView);
+    }
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) {
+        entity.SetLayerText(layer);
+        entity.SetPenStyle(pen);
+    });
+    return true;
+}
+
 bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
+    return DrawPlanFillFrom(block, 0);
+}
+
+bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t first) const {
     const SCadStyle fill = Style(kFillKey);
     if (!fill.HasFill()) {
         return true;
@@ -209,15 +280,17 @@ bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
     if (!AddFillArea(block, Data().GetDrawingPolylines(kPlanElement, kFillView), fill)) {
         return false;
     }
-    block.SetLayerText(Attr().m_labelText);
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
     return true;
 }
 
-void CSODefCadHelicopter::DrawWheelGroup(std::size_t group, CBlockDescriptor& block) const {
+void CSODefCadHelicopter::DrawWheelGroup(std::size_t group, CBlockDescriptor& block,
+                                         std::size_t labelFrom) const {
     const auto& sets = Data().m_wheelSets.sets;
     if (group < sets.size()) {
         DrawTyresPlan(sets[group], block, Style(kWheelKey), Attr().m_display.style, Style(kFillKey).HasFill(),
-                      Attr().m_labelText);
+                      Attr().m_labelText, labelFrom);
     }
 }
 
@@ -225,16 +298,16 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
     if (!IsWheeled() || !Style(kWheelKey).HasFill()) {
         return true;
     }
-    const auto& steered = Data().m_wheelSets.sets[0];
-    CBlockDescriptor group;
-    DrawWheelGroup(0, group);
-    CMatrix3D place = Translation(steered.x, steered.y);
+    // Both groups are drawn in place behind what the block holds, which keeps its own layer texts;
+    // the steered group is then placed by its position and turn.
+    const auto& sets = Data().m_wheelSets.sets;
+    const std::size_t first = block.GetCount();
+    block.Reserve(first + CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
+    DrawWheelGroup(0, block, first);
+    CMatrix3D place = Translation(sets[0].x, sets[0].y);
     place.RotateZ(Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ());
-    group.Transform(place);
-    block.Append(group);
-    group = CBlockDescriptor();
-    DrawWheelGroup(1, group);
-    block.Append(group);
+    block.TransformFrom(place, first);
+    DrawWheelGroup(1, block, first);
     return true;
 }
 
@@ -257,6 +330,28 @@ bool CSODefCadHelicopter::DrawPlanExtraLayers(CBlockDescriptor& block) const {
         }
     }
     block.SetLayerText(Attr().m_labelText);
+    return true;
+}
+
+bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
+    const std::size_t first = block.GetCount();
+    const SCadStyle firstPen = Style(kExtraKey);
+    if (firstPen.HasFill()) {
+        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kExtraView);
+        if (stored.IsEmpty()) {
+            return false;
+        }
+        AppendCopies(block, stored);
+        ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetPenStyle(firstPen); });
+    }
+    const SCadStyle secondPen = Style(kSecondExtraKey);
+    if (secondPen.HasFill()) {
+        const std::size_t second = block.GetCount();
+        AppendCopies(block, Data().GetDrawing(kPlanElement, kSecondExtraView));
+        ChangeFrom(block, second, [&](CCadEntity& entity) { entity.SetPenStyle(secondPen); });
+    }
+    const std::string& layer = Attr().m_labelText;
+    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
     return true;
 }
 
@@ -317,9 +412,10 @@ bool CSODefCadHelicopter::GetLayerDrawings(std::vector<std::shared_ptr<CBlockDes
     if (wheeled) {
         DrawWheelGroup(1, wheels);
     }
-    auto body = std::make_shared<CBlockDescriptor>();
+    auto body = std::make_shared<CBlockDescriptor>(fill.GetCount() + wheels.GetCount() + details.GetCount() +
+                                                   extra.GetCount() + outline.GetCount());
     for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra, &outline}) {
-        body->Append(*layer);
+        body->AppendMoved(std::move(*layer));
     }
     drawings.push_back(body);
     if (wheeled) {

@@ -7,6 +7,7 @@
 // object, which must outlive it and stays posed while it draws.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -82,9 +83,17 @@ private:
     SCadStyle Style(int key) const;
     bool IsWheeled() const;
     void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
-    // The group's tyres in its own frame with the plan's wheel styles.
-    void DrawWheelGroup(std::size_t group, CBlockDescriptor& block) const;
+    // The group's tyres in its own frame with the plan's wheel styles; the layer text goes on the
+    // block's entities from `labelFrom` on.
+    void DrawWheelGroup(std::size_t group, CBlockDescriptor& block, std::size_t labelFrom = 0) const;
     bool DrawPlan(CBlockDescriptor& target, bool expand) const;
+    // The plan layers drawn into a block that holds other layers before them: the layer's texts and
+    // styles go on the entities from `first` on (DrawPlanOutline and DrawPlanFill: from 0), or on
+    // the layer's own entities (the Append forms, which add to the block rather than replace it).
+    bool DrawPlanOutlineFrom(CBlockDescriptor& block, bool expand, std::size_t first) const;
+    bool DrawPlanFillFrom(CBlockDescriptor& block, std::size_t first) const;
+    bool AppendPlanDetails(CBlockDescriptor& block, bool expand) const;
+    bool AppendPlanExtraLayers(CBlockDescriptor& block) const;
     bool DrawElevationLayers(int element, CBlockDescriptor& target, bool expand) const;
     bool GetRotorShape(const CSODefSxeUserData& entry, SPartShape& out) const;
     bool GetWheelShape(double margin, SPartShape& out) const;

@@ -43,48 +43,63 @@ SHeliAreaShape Circle(double centreX, double radius) {
     return shape;
 }
 
-void DrawArea(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int id, int pass,
-              CBlockDescriptor& block) {
-    const SSODefHeliAreaItem* item = FindItem(attr, id);
-    SHeliAreaShape shape;
-    if (item == nullptr || item->state != 2 || !GetHeliAreaShape(input, id, shape)) {
-        return;
-    }
-    const std::string& layer = FindAreaLayer(attr, id);
+void DrawArea(const SHeliAreaToDraw& area, int pass, CBlockDescriptor& block) {
+    const SSODefHeliAreaItem& item = *area.item;
+    const SHeliAreaShape& shape = area.shape;
+    const std::string& layer = item.text;
     switch (pass) {
         case eHeliAreaOutlines: {
-            const SSODefDisplayAttr& outline = FindAreaOutline(attr, id);
+            const SSODefDisplayAttr& outline = item.label;
             if (outline.style.HasFill()) {
-                block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text) =
-                    MakeHeliAreaPath(shape);
+                BuildHeliAreaPath(
+                    shape, block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text));
             }
             break;
         }
         case eHeliAreaFills:
-            if (item->styleA.HasFill()) {
-                block.AddPolygonArea(item->styleA, layer, -1).SetOuter(MakeHeliAreaPath(shape));
+            if (item.styleA.HasFill()) {
+                // The path is built in place; it already ends where it starts, so it is closed.
+                CCadPolyLine& outer = block.AddPolygonArea(item.styleA, layer, -1).GetOuter();
+                BuildHeliAreaPath(shape, outer);
+                outer.Close();
             }
             break;
         case eHeliAreaLabels:
-            if (item->styleB.HasFill()) {
+            if (item.styleB.HasFill()) {
                 const double e = shape.halfWidth;
                 const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
                 const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
-                const std::string name = GetHeliAreaName(id);
+                const std::string name = GetHeliAreaName(area.id);
                 // The circles whose label would otherwise sit on a larger area's label start below.
-                const bool lowerFirst = id == 4 || id == 5 || id == 24 || id == 25;
+                const bool lowerFirst = area.id == 4 || area.id == 5 || area.id == 24 || area.id == 25;
                 if (lowerFirst) {
-                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item->styleB, layer);
+                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item.styleB, layer);
                 }
-                block.AddText(kLabelHeight, upper, 0.0, name, item->styleB, layer);
+                block.AddText(kLabelHeight, upper, 0.0, name, item.styleB, layer);
                 if (!lowerFirst) {
-                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item->styleB, layer);
+                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item.styleB, layer);
                 }
             }
             break;
         default:
             break;
     }
+}
+
+SHeliAreaSet CollectAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int firstId,
+                          int lastId) {
+    SHeliAreaSet set;
+    for (int id = firstId; id <= lastId; ++id) {
+        // The lookups by id take the first item with the id; its state decides.
+        const SSODefHeliAreaItem* item = FindItem(attr, id);
+        SHeliAreaToDraw& area = set.areas[set.count];
+        if (item != nullptr && item->state == 2 && GetHeliAreaShape(input, id, area.shape)) {
+            area.id = id;
+            area.item = item;
+            ++set.count;
+        }
+    }
+    return set;
 }
 
 }  // namespace
@@ -150,14 +165,14 @@ bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) 
     }
 }
 
-CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
-    CCadPolyLine path;
+void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
+    path.Reserve(shape.circle ? 2 : 4);
     if (shape.circle) {
         const double r = shape.halfWidth;
         path.ResetToTranslation(shape.centreX - r, 0.0);
         path.ArcTo(r, -r, 2.0 * r, 0.0);
         path.ArcTo(r, r, 0.0, 0.0);
-        return path;
+        return;
     }
     const double a = 2.0 * shape.halfLength;
     const double b = 2.0 * shape.halfWidth;
@@ -166,6 +181,11 @@ CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
     path.LineTo(a, b);
     path.LineTo(0.0, b);
     path.LineTo(0.0, 0.0);
+}
+
+CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
+    CCadPolyLine path;
+    BuildHeliAreaPath(shape, path);
     return path;
 }
 
@@ -217,18 +237,28 @@ const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id) {
     return item != nullptr ? item->styleB : GetDefaultItemStyle();
 }
 
+SHeliAreaSet CollectIcaoAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr) {
+    return CollectAreas(input, attr, 2, 7);
+}
+
+SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr) {
+    return CollectAreas(input, attr, 21, 25);
+}
+
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block) {
+    for (std::size_t i = 0; i < set.count; ++i) {
+        DrawArea(set.areas[i], pass, block);
+    }
+}
+
 bool DrawIcaoGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
                          CBlockDescriptor& block) {
-    for (int id = 2; id <= 7; ++id) {
-        DrawArea(input, attr, id, pass, block);
-    }
+    DrawHeliAreaPass(CollectIcaoAreas(input, attr), pass, block);
     return true;
 }
 
 bool DrawFaaGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
                         CBlockDescriptor& block) {
-    for (int id = 21; id <= 25; ++id) {
-        DrawArea(input, attr, id, pass, block);
-    }
+    DrawHeliAreaPass(CollectFaaAreas(input, attr), pass, block);
     return true;
 }

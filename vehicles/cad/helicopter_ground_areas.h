@@ -4,6 +4,8 @@
 // area is drawn in the helicopter's body frame; the caller places the block.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "geometry/block_descriptor.h"
@@ -44,6 +46,8 @@ bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out);
 // The closed path of the shape, starting at its leftmost point on the centre line (circles) or at its
 // lower left corner (rectangles).
 CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape);
+// The same path written into an empty path at the identity placement.
+void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path);
 // "SA-IMC", "TLOF", ...; empty for an unknown id.
 std::string GetHeliAreaName(int id);
 
@@ -52,6 +56,23 @@ const SSODefDisplayAttr& FindAreaOutline(const CSODefAttrHelicopter& attr, int i
 const std::string& FindAreaLayer(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaFill(const CSODefAttrHelicopter& attr, int id);
 const SCadStyle& FindAreaLabelStyle(const CSODefAttrHelicopter& attr, int id);
+
+// An area to draw: the first item with its id, in state 2, and the area's shape.
+struct SHeliAreaToDraw {
+    int id = 0;
+    const SSODefHeliAreaItem* item = nullptr;
+    SHeliAreaShape shape;
+};
+
+// The areas of one set to draw, in ascending id order, sized once for all three passes.
+struct SHeliAreaSet {
+    std::array<SHeliAreaToDraw, 6> areas{};
+    std::size_t count = 0;
+};
+SHeliAreaSet CollectIcaoAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
+SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
+// One pass (outlines, fills or labels) over the set's areas whose style for the pass is set.
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block);
 
 // One pass over the ICAO areas (2 to 7) or the FAA areas (21 to 25) in ascending id order: the
 // outlines, the filled areas or the labels of every area in state 2 whose style for the pass is set.

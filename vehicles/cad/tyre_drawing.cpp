@@ -113,7 +113,26 @@ void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle&
     const double b = rectangle.length - 2.0 * r;
     const double c = width - 2.0 * r;
     out = CCadPolyLine();
+    out.Reserve(8);
     out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - width / 2.0);
+    if (r > 0.0 && c >= 0.0) {
+        // Each corner is a quarter circle about a known centre, so its mid point is that centre
+        // moved by r / sqrt(2) along both axes; no general arc needs to be solved.
+        const double k = r * std::numbers::sqrt2 / 2.0;
+        out.LineTo(b, 0.0);
+        out.ArcTo(b + k, r - k, b + r, r);
+        if (c > 0.0) {
+            out.LineTo(b + r, r + c);
+        }
+        out.ArcTo(b + k, r + c + k, b, width);
+        out.LineTo(0.0, width);
+        out.ArcTo(-k, r + c + k, -r, r + c);
+        if (c > 0.0) {
+            out.LineTo(-r, r);
+        }
+        out.ArcTo(-k, r - k, 0.0, 0.0);
+        return;
+    }
     out.LineTo(b, 0.0);
     out.ArcToRadiusPoint(CQMAngle(0.0), r, CQM2DPoint(b + r, r));
     if (c > 0.0) {
@@ -137,7 +156,8 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 }
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
-                   const SCadStyle& solidStyle, bool filled, const std::string& layer) {
+                   const SCadStyle& solidStyle, bool filled, const std::string& layer,
+                   std::size_t labelFrom) {
     out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
     // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
     const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
@@ -158,7 +178,7 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         if (filled) {
             CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
             path.Close();
-            area.SetOuter(path);
+            area.GetOuter() = std::move(path);  // closed already, as SetOuter would leave it
         } else {
             out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
@@ -178,7 +198,9 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
             appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
         }
     }
-    out.SetLayerText(layer);
+    for (std::size_t i = labelFrom; i < out.GetCount(); ++i) {
+        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    }
     return true;
 }
 

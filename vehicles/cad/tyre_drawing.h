@@ -2,6 +2,7 @@
 // these once per wheel record and place the result with the wheel's matrix.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "geometry/block_descriptor.h"
@@ -23,10 +24,12 @@ void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle&
 // Circle path of the radius about the centre: two half arcs from (cx + r, cy), counter-clockwise.
 CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY);
 
-// Plan view of every tyre item with its mirror copies; afterwards every entity of out (also those it
-// held before) carries the layer text. Kinds 1 to 4 draw; any other kind adds nothing. Always true.
+// Plan view of every tyre item with its mirror copies; afterwards every entity of out from index
+// `labelFrom` on (by default also those it held before) carries the layer text. Kinds 1 to 4 draw;
+// any other kind adds nothing. Always true.
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
-                   const SCadStyle& solidStyle, bool filled, const std::string& layer);
+                   const SCadStyle& solidStyle, bool filled, const std::string& layer,
+                   std::size_t labelFrom = 0);
 
 // How many entities DrawTyresPlan adds for the record (room to reserve).
 std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel);

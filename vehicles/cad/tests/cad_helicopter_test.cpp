@@ -213,6 +213,56 @@ TEST(HelicopterDrawing, PlanLayerCases) {
     }
 }
 
+// The plan is its layers in their order (area fills, fill, wheels, details, extra layers, labels,
+// outline, area outlines), each styled as its own builder styles it, after what the target held,
+// all placed by the body. Every layer is drawn here, and the outlines come from the FAA set.
+TEST(HelicopterDrawing, PlanIsItsLayersInOrderEachStyledAsItsOwn) {
+    std::vector<SDrawingElement> extra{{1, 7, {}}, {1, 2, {}}};
+    AddRectangle(extra[0].prims, CPoint2D(-2.0, -0.5), CPoint2D(2.0, 0.5));
+    extra[1].prims.push_back(LinePrim(CPoint2D(-3.0, 0.0), CPoint2D(3.0, 0.0)));
+    SDrawnHelicopter heli("AW139", extra);
+    heli_test::ShowAllAreas(heli.attr);
+    for (const int id : {2, 3, 4, 5, 6, 7}) {
+        heli.attr.GetAreaLabel(id).style = SCadStyle();  // no ICAO outline: the FAA set stands in
+    }
+    heli.attr.SetItemStyle(4, heli_test::Drawn(0x0000FF));
+    heli.attr.SetItemStyle(5, heli_test::Drawn(0x00FF00));
+    heli.attr.m_labelText = "body";
+    heli.attr.m_display.text = "outline";
+    heli.attr.m_display.code = 9;
+    heli.calc->SolvePose(Placement(2.0, 1.0, 0.5), CPoint3D(0, 0, 0), GetUndefinedCentre());
+    const CSODefCadHelicopter cad = heli.Cad();
+    for (const bool expand : {true, false}) {
+        CBlockDescriptor expected;
+        expected.AddLineXY(SCadStyle(), "kept", 0, 0, 1, 1);
+        CBlockDescriptor drawn = expected;
+        CBlockDescriptor outline;
+        CBlockDescriptor details;
+        CBlockDescriptor fill;
+        CBlockDescriptor wheels;
+        CBlockDescriptor extraLayers;
+        ASSERT_TRUE(cad.DrawPlanOutline(outline, expand) && cad.DrawPlanDetails(details, expand) &&
+                    cad.DrawPlanFill(fill) && cad.DrawPlanWheels(wheels) &&
+                    cad.DrawPlanExtraLayers(extraLayers));
+        CBlockDescriptor areas[3];
+        const int passes[3] = {100, 7, 5};
+        for (int i = 0; i < 3; ++i) {
+            cad.DrawGroundAreas(passes[i], areas[i]);
+            if (areas[i].IsEmpty()) {
+                cad.DrawFaaGroundAreas(passes[i], areas[i]);
+            }
+        }
+        EXPECT_EQ(Count(areas[2], ePolyLine, "FAA"), 5);
+        for (CBlockDescriptor* layer :
+             {&areas[0], &fill, &wheels, &details, &extraLayers, &areas[1], &outline, &areas[2]}) {
+            expected.Append(*layer);
+        }
+        expected.Transform(heli.calc->GetHelicopterPose().body);
+        ASSERT_TRUE(cad.DrawAllLayers(drawn, expand));
+        EXPECT_EQ(DumpBlock(drawn), DumpBlock(expected)) << expand;
+    }
+}
+
 // Elevations exist only where the data hold them: a writer-made AW139 with both views draws them in
 // modes 2 and 3 (side view mirrored at heading 0); without them every mode is the plan.
 TEST(HelicopterDrawing, ElevationsOnlyWhereTheDataHoldThem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -49,6 +50,47 @@ TEST(TyreDrawing, RoundedRectangleSpansItsBoxForEveryProportion) {
         EXPECT_NEAR(hi.y, -1.0 + c.width / 2.0, 1e-9);
         EXPECT_NEAR(path.GetLastPoint().x, path.GetTranslation().x, 1e-9);  // closed
         EXPECT_NEAR(path.GetLastPoint().y, path.GetTranslation().y, 1e-9);
+    }
+}
+
+TEST(TyreDrawing, RoundedCornersRunThroughTheMidpointsOfTheirQuarterCircles) {
+    // The corners as general arcs leaving each side along its heading: the reference for the
+    // quarter circles the outline writes directly.
+    const auto reference = [](double r, double width, double length) {
+        const double b = length - 2.0 * r;
+        const double c = width - 2.0 * r;
+        CCadPolyLine path;
+        path.LineTo(b, 0.0);
+        path.ArcToRadiusPoint(CQMAngle(0.0), r, CQM2DPoint(b + r, r));
+        if (c > 0.0) {
+            path.LineTo(b + r, r + c);
+        }
+        path.ArcToRadiusPoint(CQMAngle(std::numbers::pi / 2.0), r, CQM2DPoint(b, width));
+        path.LineTo(0.0, width);
+        path.ArcToRadiusPoint(CQMAngle(std::numbers::pi), r, CQM2DPoint(-r, r + c));
+        if (c > 0.0) {
+            path.LineTo(-r, r);
+        }
+        path.ArcToRadiusPoint(CQMAngle(-std::numbers::pi / 2.0), r, CQM2DPoint(0.0, 0.0));
+        return path.GetSegments();
+    };
+    struct Case {
+        double radius, width, length;
+    };
+    for (const Case c :
+         {Case{0.05, 0.4, 1.2}, Case{0.2, 0.4, 1.2}, Case{0.5, 2.0, 1.0}, Case{0.3, 0.6, 0.5}}) {
+        CCadPolyLine path;
+        DrawRoundedRectangle(c.radius, path, {1.0, 2.0, c.width, c.length});
+        const std::vector<SCadSegment> expected = reference(c.radius, c.width, c.length);
+        ASSERT_EQ(path.GetSegmentCount(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const SCadSegment& got = path.GetSegments()[i];
+            EXPECT_NEAR(got.endX, expected[i].endX, 1e-12) << i;
+            EXPECT_NEAR(got.endY, expected[i].endY, 1e-12) << i;
+            EXPECT_NEAR(got.throughX, expected[i].throughX, 1e-12) << i;
+            EXPECT_NEAR(got.throughY, expected[i].throughY, 1e-12) << i;
+            EXPECT_EQ(got.IsStraight(), expected[i].IsStraight()) << i;
+        }
     }
 }
 
