@@ -195,6 +195,8 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             }
             attr->m_outlineStyle = Style(0x0000FF, 0, 0);
             attr->m_outlineState = 1;
+            attr->m_servicePoints.m_items.reserve(attr->m_servicePoints.m_items.size() +
+                                                  m_pData->m_servicePoints.points.size());
             for (const SSODefServicePoint& point : m_pData->m_servicePoints.points) {
                 SetServicePointDefaults(attr->m_servicePoints.GetOrAdd(point.type));
             }
@@ -250,6 +252,9 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
 
 void CSODefCalcAirplane::SetServicePointDefaults(SSODefAttrItem& item) {
     item.value = IsImperialLengthUnit() ? 3 * kFoot : 1.0;
+    if (item.subItemStyles.empty()) {
+        item.subItemStyles.reserve(4);
+    }
     item.SetStyle(1, Style(0xFF00FF, 0, 1));
     item.SetStyle(2, Style(0x0000FF, 0, 0));
     item.SetStyle(3, Style(0xFF00FF, 0, 1));
@@ -263,7 +268,11 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
         return;
     }
     const std::vector<SParamRecord>& records = GetParamRecordList();
-    for (const SEntryDefault& row : DimensionDefaults(IsImperialLengthUnit())) {
+    const std::vector<SEntryDefault>& rows = DimensionDefaults(IsImperialLengthUnit());
+    if (attr->m_entries.GetEntries().empty()) {
+        attr->m_entries.Reserve(rows.size() + 2);  // and the two jet-blast entries
+    }
+    for (const SEntryDefault& row : rows) {
         if (row.needsRecord && CSODefParamList::Find(records, row.code).code == 0) {
             continue;
         }
@@ -346,6 +355,12 @@ void CSODefCalcAirplane::SetServiceVehicleDefaults(bool onlyMissing) {
     }
     if (!(onlyMissing && attr->m_configChanged)) {
         SSODefServiceConfig config;
+        if (attr->m_currentConfig.IsDefaultConfig()) {
+            // The assignment below drops the default configuration's arrangement: its lists lend
+            // their storage to the copy instead of being freed right after it is allocated anew.
+            config.arrangement.entries = std::move(attr->m_currentConfig.arrangement.entries);
+            config.arrangement.embedded = std::move(attr->m_currentConfig.arrangement.embedded);
+        }
         config.InitFrom(GetCurrentArrangement());
         attr->AssignServiceConfig(std::move(config));
     }
@@ -373,10 +388,13 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
                            [type](const SSODefServicePoint& p) { return p.type == type; });
     };
     std::vector<int> staleTypes;
-    SSODefAttrItem* item = nullptr;
-    for (bool restart = true; attr->m_servicePoints.NextInTypeOrder(restart, item); restart = false) {
-        if (!hasType(item->type)) {
-            staleTypes.push_back(item->type);
+    // Every type of the walk in type order, once: items outside the walk's types stay.
+    for (const SSODefAttrItem& item : attr->m_servicePoints.m_items) {
+        const bool walked = item.type >= CSODefGadgetUserDataServicePointList::kFirstType &&
+                            item.type <= CSODefGadgetUserDataServicePointList::kLastType;
+        if (walked && !hasType(item.type) &&
+            std::find(staleTypes.begin(), staleTypes.end(), item.type) == staleTypes.end()) {
+            staleTypes.push_back(item.type);
         }
     }
     for (const int type : staleTypes) {

@@ -82,6 +82,8 @@ public:
     bool RemoveEntry(std::int32_t code);
     // Removes every entry and counts a change.
     void Clear();
+    // Room for that many entries in all, so that adding up to them moves no entry.
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
     // Deep copy, change counter included.
     void Assign(const CSODefSxeUserDataList& other);
 

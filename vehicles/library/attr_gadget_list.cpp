@@ -141,8 +141,11 @@ bool CSODefAttrGadgetList::AddVehicle(CVehHandle handle) {
     if (HasEntry(id)) {
         return true;
     }
-    Touch(id);
-    SetNewVehicleGadgetStyles(Get(id));
+    SSODefGadgetEntry entry;
+    entry.id = id;
+    entry.showFlag = SSODefGadgetEntry::kHidden;
+    SetNewVehicleGadgetStyles(entry.subItemStyles);
+    m_entries.push_back(std::move(entry));
     return true;
 }
 
@@ -161,7 +164,10 @@ void SetNewVehicleStyles(Styles& styles) {
 }  // namespace
 
 void SetNewVehicleGadgetStyles(CStyleMap& styles) {
-    styles.reserve(styles.size() + 5);
+    // Restyling an entry that already holds these sub-ids must not grow the map again.
+    if (styles.empty()) {
+        styles.reserve(5);
+    }
     SetNewVehicleStyles(styles);
 }
 
