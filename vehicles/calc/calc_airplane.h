@@ -110,14 +110,16 @@ public:
     CSODefServiceLayout* GetServiceLayout();
     // Created empty on first use; creating it discards the service layout.
     CSODefServiceArr& GetCurrentArrangement();
-    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const { return m_serviceConfigs; }
+    // The configurations to choose from; the first is the default one, built from the data's
+    // arrangement on first request.
+    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const;
 
 private:
     CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
                        CSODefAttrAirplane* mod);
     // The construction steps after the members are set; preset < 0 applies none.
     void Construct(int preset);
-    void BuildServiceConfigs();
+    void BuildServiceConfigs() const;
     void SelectServiceConfig();
     void InitMotionSettings();
     void FillOuterOutline();
@@ -129,7 +131,7 @@ private:
     CSODefAttrAirplane m_defaultAttr;   // used by the preset constructor only
     std::unique_ptr<CSODefServiceLayout> m_pServiceLayout;
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
-    std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
+    mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
     CBlockDescriptor m_outerOutline;  // outer entities of the half outline; filled on first use
     SAirplanePose m_pose;
 };

@@ -1,9 +1,11 @@
 // The airplane's parameter records (the codes it offers dimensions, clearances and traces for),
 // the points of each code under one placement, and the clearance distances of the clearance codes.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
@@ -167,8 +169,14 @@ void CSODefCalcAirplane::FillOuterOutline() {
         outline.GetExtents(lo, hi);
         limit = 0.6 * hi.y;
     }
-    for (const CCadEntity& entity : outline.GetEntities()) {
-        if (entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit) {
+    auto isOuter = [limit](const CCadEntity& entity) {
+        return entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit;
+    };
+    const std::vector<CCadEntity>& entities = outline.GetEntities();
+    m_outerOutline.Reserve(
+        static_cast<std::size_t>(std::count_if(entities.begin(), entities.end(), isOuter)));
+    for (const CCadEntity& entity : entities) {
+        if (isOuter(entity)) {
             m_outerOutline.AddEntity(entity);
         }
     }
@@ -246,8 +254,9 @@ bool CSODefCalcAirplane::GetDimensionPoints(SCadPlacementRequest& request) {
             const double c = GetClearance(code);
             const bool turnLeft = q.y > 0.0 && q.y < kStraightLimit;
             const bool turnRight = q.y > -kStraightLimit && q.y < 0.0;
-            const std::vector<int> sides =
-                variant == 4 ? std::vector<int>{kKeyLeft, kKeyRight} : std::vector<int>{variant};
+            const std::array<int, 2> both = {kKeyLeft, kKeyRight};
+            const std::span<const int> sides =
+                variant == 4 ? std::span<const int>(both) : std::span<const int>(&variant, 1);
             for (const int side : sides) {
                 const bool outer = (side == kKeyLeft && turnRight) || (side == kKeyRight && turnLeft);
                 if (outer) {

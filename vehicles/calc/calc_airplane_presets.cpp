@@ -252,13 +252,16 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
 
 void CSODefCalcAirplane::SetServicePointDefaults(SSODefAttrItem& item) {
     item.value = IsImperialLengthUnit() ? 3 * kFoot : 1.0;
+    const SCadStyle styles[] = {Style(0xFF00FF, 0, 1), Style(0x0000FF, 0, 0), Style(0xFF00FF, 0, 1),
+                                Style(0x00FFFF, 0, 0, kFillLevel)};
     if (item.subItemStyles.empty()) {
-        item.subItemStyles.reserve(4);
+        // A new item: the four styles are the whole map, built in one piece.
+        item.subItemStyles = {{1, styles[0]}, {2, styles[1]}, {3, styles[2]}, {4, styles[3]}};
+    } else {
+        for (int subId = 1; subId <= 4; ++subId) {
+            item.SetStyle(subId, styles[subId - 1]);
+        }
     }
-    item.SetStyle(1, Style(0xFF00FF, 0, 1));
-    item.SetStyle(2, Style(0x0000FF, 0, 0));
-    item.SetStyle(3, Style(0xFF00FF, 0, 1));
-    item.SetStyle(4, Style(0x00FFFF, 0, 0, kFillLevel));
     item.state = 1;
 }
 

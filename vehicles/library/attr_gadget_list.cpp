@@ -1,6 +1,8 @@
 #include "vehicles/library/attr_gadget_list.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "geometry/archive.h"
 #include "vehicles/library/attr_conventions.h"
@@ -151,28 +153,37 @@ bool CSODefAttrGadgetList::AddVehicle(CVehHandle handle) {
 
 namespace {
 
-template <class Styles>
-void SetNewVehicleStyles(Styles& styles) {
+// The new-vehicle styles by ascending sub-id.
+std::array<std::pair<int, SCadStyle>, 5> NewVehicleStyles() {
     const SCadStyle white = MakeItemStyle(0xFFFFFF, 1);
-    styles[1] = white;
-    styles[2] = white;
-    styles[3] = MakeItemStyle(0xFFFF, 0);
-    styles[4] = MakeItemStyle(0xFF, 0);
-    styles[8] = white;
+    return {{{1, white}, {2, white}, {3, MakeItemStyle(0xFFFF, 0)}, {4, MakeItemStyle(0xFF, 0)}, {8, white}}};
 }
 
 }  // namespace
 
 void SetNewVehicleGadgetStyles(CStyleMap& styles) {
-    // Restyling an entry that already holds these sub-ids must not grow the map again.
     if (styles.empty()) {
         styles.reserve(5);
     }
-    SetNewVehicleStyles(styles);
+    // One walk along the sorted map: each sub-id is replaced where it is, or inserted there.
+    auto it = styles.begin();
+    for (const auto& [subId, style] : NewVehicleStyles()) {
+        while (it != styles.end() && it->first < subId) {
+            ++it;
+        }
+        if (it != styles.end() && it->first == subId) {
+            it->second = style;
+        } else {
+            it = styles.insert({subId, style}).first;
+        }
+        ++it;
+    }
 }
 
 void SetNewVehicleGadgetStyles(std::map<int, SCadStyle>& styles) {
-    SetNewVehicleStyles(styles);
+    for (const auto& [subId, style] : NewVehicleStyles()) {
+        styles[subId] = style;
+    }
 }
 
 bool CSODefAttrGadgetList::IsSet() const {
