@@ -253,6 +253,7 @@ bool CSODefCalcAirplane::GetParamValues(std::vector<SParamRecord>& out) {
     const double a = GetTailEndX(*m_pData);
     const double w = Value(19);
     const double wy = Value(18);
+    out.reserve(out.size() + 14);  // at most 14 records below
     auto add = [&out, u](int code, double x, double y) { CSODefParamList::Append(out, code, u, x, y); };
     if (u == 0) {
         add(1, n, 0.0);

@@ -12,6 +12,7 @@
 // builds it through CSODefCalcAirplaneFactory. Data and a given attribute object must outlive it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,9 @@ private:
     void SelectServiceConfig();
     void InitMotionSettings();
     void FillOuterOutline();
+    // The outline's farthest lateral point from the reference at x on the straight-travel line;
+    // the half wingspan without an outline.
+    double GetStraightWingLateral(double x);
     double Value(int code) const;
 
     const CSODefDataAirplane* m_pData;  // not owned
@@ -133,5 +137,14 @@ private:
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
     mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
     CBlockDescriptor m_outerOutline;  // outer entities of the half outline; filled on first use
+    // The outline point found last for a turn centre on each side (left, right) and, third, the
+    // lateral reach for straight travel: the wing-tip codes ask for one centre with different
+    // clearances. Emptied when the outline is filled.
+    struct SWingEdgeMemo {
+        bool valid = false;
+        CQM2DPoint centre;
+        CQM2DPoint point;
+    };
+    std::array<SWingEdgeMemo, 3> m_wingEdgeMemo;
     SAirplanePose m_pose;
 };

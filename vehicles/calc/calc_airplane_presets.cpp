@@ -270,13 +270,12 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
     if (!attr) {
         return;
     }
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     const std::vector<SEntryDefault>& rows = DimensionDefaults(IsImperialLengthUnit());
     if (attr->m_entries.GetEntries().empty()) {
         attr->m_entries.Reserve(rows.size() + 2);  // and the two jet-blast entries
     }
     for (const SEntryDefault& row : rows) {
-        if (row.needsRecord && CSODefParamList::Find(records, row.code).code == 0) {
+        if (row.needsRecord && FindParamRecord(row.code).code == 0) {
             continue;
         }
         if (onlyMissing && attr->m_entries.Contains(row.code)) {
@@ -333,10 +332,9 @@ void CSODefCalcAirplane::SetJetBlastDefaults() {
     request.m_state = 1;
     request.m_value = 255;
 
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     const std::pair<int, std::uint32_t> rows[] = {{12, 0x007FFF}, {11, 0xFF00FF}};
     for (const auto& [code, colour] : rows) {
-        if (CSODefParamList::Find(records, code).code == 0) {
+        if (FindParamRecord(code).code == 0) {
             continue;
         }
         CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(code);
@@ -412,10 +410,9 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
     }
 
     // Entries of codes the airplane offers no record for.
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     std::vector<int> staleCodes;
     for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
-        if (CSODefParamList::Find(records, entry->code).code == 0) {
+        if (FindParamRecord(entry->code).code == 0) {
             staleCodes.push_back(entry->code);
         }
     }
