@@ -136,7 +136,10 @@ private:
     std::unique_ptr<CSODefServiceLayout> m_pServiceLayout;
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
     mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
-    CBlockDescriptor m_outerOutline;  // outer entities of the half outline; filled on first use
+    // The outer entities of the half outline, in the data's outline drawing (kept by the data for
+    // its lifetime); chosen on first use.
+    std::vector<const CCadEntity*> m_outerOutline;
+    bool m_outerOutlineFilled = false;
     // The outline point found last for a turn centre on each side (left, right) and, third, the
     // lateral reach for straight travel: the wing-tip codes ask for one centre with different
     // clearances. Emptied when the outline is filled.

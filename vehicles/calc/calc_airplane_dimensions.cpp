@@ -157,9 +157,10 @@ double CSODefCalcAirplane::GetClearance(const int& code) {
 // --- Dimension points ----------------------------------------------------------------------------------
 
 void CSODefCalcAirplane::FillOuterOutline() {
-    if (!m_outerOutline.IsEmpty()) {
+    if (m_outerOutlineFilled) {
         return;
     }
+    m_outerOutlineFilled = true;
     m_wingEdgeMemo = {};
     const CBlockDescriptor& outline = m_pData->GetDrawing(kOutlineElement, kOutlineView);
     const double ey = GetEngineReferenceY(*m_pData);
@@ -172,7 +173,7 @@ void CSODefCalcAirplane::FillOuterOutline() {
     }
     for (const CCadEntity& entity : outline.GetEntities()) {
         if (entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit) {
-            m_outerOutline.AddEntity(entity);
+            m_outerOutline.push_back(&entity);
         }
     }
 }
@@ -183,9 +184,9 @@ double CSODefCalcAirplane::GetStraightWingLateral(double x) {
     if (!memo.valid || memo.centre.x != reference.x || memo.centre.y != reference.y) {
         double lateral = Value(18);  // no outline: the half wingspan
         double farthest = -1.0;
-        for (const CCadEntity& entity : m_outerOutline.GetEntities()) {
+        for (const CCadEntity* entity : m_outerOutline) {
             CQM2DPoint candidate;
-            const double d = entity.FarthestPoint(reference, candidate);
+            const double d = entity->FarthestPoint(reference, candidate);
             if (d > farthest) {
                 farthest = d;
                 lateral = candidate.y;
@@ -205,9 +206,10 @@ void CSODefCalcAirplane::GetWingEdgePoint(const SCadPlacementRequest& request, b
     if (!memo.valid || memo.centre.x != c.x || memo.centre.y != c.y) {
         CQM2DPoint found(0.0, 0.0);
         double bestDistance = nearest ? DBL_MAX : -1.0;
-        for (const CCadEntity& entity : m_outerOutline.GetEntities()) {
+        for (const CCadEntity* entity : m_outerOutline) {
             CQM2DPoint candidate;
-            const double d = nearest ? entity.NearestPoint(c, candidate) : entity.FarthestPoint(c, candidate);
+            const double d =
+                nearest ? entity->NearestPoint(c, candidate) : entity->FarthestPoint(c, candidate);
             if (nearest ? d < bestDistance : d > bestDistance) {
                 bestDistance = d;
                 found = candidate;

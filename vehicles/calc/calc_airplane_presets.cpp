@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/style_map.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
@@ -39,7 +40,7 @@ struct SEntryDefault {
     bool setPen;
     double size;  // < 0: unchanged; the imperial sizes are chosen in code
     bool setCode;
-    std::vector<std::pair<int, SCadStyle>> subStyles;
+    CStyleMap subStyles;
     float fourth;    // FLT_MAX: unchanged
     int variant;     // < 0: unchanged
     float distance;  // FLT_MAX: unchanged
@@ -170,6 +171,23 @@ bool IsJetBlastReset(const CSODefStyleSet& set) {
                        [](const SCadStyle& style) { return style.index < 0 && style.mode < 0; });
 }
 
+// The defaults of a service-point item; the unit system is asked once by the caller.
+void SetServicePointItemDefaults(SSODefAttrItem& item, bool imperial) {
+    item.value = imperial ? 3 * kFoot : 1.0;
+    static const CStyleMap kNewItemStyles = {{1, Style(0xFF00FF, 0, 1)},
+                                             {2, Style(0x0000FF, 0, 0)},
+                                             {3, Style(0xFF00FF, 0, 1)},
+                                             {4, Style(0x00FFFF, 0, 0, kFillLevel)}};
+    if (item.subItemStyles.empty()) {
+        item.subItemStyles = kNewItemStyles;  // a new item: these styles are the whole map
+    } else {
+        for (const auto& [subId, style] : kNewItemStyles) {
+            item.SetStyle(subId, style);
+        }
+    }
+    item.state = 1;
+}
+
 }  // namespace
 
 void CSODefCalcAirplane::ApplyPreset(int preset) {
@@ -197,8 +215,9 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             attr->m_outlineState = 1;
             attr->m_servicePoints.m_items.reserve(attr->m_servicePoints.m_items.size() +
                                                   m_pData->m_servicePoints.points.size());
+            const bool imperial = IsImperialLengthUnit();
             for (const SSODefServicePoint& point : m_pData->m_servicePoints.points) {
-                SetServicePointDefaults(attr->m_servicePoints.GetOrAdd(point.type));
+                SetServicePointItemDefaults(attr->m_servicePoints.GetOrAdd(point.type), imperial);
             }
             AddDimensionEntries(false);
             if (!m_pData->m_jetBlast.entries.empty()) {
@@ -251,18 +270,7 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
 }
 
 void CSODefCalcAirplane::SetServicePointDefaults(SSODefAttrItem& item) {
-    item.value = IsImperialLengthUnit() ? 3 * kFoot : 1.0;
-    const SCadStyle styles[] = {Style(0xFF00FF, 0, 1), Style(0x0000FF, 0, 0), Style(0xFF00FF, 0, 1),
-                                Style(0x00FFFF, 0, 0, kFillLevel)};
-    if (item.subItemStyles.empty()) {
-        // A new item: the four styles are the whole map, built in one piece.
-        item.subItemStyles = {{1, styles[0]}, {2, styles[1]}, {3, styles[2]}, {4, styles[3]}};
-    } else {
-        for (int subId = 1; subId <= 4; ++subId) {
-            item.SetStyle(subId, styles[subId - 1]);
-        }
-    }
-    item.state = 1;
+    SetServicePointItemDefaults(item, IsImperialLengthUnit());
 }
 
 void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
@@ -294,8 +302,12 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
         if (row.setCode) {
             entry.label.code = kEntityCode;
         }
-        for (const auto& [subId, style] : row.subStyles) {
-            entry.subItemStyles[subId] = style;
+        if (entry.subItemStyles.empty()) {
+            entry.subItemStyles = row.subStyles;
+        } else {
+            for (const auto& [subId, style] : row.subStyles) {
+                entry.subItemStyles[subId] = style;
+            }
         }
         if (row.fourth != FLT_MAX) {
             entry.values[3] = row.fourth;

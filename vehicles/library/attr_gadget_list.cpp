@@ -163,7 +163,16 @@ std::array<std::pair<int, SCadStyle>, 5> NewVehicleStyles() {
 
 void SetNewVehicleGadgetStyles(CStyleMap& styles) {
     if (styles.empty()) {
-        styles.reserve(5);
+        // A new vehicle's map is these styles alone: one copy of a map built once.
+        static const CStyleMap kNewVehicleStyles = [] {
+            CStyleMap map;
+            for (const auto& [subId, style] : NewVehicleStyles()) {
+                map[subId] = style;
+            }
+            return map;
+        }();
+        styles = kNewVehicleStyles;
+        return;
     }
     // One walk along the sorted map: each sub-id is replaced where it is, or inserted there.
     auto it = styles.begin();
