@@ -2,7 +2,10 @@
 // service-point items, gadget entries and jet-blast settings an airplane's attribute object holds,
 // and in which colours.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -282,50 +285,68 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
     if (attr->m_entries.GetEntries().empty()) {
         attr->m_entries.Reserve(rows.size() + 2);  // and the two jet-blast entries
     }
-    for (const SEntryDefault& row : rows) {
-        if (row.needsRecord && FindParamRecord(row.code).code == 0) {
-            continue;
-        }
-        if (onlyMissing && attr->m_entries.Contains(row.code)) {
-            continue;
-        }
-        CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(row.code);
-        if (row.resetShortList) {
-            entry.ResetShortList();
-        }
-        if (row.setPen) {
-            entry.label.style = row.pen;
-        }
-        if (row.size >= 0.0) {
-            entry.label.size = static_cast<float>(row.size);
-        }
-        if (row.setCode) {
-            entry.label.code = kEntityCode;
-        }
-        if (entry.subItemStyles.empty()) {
-            entry.subItemStyles = row.subStyles;
-        } else {
-            for (const auto& [subId, style] : row.subStyles) {
-                entry.subItemStyles[subId] = style;
+    // The rows that apply are gathered first, so that their new entries are made in one piece.
+    constexpr std::size_t kBatch = 32;
+    std::array<const SEntryDefault*, kBatch> chosen{};
+    std::array<std::int32_t, kBatch> codes{};
+    std::array<CSODefSxeUserData*, kBatch> entries{};
+    auto it = rows.begin();
+    while (it != rows.end()) {
+        std::size_t count = 0;
+        for (; it != rows.end() && count < kBatch; ++it) {
+            const SEntryDefault& row = *it;
+            if (row.needsRecord && FindParamRecord(row.code).code == 0) {
+                continue;
             }
+            if (onlyMissing && attr->m_entries.Contains(row.code)) {
+                continue;
+            }
+            chosen[count] = &row;
+            codes[count] = row.code;
+            ++count;
         }
-        if (row.fourth != FLT_MAX) {
-            entry.values[3] = row.fourth;
+        attr->m_entries.GetOrAddAll(std::span<const std::int32_t>(codes.data(), count),
+                                    std::span<CSODefSxeUserData*>(entries.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const SEntryDefault& row = *chosen[i];
+            CSODefSxeUserData& entry = *entries[i];
+            if (row.resetShortList) {
+                entry.ResetShortList();
+            }
+            if (row.setPen) {
+                entry.label.style = row.pen;
+            }
+            if (row.size >= 0.0) {
+                entry.label.size = static_cast<float>(row.size);
+            }
+            if (row.setCode) {
+                entry.label.code = kEntityCode;
+            }
+            if (entry.subItemStyles.empty()) {
+                entry.subItemStyles = row.subStyles;
+            } else {
+                for (const auto& [subId, style] : row.subStyles) {
+                    entry.subItemStyles[subId] = style;
+                }
+            }
+            if (row.fourth != FLT_MAX) {
+                entry.values[3] = row.fourth;
+            }
+            if (row.variant >= 0) {
+                entry.displayVariant = row.variant;
+            }
+            if (row.distance != FLT_MAX) {
+                entry.values[0] = row.distance;
+            }
+            if (row.clearSecondText) {
+                entry.label.text.clear();
+            }
+            if (row.code >= 114) {
+                entry.values[1] = 0.0f;
+                entry.values[2] = 0.0f;
+            }
+            entry.state = row.state;
         }
-        if (row.variant >= 0) {
-            entry.displayVariant = row.variant;
-        }
-        if (row.distance != FLT_MAX) {
-            entry.values[0] = row.distance;
-        }
-        if (row.clearSecondText) {
-            entry.label.text.clear();
-        }
-        if (row.code >= 114) {
-            entry.values[1] = 0.0f;
-            entry.values[2] = 0.0f;
-        }
-        entry.state = row.state;
     }
 }
 
