@@ -181,7 +181,7 @@ bool CSODefCalcAirplane::SolveGearPoses(const CMatrix3D& placement, const CPoint
     }
     const double cx = m_pose.turnCentre.x;
     const double cy = m_pose.turnCentre.y;
-    const double bodyHeading = m_pose.body.GetAngleZ();
+    const double bodyHeading = atOrigin ? 0.0 : m_pose.body.GetAngleZ();  // the identity: heading 0
 
     // Nose gear: along the towing unit inside a combination, else steered towards the centre.
     m_pose.noseGear = m_pose.body;
