@@ -3,6 +3,7 @@
 // and in which colours.
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <set>
 #include <span>
@@ -285,6 +286,19 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
     if (attr->m_entries.GetEntries().empty()) {
         attr->m_entries.Reserve(rows.size() + 2);  // and the two jet-blast entries
     }
+    // The codes held already, for the rows' codes (all below 256), in one walk of the list.
+    std::bitset<256> held;
+    if (onlyMissing) {
+        for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
+            if (entry->code >= 0 && entry->code < static_cast<int>(held.size())) {
+                held.set(static_cast<std::size_t>(entry->code));
+            }
+        }
+    }
+    auto isHeld = [&](int code) {
+        return code >= 0 && code < static_cast<int>(held.size()) ? held.test(static_cast<std::size_t>(code))
+                                                                 : attr->m_entries.Contains(code);
+    };
     // The rows that apply are gathered first, so that their new entries are made in one piece.
     constexpr std::size_t kBatch = 32;
     std::array<const SEntryDefault*, kBatch> chosen{};
@@ -298,7 +312,7 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
             if (row.needsRecord && FindParamRecord(row.code).code == 0) {
                 continue;
             }
-            if (onlyMissing && attr->m_entries.Contains(row.code)) {
+            if (onlyMissing && isHeld(row.code)) {
                 continue;
             }
             chosen[count] = &row;
