@@ -72,7 +72,8 @@ void PageCalc(benchmark::State& state, const SSampleAirplane* sample) {
             plain.code = record.code;
             plain.displayVariant = 4;
             SCadPlacementRequest request;
-            request.entry = entries.Contains(record.code) ? &entries.Find(record.code) : &plain;
+            const CSODefSxeUserData& held = entries.Find(record.code);
+            request.entry = &held != &CSODefSxeUserDataList::GetEmptyEntry() ? &held : &plain;
             request.point = centre;
             calc.GetDimensionPoints(request);
             points += request.points.size();

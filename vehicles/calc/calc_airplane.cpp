@@ -33,13 +33,12 @@ bool IsFresh(const CSODefAttrAirplane& attr) {
 
 // Two configurations stand for the same arrangement: equal GUIDs (when either is set) and equal
 // vehicle handles.
-bool SameConfig(const SSODefServiceConfig& a, const SSODefServiceConfig& b) {
-    const CSODefGuid& ga = a.arrangement.configGuid;
+bool SameConfig(const CSODefGuid& ga, CVehHandle va, const SSODefServiceConfig& b) {
     const CSODefGuid& gb = b.arrangement.configGuid;
     if (ga.IsSet() || gb.IsSet()) {
-        return ga.Bytes() == gb.Bytes() && a.vehicle == b.vehicle;
+        return ga.Bytes() == gb.Bytes() && va == b.vehicle;
     }
-    return a.vehicle == b.vehicle;
+    return va == b.vehicle;
 }
 
 void TakeArrangement(CSODefServiceArr& target, const CSODefServiceArr& source) {
@@ -76,7 +75,6 @@ CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAtt
 CSODefCalcAirplane::~CSODefCalcAirplane() = default;
 
 void CSODefCalcAirplane::Construct(int preset) {
-    BuildServiceConfigs();
     SelectServiceConfig();
     if (preset >= 0) {
         ApplyPreset(preset);
@@ -91,20 +89,18 @@ double CSODefCalcAirplane::Value(int code) const {
 
 // --- Service configuration ---------------------------------------------------------------------------
 
-void CSODefCalcAirplane::BuildServiceConfigs() {
-    const CVehHandle handle = m_pData->m_objectInfo.Handle;
-    m_serviceConfigs.push_back(MakeDefaultServiceConfig(handle, m_pData->m_serviceArr));
-    if (!m_pArrangement) {
-        return;
+const std::vector<SSODefServiceConfig>& CSODefCalcAirplane::GetServiceConfigs() const {
+    if (m_serviceConfigs.empty()) {
+        BuildServiceConfigs();
     }
-    const SSODefServiceConfig& current = m_pAttr->m_currentConfig;
-    const bool known = std::any_of(m_serviceConfigs.begin(), m_serviceConfigs.end(),
-                                   [this](const SSODefServiceConfig& config) {
-                                       return config.arrangement.configGuid == m_pArrangement->configGuid;
-                                   });
-    if (!known && current.vehicle == handle) {
-        m_serviceConfigs.push_back(current);
-    }
+    return m_serviceConfigs;
+}
+
+void CSODefCalcAirplane::BuildServiceConfigs() const {
+    // At construction there is no current arrangement yet, so the list holds the default
+    // configuration alone. It is built on first request: nothing during construction reads more
+    // of it than its GUID and handle, and its copy of the arrangement is the costly part.
+    m_serviceConfigs.push_back(MakeDefaultServiceConfig(m_pData->m_objectInfo.Handle, m_pData->m_serviceArr));
 }
 
 void CSODefCalcAirplane::SelectServiceConfig() {
@@ -114,20 +110,18 @@ void CSODefCalcAirplane::SelectServiceConfig() {
         TakeArrangement(GetCurrentArrangement(), current.arrangement);
         return;
     }
-    const bool found =
-        std::any_of(m_serviceConfigs.begin(), m_serviceConfigs.end(),
-                    [&current](const SSODefServiceConfig& config) { return SameConfig(config, current); });
-    if (found) {
+    // The only configuration at construction is the default one: the data's arrangement and handle.
+    const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
+    if (SameConfig(dataArrangement.configGuid, handle, current)) {
         return;
     }
-    const SSODefServiceConfig& fallback = m_serviceConfigs.front();
-    TakeArrangement(GetCurrentArrangement(), fallback.arrangement);
+    TakeArrangement(GetCurrentArrangement(), dataArrangement);
     if (m_pAttrMod) {
-        m_pAttrMod->AssignServiceConfig(fallback);
+        m_pAttrMod->AssignServiceConfig(MakeDefaultServiceConfig(handle, dataArrangement));
         // The vehicles of a fresh default configuration: those of the airplane's own arrangement.
         CSODefAttrGadgetList& gadgets = m_pAttrMod->m_gadgets;
-        gadgets.m_entries.reserve(gadgets.m_entries.size() + m_pData->m_serviceArr.entries.size());
-        m_pData->m_serviceArr.ForEachVehicle(
+        gadgets.m_entries.reserve(gadgets.m_entries.size() + dataArrangement.entries.size());
+        dataArrangement.ForEachVehicle(
             [&gadgets](CVehHandle vehicle) { return gadgets.AddVehicle(vehicle); });
     }
 }
@@ -187,7 +181,7 @@ bool CSODefCalcAirplane::SolveGearPoses(const CMatrix3D& placement, const CPoint
     }
     const double cx = m_pose.turnCentre.x;
     const double cy = m_pose.turnCentre.y;
-    const double bodyHeading = m_pose.body.GetAngleZ();
+    const double bodyHeading = atOrigin ? 0.0 : m_pose.body.GetAngleZ();  // the identity: heading 0
 
     // Nose gear: along the towing unit inside a combination, else steered towards the centre.
     m_pose.noseGear = m_pose.body;
@@ -259,6 +253,7 @@ bool CSODefCalcAirplane::GetParamValues(std::vector<SParamRecord>& out) {
     const double a = GetTailEndX(*m_pData);
     const double w = Value(19);
     const double wy = Value(18);
+    out.reserve(out.size() + 14);  // at most 14 records below
     auto add = [&out, u](int code, double x, double y) { CSODefParamList::Append(out, code, u, x, y); };
     if (u == 0) {
         add(1, n, 0.0);

@@ -12,6 +12,7 @@
 // builds it through CSODefCalcAirplaneFactory. Data and a given attribute object must outlive it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -110,17 +111,22 @@ public:
     CSODefServiceLayout* GetServiceLayout();
     // Created empty on first use; creating it discards the service layout.
     CSODefServiceArr& GetCurrentArrangement();
-    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const { return m_serviceConfigs; }
+    // The configurations to choose from; the first is the default one, built from the data's
+    // arrangement on first request.
+    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const;
 
 private:
     CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
                        CSODefAttrAirplane* mod);
     // The construction steps after the members are set; preset < 0 applies none.
     void Construct(int preset);
-    void BuildServiceConfigs();
+    void BuildServiceConfigs() const;
     void SelectServiceConfig();
     void InitMotionSettings();
     void FillOuterOutline();
+    // The outline's farthest lateral point from the reference at x on the straight-travel line;
+    // the half wingspan without an outline.
+    double GetStraightWingLateral(double x);
     double Value(int code) const;
 
     const CSODefDataAirplane* m_pData;  // not owned
@@ -129,7 +135,19 @@ private:
     CSODefAttrAirplane m_defaultAttr;   // used by the preset constructor only
     std::unique_ptr<CSODefServiceLayout> m_pServiceLayout;
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
-    std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
-    CBlockDescriptor m_outerOutline;  // outer entities of the half outline; filled on first use
+    mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
+    // The outer entities of the half outline, in the data's outline drawing (kept by the data for
+    // its lifetime); chosen on first use.
+    std::vector<const CCadEntity*> m_outerOutline;
+    bool m_outerOutlineFilled = false;
+    // The outline point found last for a turn centre on each side (left, right) and, third, the
+    // lateral reach for straight travel: the wing-tip codes ask for one centre with different
+    // clearances. Emptied when the outline is filled.
+    struct SWingEdgeMemo {
+        bool valid = false;
+        CQM2DPoint centre;
+        CQM2DPoint point;
+    };
+    std::array<SWingEdgeMemo, 3> m_wingEdgeMemo;
     SAirplanePose m_pose;
 };

@@ -1,9 +1,11 @@
 // The airplane's parameter records (the codes it offers dimensions, clearances and traces for),
 // the points of each code under one placement, and the clearance distances of the clearance codes.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
@@ -127,7 +129,7 @@ bool CSODefCalcAirplane::GetParamRecords(std::vector<SParamRecord>& out) {
 // --- Clearances ----------------------------------------------------------------------------------------
 
 double CSODefCalcAirplane::GetClearance(const int& code) {
-    const SParamRecord& record = CSODefParamList::Find(GetParamRecordList(), code);
+    const SParamRecord& record = FindParamRecord(code);
     if (record.code == 0 || (record.part & 0x1F) == 0) {
         return 0.0;
     }
@@ -155,9 +157,11 @@ double CSODefCalcAirplane::GetClearance(const int& code) {
 // --- Dimension points ----------------------------------------------------------------------------------
 
 void CSODefCalcAirplane::FillOuterOutline() {
-    if (!m_outerOutline.IsEmpty()) {
+    if (m_outerOutlineFilled) {
         return;
     }
+    m_outerOutlineFilled = true;
+    m_wingEdgeMemo = {};
     const CBlockDescriptor& outline = m_pData->GetDrawing(kOutlineElement, kOutlineView);
     const double ey = GetEngineReferenceY(*m_pData);
     double limit = ey + 0.1;
@@ -169,26 +173,51 @@ void CSODefCalcAirplane::FillOuterOutline() {
     }
     for (const CCadEntity& entity : outline.GetEntities()) {
         if (entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit) {
-            m_outerOutline.AddEntity(entity);
+            m_outerOutline.push_back(&entity);
         }
     }
+}
+
+double CSODefCalcAirplane::GetStraightWingLateral(double x) {
+    const CQM2DPoint reference(x, kStraightReferenceY);
+    SWingEdgeMemo& memo = m_wingEdgeMemo[2];
+    if (!memo.valid || memo.centre.x != reference.x || memo.centre.y != reference.y) {
+        double lateral = Value(18);  // no outline: the half wingspan
+        double farthest = -1.0;
+        for (const CCadEntity* entity : m_outerOutline) {
+            CQM2DPoint candidate;
+            const double d = entity->FarthestPoint(reference, candidate);
+            if (d > farthest) {
+                farthest = d;
+                lateral = candidate.y;
+            }
+        }
+        memo = {true, reference, CQM2DPoint(0.0, lateral)};
+    }
+    return memo.point.y;
 }
 
 void CSODefCalcAirplane::GetWingEdgePoint(const SCadPlacementRequest& request, bool left, CPoint2D& point,
                                           double clearance) {
     const CQM2DPoint q = request.point.IsDefined() ? request.point : GetUndefinedCentre();
     const CQM2DPoint c(q.x, left ? q.y : -q.y);
-    CQM2DPoint best(0.0, 0.0);
     const bool nearest = c.y > 0.0;  // the centre on the outline's side: the inner edge
-    double bestDistance = nearest ? DBL_MAX : -1.0;
-    for (const CCadEntity& entity : m_outerOutline.GetEntities()) {
-        CQM2DPoint candidate;
-        const double d = nearest ? entity.NearestPoint(c, candidate) : entity.FarthestPoint(c, candidate);
-        if (nearest ? d < bestDistance : d > bestDistance) {
-            bestDistance = d;
-            best = candidate;
+    SWingEdgeMemo& memo = m_wingEdgeMemo[left ? 0 : 1];
+    if (!memo.valid || memo.centre.x != c.x || memo.centre.y != c.y) {
+        CQM2DPoint found(0.0, 0.0);
+        double bestDistance = nearest ? DBL_MAX : -1.0;
+        for (const CCadEntity* entity : m_outerOutline) {
+            CQM2DPoint candidate;
+            const double d =
+                nearest ? entity->NearestPoint(c, candidate) : entity->FarthestPoint(c, candidate);
+            if (nearest ? d < bestDistance : d > bestDistance) {
+                bestDistance = d;
+                found = candidate;
+            }
         }
+        memo = {true, c, found};
     }
+    CQM2DPoint best = memo.point;
     if (clearance > 0.0 && !(best.x == c.x && best.y == c.y)) {
         double direction = std::atan2(c.y - best.y, c.x - best.x);
         if (!nearest) {
@@ -214,11 +243,10 @@ bool CSODefCalcAirplane::GetEnginePoints(unsigned index, SCadPlacementRequest& r
 }
 
 bool CSODefCalcAirplane::GetDimensionPoints(SCadPlacementRequest& request) {
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     const CSODefSxeUserData& entry = request.entry ? *request.entry : CSODefSxeUserDataList::GetEmptyEntry();
     const int code = entry.code;
     const int variant = entry.displayVariant;
-    const SParamRecord& record = CSODefParamList::Find(records, code);
+    const SParamRecord& record = FindParamRecord(code);
     // An undefined turn centre stands for straight travel.
     const CQM2DPoint q = request.point.IsDefined() ? request.point : GetUndefinedCentre();
     auto store = [&request](int key, double x, double y, double z = 0.0) {
@@ -246,8 +274,9 @@ bool CSODefCalcAirplane::GetDimensionPoints(SCadPlacementRequest& request) {
             const double c = GetClearance(code);
             const bool turnLeft = q.y > 0.0 && q.y < kStraightLimit;
             const bool turnRight = q.y > -kStraightLimit && q.y < 0.0;
-            const std::vector<int> sides =
-                variant == 4 ? std::vector<int>{kKeyLeft, kKeyRight} : std::vector<int>{variant};
+            const std::array<int, 2> both = {kKeyLeft, kKeyRight};
+            const std::span<const int> sides =
+                variant == 4 ? std::span<const int>(both) : std::span<const int>(&variant, 1);
             for (const int side : sides) {
                 const bool outer = (side == kKeyLeft && turnRight) || (side == kKeyRight && turnLeft);
                 if (outer) {
@@ -286,18 +315,7 @@ bool CSODefCalcAirplane::GetDimensionPoints(SCadPlacementRequest& request) {
             const double c = GetClearance(code);
             if (std::fabs(q.y) > kStraightLimit) {
                 const double w = Value(19);
-                double lateral = Value(18);  // no outline: the half wingspan
-                const CQM2DPoint reference(q.x, kStraightReferenceY);
-                double farthest = -1.0;
-                for (const CCadEntity& entity : m_outerOutline.GetEntities()) {
-                    CQM2DPoint candidate;
-                    const double d = entity.FarthestPoint(reference, candidate);
-                    if (d > farthest) {
-                        farthest = d;
-                        lateral = candidate.y;
-                    }
-                }
-                const double reach = lateral + std::max(c, 0.0);
+                const double reach = GetStraightWingLateral(q.x) + std::max(c, 0.0);
                 if (WantsLeft(variant)) {
                     store(kKeyLeft, w, reach);
                 }

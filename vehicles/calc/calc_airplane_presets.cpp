@@ -2,10 +2,15 @@
 // service-point items, gadget entries and jet-blast settings an airplane's attribute object holds,
 // and in which colours.
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "geometry/style_map.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
@@ -39,7 +44,7 @@ struct SEntryDefault {
     bool setPen;
     double size;  // < 0: unchanged; the imperial sizes are chosen in code
     bool setCode;
-    std::vector<std::pair<int, SCadStyle>> subStyles;
+    CStyleMap subStyles;
     float fourth;    // FLT_MAX: unchanged
     int variant;     // < 0: unchanged
     float distance;  // FLT_MAX: unchanged
@@ -170,6 +175,23 @@ bool IsJetBlastReset(const CSODefStyleSet& set) {
                        [](const SCadStyle& style) { return style.index < 0 && style.mode < 0; });
 }
 
+// The defaults of a service-point item; the unit system is asked once by the caller.
+void SetServicePointItemDefaults(SSODefAttrItem& item, bool imperial) {
+    item.value = imperial ? 3 * kFoot : 1.0;
+    static const CStyleMap kNewItemStyles = {{1, Style(0xFF00FF, 0, 1)},
+                                             {2, Style(0x0000FF, 0, 0)},
+                                             {3, Style(0xFF00FF, 0, 1)},
+                                             {4, Style(0x00FFFF, 0, 0, kFillLevel)}};
+    if (item.subItemStyles.empty()) {
+        item.subItemStyles = kNewItemStyles;  // a new item: these styles are the whole map
+    } else {
+        for (const auto& [subId, style] : kNewItemStyles) {
+            item.SetStyle(subId, style);
+        }
+    }
+    item.state = 1;
+}
+
 }  // namespace
 
 void CSODefCalcAirplane::ApplyPreset(int preset) {
@@ -195,8 +217,11 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             }
             attr->m_outlineStyle = Style(0x0000FF, 0, 0);
             attr->m_outlineState = 1;
+            attr->m_servicePoints.m_items.reserve(attr->m_servicePoints.m_items.size() +
+                                                  m_pData->m_servicePoints.points.size());
+            const bool imperial = IsImperialLengthUnit();
             for (const SSODefServicePoint& point : m_pData->m_servicePoints.points) {
-                SetServicePointDefaults(attr->m_servicePoints.GetOrAdd(point.type));
+                SetServicePointItemDefaults(attr->m_servicePoints.GetOrAdd(point.type), imperial);
             }
             AddDimensionEntries(false);
             if (!m_pData->m_jetBlast.entries.empty()) {
@@ -249,12 +274,7 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
 }
 
 void CSODefCalcAirplane::SetServicePointDefaults(SSODefAttrItem& item) {
-    item.value = IsImperialLengthUnit() ? 3 * kFoot : 1.0;
-    item.SetStyle(1, Style(0xFF00FF, 0, 1));
-    item.SetStyle(2, Style(0x0000FF, 0, 0));
-    item.SetStyle(3, Style(0xFF00FF, 0, 1));
-    item.SetStyle(4, Style(0x00FFFF, 0, 0, kFillLevel));
-    item.state = 1;
+    SetServicePointItemDefaults(item, IsImperialLengthUnit());
 }
 
 void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
@@ -262,47 +282,85 @@ void CSODefCalcAirplane::AddDimensionEntries(bool onlyMissing) {
     if (!attr) {
         return;
     }
-    const std::vector<SParamRecord>& records = GetParamRecordList();
-    for (const SEntryDefault& row : DimensionDefaults(IsImperialLengthUnit())) {
-        if (row.needsRecord && CSODefParamList::Find(records, row.code).code == 0) {
-            continue;
+    const std::vector<SEntryDefault>& rows = DimensionDefaults(IsImperialLengthUnit());
+    if (attr->m_entries.GetEntries().empty()) {
+        attr->m_entries.Reserve(rows.size() + 2);  // and the two jet-blast entries
+    }
+    // The codes held already, for the rows' codes (all below 256), in one walk of the list.
+    std::bitset<256> held;
+    if (onlyMissing) {
+        for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
+            if (entry->code >= 0 && entry->code < static_cast<int>(held.size())) {
+                held.set(static_cast<std::size_t>(entry->code));
+            }
         }
-        if (onlyMissing && attr->m_entries.Contains(row.code)) {
-            continue;
+    }
+    auto isHeld = [&](int code) {
+        return code >= 0 && code < static_cast<int>(held.size()) ? held.test(static_cast<std::size_t>(code))
+                                                                 : attr->m_entries.Contains(code);
+    };
+    // The rows that apply are gathered first, so that their new entries are made in one piece.
+    constexpr std::size_t kBatch = 32;
+    std::array<const SEntryDefault*, kBatch> chosen{};
+    std::array<std::int32_t, kBatch> codes{};
+    std::array<CSODefSxeUserData*, kBatch> entries{};
+    auto it = rows.begin();
+    while (it != rows.end()) {
+        std::size_t count = 0;
+        for (; it != rows.end() && count < kBatch; ++it) {
+            const SEntryDefault& row = *it;
+            if (row.needsRecord && FindParamRecord(row.code).code == 0) {
+                continue;
+            }
+            if (onlyMissing && isHeld(row.code)) {
+                continue;
+            }
+            chosen[count] = &row;
+            codes[count] = row.code;
+            ++count;
         }
-        CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(row.code);
-        if (row.resetShortList) {
-            entry.ResetShortList();
+        attr->m_entries.GetOrAddAll(std::span<const std::int32_t>(codes.data(), count),
+                                    std::span<CSODefSxeUserData*>(entries.data(), count));
+        for (std::size_t i = 0; i < count; ++i) {
+            const SEntryDefault& row = *chosen[i];
+            CSODefSxeUserData& entry = *entries[i];
+            if (row.resetShortList) {
+                entry.ResetShortList();
+            }
+            if (row.setPen) {
+                entry.label.style = row.pen;
+            }
+            if (row.size >= 0.0) {
+                entry.label.size = static_cast<float>(row.size);
+            }
+            if (row.setCode) {
+                entry.label.code = kEntityCode;
+            }
+            if (entry.subItemStyles.empty()) {
+                entry.subItemStyles = row.subStyles;
+            } else {
+                for (const auto& [subId, style] : row.subStyles) {
+                    entry.subItemStyles[subId] = style;
+                }
+            }
+            if (row.fourth != FLT_MAX) {
+                entry.values[3] = row.fourth;
+            }
+            if (row.variant >= 0) {
+                entry.displayVariant = row.variant;
+            }
+            if (row.distance != FLT_MAX) {
+                entry.values[0] = row.distance;
+            }
+            if (row.clearSecondText) {
+                entry.label.text.clear();
+            }
+            if (row.code >= 114) {
+                entry.values[1] = 0.0f;
+                entry.values[2] = 0.0f;
+            }
+            entry.state = row.state;
         }
-        if (row.setPen) {
-            entry.label.style = row.pen;
-        }
-        if (row.size >= 0.0) {
-            entry.label.size = static_cast<float>(row.size);
-        }
-        if (row.setCode) {
-            entry.label.code = kEntityCode;
-        }
-        for (const auto& [subId, style] : row.subStyles) {
-            entry.subItemStyles[subId] = style;
-        }
-        if (row.fourth != FLT_MAX) {
-            entry.values[3] = row.fourth;
-        }
-        if (row.variant >= 0) {
-            entry.displayVariant = row.variant;
-        }
-        if (row.distance != FLT_MAX) {
-            entry.values[0] = row.distance;
-        }
-        if (row.clearSecondText) {
-            entry.label.text.clear();
-        }
-        if (row.code >= 114) {
-            entry.values[1] = 0.0f;
-            entry.values[2] = 0.0f;
-        }
-        entry.state = row.state;
     }
 }
 
@@ -321,10 +379,9 @@ void CSODefCalcAirplane::SetJetBlastDefaults() {
     request.m_state = 1;
     request.m_value = 255;
 
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     const std::pair<int, std::uint32_t> rows[] = {{12, 0x007FFF}, {11, 0xFF00FF}};
     for (const auto& [code, colour] : rows) {
-        if (CSODefParamList::Find(records, code).code == 0) {
+        if (FindParamRecord(code).code == 0) {
             continue;
         }
         CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(code);
@@ -346,6 +403,12 @@ void CSODefCalcAirplane::SetServiceVehicleDefaults(bool onlyMissing) {
     }
     if (!(onlyMissing && attr->m_configChanged)) {
         SSODefServiceConfig config;
+        if (attr->m_currentConfig.IsDefaultConfig()) {
+            // The assignment below drops the default configuration's arrangement: its lists lend
+            // their storage to the copy instead of being freed right after it is allocated anew.
+            config.arrangement.entries = std::move(attr->m_currentConfig.arrangement.entries);
+            config.arrangement.embedded = std::move(attr->m_currentConfig.arrangement.embedded);
+        }
         config.InitFrom(GetCurrentArrangement());
         attr->AssignServiceConfig(std::move(config));
     }
@@ -373,10 +436,13 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
                            [type](const SSODefServicePoint& p) { return p.type == type; });
     };
     std::vector<int> staleTypes;
-    SSODefAttrItem* item = nullptr;
-    for (bool restart = true; attr->m_servicePoints.NextInTypeOrder(restart, item); restart = false) {
-        if (!hasType(item->type)) {
-            staleTypes.push_back(item->type);
+    // Every type of the walk in type order, once: items outside the walk's types stay.
+    for (const SSODefAttrItem& item : attr->m_servicePoints.m_items) {
+        const bool walked = item.type >= CSODefGadgetUserDataServicePointList::kFirstType &&
+                            item.type <= CSODefGadgetUserDataServicePointList::kLastType;
+        if (walked && !hasType(item.type) &&
+            std::find(staleTypes.begin(), staleTypes.end(), item.type) == staleTypes.end()) {
+            staleTypes.push_back(item.type);
         }
     }
     for (const int type : staleTypes) {
@@ -391,10 +457,9 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
     }
 
     // Entries of codes the airplane offers no record for.
-    const std::vector<SParamRecord>& records = GetParamRecordList();
     std::vector<int> staleCodes;
     for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
-        if (CSODefParamList::Find(records, entry->code).code == 0) {
+        if (FindParamRecord(entry->code).code == 0) {
             staleCodes.push_back(entry->code);
         }
     }

@@ -1,5 +1,8 @@
 #include "vehicles/calc/calc_vehicle.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/library/attr_entries.h"
@@ -81,8 +84,25 @@ const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamRecordList() {
     if (m_paramRecords.empty()) {
         GetParamRecords(m_paramRecords);
         CSODefParamList::Merge(m_paramRecords, m_data->GetParamRecords());
+        m_paramRecordIndex.fill(0);
+        const std::size_t indexed = std::min(m_paramRecords.size(), std::size_t{UINT8_MAX});
+        for (std::size_t i = indexed; i-- > 0;) {  // backwards: the first record of a code wins
+            const int code = m_paramRecords[i].code;
+            if (code >= 0 && code < static_cast<int>(m_paramRecordIndex.size())) {
+                m_paramRecordIndex[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(i + 1);
+            }
+        }
     }
     return m_paramRecords;
+}
+
+const SParamRecord& CSODefCalcVehicle::FindParamRecord(int code) {
+    const std::vector<SParamRecord>& records = GetParamRecordList();
+    if (code >= 0 && code < static_cast<int>(m_paramRecordIndex.size()) && records.size() < UINT8_MAX) {
+        const std::uint8_t position = m_paramRecordIndex[static_cast<std::size_t>(code)];
+        return position != 0 ? records[position - 1U] : CSODefParamList::GetEmptyRecord();
+    }
+    return CSODefParamList::Find(records, code);
 }
 
 std::vector<SParamRecord>::const_iterator CSODefCalcVehicle::FindParamRecordByCode(int code) {

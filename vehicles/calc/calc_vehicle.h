@@ -9,6 +9,7 @@
 // the object: one walk over its value list runs at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     // records.
     const std::vector<SParamRecord>& GetParamRecordList();
     std::vector<SParamRecord>::const_iterator FindParamRecordByCode(int code);
+    // The first record of the code in GetParamRecordList(), or the shared empty record.
+    const SParamRecord& FindParamRecord(int code);
 
     // --- Guide point -----------------------------------------------------------------------------
     const SGuidePointSettings& GetGuideSettings() const { return *m_guide; }
@@ -114,7 +117,10 @@ protected:
     SCalcCoupling m_coupling;                  // place in a combination
     bool m_unplaced = false;                   // the last placement request could not be met completely
     std::vector<SParamRecord> m_paramRecords;  // codes with dimensions; filled on first use
-    std::int32_t m_spare[2] = {0, 0};          // kept with the object; not read here
-    std::vector<SParamRecord> m_paramValues;   // reference points; filled on first use
-    std::size_t m_paramCursor = 0;             // NextParamRecord's place in m_paramValues
+    // Position + 1 of the first record of each code below 256 in m_paramRecords, 0 for none; built
+    // with the list. The drawing and the presets look codes up by the hundred.
+    std::array<std::uint8_t, 256> m_paramRecordIndex{};
+    std::int32_t m_spare[2] = {0, 0};         // kept with the object; not read here
+    std::vector<SParamRecord> m_paramValues;  // reference points; filled on first use
+    std::size_t m_paramCursor = 0;            // NextParamRecord's place in m_paramValues
 };

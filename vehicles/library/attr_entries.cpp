@@ -255,24 +255,64 @@ CSODefSxeUserData* CSODefSxeUserDataList::FindMutable(std::int32_t code) {
     return it != m_entries.end() ? it->get() : nullptr;
 }
 
-CSODefSxeUserData& CSODefSxeUserDataList::GetOrAdd(std::int32_t code) {
-    CountChange();
+CSODefSxeUserData* CSODefSxeUserDataList::FindOrPlace(std::int32_t code,
+                                                      std::vector<EntryPtr>::iterator& before) {
     // One pass finds the entry or, failing that, the first entry with a greater code.
-    auto before = m_entries.end();
+    before = m_entries.end();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         const std::int32_t entryCode = (*it)->code;
         if (entryCode == code) {
-            return **it;
+            return it->get();
         }
         if (entryCode > code && before == m_entries.end()) {
             before = it;
         }
     }
-    auto entry = std::make_shared<CSODefSxeUserData>();
+    return nullptr;
+}
+
+CSODefSxeUserData& CSODefSxeUserDataList::InsertNew(std::int32_t code, std::vector<EntryPtr>::iterator before,
+                                                    EntryPtr entry) {
     entry->code = code;
     entry->label.size = 0.0f;
     entry->label.code = kDisplayCodePreset;
     return **m_entries.insert(before, std::move(entry));
+}
+
+CSODefSxeUserData& CSODefSxeUserDataList::GetOrAdd(std::int32_t code) {
+    CountChange();
+    auto before = m_entries.end();
+    if (CSODefSxeUserData* found = FindOrPlace(code, before)) {
+        return *found;
+    }
+    return InsertNew(code, before, std::make_shared<CSODefSxeUserData>());
+}
+
+void CSODefSxeUserDataList::GetOrAddAll(std::span<const std::int32_t> codes,
+                                        std::span<CSODefSxeUserData*> entries) {
+    std::size_t missing = 0;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const bool askedBefore = std::find(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(i),
+                                           codes[i]) != codes.begin() + static_cast<std::ptrdiff_t>(i);
+        if (!askedBefore && !Contains(codes[i])) {
+            ++missing;
+        }
+    }
+    std::shared_ptr<CSODefSxeUserData[]> block;
+    if (missing > 0) {
+        block = std::make_shared<CSODefSxeUserData[]>(missing);
+        m_entries.reserve(m_entries.size() + missing);
+    }
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < codes.size() && i < entries.size(); ++i) {
+        CountChange();
+        auto before = m_entries.end();
+        entries[i] = FindOrPlace(codes[i], before);
+        if (entries[i] == nullptr) {
+            // Each new entry shares the block's ownership but is an object of its own.
+            entries[i] = &InsertNew(codes[i], before, EntryPtr(block, block.get() + used++));
+        }
+    }
 }
 
 const CSODefSxeUserData& CSODefSxeUserDataList::Find(std::int32_t code) const {

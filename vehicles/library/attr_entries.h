@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     // The first entry with the code; otherwise a new one (label size 0.0, label code -2) inserted
     // before the first entry with a greater code. Counts a change either way.
     CSODefSxeUserData& GetOrAdd(std::int32_t code);
+    // GetOrAdd for each code in turn, the entries to entries[i]. The new entries are made together
+    // in one allocation, which lives until the last of them has left every list.
+    void GetOrAddAll(std::span<const std::int32_t> codes, std::span<CSODefSxeUserData*> entries);
     // The first entry with the code, or the shared empty entry (never changed).
     const CSODefSxeUserData& Find(std::int32_t code) const;
     bool Contains(std::int32_t code) const;
@@ -82,6 +86,8 @@ public:
     bool RemoveEntry(std::int32_t code);
     // Removes every entry and counts a change.
     void Clear();
+    // Room for that many entries in all, so that adding up to them moves no entry.
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
     // Deep copy, change counter included.
     void Assign(const CSODefSxeUserDataList& other);
 
@@ -103,6 +109,10 @@ public:
 
 private:
     CSODefSxeUserData* FindMutable(std::int32_t code);
+    // The first entry with the code, or null and where GetOrAdd inserts a new one.
+    CSODefSxeUserData* FindOrPlace(std::int32_t code, std::vector<EntryPtr>::iterator& before);
+    // Inserts a new entry of the code, set as GetOrAdd sets it, at the place.
+    CSODefSxeUserData& InsertNew(std::int32_t code, std::vector<EntryPtr>::iterator before, EntryPtr entry);
     void CountChange() { ++m_changeCounter; }
 
     std::vector<EntryPtr> m_entries;    // ascending code order as added through GetOrAdd

@@ -1,6 +1,8 @@
 #include "vehicles/library/attr_gadget_list.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "geometry/archive.h"
 #include "vehicles/library/attr_conventions.h"
@@ -141,32 +143,56 @@ bool CSODefAttrGadgetList::AddVehicle(CVehHandle handle) {
     if (HasEntry(id)) {
         return true;
     }
-    Touch(id);
-    SetNewVehicleGadgetStyles(Get(id));
+    SSODefGadgetEntry entry;
+    entry.id = id;
+    entry.showFlag = SSODefGadgetEntry::kHidden;
+    SetNewVehicleGadgetStyles(entry.subItemStyles);
+    m_entries.push_back(std::move(entry));
     return true;
 }
 
 namespace {
 
-template <class Styles>
-void SetNewVehicleStyles(Styles& styles) {
+// The new-vehicle styles by ascending sub-id.
+std::array<std::pair<int, SCadStyle>, 5> NewVehicleStyles() {
     const SCadStyle white = MakeItemStyle(0xFFFFFF, 1);
-    styles[1] = white;
-    styles[2] = white;
-    styles[3] = MakeItemStyle(0xFFFF, 0);
-    styles[4] = MakeItemStyle(0xFF, 0);
-    styles[8] = white;
+    return {{{1, white}, {2, white}, {3, MakeItemStyle(0xFFFF, 0)}, {4, MakeItemStyle(0xFF, 0)}, {8, white}}};
 }
 
 }  // namespace
 
 void SetNewVehicleGadgetStyles(CStyleMap& styles) {
-    styles.reserve(styles.size() + 5);
-    SetNewVehicleStyles(styles);
+    if (styles.empty()) {
+        // A new vehicle's map is these styles alone: one copy of a map built once.
+        static const CStyleMap kNewVehicleStyles = [] {
+            CStyleMap map;
+            for (const auto& [subId, style] : NewVehicleStyles()) {
+                map[subId] = style;
+            }
+            return map;
+        }();
+        styles = kNewVehicleStyles;
+        return;
+    }
+    // One walk along the sorted map: each sub-id is replaced where it is, or inserted there.
+    auto it = styles.begin();
+    for (const auto& [subId, style] : NewVehicleStyles()) {
+        while (it != styles.end() && it->first < subId) {
+            ++it;
+        }
+        if (it != styles.end() && it->first == subId) {
+            it->second = style;
+        } else {
+            it = styles.insert({subId, style}).first;
+        }
+        ++it;
+    }
 }
 
 void SetNewVehicleGadgetStyles(std::map<int, SCadStyle>& styles) {
-    SetNewVehicleStyles(styles);
+    for (const auto& [subId, style] : NewVehicleStyles()) {
+        styles[subId] = style;
+    }
 }
 
 bool CSODefAttrGadgetList::IsSet() const {

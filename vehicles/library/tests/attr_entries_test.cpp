@@ -129,6 +129,41 @@ TEST(AttrEntries, ReadKeepsStoredOrderAndGetOrAddInsertsBeforeFirstGreaterCode) 
     EXPECT_EQ(Codes(list), (std::vector<std::int32_t>{44, 49, 43}));
 }
 
+TEST(AttrEntries, GetOrAddAllEqualsGetOrAddOneByOne) {
+    // On an unsorted list (as read), with a code already held and a code asked twice.
+    const std::int32_t codes[] = {47, 43, 49, 47, 44};
+    CSODefSxeUserDataList single;
+    CSODefSxeUserDataList batch;
+    for (CSODefSxeUserDataList* list : {&single, &batch}) {
+        list->GetOrAdd(49).state = 2;
+        list->GetOrAdd(30);
+    }
+    std::vector<CSODefSxeUserData*> expected;
+    for (const std::int32_t code : codes) {
+        expected.push_back(&single.GetOrAdd(code));
+    }
+    std::vector<CSODefSxeUserData*> entries(std::size(codes));
+    batch.GetOrAddAll(codes, entries);
+    EXPECT_EQ(Codes(batch), Codes(single));
+    EXPECT_EQ(batch.GetChangeCounter(), single.GetChangeCounter());
+    EXPECT_EQ(entries[0], entries[3]);  // the code asked twice: one entry
+    EXPECT_EQ(entries[2]->state, 2);    // the held entry is the one returned
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i], &batch.Find(codes[i])) << i;
+        EXPECT_EQ(entries[i]->label.code, expected[i]->label.code) << i;
+        EXPECT_EQ(entries[i]->label.size, expected[i]->label.size) << i;
+    }
+
+    // The new entries share one allocation but stay separate objects: one removed, the others
+    // stay valid and unchanged; a copy holds objects of its own.
+    entries[1]->text = "43";
+    EXPECT_TRUE(batch.RemoveEntry(47));
+    EXPECT_EQ(batch.Find(43).text, "43");
+    const CSODefSxeUserDataList copy = batch;
+    EXPECT_NE(&copy.Find(43), &batch.Find(43));
+    EXPECT_EQ(copy.Find(43).text, "43");
+}
+
 TEST(AttrEntries, LabelSizeAloneIsWrittenWithBothMarkers) {
     CSODefSxeUserDataList list;
     CSODefSxeUserData& e = list.GetOrAdd(0x0130);
