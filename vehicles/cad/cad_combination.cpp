@@ -111,7 +111,7 @@ bool CSODefCadCombination::DrawOutline(CBlockDescriptor& target) const {
         if (!unit || !unit->DrawOutline(unitBlock) || !RestyleAsHighlight(unitBlock)) {
             return false;
         }
-        target.Append(unitBlock);
+        target.AppendMoved(std::move(unitBlock));
     }
     return true;
 }

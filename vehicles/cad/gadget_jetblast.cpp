@@ -218,7 +218,7 @@ bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDe
         const CQM2DPoint start = block.GetEntity(0).GetStartPoint();
         const CQM2DPoint end = block.GetEntity(static_cast<int>(block.GetCount()) - 1).GetEndPoint();
         if (start.y * end.y < 0.0) {
-            crossing.Append(block);
+            crossing.AppendMoved(std::move(block));
             insertSorted(start);
             insertSorted(end);
         } else {

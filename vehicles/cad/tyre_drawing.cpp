@@ -23,19 +23,25 @@ bool IsFinite(const SSODefWheel& tyre) {
            std::isfinite(tyre.width);
 }
 
-// Rounded outlines already built for one wheel record, by size: the tyres of a record mostly share
-// one size, and the outline's segments depend on the size alone (the position is its placement).
+// Rounded outlines already built, by size: tyres mostly share a few sizes, and the outline's segments
+// depend on the size alone (the position is its placement). Kept for the thread's later drawings,
+// since every plan view of a vehicle draws the same tyres again; a full table starts over.
 struct SRoundedShape {
     double radius;
     double width;
     double length;
     CCadPolyLine path;
 };
-using SRoundedShapes = std::vector<SRoundedShape>;
+constexpr std::size_t kMaxRoundedShapes = 64;
+
+std::vector<SRoundedShape>& RoundedShapes() {
+    thread_local std::vector<SRoundedShape> shapes;
+    return shapes;
+}
 
 // DrawRoundedRectangle, taking the segments from a shape of the same size when there is one.
-void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRectangle& rectangle,
-                           CCadPolyLine& out) {
+void PlaceRoundedRectangle(double radius, const SCadRectangle& rectangle, CCadPolyLine& out) {
+    std::vector<SRoundedShape>& shapes = RoundedShapes();
     for (const SRoundedShape& shape : shapes) {
         if (shape.radius == radius && shape.width == rectangle.width && shape.length == rectangle.length) {
             out = shape.path;
@@ -45,23 +51,26 @@ void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRect
         }
     }
     DrawRoundedRectangle(radius, out, rectangle);
+    if (shapes.size() == kMaxRoundedShapes) {
+        shapes.clear();
+    }
     shapes.push_back({radius, rectangle.width, rectangle.length, out});
 }
 
 // The tyre's own path and style; false for kinds that draw nothing.
 bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   SRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
+                   CCadPolyLine& path, SCadStyle& style) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
     const double w = tyre.width;
     switch (tyre.GetType()) {
         case 1:
-            PlaceRoundedRectangle(shapes, w / 8.0, {x, y, w, d}, path);
+            PlaceRoundedRectangle(w / 8.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 2:
-            PlaceRoundedRectangle(shapes, w / 2.0, {x, y, w, d}, path);
+            PlaceRoundedRectangle(w / 2.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 3:
@@ -138,7 +147,18 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer) {
-    out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
+    const std::size_t start = out.GetCount();
+    AppendTyresPlan(wheel, out, tyreStyle, solidStyle, filled, layer);
+    for (std::size_t i = 0; i < start; ++i) {
+        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    }
+    return true;
+}
+
+bool AppendTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
+                     const SCadStyle& solidStyle, bool filled, const std::string& layer) {
+    const std::size_t start = out.GetCount();
+    out.Reserve(start + CountTyresPlanEntities(wheel));
     // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
     const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
         const std::size_t end = out.GetCount();
@@ -147,11 +167,10 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         }
         out.TransformFrom(move, end);
     };
-    SRoundedShapes shapes;
     for (const SSODefWheel& tyre : wheel.wheels) {
         CCadPolyLine path;
         SCadStyle style;
-        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, shapes, path, style)) {
+        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, path, style)) {
             continue;
         }
         const std::size_t first = out.GetCount();
@@ -178,7 +197,9 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
             appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
         }
     }
-    out.SetLayerText(layer);
+    for (std::size_t i = start; i < out.GetCount(); ++i) {
+        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    }
     return true;
 }
 

@@ -28,6 +28,11 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY);
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer);
 
+// DrawTyresPlan for a block that already holds other drawings: only the entities it adds get the layer
+// text. Reserve the room of every record first when drawing several into one block.
+bool AppendTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
+                     const SCadStyle& solidStyle, bool filled, const std::string& layer);
+
 // How many entities DrawTyresPlan adds for the record (room to reserve).
 std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel);
 
