@@ -69,6 +69,15 @@ CCadEntity& CBlockDescriptor::AppendEntity(const CCadEntity& entity) {
     return m_entities.back();
 }
 
+CCadEntity& CBlockDescriptor::AppendNewEntity(const SCadGeometry& geometry, const SCadStyle& penStyle,
+                                              const std::string& layer) {
+    m_entities.emplace_back(geometry, penStyle, layer);
+    if (m_flags != 0) {
+        m_entities.back().SetFlags(m_flags);
+    }
+    return m_entities.back();
+}
+
 std::size_t CBlockDescriptor::Append(CBlockDescriptor& other, const SCadStyle& style) {
     if (&other == this) {
         CBlockDescriptor copy(*this);

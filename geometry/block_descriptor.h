@@ -213,6 +213,9 @@ private:
     // Appends the entity and stamps the block's flag word on it when that is not 0.
     CCadEntity& AppendEntity(CCadEntity&& entity);
     CCadEntity& AppendEntity(const CCadEntity& entity);
+    // AppendEntity of a new entity, built in its place rather than moved there.
+    CCadEntity& AppendNewEntity(const SCadGeometry& geometry, const SCadStyle& penStyle,
+                                const std::string& layer);
     void AddTextWithWidth(double width, double height, const CQM2DPoint& position, double rotation,
                           const std::string& text, const SCadStyle& style, const std::string& layer);
     void AddInsertNamed(const CMatrix3D& placement, const std::string& name, std::size_t maxLength,

@@ -37,7 +37,7 @@ void CBlockDescriptor::AddLine(const CQM2DPoint& from, const CQM2DPoint& to, con
                                const std::string& layer, std::int32_t groupId) {
     SCadGeometry geometry = GeometryOf(eLine, groupId);
     geometry.line = SCadLine{from.x, from.y, to.x, to.y};
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddLineXY(const SCadStyle& style, const std::string& layer, double x1, double y1,
@@ -60,7 +60,7 @@ void CBlockDescriptor::AddArc(const CQM2DPoint& start, const CQM2DPoint& end, co
                               const SCadStyle& style, const std::string& layer) {
     SCadGeometry geometry = GeometryOf(eArc);
     geometry.arc = SCadArc{start.x, start.y, through.x, through.y, end.x, end.y};
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddArcSEC(const CQM2DLocation& start, const CQM2DPoint& end, const CQM2DPoint& centre,
@@ -78,14 +78,14 @@ void CBlockDescriptor::AddEllipse(double majorRadius, double minorRadius, const 
     SCadGeometry geometry = GeometryOf(eEllipse);
     geometry.ellipse =
         SCadEllipse{centre.x, centre.y, majorRadius, minorRadius, axisAngle, startAngle, endAngle};
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddCircle(double radius, const CQM2DPoint& centre, const SCadStyle& style,
                                  const std::string& layer) {
     SCadGeometry geometry = GeometryOf(eCircle);
     geometry.circle = SCadCircle{centre.x, centre.y, radius};
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddTextWithWidth(double width, double height, const CQM2DPoint& position,
@@ -93,7 +93,7 @@ void CBlockDescriptor::AddTextWithWidth(double width, double height, const CQM2D
                                         const std::string& layer) {
     SCadGeometry geometry = GeometryOf(eText);
     geometry.text = SCadText{position.x, position.y, width, height, rotation, text.c_str()};
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddText(double height, const CQM2DPoint& position, double rotation,
@@ -126,7 +126,7 @@ void CBlockDescriptor::AddInsertNamed(const CMatrix3D& placement, const std::str
     std::memcpy(geometry.insert.name, name.data(), length);
     geometry.insert.name[length] = '\0';
     SetInsertMatrix(geometry.insert, placement);
-    AppendEntity(CCadEntity(geometry, style, layer));
+    AppendNewEntity(geometry, style, layer);
 }
 
 void CBlockDescriptor::AddInsert(const CQM2DLocation& location, const SCadEntityRef& reference,
@@ -150,21 +150,21 @@ CCadPolyLine& CBlockDescriptor::AddPolyLine(double size, const SCadStyle& penSty
     SCadGeometry geometry = GeometryOf(ePolyLine);
     geometry.size = size;
     geometry.code = code;
-    CCadEntity entity(geometry, penStyle, layer);
+    CCadEntity& entity = AppendNewEntity(geometry, penStyle, layer);
     entity.SetSecondText(secondText);
-    return AppendEntity(std::move(entity)).GetPolyLine();
+    return entity.GetPolyLine();
 }
 
 CCadArea& CBlockDescriptor::AddPolygonArea(const SCadStyle& fillStyle, const std::string& layer,
                                            std::int32_t groupId) {
-    CCadEntity entity(GeometryOf(eArea, groupId), SCadStyle(), layer);
+    CCadEntity& entity = AppendNewEntity(GeometryOf(eArea, groupId), SCadStyle(), layer);
     entity.SetFillStyle(fillStyle);
-    return AppendEntity(std::move(entity)).GetArea();
+    return entity.GetArea();
 }
 
 CCadEntity& CBlockDescriptor::AddGeometry(const SCadGeometry& geometry, const SCadStyle& penStyle,
                                           const std::string& layer) {
-    return AppendEntity(CCadEntity(geometry, penStyle, layer));
+    return AppendNewEntity(geometry, penStyle, layer);
 }
 
 CCadEntity& CBlockDescriptor::AddEntity(const CCadEntity& entity) {
