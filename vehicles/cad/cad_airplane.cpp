@@ -42,7 +42,7 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
     }
     CCadPolyLine outer = path;
     outer.Close();
-    block.AddPolygonArea(fill, layer, -1).SetOuter(outer);
+    block.AddPolygonArea(fill, layer, -1).SetOuter(std::move(outer));
     return true;
 }
 

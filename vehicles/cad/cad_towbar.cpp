@@ -36,7 +36,7 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
         CBlockDescriptor fill;
         CCadPolyLine contour = MakeStripContour();
         contour.Close();
-        fill.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(contour);
+        fill.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(std::move(contour));
         block.AppendMoved(std::move(fill));
     }
     if (OutlinePen().HasFill()) {

@@ -93,7 +93,7 @@ bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     return true;
 }
 
@@ -246,12 +246,12 @@ bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     // The second part is filled with the outline pen, and only when that is active.
     CCadPolyLine second;
     if (OutlinePen().HasFill() && GetStoredPolyline(Element(g, kSecondSide), kFillView, second)) {
         second.Close();
-        block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(second);
+        block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(std::move(second));
     }
     return true;
 }

@@ -86,11 +86,11 @@ bool CSODefCadTruck::DrawPlanFill(CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     CCadPolyLine second;
     if (GetStoredPolyline(kSecondBody, kFillView, second)) {
         second.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
     }
     return true;
 }
@@ -217,14 +217,14 @@ bool CSODefCadTruck::DrawSideFill(CBlockDescriptor& block) const {
     if (GetStoredPolyline(kSide, kFillView, contour)) {
         block.SetLayerText(LayerName());
         contour.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     }
     CCadPolyLine second;
     if (!GetStoredPolyline(kSecondSide, kFillView, second)) {
         return false;
     }
     second.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
     return true;
 }
 

@@ -20,7 +20,7 @@ void AddClosedArea(CBlockDescriptor& out, CBlockDescriptor& chain, const SCadSty
         return;
     }
     path.Close();
-    out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+    out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
 }
 
 const SCadStyle& EntryStyle(const CSODefStyleSet& request, int subIndex) {
@@ -115,7 +115,7 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
         CCadPolyLine path;
         if (LoopToPath(contour, loop, starts, ends, path)) {
             path.Close();
-            out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+            out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
         }
     }
 }

@@ -30,7 +30,7 @@ void AddDisc(CBlockDescriptor& block, double radius, const CQM2DPoint& centre, c
     path.ArcToRadius(CQMAngle(0.0), radius, 0.0, 2.0 * radius);
     path.ArcToRadius(CQMAngle(kPi), radius, 0.0, 0.0);
     path.Close();
-    block.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+    block.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
 }
 
 double AbbreviationFactor(const std::string& abbreviation) {

@@ -177,7 +177,7 @@ bool AppendTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, 
         if (filled) {
             CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
             path.Close();
-            area.SetOuter(path);
+            area.SetOuter(std::move(path));
         } else {
             out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
