@@ -104,6 +104,7 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
         ends.push_back(SEnds{entity.GetStartPoint(), entity.GetEndPoint()});
     }
     std::vector<SChainLink> links;
+    links.reserve(4);  // an entity inside a chain or loop has two neighbours
     const auto findNeighbours = [&](SChainRef ref) {
         CollectNeighbours(m_entities, &ends, tolerance, ref, links);
         return !links.empty();

@@ -50,6 +50,8 @@ public:
     static const CCadPolyLine& Empty();
 
     // --- Building (points in the path frame unless said) ---------------------------------------
+    // Room for that many segments in all, so that building up to them allocates once.
+    void Reserve(std::size_t segments) { m_segments.reserve(segments); }
     void LineTo(double x, double y);
     void LineToPoint(const CQM2DPoint& point);
     void ArcTo(double throughX, double throughY, double endX, double endY);
