@@ -124,21 +124,34 @@ void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block) {
     block = CBlockDescriptor();
 }
 
-void AppendLayers(CBlockDescriptor& target, std::initializer_list<CBlockDescriptor*> layers) {
+namespace {
+
+template <typename Layers, typename Layer>
+void AppendAll(CBlockDescriptor& target, Layers& layers, Layer layerOf) {
     std::size_t room = target.GetCount();
-    for (const CBlockDescriptor* layer : layers) {
-        room += layer->GetCount();
+    for (auto& layer : layers) {
+        room += layerOf(layer).GetCount();
     }
     // Room for all of them at once, so no entity moves twice: an empty target takes over the first
     // layer's storage, which is made large enough first.
     if (target.IsEmpty() && target.GetFlags() == 0 && layers.size() > 0) {
-        (*layers.begin())->Reserve(room);
+        layerOf(*layers.begin()).Reserve(room);
     } else {
         target.Reserve(room);
     }
-    for (CBlockDescriptor* layer : layers) {
-        AppendBlock(target, std::move(*layer));
+    for (auto& layer : layers) {
+        AppendBlock(target, std::move(layerOf(layer)));
     }
+}
+
+}  // namespace
+
+void AppendLayers(CBlockDescriptor& target, std::initializer_list<CBlockDescriptor*> layers) {
+    AppendAll(target, layers, [](CBlockDescriptor* layer) -> CBlockDescriptor& { return *layer; });
+}
+
+void AppendLayers(CBlockDescriptor& target, std::vector<CBlockDescriptor>& layers) {
+    AppendAll(target, layers, [](CBlockDescriptor& layer) -> CBlockDescriptor& { return layer; });
 }
 
 void ReserveWheels(CBlockDescriptor& block,

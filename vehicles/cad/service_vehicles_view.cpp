@@ -217,6 +217,7 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
     if (arrangement == nullptr || gadgets == nullptr) {
         return true;
     }
+    std::vector<CBlockDescriptor> blocks;
     arrangement->ForEachVehicle([&](CVehHandle handle) {
         const auto key = static_cast<std::int32_t>(handle.GetId());
         SSODefPlacedVehicle* placed = layout.FindPlaced(key);
@@ -241,7 +242,7 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         if (!drawing) {
             return true;
         }
-        CBlockDescriptor block;
+        CBlockDescriptor& block = blocks.emplace_back();
         if (drawing->DrawFullView(block, expand)) {
             if (calc.IsUnplaced()) {
                 DrawUnplacedDisc(calc, block, calc.GetAttributes()->m_labelText, kUnplacedFill);
@@ -249,8 +250,8 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         } else {
             DrawArrangementCombination(layout, key, block);
         }
-        AppendBlock(target, std::move(block));
         return true;
     });
+    AppendLayers(target, blocks);
     return true;
 }
