@@ -1,7 +1,14 @@
 #include "geometry/cad_area.h"
 
+#include <utility>
+
 void CCadArea::SetOuter(const CCadPolyLine& path) {
     m_outer = path;
+    m_outer.Close();
+}
+
+void CCadArea::SetOuter(CCadPolyLine&& path) {
+    m_outer = std::move(path);
     m_outer.Close();
 }
 

@@ -13,6 +13,7 @@ public:
 
     // Outer path = a copy of the path, closed.
     void SetOuter(const CCadPolyLine& path);
+    void SetOuter(CCadPolyLine&& path);
     void AddHole(const CCadPolyLine& path);
     // CCadPolyLine::Transform of the outer path and of every hole.
     void Transform(const CMatrix3D& transform);

@@ -303,7 +303,14 @@ int CCadEntity::MatchEnds(double tolerance, const CCadEntity& other, double& dis
         {&start, &otherStart}, {&start, &otherEnd}, {&end, &otherStart}, {&end, &otherEnd}};
     int best = eNoMatch;
     double bestDistance = DBL_MAX;
+    // A pairing apart by more than the reach in x or in y neither ends the search nor is returned,
+    // whatever its distance: it is left out before the distance is taken.
+    const double reach = std::max(tolerance, kExactEndsDistance);
     for (int i = 0; i < 4; ++i) {
+        if (std::fabs(pairings[i].first->x - pairings[i].second->x) > reach ||
+            std::fabs(pairings[i].first->y - pairings[i].second->y) > reach) {
+            continue;
+        }
         const double d = GetDistance(*pairings[i].first, *pairings[i].second);
         if (d < kExactEndsDistance) {
             distance = d;

@@ -50,6 +50,8 @@ public:
     static const CCadPolyLine& Empty();
 
     // --- Building (points in the path frame unless said) ---------------------------------------
+    // Room for that many segments in all, so that building up to them allocates once.
+    void Reserve(std::size_t segments) { m_segments.reserve(segments); }
     void LineTo(double x, double y);
     void LineToPoint(const CQM2DPoint& point);
     void ArcTo(double throughX, double throughY, double endX, double endY);
@@ -94,8 +96,6 @@ public:
     // then every straight end and every chord point after each arc's start.
     std::vector<CPoint2D> Flatten(double tolerance) const;
 
-    // Room for `count` segments in all, so that adding up to that many allocates nothing.
-    void Reserve(std::size_t count) { m_segments.reserve(count); }
     const std::vector<SCadSegment>& GetSegments() const { return m_segments; }
     std::size_t GetSegmentCount() const { return m_segments.size(); }
     const std::vector<bool>& GetFlagBits() const { return m_flagBits; }

@@ -141,7 +141,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     if (entry.displayVariant == 1) {
         CBlockDescriptor mirrored;
         out.shape.MirrorTo(CBlockDescriptor::eMirrorAtXAxis, mirrored);
-        out.shape.Append(mirrored);
+        out.shape.AppendMoved(std::move(mirrored));
         out.shape.AddLine(start, CQM2DPoint(start.x, -start.y), SCadStyle(), std::string());
         out.shape.AddLine(end, CQM2DPoint(end.x, -end.y), SCadStyle(), std::string());
         out.closed = 1;
@@ -150,7 +150,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
             CBlockDescriptor second;
             if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kOutlineView), true, second,
                                    distance)) {
-                out.shape.Append(second);
+                out.shape.AppendMoved(std::move(second));
             }
         }
     } else if (entry.displayVariant == 2) {

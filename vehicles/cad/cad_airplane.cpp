@@ -42,8 +42,27 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
     }
     CCadPolyLine outer = path;
     outer.Close();
-    block.AddPolygonArea(fill, layer, -1).SetOuter(outer);
+    block.AddPolygonArea(fill, layer, -1).SetOuter(std::move(outer));
     return true;
+}
+
+// Copies of the drawing's entities after those the block holds; returns where they start.
+std::size_t AppendCopies(CBlockDescriptor& block, const CBlockDescriptor& drawing) {
+    const std::size_t first = block.GetCount();
+    block.Reserve(first + drawing.GetCount());
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        block.AddEntity(entity);
+    }
+    return first;
+}
+
+// Pen and layer text of the entities from `first` on.
+void StyleFrom(CBlockDescriptor& block, std::size_t first, const SCadStyle& pen, const std::string& layer) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        entity.SetPenStyle(pen);
+        entity.SetLayerText(layer);
+    }
 }
 
 }  // namespace
@@ -120,32 +139,38 @@ bool CSODefCadAirplane::DrawPlanView(CBlockDescriptor& target, bool expand) cons
     if (Attr().m_showState != 2) {
         return true;
     }
+    // Every layer but the outline is drawn straight into the plan, in the order the plan shows them;
+    // nothing reaches the target unless every layer drew.
     CBlockDescriptor outline;
-    CBlockDescriptor details;
-    CBlockDescriptor gearDetails;
-    CBlockDescriptor extra;
-    if (!DrawPlanOutline(outline, expand) || !DrawPlanDetails(details, expand)) {
+    if (!DrawPlanOutline(outline, expand)) {
         return false;
     }
-    DrawGearDetails(gearDetails);
-    DrawPlanExtraLayers(extra);
-    // The fill and the gear wheels come first in the plan, so they are drawn straight into it; the
-    // other layers are moved in behind them. Nothing reaches the target unless every layer drew.
-    std::size_t room =
-        1 + details.GetCount() + gearDetails.GetCount() + extra.GetCount() + outline.GetCount();
-    for (const CSODefGadgetDataWheel& set : Data().m_wheelSets.sets) {
-        room += CountTyresPlanEntities(set);
-    }
-    CBlockDescriptor plan(room);
-    if (!DrawPlanFill(plan) || !DrawPlanGear(plan)) {
+    CBlockDescriptor plan(PlanRoom(expand) + outline.GetCount());
+    if (!DrawPlanFill(plan) || !DrawPlanGear(plan) || !DrawPlanDetails(plan, expand)) {
         return false;
     }
-    for (CBlockDescriptor* layer : {&details, &gearDetails, &extra, &outline}) {
-        plan.AppendMoved(std::move(*layer));
-    }
+    DrawGearDetails(plan);
+    DrawPlanExtraLayers(plan);
+    plan.AppendMoved(std::move(outline));
     target.AppendMoved(std::move(plan));
     target.Transform(Pose().body);
     return true;
+}
+
+std::size_t CSODefCadAirplane::PlanRoom(bool expand) const {
+    // The fill area, the details or their insert, and the drawings the other layers copy when drawn.
+    std::size_t room = 2;
+    const auto add = [&room, this](bool drawn, int element, int view) {
+        room += drawn ? Data().GetDrawing(element, view).GetCount() : 0;
+    };
+    add(expand && Style(kDetailKey).HasFill(), kPlanElement, kDetailView);
+    add(!Data().m_wheelSets.sets.empty(), kGearDetailElement, kDetailView);
+    add(Style(kExtraKey).HasFill(), kPlanElement, kExtraView);
+    add(Style(kSecondExtraKey).HasFill() && HasExtraLayer(Data()), kPlanElement, kSecondExtraView);
+    for (const CSODefGadgetDataWheel& set : Data().m_wheelSets.sets) {
+        room += CountTyresPlanEntities(set);
+    }
+    return room;
 }
 
 bool CSODefCadAirplane::DrawPlanOutline(CBlockDescriptor& block, bool expand) const {
@@ -189,17 +214,17 @@ bool CSODefCadAirplane::DrawPlanDetails(CBlockDescriptor& block, bool expand) co
     if (!pen.HasFill()) {
         return true;
     }
+    std::size_t first = block.GetCount();
     if (expand) {
-        block = Data().GetDrawing(kPlanElement, kDetailView);
-        if (block.IsEmpty()) {
+        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kDetailView);
+        if (drawing.IsEmpty()) {
             return false;
         }
+        first = AppendCopies(block, drawing);
     } else {
-        block = CBlockDescriptor();
         AddInsert(block, kPlanElement, kDetailView);
     }
-    block.SetPenStyle(pen);
-    block.SetLayerText(Attr().m_labelText);
+    StyleFrom(block, first, pen, Attr().m_labelText);
     return true;
 }
 
@@ -207,8 +232,8 @@ bool CSODefCadAirplane::DrawGearDetails(CBlockDescriptor& block) const {
     if (Data().m_wheelSets.sets.empty()) {
         return true;
     }
-    block = Data().GetDrawing(kGearDetailElement, kDetailView);
-    if (block.IsEmpty()) {
+    const CBlockDescriptor& drawing = Data().GetDrawing(kGearDetailElement, kDetailView);
+    if (drawing.IsEmpty()) {
         return false;
     }
     const SSODefDisplayAttr& display = Attr().m_display;
@@ -223,9 +248,11 @@ bool CSODefCadAirplane::DrawGearDetails(CBlockDescriptor& block) const {
         pen = m_overrideStyle;
         code = display.code;
     }
-    block.SetPenStyle(pen);
-    block.SetEntityCode(code);
-    block.SetLayerText(Attr().m_labelText);
+    const std::size_t first = AppendCopies(block, drawing);
+    StyleFrom(block, first, pen, Attr().m_labelText);
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        block.GetEntity(static_cast<int>(i)).GetGeometry().code = code;
+    }
     return true;
 }
 
@@ -289,18 +316,15 @@ bool CSODefCadAirplane::DrawPlanExtraLayers(CBlockDescriptor& block) const {
     const std::string& layer = Attr().m_labelText;
     const SCadStyle first = Style(kExtraKey);
     if (first.HasFill()) {
-        block = Data().GetDrawing(kPlanElement, kExtraView);
-        ok = !block.IsEmpty();
-        block.SetPenStyle(first);
-        block.SetLayerText(layer);
+        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kExtraView);
+        ok = !drawing.IsEmpty();
+        StyleFrom(block, AppendCopies(block, drawing), first, layer);
     }
     const SCadStyle second = Style(kSecondExtraKey);
     if (second.HasFill() && HasExtraLayer(Data())) {
-        CBlockDescriptor extra = Data().GetDrawing(kPlanElement, kSecondExtraView);
-        ok = ok && !extra.IsEmpty();
-        extra.SetPenStyle(second);
-        extra.SetLayerText(layer);
-        block.AppendMoved(std::move(extra));
+        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kSecondExtraView);
+        ok = ok && !drawing.IsEmpty();
+        StyleFrom(block, AppendCopies(block, drawing), second, layer);
     }
     return ok;
 }

@@ -105,7 +105,8 @@ public:
     bool BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
                                  const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas);
 
-    // Plan layers, each into its own block.
+    // Plan layers, each appended to the block. Details, gear details and extra layers style only the
+    // entities they add; the outline's insert and the gear wheels relabel the whole block.
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawGearDetails(CBlockDescriptor& block) const;
@@ -114,6 +115,8 @@ public:
     bool DrawPlanExtraLayers(CBlockDescriptor& block) const;
 
 private:
+    // Entities the plan view adds besides its outline: room to reserve.
+    std::size_t PlanRoom(bool expand) const;
     const CSODefDataAirplane& Data() const { return m_pCalc->GetAirplaneData(); }
     const CSODefAttrAirplane& Attr() const { return m_pCalc->GetAirplaneAttributes(); }
     const SAirplanePose& Pose() const { return m_pCalc->GetAirplanePose(); }

@@ -67,7 +67,7 @@ bool CSODefCadAirplane::DrawBlockReferenceView(CBlockDescriptor& target) const {
     }
     for (CBlockDescriptor* block :
          {&jetBlast, &clearance, &zoneFills, &engineFills, &zoneOutlines, &engineOutlines}) {
-        target.Append(*block);
+        target.AppendMoved(std::move(*block));
     }
     return true;
 }
@@ -87,7 +87,7 @@ void CSODefCadAirplane::DrawServiceVehiclesByReference(CBlockDescriptor& target)
     layout->GetPlaced().clear();
     CBlockDescriptor vehicles;
     if (CollectGadgetDrawings(*layout, vehicles, false, true)) {
-        target.Append(vehicles);
+        target.AppendMoved(std::move(vehicles));
     }
     layout->SetBasePose(formerBase);
     layout->GetPlaced().clear();

@@ -68,27 +68,32 @@ bool CSODefCadCombination::GetPartMatrices(std::vector<CMatrix3D>& out) const {
 bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const {
     RefreshUnitDrawings();
     const auto& units = m_combination->GetUnits();
-    for (std::size_t i = 0; i < m_unitDrawings.size() && i < units.size(); ++i) {
+    // The units drawn so far reach the target together, also when a later one fails.
+    std::vector<CBlockDescriptor> drawn;
+    drawn.reserve(units.size());
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < m_unitDrawings.size() && i < units.size(); ++i) {
         const auto& drawing = m_unitDrawings[i];
         if (!drawing) {
-            return false;
+            ok = false;
+            break;
         }
         const CSODefAttrBase& unitAttr = *units[i]->GetAttributes();
         if (unitAttr.m_showState != 2) {
             continue;
         }
         CBlockDescriptor unitBlock;
-        const bool drawn =
-            fullView ? drawing->DrawFullView(unitBlock, expand) : drawing->DrawView(unitBlock, expand);
-        if (!drawn) {
-            return false;
+        ok = fullView ? drawing->DrawFullView(unitBlock, expand) : drawing->DrawView(unitBlock, expand);
+        if (!ok) {
+            break;
         }
         if (units[i]->IsUnplaced()) {
             DrawUnplacedDisc(*units[i], unitBlock, unitAttr.m_labelText, kUnplacedFill);
         }
-        AppendBlock(target, std::move(unitBlock));
+        drawn.push_back(std::move(unitBlock));
     }
-    return true;
+    AppendLayers(target, drawn);
+    return ok;
 }
 
 bool CSODefCadCombination::DrawView(CBlockDescriptor& target, bool expand) const {
@@ -111,7 +116,7 @@ bool CSODefCadCombination::DrawOutline(CBlockDescriptor& target) const {
         if (!unit || !unit->DrawOutline(unitBlock) || !RestyleAsHighlight(unitBlock)) {
             return false;
         }
-        target.Append(unitBlock);
+        target.AppendMoved(std::move(unitBlock));
     }
     return true;
 }

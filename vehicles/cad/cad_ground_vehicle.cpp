@@ -1,6 +1,9 @@
 #include "vehicles/cad/cad_ground_vehicle.h"
 
+#include <initializer_list>
+
 #include "vehicles/cad/dimension_shapes.h"
+#include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
 
 CSODefCadGroundVehicle::CSODefCadGroundVehicle(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable)
@@ -40,7 +43,7 @@ bool CSODefCadGroundVehicle::PlaceElement(CBlockDescriptor& block, int elementId
             return false;
         }
         CBlockDescriptor copy = drawing;
-        block.Append(copy);
+        block.AppendMoved(std::move(copy));
         return true;
     }
     const CSODefEntityRef reference(VehicleData().m_objectInfo.Handle, elementId, view);
@@ -95,7 +98,7 @@ bool CSODefCadGroundVehicle::DrawExtraLayerOf(int element, CBlockDescriptor& blo
         return false;
     }
     RestyleLayer(copy, LayerName(), Style(kExtraKey));
-    block.Append(copy);
+    block.AppendMoved(std::move(copy));
     return true;
 }
 
@@ -116,9 +119,50 @@ void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block) {
         block.AssignHeader(target);
         target = std::move(block);
     } else {
-        target.Append(block);
+        target.AppendMoved(std::move(block));
     }
     block = CBlockDescriptor();
+}
+
+namespace {
+
+template <typename Layers, typename Layer>
+void AppendAll(CBlockDescriptor& target, Layers& layers, Layer layerOf) {
+    std::size_t room = target.GetCount();
+    for (auto& layer : layers) {
+        room += layerOf(layer).GetCount();
+    }
+    // Room for all of them at once, so no entity moves twice: an empty target takes over the first
+    // layer's storage, which is made large enough first.
+    if (target.IsEmpty() && target.GetFlags() == 0 && layers.size() > 0) {
+        layerOf(*layers.begin()).Reserve(room);
+    } else {
+        target.Reserve(room);
+    }
+    for (auto& layer : layers) {
+        AppendBlock(target, std::move(layerOf(layer)));
+    }
+}
+
+}  // namespace
+
+void AppendLayers(CBlockDescriptor& target, std::initializer_list<CBlockDescriptor*> layers) {
+    AppendAll(target, layers, [](CBlockDescriptor* layer) -> CBlockDescriptor& { return *layer; });
+}
+
+void AppendLayers(CBlockDescriptor& target, std::vector<CBlockDescriptor>& layers) {
+    AppendAll(target, layers, [](CBlockDescriptor& layer) -> CBlockDescriptor& { return layer; });
+}
+
+void ReserveWheels(CBlockDescriptor& block,
+                   std::initializer_list<const std::vector<CSODefGearGroup>*> lists) {
+    std::size_t room = block.GetCount();
+    for (const std::vector<CSODefGearGroup>* sets : lists) {
+        for (const CSODefGearGroup& set : *sets) {
+            room += CountTyresPlanEntities(set);
+        }
+    }
+    block.Reserve(room);
 }
 
 CMatrix3D PlacementAt(double x, double y, double angle) {
@@ -156,7 +200,7 @@ bool CSODefCadGroundVehicle::BuildOffsetOutlineShape(int mainElement, int second
     CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
     if (secondFound) {
         OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
-        out.shape.Append(second);
+        out.shape.AppendMoved(std::move(second));
     }
     return found || secondFound;
 }

@@ -5,6 +5,7 @@
 // of the display mode, the full view, the outline and the part shapes of dimensions.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "vehicles/calc/sim5_envelope.h"
 #include "vehicles/library/attr_vehicle.h"
 #include "vehicles/library/data_vehicle.h"
+#include "vehicles/library/wheel_sets.h"
 
 using CCadBlockList = std::vector<std::shared_ptr<CBlockDescriptor>>;
 
@@ -100,10 +102,15 @@ protected:
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);
-// Appends the block's entities to the target, as CBlockDescriptor::Append with the default style. An
-// empty target without a flag word takes the entities over instead of copying them (keeping its own
-// header and name); the block is left empty either way.
+// Appends the block's entities to the target, as CBlockDescriptor::Append with the default style, but
+// moved rather than copied. An empty target without a flag word takes the block's storage over
+// (keeping its own header and name); the block is left empty either way.
 void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block);
+// AppendBlock of each layer in order, with room made once for all of them.
+void AppendLayers(CBlockDescriptor& target, std::initializer_list<CBlockDescriptor*> layers);
+void AppendLayers(CBlockDescriptor& target, std::vector<CBlockDescriptor>& layers);
+// Room in the block for the plan tyres of every wheel record of the lists as well.
+void ReserveWheels(CBlockDescriptor& block, std::initializer_list<const std::vector<CSODefGearGroup>*> lists);
 // Places b by T(x, y, 0) x Rz(angle) (T alone when angle is 0).
 CMatrix3D PlacementAt(double x, double y, double angle = 0.0);
 // T(m.tx, m.tz, 0) x Rz(angle): a side-view placement in the view plane.

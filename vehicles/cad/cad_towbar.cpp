@@ -36,28 +36,28 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
         CBlockDescriptor fill;
         CCadPolyLine contour = MakeStripContour();
         contour.Close();
-        fill.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(contour);
-        block.Append(fill);
+        fill.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(std::move(contour));
+        block.AppendMoved(std::move(fill));
     }
     if (OutlinePen().HasFill()) {
         const SSODefDisplayAttr& display = Attr().m_display;
         CBlockDescriptor outline;
         outline.AddPolyLine(display.size, display.style, layer, display.code, display.text) =
             MakeStripContour();
-        block.Append(outline);
+        block.AppendMoved(std::move(outline));
     }
     if (!outlineOnly) {
         const double length = Data().GetLength();
         if (IsActive(kDetailKey)) {
             CBlockDescriptor mark;
             mark.AddCircle(0.02, CQM2DPoint(length, 0.0), Style(kDetailKey), layer);
-            block.Append(mark);
+            block.AppendMoved(std::move(mark));
         }
         if (IsActive(kExtraKey)) {
             CBlockDescriptor label;
             label.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0,
                           Data().GetTypeName(), Style(kExtraKey), layer);
-            block.Append(label);
+            block.AppendMoved(std::move(label));
         }
     }
     return true;

@@ -59,7 +59,7 @@ bool CSODefCadTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expa
         PlaceElement(block, Element(g, kBody), kOutlineView, expand);
         CBlockDescriptor second;
         if (DrawSecondOutline(Element(g, kSecondBody), second, expand)) {
-            block.Append(second);
+            block.AppendMoved(std::move(second));
         }
     }
     StyleAsOutline(block);
@@ -76,7 +76,7 @@ bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expa
     PlaceElement(block, Element(g, kBody), kDetailView, expand);
     CBlockDescriptor second;
     if (DrawSecondDetails(Element(g, kSecondBody), second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     RestyleLayer(block, LayerName(), Style(kDetailKey));
     return true;
@@ -93,7 +93,7 @@ bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     return true;
 }
 
@@ -103,7 +103,7 @@ bool CSODefCadTrailer::DrawPlanFill(int g, CBlockDescriptor& block) const {
     }
     CBlockDescriptor second;
     if (DrawFillOf(Element(g, kSecondBody), second)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     return true;
 }
@@ -120,28 +120,32 @@ bool CSODefCadTrailer::DrawPlanWheels(int g, CBlockDescriptor& block) const {
     const SAxleGroupPose& pose = Group(g);
     const bool filled = IsActive(kFillKey);
     const double groupHeading = pose.plan().GetAngleZ();
+    ReserveWheels(block, {&group.wheelsB.sets, &group.wheelsA.sets});
+    // Each wheel is drawn straight into the block and then placed there.
     for (std::size_t k = 0; k < group.wheelsB.sets.size(); ++k) {
         const CSODefGearGroup& set = group.wheelsB.sets[k];
-        CBlockDescriptor wheel;
-        if (!DrawTyresPlan(set, wheel, Style(kWheelKey), OutlinePen(), filled, LayerName())) {
+        const std::size_t first = block.GetCount();
+        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), filled, LayerName(),
+                           block.GetCount())) {
             return false;
         }
         const double turn = k < pose.wheels().size() ? pose.wheels()[k].GetAngleZ() - groupHeading : 0.0;
-        wheel.Transform(PlacementAt(set.x, set.y, turn));
-        block.Append(wheel);
+        block.TransformFrom(PlacementAt(set.x, set.y, turn), first);
     }
     return DrawFixedWheels(g, block);
 }
 
 bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     const bool filled = IsActive(kFillKey);
-    for (const CSODefGearGroup& set : Data().GetAxleGroup(g).wheelsA.sets) {
-        CBlockDescriptor wheel;
-        if (!DrawTyresPlan(set, wheel, Style(kWheelKey), OutlinePen(), filled, LayerName())) {
+    const std::vector<CSODefGearGroup>& fixed = Data().GetAxleGroup(g).wheelsA.sets;
+    ReserveWheels(block, {&fixed});
+    for (const CSODefGearGroup& set : fixed) {
+        const std::size_t first = block.GetCount();
+        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), filled, LayerName(),
+                           block.GetCount())) {
             return false;
         }
-        wheel.Transform(PlacementAt(set.x, set.y));
-        block.Append(wheel);
+        block.TransformFrom(PlacementAt(set.x, set.y), first);
     }
     return true;
 }
@@ -181,9 +185,7 @@ bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const
         }
         collect(scratch, wheels);
     }
-    for (CBlockDescriptor* collector : {&fills, &details, &outlines, &extras, &wheels}) {
-        AppendBlock(target, std::move(*collector));
-    }
+    AppendLayers(target, {&fills, &details, &outlines, &extras, &wheels});
     return true;
 }
 
@@ -202,7 +204,7 @@ void CSODefCadTrailer::AddSideDevice(int g, int view, CBlockDescriptor& block, b
     const CSODefCalcVehicle* rear = Trailer().GetCoupling().rear;
     const double pitch = rear != nullptr ? PartMatrix(*rear, 3).GetAngleY() : 0.0;
     device.Transform(PlacementAt(c.x, c.z, pitch));
-    block.Append(device);
+    block.AppendMoved(std::move(device));
 }
 
 bool CSODefCadTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expand) const {
@@ -212,7 +214,7 @@ bool CSODefCadTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expa
     PlaceElement(block, Element(g, kSide), kOutlineView, expand);
     CBlockDescriptor second;
     if (DrawSecondOutline(Element(g, kSecondSide), second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     AddSideDevice(g, kOutlineView, block, expand);
     RestyleLayer(block, LayerName(), OutlinePen());
@@ -229,7 +231,7 @@ bool CSODefCadTrailer::DrawSideDetails(int g, CBlockDescriptor& block, bool expa
     PlaceElement(block, Element(g, kSide), kDetailView, expand);
     CBlockDescriptor second;
     if (DrawSecondDetails(Element(g, kSecondSide), second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     AddSideDevice(g, kDetailView, block, expand);
     RestyleLayer(block, LayerName(), Style(kDetailKey));
@@ -246,12 +248,12 @@ bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     // The second part is filled with the outline pen, and only when that is active.
     CCadPolyLine second;
     if (OutlinePen().HasFill() && GetStoredPolyline(Element(g, kSecondSide), kFillView, second)) {
         second.Close();
-        block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(second);
+        block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(std::move(second));
     }
     return true;
 }
@@ -281,7 +283,7 @@ bool CSODefCadTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
                            LayerName())) {
             return false;
         }
-        block.Append(drawn);
+        block.AppendMoved(std::move(drawn));
         ++k;
     }
     return true;
@@ -362,18 +364,18 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
         if (DrawDrawbar(g, bar, expand)) {
             const CMatrix3D& e = Group(g).elevation();
             bar.Transform(SidePlacement(e, e.GetAngleY()));
-            drawbar.Append(bar);
+            drawbar.AppendMoved(std::move(bar));
         }
         if (!DrawSideDetails(g, details, expand)) {
             return false;
         }
         CBlockDescriptor scratch;
         if (DrawSideExtraLayer(g, scratch)) {
-            extra.Append(scratch);
+            extra.AppendMoved(std::move(scratch));
         }
         scratch = CBlockDescriptor();
         if (DrawSideFill(g, scratch)) {
-            fill.Append(scratch);
+            fill.AppendMoved(std::move(scratch));
         }
         if (HasCouplingDevice(3, g)) {
             const CMatrix3D m = GetCouplingMatrix();
@@ -381,12 +383,12 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
             CBlockDescriptor device;
             if (DrawCouplingOutline(g, device, expand)) {
                 device.Transform(place);
-                outline.Append(device);
+                outline.AppendMoved(std::move(device));
             }
             device = CBlockDescriptor();
             if (DrawCouplingDetails(g, device, expand)) {
                 device.Transform(place);
-                details.Append(device);
+                details.AppendMoved(std::move(device));
             }
         }
         if (!DrawSideWheels(g, wheels)) {
@@ -394,15 +396,15 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
         }
         CBlockDescriptor groupBlock;
         for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra, &outline}) {
-            groupBlock.Append(*layer);
+            groupBlock.AppendMoved(std::move(*layer));
         }
         const CMatrix3D& plan = Group(g).plan();
         if (std::fabs(plan.GetAngleZ()) > std::numbers::pi / 2.0) {
             groupBlock.Mirror(1);
         }
         groupBlock.Transform(SidePlacement(plan, -plan.GetAngleY()));
-        groupBlock.Append(drawbar);
-        target.Append(groupBlock);
+        groupBlock.AppendMoved(std::move(drawbar));
+        target.AppendMoved(std::move(groupBlock));
     }
     return true;
 }
@@ -414,7 +416,7 @@ bool CSODefCadTrailer::DrawOutline(CBlockDescriptor& target) const {
             return false;
         }
         scratch.Transform(Group(g).plan());
-        target.Append(scratch);
+        target.AppendMoved(std::move(scratch));
     }
     return true;
 }

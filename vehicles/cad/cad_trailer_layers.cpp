@@ -71,7 +71,7 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
                 return false;
             }
             for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
-                groupBlock->Append(*layer);
+                groupBlock->AppendMoved(std::move(*layer));
             }
             if (IsActive(kWheelKey) && !DrawFixedWheels(g, *groupBlock)) {
                 return false;
@@ -95,15 +95,15 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
             if (!DrawSideOutline(g, outline, false) || !DrawSideDetails(g, details, false)) {
                 return false;
             }
-            groupBlock->Append(outline);
-            groupBlock->Append(details);
+            groupBlock->AppendMoved(std::move(outline));
+            groupBlock->AppendMoved(std::move(details));
             CBlockDescriptor scratch;
             if (DrawSideExtraLayer(g, scratch)) {
-                groupBlock->Append(scratch);
+                groupBlock->AppendMoved(std::move(scratch));
             }
             scratch = CBlockDescriptor();
             if (DrawSideFill(g, scratch)) {
-                groupBlock->Append(scratch);
+                groupBlock->AppendMoved(std::move(scratch));
             }
             out.push_back(groupBlock);
             if (HasCouplingDevice(0, g)) {
@@ -111,7 +111,7 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
                 DrawCouplingOutline(g, *device, false);
                 CBlockDescriptor deviceDetails;
                 if (DrawCouplingDetails(g, deviceDetails, false)) {
-                    device->Append(deviceDetails);
+                    device->AppendMoved(std::move(deviceDetails));
                 }
             }
             AddSideWheelLayers(g, out);

@@ -53,7 +53,7 @@ bool CSODefCadTruck::DrawPlanOutline(CBlockDescriptor& block, bool expand) const
         PlaceElement(block, kBody, kOutlineView, expand);
         CBlockDescriptor second;
         if (DrawSecondOutline(kSecondBody, second, expand)) {
-            block.Append(second);
+            block.AppendMoved(std::move(second));
         }
     }
     StyleAsOutline(block);
@@ -70,7 +70,7 @@ bool CSODefCadTruck::DrawPlanDetails(CBlockDescriptor& block, bool expand) const
     PlaceElement(block, kBody, kDetailView, expand);
     CBlockDescriptor second;
     if (DrawSecondDetails(kSecondBody, second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     RestyleLayer(block, LayerName(), Style(kDetailKey));
     return true;
@@ -86,11 +86,11 @@ bool CSODefCadTruck::DrawPlanFill(CBlockDescriptor& block) const {
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     CCadPolyLine second;
     if (GetStoredPolyline(kSecondBody, kFillView, second)) {
         second.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
     }
     return true;
 }
@@ -100,30 +100,36 @@ bool CSODefCadTruck::DrawPlanExtraLayer(CBlockDescriptor& block) const {
 }
 
 bool CSODefCadTruck::DrawPlanWheel(std::size_t list, std::size_t k, const CSODefGearGroup& set, bool useCache,
-                                   CBlockDescriptor& out) const {
+                                   const CMatrix3D& placement, CBlockDescriptor& block) const {
+    const std::size_t first = block.GetCount();
     std::vector<CBlockDescriptor>& cache = m_wheelCaches[list];
     if (useCache && k < cache.size()) {
-        out = cache[k];
-        return true;
+        for (const CCadEntity& entity : cache[k].GetEntities()) {
+            block.AddEntity(entity);
+        }
+    } else {
+        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), IsActive(kFillKey), LayerName(),
+                           block.GetCount())) {
+            return false;
+        }
+        if (useCache && k == cache.size()) {
+            CBlockDescriptor& kept = cache.emplace_back(block.GetCount() - first);
+            for (std::size_t i = first; i < block.GetCount(); ++i) {
+                kept.AddEntity(block.GetEntity(static_cast<int>(i)));
+            }
+        }
     }
-    if (!DrawTyresPlan(set, out, Style(kWheelKey), OutlinePen(), IsActive(kFillKey), LayerName())) {
-        return false;
-    }
-    if (useCache && k == cache.size()) {
-        cache.push_back(out);
-    }
+    block.TransformFrom(placement, first);
     return true;
 }
 
 bool CSODefCadTruck::DrawFixedWheels(CBlockDescriptor& block, bool useCache) const {
     const std::vector<CSODefGearGroup>& fixed = Data().m_wheelsB.sets;
+    ReserveWheels(block, {&fixed});
     for (std::size_t k = 0; k < fixed.size(); ++k) {
-        CBlockDescriptor wheel;
-        if (!DrawPlanWheel(1, k, fixed[k], useCache, wheel)) {
+        if (!DrawPlanWheel(1, k, fixed[k], useCache, PlacementAt(fixed[k].x, fixed[k].y), block)) {
             return false;
         }
-        wheel.Transform(PlacementAt(fixed[k].x, fixed[k].y));
-        AppendBlock(block, std::move(wheel));
     }
     return true;
 }
@@ -134,16 +140,14 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
     }
     const STruckPose& pose = Truck().GetTruckPose();
     const double bodyHeading = pose.body.GetAngleZ();
+    ReserveWheels(block, {&Data().m_wheelsA.sets, &Data().m_wheelsB.sets, &Data().m_wheelsC.sets});
     const auto steered = [&](std::size_t list, const std::vector<CSODefGearGroup>& sets,
                              const std::vector<CMatrix3D>& matrices) {
         for (std::size_t k = 0; k < sets.size(); ++k) {
-            CBlockDescriptor wheel;
-            if (!DrawPlanWheel(list, k, sets[k], true, wheel)) {
+            const double turn = k < matrices.size() ? matrices[k].GetAngleZ() - bodyHeading : 0.0;
+            if (!DrawPlanWheel(list, k, sets[k], true, PlacementAt(sets[k].x, sets[k].y, turn), block)) {
                 return false;
             }
-            const double turn = k < matrices.size() ? matrices[k].GetAngleZ() - bodyHeading : 0.0;
-            wheel.Transform(PlacementAt(sets[k].x, sets[k].y, turn));
-            AppendBlock(block, std::move(wheel));
         }
         return true;
     };
@@ -162,9 +166,7 @@ bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
     }
     DrawPlanExtraLayer(extra);
     DrawPlanFill(fill);
-    for (CBlockDescriptor* layer : {&fill, &details, &outline, &extra, &wheels}) {
-        AppendBlock(target, std::move(*layer));
-    }
+    AppendLayers(target, {&fill, &details, &outline, &extra, &wheels});
     target.Transform(Body());
     return true;
 }
@@ -186,7 +188,7 @@ bool CSODefCadTruck::DrawSideOutline(CBlockDescriptor& block, bool expand) const
     PlaceElement(block, kSide, kOutlineView, expand);
     CBlockDescriptor second;
     if (DrawSecondOutline(kSecondSide, second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     RestyleLayer(block, LayerName(), OutlinePen());
     return true;
@@ -202,7 +204,7 @@ bool CSODefCadTruck::DrawSideDetails(CBlockDescriptor& block, bool expand) const
     PlaceElement(block, kSide, kDetailView, expand);
     CBlockDescriptor second;
     if (DrawSecondDetails(kSecondSide, second, expand)) {
-        block.Append(second);
+        block.AppendMoved(std::move(second));
     }
     RestyleLayer(block, LayerName(), Style(kDetailKey));
     return true;
@@ -216,14 +218,14 @@ bool CSODefCadTruck::DrawSideFill(CBlockDescriptor& block) const {
     if (GetStoredPolyline(kSide, kFillView, contour)) {
         block.SetLayerText(LayerName());
         contour.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(contour);
+        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     }
     CCadPolyLine second;
     if (!GetStoredPolyline(kSecondSide, kFillView, second)) {
         return false;
     }
     second.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(second);
+    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
     return true;
 }
 
@@ -248,7 +250,7 @@ bool CSODefCadTruck::DrawSideWheels(CBlockDescriptor& block) const {
                            LayerName())) {
             return false;
         }
-        block.Append(drawn);
+        block.AppendMoved(std::move(drawn));
     }
     return true;
 }
@@ -325,7 +327,7 @@ bool CSODefCadTruck::DrawSideElevation(CBlockDescriptor& target, bool expand) co
     }
     for (CBlockDescriptor* layer :
          {&fill, &details, &wheels, &deviceDetails, &extra, &outline, &deviceOutline}) {
-        target.Append(*layer);
+        target.AppendMoved(std::move(*layer));
     }
     const CMatrix3D& body = Body();
     if (std::fabs(body.GetAngleZ()) > std::numbers::pi / 2.0) {

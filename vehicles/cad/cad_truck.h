@@ -54,9 +54,10 @@ private:
     bool DrawPlanExtraLayer(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;
     bool DrawFixedWheels(CBlockDescriptor& block, bool useCache) const;
-    // One plan wheel of list (0, 1, 2) at index k, from the cache when asked and present.
+    // One plan wheel of list (0, 1, 2) at index k, from the cache when asked and present, appended to
+    // the block at the placement (the cache keeps it unplaced).
     bool DrawPlanWheel(std::size_t list, std::size_t k, const CSODefGearGroup& set, bool useCache,
-                       CBlockDescriptor& out) const;
+                       const CMatrix3D& placement, CBlockDescriptor& block) const;
     bool DrawSideOutline(CBlockDescriptor& block, bool expand) const;
     bool DrawSideDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawSideFill(CBlockDescriptor& block) const;

@@ -68,7 +68,7 @@ bool CSODefCadTruck::GetLayerDrawings(CCadBlockList& out) const {
             }
             auto body = std::make_shared<CBlockDescriptor>();
             for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
-                body->Append(*layer);
+                body->AppendMoved(std::move(*layer));
             }
             if (IsActive(kWheelKey) && !DrawFixedWheels(*body, false)) {
                 return false;
@@ -91,7 +91,7 @@ bool CSODefCadTruck::GetLayerDrawings(CCadBlockList& out) const {
             }
             auto body = std::make_shared<CBlockDescriptor>();
             for (CBlockDescriptor* layer : {&fill, &details, &extra, &outline}) {
-                body->Append(*layer);
+                body->AppendMoved(std::move(*layer));
             }
             out.push_back(body);
             if (HasCouplingDevice(0)) {
@@ -99,7 +99,7 @@ bool CSODefCadTruck::GetLayerDrawings(CCadBlockList& out) const {
                 DrawCouplingOutline(*device, false);
                 CBlockDescriptor deviceDetails;
                 if (DrawCouplingDetails(deviceDetails, false)) {
-                    device->Append(deviceDetails);
+                    device->AppendMoved(std::move(deviceDetails));
                 }
             }
             AddSideWheelLayers(out);

@@ -177,7 +177,7 @@ bool CSODefCadAirplane::BuildClearanceOutline(const std::array<float, 4>& cleara
 
     CBlockDescriptor mirrored;
     g.MirrorTo(CBlockDescriptor::eMirrorAtXAxis, mirrored);
-    g.Append(mirrored);
+    g.AppendMoved(std::move(mirrored));
     g.AddLine(CQM2DPoint(x2, f.y), kPlaceholder, SCadStyle(), std::string());
     CBlockDescriptor sorted;
     std::string report;

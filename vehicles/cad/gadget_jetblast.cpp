@@ -20,7 +20,7 @@ void AddClosedArea(CBlockDescriptor& out, CBlockDescriptor& chain, const SCadSty
         return;
     }
     path.Close();
-    out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+    out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
 }
 
 const SCadStyle& EntryStyle(const CSODefStyleSet& request, int subIndex) {
@@ -33,19 +33,26 @@ bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
     return std::fabs(a.x - b.x) <= kChainTolerance && std::fabs(a.y - b.y) <= kChainTolerance;
 }
 
+// The end points of one contour entity, and whether a chain or a loop has taken it.
+struct SContourEnds {
+    CQM2DPoint start;
+    CQM2DPoint end;
+    bool used = false;
+};
+
 // One closed loop as a path from its first entity's start: the entities (contour index, walked
 // backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
 // building that block. False where that gives no path (a gap, or an entity that is no line or arc).
 constexpr double kPathGap = 0.01;
 
 bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std::size_t, bool>>& loop,
-                const std::vector<CQM2DPoint>& starts, const std::vector<CQM2DPoint>& ends,
-                CCadPolyLine& path) {
-    const CQM2DPoint origin = starts[loop.front().first];
+                const std::vector<SContourEnds>& ends, CCadPolyLine& path) {
+    const CQM2DPoint origin = ends[loop.front().first].start;
     path.ResetToTranslation(origin.x, origin.y);
+    path.Reserve(loop.size() + 1);
     CQM2DPoint current = origin;
     for (const auto& [index, reversed] : loop) {
-        const CQM2DPoint& from = reversed ? ends[index] : starts[index];
+        const CQM2DPoint& from = reversed ? ends[index].end : ends[index].start;
         if (GetDistance(from, current) > kPathGap) {
             return false;
         }
@@ -62,7 +69,7 @@ bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std
         } else {
             return false;
         }
-        current = reversed ? starts[index] : ends[index];
+        current = reversed ? ends[index].start : ends[index].end;
     }
     // The closing line from the last end back to the start.
     path.LineTo(origin.x - origin.x, origin.y - origin.y);
@@ -73,49 +80,47 @@ bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std
 void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, const std::vector<SChain>& chains,
                     const SCadStyle& fill) {
     const std::size_t count = contour.GetCount();
-    std::vector<bool> used(count, false);
-    for (const SChain& chain : chains) {
-        for (const SChainRef& ref : chain) {
-            if (ref.index < used.size()) {
-                used[ref.index] = true;
-            }
-        }
-    }
-    std::vector<CQM2DPoint> starts(count);
-    std::vector<CQM2DPoint> ends(count);
+    std::vector<SContourEnds> ends(count);
     for (std::size_t i = 0; i < count; ++i) {
         const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
-        starts[i] = entity.GetStartPoint();
-        ends[i] = entity.GetEndPoint();
+        ends[i].start = entity.GetStartPoint();
+        ends[i].end = entity.GetEndPoint();
+    }
+    for (const SChain& chain : chains) {
+        for (const SChainRef& ref : chain) {
+            if (ref.index < count) {
+                ends[ref.index].used = true;
+            }
+        }
     }
     std::vector<std::pair<std::size_t, bool>> loop;  // contour index, walked backwards
     loop.reserve(count);
     for (std::size_t first = 0; first < count; ++first) {
-        if (used[first]) {
+        if (ends[first].used) {
             continue;
         }
-        used[first] = true;
+        ends[first].used = true;
         loop.clear();
         loop.emplace_back(first, false);
-        CQM2DPoint end = ends[first];
+        CQM2DPoint end = ends[first].end;
         bool extended = true;
         while (extended) {
             extended = false;
             for (std::size_t i = 0; i < count && !extended; ++i) {
-                if (used[i] || !(Touch(starts[i], end) || Touch(ends[i], end))) {
+                if (ends[i].used || !(Touch(ends[i].start, end) || Touch(ends[i].end, end))) {
                     continue;
                 }
-                const bool reversed = !Touch(starts[i], end);
+                const bool reversed = !Touch(ends[i].start, end);
                 loop.emplace_back(i, reversed);
-                end = reversed ? starts[i] : ends[i];
-                used[i] = true;
+                end = reversed ? ends[i].start : ends[i].end;
+                ends[i].used = true;
                 extended = true;
             }
         }
         CCadPolyLine path;
-        if (LoopToPath(contour, loop, starts, ends, path)) {
+        if (LoopToPath(contour, loop, ends, path)) {
             path.Close();
-            out.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+            out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
         }
     }
 }
@@ -218,7 +223,7 @@ bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDe
         const CQM2DPoint start = block.GetEntity(0).GetStartPoint();
         const CQM2DPoint end = block.GetEntity(static_cast<int>(block.GetCount()) - 1).GetEndPoint();
         if (start.y * end.y < 0.0) {
-            crossing.Append(block);
+            crossing.AppendMoved(std::move(block));
             insertSorted(start);
             insertSorted(end);
         } else {

@@ -30,7 +30,7 @@ void AddDisc(CBlockDescriptor& block, double radius, const CQM2DPoint& centre, c
     path.ArcToRadius(CQMAngle(0.0), radius, 0.0, 2.0 * radius);
     path.ArcToRadius(CQMAngle(kPi), radius, 0.0, 0.0);
     path.Close();
-    block.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
+    block.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
 }
 
 double AbbreviationFactor(const std::string& abbreviation) {
@@ -147,7 +147,7 @@ void CSODefGadgetCadServicePoint::DrawSymbol(CBlockDescriptor& target, const SSO
             AddDisc(symbol, ls, bubble, s4);
             AddDisc(symbol, rs, origin, s4);
         }
-        symbol.Append(callout);
+        symbol.AppendMoved(std::move(callout));
         symbol.AddCircle(ls, bubble, s1, layer);
         symbol.AddTextBox(ls, ls, bubble, kTextRotation, abbreviation, s3, layer);
     }
@@ -159,5 +159,5 @@ void CSODefGadgetCadServicePoint::DrawSymbol(CBlockDescriptor& target, const SSO
     CMatrix3D move;
     move.ResetToTranslation(point.x, point.y);
     symbol.Transform(move);
-    target.Append(symbol);
+    target.AppendMoved(std::move(symbol));
 }

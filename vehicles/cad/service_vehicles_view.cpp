@@ -252,8 +252,6 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         }
         return true;
     });
-    for (CBlockDescriptor& block : blocks) {
-        AppendBlock(target, std::move(block));
-    }
+    AppendLayers(target, blocks);
     return true;
 }
