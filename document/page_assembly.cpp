@@ -143,6 +143,7 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
         CBlockDescriptor drawing;
         CVpeTable table(engine);
         std::string name;
+        m_drawingBox.reset();
         const bool built = BuildPage(pageId, drawing, table, name);
         if (built) {
             m_builtPages.push_back({pageId, name});
@@ -244,7 +245,13 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
     if (areaHeight >= kMinimumDrawingHeight) {
         CVpePainter painter(engine);
         painter.SetArea(area);
-        painter.Fit(std::move(drawing));  // the page's drawing is not used after painting
+        // The page's drawing is not used after painting.
+        if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
+            painter.Fit(std::move(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
+        } else {
+            painter.Fit(std::move(drawing));
+        }
+        m_drawingBox.reset();
         painter.Paint();
     } else {
         doc.Set(KeptPos::kLastBottom, top);
@@ -265,6 +272,11 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         }
     }
     WriteFooter();
+}
+
+void CZephraDoc::KeepDrawingBox(const CBlockDescriptor& drawing, const CQM2DPoint& minimum,
+                                const CQM2DPoint& maximum) {
+    m_drawingBox = SDrawingBox{minimum, maximum, drawing.GetCount()};
 }
 
 void CZephraDoc::WriteFooter() {

@@ -264,7 +264,12 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
         page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
     }
     Move(legend, pageMin.x, y0 + 6.0 * t);
+    const std::size_t legendStart = page.GetCount();
     page.Append(legend, defaultStyle);
+    for (std::size_t i = legendStart; i < page.GetCount(); ++i) {
+        page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
+    }
+    KeepDrawingBox(page, pageMin, pageMax);
 
     // Table of impact lengths, measured from the rear end.
     for (int r = 0; r < 2; ++r) {

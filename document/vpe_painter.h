@@ -45,6 +45,9 @@ public:
     void Fit(const CBlockDescriptor& block);
     // The same, taking over a block its caller no longer needs instead of copying it.
     void Fit(CBlockDescriptor&& block);
+    // The same with the block's box (GetExtents) already known to the caller, so the block is not
+    // measured again.
+    void Fit(CBlockDescriptor&& block, const CQM2DPoint& minimum, const CQM2DPoint& maximum);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
@@ -60,6 +63,8 @@ private:
 
     // Scale and offsets that fit m_drawing into the area.
     void FitDrawing();
+    // Scale and offsets that fit m_drawing, whose box is given, into the area.
+    void FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
     printengine::PagePoint Map(double x, double y) const;
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);
