@@ -141,6 +141,7 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
             m_hooks.waitCursor(true);
         }
         CBlockDescriptor drawing;
+        drawing.AppendMoved(std::move(m_spareDrawing));  // takes the spare storage; it holds nothing
         CVpeTable table(engine);
         std::string name;
         m_drawingBox.reset();
@@ -253,6 +254,8 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         }
         m_drawingBox.reset();
         painter.Paint();
+        m_spareDrawing = painter.TakeDrawing();
+        m_spareDrawing.Clear(0);  // keeps the storage
     } else {
         doc.Set(KeptPos::kLastBottom, top);
     }

@@ -52,6 +52,8 @@ public:
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
     void Paint();
+    // Hands the painted block back (the painter keeps an empty one), so its storage can serve again.
+    CBlockDescriptor TakeDrawing() { return std::move(m_drawing); }
 
     double GetScale() const { return m_scale; }
     std::int32_t GetOffsetX() const { return m_offsetX; }

@@ -19,11 +19,11 @@
 
 #include "document/doc_settings.h"
 #include "document/update_hint.h"
+#include "geometry/block_descriptor.h"
 #include "geometry/qm_values.h"
 #include "geometry/unit_server.h"
 #include "platform/registry/settings_hive.h"
 
-class CBlockDescriptor;
 class CSODefCalcAirplane;
 class CSODefCalcHelicopter;
 class CSODefDataAirplane;
@@ -238,6 +238,10 @@ private:
         std::size_t entities = 0;
     };
     std::optional<SDrawingBox> m_drawingBox;
+    // The storage of the last painted page drawing, emptied, for the next page to build into: a
+    // page drawing holds hundreds of entities, and fresh storage for each page costs more than
+    // filling it.
+    CBlockDescriptor m_spareDrawing;
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
     SPageAssemblyHooks m_hooks;
