@@ -43,6 +43,13 @@ void Rotate(CBlockDescriptor& block, double angle) {
     block.Transform(rotation);
 }
 
+// Widens the box by the entities from `first` to the end of the block.
+void Widen(const CBlockDescriptor& block, std::size_t first, SExtents& box) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        block.GetEntity(static_cast<int>(i)).AddToExtents(box.min, box.max);
+    }
+}
+
 // Moves the entities from `first` to the end of the block.
 void MoveFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) {
     CMatrix3D move;
@@ -105,6 +112,10 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             // The views in order plan, front, side, each followed by its annotations.
             const std::size_t room = plan.GetCount() + front.GetCount() + side.GetCount() +
                                      3 * kDimensionEntities + 2 * kAnnotationLines;
+            // The page's box is the plan's widened by each later part once it is in place; it is
+            // handed on when the plan was measured and the page held nothing before.
+            const bool boxKnown = planMeasured && page.IsEmpty();
+            SExtents box = e1;
             if (page.IsEmpty()) {
                 page.Clear(room);
             } else {
@@ -112,8 +123,10 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             }
             page.AppendMoved(std::move(plan));
             if (planMeasured) {
+                const std::size_t first = page.GetCount();
                 DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), page, 0.0, e1.min.y, 0.0,
                                 e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
+                Widen(page, first, box);
             }
             if (frontShown) {
                 const std::size_t first = page.GetCount();
@@ -123,6 +136,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                                 1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
                                 arrow);
                 MoveFrom(page, first, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
+                Widen(page, first, box);
             }
             if (sideShown) {
                 const double full = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
@@ -135,6 +149,10 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), page, 1.06 * e3.max.x, 0.0,
                                 1.06 * e3.max.x, e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
                 MoveFrom(page, first, 1.9 * e1.max.x, 0.9 * e1.min.y);
+                Widen(page, first, box);
+            }
+            if (boxKnown) {
+                KeepDrawingBox(page, box.min, box.max);
             }
         } else {
             Rotate(plan, std::numbers::pi);
