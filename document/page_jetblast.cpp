@@ -177,15 +177,13 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
                 last = row;
             }
         }
-        for (std::size_t row = 0; row < std::size(kRows); ++row) {
-            if (!drawn[row]) {
-                continue;
-            }
-            // Each row is its contours with the airplane on top, moved down as one.
+        // Each row is its contours with the airplane on top, moved down as one; the last row
+        // takes the airplane itself, which is not needed after it.
+        const auto placeRow = [&](std::size_t row, bool lastRow) {
             const std::size_t first = page.GetCount();
             page.AppendMoved(std::move(contours[row]));
-            if (row == last) {
-                page.AppendMoved(std::move(airplane));  // not needed after the last row
+            if (lastRow) {
+                page.AppendMoved(std::move(airplane));
             } else {
                 page.Append(airplane, defaultStyle);
             }
@@ -193,6 +191,11 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
                 CMatrix3D move;
                 move.ResetToTranslation(0.0, -2.4 * static_cast<double>(row) * halfSpan);
                 page.TransformFrom(move, first);
+            }
+        };
+        for (std::size_t row = 0; row < std::size(kRows); ++row) {
+            if (drawn[row]) {
+                placeRow(row, row == last);
             }
         }
         legendStyles = attr.m_styleSet.m_styles;
