@@ -87,8 +87,12 @@ void CVpeTable::EnsureSize(int row, int column) {
     if (m_rows.size() < rows) {
         m_rows.resize(rows);
     }
-    for (std::size_t r = 0; r < rows; ++r) {
+    // Widened from this row upwards, up to the first row that has the cells already.
+    for (std::size_t r = rows; r-- > 0;) {
         std::deque<SVpeTableCell>& cellsOfRow = m_rows[r];
+        if (cellsOfRow.size() >= cells) {
+            break;
+        }
         for (std::size_t c = cellsOfRow.size(); c < cells; ++c) {
             SVpeTableCell cell;
             cell.row = static_cast<std::uint16_t>(r);
