@@ -141,8 +141,10 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
             m_hooks.waitCursor(true);
         }
         CBlockDescriptor drawing;
+        drawing.AppendMoved(std::move(m_spareDrawing));  // takes the spare storage; it holds nothing
         CVpeTable table(engine);
         std::string name;
+        m_drawingBox.reset();
         const bool built = BuildPage(pageId, drawing, table, name);
         if (built) {
             m_builtPages.push_back({pageId, name});
@@ -244,8 +246,16 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
     if (areaHeight >= kMinimumDrawingHeight) {
         CVpePainter painter(engine);
         painter.SetArea(area);
-        painter.Fit(std::move(drawing));  // the page's drawing is not used after painting
+        // The page's drawing is not used after painting.
+        if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
+            painter.Fit(std::move(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
+        } else {
+            painter.Fit(std::move(drawing));
+        }
+        m_drawingBox.reset();
         painter.Paint();
+        m_spareDrawing = painter.TakeDrawing();
+        m_spareDrawing.Clear(0);  // keeps the storage
     } else {
         doc.Set(KeptPos::kLastBottom, top);
     }
@@ -265,6 +275,11 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         }
     }
     WriteFooter();
+}
+
+void CZephraDoc::KeepDrawingBox(const CBlockDescriptor& drawing, const CQM2DPoint& minimum,
+                                const CQM2DPoint& maximum) {
+    m_drawingBox = SDrawingBox{minimum, maximum, drawing.GetCount()};
 }
 
 void CZephraDoc::WriteFooter() {

@@ -129,9 +129,7 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
         calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
         cad.DrawView(page, true);
     }
-    CBlockDescriptor mirrored;
-    page.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
-    page = std::move(mirrored);
+    page.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, page);  // in place
     if (page.IsEmpty()) {
         return false;  // no side view to mark the doors on
     }
@@ -150,6 +148,7 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
     const CCadPolyLine dot = CirclePath(h / 100.0);
     const CCadPolyLine label = CirclePath(h / 20.0);
     const double discY = 2.0 * h / 3.0;
+    const std::size_t markersStart = page.GetCount();
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const CQM2DPoint& p = kept[i].marker;
         page.AddPolygonArea(dark, std::string(), -1).SetOuter(Placed(dot, p.x + h / 100.0, p.y));
@@ -159,6 +158,11 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
         page.GetEntity(-1).SetFlags(kVerticallyCentred);
     }
     page.AddLine(CQM2DPoint(extentMin.x, 0.0), CQM2DPoint(extentMax.x, 0.0), defaultStyle, std::string(), -1);
+    // The finished drawing's box: the side view's widened by the markers and the ground line.
+    for (std::size_t i = markersStart; i < page.GetCount(); ++i) {
+        page.GetEntity(static_cast<int>(i)).AddToExtents(extentMin, extentMax);
+    }
+    KeepDrawingBox(page, extentMin, extentMax);
 
     for (int c = 1; c <= 5; ++c) {
         table.Column(c).alignment = 3;

@@ -18,6 +18,8 @@ constexpr std::uint64_t kHasSideElevation = 0x400000;
 constexpr std::uint64_t kHasFrontElevation = 0x800000;
 constexpr double kDimensionTextPoints = -10.0;  // negative: a size in points
 constexpr int kValuePart = 16;
+constexpr std::size_t kDimensionEntities = 6;  // three lines, two arrowheads and the text
+constexpr std::size_t kAnnotationLines = 1;    // the ground line under the front and side view
 
 struct SExtents {
     CQM2DPoint min;
@@ -41,10 +43,18 @@ void Rotate(CBlockDescriptor& block, double angle) {
     block.Transform(rotation);
 }
 
-void Move(CBlockDescriptor& block, double dx, double dy) {
+// Widens the box by the entities from `first` to the end of the block.
+void Widen(const CBlockDescriptor& block, std::size_t first, SExtents& box) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        block.GetEntity(static_cast<int>(i)).AddToExtents(box.min, box.max);
+    }
+}
+
+// Moves the entities from `first` to the end of the block.
+void MoveFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) {
     CMatrix3D move;
     move.ResetToTranslation(dx, dy);
-    block.Transform(move);
+    block.TransformFrom(move, first);
 }
 
 }  // namespace
@@ -71,12 +81,13 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
         const bool threeViews = (flags & kHasSideElevation) != 0 && (flags & kHasFrontElevation) != 0;
 
         if (threeViews) {
+            // The three views are drawn and measured first; then each goes into the page, which is
+            // reserved for all of them, and its annotations are added behind it in the page and
+            // moved with it, so no view block grows (and moves its entities) for its dimensions.
             Rotate(plan, std::numbers::pi / 2.0);
             SExtents e1;
-            if (Extents(plan, e1)) {
-                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, 0.0, e1.min.y, 0.0,
-                                e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
-            } else {
+            const bool planMeasured = Extents(plan, e1);
+            if (!planMeasured) {
                 e1 = {CQM2DPoint(0.0, 0.0), CQM2DPoint(0.0, 0.0)};
             }
 
@@ -85,46 +96,63 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             cad.DrawView(front, true);
             SExtents e2;
             const bool frontShown = Extents(front, e2);
+            CQM2DPoint g2min;
+            CQM2DPoint g2max;
             if (frontShown) {
-                CQM2DPoint g2min;
-                CQM2DPoint g2max;
                 front.GetGeometryExtents(g2min, g2max);
-                front.AddLineXY(annotationStyle, std::string(), 0.8 * e2.min.x, 0.0, 0.8 * e2.max.x, 0.0);
-                DrawDimensionXY(FormatLength(0, 2.0 * data->GetValue(18, kValuePart)), front, e2.min.x,
-                                1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
-                                arrow);
-                Move(front, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
             }
 
             attr.SetDisplayMode(3);
             CBlockDescriptor side;
             cad.DrawView(side, true);
-            CBlockDescriptor mirrored;
-            side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
-            side = std::move(mirrored);
+            side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, side);  // in place
             SExtents e3;
             const bool sideShown = Extents(side, e3);
+
+            // The views in order plan, front, side, each followed by its annotations.
+            const std::size_t room = plan.GetCount() + front.GetCount() + side.GetCount() +
+                                     3 * kDimensionEntities + 2 * kAnnotationLines;
+            // The page's box is the plan's widened by each later part once it is in place; it is
+            // handed on when the plan was measured and the page held nothing before.
+            const bool boxKnown = planMeasured && page.IsEmpty();
+            SExtents box = e1;
+            if (page.IsEmpty()) {
+                page.Clear(room);
+            } else {
+                page.Reserve(page.GetCount() + room);
+            }
+            page.AppendMoved(std::move(plan));
+            if (planMeasured) {
+                const std::size_t first = page.GetCount();
+                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), page, 0.0, e1.min.y, 0.0,
+                                e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
+                Widen(page, first, box);
+            }
+            if (frontShown) {
+                const std::size_t first = page.GetCount();
+                page.AppendMoved(std::move(front));
+                page.AddLineXY(annotationStyle, std::string(), 0.8 * e2.min.x, 0.0, 0.8 * e2.max.x, 0.0);
+                DrawDimensionXY(FormatLength(0, 2.0 * data->GetValue(18, kValuePart)), page, e2.min.x,
+                                1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
+                                arrow);
+                MoveFrom(page, first, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
+                Widen(page, first, box);
+            }
             if (sideShown) {
                 const double full = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
                 const double empty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
-                side.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
+                const std::size_t first = page.GetCount();
+                page.AppendMoved(std::move(side));
+                page.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
                 // An empty tail height the library lacks (stored as 0) reads "-", as in the table.
                 const std::string emptyText = empty == 0.0 ? std::string("-") : FormatLength(0, empty);
-                DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), side, 1.06 * e3.max.x, 0.0,
+                DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), page, 1.06 * e3.max.x, 0.0,
                                 1.06 * e3.max.x, e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
-                Move(side, 1.9 * e1.max.x, 0.9 * e1.min.y);
+                MoveFrom(page, first, 1.9 * e1.max.x, 0.9 * e1.min.y);
+                Widen(page, first, box);
             }
-
-            // The views in order plan, front, side; room for all of them at once.
-            if (page.IsEmpty()) {
-                page.Clear(plan.GetCount() + front.GetCount() + side.GetCount());
-            }
-            page.AppendMoved(std::move(plan));
-            if (frontShown) {
-                page.AppendMoved(std::move(front));
-            }
-            if (sideShown) {
-                page.AppendMoved(std::move(side));
+            if (boxKnown) {
+                KeepDrawingBox(page, box.min, box.max);
             }
         } else {
             Rotate(plan, std::numbers::pi);

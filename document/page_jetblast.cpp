@@ -3,6 +3,8 @@
 // a table of the impact lengths per setting and speed.
 #include "document/page_jetblast.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -57,6 +59,18 @@ double MinimumX(const CBlockDescriptor& block) {
     CQM2DPoint maximum;
     block.GetExtents(minimum, maximum);
     return minimum.x;
+}
+
+// Room for the distance scale and the legend: a tick and perhaps a label per step from the rear
+// end to a little past the smallest x, the base line, and a square and a text per speed. Only an
+// estimate for reserving; the page grows past it if it is short.
+std::size_t ScaleAndLegendRoom(double x0, double smallestX, bool metres, std::size_t speeds) {
+    const double step = ConvertLengthToMeters(metres ? 10 : 25);
+    const double steps = step > 0.0 ? (x0 - smallestX) / step + 3.0 : 0.0;
+    const std::size_t ticks = std::isfinite(steps) && steps > 0.0
+                                  ? static_cast<std::size_t>(std::min(steps, double{kMaxTicks}))
+                                  : 0;
+    return 2 * ticks + 1 + 2 * speeds;
 }
 
 std::string SpeedText(int subType) {
@@ -118,6 +132,7 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     const std::vector<int> subTypes = ShownSubTypes(data->m_jetBlast);
     const double halfSpan = data->GetValue(kHalfWingspan, kValuePart);
     const double overallLength = data->GetValue(kOverallLength, kValuePart);
+    const bool metres = m_settings.m_nDistUnit == 1;
     std::array<SCadStyle, CSODefStyleSet::kStyleCount> legendStyles{};
     double x0 = 0.0;
     double smallestFarX = std::numeric_limits<double>::infinity();
@@ -136,21 +151,51 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
 
         const CSODefGadgetCadJetblast drawer(data->m_jetBlast, cad);
         attr.m_styleSet.m_state = 2;
+        // All rows are drawn first, so the page can take its whole size at once instead of
+        // growing (and moving every entity) row by row.
+        std::array<CBlockDescriptor, std::size(kRows)> contours;
+        std::array<bool, std::size(kRows)> drawn{};
+        double smallestX = x0;
+        std::size_t room = 0;
         for (std::size_t row = 0; row < std::size(kRows); ++row) {
             attr.m_styleSet.m_code = kRows[row].setting;
-            CBlockDescriptor contours;
-            if (!drawer.Draw(contours, attr.m_styleSet, true)) {
+            drawn[row] = drawer.Draw(contours[row], attr.m_styleSet, true);
+            if (!drawn[row]) {
                 smallestFarX = std::min(smallestFarX, 0.0);  // a failed row counts 0
                 continue;
             }
-            smallestFarX = std::min(smallestFarX, MinimumX(contours));
-            if (row == 0) {
-                page.AppendMoved(std::move(contours));
-                page.Append(airplane, defaultStyle);
+            const double farX = MinimumX(contours[row]);
+            smallestFarX = std::min(smallestFarX, farX);
+            smallestX = std::min(smallestX, farX);
+            room += contours[row].GetCount() + airplane.GetCount();
+        }
+        room += ScaleAndLegendRoom(x0, smallestX, metres, subTypes.size());
+        page.Reserve(page.GetCount() + room);
+        std::size_t last = std::size(kRows);
+        for (std::size_t row = 0; row < std::size(kRows); ++row) {
+            if (drawn[row]) {
+                last = row;
+            }
+        }
+        // Each row is its contours with the airplane on top, moved down as one; the last row
+        // takes the airplane itself, which is not needed after it.
+        const auto placeRow = [&](std::size_t row, bool lastRow) {
+            const std::size_t first = page.GetCount();
+            page.AppendMoved(std::move(contours[row]));
+            if (lastRow) {
+                page.AppendMoved(std::move(airplane));
             } else {
-                contours.Append(airplane);
-                Move(contours, 0.0, -2.4 * static_cast<double>(row) * halfSpan);
-                page.AppendMoved(std::move(contours));
+                page.Append(airplane, defaultStyle);
+            }
+            if (row != 0) {
+                CMatrix3D move;
+                move.ResetToTranslation(0.0, -2.4 * static_cast<double>(row) * halfSpan);
+                page.TransformFrom(move, first);
+            }
+        };
+        for (std::size_t row = 0; row < std::size(kRows); ++row) {
+            if (drawn[row]) {
+                placeRow(row, row == last);
             }
         }
         legendStyles = attr.m_styleSet.m_styles;
@@ -163,13 +208,13 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     CQM2DPoint pageMin;
     CQM2DPoint pageMax;
     page.GetExtents(pageMin, pageMax);
-    const bool metres = m_settings.m_nDistUnit == 1;
     const int tickStep = metres ? 10 : 25;
     const int labelStep = metres ? 100 : 200;
     const double y0 = pageMin.y - 1.0;
     const double t = std::fabs(pageMax.y - pageMin.y) / 150.0;
     const double m = ConvertLengthToMeters(tickStep);
     const double limit = pageMin.x - m / 2.0;
+    const std::size_t scaleStart = page.GetCount();
     page.AddLineXY(defaultStyle, std::string(), x0, y0, limit, y0);
     if (m > 0.0) {
         double x = x0;
@@ -217,9 +262,17 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
                            std::string());
         lx += 5.5 * u;
     }
-    page.GetExtents(pageMin, pageMax);
+    // The box of the page with the scale: the box before it widened by the scale's entities.
+    for (std::size_t i = scaleStart; i < page.GetCount(); ++i) {
+        page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
+    }
     Move(legend, pageMin.x, y0 + 6.0 * t);
+    const std::size_t legendStart = page.GetCount();
     page.Append(legend, defaultStyle);
+    for (std::size_t i = legendStart; i < page.GetCount(); ++i) {
+        page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
+    }
+    KeepDrawingBox(page, pageMin, pageMax);
 
     // Table of impact lengths, measured from the rear end.
     for (int r = 0; r < 2; ++r) {

@@ -62,6 +62,13 @@ void CVpePainter::Fit(CBlockDescriptor&& block) {
     FitDrawing();
 }
 
+void CVpePainter::Fit(CBlockDescriptor&& block, const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
+    m_drawing = std::move(block);
+    if (!m_drawing.IsEmpty()) {
+        FitBox(minimum, maximum);
+    }
+}
+
 void CVpePainter::FitDrawing() {
     const CBlockDescriptor& block = m_drawing;
     if (block.IsEmpty()) {
@@ -70,6 +77,10 @@ void CVpePainter::FitDrawing() {
     CQM2DPoint minimum;
     CQM2DPoint maximum;
     block.GetExtents(minimum, maximum);
+    FitBox(minimum, maximum);
+}
+
+void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
     if (!AllFinite({minimum.x, minimum.y, maximum.x, maximum.y}) || minimum.x > maximum.x ||
         minimum.y > maximum.y) {
         return;

@@ -45,10 +45,15 @@ public:
     void Fit(const CBlockDescriptor& block);
     // The same, taking over a block its caller no longer needs instead of copying it.
     void Fit(CBlockDescriptor&& block);
+    // The same with the block's box (GetExtents) already known to the caller, so the block is not
+    // measured again.
+    void Fit(CBlockDescriptor&& block, const CQM2DPoint& minimum, const CQM2DPoint& maximum);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
     void Paint();
+    // Hands the painted block back (the painter keeps an empty one), so its storage can serve again.
+    CBlockDescriptor TakeDrawing() { return std::move(m_drawing); }
 
     double GetScale() const { return m_scale; }
     std::int32_t GetOffsetX() const { return m_offsetX; }
@@ -60,6 +65,8 @@ private:
 
     // Scale and offsets that fit m_drawing into the area.
     void FitDrawing();
+    // Scale and offsets that fit m_drawing, whose box is given, into the area.
+    void FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
     printengine::PagePoint Map(double x, double y) const;
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);

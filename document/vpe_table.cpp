@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 using printengine::Coord;
 using printengine::KeptPos;
@@ -41,9 +42,18 @@ bool IsBorderCode(int value) {
     return value >= 1 && value <= 16;
 }
 
-std::string ColourWords(VpeColor colour) {
-    return std::to_string(colour & 0xFFu) + " " + std::to_string((colour >> 8) & 0xFFu) + " " +
-           std::to_string((colour >> 16) & 0xFFu) + " ";
+void AppendNumber(std::string& text, unsigned value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// The red, green and blue parts of the colour, each followed by a space.
+void AppendColourWords(std::string& text, VpeColor colour) {
+    for (const unsigned shift : {0u, 8u, 16u}) {
+        AppendNumber(text, (colour >> shift) & 0xFFu);
+        text += ' ';
+    }
 }
 
 }  // namespace
@@ -67,11 +77,22 @@ void CVpeTable::EnsureSize(int row, int column) {
     m_layout.valid = false;
     const std::size_t rows = static_cast<std::size_t>(row) + 1;
     const std::size_t cells = static_cast<std::size_t>(column) + 1;
+    // Rows only ever grow here, each call widening a first run of rows and new rows coming in at
+    // the widest width asked for, so no row is wider than the one above it: when this row has the
+    // cells, every row above it has them too.
+    if (m_rows.size() >= rows && m_rows[rows - 1].size() >= cells && m_columns.size() >= cells &&
+        m_rowAttributes.size() >= rows) {
+        return;
+    }
     if (m_rows.size() < rows) {
         m_rows.resize(rows);
     }
-    for (std::size_t r = 0; r < rows; ++r) {
+    // Widened from this row upwards, up to the first row that has the cells already.
+    for (std::size_t r = rows; r-- > 0;) {
         std::deque<SVpeTableCell>& cellsOfRow = m_rows[r];
+        if (cellsOfRow.size() >= cells) {
+            break;
+        }
         for (std::size_t c = cellsOfRow.size(); c < cells; ++c) {
             SVpeTableCell cell;
             cell.row = static_cast<std::uint16_t>(r);
@@ -152,32 +173,45 @@ SVpeTableCell& CVpeTable::MergeRun(SVpeTableCell& cell, int count) {
 std::string CVpeTable::CellText(const SVpeTableCell& cell) const {
     const SVpeTableColumn* column = cell.column < m_columns.size() ? &m_columns[cell.column] : nullptr;
     const SVpeTableRow* row = cell.row < m_rowAttributes.size() ? &m_rowAttributes[cell.row] : nullptr;
+    const std::string& content = cell.text.empty() && column != nullptr ? column->defaultText : cell.text;
 
-    std::string flags = "[N ";
+    // Built in one string: every table is measured cell by cell on each page build.
+    std::string text;
+    text.reserve(64 + content.size());
+    text += "[N ";
     int alignment = 1;
     if (IsAlignment(cell.alignment)) {
         alignment = cell.alignment;
     } else if (column != nullptr && IsAlignment(column->alignment)) {
         alignment = column->alignment;
     }
-    flags += alignment == 2 ? "CE " : alignment == 3 ? "R " : "L ";
+    text += alignment == 2 ? "CE " : alignment == 3 ? "R " : "L ";
     if (cell.size > 0) {
-        flags += "S" + std::to_string((static_cast<std::int64_t>(cell.size) * 72) / 254);
+        text += 'S';
+        text += std::to_string((static_cast<std::int64_t>(cell.size) * 72) / 254);
     } else if (cell.size < 0) {
-        flags += "S" + std::to_string(-static_cast<std::int64_t>(cell.size));
+        text += 'S';
+        text += std::to_string(-static_cast<std::int64_t>(cell.size));
     }
     if ((cell.styleFlags & 1) != 0) {
-        flags += "B ";
+        text += "B ";
     }
     if (cell.backgroundSet != 0) {
-        flags += "TO BCRGB " + ColourWords(cell.background);
+        text += "TO BCRGB ";
+        AppendColourWords(text, cell.background);
     } else if (row != nullptr && row->backgroundSet != 0) {
-        flags += "TO BCRGB " + ColourWords(row->background);
+        text += "TO BCRGB ";
+        AppendColourWords(text, row->background);
     }
-    flags += "RGB " + std::to_string(cell.red) + " " + std::to_string(cell.green) + " " +
-             std::to_string(cell.blue) + " ";
-    const std::string& content = cell.text.empty() && column != nullptr ? column->defaultText : cell.text;
-    return flags + "]" + content;
+    text += "RGB ";
+    AppendNumber(text, cell.red);
+    text += ' ';
+    AppendNumber(text, cell.green);
+    text += ' ';
+    AppendNumber(text, cell.blue);
+    text += " ]";
+    text += content;
+    return text;
 }
 
 const CVpeTable::SLayout& CVpeTable::Measure() {

@@ -13,15 +13,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/doc_settings.h"
 #include "document/update_hint.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/qm_values.h"
 #include "geometry/unit_server.h"
 #include "platform/registry/settings_hive.h"
 
-class CBlockDescriptor;
 class CSODefCalcAirplane;
 class CSODefCalcHelicopter;
 class CSODefDataAirplane;
@@ -147,6 +149,10 @@ public:
     bool BuildPage(int pageId, CBlockDescriptor& page, CVpeTable& table, std::string& pageName);
     void StartPage(const SPageMargins& margins);
     void LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table, const std::vector<std::string>& notes);
+    // A builder that has measured its finished page drawing (GetExtents) hands the box on, so the
+    // painter need not measure it again; it holds while the drawing keeps that many entities.
+    void KeepDrawingBox(const CBlockDescriptor& drawing, const CQM2DPoint& minimum,
+                        const CQM2DPoint& maximum);
     void WriteFooter();
     void CollectPageNotes(int pageId, std::vector<std::string>& notes) const;
     bool GoToPage(int pageId);
@@ -225,6 +231,17 @@ private:
     // Text layouts kept from one rebuild to the next: each rebuild writes into a fresh print-engine
     // document, and the pages repeat their texts. Bounded by the cache itself.
     std::shared_ptr<printengine::TextLayoutCache> m_layoutCache;
+    // The box of the page drawing being built, when its builder kept it (KeepDrawingBox).
+    struct SDrawingBox {
+        CQM2DPoint minimum;
+        CQM2DPoint maximum;
+        std::size_t entities = 0;
+    };
+    std::optional<SDrawingBox> m_drawingBox;
+    // The storage of the last painted page drawing, emptied, for the next page to build into: a
+    // page drawing holds hundreds of entities, and fresh storage for each page costs more than
+    // filling it.
+    CBlockDescriptor m_spareDrawing;
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
     SPageAssemblyHooks m_hooks;
