@@ -3,15 +3,28 @@
 // held, hands its object request over through the socket and ends.
 #pragma once
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
+
+// The hand-over message "selobj <n>" (an optional line feed after it) -> n; nothing for any other
+// text, for a number with a sign or beyond 32 bits.
+std::optional<std::uint32_t> ParseHandOverMessage(std::string_view message);
+
+// Whether the process at the other end of the connected local socket `descriptor` runs as `uid`;
+// false when the kernel does not tell.
+bool IsPeerOfUid(qintptr descriptor, uid_t uid);
 
 class CInstanceManager : public QObject {
     Q_OBJECT
@@ -33,7 +46,27 @@ public:
     // Closes the server, removes the socket and unlocks; the destructor does the same.
     void Release();
 
-    QString FolderPath() const;
+    // The user whose processes may hand requests over: the running user unless a test names another.
+    void SetAllowedPeerUid(uid_t uid) { m_allowedUid = uid; }
+    // The longest socket path a local socket address holds (without its terminating zero).
+    static constexpr int kMaxSocketPathBytes = 107;
+
+    QString FolderPath() const { return m_folder; }
     QString LockPath() const;
     QString SocketPath() const;
+    bool IsPrimary() const { return m_server != nullptr; }
+
+private:
+    bool PrepareFolder(QString* error) const;
+    bool Listen(QString* error);
+    // One attempt to hand the request over; false when the holder did not answer "ok".
+    bool TryHandOver(std::uint32_t requestedId, int timeoutMs) const;
+    void OnNewConnection();
+    void OnRequestData(QLocalSocket* socket);
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    std::function<void()> m_onActivate;
+    uid_t m_allowedUid;
 };
