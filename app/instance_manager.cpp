@@ -75,7 +75,8 @@ bool IsPeerOfUid(qintptr descriptor, uid_t uid) {
 CInstanceManager::CInstanceManager(QString runtimeFolder, QObject* parent)
     : QObject(parent), m_allowedUid(::getuid()) {
     if (!runtimeFolder.isEmpty()) {
-        m_folder = runtimeFolder + QLatin1Char('/') + QLatin1String(kFolderName);
+        m_folder = std::move(runtimeFolder);
+        m_folder += QLatin1Char('/') + QLatin1String(kFolderName);
     }
 }
 
