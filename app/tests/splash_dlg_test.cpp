@@ -112,6 +112,7 @@ TEST_F(SplashTest, TheWaitKeepsEventsFlowingTakesItsFullTimeAndDropsQuitRequests
     QCoreApplication::instance()->installEventFilter(&counter);
     QTimer::singleShot(
         100, [] { QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit)); });
+    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
     splash.SetWaitMilliseconds(700);
     QElapsedTimer clock;
     clock.start();
@@ -120,6 +121,7 @@ TEST_F(SplashTest, TheWaitKeepsEventsFlowingTakesItsFullTimeAndDropsQuitRequests
     Settle();
     QCoreApplication::instance()->removeEventFilter(&counter);
     EXPECT_FALSE(splash.IsVisible());
+    EXPECT_TRUE(splash.IsWindow());  // a quit taken by the application would have closed it
     EXPECT_EQ(counter.quits, 0);
     EXPECT_GE(waited, 700);
 }
