@@ -6,7 +6,7 @@
 #include "services/usage_report_manager.h"
 
 bool CProgramSettingsServices::GetStartupCheck() {
-    return GetUpdateManager().GetCheckAtStartup();
+    return Hv::Http::GetUpdateManager().GetCheckAtStartup();
 }
 
 void CProgramSettingsServices::SetStartupCheck(bool check) {

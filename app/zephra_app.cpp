@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QShortcut>
@@ -23,6 +24,7 @@
 #include "app/settings_services.h"
 #include "app/splash_dlg.h"
 #include "app/upgrade/library_swap.h"
+#include "document/object_use.h"
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
@@ -97,6 +99,18 @@ bool CZephraApp::Stopped() {
 
 void CZephraApp::RequestQuit() {
     m_quitRequested = true;
+    // A question or message that start-up shows is answered as if cancelled, so start-up goes on to
+    // its next step, where it ends.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->done(QDialog::Rejected);
+        } else if (!modal->close()) {
+            break;
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break;  // it stays until its loop has ended
+        }
+    }
     if (m_started && m_frame) {
         m_frame->close();
     }
@@ -196,6 +210,8 @@ bool CZephraApp::InitInstance() {
         }
     }
     GetUsageReportManager()->StartSession();
+    // Every selection of the document counts as a use of its object in the run's report.
+    SetObjectUseRecorder(RecordObjectUse);
     if (Stopped()) {
         delete m_frame.data();
         return endStartUp(0);
@@ -237,13 +253,8 @@ bool CZephraApp::OpenLibrary(std::string& key) {
 }
 
 void CZephraApp::WaitOnSplash() {
-    if (m_options.splashWaitMilliseconds == 1000) {
-        m_splash->WaitAndPump();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(std::max(0, m_options.splashWaitMilliseconds), &loop, &QEventLoop::quit);
-    loop.exec();
+    m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
+    m_splash->WaitAndPump();
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
@@ -388,7 +399,7 @@ bool CZephraApp::eventFilter(QObject* watched, QEvent* event) {
         // The window goes away after its close event has been handled; then the shut-down runs.
         QTimer::singleShot(0, this, [this] {
             ExitInstance();
-            QCoreApplication::exit(0);
+            QCoreApplication::quit();  // nothing outside the event loop
         });
     }
     return QObject::eventFilter(watched, event);
@@ -419,6 +430,7 @@ int CZephraApp::ExitInstance() {
     m_barFollower.reset();
     // The document writes the display settings as it goes.
     m_doc.reset();
+    SetObjectUseRecorder(nullptr);
     if (m_started) {
         Hv::Http::GetHttpClientManager().Cancel();
         GetUsageReportManager()->SaveReport();

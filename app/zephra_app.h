@@ -17,11 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "app/main_frame.h"
+#include "platform/registry/settings_store.h"
 #include "services/product_version.h"
 
 class CHTMZPHSplash;
 class CInstanceManager;
-class CMainFrame;
 class CQuitSignals;
 class CZephraDoc;
 class CZephraDocObserver;
@@ -39,9 +40,6 @@ class IUpgradeShell;
 class CProgramSettingsServices;
 class QWidget;
 
-namespace settings {
-class Store;
-}
 namespace shell {
 class ILauncher;
 }

@@ -152,7 +152,7 @@ bool CZephraDoc::CountUse(unsigned objectId) const {
     if (!GetObjectInfoByHandle(LibraryHandle(objectId), header)) {
         return false;
     }
-    RecordObjectUse(header);
+    CountObjectUse(header);
     return true;
 }
 

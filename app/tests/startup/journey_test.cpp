@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/message_box_dlg.h"
 #include "app/object_tree_ctrl.h"
+#include "app/splash_dlg.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
 #include "document/view/view_output.h"
@@ -301,11 +302,9 @@ TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
     SZephraAppOptions options = m_user.Options(empty.Path() / "machine.json");
     CZephraApp app(std::move(options));
     QString message;
-    app_test::OnNextModal([&message](QWidget* box) {
-        for (const QLabel* label : box->findChildren<QLabel*>()) {
-            message += label->text() + "\n";
-        }
-        box->close();
+    OnNextMessageBox([&message](CMessageBoxDlg* box) {
+        message = box->MessageField()->text();
+        box->Button(CMessageBoxDlg::kOk)->click();
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.ExitCode(), 1);
@@ -332,10 +331,8 @@ TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLi
     CZephraApp app(std::move(options));
     QString question;
     bool splashShown = false;
-    app_test::OnNextModal([&](QWidget* box) {
-        auto* message = qobject_cast<CMessageBoxDlg*>(box);
-        ASSERT_NE(message, nullptr);
-        question = message->MessageField()->text();
+    OnNextMessageBox([&](CMessageBoxDlg* box) {
+        question = box->MessageField()->text();
         splashShown = app.Splash() != nullptr && app.Splash()->IsVisible();
         Shot("09-upgrade-question");
         QAbstractButton* later = app_test::ButtonWithText(box, "Install later");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/message_box_dlg.h"
 #include "app/tests/app_test_support.h"
 #include "app/zephra_app.h"
 #include "platform/registry/settings_hive.h"
@@ -136,6 +137,32 @@ public:
 private:
     CTempFolder m_root;
 };
+
+// Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
+// looked for every 5 ms, up to 10 s.
+inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
+    auto* timer = new QTimer();
+    const auto start = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), start] {
+        CMessageBoxDlg* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<CMessageBoxDlg*>(window); shown != nullptr && shown->isVisible()) {
+                box = shown;
+            }
+        }
+        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+        if (box != nullptr || late) {
+            timer->stop();
+            timer->deleteLater();
+            if (late) {
+                ADD_FAILURE() << "no message box showed";
+                return;
+            }
+            act(box);
+        }
+    });
+    timer->start(5);
+}
 
 inline CInstallation*& CInstallation::Instance() {
     static CInstallation* installation = nullptr;
