@@ -187,7 +187,9 @@ bool CZephraApp::InitInstance() {
     HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
                                             GetUserDataFolder(true), GetSupportAddress());
 
+    Stage("splash wait");
     WaitOnSplash();
+    Stage("splash waited");
     if (Stopped()) {
         return endStartUp(0);
     }

@@ -70,7 +70,8 @@ struct SZephraAppOptions {
     int splashSeconds = 4;
     // The crash handler catches faults of the whole process: tests leave it out.
     bool installCrashHandler = true;
-    // Called at each stage start-up reaches ("splash", "frame", "ready"); screenshots hook in here.
+    // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
+    // "ready"); screenshots and the start-up benchmark hook in here.
     std::function<void(const std::string& stage)> onStage;
 };
 

@@ -5,8 +5,9 @@
 //   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here).
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
-// out and reported as the counter splash_wait_ms, the measured poll and tree waits of the General run
-// are taken off its time and reported as the counter fixed_waits_ms.
+// out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
+// the measured poll and tree waits of the General run and the splash round are taken off the time
+// and reported as the counter fixed_waits_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,13 +48,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_finished && event->type() == QEvent::Paint && m_done(watched)) {
             m_finished = true;
-            std::printf("painted %.3f\n", waitsMs);
+            std::printf("painted %.3f\n", waitsMs + extraWaitsMs());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         }
         return false;
     }
     double waitsMs = 0.0;
+    std::function<double()> extraWaitsMs = [] { return 0.0; };
 
 private:
     std::function<bool(QObject*)> m_done;
@@ -108,7 +110,16 @@ int RunProgram(int argc, char** argv, bool general) {
                appPointer->Document()->HasSelection();
     });
     CSelectionWatch selection(watch);
+    double splashRound = 0.0;
+    Clock::time_point waitStart;
     options.onStage = [&](const std::string& stage) {
+        // The splash wait is a fixed wait even when shortened to its least (one round).
+        if (stage == "splash wait") {
+            waitStart = Clock::now();
+        }
+        if (stage == "splash waited") {
+            splashRound = MillisecondsSince(waitStart);
+        }
         if (stage == "frame" && general) {
             appPointer->Document()->AddObserver(&selection);
         }
@@ -116,6 +127,7 @@ int RunProgram(int argc, char** argv, bool general) {
             selection.ready = Clock::now();
         }
     };
+    watch.extraWaitsMs = [&splashRound] { return splashRound; };
     application.installEventFilter(&watch);
     CZephraApp app(std::move(options));
     appPointer = &app;
