@@ -158,5 +158,31 @@ TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     EXPECT_NE(text.find("CompareFilled"), std::string::npos) << text;
 }
 
+TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
+    CTempFolder empty;
+    std::filesystem::create_directories(empty.Path() / "SOD");
+    CInstallation::WriteMachineSettings(empty.Path() / "machine.json", empty.Path());
+    QProcess program;
+    program.setProcessEnvironment(m_user.ProcessEnvironment(empty.Path() / "machine.json"));
+    program.start(ZEPHRA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::string errors;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += program.readAllStandardError().toStdString();
+            return errors.find("Could not load library!") != std::string::npos;
+        },
+        10000))
+        << errors;
+    EXPECT_EQ(errors.find(kTestKey), std::string::npos);
+    QTest::qWait(100);  // the message box opens right after the line
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
 }  // namespace
 }  // namespace startup_test
