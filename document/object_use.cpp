@@ -15,7 +15,7 @@ ObjectUseRecorder SetObjectUseRecorder(ObjectUseRecorder recorder) {
     return std::exchange(Recorder(), std::move(recorder));
 }
 
-void RecordObjectUse(const CSODefObjectInfo& header) {
+void CountObjectUse(const CSODefObjectInfo& header) {
     if (Recorder()) {
         Recorder()(header);
     }

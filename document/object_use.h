@@ -10,4 +10,5 @@ using ObjectUseRecorder = std::function<void(const CSODefObjectInfo&)>;
 
 // Replaces the recorder; an empty function counts nothing. Returns the previous one.
 ObjectUseRecorder SetObjectUseRecorder(ObjectUseRecorder recorder);
-void RecordObjectUse(const CSODefObjectInfo& header);
+// Hands the selected object to the recorder (the usage report's RecordObjectUse once start-up set it).
+void CountObjectUse(const CSODefObjectInfo& header);

@@ -155,7 +155,7 @@ bool CZephraDoc::CountUse(unsigned objectId) const {
     if (!GetObjectInfoByHandle(LibraryHandle(objectId), header)) {
         return false;
     }
-    RecordObjectUse(header);
+    CountObjectUse(header);
     return true;
 }
 

@@ -34,7 +34,7 @@ public:
     std::vector<int> hints;
 };
 
-// Counts RecordObjectUse by object name while it lives.
+// Counts CountObjectUse by object name while it lives.
 class CUseLog {
 public:
     CUseLog() {

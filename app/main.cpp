@@ -1,0 +1,34 @@
+// The zephra program: checks its arguments, then starts the application and runs its event loop.
+//   zephra [selobj=<id> | /selobj=<id> | -selobj=<id>]
+// Exit codes: 0 ended normally or handed the request over to the running instance; 1 start-up
+// failed; 2 an argument the program does not take.
+#include <QApplication>
+#include <iostream>
+#include <string>
+
+#include "app/selobj_request.h"
+#include "app/zephra_app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zephra"));
+
+    // QApplication has taken its own options (-platform and the like) out of argv.
+    for (int i = 1; i < argc; ++i) {
+        if (!IsAcceptedArgument(argv[i])) {
+            std::cerr << "zephra: unknown argument \"" << argv[i] << "\"\n"
+                      << "usage: zephra [selobj=<object id>]\n";
+            return 2;
+        }
+    }
+
+    SZephraAppOptions options;
+    options.commandLine = JoinCommandLine(argc, argv);
+    CZephraApp app(std::move(options));
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return app.ExitCode();
+    }
+    QApplication::exec();
+    return app.ExitInstance();
+}

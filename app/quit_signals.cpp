@@ -1,0 +1,80 @@
+#include "app/quit_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+namespace {
+
+constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's write end as the signal handler sees it; -1 while no object owns the signals.
+volatile sig_atomic_t g_writeEnd = -1;
+int g_readEnd = -1;
+std::array<struct sigaction, kQuitSignals.size()> g_previous{};
+
+extern "C" void WriteSignalByte(int signalNumber) {
+    const int savedErrno = errno;
+    const int fd = g_writeEnd;
+    if (fd >= 0) {
+        const char byte = static_cast<char>(signalNumber);
+        [[maybe_unused]] const ssize_t written =
+            ::write(fd, &byte, 1);  // a full pipe already wakes the reader
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+CQuitSignals::CQuitSignals(std::function<void()> onQuit, QObject* parent)
+    : QObject(parent), m_onQuit(std::move(onQuit)) {
+    if (g_readEnd >= 0) {
+        return;  // another object owns the signals
+    }
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    g_readEnd = ends[0];
+    g_writeEnd = ends[1];
+    struct sigaction action {};
+    action.sa_handler = WriteSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kQuitSignals.size(); ++i) {
+        ::sigaction(kQuitSignals[i], &action, &g_previous[i]);
+    }
+    m_notifier = new QSocketNotifier(static_cast<qintptr>(g_readEnd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &CQuitSignals::OnSignalByte);
+}
+
+CQuitSignals::~CQuitSignals() {
+    if (!m_notifier) {
+        return;
+    }
+    for (size_t i = 0; i < kQuitSignals.size(); ++i) {
+        ::sigaction(kQuitSignals[i], &g_previous[i], nullptr);
+    }
+    const int writeEnd = g_writeEnd;
+    g_writeEnd = -1;
+    delete m_notifier;
+    ::close(g_readEnd);
+    ::close(writeEnd);
+    g_readEnd = -1;
+}
+
+void CQuitSignals::OnSignalByte() {
+    char bytes[16];
+    bool received = false;
+    while (::read(g_readEnd, bytes, sizeof(bytes)) > 0) {
+        received = true;
+    }
+    if (received && m_onQuit) {
+        m_onQuit();
+    }
+}

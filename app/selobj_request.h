@@ -1,0 +1,21 @@
+// The command line's object request: "selobj=<id>" asks the program to select the library object
+// <id> at start-up, or, when another instance runs already, to hand the request over to it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The whole command line (argv[1..] joined by single blanks) -> the requested object id. The line
+// is read lower-case; "selobj=" may stand anywhere, the rest of the line after it is trimmed and read
+// like atoi (an optional sign, then leading digits). No request, no digits, a negative value or one
+// beyond the range of int -> 0.
+std::uint32_t ParseSelobjRequest(std::string_view rawCommandLine);
+
+// argv[1..] joined by single blanks (argv[0], the program, is left out).
+std::string JoinCommandLine(int argc, char** argv);
+
+// An argument the program takes: "selobj=..." in any letter case, plain or as a switch
+// ("/selobj=...", "-selobj=...", "--selobj=..."). Qt's own options (-platform and the like) are
+// removed by QApplication before this is asked.
+bool IsAcceptedArgument(std::string_view arg);

@@ -1,0 +1,141 @@
+#include "app/splash_dlg.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+constexpr const char* kSplashPage = "HVSDIALOGS_HTM_SPLASH";
+constexpr int kWaitRoundMs = 20;
+constexpr int kZphSplashSeconds = 4;
+
+// Swallows the application's quit events while it is installed.
+class QuitEventDropper : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override { return event->type() == QEvent::Quit; }
+};
+
+}  // namespace
+
+CHTMSplashDlg::CHTMSplashDlg(QWidget* parent) : CHTMDialog(kSplashPage, parent) {}
+
+bool CHTMSplashDlg::OnInitDialog() {
+    CHTMElement root = CHTMElement::GetRootElement(Page());
+    m_versionType = root.FindChildById("versionType");
+    m_versionInfo = root.FindChildById("versionInfo");
+    m_clickArea = root.FindChildById("clickArea");
+    // The body already hands every event of its elements to this dialog, the click area's press
+    // included; attaching the dialog to the click area as well would deliver each press twice.
+    if (m_textOffset >= 0 && !m_versionInfo.IsEmpty()) {
+        m_versionInfo.SetStyleNumber("left", m_textOffset, "dip");
+    }
+    if (IsWindow()) {
+        StorePlacement();
+        MoveTo(m_x, m_y, kWidth, kHeight);
+    } else {
+        m_width = kWidth;
+        m_height = kHeight;
+    }
+    if (!m_clickArea.IsEmpty()) {
+        m_clickArea.SetStyleNumber("width", kWidth, "dip");
+        m_clickArea.SetStyleNumber("height", kHeight, "dip");
+    }
+    if (!root.IsEmpty()) {
+        root.SetStyle("background-image", "url(" + GetPictureName() + ")");
+    }
+    if (!m_versionInfo.IsEmpty()) {
+        m_versionInfo.SetHtml(GetVersionText());
+    }
+    CenterWindow();
+    if (!root.IsEmpty()) {
+        root.Update();
+    }
+    if (m_hwnd) {
+        m_hwnd->repaint();
+    }
+    return true;
+}
+
+bool CHTMSplashDlg::EnsureWindow() {
+    if (!IsWindow()) {
+        m_modal = false;
+        CreateHostWindow();
+    }
+    return IsWindow();
+}
+
+void CHTMSplashDlg::Show(bool visible, int seconds) {
+    if (!EnsureWindow()) {
+        return;
+    }
+    if (visible) {
+        m_countdown = static_cast<int>(std::clamp<long long>(2LL * seconds, -1, INT_MAX));
+        SetTimer(kCountdownTimerId, kTickMs);
+        m_hwnd->show();
+        m_hwnd->raise();
+    } else {
+        m_countdown = -1;
+        KillTimer(kCountdownTimerId);
+        m_hwnd->hide();
+    }
+}
+
+void CHTMSplashDlg::OnTimer(unsigned id) {
+    if (!IsVisible()) {
+        KillTimer(id);
+        return;
+    }
+    if (id != kCountdownTimerId) {
+        return;
+    }
+    PumpMessages();
+    if (!IsWindow()) {
+        return;  // closed while the events were processed
+    }
+    if (m_countdown == 0) {
+        Show(false, 0);
+    } else if (m_countdown > 0) {
+        --m_countdown;
+    }
+}
+
+void CHTMSplashDlg::OnMainClick() {
+    EnsureWindow();
+    m_countdown = -1;
+    KillTimer(kCountdownTimerId);
+    if (m_hwnd) {
+        m_hwnd->hide();
+    }
+}
+
+void CHTMSplashDlg::WaitAndPump() {
+    QuitEventDropper dropper;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) {
+        app->installEventFilter(&dropper);
+    }
+    const int rounds = std::max(1, (m_waitMs + kWaitRoundMs - 1) / kWaitRoundMs);
+    for (int round = 0; round < rounds; ++round) {
+        QDeadlineTimer end(kWaitRoundMs);
+        QTimer wake;  // ends the wait for events at the round's end
+        wake.setSingleShot(true);
+        wake.start(kWaitRoundMs);
+        while (!end.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+    }
+    if (app) {
+        app->removeEventFilter(&dropper);
+    }
+}
+
+CHTMZPHSplash::CHTMZPHSplash(std::string versionText, QWidget* parent)
+    : CHTMSplashDlg(parent), m_versionText(std::move(versionText)) {
+    Show(true, kZphSplashSeconds);
+    PumpPendingMessages();  // the window paints before the start-up goes on
+}

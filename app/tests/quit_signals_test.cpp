@@ -1,0 +1,53 @@
+// Quit signals reach their handler on the UI thread, after the signal handler returned.
+#include <QTest>
+#include <csignal>
+
+#include "app/quit_signals.h"
+#include "app/tests/app_test_support.h"
+
+namespace {
+
+class QuitSignalsTest : public app_test::WidgetTest {};
+
+TEST_F(QuitSignalsTest, EachQuitSignalRunsTheHandlerFromTheEventLoop) {
+    int quits = 0;
+    CQuitSignals quitSignals([&] { ++quits; });
+    ASSERT_TRUE(quitSignals.IsActive());
+    int expected = 0;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        ASSERT_EQ(::raise(number), 0);
+        EXPECT_EQ(quits, expected) << "the handler ran inside the signal handler";
+        ++expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits == expected; }, 2000)) << number;
+    }
+}
+
+TEST_F(QuitSignalsTest, OneObjectOwnsTheSignalsAndItsEndRestoresTheHandlersBefore) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        int quits = 0;
+        CQuitSignals first([&] { ++quits; });
+        CQuitSignals second([] {});
+        EXPECT_TRUE(first.IsActive());
+        EXPECT_FALSE(second.IsActive());
+        struct sigaction now {};
+        ::sigaction(SIGHUP, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_IGN);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
+
+    // The signals can be owned again once the first owner is gone.
+    int quits = 0;
+    CQuitSignals again([&] { ++quits; });
+    EXPECT_TRUE(again.IsActive());
+    ::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The start-up splash: its page, its countdown, a click, and the wait that keeps events flowing.
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/splash_dlg.h"
+#include "app/tests/app_test_support.h"
+#include "htmlui/htm_element.h"
+
+namespace {
+
+class SplashTest : public app_test::WidgetTest {
+protected:
+    static CHTMElement Element(CHTMSplashDlg& splash, const std::string& id) {
+        return CHTMElement::GetRootElement(splash.Page()).FindChildById(id);
+    }
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+};
+
+// Counts the quit events that reach the application.
+class QuitCounter : public QObject {
+public:
+    int quits = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        quits += event->type() == QEvent::Quit ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(SplashTest, TheProgramsSplashShowsAtOnceWithPictureAndVersion) {
+    CHTMZPHSplash splash("3.2.7.15");
+    ASSERT_TRUE(splash.IsWindow());
+    EXPECT_TRUE(splash.IsVisible());
+    EXPECT_EQ(splash.Countdown(), 8);
+    EXPECT_EQ(splash.m_hwnd->size(), QSize(720, 392));
+    const Qt::WindowFlags flags = splash.m_hwnd->windowFlags();
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(Element(splash, "versionInfo").GetText(), "3.2.7.15");
+    EXPECT_EQ(Element(splash, "versionInfo").GetStyle("left"), "116dip");
+    EXPECT_EQ(Element(splash, "clickArea").GetStyle("width"), "720dip");
+    EXPECT_EQ(splash.m_hwnd->windowTitle(), "Splash Dialog");
+
+    // The picture fills the window: its dark top edge, not the page's plain background colour.
+    Settle();
+    const QImage shot = splash.m_hwnd->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(720, 392));
+    EXPECT_EQ(shot.pixelColor(360, 2).name(), QColor(0x0d, 0x27, 0x40).name());
+    if (const char* folder = std::getenv("ZEPHRA_SCREENSHOT_DIR")) {
+        shot.save(QString::fromLocal8Bit(folder) + "/splash.png");
+    }
+}
+
+TEST_F(SplashTest, WithoutAClickItHidesOnTheNinthTick) {
+    CHTMZPHSplash splash("3.2");
+    for (int tick = 1; tick <= 8; ++tick) {
+        splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
+        ASSERT_TRUE(splash.IsVisible()) << "tick " << tick;
+        EXPECT_EQ(splash.Countdown(), 8 - tick);
+    }
+    splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
+    EXPECT_FALSE(splash.IsVisible());
+    EXPECT_EQ(splash.Countdown(), -1);
+    EXPECT_TRUE(splash.IsWindow());  // hidden, not closed
+}
+
+TEST_F(SplashTest, CountdownsOfZeroAndOfNoTime) {
+    CHTMZPHSplash splash("3.2");
+    // Zero seconds: the first real tick of the window timer hides it.
+    splash.Show(true, 0);
+    EXPECT_EQ(splash.Countdown(), 0);
+    EXPECT_TRUE(splash.IsVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsVisible(); }, 3000));
+
+    // Minus one second counts nothing and never hides it; lower values stop at -1.
+    splash.Show(true, -1);
+    EXPECT_EQ(splash.Countdown(), -1);
+    for (int tick = 0; tick < 20; ++tick) {
+        splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
+    }
+    EXPECT_TRUE(splash.IsVisible());
+    splash.Show(true, -1000);
+    EXPECT_EQ(splash.Countdown(), -1);
+    splash.Show(false, 4);
+    EXPECT_FALSE(splash.IsVisible());
+    EXPECT_EQ(splash.Countdown(), -1);
+}
+
+TEST_F(SplashTest, AClickHidesItStopsTheCountdownAndClosesTheWindow) {
+    auto splash = std::make_unique<CHTMZPHSplash>("3.2");
+    Settle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash->m_hwnd));
+    QTest::mouseClick(splash->m_hwnd, Qt::LeftButton, Qt::NoModifier, QPoint(40, 370));  // anywhere
+    EXPECT_FALSE(splash->IsVisible());
+    EXPECT_EQ(splash->Countdown(), -1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsWindow(); }, 2000));
+    splash->OnTimer(CHTMSplashDlg::kCountdownTimerId);  // a late tick changes nothing
+    EXPECT_EQ(splash->Countdown(), -1);
+    splash.reset();  // the start-up's end still destroys the object cleanly
+    Settle();
+}
+
+TEST_F(SplashTest, TheWaitKeepsEventsFlowingTakesItsFullTimeAndDropsQuitRequests) {
+    CHTMZPHSplash splash("3.2");
+    splash.Show(true, 0);  // hides on the first tick, which only the wait can deliver
+    QuitCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    QTimer::singleShot(
+        100, [] { QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit)); });
+    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+    splash.SetWaitMilliseconds(700);
+    QElapsedTimer clock;
+    clock.start();
+    splash.WaitAndPump();
+    const qint64 waited = clock.elapsed();
+    Settle();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    EXPECT_FALSE(splash.IsVisible());
+    EXPECT_TRUE(splash.IsWindow());  // a quit taken by the application would have closed it
+    EXPECT_EQ(counter.quits, 0);
+    EXPECT_GE(waited, 700);
+}
+
+}  // namespace

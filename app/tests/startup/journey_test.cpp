@@ -1,0 +1,355 @@
+// The user's journey through the program in this process: start-up on the sample library, down the
+// tree to the A320-200 and its five pages, Compare with the 737-800 added, the comparison saved as
+// PDF from the File tab, and "Exit". With ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a
+// picture of the screen (scripts/screenshots runs this under a virtual X server).
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/message_box_dlg.h"
+#include "app/object_tree_ctrl.h"
+#include "app/splash_dlg.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "app/upgrade/tests/upgrade_test_support.h"
+#include "document/view/view_output.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "htmlui/htm_dialog.h"
+#include "vehicles/library/db_reader.h"
+
+namespace startup_test {
+namespace {
+
+// The PDF dialog answers with a file in the given folder under the proposed name.
+class CFakePdfDialog : public IPdfSaveDialog {
+public:
+    explicit CFakePdfDialog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    std::optional<std::string> AskPdfPath(const std::string& proposedName) override {
+        proposed.push_back(proposedName);
+        return (m_folder / proposedName).string();
+    }
+    std::vector<std::string> proposed;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// The screen as it is now, saved as <ZEPHRA_SCREENSHOT_DIR>/<name>.png when that is set.
+void Shot(const QString& name) {
+    const QString folder = qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QTest::qWait(150);  // let pending paints and layouts finish
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        screen->grabWindow(0).save(QDir(folder).filePath(name + ".png"));
+    }
+}
+
+bool Screenshots() {
+    return !qEnvironmentVariableIsEmpty("ZEPHRA_SCREENSHOT_DIR");
+}
+
+// Expands the tree level by level until an object whose label holds `text` shows; clicks it.
+bool ClickDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
+    CObjectTreeModel& model = tree.Model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        if (model.canFetchMore(parent)) {
+            model.fetchMore(parent);
+        }
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.hasChildren(index)) {
+                tree.expand(index);
+                const QModelIndex found = find(index);
+                if (found.isValid()) {
+                    return found;
+                }
+                tree.collapse(index);
+            } else if (index.data().toString().contains(text)) {
+                return index;
+            }
+        }
+        return QModelIndex();
+    };
+    const QModelIndex item = find(QModelIndex());
+    if (!item.isValid()) {
+        return false;
+    }
+    tree.scrollTo(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualRect(item).center());
+    return true;
+}
+
+std::vector<std::string> BuiltPageNames(const CZephraDoc& doc) {
+    std::vector<std::string> names;
+    for (const SBuiltPage& page : doc.m_builtPages) {
+        names.push_back(page.name);
+    }
+    return names;
+}
+
+// Pixels of the preview's visible area that are drawn darker than the page's paper.
+int DarkPixels(CZephraView& view) {
+    const QImage image = view.Preview().viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+QPushButton* FileButton(CLeftForm& form, const QString& text) {
+    for (QPushButton* button : form.FileButtons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string PdfInfo(const std::string& path) {
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(path)});
+    info.waitForFinished(10000);
+    return info.readAllStandardOutput().toStdString();
+}
+
+// The compare page builder lands with the document's compare page; until then Compare builds no page.
+template <typename Doc>
+constexpr bool kHasComparePage = requires(Doc& doc, CBlockDescriptor& page, CVpeTable& table) {
+    doc.BuildComparePage(page, table);
+};
+
+// Ends the next HTML dialog that runs modally (the About box) once it shows.
+void EndNextHtmlDialog(const QString& shot) {
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, shot] {
+        CHTMDialog* dialog = CHTMDialog::FindTopMostHtmlDialog();
+        if (dialog != nullptr && dialog->IsVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            Shot(shot);
+            dialog->EndDialog(1);
+        }
+    });
+    timer->start(20);
+}
+
+class JourneyTest : public app_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    CUserFolders m_user;
+};
+
+TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
+    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    auto launcher = std::make_shared<CRecordingLauncher>();
+    options.launcher = launcher;
+    std::filesystem::create_directories(m_user.Root() / "pdf");
+    CFakePdfDialog pdfDialog(m_user.Root() / "pdf");
+    options.pdfDialog = &pdfDialog;
+    if (Screenshots()) {
+        options.splashWaitMilliseconds = 600;
+        options.onStage = [](const std::string& stage) {
+            if (stage == "splash") {
+                Shot("01-splash");
+            }
+        };
+    }
+    CZephraApp app(std::move(options));
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_NE(app.MainFrame(), nullptr);
+    CMainFrame& frame = *app.MainFrame();
+    CZephraDoc& doc = *app.Document();
+    ASSERT_NE(app.View(), nullptr);
+    CZephraView& view = *app.View();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(app.Splash(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_EQ(ReadFile(m_user.UserSettingsFile()).find("CompareFilled"), std::string::npos);
+    Shot("02-started");
+
+    // Overview: down the tree to the A320-200; after the tree's delay the document shows its pages.
+    ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    EXPECT_EQ(BuiltPageNames(doc),
+              (std::vector<std::string>{"General", "Doors", "Service points", "Service arrangement",
+                                        "Jet blast impact length"}));
+    ASSERT_NE(view.Pages(), nullptr);
+    EXPECT_EQ(view.Pages()->PageCount(), 5);
+    EXPECT_GT(DarkPixels(view), 500) << "the General page's preview is blank";
+    Shot("03-tree-a320-general");
+    if (Screenshots()) {
+        // Each page as the page list shows it: current page set, hint 1.
+        const std::vector<SBuiltPage> pages = doc.m_builtPages;
+        for (std::size_t n = 1; n < pages.size(); ++n) {
+            doc.m_nCurrentPage = pages[n].id;
+            doc.UpdateAllViews(HINT_PAGE_CHANGED);
+            Shot(QString("04-page-%1").arg(n + 1));
+        }
+        doc.m_nCurrentPage = PAGE_GENERAL;
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        // The data sheet as PDF from the File tab, left beside the screenshots for outside checks.
+        frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+        QTest::qWait(50);
+        if (QPushButton* pdf = FileButton(frame.LeftForm(), "Create PDF...")) {
+            pdf->click();
+        }
+        frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_OVERVIEW);
+        QTest::qWait(50);
+    }
+
+    // Compare: the A320 stays, the 737-800 is added with "Add".
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_COMPARE);
+    ASSERT_EQ(doc.GetMode(), CZephraDoc::MODE_COMPARE);
+    ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "737-800"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LeftForm().AddButton().text() == "Add"; }, 5000));
+    QTest::mouseClick(&frame.LeftForm().AddButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, 2000));
+    EXPECT_TRUE(doc.IsSelected(kA320));
+    EXPECT_EQ(doc.GetAirplanes().size(), 2U);
+    constexpr bool compareBuilt = kHasComparePage<CZephraDoc>;
+    if constexpr (compareBuilt) {
+        EXPECT_EQ(BuiltPageNames(doc), std::vector<std::string>{"Compare Aircraft"});
+    }
+    Shot("05-compare");
+
+    // File tab: "Create PDF..." proposes the comparison's name, saves one page and opens it.
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    ASSERT_TRUE(doc.IsFileTabShown());
+    EXPECT_EQ(frame.LeftForm().FileButtons().size(), 8U);
+    Shot("06-file-tab");
+    QPushButton* createPdf = FileButton(frame.LeftForm(), "Create PDF...");
+    ASSERT_NE(createPdf, nullptr);
+    if constexpr (compareBuilt) {
+        ASSERT_TRUE(createPdf->isEnabled());
+        const std::size_t before = pdfDialog.proposed.size();
+        QTest::mouseClick(createPdf, Qt::LeftButton);
+        ASSERT_EQ(pdfDialog.proposed.size(), before + 1);
+        EXPECT_EQ(pdfDialog.proposed.back(), "Aircraft comparison.pdf");
+        const std::string pdf = (m_user.Root() / "pdf" / "Aircraft comparison.pdf").string();
+        ASSERT_TRUE(std::filesystem::exists(pdf));
+        const std::string info = PdfInfo(pdf);
+        EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Title:          Zephra 3\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Author:         Zephra 3\n"), std::string::npos) << info;
+        ASSERT_FALSE(launcher->launched.empty());
+        EXPECT_EQ(launcher->launched.back().back(), pdf);
+        if (Screenshots()) {
+            std::filesystem::copy_file(
+                pdf, qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/Aircraft comparison.pdf",
+                std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+    if (Screenshots()) {
+        for (const std::string& name : pdfDialog.proposed) {
+            std::filesystem::copy_file(
+                m_user.Root() / "pdf" / name,
+                qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/" + name,
+                std::filesystem::copy_options::overwrite_existing);
+        }
+        // Settings and About, each shot and closed again.
+        app_test::OnNextModal([](QWidget* dialog) {
+            Shot("07-settings");
+            dialog->close();
+        });
+        FileButton(frame.LeftForm(), "Settings...")->click();
+        EndNextHtmlDialog("08-about");
+        FileButton(frame.LeftForm(), "About Zephra...")->click();
+    }
+
+    // "Exit": the display settings are written, the lock and the socket are gone.
+    QPushButton* exitButton = FileButton(frame.LeftForm(), "Exit");
+    ASSERT_NE(exitButton, nullptr);
+    QTest::mouseClick(exitButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, 5000));
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("CompareFilled"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+    CSODefDBReader::Instance().Close();
+    if constexpr (!compareBuilt) {
+        GTEST_SKIP() << "the compare page is not built yet (CZephraDoc::BuildComparePage): the Compare "
+                        "page and its PDF were not checked";
+    }
+}
+
+TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
+    CTempFolder empty;
+    std::filesystem::create_directories(empty.Path() / "SOD");
+    CInstallation::WriteMachineSettings(empty.Path() / "machine.json", empty.Path());
+    SZephraAppOptions options = m_user.Options(empty.Path() / "machine.json");
+    CZephraApp app(std::move(options));
+    QString message;
+    OnNextMessageBox([&message](CMessageBoxDlg* box) {
+        message = box->MessageField()->text();
+        box->Button(CMessageBoxDlg::kOk)->click();
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitCode(), 1);
+    EXPECT_TRUE(message.contains("Could not load library!")) << message.toStdString();
+    EXPECT_FALSE(message.contains(kTestKey));
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.Splash(), nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<CMainFrame*>(window), nullptr);
+    }
+    app.ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
+TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLibrary) {
+    const std::filesystem::path package = m_user.Root() / "Zph32.205.libupg.zip";
+    upgrade_test::WritePackage(package, upgrade_test::PackageEntries(205));
+    upgrade_test::SFakeClipboard clipboard;
+    clipboard.uriList = "file://" + package.string() + "\r\n";
+    upgrade_test::SFakeKeys keys;
+    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    options.clipboard = &clipboard;
+    options.keys = &keys;
+    CZephraApp app(std::move(options));
+    QString question;
+    bool splashShown = false;
+    OnNextMessageBox([&](CMessageBoxDlg* box) {
+        question = box->MessageField()->text();
+        splashShown = app.Splash() != nullptr && app.Splash()->IsVisible();
+        Shot("09-upgrade-question");
+        QAbstractButton* later = app_test::ButtonWithText(box, "Install later");
+        ASSERT_NE(later, nullptr);
+        later->click();
+    });
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(question.toStdString(), "Library version 3.205 was found in the clip board");
+    EXPECT_TRUE(splashShown);
+    EXPECT_LT(CSODefDBReader::Instance().GetStoredLibraryVersion(), 205);
+    app.ExitInstance();
+    CSODefDBReader::Instance().Close();
+}
+
+}  // namespace
+}  // namespace startup_test

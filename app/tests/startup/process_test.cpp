@@ -1,0 +1,188 @@
+// Real zephra processes against an instance of this test: a second start hands its request over and
+// ends, a killed holder leaves no lasting lock, a quit signal takes the "Exit" path, and an argument
+// the program does not take ends it with code 2.
+#include <QProcess>
+#include <QTabBar>
+#include <QTest>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "document/zephra_doc.h"
+#include "vehicles/library/db_reader.h"
+
+namespace startup_test {
+namespace {
+
+bool HasCrashReportFile(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.path().filename().string().find("FaultSender.ini") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct SRun {
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    std::string errors;
+};
+
+class ProcessTest : public app_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_machine = CInstallation::Get().Root() / "machine.json";
+    }
+    void TearDown() override { CSODefDBReader::Instance().Close(); }
+
+    // Starts zephra with `arguments` as this test's user; the events of this process keep flowing
+    // while it runs, so that the instance here can answer it.
+    SRun Run(const QStringList& arguments, int timeoutMs = 10000) {
+        QProcess process;
+        process.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
+        process.start(ZEPHRA_PROGRAM, arguments);
+        SRun run;
+        if (!process.waitForStarted(5000)) {
+            run.errors = "did not start";
+            return run;
+        }
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+            process.kill();
+            process.waitForFinished(2000);
+            run.errors = "still running";
+            return run;
+        }
+        run.exitCode = process.exitCode();
+        run.status = process.exitStatus();
+        run.errors = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    // An instance in this process on the sample library, started and showing its window.
+    std::unique_ptr<CZephraApp> StartInstance() {
+        auto app = std::make_unique<CZephraApp>(m_user.Options(m_machine));
+        if (!app->InitInstance()) {
+            ADD_FAILURE() << "the instance of the test did not start";
+            return nullptr;
+        }
+        return app;
+    }
+
+    CUserFolders m_user;
+    std::filesystem::path m_machine;
+};
+
+TEST_F(ProcessTest, ASecondStartHandsItsRequestOverAndEnds) {
+    std::unique_ptr<CZephraApp> app = StartInstance();
+    ASSERT_NE(app, nullptr);
+    CZephraDoc& doc = *app->Document();
+    CMainFrame& frame = *app->MainFrame();
+
+    // Overview: the 737-800 is selected in the tree and shown.
+    SRun run = Run({"selobj=1008"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, 3000));
+    EXPECT_EQ(frame.LeftForm().Tree().GetSelectedObjectId(), static_cast<int>(kB737));
+
+    // A minimised window comes back.
+    frame.showMinimized();
+    run = Run({"-SELOBJ=1006"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.isMinimized(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 3000));
+
+    // Compare: the request is taken and dropped.
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_COMPARE);
+    ASSERT_EQ(doc.GetMode(), CZephraDoc::MODE_COMPARE);
+    run = Run({"selobj=1008"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, 3000));
+    QTest::qWait(300);  // longer than the tree's selection delay
+    EXPECT_FALSE(doc.IsSelected(kB737));
+    EXPECT_TRUE(doc.IsSelected(kA320));
+
+    // An argument the program does not take ends it before anything else.
+    run = Run({"/tmp/some.file"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find("/tmp/some.file"), std::string::npos) << run.errors;
+
+    app->ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
+TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
+    QProcess holder;
+    holder.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
+    holder.start(ZEPHRA_PROGRAM, {});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
+        << holder.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    EXPECT_TRUE(std::filesystem::exists(m_user.LockFile()));  // left behind by the killed holder
+
+    std::unique_ptr<CZephraApp> app = StartInstance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_NE(app->MainFrame(), nullptr);
+    app->ExitInstance();
+}
+
+TEST_F(ProcessTest, SigtermTakesTheExitPath) {
+    QProcess program;
+    program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
+    program.start(ZEPHRA_PROGRAM, {"selobj=1006"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
+        << program.readAllStandardError().toStdString();
+    // The socket shows before the window: the crash report's product rows are written once the
+    // library is open, and the window follows about a second later.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasCrashReportFile(m_user.Root() / "share"); }, 10000));
+    QTest::qWait(1800);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+    std::ifstream settings(m_user.UserSettingsFile());
+    const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CompareFilled"), std::string::npos) << text;
+}
+
+TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
+    CTempFolder empty;
+    std::filesystem::create_directories(empty.Path() / "SOD");
+    CInstallation::WriteMachineSettings(empty.Path() / "machine.json", empty.Path());
+    QProcess program;
+    program.setProcessEnvironment(m_user.ProcessEnvironment(empty.Path() / "machine.json"));
+    program.start(ZEPHRA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::string errors;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += program.readAllStandardError().toStdString();
+            return errors.find("Could not load library!") != std::string::npos;
+        },
+        10000))
+        << errors;
+    EXPECT_EQ(errors.find(kTestKey), std::string::npos);
+    QTest::qWait(100);  // the message box opens right after the line
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,172 @@
+// Test support for the program's start-up: one installation of the sample library with a test key
+// (machine settings file, user settings, runtime, config and data folders under one temporary
+// folder), options for an application in this process, and the environment of a zephra process on
+// the same installation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/message_box_dlg.h"
+#include "app/tests/app_test_support.h"
+#include "app/zephra_app.h"
+#include "platform/registry/settings_hive.h"
+#include "platform/registry/settings_store.h"
+#include "platform/shell/shell_open.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+
+namespace startup_test {
+
+constexpr unsigned kA320 = 1006;
+constexpr unsigned kB737 = 1008;
+constexpr const char* kAppKey = "Software\\Harvane\\Zephra\\3.2\\CAD";
+constexpr const char* kTestKey = "startup-test-key-0123456789";
+
+// Records what the program asks the desktop to open.
+class CRecordingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        launched.push_back(argv);
+        return true;
+    }
+    std::vector<std::vector<std::string>> launched;
+};
+
+// One installation: <root>/data/SOD holds the sample library, <root>/machine.json its machine
+// settings; each test gets fresh user settings, runtime and data folders.
+class CInstallation {
+public:
+    // False (with the reason) when the library could not be built.
+    static bool Shared(std::string& error) {
+        CInstallation*& installation = Instance();
+        static std::string reason;
+        if (installation == nullptr) {
+            installation = new CInstallation();
+            SBuildSummary summary;
+            if (!BuildLibrary({SampleLibrarySource(), installation->DataFolder() / "SOD", true, kTestKey},
+                              summary, reason)) {
+                installation->m_ready = false;
+            }
+        }
+        error = reason;
+        return installation->m_ready;
+    }
+    static CInstallation& Get() {
+        std::string ignored;
+        Shared(ignored);
+        return *Instance();
+    }
+
+    std::filesystem::path Root() const { return m_root.Path(); }
+    std::filesystem::path DataFolder() const { return m_root.Path() / "data"; }
+
+    // The machine settings file of an installation whose data folder is `dataFolder`: the library
+    // key, the start-up update check switched off.
+    static void WriteMachineSettings(const std::filesystem::path& file,
+                                     const std::filesystem::path& dataFolder) {
+        std::ofstream out(file);
+        out << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+            << "    \"DataPath\": \"" << dataFolder.string() << "\",\n"
+            << "    \"LibraryKey\": \"" << kTestKey << "\",\n"
+            << "    \"DisableUpdateCheck\": 1\n  }\n}\n";
+    }
+
+private:
+    CInstallation() {
+        std::filesystem::create_directories(DataFolder());
+        WriteMachineSettings(m_root.Path() / "machine.json", DataFolder());
+    }
+    static CInstallation*& Instance();
+    CTempFolder m_root;
+    bool m_ready = true;
+};
+
+// The folders of one test's user: settings, runtime (lock and socket), data (usage report).
+class CUserFolders {
+public:
+    CUserFolders() {
+        for (const char* name : {"config/zephra", "run", "share"}) {
+            std::filesystem::create_directories(m_root.Path() / name);
+        }
+        std::filesystem::permissions(m_root.Path() / "run", std::filesystem::perms::owner_all);
+        // The consent question is answered "no" already: no dialog, nothing collected.
+        std::ofstream(UserSettingsFile()) << "{\n  \""
+                                          << "Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD"
+                                          << "\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
+        // This process's user data folder comes from here too.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_root.Path() / "share").string()));
+    }
+    std::filesystem::path Root() const { return m_root.Path(); }
+    std::string UserSettingsFile() const { return (m_root.Path() / "config/zephra/user.json").string(); }
+    QString RuntimeFolder() const { return QString::fromStdString((m_root.Path() / "run").string()); }
+    std::filesystem::path LockFile() const { return m_root.Path() / "run/zephra/instance.lock"; }
+    std::filesystem::path SocketFile() const { return m_root.Path() / "run/zephra/instance"; }
+
+    // Options of an application in this process on the installation with `machineFile`.
+    SZephraAppOptions Options(const std::filesystem::path& machineFile) const {
+        SZephraAppOptions options;
+        options.settings =
+            std::make_unique<settings::Store>(settings::Hive::LoadReadOnly(machineFile.string()),
+                                              settings::Hive::LoadWritable(UserSettingsFile()));
+        options.runtimeFolder = RuntimeFolder();
+        options.splashWaitMilliseconds = 0;
+        options.installCrashHandler = false;
+        return options;
+    }
+
+    // The environment of a zephra process of this user on the installation with `machineFile`.
+    QProcessEnvironment ProcessEnvironment(const std::filesystem::path& machineFile) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ZEPHRA_MACHINE_CONFIG", QString::fromStdString(machineFile.string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_root.Path() / "config").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((m_root.Path() / "share").string()));
+        environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
+        return environment;
+    }
+
+private:
+    CTempFolder m_root;
+};
+
+// Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
+// looked for every 5 ms, up to 10 s.
+inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
+    auto* timer = new QTimer();
+    const auto start = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), start] {
+        CMessageBoxDlg* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<CMessageBoxDlg*>(window); shown != nullptr && shown->isVisible()) {
+                box = shown;
+            }
+        }
+        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+        if (box != nullptr || late) {
+            timer->stop();
+            timer->deleteLater();
+            if (late) {
+                ADD_FAILURE() << "no message box showed";
+                return;
+            }
+            act(box);
+        }
+    });
+    timer->start(5);
+}
+
+inline CInstallation*& CInstallation::Instance() {
+    static CInstallation* installation = nullptr;
+    return installation;
+}
+
+}  // namespace startup_test

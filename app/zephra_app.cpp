@@ -1,0 +1,449 @@
+#include "app/zephra_app.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "app/about_dialog.h"
+#include "app/instance_manager.h"
+#include "app/left_form.h"
+#include "app/library_upgrader.h"
+#include "app/main_frame.h"
+#include "app/message_box_dlg.h"
+#include "app/qt_upgrade_seams.h"
+#include "app/quit_signals.h"
+#include "app/selobj_request.h"
+#include "app/settings_services.h"
+#include "app/splash_dlg.h"
+#include "app/upgrade/library_swap.h"
+#include "document/object_use.h"
+#include "document/view/obj_history_dlg.h"
+#include "document/view/rtf_view_ctrl.h"
+#include "document/view/top_bar_controls.h"
+#include "document/view/view_commands.h"
+#include "document/view/view_output.h"
+#include "document/view/view_top_bar_logic.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "platform/printengine/font_set.h"
+#include "platform/printengine/qt/page_printer.h"
+#include "platform/printengine/qt/qt_fonts.h"
+#include "platform/registry/settings_store.h"
+#include "platform/shell/shell_open.h"
+#include "services/app_environment.h"
+#include "services/crash_handler.h"
+#include "services/help.h"
+#include "services/http_client_manager.h"
+#include "services/ui/check_for_update_dlg.h"
+#include "services/ui/usage_consent_dlg.h"
+#include "services/update_check.h"
+#include "services/usage_report_manager.h"
+#include "vehicles/library/db_reader.h"
+
+namespace {
+
+constexpr const char* kLibraryKeyValue = "LibraryKey";
+
+// The top bar follows every change of the document (the rebuild refreshes it as well).
+class CTopBarFollower : public CZephraDocObserver {
+public:
+    explicit CTopBarFollower(CTopBarLogic& logic) : m_logic(logic) {}
+    void OnDocumentUpdate(int) override { m_logic.UpdateTopBar(); }
+
+private:
+    CTopBarLogic& m_logic;
+};
+
+void PrintError(const std::string& text) {
+    std::cerr << "zephra: " << text << '\n';
+}
+
+// "<major>.<library version>.<library build>", the library's version as the update service knows it.
+std::string LibraryQueryVersion(const std::optional<SFixedVersionInfo>& version) {
+    if (!version) {
+        return GetLibraryQueryVersion();
+    }
+    return std::to_string(version->productVersionMS >> 16) + "." + GetLibraryVersionText() + "." +
+           GetLibraryBuildText();
+}
+
+}  // namespace
+
+CZephraApp::CZephraApp(SZephraAppOptions options) : m_options(std::move(options)) {}
+
+CZephraApp::~CZephraApp() {
+    ExitInstance();
+}
+
+void CZephraApp::Stage(const std::string& name) {
+    if (m_options.onStage) {
+        m_options.onStage(name);
+    }
+}
+
+bool CZephraApp::Stopped() {
+    if (!m_quitRequested) {
+        return false;
+    }
+    m_exitCode = 0;
+    return true;
+}
+
+void CZephraApp::RequestQuit() {
+    m_quitRequested = true;
+    // A question or message that start-up shows is answered as if cancelled, so start-up goes on to
+    // its next step, where it ends.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->done(QDialog::Rejected);
+        } else if (!modal->close()) {
+            break;
+        }
+        if (QApplication::activeModalWidget() == modal) {
+            break;  // it stays until its loop has ended
+        }
+    }
+    if (m_started && m_frame) {
+        m_frame->close();
+    }
+}
+
+bool CZephraApp::InitInstance() {
+    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); });
+
+    // Settings and folders.
+    if (m_options.settings) {
+        SetAppSettingsStore(std::move(m_options.settings));
+    }
+    OpenAppRegistryKeys();
+    InitUserDataFolder();
+
+    // The crash handler.
+    if (m_options.installCrashHandler &&
+        (!HV::CFaultSenderHandler::SetPaths(GetCrashDumpPath(), GetCrashIniPath()) ||
+         !HV::CFaultSenderHandler::Install())) {
+        PrintError("the crash handler could not be installed; a fault will not be reported");
+    }
+
+    // A requested object: for this instance's hand-over poll, or for the instance that runs already.
+    const std::uint32_t requested = ParseSelobjRequest(m_options.commandLine);
+    RequestedObjectId().store(requested);
+
+    QString runtime = m_options.runtimeFolder;
+    if (runtime.isEmpty()) {
+        // $XDG_RUNTIME_DIR; without one Qt makes a private folder of the user's under /tmp.
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    }
+    m_instance = std::make_unique<CInstanceManager>(runtime);
+    QString error;
+    switch (m_instance->Start(requested, &error)) {
+        case CInstanceManager::Role::Primary:
+            break;
+        case CInstanceManager::Role::HandedOver:
+            m_exitCode = 0;
+            return false;
+        case CInstanceManager::Role::Failed:
+            PrintError(error.toStdString());
+            m_exitCode = 1;
+            return false;
+    }
+    m_instance->SetActivateHandler([this] { ShowMainWindowRequested(); });
+
+    const CModuleVersion version = m_options.version ? CModuleVersion(m_options.version) : CModuleVersion();
+
+    m_splash = new CHTMZPHSplash(version.GetVersionText());
+    if (m_options.splashSeconds != 4) {
+        m_splash->Show(true, m_options.splashSeconds);
+    }
+    Stage("splash");
+    const auto endStartUp = [this](int code) {
+        delete m_splash;
+        m_splash = nullptr;
+        m_exitCode = code;
+        return false;
+    };
+    if (Stopped()) {
+        return endStartUp(0);
+    }
+
+    // A library install that a crash interrupted is rolled back or finished before the library opens.
+    const std::string libraryFolder = GetLibraryFolder();
+    if (!libraryFolder.empty()) {
+        RecoverInterruptedLibraryInstall(libraryFolder);
+    }
+    std::string key;
+    if (!OpenLibrary(key)) {
+        return endStartUp(1);
+    }
+
+    HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
+                                            GetUserDataFolder(true), GetSupportAddress());
+
+    Stage("splash wait");
+    WaitOnSplash();
+    Stage("splash waited");
+    if (Stopped()) {
+        return endStartUp(0);
+    }
+
+    RunLibraryUpgrade(key, version);
+    if (Stopped()) {
+        return endStartUp(0);
+    }
+
+    CreateFrame(version);
+    Stage("frame");
+
+    // Usage data: consent (the splash hides while the question shows), then the run's counting.
+    SetUsageConsentDialog(RunUsageConsentDialog);
+    {
+        CWidgetHider hider(m_splash->m_hwnd);
+        if (!GetUsageReportManager()->CheckConsent(&hider)) {
+            delete m_frame.data();
+            return endStartUp(1);
+        }
+    }
+    GetUsageReportManager()->StartSession();
+    // Every selection of the document counts as a use of its object in the run's report.
+    SetObjectUseRecorder(RecordObjectUse);
+    if (Stopped()) {
+        delete m_frame.data();
+        return endStartUp(0);
+    }
+
+    // The update check of start-up; it asks nobody unless the installation names an update host.
+    Hv::Http::GetHttpClientManager().Bind(std::string());
+    CheckForUpdates(false, version.GetVersionText(), LibraryQueryVersion(m_options.version), m_frame,
+                    m_splash->m_hwnd);
+
+    delete m_splash;
+    m_splash = nullptr;
+    if (Stopped()) {
+        delete m_frame.data();
+        return false;
+    }
+    m_started = true;
+    Stage("ready");
+    return true;
+}
+
+bool CZephraApp::OpenLibrary(std::string& key) {
+    settings::Key machine;
+    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk) {
+        // No key set: the library is opened as an unencrypted one.
+        (void)machine.ReadString(kLibraryKeyValue, key);
+    }
+    CSODefDBReader& reader = CSODefDBReader::Instance();
+    if (reader.OpenLibrary(GetLibraryFolder(), key)) {
+        return true;
+    }
+    const std::string reason = reader.GetErrorText();
+    PrintError(std::string(kNoLibraryMessage) + " " + reason);
+    // The splash is top-most: it steps aside so that the message can be read.
+    m_splash->Show(false, 0);
+    ShowMessageBoxNoCheck(QString::fromLatin1(kNoLibraryMessage) + "\n\n" + QString::fromStdString(reason),
+                          QStringLiteral("Zephra"));
+    return false;
+}
+
+void CZephraApp::WaitOnSplash() {
+    m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
+    m_splash->WaitAndPump();
+}
+
+void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
+    CDesktopUpgradeSeams desktop(GetAppSettingsStore().User());
+    CSODefLibraryUpgrader::SSeams seams = desktop.Seams();
+    if (m_options.clipboard != nullptr) {
+        seams.clipboard = m_options.clipboard;
+    }
+    if (m_options.keys != nullptr) {
+        seams.keys = m_options.keys;
+    }
+    if (m_options.upgradeShell != nullptr) {
+        seams.shell = m_options.upgradeShell;
+    }
+    CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
+    upgrader.Run(m_splash->m_hwnd, version);
+}
+
+void CZephraApp::CreateFrame(const CModuleVersion& version) {
+    std::string error;
+    m_fonts = printengine::FontSet::Load(&error);
+    if (m_fonts) {
+        m_faces = printengine::QtFontFaces::Load(*m_fonts, &error);
+    }
+    if (!m_fonts || !m_faces) {
+        PrintError("the page fonts could not be loaded: " + error);
+    }
+    if (m_options.launcher) {
+        shell::GetShellOpener().SetLauncher(m_options.launcher);
+    }
+
+    settings::Hive& userHive = GetAppSettingsStore().User();
+    m_doc = std::make_unique<CZephraDoc>(userHive);
+    m_view = m_faces ? new CZephraView(*m_doc, *m_fonts, *m_faces) : nullptr;
+    m_frame = new CMainFrame(*m_doc, m_view, version.GetVersionText());
+    m_frame->installEventFilter(this);
+    CMainFrame& frame = *m_frame;
+
+    // The top bar's controls answer to the document's top-bar logic.
+    m_searchTimer = std::make_unique<CQtSearchTimer>();
+    m_barControls = std::make_unique<CTopBarControls>(frame.TopBar());
+    m_barLogic = std::make_unique<CTopBarLogic>(*m_doc, *m_barControls, *m_searchTimer);
+    m_barLogic->SetViewModeRecorder(RecordViewModeUse);
+    m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetAirplanes(), m_frame); });
+    CTopBarControls::Connect(frame.TopBar(), *m_barLogic);
+    m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic);
+    m_doc->AddObserver(m_barFollower.get());
+
+    // Printing, printer setup and PDF of the view's pages.
+    m_printDialogs = std::make_unique<printengine::QtPrintDialogs>(m_frame);
+    IPdfSaveDialog* pdfDialog = m_options.pdfDialog;
+    if (pdfDialog == nullptr) {
+        m_pdfDialog = std::make_unique<CQtPdfSaveDialog>(m_frame);
+        pdfDialog = m_pdfDialog.get();
+    }
+    m_messages = std::make_unique<CQtOutputMessages>();
+    if (m_faces) {
+        m_output = std::make_unique<CDocumentOutput>(
+            *m_doc, userHive, *m_faces, [this] { return m_view != nullptr ? m_view->Pages() : nullptr; },
+            *m_printDialogs, *pdfDialog, *m_messages, shell::GetShellOpener());
+    }
+    m_commands = std::make_unique<CDocumentCommands>(*m_doc, m_output.get());
+    m_commands->SetHelpShower(ShowHelpTopic);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), m_frame), &QShortcut::activated, m_frame,
+            [this] { m_commands->OnHelp(); });
+
+    // The page assembly builds into the print-engine document the view opens for every rebuild.
+    SPageAssemblyHooks& hooks = m_doc->Hooks();
+    if (m_output) {
+        hooks.loadPrinterSetup = [this](printengine::PrintDocument& pages) {
+            return m_output->LoadPrinterSetup(pages);
+        };
+    }
+    hooks.updateTopBar = [this] { m_barLogic->UpdateTopBar(); };
+    hooks.showPage = [this](int pageNumber) {
+        if (m_view != nullptr) {
+            m_view->Preview().ShowPage(pageNumber);
+        }
+    };
+    hooks.waitCursor = [](bool busy) {
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    if (m_view != nullptr) {
+        m_view->SetPageBuilder([this](printengine::PrintDocument& pages) {
+            m_doc->m_hVpeDoc = &pages;
+            m_doc->BuildPages(SPageMargins{});
+        });
+        m_view->SetZoomComboRefresher([this] { m_barLogic->RefreshZoomCombo(); });
+        m_view->SetSearchFocusQuery([] { return CTopBar::IsSearchFocused(); });
+    }
+
+    // The left form's File-tab commands.
+    CLeftForm& form = frame.LeftForm();
+    form.SetSupportHost(CRtfViewCtrl::ReadSupportHost(GetAppSettingsStore().Machine()));
+    form.SetCommandHandler(CLeftForm::ID_FILE_PRINT, [this] {
+        RecordToolUse("Print");
+        if (m_output) {
+            m_output->OnFilePrint();
+        }
+    });
+    form.SetCommandHandler(CLeftForm::ID_FILE_PRINT_SETUP, [this] {
+        if (m_output) {
+            m_output->OnFilePrintSetup();
+        }
+    });
+    form.SetCommandHandler(CLeftForm::ID_FILE_PDF, [this] {
+        RecordToolUse("PDF");
+        if (m_output) {
+            m_output->CreatePdf();
+        }
+    });
+    form.SetCommandHandler(CLeftForm::ID_ABOUT, [this] { OnAppAbout(); });
+
+    m_settingsServices = std::make_unique<CProgramSettingsServices>(version.GetVersionText(),
+                                                                    LibraryQueryVersion(m_options.version));
+    SetSettingsServices(m_settingsServices.get());
+
+    m_barLogic->UpdateTopBar();
+    m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
+    m_frame->resize(1280, 860);
+    m_frame->show();
+}
+
+void CZephraApp::ShowMainWindowRequested() {
+    if (!m_frame) {
+        return;
+    }
+    if (m_frame->isMinimized()) {
+        m_frame->showNormal();
+    }
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+}
+
+bool CZephraApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_frame && event->type() == QEvent::Close) {
+        // The window goes away after its close event has been handled; then the shut-down runs.
+        QTimer::singleShot(0, this, [this] {
+            ExitInstance();
+            QCoreApplication::quit();  // nothing outside the event loop
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int CZephraApp::ExitInstance() {
+    if (m_shutDown) {
+        return m_exitCode;
+    }
+    m_shutDown = true;
+    delete m_splash;
+    m_splash = nullptr;
+    if (m_frame) {
+        m_frame->removeEventFilter(this);
+    }
+    if (m_doc && m_barFollower) {
+        m_doc->RemoveObserver(m_barFollower.get());
+    }
+    SetSettingsServices(nullptr);
+    // The window, its panes and the view go first: they observe the document.
+    delete m_frame.data();
+    m_view = nullptr;
+    m_commands.reset();
+    m_output.reset();
+    m_barLogic.reset();
+    m_barControls.reset();
+    m_searchTimer.reset();
+    m_barFollower.reset();
+    // The document writes the display settings as it goes.
+    m_doc.reset();
+    SetObjectUseRecorder(nullptr);
+    if (m_started) {
+        Hv::Http::GetHttpClientManager().Cancel();
+        GetUsageReportManager()->SaveReport();
+    }
+    if (m_instance) {
+        m_instance->Release();
+    }
+    m_quitSignals.reset();
+    return m_exitCode;
+}
+
+void CZephraApp::OnAppAbout() {
+    RunAboutBox(nullptr);
+}

@@ -1,0 +1,143 @@
+// CZephraApp: the program's start-up and shut-down. Start-up prepares the settings, the user data
+// folder and the crash handler, hands a requested object over to an instance that runs already,
+// opens the object library behind the splash, installs newer library packages, builds the main
+// window with its document and view, asks for usage-data consent and runs the update check.
+// Shut-down (the window closed, "Exit", or SIGTERM/SIGINT/SIGHUP) writes the display settings,
+// saves the usage report and releases the single-instance lock and socket.
+//
+// Everything the start-up takes from outside comes in SZephraAppOptions, which main fills from the
+// process's environment and tests fill with their own hives, folders and fakes.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_frame.h"
+#include "platform/registry/settings_store.h"
+#include "services/product_version.h"
+
+class CHTMZPHSplash;
+class CInstanceManager;
+class CQuitSignals;
+class CZephraDoc;
+class CZephraDocObserver;
+class CZephraView;
+class CTopBarLogic;
+class CQtSearchTimer;
+class CTopBarControls;
+class CDocumentOutput;
+class CDocumentCommands;
+class IPdfSaveDialog;
+class IOutputMessages;
+class IUpgradeClipboard;
+class IUpgradeKeyState;
+class IUpgradeShell;
+class CProgramSettingsServices;
+class QWidget;
+
+namespace shell {
+class ILauncher;
+}
+namespace printengine {
+class FontSet;
+class QtFontFaces;
+class QtPrintDialogs;
+}  // namespace printengine
+
+struct SZephraAppOptions {
+    // The machine and user hives; null: the environment's (ZEPHRA_MACHINE_CONFIG, XDG folders).
+    std::unique_ptr<settings::Store> settings;
+    // The user's runtime folder for the single-instance lock and socket; "": $XDG_RUNTIME_DIR.
+    QString runtimeFolder;
+    // The program's arguments joined by blanks (the "selobj=" request is read from it).
+    std::string commandLine;
+    // The program's version; none: the program's own.
+    std::optional<SFixedVersionInfo> version;
+    // Desktop seams of the library installer and the shell; null: the real ones.
+    IUpgradeClipboard* clipboard = nullptr;
+    IUpgradeKeyState* keys = nullptr;
+    IUpgradeShell* upgradeShell = nullptr;
+    std::shared_ptr<shell::ILauncher> launcher;
+    // The PDF save dialog; null: the program's file dialog.
+    IPdfSaveDialog* pdfDialog = nullptr;
+    // How long the splash holds start-up, and how long it stays at most.
+    int splashWaitMilliseconds = 1000;
+    int splashSeconds = 4;
+    // The crash handler catches faults of the whole process: tests leave it out.
+    bool installCrashHandler = true;
+    // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
+    // "ready"); screenshots and the start-up benchmark hook in here.
+    std::function<void(const std::string& stage)> onStage;
+};
+
+class CZephraApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kNoLibraryMessage = "Could not load library!";
+
+    explicit CZephraApp(SZephraAppOptions options);
+    ~CZephraApp() override;
+    CZephraApp(const CZephraApp&) = delete;
+    CZephraApp& operator=(const CZephraApp&) = delete;
+
+    // True: the main window shows and the event loop is to run. False: start-up ended; ExitCode()
+    // tells the process's exit code (0 handed over or stopped by a signal, 1 failed).
+    bool InitInstance();
+    // Shut-down (once): display settings, usage report, lock and socket. The process's exit code.
+    int ExitInstance();
+    // The About box, modal without a parent.
+    void OnAppAbout();
+
+    int ExitCode() const { return m_exitCode; }
+    // A quit signal arrived: during start-up it ends start-up at the next step, later it closes the
+    // main window as "Exit" does.
+    void RequestQuit();
+
+    CMainFrame* MainFrame() const { return m_frame; }
+    CZephraDoc* Document() const { return m_doc.get(); }
+    CZephraView* View() const { return m_view; }
+    CDocumentOutput* Output() const { return m_output.get(); }
+    CInstanceManager* InstanceManager() const { return m_instance.get(); }
+    // The splash while start-up runs; null before and after.
+    CHTMZPHSplash* Splash() const { return m_splash; }
+    bool IsShutDown() const { return m_shutDown; }
+
+private:
+    bool Stopped();
+    void Stage(const std::string& name);
+    bool OpenLibrary(std::string& key);
+    void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
+    void CreateFrame(const CModuleVersion& version);
+    void WaitOnSplash();
+    void ShowMainWindowRequested();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    SZephraAppOptions m_options;
+    int m_exitCode = 0;
+    bool m_quitRequested = false;
+    bool m_started = false;
+    bool m_shutDown = false;
+    std::unique_ptr<CInstanceManager> m_instance;
+    std::unique_ptr<CQuitSignals> m_quitSignals;
+    CHTMZPHSplash* m_splash = nullptr;
+    std::unique_ptr<printengine::FontSet> m_fonts;
+    std::unique_ptr<printengine::QtFontFaces> m_faces;
+    std::unique_ptr<CZephraDoc> m_doc;
+    QPointer<CMainFrame> m_frame;
+    CZephraView* m_view = nullptr;
+    std::unique_ptr<CQtSearchTimer> m_searchTimer;
+    std::unique_ptr<CTopBarControls> m_barControls;
+    std::unique_ptr<CTopBarLogic> m_barLogic;
+    std::unique_ptr<printengine::QtPrintDialogs> m_printDialogs;
+    std::unique_ptr<IPdfSaveDialog> m_pdfDialog;
+    std::unique_ptr<IOutputMessages> m_messages;
+    std::unique_ptr<CDocumentOutput> m_output;
+    std::unique_ptr<CDocumentCommands> m_commands;
+    std::unique_ptr<CProgramSettingsServices> m_settingsServices;
+    std::unique_ptr<CZephraDocObserver> m_barFollower;
+};

@@ -1,0 +1,266 @@
+// Start-up as the user meets it: each iteration starts a fresh process (this program again, as a
+// child in one of three roles) and times it from the spawn until the first paint it waits for:
+//   Startup/Frame:    the program on the sample library until its main window first paints;
+//   Startup/General:  the same with selobj=1006 until the A320-200's General page is painted;
+//   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here).
+// Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
+// splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
+// out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
+// the measured poll and tree waits of the General run and the splash round are taken off the time
+// and reported as the counter fixed_waits_ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/zephra_app.h"
+#include "document/update_hint.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "platform/testing/temp_folder.h"
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+
+namespace {
+
+constexpr const char* kBenchKey = "startup-bench-key-0123456789";
+constexpr double kSplashWaitMs = 1000.0;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// --- Children ------------------------------------------------------------------------------------
+
+// Ends the child at the first paint that `done` accepts, printing the waits it measured.
+class CPaintWatch : public QObject {
+public:
+    explicit CPaintWatch(std::function<bool(QObject*)> done) : m_done(std::move(done)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_finished && event->type() == QEvent::Paint && m_done(watched)) {
+            m_finished = true;
+            std::printf("painted %.3f\n", waitsMs + extraWaitsMs());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
+        return false;
+    }
+    double waitsMs = 0.0;
+    std::function<double()> extraWaitsMs = [] { return 0.0; };
+
+private:
+    std::function<bool(QObject*)> m_done;
+    bool m_finished = false;
+};
+
+// Measures the hand-over's fixed waits: from the end of start-up until the document selects.
+class CSelectionWatch : public CZephraDocObserver {
+public:
+    explicit CSelectionWatch(CPaintWatch& watch) : m_watch(watch) {}
+    void OnDocumentUpdate(int hint) override {
+        if (hint == HINT_SELECTION_CHANGED && !m_seen) {
+            m_seen = true;
+            m_watch.waitsMs = MillisecondsSince(ready);
+        }
+    }
+    Clock::time_point ready;
+
+private:
+    CPaintWatch& m_watch;
+    bool m_seen = false;
+};
+
+int RunBareWindow(int argc, char** argv) {
+    QApplication application(argc, argv);
+    CPaintWatch watch([](QObject* object) { return object->isWidgetType(); });
+    application.installEventFilter(&watch);
+    QMainWindow window;
+    window.setCentralWidget(new QWidget());
+    window.resize(1280, 860);
+    window.show();
+    return QApplication::exec();
+}
+
+int RunProgram(int argc, char** argv, bool general) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SZephraAppOptions options;
+    options.splashWaitMilliseconds = 0;
+    options.installCrashHandler = false;
+    options.commandLine = general ? "selobj=1006" : "";
+    CZephraApp* appPointer = nullptr;
+    CPaintWatch watch([&](QObject* object) {
+        if (appPointer == nullptr || appPointer->MainFrame() == nullptr || !object->isWidgetType()) {
+            return false;
+        }
+        if (!general) {
+            return static_cast<QWidget*>(object)->window() == appPointer->MainFrame();
+        }
+        CZephraView* view = appPointer->View();
+        return view != nullptr && object == view->Preview().viewport() &&
+               appPointer->Document()->HasSelection();
+    });
+    CSelectionWatch selection(watch);
+    double splashRound = 0.0;
+    Clock::time_point waitStart;
+    options.onStage = [&](const std::string& stage) {
+        // The splash wait is a fixed wait even when shortened to its least (one round).
+        if (stage == "splash wait") {
+            waitStart = Clock::now();
+        }
+        if (stage == "splash waited") {
+            splashRound = MillisecondsSince(waitStart);
+        }
+        if (stage == "frame" && general) {
+            appPointer->Document()->AddObserver(&selection);
+        }
+        if (stage == "ready") {
+            selection.ready = Clock::now();
+        }
+    };
+    watch.extraWaitsMs = [&splashRound] { return splashRound; };
+    application.installEventFilter(&watch);
+    CZephraApp app(std::move(options));
+    appPointer = &app;
+    if (!app.InitInstance()) {
+        return 1;
+    }
+    QApplication::exec();
+    if (app.Document() != nullptr) {
+        app.Document()->RemoveObserver(&selection);
+    }
+    application.removeEventFilter(&watch);
+    return app.ExitInstance();
+}
+
+// --- Parent --------------------------------------------------------------------------------------
+
+struct SInstallation {
+    CTempFolder root;
+    std::string error;
+    bool ready = false;
+};
+
+SInstallation& Installation() {
+    static SInstallation* installation = [] {
+        auto* made = new SInstallation();
+        const std::filesystem::path data = made->root.Path() / "data";
+        SBuildSummary summary;
+        made->ready =
+            BuildLibrary({SampleLibrarySource(), data / "SOD", true, kBenchKey}, summary, made->error);
+        std::ofstream(made->root.Path() / "machine.json")
+            << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"DataPath\": \""
+            << data.string() << "\",\n    \"LibraryKey\": \"" << kBenchKey
+            << "\",\n    \"DisableUpdateCheck\": 1\n  }\n}\n";
+        for (const char* name : {"config/zephra", "run", "share"}) {
+            std::filesystem::create_directories(made->root.Path() / name);
+        }
+        std::filesystem::permissions(made->root.Path() / "run", std::filesystem::perms::owner_all);
+        std::ofstream(made->root.Path() / "config/zephra/user.json")
+            << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
+        return made;
+    }();
+    return *installation;
+}
+
+std::string g_self;
+
+// Spawns the child role; the time from the spawn to its paint line, and the waits it reported.
+bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std::string& error) {
+    SInstallation& installation = Installation();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto folder = [&](const char* name) {
+        return QString::fromStdString((installation.root.Path() / name).string());
+    };
+    environment.insert("ZEPHRA_MACHINE_CONFIG", folder("machine.json"));
+    environment.insert("XDG_CONFIG_HOME", folder("config"));
+    environment.insert("XDG_DATA_HOME", folder("share"));
+    environment.insert("XDG_RUNTIME_DIR", folder("run"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    const auto start = Clock::now();
+    child.start(QString::fromStdString(g_self), {QString::fromLatin1(role)});
+    std::string output;
+    while (output.find('\n') == std::string::npos) {
+        if (!child.waitForReadyRead(20000)) {
+            error = std::string("the child ended without painting: ") +
+                    child.readAllStandardError().toStdString();
+            child.kill();
+            child.waitForFinished();
+            return false;
+        }
+        output += child.readAllStandardOutput().toStdString();
+    }
+    elapsedMs = MillisecondsSince(start);
+    waitsMs = 0.0;
+    std::sscanf(output.c_str(), "painted %lf", &waitsMs);
+    child.waitForFinished(20000);
+    return true;
+}
+
+void Run(benchmark::State& state, const char* role, bool reportSplash) {
+    if (!Installation().ready) {
+        state.SkipWithError(Installation().error.c_str());
+        return;
+    }
+    double waitsTotal = 0.0;
+    for (auto _ : state) {
+        double elapsed = 0.0;
+        double waits = 0.0;
+        std::string error;
+        if (!SpawnUntilPainted(role, elapsed, waits, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        waitsTotal += waits;
+        state.SetIterationTime((elapsed - waits) / 1000.0);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["fixed_waits_ms"] = iterations > 0 ? waitsTotal / iterations : 0.0;
+    if (reportSplash) {
+        state.counters["splash_wait_ms"] = kSplashWaitMs;
+    }
+}
+
+void BM_Startup_Frame(benchmark::State& state) {
+    Run(state, "--child-frame", true);
+}
+void BM_Startup_General(benchmark::State& state) {
+    Run(state, "--child-general", true);
+}
+void BM_Startup_BareWindow(benchmark::State& state) {
+    Run(state, "--child-bare", false);
+}
+
+BENCHMARK(BM_Startup_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Startup_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Startup_General)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2) {
+        const std::string role = argv[1];
+        if (role == "--child-bare") {
+            return RunBareWindow(argc, argv);
+        }
+        if (role == "--child-frame" || role == "--child-general") {
+            return RunProgram(argc, argv, role == "--child-general");
+        }
+    }
+    g_self = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
