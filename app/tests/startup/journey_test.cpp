@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -134,12 +135,6 @@ std::string PdfInfo(const std::string& path) {
     return info.readAllStandardOutput().toStdString();
 }
 
-// The compare page builder lands with the document's compare page; until then Compare builds no page.
-template <typename Doc>
-constexpr bool kHasComparePage = requires(Doc& doc, CBlockDescriptor& page, CVpeTable& table) {
-    doc.BuildComparePage(page, table);
-};
-
 // Ends the next HTML dialog that runs modally (the About box) once it shows.
 void EndNextHtmlDialog(const QString& shot) {
     auto* timer = new QTimer();
@@ -233,10 +228,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, 2000));
     EXPECT_TRUE(doc.IsSelected(kA320));
     EXPECT_EQ(doc.GetAirplanes().size(), 2U);
-    constexpr bool compareBuilt = kHasComparePage<CZephraDoc>;
-    if constexpr (compareBuilt) {
-        EXPECT_EQ(BuiltPageNames(doc), std::vector<std::string>{"Compare Aircraft"});
-    }
+    EXPECT_EQ(BuiltPageNames(doc), std::vector<std::string>{"Compare Aircraft"});
     Shot("05-compare");
 
     // File tab: "Create PDF..." proposes the comparison's name, saves one page and opens it.
@@ -246,25 +238,25 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     Shot("06-file-tab");
     QPushButton* createPdf = FileButton(frame.LeftForm(), "Create PDF...");
     ASSERT_NE(createPdf, nullptr);
-    if constexpr (compareBuilt) {
-        ASSERT_TRUE(createPdf->isEnabled());
-        const std::size_t before = pdfDialog.proposed.size();
-        QTest::mouseClick(createPdf, Qt::LeftButton);
-        ASSERT_EQ(pdfDialog.proposed.size(), before + 1);
-        EXPECT_EQ(pdfDialog.proposed.back(), "Aircraft comparison.pdf");
-        const std::string pdf = (m_user.Root() / "pdf" / "Aircraft comparison.pdf").string();
-        ASSERT_TRUE(std::filesystem::exists(pdf));
-        const std::string info = PdfInfo(pdf);
-        EXPECT_NE(info.find("Pages:          1\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Title:          Zephra 3\n"), std::string::npos) << info;
-        EXPECT_NE(info.find("Author:         Zephra 3\n"), std::string::npos) << info;
-        ASSERT_FALSE(launcher->launched.empty());
-        EXPECT_EQ(launcher->launched.back().back(), pdf);
-        if (Screenshots()) {
-            std::filesystem::copy_file(
-                pdf, qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/Aircraft comparison.pdf",
-                std::filesystem::copy_options::overwrite_existing);
-        }
+    ASSERT_TRUE(createPdf->isEnabled());
+    const std::size_t before = pdfDialog.proposed.size();
+    QTest::mouseClick(createPdf, Qt::LeftButton);
+    ASSERT_EQ(pdfDialog.proposed.size(), before + 1);
+    EXPECT_EQ(pdfDialog.proposed.back(), "Aircraft comparison.pdf");
+    const std::string pdf = (m_user.Root() / "pdf" / "Aircraft comparison.pdf").string();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string info = PdfInfo(pdf);
+    // pdfinfo pads its field names to one column.
+    const QString fields = QString::fromStdString(info);
+    EXPECT_TRUE(fields.contains(QRegularExpression("(^|\\n)Pages:\\s+1\\n"))) << info;
+    EXPECT_TRUE(fields.contains(QRegularExpression("(^|\\n)Title:\\s+Zephra 3\\n"))) << info;
+    EXPECT_TRUE(fields.contains(QRegularExpression("(^|\\n)Author:\\s+Zephra 3\\n"))) << info;
+    ASSERT_FALSE(launcher->launched.empty());
+    EXPECT_EQ(launcher->launched.back().back(), pdf);
+    if (Screenshots()) {
+        std::filesystem::copy_file(
+            pdf, qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/Aircraft comparison.pdf",
+            std::filesystem::copy_options::overwrite_existing);
     }
     if (Screenshots()) {
         for (const std::string& name : pdfDialog.proposed) {
@@ -293,10 +285,6 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
     CSODefDBReader::Instance().Close();
-    if constexpr (!compareBuilt) {
-        GTEST_SKIP() << "the compare page is not built yet (CZephraDoc::BuildComparePage): the Compare "
-                        "page and its PDF were not checked";
-    }
 }
 
 TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
