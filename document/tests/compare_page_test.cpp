@@ -172,19 +172,6 @@ protected:
         }
         return boxes;
     }
-    std::string WritePdf(const std::string& name) {
-        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
-        printengine::PdfInfo info;
-        info.title = name;
-        info.clock = [] { return std::chrono::system_clock::time_point(); };
-        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
-        EXPECT_TRUE(result.ok) << result.error;
-        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
-            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
-                                          "/" + name + "'");
-        }
-        return pdf.string();
-    }
 
     std::unique_ptr<CVpeDocumentEngine> m_engine;
 };
@@ -271,7 +258,7 @@ TEST_F(ComparePage, FillSwitchFillsThePlansOrDrawsTheWheels) {
     EXPECT_EQ(plainAreas.first, 0);      // no fill without the switch
     EXPECT_GT(plainCount, filledCount);  // the wheels come in instead
     Rebuild();
-    WritePdf("compare_unfilled");
+    WritePagesPdf("compare_unfilled");
 }
 
 TEST_F(ComparePage, OneAirplaneGivesAOneColumnPage) {
@@ -295,7 +282,7 @@ TEST_F(ComparePage, OneAirplaneGivesAOneColumnPage) {
     EXPECT_TRUE(shown("Zephra 3 - Compare Aircraft"));
     EXPECT_TRUE(shown("Page 1 of 1"));
     EXPECT_TRUE(shown(m_doc->GetSecondDesignation() + " - " + m_doc->GetFirstDesignation()));
-    WritePdf("compare_one");
+    WritePagesPdf("compare_one");
 
     // Without an airplane there is no page.
     ASSERT_TRUE(m_doc->SelectObject(kA320, true));  // removes it
@@ -349,7 +336,7 @@ TEST_F(ComparePage, FiveSampleAirplanesOnA4PortraitStayInsideTheMargins) {
     ASSERT_GT(footerRule, 0);
     EXPECT_LT(table.bottom, footerRule);
 
-    const std::string pdf = WritePdf("compare_five");
+    const std::string pdf = WritePagesPdf("compare_five");
     const std::string text = printengine::testing::RunTool("pdftotext -layout '" + pdf + "' -");
     for (const char* name : {"Compare Aircraft", "Page 1 of 1", "A380-800", "747-400", "777-300ER",
                              "777-200ER", "787-8", "Overall length"}) {
@@ -402,8 +389,7 @@ TEST_F(ComparePage, SampleA320And737MatchTheReviewedDumps) {
 
     // The assembled page: no object title line with two airplanes, both names in the header row.
     Rebuild();
-    const std::string text =
-        printengine::testing::RunTool("pdftotext -layout '" + WritePdf("compare_a320_737") + "' -");
+    const std::string text = PdfText("compare_a320_737");
     EXPECT_TRUE(std::regex_search(text, std::regex("A320-200 +737-800"))) << text;
     EXPECT_EQ(text.find("A320 - A320-200"), std::string::npos);
 }

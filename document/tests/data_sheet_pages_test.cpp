@@ -103,19 +103,6 @@ protected:
         m_engine.reset();
         PageTest::TearDown();
     }
-    std::string PdfText(const std::string& name) {
-        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
-        printengine::PdfInfo info;
-        info.title = name;
-        info.clock = [] { return std::chrono::system_clock::time_point(); };
-        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
-        EXPECT_TRUE(result.ok) << result.error;
-        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
-            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
-                                          "/" + name + "'");
-        }
-        return printengine::testing::RunTool("pdftotext -layout '" + pdf.string() + "' -");
-    }
 
     CSODefDataAirplane* m_data = nullptr;
     std::vector<SSODefLabelledItem> m_savedDoors;

@@ -35,21 +35,6 @@ protected:
             m_doc->SetPageBuilder(id, PageBuilder());
         }
     }
-    // The PDF of the built pages as pdftotext reads it (layout kept, so labels and values share lines).
-    std::string PdfText(const std::string& name) {
-        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
-        printengine::PdfInfo info;
-        info.title = name;
-        info.author = "Zephra 3";
-        info.clock = [] { return std::chrono::system_clock::time_point(); };
-        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
-        EXPECT_TRUE(result.ok) << result.error;
-        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
-            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
-                                          "/" + name + "'");
-        }
-        return printengine::testing::RunTool("pdftotext -layout '" + pdf.string() + "' -");
-    }
     // The line of the PDF text that holds the label, blanks squeezed.
     static std::string LineOf(const std::string& text, const std::string& label) {
         const std::size_t at = text.find(label);

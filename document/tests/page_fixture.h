@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "document/zephra_doc.h"
+#include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/testing/sample_pages.h"
+#include "platform/printengine/testing/tool_output.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -82,6 +87,26 @@ protected:
     void Rebuild() {
         NewPrintDocument();
         m_doc->BuildPages(SPageMargins{});
+    }
+    // The built pages as a PDF in the suite's folder (title = name, fixed clock); with ZEPHRA_PNG_OUT
+    // set, also as 100-dpi PNGs there for people to look at. Returns the PDF's path.
+    std::string WritePagesPdf(const std::string& name) {
+        const std::filesystem::path pdf = s_folder->Path() / (name + ".pdf");
+        printengine::PdfInfo info;
+        info.title = name;
+        info.author = "Zephra 3";
+        info.clock = [] { return std::chrono::system_clock::time_point(); };
+        const printengine::PdfResult result = printengine::WritePdf(*m_print, pdf.string(), info);
+        EXPECT_TRUE(result.ok) << result.error;
+        if (const char* out = std::getenv("ZEPHRA_PNG_OUT")) {
+            printengine::testing::RunTool("pdftoppm -png -r 100 '" + pdf.string() + "' '" + std::string(out) +
+                                          "/" + name + "'");
+        }
+        return pdf.string();
+    }
+    // The PDF of the built pages as pdftotext reads it (layout kept, so labels and values share lines).
+    std::string PdfText(const std::string& name) {
+        return printengine::testing::RunTool("pdftotext -layout '" + WritePagesPdf(name) + "' -");
     }
 
     static inline CTempFolder* s_folder = nullptr;
