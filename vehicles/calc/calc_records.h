@@ -10,9 +10,11 @@
 // group). The data layer uses the same codes (vehicle_part in data_vehicle.h).
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "geometry/matrix3d.h"
@@ -164,10 +166,46 @@ public:
     virtual bool IsSkipped() = 0;
 };
 
+// Points by group key, in key order. A request holds a handful, so they are kept in one sorted
+// list rather than one allocation per point.
+class CDimensionPointsByGroup {
+public:
+    using value_type = std::pair<int, CPoint3D>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    // The point of the key, added as (0, 0, 0) when missing.
+    CPoint3D& operator[](int key) {
+        auto it = std::lower_bound(m_points.begin(), m_points.end(), key,
+                                   [](const value_type& held, int k) { return held.first < k; });
+        if (it == m_points.end() || it->first != key) {
+            if (m_points.capacity() == 0) {
+                m_points.reserve(4);  // room for the usual pair of points per side
+                it = m_points.begin();
+            }
+            it = m_points.insert(it, value_type(key, CPoint3D()));
+        }
+        return it->second;
+    }
+    std::size_t count(int key) const {
+        return std::binary_search(m_points.begin(), m_points.end(), value_type(key, CPoint3D()),
+                                  [](const value_type& a, const value_type& b) { return a.first < b.first; })
+                   ? 1U
+                   : 0U;
+    }
+    std::size_t size() const { return m_points.size(); }
+    bool empty() const { return m_points.empty(); }
+    void clear() { m_points.clear(); }
+    const_iterator begin() const { return m_points.begin(); }
+    const_iterator end() const { return m_points.end(); }
+
+private:
+    std::vector<value_type> m_points;
+};
+
 // A request for the positions of the points of one attribute entry under a placement.
 struct SCadPlacementRequest {
     const CSODefSxeUserData* entry = nullptr;  // the requesting entry; not owned
     CMatrix3D placement;
     CQM2DPoint point;                // undefined when none
-    std::map<int, CPoint3D> points;  // by group key; filled by GetDimensionPoints
+    CDimensionPointsByGroup points;  // filled by GetDimensionPoints
 };
