@@ -3,7 +3,6 @@
 // and in which colours.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <set>
@@ -27,37 +26,6 @@ SCadStyle Style(std::uint32_t colour, std::int32_t index, std::int8_t mode, std:
     style.mode = mode;
     style.code2 = code2;
     return style;
-}
-
-// Bit for bit, as a copy would leave them.
-bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
-bool SamePoint(const CQM2DPoint& a, const CQM2DPoint& b) {
-    return a.GetFlags() == b.GetFlags() && SameBits(a.x, b.x) && SameBits(a.y, b.y);
-}
-
-bool SameEntry(const SSODefServiceArrEntry& a, const SSODefServiceArrEntry& b) {
-    // Angles are normalised when assigned over held ones, so lists with angles never count as
-    // the same: a copy may differ from its source there.
-    return a.objectId == b.objectId && a.serviceType == b.serviceType &&
-           a.location.GetFlags() == b.location.GetFlags() && SameBits(a.location.x, b.location.x) &&
-           SameBits(a.location.y, b.location.y) && SameBits(a.location.heading, b.location.heading) &&
-           a.rearAttach == b.rearAttach && a.objectIds == b.objectIds && a.bytes == b.bytes &&
-           std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(), SamePoint) &&
-           a.angles.empty() && b.angles.empty() && a.text == b.text && a.visible == b.visible;
-}
-
-// Whether assigning one arrangement over a copy of the other would leave it unchanged.
-bool IsSameArrangement(const CSODefServiceArr& a, const CSODefServiceArr& b) {
-    auto sameEmbedded = [](const CSODefServiceArr::SEmbedded& x, const CSODefServiceArr::SEmbedded& y) {
-        return x.objectId == y.objectId && x.definition == y.definition;
-    };
-    return a.configGuid.Bytes() == b.configGuid.Bytes() &&
-           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(), SameEntry) &&
-           std::equal(a.embedded.begin(), a.embedded.end(), b.embedded.begin(), b.embedded.end(),
-                      sameEmbedded);
 }
 
 constexpr std::uint16_t kFillLevel = 150;
@@ -505,7 +473,10 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
     // The current arrangement follows the attribute object's configuration. While that is the
     // data's arrangement unchanged, the data's own stays current without a copy.
     const CSODefServiceArr& configured = attr->m_currentConfig.arrangement;
-    const bool keepData = m_arrangementIsData && IsSameArrangement(configured, m_pData->m_serviceArr);
+    const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
+    const bool keepData = m_arrangementIsData &&
+                          configured.configGuid.Bytes() == dataArrangement.configGuid.Bytes() &&
+                          HaveSameLists(configured, dataArrangement);
     CSODefServiceArr* own = nullptr;
     if (!keepData) {
         m_arrangementIsData = false;  // overwritten whole below
