@@ -168,9 +168,10 @@ void CSODefCalcAirplane::FillOuterOutline() {
     if (ey == 0.0) {
         CQM2DPoint lo;
         CQM2DPoint hi;
-        outline.GetExtents(lo, hi);
+        m_pData->GetDrawingExtents(kOutlineElement, kOutlineView, lo, hi);
         limit = 0.6 * hi.y;
     }
+    m_outerOutline.reserve(outline.GetEntities().size());
     for (const CCadEntity& entity : outline.GetEntities()) {
         if (entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit) {
             m_outerOutline.push_back(&entity);
