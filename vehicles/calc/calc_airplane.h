@@ -152,6 +152,9 @@ private:
         bool valid = false;
         CQM2DPoint centre;
         CQM2DPoint point;
+        bool directionKnown = false;  // the clearance direction below, taken on first use
+        double directionCos = 0.0;
+        double directionSin = 0.0;
     };
     std::array<SWingEdgeMemo, 3> m_wingEdgeMemo;
     SAirplanePose m_pose;
