@@ -11,7 +11,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -167,39 +169,59 @@ public:
 };
 
 // Points by group key, in key order. A request holds a handful, so they are kept in one sorted
-// list rather than one allocation per point.
+// list in the object itself; only a request with more than kInline points allocates.
 class CDimensionPointsByGroup {
 public:
     using value_type = std::pair<int, CPoint3D>;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using const_iterator = const value_type*;
+    static constexpr std::size_t kInline = 8;
 
     // The point of the key, added as (0, 0, 0) when missing.
     CPoint3D& operator[](int key) {
-        auto it = std::lower_bound(m_points.begin(), m_points.end(), key,
-                                   [](const value_type& held, int k) { return held.first < k; });
-        if (it == m_points.end() || it->first != key) {
-            if (m_points.capacity() == 0) {
-                m_points.reserve(4);  // room for the usual pair of points per side
-                it = m_points.begin();
-            }
-            it = m_points.insert(it, value_type(key, CPoint3D()));
+        value_type* first = Data();
+        value_type* last = first + m_size;
+        value_type* it =
+            std::lower_bound(first, last, key, [](const value_type& held, int k) { return held.first < k; });
+        if (it != last && it->first == key) {
+            return it->second;
         }
-        return it->second;
+        const auto at = static_cast<std::size_t>(it - first);
+        if (m_spilled.empty() && m_size < kInline) {
+            std::move_backward(it, last, last + 1);
+            m_inline[at] = value_type(key, CPoint3D());
+            ++m_size;
+            return m_inline[at].second;
+        }
+        if (m_spilled.empty()) {
+            m_spilled.reserve(2 * kInline);
+            m_spilled.assign(m_inline.begin(), m_inline.begin() + static_cast<std::ptrdiff_t>(m_size));
+        }
+        m_spilled.insert(m_spilled.begin() + static_cast<std::ptrdiff_t>(at), value_type(key, CPoint3D()));
+        ++m_size;
+        return m_spilled[at].second;
     }
     std::size_t count(int key) const {
-        return std::binary_search(m_points.begin(), m_points.end(), value_type(key, CPoint3D()),
-                                  [](const value_type& a, const value_type& b) { return a.first < b.first; })
-                   ? 1U
-                   : 0U;
+        const value_type* first = begin();
+        const value_type* last = end();
+        const value_type* it =
+            std::lower_bound(first, last, key, [](const value_type& held, int k) { return held.first < k; });
+        return it != last && it->first == key ? 1U : 0U;
     }
-    std::size_t size() const { return m_points.size(); }
-    bool empty() const { return m_points.empty(); }
-    void clear() { m_points.clear(); }
-    const_iterator begin() const { return m_points.begin(); }
-    const_iterator end() const { return m_points.end(); }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() {
+        m_size = 0;
+        m_spilled.clear();
+    }
+    const_iterator begin() const { return m_spilled.empty() ? m_inline.data() : m_spilled.data(); }
+    const_iterator end() const { return begin() + m_size; }
 
 private:
-    std::vector<value_type> m_points;
+    value_type* Data() { return m_spilled.empty() ? m_inline.data() : m_spilled.data(); }
+
+    std::array<value_type, kInline> m_inline{};
+    std::vector<value_type> m_spilled;  // every point, once there are more than kInline
+    std::size_t m_size = 0;
 };
 
 // A request for the positions of the points of one attribute entry under a placement.

@@ -29,4 +29,32 @@ TEST(DimensionPointsByGroup, KeepsOnePointPerKeyInKeyOrder) {
     EXPECT_EQ(points.count(1), 0u);
 }
 
+TEST(DimensionPointsByGroup, MorePointsThanItHoldsInPlaceKeepTheirOrder) {
+    CDimensionPointsByGroup points;
+    const int count = static_cast<int>(CDimensionPointsByGroup::kInline) + 5;
+    for (int i = 0; i < count; ++i) {
+        const int key = (i * 7) % count;  // every key once, out of order
+        points[key] = CPoint3D(key, 0.0, 0.0);
+    }
+    points[3].y = 1.0;
+    ASSERT_EQ(points.size(), static_cast<std::size_t>(count));
+    int expected = 0;
+    for (const auto& [key, point] : points) {
+        EXPECT_EQ(key, expected);
+        EXPECT_EQ(point.x, expected);
+        EXPECT_EQ(point.y, key == 3 ? 1.0 : 0.0);
+        ++expected;
+    }
+    EXPECT_EQ(points.count(count - 1), 1u);
+    EXPECT_EQ(points.count(count), 0u);
+    const CDimensionPointsByGroup copy = points;
+    EXPECT_EQ(copy.size(), points.size());
+    EXPECT_EQ(copy.begin()->first, 0);
+    points.clear();
+    EXPECT_TRUE(points.empty());
+    points[2] = CPoint3D(2.0, 0.0, 0.0);
+    EXPECT_EQ(points.begin()->second.x, 2.0);
+    EXPECT_EQ(points.size(), 1u);
+}
+
 }  // namespace
