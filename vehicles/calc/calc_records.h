@@ -174,7 +174,7 @@ class CDimensionPointsByGroup {
 public:
     using value_type = std::pair<int, CPoint3D>;
     using const_iterator = const value_type*;
-    static constexpr std::size_t kInline = 8;
+    static constexpr std::size_t kInline = 4;
 
     // The point of the key, added as (0, 0, 0) when missing.
     CPoint3D& operator[](int key) {
