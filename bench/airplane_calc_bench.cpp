@@ -66,6 +66,7 @@ void PageCalc(benchmark::State& state, const SSampleAirplane* sample) {
         calc.SteerToMaximum();
         const CQM2DPoint centre = calc.GetAirplanePose().turnCentre;
         const CSODefSxeUserDataList& entries = calc.GetAirplaneAttributes().m_entries;
+        const CSODefSxeUserData* const none = &CSODefSxeUserDataList::GetEmptyEntry();
         for (const SParamRecord& record : calc.GetParamRecordList()) {
             // The drawing hands the attribute entry itself; a code without one gets a plain entry.
             CSODefSxeUserData plain;
@@ -73,7 +74,7 @@ void PageCalc(benchmark::State& state, const SSampleAirplane* sample) {
             plain.displayVariant = 4;
             SCadPlacementRequest request;
             const CSODefSxeUserData& held = entries.Find(record.code);
-            request.entry = &held != &CSODefSxeUserDataList::GetEmptyEntry() ? &held : &plain;
+            request.entry = &held != none ? &held : &plain;
             request.point = centre;
             calc.GetDimensionPoints(request);
             points += request.points.size();

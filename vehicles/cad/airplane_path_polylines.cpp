@@ -135,7 +135,7 @@ bool CSODefCadAirplane::BuildTracePolylines(CSODefCadPathContext& context, const
     }
     std::map<int, std::vector<CPoint3D>> groups;
     const bool walked = WalkStepPoints(
-        context, entry, step, [&](const SCadPathPlacement&, bool, const std::map<int, CPoint3D>& points) {
+        context, entry, step, [&](const SCadPathPlacement&, bool, const CDimensionPointsByGroup& points) {
             for (const auto& [key, point] : points) {
                 groups[key].push_back(point);
             }
@@ -185,7 +185,7 @@ bool CSODefCadAirplane::BuildEdgePolylines(CSODefCadPathContext& context, const 
     bool previousFlag = false;
     const bool walked = WalkStepPoints(
         context, entry, step,
-        [&](const SCadPathPlacement& placement, bool firstOfWalk, const std::map<int, CPoint3D>& points) {
+        [&](const SCadPathPlacement& placement, bool firstOfWalk, const CDimensionPointsByGroup& points) {
             std::int32_t mark = 0;
             if (!firstOfWalk) {
                 mark = placement.segmentFlag != previousFlag ? kMarkStart : 0;

@@ -115,7 +115,7 @@ void CSODefCalcAirplane::SelectServiceConfig() {
     if (SameConfig(dataArrangement.configGuid, handle, current)) {
         return;
     }
-    TakeArrangement(GetCurrentArrangement(), dataArrangement);
+    m_arrangementIsData = true;
     if (m_pAttrMod) {
         m_pAttrMod->AssignServiceConfig(MakeDefaultServiceConfig(handle, dataArrangement));
         // The vehicles of a fresh default configuration: those of the airplane's own arrangement.
@@ -130,12 +130,23 @@ CSODefServiceArr& CSODefCalcAirplane::GetCurrentArrangement() {
     if (!m_pArrangement) {
         m_pArrangement = std::make_unique<CSODefServiceArr>();
         m_pServiceLayout.reset();
+        if (m_arrangementIsData) {
+            TakeArrangement(*m_pArrangement, m_pData->m_serviceArr);
+        }
     }
+    m_arrangementIsData = false;
     return *m_pArrangement;
+}
+
+const CSODefServiceArr& CSODefCalcAirplane::ReadCurrentArrangement() {
+    return m_arrangementIsData ? m_pData->m_serviceArr : GetCurrentArrangement();
 }
 
 CSODefServiceLayout* CSODefCalcAirplane::GetServiceLayout() {
     if (!m_pServiceLayout) {
+        if (m_arrangementIsData) {
+            GetCurrentArrangement();  // the layout refers to the calculation's own copy
+        }
         const CSODefServiceArr* arrangement = m_pArrangement ? m_pArrangement.get() : &m_pData->m_serviceArr;
         m_pServiceLayout = std::make_unique<CSODefServiceLayout>(arrangement, &m_pAttr->m_gadgets);
     }
@@ -235,8 +246,10 @@ bool CSODefCalcAirplane::SolveGearPoses(const CMatrix3D& placement, const CPoint
         m_pose.guideMatrix = CMatrix3D();
     }
 
-    CSODefServiceLayout* layout = GetServiceLayout();
-    layout->SetRequest(nullptr, 0.0, CMatrix3D());
+    // A layout made later starts in the state this request leaves it in.
+    if (m_pServiceLayout) {
+        m_pServiceLayout->SetRequest(nullptr, 0.0, CMatrix3D());
+    }
     return true;
 }
 

@@ -109,7 +109,8 @@ public:
     // --- Service configuration -------------------------------------------------------------------
     // Created on first use with the current arrangement (or the data's own) and the gadget list.
     CSODefServiceLayout* GetServiceLayout();
-    // Created empty on first use; creating it discards the service layout.
+    // Created on first use, empty or as a copy of the data's arrangement when that is current;
+    // creating it discards the service layout.
     CSODefServiceArr& GetCurrentArrangement();
     // The configurations to choose from; the first is the default one, built from the data's
     // arrangement on first request.
@@ -122,6 +123,8 @@ private:
     void Construct(int preset);
     void BuildServiceConfigs() const;
     void SelectServiceConfig();
+    // The current arrangement for reading: the data's own while no copy of it was needed yet.
+    const CSODefServiceArr& ReadCurrentArrangement();
     void InitMotionSettings();
     void FillOuterOutline();
     // The outline's farthest lateral point from the reference at x on the straight-travel line;
@@ -135,6 +138,8 @@ private:
     CSODefAttrAirplane m_defaultAttr;   // used by the preset constructor only
     std::unique_ptr<CSODefServiceLayout> m_pServiceLayout;
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
+    // The data's arrangement is current, but not copied yet: most calculations only read it.
+    bool m_arrangementIsData = false;
     mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
     // The outer entities of the half outline, in the data's outline drawing (kept by the data for
     // its lifetime); chosen on first use.
@@ -147,6 +152,9 @@ private:
         bool valid = false;
         CQM2DPoint centre;
         CQM2DPoint point;
+        bool directionKnown = false;  // the clearance direction below, taken on first use
+        double directionCos = 0.0;
+        double directionSin = 0.0;
     };
     std::array<SWingEdgeMemo, 3> m_wingEdgeMemo;
     SAirplanePose m_pose;

@@ -168,9 +168,10 @@ void CSODefCalcAirplane::FillOuterOutline() {
     if (ey == 0.0) {
         CQM2DPoint lo;
         CQM2DPoint hi;
-        outline.GetExtents(lo, hi);
+        m_pData->GetDrawingExtents(kOutlineElement, kOutlineView, lo, hi);
         limit = 0.6 * hi.y;
     }
+    m_outerOutline.reserve(outline.GetEntities().size());
     for (const CCadEntity& entity : outline.GetEntities()) {
         if (entity.GetStartPoint().y >= limit || entity.GetEndPoint().y >= limit) {
             m_outerOutline.push_back(&entity);
@@ -219,12 +220,19 @@ void CSODefCalcAirplane::GetWingEdgePoint(const SCadPlacementRequest& request, b
     }
     CQM2DPoint best = memo.point;
     if (clearance > 0.0 && !(best.x == c.x && best.y == c.y)) {
-        double direction = std::atan2(c.y - best.y, c.x - best.x);
-        if (!nearest) {
-            direction += kQMPi;
+        // The direction from the point away from the centre depends on the memo alone: the
+        // wing-tip codes move one point by different clearances.
+        if (!memo.directionKnown) {
+            double direction = std::atan2(c.y - best.y, c.x - best.x);
+            if (!nearest) {
+                direction += kQMPi;
+            }
+            memo.directionCos = std::cos(direction);
+            memo.directionSin = std::sin(direction);
+            memo.directionKnown = true;
         }
-        best.x += clearance * std::cos(direction);
-        best.y += clearance * std::sin(direction);
+        best.x += clearance * memo.directionCos;
+        best.y += clearance * memo.directionSin;
     }
     point = CPoint2D(best.x, left ? best.y : -best.y);
 }

@@ -409,11 +409,11 @@ void CSODefCalcAirplane::SetServiceVehicleDefaults(bool onlyMissing) {
             config.arrangement.entries = std::move(attr->m_currentConfig.arrangement.entries);
             config.arrangement.embedded = std::move(attr->m_currentConfig.arrangement.embedded);
         }
-        config.InitFrom(GetCurrentArrangement());
+        config.InitFrom(ReadCurrentArrangement());
         attr->AssignServiceConfig(std::move(config));
     }
     CSODefAttrGadgetList& gadgets = attr->m_gadgets;
-    GetCurrentArrangement().ForEachVehicle([&gadgets, onlyMissing](CVehHandle handle) {
+    ReadCurrentArrangement().ForEachVehicle([&gadgets, onlyMissing](CVehHandle handle) {
         const std::int32_t key = static_cast<std::int32_t>(handle.GetId());
         if (onlyMissing && gadgets.HasEntry(key)) {
             return true;
@@ -470,17 +470,29 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
         AddDimensionEntries(true);
     }
 
-    // The current arrangement follows the attribute object's configuration.
-    CSODefServiceArr& current = GetCurrentArrangement();
+    // The current arrangement follows the attribute object's configuration. While that is the
+    // data's arrangement unchanged, the data's own stays current without a copy.
     const CSODefServiceArr& configured = attr->m_currentConfig.arrangement;
-    current.configGuid = configured.configGuid;
-    current.entries = configured.entries;
-    current.embedded = configured.embedded;
+    const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
+    const bool keepData = m_arrangementIsData &&
+                          configured.configGuid.Bytes() == dataArrangement.configGuid.Bytes() &&
+                          HaveSameLists(configured, dataArrangement);
+    CSODefServiceArr* own = nullptr;
+    if (!keepData) {
+        m_arrangementIsData = false;  // overwritten whole below
+        own = &GetCurrentArrangement();
+        own->configGuid = configured.configGuid;
+        own->entries = configured.entries;
+        own->embedded = configured.embedded;
+    }
+    const CSODefServiceArr& current = keepData ? m_pData->m_serviceArr : *own;
     if (current.entries.empty()) {
         attr->m_gadgets.m_entries.clear();
-        current.configGuid = m_pData->m_serviceArr.configGuid;
-        current.entries = m_pData->m_serviceArr.entries;
-        current.embedded = m_pData->m_serviceArr.embedded;
+        if (own) {
+            own->configGuid = m_pData->m_serviceArr.configGuid;
+            own->entries = m_pData->m_serviceArr.entries;
+            own->embedded = m_pData->m_serviceArr.embedded;
+        }
     } else {
         // Gadget entries of vehicles the arrangement no longer holds; type-wide entries stay.
         std::vector<int> staleKeys;

@@ -10,9 +10,13 @@
 // group). The data layer uses the same codes (vehicle_part in data_vehicle.h).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "geometry/matrix3d.h"
@@ -164,10 +168,66 @@ public:
     virtual bool IsSkipped() = 0;
 };
 
+// Points by group key, in key order. A request holds a handful, so they are kept in one sorted
+// list in the object itself; only a request with more than kInline points allocates.
+class CDimensionPointsByGroup {
+public:
+    using value_type = std::pair<int, CPoint3D>;
+    using const_iterator = const value_type*;
+    static constexpr std::size_t kInline = 4;
+
+    // The point of the key, added as (0, 0, 0) when missing.
+    CPoint3D& operator[](int key) {
+        value_type* first = Data();
+        value_type* last = first + m_size;
+        value_type* it =
+            std::lower_bound(first, last, key, [](const value_type& held, int k) { return held.first < k; });
+        if (it != last && it->first == key) {
+            return it->second;
+        }
+        const auto at = static_cast<std::size_t>(it - first);
+        if (m_spilled.empty() && m_size < kInline) {
+            std::move_backward(it, last, last + 1);
+            m_inline[at] = value_type(key, CPoint3D());
+            ++m_size;
+            return m_inline[at].second;
+        }
+        if (m_spilled.empty()) {
+            m_spilled.reserve(2 * kInline);
+            m_spilled.assign(m_inline.begin(), m_inline.begin() + static_cast<std::ptrdiff_t>(m_size));
+        }
+        m_spilled.insert(m_spilled.begin() + static_cast<std::ptrdiff_t>(at), value_type(key, CPoint3D()));
+        ++m_size;
+        return m_spilled[at].second;
+    }
+    std::size_t count(int key) const {
+        const value_type* first = begin();
+        const value_type* last = end();
+        const value_type* it =
+            std::lower_bound(first, last, key, [](const value_type& held, int k) { return held.first < k; });
+        return it != last && it->first == key ? 1U : 0U;
+    }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() {
+        m_size = 0;
+        m_spilled.clear();
+    }
+    const_iterator begin() const { return m_spilled.empty() ? m_inline.data() : m_spilled.data(); }
+    const_iterator end() const { return begin() + m_size; }
+
+private:
+    value_type* Data() { return m_spilled.empty() ? m_inline.data() : m_spilled.data(); }
+
+    std::array<value_type, kInline> m_inline{};
+    std::vector<value_type> m_spilled;  // every point, once there are more than kInline
+    std::size_t m_size = 0;
+};
+
 // A request for the positions of the points of one attribute entry under a placement.
 struct SCadPlacementRequest {
     const CSODefSxeUserData* entry = nullptr;  // the requesting entry; not owned
     CMatrix3D placement;
     CQM2DPoint point;                // undefined when none
-    std::map<int, CPoint3D> points;  // by group key; filled by GetDimensionPoints
+    CDimensionPointsByGroup points;  // filled by GetDimensionPoints
 };

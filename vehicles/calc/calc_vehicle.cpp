@@ -96,7 +96,7 @@ const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamRecordList() {
     return m_paramRecords;
 }
 
-const SParamRecord& CSODefCalcVehicle::FindParamRecord(int code) {
+const SParamRecord& CSODefCalcVehicle::FindParamRecordBuilding(int code) {
     const std::vector<SParamRecord>& records = GetParamRecordList();
     if (code >= 0 && code < static_cast<int>(m_paramRecordIndex.size()) && records.size() < UINT8_MAX) {
         const std::uint8_t position = m_paramRecordIndex[static_cast<std::size_t>(code)];

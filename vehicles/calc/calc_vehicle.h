@@ -55,8 +55,16 @@ public:
     // records.
     const std::vector<SParamRecord>& GetParamRecordList();
     std::vector<SParamRecord>::const_iterator FindParamRecordByCode(int code);
-    // The first record of the code in GetParamRecordList(), or the shared empty record.
-    const SParamRecord& FindParamRecord(int code);
+    // The first record of the code in GetParamRecordList(), or the shared empty record. The
+    // drawing and the presets ask by the hundred: a code of a built index is answered inline.
+    const SParamRecord& FindParamRecord(int code) {
+        if (!m_paramRecords.empty() && code >= 0 && code < static_cast<int>(m_paramRecordIndex.size()) &&
+            m_paramRecords.size() < UINT8_MAX) {
+            const std::uint8_t position = m_paramRecordIndex[static_cast<std::size_t>(code)];
+            return position != 0 ? m_paramRecords[position - 1U] : CSODefParamList::GetEmptyRecord();
+        }
+        return FindParamRecordBuilding(code);
+    }
 
     // --- Guide point -----------------------------------------------------------------------------
     const SGuidePointSettings& GetGuideSettings() const { return *m_guide; }
@@ -109,13 +117,15 @@ public:
     CSODefAttrBase* GetModifiableAttributes() const { return m_modifiableAttr; }
 
 protected:
-    const CSODefDataVehicle* m_data;           // not owned; the same object as the base's data
-    CSODefAttrBase* m_modifiableAttr;          // not owned; null for a read-only attribute object
-    const CSODefAttrBase* m_attr;              // not owned; always set
-    SGuidePointSettings* m_guide;              // the active settings: m_ownGuide or a combination's
-    SGuidePointSettings m_ownGuide;            // the object's own settings
-    SCalcCoupling m_coupling;                  // place in a combination
-    bool m_unplaced = false;                   // the last placement request could not be met completely
+    const CSODefDataVehicle* m_data;   // not owned; the same object as the base's data
+    CSODefAttrBase* m_modifiableAttr;  // not owned; null for a read-only attribute object
+    const CSODefAttrBase* m_attr;      // not owned; always set
+    SGuidePointSettings* m_guide;      // the active settings: m_ownGuide or a combination's
+    SGuidePointSettings m_ownGuide;    // the object's own settings
+    SCalcCoupling m_coupling;          // place in a combination
+    bool m_unplaced = false;           // the last placement request could not be met completely
+    const SParamRecord& FindParamRecordBuilding(int code);
+
     std::vector<SParamRecord> m_paramRecords;  // codes with dimensions; filled on first use
     // Position + 1 of the first record of each code below 256 in m_paramRecords, 0 for none; built
     // with the list. The drawing and the presets look codes up by the hundred.

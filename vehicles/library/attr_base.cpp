@@ -1,5 +1,7 @@
 #include "vehicles/library/attr_base.h"
 
+#include <iterator>
+
 #include "geometry/archive.h"
 
 namespace {
@@ -92,6 +94,9 @@ void CSODefAttrBase::SetItemStyle(std::int32_t itemId, const SCadStyle& style) {
         }
     } else if (!style.IsSet()) {
         m_itemStyles.erase(itemId);
+    } else if (m_itemStyles.empty() || std::prev(m_itemStyles.end())->first < itemId) {
+        // The presets set their ids in ascending order: past the last id no search is needed.
+        m_itemStyles.emplace_hint(m_itemStyles.end(), itemId, style);
     } else {
         m_itemStyles[itemId] = style;
     }

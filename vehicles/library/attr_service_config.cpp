@@ -25,9 +25,12 @@ void SSODefServiceConfig::InitFrom(const CSODefServiceArr& templateArrangement) 
     description.clear();
     remark.clear();
     creationTime = Now();
+    // Lists taken over from the configuration this one replaces often hold the template already.
+    if (!HaveSameLists(arrangement, templateArrangement)) {
+        arrangement.entries = templateArrangement.entries;
+        arrangement.embedded = templateArrangement.embedded;
+    }
     arrangement.configGuid = templateArrangement.configGuid;
-    arrangement.entries = templateArrangement.entries;
-    arrangement.embedded = templateArrangement.embedded;
 }
 
 bool SSODefServiceConfig::IsDefaultConfig() const {

@@ -82,6 +82,9 @@ public:
     const CCadPolyLine& GetDrawingPolylines(int elementId, int kind) const {
         return m_drawingCache.GetDrawingPolylines(m_drawings, elementId, kind);
     }
+    void GetDrawingExtents(int elementId, int kind, CQM2DPoint& minimum, CQM2DPoint& maximum) const {
+        m_drawingCache.GetDrawingExtents(m_drawings, elementId, kind, minimum, maximum);
+    }
     std::size_t GetDrawingCacheSize() const { return m_drawingCache.GetEntryCount(); }
 
     CSODefObjectInfo m_objectInfo;                // the definition's header

@@ -109,7 +109,7 @@ CSODefDrawingCache::SEntry& CSODefDrawingCache::EntryFor(int elementId, int kind
     if (SEntry* entry = FindEntry(elementId, kind)) {
         return *entry;
     }
-    m_entries.push_back(SEntry{elementId, kind, nullptr, nullptr});
+    m_entries.push_back(SEntry{elementId, kind, nullptr, nullptr, std::nullopt});
     return m_entries.back();
 }
 
@@ -141,4 +141,22 @@ const CCadPolyLine& CSODefDrawingCache::GetDrawingPolylines(const CSODefDrawingS
     SEntry& entry = EntryFor(elementId, kind);
     entry.polyline = std::move(path);
     return *entry.polyline;
+}
+
+void CSODefDrawingCache::GetDrawingExtents(const CSODefDrawingStore& store, int elementId, int kind,
+                                           CQM2DPoint& minimum, CQM2DPoint& maximum) {
+    const CBlockDescriptor& block = GetDrawing(store, elementId, kind);
+    SEntry* entry = FindEntry(elementId, kind);
+    if (!entry || entry->block.get() != &block) {
+        block.GetExtents(minimum, maximum);  // the shared empty block, not cached
+        return;
+    }
+    if (!entry->extents) {
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        block.GetExtents(lo, hi);
+        entry->extents.emplace(lo, hi);
+    }
+    minimum = entry->extents->first;
+    maximum = entry->extents->second;
 }

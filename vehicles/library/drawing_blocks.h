@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "geometry/block_descriptor.h"
@@ -23,14 +25,18 @@ class CSODefDrawingCache {
 public:
     const CBlockDescriptor& GetDrawing(const CSODefDrawingStore& store, int elementId, int kind);
     const CCadPolyLine& GetDrawingPolylines(const CSODefDrawingStore& store, int elementId, int kind);
+    // The extents of GetDrawing's block, measured once per cached block.
+    void GetDrawingExtents(const CSODefDrawingStore& store, int elementId, int kind, CQM2DPoint& minimum,
+                           CQM2DPoint& maximum);
     std::size_t GetEntryCount() const { return m_entries.size(); }
 
 private:
     struct SEntry {
         int elementId = 0;
         int kind = 0;
-        std::unique_ptr<CBlockDescriptor> block;  // built on first request
-        std::unique_ptr<CCadPolyLine> polyline;   // built on first request
+        std::unique_ptr<CBlockDescriptor> block;                   // built on first request
+        std::unique_ptr<CCadPolyLine> polyline;                    // built on first request
+        std::optional<std::pair<CQM2DPoint, CQM2DPoint>> extents;  // of the block; measured on first request
     };
     SEntry& EntryFor(int elementId, int kind);
     SEntry* FindEntry(int elementId, int kind);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "geometry/archive.h"
 
@@ -183,4 +185,37 @@ bool CSODefServiceArr::Read(CSODefArchive& ar) {
         }
     }
     return true;
+}
+
+namespace {
+
+// Bit for bit, as a copy would leave them.
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool SamePoint(const CQM2DPoint& a, const CQM2DPoint& b) {
+    return a.GetFlags() == b.GetFlags() && SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+
+bool SameEntry(const SSODefServiceArrEntry& a, const SSODefServiceArrEntry& b) {
+    // Angles are normalised when assigned over held ones, so lists with angles never count as
+    // the same: a copy may differ from its source there.
+    return a.objectId == b.objectId && a.serviceType == b.serviceType &&
+           a.location.GetFlags() == b.location.GetFlags() && SameBits(a.location.x, b.location.x) &&
+           SameBits(a.location.y, b.location.y) && SameBits(a.location.heading, b.location.heading) &&
+           a.rearAttach == b.rearAttach && a.objectIds == b.objectIds && a.bytes == b.bytes &&
+           std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(), SamePoint) &&
+           a.angles.empty() && b.angles.empty() && a.text == b.text && a.visible == b.visible;
+}
+
+}  // namespace
+
+bool HaveSameLists(const CSODefServiceArr& a, const CSODefServiceArr& b) {
+    auto sameEmbedded = [](const CSODefServiceArr::SEmbedded& x, const CSODefServiceArr::SEmbedded& y) {
+        return x.objectId == y.objectId && x.definition == y.definition;
+    };
+    return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(), SameEntry) &&
+           std::equal(a.embedded.begin(), a.embedded.end(), b.embedded.begin(), b.embedded.end(),
+                      sameEmbedded);
 }

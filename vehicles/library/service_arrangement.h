@@ -55,5 +55,9 @@ public:
     std::vector<SEmbedded> embedded;
 };
 
+// Whether assigning b's entries and embedded definitions over a's would leave them unchanged, bit
+// for bit. Lists with angles never count as the same: assigning over held angles normalises them.
+bool HaveSameLists(const CSODefServiceArr& a, const CSODefServiceArr& b);
+
 // The version-3 object id of a version-1 to version-3 service vehicle id; 0 when unknown.
 std::int32_t MapOldServiceId(std::int32_t oldId);

@@ -63,6 +63,23 @@ TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity) {
     EXPECT_EQ(&data.GetDrawing(1, 201), &block);   // built once
     EXPECT_TRUE(data.GetDrawing(1, 5).IsEmpty());  // no such element: the empty block, nothing cached
     EXPECT_EQ(data.GetDrawingCacheSize(), 1u);
+    // The kept extents are the block's, bit for bit, on every request; an absent drawing measures
+    // as the empty block does and is not cached.
+    for (int round = 0; round < 2; ++round) {
+        CQM2DPoint keptLo, keptHi;
+        data.GetDrawingExtents(1, 201, keptLo, keptHi);
+        EXPECT_EQ(keptLo.x, lo.x);
+        EXPECT_EQ(keptLo.y, lo.y);
+        EXPECT_EQ(keptHi.x, hi.x);
+        EXPECT_EQ(keptHi.y, hi.y);
+        EXPECT_EQ(keptHi.GetFlags(), hi.GetFlags());
+    }
+    CQM2DPoint emptyLo, emptyHi, absentLo, absentHi;
+    CBlockDescriptor::Empty().GetExtents(emptyLo, emptyHi);
+    data.GetDrawingExtents(1, 5, absentLo, absentHi);
+    EXPECT_EQ(absentHi.GetFlags(), emptyHi.GetFlags());
+    EXPECT_EQ(absentHi.y, emptyHi.y);
+    EXPECT_EQ(data.GetDrawingCacheSize(), 1u);
 }
 
 TEST(DrawingBlocks, KindZeroEndsTheDrawing) {
