@@ -174,24 +174,26 @@ bool CBlockDescriptor::CopyChain(const SChain& chain, CBlockDescriptor& target) 
     return true;
 }
 
-int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std::string& report,
-                                double tolerance) const {
-    // 1. The working copy, without elements too short to keep; elements shorter than the tolerance
-    //    are reported.
+int SortChainEntities(std::vector<CCadEntity>& work, std::vector<std::size_t>& order, std::uint8_t mode,
+                      std::string& report, double tolerance) {
+    // 1. Elements too short to keep leave the list; elements shorter than the tolerance are reported.
     report.clear();
-    std::vector<CCadEntity> work;
-    work.reserve(m_entities.size());
-    for (const CCadEntity& entity : m_entities) {
-        const double length = GetDistance(entity.GetStartPoint(), entity.GetEndPoint());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        const double length = GetDistance(work[i].GetStartPoint(), work[i].GetEndPoint());
         if (length < kTooShortToKeep) {
             continue;
         }
         if (length < tolerance) {
             report += '\n';
-            report += entity.DumpText();
+            report += work[i].DumpText();
         }
-        work.push_back(entity);
+        if (kept != i) {
+            work[kept] = std::move(work[i]);
+        }
+        ++kept;
     }
+    work.erase(work.begin() + static_cast<std::ptrdiff_t>(kept), work.end());
     if (!report.empty()) {
         report.insert(0, "To small element(s):");
         return eSortRefused;
@@ -255,7 +257,7 @@ int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std
     }
 
     // 3. The end to start from.
-    std::vector<std::size_t> order(work.size());
+    order.resize(work.size());
     std::vector<std::size_t> position(work.size());
     for (std::size_t i = 0; i < work.size(); ++i) {
         order[i] = i;
@@ -301,7 +303,18 @@ int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std
         }
     }
 
-    // 5. The target gets this block's header and the sorted geometry with its pen style only.
+    return eSortDone;
+}
+
+int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std::string& report,
+                                double tolerance) const {
+    std::vector<CCadEntity> work(m_entities);
+    std::vector<std::size_t> order;
+    const int result = SortChainEntities(work, order, mode, report, tolerance);
+    if (result != eSortDone) {
+        return result;
+    }
+    // The target gets this block's header and the sorted geometry with its pen style only.
     target.m_header = m_header;
     target.m_name = m_name;
     target.m_entities.clear();

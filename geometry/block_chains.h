@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class CCadEntity;
 
 // Reference to an entity inside a chain (32 bits: index, then flags).
 struct SChainRef {
@@ -43,3 +46,9 @@ inline constexpr std::size_t kMaxChainEntities = 65535;
 
 // Whether any chain holds a reference with that entity index.
 bool IsInAnyChain(std::size_t index, const std::vector<SChain>& chains);
+
+// CBlockDescriptor::SortChain over a list of entities, without building the sorted block: elements
+// too short to keep leave `work`, the others are turned to run along the chain, and `order` gives
+// their sequence. Result and report as SortChain; on other results than eSortDone `work` is spent.
+int SortChainEntities(std::vector<CCadEntity>& work, std::vector<std::size_t>& order, std::uint8_t mode,
+                      std::string& report, double tolerance);

@@ -12,15 +12,65 @@ namespace {
 
 constexpr double kChainTolerance = 0.01;
 
-// The closed block as one area; nothing when it does not form one path.
-void AddClosedArea(CBlockDescriptor& out, CBlockDescriptor& chain, const SCadStyle& fill) {
-    chain.CloseOutline();
-    CCadPolyLine path;
-    if (!chain.ToPolyLine(path)) {
-        return;
+// The entities (in sequence) as one closed path, as a block holding them would give it through
+// CloseOutline and ToPolyLine: false where that gives no path (a gap over kPathGap, or an entity that
+// is no line or arc).
+constexpr double kPathGap = 0.01;
+
+bool ClosedPath(const std::vector<CCadEntity>& entities, const std::vector<std::size_t>* order,
+                CCadPolyLine& path) {
+    if (entities.empty()) {
+        return false;
     }
-    path.Close();
-    out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
+    const auto at = [&](std::size_t i) -> const CCadEntity& {
+        return entities[order != nullptr ? (*order)[i] : i];
+    };
+    const CQM2DPoint origin = at(0).GetStartPoint();
+    path.ResetToTranslation(origin.x, origin.y);
+    path.Reserve(entities.size() + 1);
+    CQM2DPoint current = origin;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const CCadEntity& entity = at(i);
+        if (GetDistance(entity.GetStartPoint(), current) > kPathGap) {
+            return false;
+        }
+        const SCadGeometry& g = entity.GetGeometry();
+        if (g.kind == eLine) {
+            path.LineTo(g.line.toX - origin.x, g.line.toY - origin.y);
+        } else if (g.kind == eArc) {
+            path.ArcTo(g.arc.throughX - origin.x, g.arc.throughY - origin.y, g.arc.endX - origin.x,
+                       g.arc.endY - origin.y);
+        } else {
+            return false;
+        }
+        current = entity.GetEndPoint();
+    }
+    // The closing line from the last end back to the start: it starts where the path stands.
+    path.LineTo(origin.x - origin.x, origin.y - origin.y);
+    return true;
+}
+
+// The entities sorted into one chain (as SortChainInPlace in mode 1 would) as one area; when they do
+// not sort, as they stand. `collect` fills a list with the entities, in their unsorted sequence.
+template <class TCollect>
+void AddSortedArea(CBlockDescriptor& out, const TCollect& collect, const SCadStyle& fill) {
+    std::vector<CCadEntity> work;
+    collect(work);
+    std::vector<std::size_t> order;
+    std::string report;
+    CCadPolyLine path;
+    bool built = false;
+    if (SortChainEntities(work, order, 1, report, kChainTolerance) == eSortDone) {
+        built = ClosedPath(work, &order, path);
+    } else {
+        work.clear();
+        collect(work);
+        built = ClosedPath(work, nullptr, path);
+    }
+    if (built) {
+        path.Close();
+        out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
+    }
 }
 
 const SCadStyle& EntryStyle(const CSODefStyleSet& request, int subIndex) {
@@ -43,7 +93,6 @@ struct SContourEnds {
 // One closed loop as a path from its first entity's start: the entities (contour index, walked
 // backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
 // building that block. False where that gives no path (a gap, or an entity that is no line or arc).
-constexpr double kPathGap = 0.01;
 
 bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std::size_t, bool>>& loop,
                 const std::vector<SContourEnds>& ends, CCadPolyLine& path) {
@@ -77,15 +126,9 @@ bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std
 }
 
 // Entities on closed loops belong to no chain: each loop is walked end to start into its own area.
-void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, const std::vector<SChain>& chains,
-                    const SCadStyle& fill) {
+void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, std::vector<SContourEnds>& ends,
+                    const std::vector<SChain>& chains, const SCadStyle& fill) {
     const std::size_t count = contour.GetCount();
-    std::vector<SContourEnds> ends(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
-        ends[i].start = entity.GetStartPoint();
-        ends[i].end = entity.GetEndPoint();
-    }
     for (const SChain& chain : chains) {
         for (const SChainRef& ref : chain) {
             if (ref.index < count) {
@@ -123,6 +166,36 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, cons
             out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
         }
     }
+}
+
+// Whether two ends meet so closely that MatchEnds pairs them at once, whatever the other pairings.
+bool ExactContact(const CQM2DPoint& a, const CQM2DPoint& b) {
+    constexpr double kExact = CCadEntity::kExactEndsDistance;
+    return std::fabs(a.x - b.x) < kExact && std::fabs(a.y - b.y) < kExact && GetDistance(a, b) < kExact;
+}
+
+// True when every entity is a line or an arc touching two others or more exactly: FindChains then
+// finds every entity inside a chain or on a loop and gives no chain, so its search can be left out.
+bool OnlyExactLoops(const CBlockDescriptor& contour, const std::vector<SContourEnds>& ends) {
+    for (const CCadEntity& entity : contour.GetEntities()) {
+        if (entity.GetKind() != eLine && entity.GetKind() != eArc) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        int touching = 0;
+        for (std::size_t k = 0; k < ends.size() && touching < 2; ++k) {
+            if (k != i &&
+                (ExactContact(ends[i].start, ends[k].start) || ExactContact(ends[i].start, ends[k].end) ||
+                 ExactContact(ends[i].end, ends[k].start) || ExactContact(ends[i].end, ends[k].end))) {
+                ++touching;
+            }
+        }
+        if (touching < 2) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -203,45 +276,93 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
 
 bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDescriptor& contour,
                                            const SCadStyle& fill) {
-    std::vector<SChain> chains;
-    if (contour.FindChains(kChainTolerance, chains) != 0) {
-        return true;
+    const std::size_t count = contour.GetCount();
+    std::vector<SContourEnds> ends(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
+        ends[i].start = entity.GetStartPoint();
+        ends[i].end = entity.GetEndPoint();
     }
-    AddClosedLoops(out, contour, chains, fill);
-    CBlockDescriptor crossing;
-    std::vector<CQM2DPoint> ends;  // free ends of the crossing chains, ascending y
-    const auto insertSorted = [&ends](const CQM2DPoint& p) {
-        const auto at = std::upper_bound(ends.begin(), ends.end(), p,
+    std::vector<SChain> chains;
+    if (count >= kMaxChainEntities || !OnlyExactLoops(contour, ends)) {
+        if (contour.FindChains(kChainTolerance, chains) != 0) {
+            return true;
+        }
+    }
+    AddClosedLoops(out, contour, ends, chains, fill);
+    // A chain's entities as CopyChain gives them: each turned as the chain walks it.
+    const auto appendChain = [&contour](const SChain& chain, std::vector<CCadEntity>& work) {
+        for (const SChainRef ref : chain) {
+            work.push_back(contour.GetChainEntity(ref));
+        }
+    };
+    const auto inside = [&contour](const SChain& chain) {
+        return !chain.empty() && std::all_of(chain.begin(), chain.end(), [&contour](SChainRef ref) {
+            return ref.index < contour.GetCount();
+        });
+    };
+    // Where a chain starts and ends as walked: Reverse turns lines and arcs only.
+    const auto turned = [&contour](SChainRef ref) {
+        const ECadKind kind = contour.GetEntity(ref.index).GetKind();
+        return ref.IsReversed() && (kind == eLine || kind == eArc);
+    };
+    const auto startOf = [&](SChainRef ref) {
+        const CCadEntity& e = contour.GetEntity(ref.index);
+        return turned(ref) ? e.GetEndPoint() : e.GetStartPoint();
+    };
+    const auto endOf = [&](SChainRef ref) {
+        const CCadEntity& e = contour.GetEntity(ref.index);
+        return turned(ref) ? e.GetStartPoint() : e.GetEndPoint();
+    };
+    std::vector<const SChain*> crossing;
+    std::vector<CQM2DPoint> freeEnds;  // free ends of the crossing chains, ascending y
+    const auto insertSorted = [&freeEnds](const CQM2DPoint& p) {
+        const auto at = std::upper_bound(freeEnds.begin(), freeEnds.end(), p,
                                          [](const CQM2DPoint& a, const CQM2DPoint& b) { return a.y < b.y; });
-        ends.insert(at, p);
+        freeEnds.insert(at, p);
     };
     for (const SChain& chain : chains) {
-        CBlockDescriptor block;
-        if (!contour.CopyChain(chain, block) || block.IsEmpty()) {
+        if (!inside(chain)) {
             continue;
         }
-        const CQM2DPoint start = block.GetEntity(0).GetStartPoint();
-        const CQM2DPoint end = block.GetEntity(static_cast<int>(block.GetCount()) - 1).GetEndPoint();
+        const CQM2DPoint start = startOf(chain.front());
+        const CQM2DPoint end = endOf(chain.back());
         if (start.y * end.y < 0.0) {
-            crossing.AppendMoved(std::move(block));
+            crossing.push_back(&chain);
             insertSorted(start);
             insertSorted(end);
         } else {
-            block.SortChainInPlace(kChainTolerance);
-            AddClosedArea(out, block, fill);
+            AddSortedArea(
+                out,
+                [&](std::vector<CCadEntity>& work) {
+                    work.reserve(chain.size());
+                    appendChain(chain, work);
+                },
+                fill);
         }
     }
-    // The lowest two ends stay free; the others pair up in order of height.
-    for (std::size_t i = 1; i + 1 < ends.size(); i += 2) {
-        crossing.AddLine(ends[i], ends[i + 1], SCadStyle(), std::string());
+    if (crossing.empty()) {
+        return true;
     }
-    if (!crossing.IsEmpty()) {
-        CBlockDescriptor sorted;
-        std::string report;
-        if (crossing.SortChain(sorted, 1, report, kChainTolerance) == 0) {
-            crossing = std::move(sorted);
-        }
-        AddClosedArea(out, crossing, fill);
+    // The crossing chains one after the other; the lowest two ends stay free, the others are joined
+    // by lines in pairs in order of height.
+    CBlockDescriptor joins;
+    for (std::size_t i = 1; i + 1 < freeEnds.size(); i += 2) {
+        joins.AddLine(freeEnds[i], freeEnds[i + 1], SCadStyle(), std::string());
     }
+    AddSortedArea(
+        out,
+        [&](std::vector<CCadEntity>& work) {
+            std::size_t room = joins.GetCount();
+            for (const SChain* chain : crossing) {
+                room += chain->size();
+            }
+            work.reserve(room);
+            for (const SChain* chain : crossing) {
+                appendChain(*chain, work);
+            }
+            work.insert(work.end(), joins.GetEntities().begin(), joins.GetEntities().end());
+        },
+        fill);
     return true;
 }
