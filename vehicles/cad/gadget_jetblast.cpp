@@ -83,24 +83,30 @@ bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
     return std::fabs(a.x - b.x) <= kChainTolerance && std::fabs(a.y - b.y) <= kChainTolerance;
 }
 
-// The end points of one contour entity, and whether a chain or a loop has taken it.
+// The end points of one contour entity, and whether a chain or a loop has taken it. The table also
+// holds the loop being walked: its n-th step is entity `step` (walked backwards when `stepReversed`)
+// in the n-th row, which spares a list of its own per contour.
 struct SContourEnds {
     CQM2DPoint start;
     CQM2DPoint end;
     bool used = false;
+    bool stepReversed = false;
+    std::size_t step = 0;
 };
 
 // One closed loop as a path from its first entity's start: the entities (contour index, walked
 // backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
 // building that block. False where that gives no path (a gap, or an entity that is no line or arc).
 
-bool LoopToPath(const CBlockDescriptor& contour, const std::vector<std::pair<std::size_t, bool>>& loop,
-                const std::vector<SContourEnds>& ends, CCadPolyLine& path) {
-    const CQM2DPoint origin = ends[loop.front().first].start;
+bool LoopToPath(const CBlockDescriptor& contour, const std::vector<SContourEnds>& ends, std::size_t steps,
+                CCadPolyLine& path) {
+    const CQM2DPoint origin = ends[ends[0].step].start;
     path.ResetToTranslation(origin.x, origin.y);
-    path.Reserve(loop.size() + 1);
+    path.Reserve(steps + 1);
     CQM2DPoint current = origin;
-    for (const auto& [index, reversed] : loop) {
+    for (std::size_t n = 0; n < steps; ++n) {
+        const std::size_t index = ends[n].step;
+        const bool reversed = ends[n].stepReversed;
         const CQM2DPoint& from = reversed ? ends[index].end : ends[index].start;
         if (GetDistance(from, current) > kPathGap) {
             return false;
@@ -136,15 +142,14 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, std:
             }
         }
     }
-    std::vector<std::pair<std::size_t, bool>> loop;  // contour index, walked backwards
-    loop.reserve(count);
     for (std::size_t first = 0; first < count; ++first) {
         if (ends[first].used) {
             continue;
         }
         ends[first].used = true;
-        loop.clear();
-        loop.emplace_back(first, false);
+        ends[0].step = first;
+        ends[0].stepReversed = false;
+        std::size_t steps = 1;
         CQM2DPoint end = ends[first].end;
         bool extended = true;
         while (extended) {
@@ -154,14 +159,16 @@ void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, std:
                     continue;
                 }
                 const bool reversed = !Touch(ends[i].start, end);
-                loop.emplace_back(i, reversed);
+                ends[steps].step = i;
+                ends[steps].stepReversed = reversed;
+                ++steps;
                 end = reversed ? ends[i].start : ends[i].end;
                 ends[i].used = true;
                 extended = true;
             }
         }
         CCadPolyLine path;
-        if (LoopToPath(contour, loop, ends, path)) {
+        if (LoopToPath(contour, ends, steps, path)) {
             path.Close();
             out.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
         }
