@@ -111,7 +111,7 @@ bool LoopToPath(const CBlockDescriptor& contour, const std::vector<SContourEnds>
         if (GetDistance(from, current) > kPathGap) {
             return false;
         }
-        const SCadGeometry& g = contour.GetEntity(static_cast<int>(index)).GetGeometry();
+        const SCadGeometry& g = contour.GetEntities()[index].GetGeometry();
         if (g.kind == eLine) {
             const double toX = reversed ? g.line.fromX : g.line.toX;
             const double toY = reversed ? g.line.fromY : g.line.toY;
@@ -286,7 +286,7 @@ bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDe
     const std::size_t count = contour.GetCount();
     std::vector<SContourEnds> ends(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const CCadEntity& entity = contour.GetEntity(static_cast<int>(i));
+        const CCadEntity& entity = contour.GetEntities()[i];
         ends[i].start = entity.GetStartPoint();
         ends[i].end = entity.GetEndPoint();
     }
