@@ -1,7 +1,9 @@
 #include "vehicles/cad/gadget_jetblast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -98,7 +100,7 @@ struct SContourEnds {
 // backwards) joined as the loop's block would give them through CloseOutline and ToPolyLine, without
 // building that block. False where that gives no path (a gap, or an entity that is no line or arc).
 
-bool LoopToPath(const CBlockDescriptor& contour, const std::vector<SContourEnds>& ends, std::size_t steps,
+bool LoopToPath(const CBlockDescriptor& contour, std::span<const SContourEnds> ends, std::size_t steps,
                 CCadPolyLine& path) {
     const CQM2DPoint origin = ends[ends[0].step].start;
     path.ResetToTranslation(origin.x, origin.y);
@@ -132,7 +134,7 @@ bool LoopToPath(const CBlockDescriptor& contour, const std::vector<SContourEnds>
 }
 
 // Entities on closed loops belong to no chain: each loop is walked end to start into its own area.
-void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, std::vector<SContourEnds>& ends,
+void AddClosedLoops(CBlockDescriptor& out, const CBlockDescriptor& contour, std::span<SContourEnds> ends,
                     const std::vector<SChain>& chains, const SCadStyle& fill) {
     const std::size_t count = contour.GetCount();
     for (const SChain& chain : chains) {
@@ -183,7 +185,7 @@ bool ExactContact(const CQM2DPoint& a, const CQM2DPoint& b) {
 
 // True when every entity is a line or an arc touching two others or more exactly: FindChains then
 // finds every entity inside a chain or on a loop and gives no chain, so its search can be left out.
-bool OnlyExactLoops(const CBlockDescriptor& contour, const std::vector<SContourEnds>& ends) {
+bool OnlyExactLoops(const CBlockDescriptor& contour, std::span<const SContourEnds> ends) {
     for (const CCadEntity& entity : contour.GetEntities()) {
         if (entity.GetKind() != eLine && entity.GetKind() != eArc) {
             return false;
@@ -284,7 +286,15 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
 bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDescriptor& contour,
                                            const SCadStyle& fill) {
     const std::size_t count = contour.GetCount();
-    std::vector<SContourEnds> ends(count);
+    // The end table of a small contour stays on the stack.
+    constexpr std::size_t kInlineEnds = 16;
+    std::array<SContourEnds, kInlineEnds> inlineEnds;
+    std::vector<SContourEnds> heapEnds;
+    std::span<SContourEnds> ends(inlineEnds.data(), std::min(count, kInlineEnds));
+    if (count > kInlineEnds) {
+        heapEnds.resize(count);
+        ends = heapEnds;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const CCadEntity& entity = contour.GetEntities()[i];
         ends[i].start = entity.GetStartPoint();
