@@ -169,3 +169,45 @@ TEST(JetBlastGadget, SurfacesFromOneSidedCrossingAndBrokenChains) {
     EXPECT_TRUE(CSODefGadgetCadJetblast::BuildSurface(empty, CBlockDescriptor(), SCadStyle(7, 0)));
     EXPECT_TRUE(empty.IsEmpty());
 }
+
+TEST(JetBlastGadget, ClosedLoopsGiveOneAreaEachWhetherJoinedExactlyOrWithinTolerance) {
+    // A closed contour like the stored ones (line, arc round the far end, line, closing line at the
+    // nozzle), its joins opened by `gap`, with an open one-sided chain beside it when asked.
+    struct SCase {
+        const char* name;
+        double gap;
+        bool withChain;
+        std::size_t areas;
+    };
+    const SCase cases[] = {
+        {"exact joins", 0.0, false, 1},
+        {"joins within the tolerance", 0.004, false, 1},
+        {"exact loop beside an open chain", 0.0, true, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlockDescriptor contour;
+        contour.AddLine(CQM2DPoint(-4, 27), CQM2DPoint(-745, 90), SCadStyle(), "");
+        contour.AddArc(CQM2DPoint(-745, 90 + c.gap), CQM2DPoint(-745, -90), CQM2DPoint(-835, 0), SCadStyle(),
+                       "");
+        contour.AddLine(CQM2DPoint(-745, -90 + c.gap), CQM2DPoint(-4, -27), SCadStyle(), "");
+        contour.AddLine(CQM2DPoint(-4, -27 + c.gap), CQM2DPoint(-4, 27), SCadStyle(), "");
+        if (c.withChain) {
+            contour.AddLine(CQM2DPoint(10, 1), CQM2DPoint(15, 1), SCadStyle(), "");
+            contour.AddLine(CQM2DPoint(15, 1), CQM2DPoint(15, 3), SCadStyle(), "");
+        }
+        CBlockDescriptor surface;
+        CSODefGadgetCadJetblast::BuildSurface(surface, contour, SCadStyle(7, 0));
+        ASSERT_EQ(surface.GetCount(), c.areas);
+        EXPECT_EQ(Count(surface, eArea), static_cast<int>(c.areas));
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        CBlockDescriptor loop;
+        loop.AddEntity(surface.GetEntity(0));
+        loop.GetExtents(lo, hi);
+        EXPECT_NEAR(lo.x, -835.0, 1e-6);
+        EXPECT_NEAR(hi.x, -4.0, 1e-6);
+        EXPECT_NEAR(lo.y, -90.0, 1e-6);
+        EXPECT_NEAR(hi.y, 90.0, 0.01);
+    }
+}
