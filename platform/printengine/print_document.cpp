@@ -1,7 +1,8 @@
 #include "platform/printengine/print_document.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 
 #include "platform/printengine/flag_group.h"
 
@@ -187,10 +188,21 @@ PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const Pag
     object.clickId = m_clickId;
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
-        char message[160];
-        std::snprintf(message, sizeof message, "page %d: %s reaches y %d below the bottom margin %d",
-                      CurrentPage(), origin, box.bottom, m_margins.bottom);
-        m_warnings.emplace_back(message);
+        // Built without printf: a table below the margin warns once per cell and border line.
+        std::string& message = m_warnings.emplace_back();
+        message.reserve(64);
+        const auto appendNumber = [&message](std::int32_t value) {
+            char digits[16];
+            message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+        };
+        message += "page ";
+        appendNumber(CurrentPage());
+        message += ": ";
+        message += origin;
+        message += " reaches y ";
+        appendNumber(box.bottom);
+        message += " below the bottom margin ";
+        appendNumber(m_margins.bottom);
     }
     return object;
 }
