@@ -41,6 +41,22 @@ public:
                                      printengine::Coord y2, std::string_view text) = 0;
     virtual printengine::TextSize Measure(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                                           printengine::Coord y2, std::string_view text, bool framed) = 0;
+    // Measure that keeps what it found for a WriteFramedMeasured of the same string; engines that keep
+    // nothing measure plainly and leave `kept` empty.
+    virtual printengine::TextSize MeasureKept(printengine::Coord x1, printengine::Coord y1,
+                                              printengine::Coord x2, printengine::Coord y2,
+                                              std::string_view text, bool framed,
+                                              printengine::MeasuredText* kept) {
+        (void)kept;
+        return Measure(x1, y1, x2, y2, text, framed);
+    }
+    // WriteFramed of a string measured into `kept` (taken only where it applies).
+    virtual std::int32_t WriteFramedMeasured(printengine::Coord x1, printengine::Coord y1,
+                                             printengine::Coord x2, printengine::Coord y2,
+                                             std::string_view text, const printengine::MeasuredText& kept) {
+        (void)kept;
+        return WriteFramed(x1, y1, x2, y2, text);
+    }
 
     virtual std::int32_t Get(printengine::KeptPos pos) const = 0;
     virtual void Set(printengine::KeptPos pos, std::int32_t value) = 0;
@@ -88,6 +104,16 @@ public:
     printengine::TextSize Measure(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                                   printengine::Coord y2, std::string_view text, bool framed) override {
         return m_document.Measure(x1, y1, x2, y2, text, framed);
+    }
+    printengine::TextSize MeasureKept(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
+                                      printengine::Coord y2, std::string_view text, bool framed,
+                                      printengine::MeasuredText* kept) override {
+        return m_document.Measure(x1, y1, x2, y2, text, framed, kept);
+    }
+    std::int32_t WriteFramedMeasured(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
+                                     printengine::Coord y2, std::string_view text,
+                                     const printengine::MeasuredText& kept) override {
+        return m_document.WriteFramed(x1, y1, x2, y2, text, kept);
     }
 
     std::int32_t Get(printengine::KeptPos pos) const override { return m_document.Get(pos); }

@@ -221,6 +221,7 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
     m_layout.rowHeights.assign(m_rows.size(), 0);
     m_layout.columnWidths.assign(CellCount(0), 0);
     m_layout.texts.assign(m_rows.size(), {});
+    m_layout.measured.assign(m_rows.size(), {});
     m_layout.valid = true;
     if (m_rows.empty()) {
         return m_layout;
@@ -228,11 +229,14 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
     m_engine.SetPenWidth(1);
     std::vector<std::vector<std::int32_t>> widths(m_rows.size());
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        m_layout.texts[r].reserve(m_rows[r].size());
+        m_layout.measured[r].resize(m_rows[r].size());
+        widths[r].reserve(m_rows[r].size());
         for (const SVpeTableCell& cell : m_rows[r]) {
             m_layout.texts[r].push_back(CellText(cell));
-            const printengine::TextSize size =
-                m_engine.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
-                                 m_layout.texts[r].back(), true);
+            const printengine::TextSize size = m_engine.MeasureKept(
+                KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                m_layout.texts[r].back(), true, &m_layout.measured[r][m_layout.texts[r].size() - 1]);
             widths[r].push_back(size.width);
             m_layout.rowHeights[r] = std::max(m_layout.rowHeights[r], size.height);
             if (cell.joined == 0) {
@@ -348,7 +352,8 @@ void CVpeTable::Render(std::int32_t x, std::int32_t y) {
             if (cell.clickId != 0) {
                 m_engine.SetClickId(cell.clickId);
             }
-            rowBottom = m_engine.WriteFramed(left, y, right, Coord::Extent(height), layout.texts[r][c]);
+            rowBottom = m_engine.WriteFramedMeasured(left, y, right, Coord::Extent(height),
+                                                     layout.texts[r][c], layout.measured[r][c]);
             m_engine.SetClickId(0);
             DrawBorders(cell, left, y, right, y + height);
             left = right;

@@ -91,7 +91,8 @@ private:
         bool valid = false;
         std::vector<std::int32_t> rowHeights;
         std::vector<std::int32_t> columnWidths;
-        std::vector<std::vector<std::string>> texts;  // what each cell sends, as measured
+        std::vector<std::vector<std::string>> texts;                   // what each cell sends, as measured
+        std::vector<std::vector<printengine::MeasuredText>> measured;  // kept for writing each text
     };
     const SLayout& Measure();
     void DrawBorders(const SVpeTableCell& cell, std::int32_t x1, std::int32_t y1, std::int32_t x2,

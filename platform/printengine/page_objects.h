@@ -53,6 +53,10 @@ struct PlacedText {
 };
 
 struct PageObject {
+    // User-provided so that a new object is not zero-filled as a whole before its members are set
+    // (every member has its own initialiser): pages record thousands of objects.
+    PageObject() {}  // NOLINT(modernize-use-equals-default)
+
     ObjectKind kind = ObjectKind::kLine;
     const char* origin = "";  // the call that made the object, for dumps and warnings
     PageBox box;              // what the object covers; the last-object box after the call

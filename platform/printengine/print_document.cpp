@@ -1,7 +1,8 @@
 #include "platform/printengine/print_document.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 
 #include "platform/printengine/flag_group.h"
 
@@ -187,10 +188,21 @@ PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const Pag
     object.clickId = m_clickId;
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
-        char message[160];
-        std::snprintf(message, sizeof message, "page %d: %s reaches y %d below the bottom margin %d",
-                      CurrentPage(), origin, box.bottom, m_margins.bottom);
-        m_warnings.emplace_back(message);
+        // Built without printf: a table below the margin warns once per cell and border line.
+        std::string& message = m_warnings.emplace_back();
+        message.reserve(64);
+        const auto appendNumber = [&message](std::int32_t value) {
+            char digits[16];
+            message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+        };
+        message += "page ";
+        appendNumber(CurrentPage());
+        message += ": ";
+        message += origin;
+        message += " reaches y ";
+        appendNumber(box.bottom);
+        message += " below the bottom margin ";
+        appendNumber(m_margins.bottom);
     }
     return object;
 }
@@ -217,8 +229,18 @@ void PrintDocument::Polygon(std::span<const PagePoint> points) {
 }
 
 PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
-                                                bool framed, bool place) {
-    const FlaggedText flagged = ParseFlagGroup(text);
+                                                bool framed, bool place, const MeasuredText* reuse,
+                                                MeasuredText* keep) {
+    const bool reused = reuse != nullptr && reuse->layout != nullptr && reuse->textSize == text.size() &&
+                        reuse->shownStart <= text.size() && reuse->defaultPoints == m_attr.points &&
+                        reuse->fonts == &m_fonts && reuse->framed == framed;
+    FlaggedText flagged;
+    if (reused) {
+        flagged.flags = reuse->flags;
+        flagged.text = text.substr(reuse->shownStart);
+    } else {
+        flagged = ParseFlagGroup(text);
+    }
     const TextFlags& flags = flagged.flags;
     const std::int32_t padX = framed ? kCellPadX : 0;
     const std::int32_t padY = framed ? kCellPadY : 0;
@@ -234,7 +256,22 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         box.right = std::max(box.left, ResolveSecond(x2, box.left));
         wrap = std::max<std::int32_t>(0, box.right - box.left - 2 * padX);
     }
-    std::shared_ptr<const TextLayout> layout = m_cache->Get(flagged.text, style, points, wrap);
+    std::shared_ptr<const TextLayout> layout;
+    if (reused && (wrap < 0 || TextLayoutCache::FitsUnwrapped(*reuse->layout, wrap))) {
+        // The same layout the cache hands out for this text and width.
+        layout = reuse->layout;
+    } else {
+        layout = m_cache->Get(flagged.text, style, points, wrap);
+    }
+    if (keep != nullptr && wrap < 0) {
+        keep->flags = flags;
+        keep->textSize = text.size();
+        keep->shownStart = static_cast<std::size_t>(flagged.text.data() - text.data());
+        keep->defaultPoints = m_attr.points;
+        keep->fonts = &m_fonts;
+        keep->framed = framed;
+        keep->layout = layout;
+    }
     if (x2.kind() == Coord::Kind::kAuto) {
         box.right = box.left + layout->width + 2 * padX;
     }
@@ -298,8 +335,20 @@ std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, 
     return m_last.bottom;
 }
 
+std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                                        const MeasuredText& kept) {
+    TextBox laid = LayoutBox(x1, y1, x2, y2, text, true, true, &kept);
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
+    return m_last.bottom;
+}
+
 TextSize PrintDocument::Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed) {
-    const TextBox laid = LayoutBox(x1, y1, x2, y2, text, framed, false);
+    return Measure(x1, y1, x2, y2, text, framed, nullptr);
+}
+
+TextSize PrintDocument::Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
+                                MeasuredText* kept) {
+    const TextBox laid = LayoutBox(x1, y1, x2, y2, text, framed, false, nullptr, kept);
     m_measured = TextSize{laid.box.Width(), laid.box.Height()};
     return m_measured;
 }

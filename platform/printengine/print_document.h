@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/printengine/coord.h"
+#include "platform/printengine/flag_group.h"
 #include "platform/printengine/font_set.h"
 #include "platform/printengine/page_objects.h"
 #include "platform/printengine/page_setup.h"
@@ -36,6 +37,20 @@ inline constexpr std::int32_t kCellPadY = 4;
 struct TextSize {
     std::int32_t width = 0;   // 0.1 mm
     std::int32_t height = 0;  // 0.1 mm
+};
+
+// What measuring a text found out, kept by a caller that writes the same string next (a table
+// measures every cell, then writes it): the parsed flag group and the unwrapped layout, so that the
+// write neither parses the group again nor looks the text up. Used only for the string it was
+// measured from, in the same font size and framing; otherwise the write works it all out again.
+struct MeasuredText {
+    TextFlags flags;
+    std::size_t textSize = 0;        // bytes of the measured string
+    std::size_t shownStart = 0;      // where the shown text starts in it (after the flag group)
+    int defaultPoints = 0;           // the document's font size when measured
+    const FontSet* fonts = nullptr;  // of the measuring document
+    bool framed = false;
+    std::shared_ptr<const TextLayout> layout;  // null: nothing kept
 };
 
 class PrintDocument {
@@ -112,8 +127,14 @@ public:
     std::int32_t WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
     // Like WriteBox, framed with the pen, the text padded by kCellPadX / kCellPadY.
     std::int32_t WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
+    // WriteFramed of a text measured before with an automatic right edge and bottom into `kept`.
+    std::int32_t WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                             const MeasuredText& kept);
     // The size WriteBox (or WriteFramed) would cover; sets only the measured size.
     TextSize Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed = false);
+    // Measure that also keeps what it found for a later write of the same string.
+    TextSize Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
+                     MeasuredText* kept);
 
     // Pictures: registered once, placed by id. An automatic right edge takes the picture's pixel
     // count in 0.1 mm, an automatic bottom keeps its proportions. Returns false and draws nothing
@@ -147,9 +168,11 @@ private:
 
     std::int32_t Resolve(Coord c) const;
     std::int32_t ResolveSecond(Coord c, std::int32_t first) const;
-    // The text's box; with `place` false (measuring only) the placed text is left out.
+    // The text's box; with `place` false (measuring only) the placed text is left out. `reuse`
+    // (may be null) is a measure of this string to take flags and layout from when it applies;
+    // `keep` (may be null) receives what this call found, for an unwrapped layout only.
     TextBox LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
-                      bool place = true);
+                      bool place = true, const MeasuredText* reuse = nullptr, MeasuredText* keep = nullptr);
     // Appends an object with the current pen, fill and click id to the current page and makes its box
     // the last-object box; the caller fills in its points, text or picture.
     PageObject& Record(ObjectKind kind, const char* origin, const PageBox& box);

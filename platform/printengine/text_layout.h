@@ -68,6 +68,9 @@ public:
         m_layouts = 0;
     }
     const FontSet& Fonts() const { return m_fonts; }
+    // Whether laying the text out with this wrap width breaks no line of its unwrapped layout, so
+    // that the unwrapped layout stands for the wrapped one.
+    static bool FitsUnwrapped(const TextLayout& layout, std::int32_t wrapWidth);
 
 private:
     struct Entry {
@@ -77,8 +80,6 @@ private:
 
     // Writes the cache key of a text in a face and size into m_key.
     void BuildKey(std::string_view utf8, FontStyle style, int points);
-    // Whether laying the text out with this wrap width breaks no line of its unwrapped layout.
-    static bool FitsUnwrapped(const TextLayout& layout, std::int32_t wrapWidth);
 
     const FontSet& m_fonts;
     std::unordered_map<std::string, Entry> m_entries;

@@ -221,5 +221,43 @@ TEST_F(PrintDocumentTest, SharedLayoutCacheRecordsTheSamePages) {
     EXPECT_FALSE(doc->ShareLayoutCache(nullptr));
 }
 
+// Writing a framed text with what its measure kept records exactly what a plain write records:
+// in a box it fits, into which it must wrap, and after the font size changed in between.
+TEST_F(PrintDocumentTest, WriteOfAMeasuredTextRecordsWhatAPlainWriteRecords) {
+    struct Case {
+        const char* text;
+        std::int32_t right;  // of the box, from x 100
+        int pointsAtWrite;   // the document's size when writing (measured at 10)
+        bool layoutTaken;    // the measured layout stands for the written one
+    };
+    const Case cases[] = {
+        {"[N CE S9B TO BCRGB 230 230 230 RGB 0 0 0 ]Wing span", 800, 10, true},
+        {"[N R RGB 10 20 30 ]Length of the fuselage over all", 300, 10, false},
+        {"Plain text, no group", 800, 10, true},
+        {"[N L RGB 0 0 0 ]Height", 800, 12, false},
+    };
+    for (const Case& c : cases) {
+        PrintDocument plain(*fonts);
+        PrintDocument kept(*fonts);
+        MeasuredText measured;
+        kept.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), c.text, true,
+                     &measured);
+        ASSERT_NE(measured.layout, nullptr) << c.text;
+        plain.SetFontSize(c.pointsAtWrite);
+        kept.SetFontSize(c.pointsAtWrite);
+        plain.WriteFramed(100, 200, c.right, Coord::Auto(), c.text);
+        kept.WriteFramed(100, 200, c.right, Coord::Auto(), c.text, measured);
+        EXPECT_EQ(DumpModel(kept), DumpModel(plain)) << c.text;
+        const PlacedText& a = *plain.GetPage(1).objects.back().text;
+        const PlacedText& b = *kept.GetPage(1).objects.back().text;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << c.text;
+        for (std::size_t i = 0; i < a.lines.size(); ++i) {
+            EXPECT_EQ(a.lines[i].x, b.lines[i].x) << c.text;
+            EXPECT_EQ(a.lines[i].baseline, b.lines[i].baseline) << c.text;
+        }
+        EXPECT_EQ(b.layout == measured.layout, c.layoutTaken) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace printengine
