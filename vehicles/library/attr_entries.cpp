@@ -290,11 +290,29 @@ CSODefSxeUserData& CSODefSxeUserDataList::GetOrAdd(std::int32_t code) {
 
 void CSODefSxeUserDataList::GetOrAddAll(std::span<const std::int32_t> codes,
                                         std::span<CSODefSxeUserData*> entries) {
+    // A list in code order (as GetOrAdd keeps it) stays in order under GetOrAdd, so its entries are
+    // found by halving; a list read or merged out of order is walked as GetOrAdd walks it.
+    const bool ordered =
+        std::is_sorted(m_entries.begin(), m_entries.end(),
+                       [](const EntryPtr& a, const EntryPtr& b) { return a->code < b->code; });
+    auto firstNotBelow = [this](std::int32_t code) {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), code,
+                                [](const EntryPtr& e, std::int32_t c) { return e->code < c; });
+    };
+    auto held = [&](std::int32_t code) {
+        if (!ordered) {
+            return Contains(code);
+        }
+        const auto it = firstNotBelow(code);
+        return it != m_entries.end() && (*it)->code == code;
+    };
     std::size_t missing = 0;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const bool askedBefore = std::find(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(i),
-                                           codes[i]) != codes.begin() + static_cast<std::ptrdiff_t>(i);
-        if (!askedBefore && !Contains(codes[i])) {
+        if (held(codes[i])) {
+            continue;
+        }
+        const auto asked = codes.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::find(codes.begin(), asked, codes[i]) == asked) {
             ++missing;
         }
     }
@@ -307,7 +325,14 @@ void CSODefSxeUserDataList::GetOrAddAll(std::span<const std::int32_t> codes,
     for (std::size_t i = 0; i < codes.size() && i < entries.size(); ++i) {
         CountChange();
         auto before = m_entries.end();
-        entries[i] = FindOrPlace(codes[i], before);
+        if (ordered) {
+            // The first entry not below the code is the first with the code or, failing that, the
+            // first with a greater one: where GetOrAdd inserts, which keeps the order.
+            before = firstNotBelow(codes[i]);
+            entries[i] = before != m_entries.end() && (*before)->code == codes[i] ? before->get() : nullptr;
+        } else {
+            entries[i] = FindOrPlace(codes[i], before);
+        }
         if (entries[i] == nullptr) {
             // Each new entry shares the block's ownership but is an object of its own.
             entries[i] = &InsertNew(codes[i], before, EntryPtr(block, block.get() + used++));

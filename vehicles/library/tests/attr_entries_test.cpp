@@ -1,6 +1,7 @@
 // Display attributes and attribute entries: not-set forms, the combination rules and record 19.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "geometry/archive.h"
@@ -162,6 +163,50 @@ TEST(AttrEntries, GetOrAddAllEqualsGetOrAddOneByOne) {
     const CSODefSxeUserDataList copy = batch;
     EXPECT_NE(&copy.Find(43), &batch.Find(43));
     EXPECT_EQ(copy.Find(43).text, "43");
+}
+
+TEST(AttrEntries, GetOrAddAllEqualsGetOrAddOneByOneWhateverTheStoredOrder) {
+    // Lists as read: in code order or not, with a code held twice (the first one is the entry).
+    const std::vector<std::int32_t> codes = {47, 43, 49, 47, 44, 130, 10, 49};
+    const std::vector<std::vector<std::uint16_t>> stored = {
+        {}, {30, 49}, {43, 49, 49, 120}, {49, 30}, {49, 43, 49}, {120, 43, 43, 10},
+    };
+    auto readList = [](const std::vector<std::uint16_t>& held, CSODefSxeUserDataList& list) {
+        CSODefArchive ar;
+        StartEntryList(ar, 3, static_cast<std::uint8_t>(held.size()));
+        for (const std::uint16_t code : held) {
+            ar << code << std::uint8_t{0};
+        }
+        ASSERT_TRUE(list.Read(ar));
+    };
+    auto position = [](const CSODefSxeUserDataList& list, const CSODefSxeUserData* entry) {
+        const auto& all = list.GetEntries();
+        return std::find_if(all.begin(), all.end(), [entry](const auto& e) { return e.get() == entry; }) -
+               all.begin();
+    };
+    for (const std::vector<std::uint16_t>& held : stored) {
+        SCOPED_TRACE(::testing::PrintToString(held));
+        CSODefSxeUserDataList single;
+        CSODefSxeUserDataList batch;
+        readList(held, single);
+        readList(held, batch);
+        std::vector<std::ptrdiff_t> expected;
+        for (const std::int32_t code : codes) {
+            single.GetOrAdd(code);
+        }
+        for (const std::int32_t code : codes) {
+            expected.push_back(position(single, &single.GetOrAdd(code)));
+        }
+        std::vector<CSODefSxeUserData*> entries(codes.size());
+        batch.GetOrAddAll(codes, entries);
+        ASSERT_EQ(Codes(batch), Codes(single));
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            EXPECT_EQ(position(batch, entries[i]), expected[i]) << i;
+            EXPECT_EQ(entries[i]->label.code,
+                      single.GetEntries()[static_cast<std::size_t>(expected[i])]->label.code)
+                << i;
+        }
+    }
 }
 
 TEST(AttrEntries, LabelSizeAloneIsWrittenWithBothMarkers) {
