@@ -60,6 +60,19 @@ const CMatrix3D& CSODefCadGroundVehicle::PartMatrix(const CSODefCalcVehicle& cal
     return const_cast<CSODefCalcVehicle&>(calc).GetPartMatrix(type);
 }
 
+CMatrix3D CSODefCadGroundVehicle::CouplingMatrixAt(const SSODefCoupling& coupling,
+                                                   const CSODefCalcVehicle& self) const {
+    CMatrix3D m(CPoint3D(coupling.x, coupling.y, coupling.z));
+    const CSODefCalcVehicle* rear = self.GetCoupling().rear;
+    if (rear != nullptr) {
+        // Both matrices are read into locals first: each call may replace what the other returned.
+        const double own = PartMatrix(self, 4).GetAngleY();
+        const double towed = PartMatrix(*rear, 3).GetAngleY();
+        m.RotateY(own - towed);
+    }
+    return m;
+}
+
 bool CSODefCadGroundVehicle::DrawSecondOutline(int element, CBlockDescriptor& block, bool expand) const {
     if (!HasStoredElement(element, kOutlineView)) {
         return false;

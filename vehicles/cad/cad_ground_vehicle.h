@@ -90,6 +90,9 @@ protected:
     // A part matrix of the calculation object. Types 3 and 4 are kept in the calculation object
     // until asked again, so asking changes no pose, only that answer.
     const CMatrix3D& PartMatrix(const CSODefCalcVehicle& calc, int type) const;
+    // The matrix that places a towed unit at the coupling of `self`: the coupling point, turned about
+    // y by the pitch between this unit (part 4) and the unit it tows (part 3), when there is one.
+    CMatrix3D CouplingMatrixAt(const SSODefCoupling& coupling, const CSODefCalcVehicle& self) const;
 
     // A second part (element 11 or 12) beside the main one: false when it has no primitives, true
     // with nothing when its pen is not active.

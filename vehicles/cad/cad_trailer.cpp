@@ -316,16 +316,7 @@ bool CSODefCadTrailer::HasCouplingDevice(int mode, int g) const {
 }
 
 CMatrix3D CSODefCadTrailer::GetCouplingMatrix() const {
-    const SSODefCoupling& c = LastRearCoupling();
-    CMatrix3D m(CPoint3D(c.x, c.y, c.z));
-    const CSODefCalcVehicle* rear = Trailer().GetCoupling().rear;
-    if (rear != nullptr) {
-        // Both matrices are read into locals first: each call may replace what the other returned.
-        const double own = PartMatrix(Trailer(), 4).GetAngleY();
-        const double towed = PartMatrix(*rear, 3).GetAngleY();
-        m.RotateY(own - towed);
-    }
-    return m;
+    return CouplingMatrixAt(LastRearCoupling(), Trailer());
 }
 
 bool CSODefCadTrailer::DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const {

@@ -270,16 +270,7 @@ bool CSODefCadTruck::HasCouplingDevice(int mode) const {
 }
 
 CMatrix3D CSODefCadTruck::GetCouplingMatrix() const {
-    const SSODefCoupling& c = RearCoupling();
-    CMatrix3D m(CPoint3D(c.x, c.y, c.z));
-    const CSODefCalcVehicle* rear = Truck().GetCoupling().rear;
-    if (rear != nullptr) {
-        // Both matrices are read into locals first: each call may replace what the other returned.
-        const double own = PartMatrix(Truck(), 4).GetAngleY();
-        const double towed = PartMatrix(*rear, 3).GetAngleY();
-        m.RotateY(own - towed);
-    }
-    return m;
+    return CouplingMatrixAt(RearCoupling(), Truck());
 }
 
 bool CSODefCadTruck::DrawCouplingOutline(CBlockDescriptor& block, bool expand) const {
