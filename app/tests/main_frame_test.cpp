@@ -13,6 +13,7 @@
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
@@ -63,10 +64,7 @@ class MainFrame : public app_test::WidgetTest {
 protected:
     static void SetUpTestSuite() {
         s_folder = new CTempFolder();
-        SBuildSummary summary;
-        s_ready =
-            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", false, ""}, summary, s_error) &&
-            CSODefDBReader::Instance().OpenLibrary((s_folder->Path() / "SOD").string(), "");
+        s_ready = sample_testing::BuildAndOpenSampleLibrary(s_folder->Path(), s_error);
     }
     static void TearDownTestSuite() {
         CSODefDBReader::Instance().Close();

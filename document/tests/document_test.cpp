@@ -10,6 +10,7 @@
 #include "services/app_environment.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
@@ -157,13 +158,7 @@ class DocumentSelection : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_folder = new CTempFolder();
-        SBuildSummary summary;
-        s_ready =
-            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", false, ""}, summary, s_error) &&
-            CSODefDBReader::Instance().OpenLibrary((s_folder->Path() / "SOD").string(), "");
-        if (!s_ready && s_error.empty()) {
-            s_error = CSODefDBReader::Instance().GetErrorText();
-        }
+        s_ready = sample_testing::BuildAndOpenSampleLibrary(s_folder->Path(), s_error);
     }
     static void TearDownTestSuite() {
         CSODefDBReader::Instance().Close();

@@ -18,6 +18,7 @@
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/db_reader.h"
 
 namespace page_testing {
@@ -54,13 +55,7 @@ protected:
             return;
         }
         s_folder = new CTempFolder();
-        SBuildSummary summary;
-        s_ready =
-            BuildLibrary({SampleLibrarySource(), s_folder->Path() / "SOD", false, ""}, summary, s_error) &&
-            CSODefDBReader::Instance().OpenLibrary((s_folder->Path() / "SOD").string(), "");
-        if (!s_ready && s_error.empty()) {
-            s_error = CSODefDBReader::Instance().GetErrorText();
-        }
+        s_ready = sample_testing::BuildAndOpenSampleLibrary(s_folder->Path(), s_error);
     }
     static void TearDownTestSuite() {
         CSODefDBReader::Instance().Close();

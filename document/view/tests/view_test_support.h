@@ -14,6 +14,7 @@
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/db_reader.h"
 
 namespace view_test {
@@ -71,12 +72,7 @@ inline bool OpenSampleLibrary(std::string& error) {
     static std::string reason;
     if (folder == nullptr) {
         folder = new CTempFolder();
-        SBuildSummary summary;
-        ready = BuildLibrary({SampleLibrarySource(), folder->Path() / "SOD", false, ""}, summary, reason) &&
-                CSODefDBReader::Instance().OpenLibrary((folder->Path() / "SOD").string(), "");
-        if (!ready && reason.empty()) {
-            reason = CSODefDBReader::Instance().GetErrorText();
-        }
+        ready = sample_testing::BuildAndOpenSampleLibrary(folder->Path(), reason);
     }
     error = reason;
     return ready;
