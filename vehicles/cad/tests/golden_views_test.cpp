@@ -2,35 +2,12 @@
 // SVG of each next to the test's working folder for review).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "geometry/testing/block_dump.h"
 #include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/tests/golden_block.h"
 #include "vehicles/calc/tests/sample_types.h"
 
 namespace {
-
-std::string GoldenPath(const std::string& name) {
-    return std::string(ZEPHRA_SOURCE_DIR) + "/vehicles/cad/tests/golden/" + name + ".txt";
-}
-
-void CheckGolden(const std::string& name, const CBlockDescriptor& block) {
-    const std::string dump = DumpBlock(block);
-    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        std::ofstream(GoldenPath(name)) << dump;
-        std::ofstream(name + ".svg") << BlockToSvg(block);
-        return;
-    }
-    std::ifstream in(GoldenPath(name));
-    ASSERT_TRUE(in.good()) << "missing golden dump " << GoldenPath(name);
-    std::stringstream expected;
-    expected << in.rdbuf();
-    const std::string difference = CompareDumps(expected.str(), dump, 1e-6);
-    EXPECT_TRUE(difference.empty()) << name << ": " << difference;
-}
 
 CBlockDescriptor DrawSample(const std::string& airplane, int mode) {
     const auto data = sample_types::Airplane(airplane);
