@@ -67,3 +67,17 @@ std::string IcaoDesignatorText(const CSODefDataBase& data) {
 SVpeTableCell& FindCellByNumber(CVpeTable& table, unsigned n) {
     return table.FindCell(std::to_string(n));
 }
+
+SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border, bool bold,
+                       int alignment) {
+    SVpeTableCell& cell = table.Cell(row, column);
+    cell.text = text;
+    cell.border = border;
+    if (bold) {
+        cell.styleFlags |= 1;
+    }
+    if (alignment != 0) {
+        cell.alignment = alignment;
+    }
+    return cell;
+}

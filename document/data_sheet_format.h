@@ -35,3 +35,7 @@ std::string IcaoDesignatorText(const CSODefDataBase& data);
 
 // The cell whose key is n in decimal, or the table's default cell.
 SVpeTableCell& FindCellByNumber(CVpeTable& table, unsigned n);
+// Fills the cell at (row, column) with the text and border code; bold sets style flag 1, and an
+// alignment other than 0 replaces the cell's own.
+SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border,
+                       bool bold = false, int alignment = 0);

@@ -62,20 +62,6 @@ CCadPolyLine Placed(const CCadPolyLine& path, double x, double y) {
     return placed;
 }
 
-SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border, bool bold,
-                       int alignment = 0) {
-    SVpeTableCell& cell = table.Cell(row, column);
-    cell.text = text;
-    cell.border = border;
-    if (bold) {
-        cell.styleFlags |= 1;
-    }
-    if (alignment != 0) {
-        cell.alignment = alignment;
-    }
-    return cell;
-}
-
 }  // namespace
 
 SDoorRecord ReadDoorRecord(const SSODefLabelledItem& item) {

@@ -97,20 +97,6 @@ const SSODefJetBlastEntry* FindEntry(const CSODefJetBlastTable& entries, int set
     return nullptr;
 }
 
-SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border,
-                       bool bold = false, int alignment = 0) {
-    SVpeTableCell& cell = table.Cell(row, column);
-    cell.text = text;
-    cell.border = border;
-    if (bold) {
-        cell.styleFlags |= 1;
-    }
-    if (alignment != 0) {
-        cell.alignment = alignment;
-    }
-    return cell;
-}
-
 }  // namespace
 
 std::set<int> CollectJetBlastSubTypes(const CSODefJetBlastTable& entries) {

@@ -56,20 +56,6 @@ void AddDisc(CBlockDescriptor& block, const CCadPolyLine& circle, double r, cons
     block.AddPolygonArea(fill, std::string(), 0).SetOuter(placed);
 }
 
-SVpeTableCell& SetCell(CVpeTable& table, int row, int column, const std::string& text, int border,
-                       bool bold = false, int alignment = 0) {
-    SVpeTableCell& cell = table.Cell(row, column);
-    cell.text = text;
-    cell.border = border;
-    if (bold) {
-        cell.styleFlags |= 1;
-    }
-    if (alignment != 0) {
-        cell.alignment = alignment;
-    }
-    return cell;
-}
-
 std::string HeightText(const SServicePointRow& row) {
     std::string text;
     if (row.firstHeight != 0.0) {
