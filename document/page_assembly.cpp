@@ -38,6 +38,17 @@ SCadStyle PageStyle(COLORREF colour) {
     return SCadStyle(colour, 0);
 }
 
+// The item styles airplanes and helicopters share on the pages: no marks (items 4 and 5), the fill,
+// the outline and details in the vehicle colour, item 7 black.
+void ApplyVehicleItemStyles(CSODefAttrBase& attr, const SDocSettings& settings) {
+    attr.ClearItemMode(4);
+    attr.ClearItemMode(5);
+    attr.SetItemStyle(3, PageStyle(settings.m_crFill));
+    attr.SetItemStyle(CSODefAttrBase::kDisplayStyleItem, PageStyle(settings.m_crAirplane));
+    attr.SetItemStyle(2, PageStyle(settings.m_crAirplane));
+    attr.SetItemStyle(7, PageStyle(0x000000));
+}
+
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -342,12 +353,7 @@ void CZephraDoc::ApplyAirplaneStyles(CSODefCalcAirplane& calc) {
     if (attr == nullptr) {
         return;
     }
-    attr->ClearItemMode(4);
-    attr->ClearItemMode(5);
-    attr->SetItemStyle(3, PageStyle(m_settings.m_crFill));
-    attr->SetItemStyle(CSODefAttrBase::kDisplayStyleItem, PageStyle(m_settings.m_crAirplane));
-    attr->SetItemStyle(2, PageStyle(m_settings.m_crAirplane));
-    attr->SetItemStyle(7, PageStyle(0x000000));
+    ApplyVehicleItemStyles(*attr, m_settings);
     for (std::size_t i = 0; i < kJetBlastContourColours.size(); ++i) {
         attr->m_styleSet.m_styles[i] = PageStyle(kJetBlastContourColours[i]);
     }
@@ -364,10 +370,5 @@ void CZephraDoc::ApplyHelicopterStyles(CSODefCalcHelicopter& calc) {
     if (attr == nullptr) {
         return;
     }
-    attr->ClearItemMode(4);
-    attr->ClearItemMode(5);
-    attr->SetItemStyle(3, PageStyle(m_settings.m_crFill));
-    attr->SetItemStyle(CSODefAttrBase::kDisplayStyleItem, PageStyle(m_settings.m_crAirplane));
-    attr->SetItemStyle(2, PageStyle(m_settings.m_crAirplane));
-    attr->SetItemStyle(7, PageStyle(0x000000));
+    ApplyVehicleItemStyles(*attr, m_settings);
 }
