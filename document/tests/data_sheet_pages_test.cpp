@@ -49,18 +49,6 @@ std::string Text(CVpeTable& table, int row, int column) {
     return text.substr(text.find(']') + 1);
 }
 
-void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {
-    const std::string actual = DumpBlock(block);
-    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ExpectMatchesGolden(actual, relative);
-        return;
-    }
-    const std::string expected = printengine::testing::ReadFile(GoldenPath(relative));
-    ASSERT_FALSE(expected.empty()) << "missing expected file " << relative;
-    EXPECT_EQ(CompareDumps(expected, actual, 1e-6), "") << relative;
-}
-
 void PutFloat(SSODefLabelledItem& item, std::size_t offset, float value) {
     std::memcpy(item.bytes.data() + offset, &value, sizeof value);
 }

@@ -49,19 +49,6 @@ protected:
     }
 };
 
-// A drawing against its reviewed dump, numbers within a micrometre.
-void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {
-    const std::string actual = DumpBlock(block);
-    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ExpectMatchesGolden(actual, relative);
-        return;
-    }
-    const std::string expected = printengine::testing::ReadFile(GoldenPath(relative));
-    ASSERT_FALSE(expected.empty()) << "missing expected file " << relative;
-    EXPECT_EQ(CompareDumps(expected, actual, 1e-6), "") << relative;
-}
-
 // Every cell as the engine receives it, with the border code, joined flag and key that shape it.
 std::string DumpTable(const CVpeTable& table) {
     std::string dump;

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "document/zephra_doc.h"
+#include "geometry/testing/block_dump.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/testing/tool_output.h"
+#include "platform/printengine/tests/golden_file.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -46,6 +48,19 @@ inline SPageFooterSource FixedFooter() {
     source.localeName = "C";
     source.version = [] { return std::string("3.2.0.0/001"); };
     return source;
+}
+
+// A drawing against its reviewed dump, numbers within a micrometre; ZEPHRA_UPDATE_GOLDEN=1 rewrites it.
+inline void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {
+    const std::string actual = DumpBlock(block);
+    const char* update = std::getenv("ZEPHRA_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ExpectMatchesGolden(actual, relative);
+        return;
+    }
+    const std::string expected = printengine::testing::ReadFile(GoldenPath(relative));
+    ASSERT_FALSE(expected.empty()) << "missing expected file " << relative;
+    EXPECT_EQ(CompareDumps(expected, actual, 1e-6), "") << relative;
 }
 
 class PageTest : public ::testing::Test {
