@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_fitting.h"
@@ -86,24 +87,7 @@ bool CSODefCadAirplane::WalkStepPoints(CSODefCadPathContext& context, const CSOD
     if (m_pModifiableCalc == nullptr) {
         return false;
     }
-    const int unit = m_pModifiableCalc->GetCoupling().unitCode;
-    SCadPathPlacement placement;
-    bool first = true;
-    for (bool restart = true; context.NextPlacement(restart, unit, placement); restart = false) {
-        const bool firstOfWalk = first;
-        first = false;
-        if (placement.stepIndex < static_cast<std::int64_t>(step)) {
-            continue;
-        }
-        if (placement.stepIndex > static_cast<std::int64_t>(step)) {
-            break;
-        }
-        SCadPlacementRequest request;
-        request.entry = &entry;
-        request.placement = placement.matrix;
-        m_pModifiableCalc->GetDimensionPoints(request);
-        visit(placement, firstOfWalk, request.points);
-    }
+    ::WalkStepPoints(*m_pModifiableCalc, context, entry, step, std::forward<Visitor>(visit));
     return true;
 }
 

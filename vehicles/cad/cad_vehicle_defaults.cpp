@@ -75,23 +75,11 @@ bool DefaultGetPolylines(CSODefCalcVehicle& calc, CSODefCadPathContext& context,
         return false;
     }
     std::map<int, std::vector<CQM2DPoint>> groups;
-    SCadPathPlacement placement;
-    const int unit = calc.GetCoupling().unitCode;
-    for (bool restart = true; context.NextPlacement(restart, unit, placement); restart = false) {
-        if (placement.stepIndex < static_cast<std::int64_t>(step)) {
-            continue;
-        }
-        if (placement.stepIndex > static_cast<std::int64_t>(step)) {
-            break;
-        }
-        SCadPlacementRequest request;
-        request.entry = &entry;
-        request.placement = placement.matrix;
-        calc.GetDimensionPoints(request);
-        for (const auto& [key, point] : request.points) {
+    WalkStepPoints(calc, context, entry, step, [&](const SCadPathPlacement&, bool, const auto& points) {
+        for (const auto& [key, point] : points) {
             groups[key].emplace_back(point.x, point.y);
         }
-    }
+    });
     bool built = false;
     for (const auto& [key, points] : groups) {
         if (points.size() < 2) {

@@ -4,6 +4,7 @@
 // entry (slot 10). The drawing classes' slot table calls them with the drawing object's own parts.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/cad_with_attr.h"
@@ -17,6 +18,32 @@
 // closed outline, the holes) from DoEnvelope with `shapes` as shape source, or false.
 bool DefaultDrawSweptArea(ISim5EnvelopeCallb& shapes, const CSim5Envelope& envelope,
                           const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& out);
+
+// The placements of one step of the calculation object's unit, in the context's order, each asked
+// for the entry's points: visit(placement, firstOfWalk, points by group key), where firstOfWalk is
+// whether the placement is the first the context handed out at all.
+template <class Visitor>
+void WalkStepPoints(CSODefCalcVehicle& calc, CSODefCadPathContext& context, const CSODefSxeUserData& entry,
+                    unsigned step, Visitor&& visit) {
+    const int unit = calc.GetCoupling().unitCode;
+    SCadPathPlacement placement;
+    bool first = true;
+    for (bool restart = true; context.NextPlacement(restart, unit, placement); restart = false) {
+        const bool firstOfWalk = first;
+        first = false;
+        if (placement.stepIndex < static_cast<std::int64_t>(step)) {
+            continue;
+        }
+        if (placement.stepIndex > static_cast<std::int64_t>(step)) {
+            break;
+        }
+        SCadPlacementRequest request;
+        request.entry = &entry;
+        request.placement = placement.matrix;
+        calc.GetDimensionPoints(request);
+        visit(placement, firstOfWalk, request.points);
+    }
+}
 
 // Slot 9: the calculation object's points of the entry at every placement of the step (its unit's
 // placements), one fitted polyline per group key with more than one point, in key order. False
