@@ -1,9 +1,11 @@
 // The airplane's service view: everything the service-arrangement page shows around the airplane.
 #include "vehicles/cad/cad_airplane.h"
-#include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/gadget_jetblast.h"
 #include "vehicles/cad/gadget_service_point.h"
 #include "vehicles/cad/service_vehicles_view.h"
+
+#include <utility>
+#include <vector>
 
 bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) const {
     if (m_pModifiableCalc == nullptr) {
@@ -26,13 +28,12 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     const bool jetBlastOk = gadget.Draw(jetBlast, attr.m_styleSet, expand);
     jetBlast.Transform(body);
 
-    CBlockDescriptor vehicles;
+    std::vector<CBlockDescriptor> vehicles;
     const bool mode4 = !expand && (attr.m_alternateView > 0 || attr.m_displayMode == 4);
     bool vehiclesOk = true;
     if (CSODefServiceLayout* layout = m_pModifiableCalc->GetServiceLayout()) {
-        vehiclesOk = CollectGadgetDrawings(*layout, vehicles, expand, mode4);
+        vehiclesOk = DrawServiceVehicleBlocks(*layout, vehicles, expand, mode4);
     }
-    vehicles.Transform(body);
 
     CBlockDescriptor plan;
     const bool planOk = DrawPlanView(plan, expand);
@@ -47,15 +48,34 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
         block->Transform(body);
     }
 
-    CBlockDescriptor* const order[] = {&clearance, &engineFills, &zoneFills, &engineOutlines, &zoneOutlines,
-                                       &vehicles,  &plan,        &points,    &jetBlast};
+    CBlockDescriptor* const before[] = {&clearance, &engineFills, &zoneFills, &engineOutlines, &zoneOutlines};
+    CBlockDescriptor* const after[] = {&plan, &points, &jetBlast};
     std::size_t total = 0;
-    for (const CBlockDescriptor* block : order) {
+    for (const CBlockDescriptor* block : before) {
         total += block->GetCount();
     }
-    target.Clear(total);
-    for (CBlockDescriptor* block : order) {
-        AppendBlock(target, std::move(*block));
+    for (const CBlockDescriptor& block : vehicles) {
+        total += block.GetCount();
+    }
+    for (const CBlockDescriptor* block : after) {
+        total += block->GetCount();
+    }
+    // Every entity moves once, straight into room made for all of them; the target keeps only its
+    // header and name, as when it took over the first block.
+    CBlockDescriptor assembled(total);
+    assembled.AssignHeader(target);
+    target = std::move(assembled);
+    for (CBlockDescriptor* block : before) {
+        target.AppendMoved(std::move(*block));
+    }
+    // The vehicles stand in airplane coordinates: placed with the body as one range.
+    const std::size_t vehiclesFrom = target.GetCount();
+    for (CBlockDescriptor& block : vehicles) {
+        target.AppendMoved(std::move(block));
+    }
+    target.TransformFrom(body, vehiclesFrom);
+    for (CBlockDescriptor* block : after) {
+        target.AppendMoved(std::move(*block));
     }
     return clearanceOk && pointsOk && jetBlastOk && vehiclesOk && planOk;
 }

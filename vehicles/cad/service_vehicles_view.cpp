@@ -211,13 +211,20 @@ void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, C
 }
 
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4) {
+    std::vector<CBlockDescriptor> blocks;
+    DrawServiceVehicleBlocks(layout, blocks, expand, mode4);
+    AppendLayers(target, blocks);
+    return true;
+}
+
+bool DrawServiceVehicleBlocks(CSODefServiceLayout& layout, std::vector<CBlockDescriptor>& blocks, bool expand,
+                              bool mode4) {
     PlaceServiceVehicles(layout, mode4);
     const CSODefServiceArr* arrangement = layout.GetArrangement();
     const CSODefAttrGadgetList* gadgets = layout.GetGadgets();
     if (arrangement == nullptr || gadgets == nullptr) {
         return true;
     }
-    std::vector<CBlockDescriptor> blocks;
     arrangement->ForEachVehicle([&](CVehHandle handle) {
         const auto key = static_cast<std::int32_t>(handle.GetId());
         SSODefPlacedVehicle* placed = layout.FindPlaced(key);
@@ -252,6 +259,5 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         }
         return true;
     });
-    AppendLayers(target, blocks);
     return true;
 }

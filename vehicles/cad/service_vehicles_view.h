@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/block_descriptor.h"
 #include "vehicles/calc/service_layout.h"
@@ -18,6 +19,11 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4);
 // Places the vehicles and appends each one's drawing to the target, in arrangement order. expand is
 // handed to every vehicle's full view. Always true: the airplane's result does not depend on them.
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4);
+
+// The drawings CollectGadgetDrawings appends, one block per drawn vehicle in arrangement order, for
+// a caller that places them into its own block itself. Always true.
+bool DrawServiceVehicleBlocks(CSODefServiceLayout& layout, std::vector<CBlockDescriptor>& blocks, bool expand,
+                              bool mode4);
 
 // The numbered strip of an entry: one 8 x 3 box per unit copy with the unit's id (the first unit's
 // boxes also carry the service type), all red with entity code 20, placed at the docking location.
