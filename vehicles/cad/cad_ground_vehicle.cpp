@@ -42,8 +42,9 @@ bool CSODefCadGroundVehicle::PlaceElement(CBlockDescriptor& block, int elementId
         if (!found) {
             return false;
         }
-        CBlockDescriptor copy = drawing;
-        block.AppendMoved(std::move(copy));
+        for (const CCadEntity& entity : drawing.GetEntities()) {
+            block.AddEntity(entity);
+        }
         return true;
     }
     const CSODefEntityRef reference(VehicleData().m_objectInfo.Handle, elementId, view);
@@ -80,10 +81,11 @@ bool CSODefCadGroundVehicle::DrawSecondOutline(int element, CBlockDescriptor& bl
     if (!OutlinePen().HasFill()) {
         return true;
     }
+    const std::size_t first = block.GetCount();
     if (!PlaceElement(block, element, kOutlineView, expand)) {
         return false;
     }
-    RestyleLayer(block, LayerName(), OutlinePen());
+    RestyleLayerFrom(block, first, LayerName(), OutlinePen());
     return true;
 }
 
@@ -94,10 +96,11 @@ bool CSODefCadGroundVehicle::DrawSecondDetails(int element, CBlockDescriptor& bl
     if (!IsActive(kDetailKey)) {
         return true;
     }
+    const std::size_t first = block.GetCount();
     if (!PlaceElement(block, element, kDetailView, expand)) {
         return false;
     }
-    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
     return true;
 }
 
@@ -106,25 +109,43 @@ bool CSODefCadGroundVehicle::DrawExtraLayerOf(int element, CBlockDescriptor& blo
         return true;
     }
     bool found = false;
-    CBlockDescriptor copy = GetStoredDrawing(element, kExtraView, &found);
+    const CBlockDescriptor& drawing = GetStoredDrawing(element, kExtraView, &found);
     if (!found) {
         return false;
     }
-    RestyleLayer(copy, LayerName(), Style(kExtraKey));
-    block.AppendMoved(std::move(copy));
+    const std::size_t first = block.GetCount();
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        block.AddEntity(entity);
+    }
+    RestyleLayerFrom(block, first, LayerName(), Style(kExtraKey));
     return true;
 }
 
-void CSODefCadGroundVehicle::StyleAsOutline(CBlockDescriptor& block) const {
+void CSODefCadGroundVehicle::StyleAsOutline(CBlockDescriptor& block, std::size_t first) const {
     const SSODefDisplayAttr& display = Attr().m_display;
-    RestyleLayer(block, LayerName(), display.style);
-    block.SetSecondText(display.text);
-    block.SetEntityCode(display.code);
+    RestyleLayerFrom(block, first, LayerName(), display.style);
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        entity.SetSecondText(display.text);
+        entity.GetGeometry().code = display.code;
+    }
+}
+
+std::size_t CSODefCadGroundVehicle::StoredCount(int elementId, int view) const {
+    return GetStoredDrawing(elementId, view, nullptr).GetCount();
 }
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen) {
     block.SetLayerText(layer);
     block.SetPenStyle(pen);
+}
+
+void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer, const SCadStyle& pen) {
+    for (std::size_t i = first; i < block.GetCount(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        entity.SetLayerText(layer);
+        entity.SetPenStyle(pen);
+    }
 }
 
 void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block) {

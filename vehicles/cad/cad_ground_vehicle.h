@@ -95,16 +95,20 @@ protected:
     CMatrix3D CouplingMatrixAt(const SSODefCoupling& coupling, const CSODefCalcVehicle& self) const;
 
     // A second part (element 11 or 12) beside the main one: false when it has no primitives, true
-    // with nothing when its pen is not active.
+    // with nothing when its pen is not active. Only the entities it adds are styled.
     bool DrawSecondOutline(int element, CBlockDescriptor& block, bool expand) const;
     bool DrawSecondDetails(int element, CBlockDescriptor& block, bool expand) const;
     // The extra layer (view 7) of the element in pen key 4; true with nothing when key 4 is not active.
     bool DrawExtraLayerOf(int element, CBlockDescriptor& block) const;
-    // Layer, outline pen, outline text and outline code on every entity.
-    void StyleAsOutline(CBlockDescriptor& block) const;
+    // Layer, outline pen, outline text and outline code on every entity from `first` on.
+    void StyleAsOutline(CBlockDescriptor& block, std::size_t first = 0) const;
+    // The stored drawing's entity count, 0 when there is none: room to make before drawing it.
+    std::size_t StoredCount(int elementId, int view) const;
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);
+// RestyleLayer of the entities from `first` on; the earlier ones keep their styles.
+void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer, const SCadStyle& pen);
 // Appends the block's entities to the target, as CBlockDescriptor::Append with the default style, but
 // moved rather than copied. An empty target without a flag word takes the block's storage over
 // (keeping its own header and name); the block is left empty either way.

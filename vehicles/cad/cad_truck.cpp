@@ -45,22 +45,20 @@ bool CSODefCadTruck::DrawView(CBlockDescriptor& target, bool expand) const {
 
 // --- Plan layers -------------------------------------------------------------------------------------
 
-bool CSODefCadTruck::DrawPlanOutline(CBlockDescriptor& block, bool expand) const {
+bool CSODefCadTruck::DrawPlanOutline(CBlockDescriptor& block, bool expand, std::size_t first) const {
     bool result = true;
     if (!HasStoredElement(kBody, kOutlineView)) {
         result = DrawSecondOutline(kSecondBody, block, expand);
     } else {
+        // The second part adds nothing when it fails.
         PlaceElement(block, kBody, kOutlineView, expand);
-        CBlockDescriptor second;
-        if (DrawSecondOutline(kSecondBody, second, expand)) {
-            block.AppendMoved(std::move(second));
-        }
+        DrawSecondOutline(kSecondBody, block, expand);
     }
-    StyleAsOutline(block);
+    StyleAsOutline(block, first);
     return result;
 }
 
-bool CSODefCadTruck::DrawPlanDetails(CBlockDescriptor& block, bool expand) const {
+bool CSODefCadTruck::DrawPlanDetails(CBlockDescriptor& block, bool expand, std::size_t first) const {
     if (!HasStoredElement(kBody, kDetailView)) {
         return DrawSecondDetails(kSecondBody, block, expand);
     }
@@ -68,11 +66,8 @@ bool CSODefCadTruck::DrawPlanDetails(CBlockDescriptor& block, bool expand) const
         return true;
     }
     PlaceElement(block, kBody, kDetailView, expand);
-    CBlockDescriptor second;
-    if (DrawSecondDetails(kSecondBody, second, expand)) {
-        block.AppendMoved(std::move(second));
-    }
-    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    DrawSecondDetails(kSecondBody, block, expand);
+    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
     return true;
 }
 
@@ -155,7 +150,43 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
            steered(2, Data().m_wheelsC.sets, pose.rearWheels);
 }
 
+std::size_t CSODefCadTruck::PlanRoom() const {
+    std::size_t room = 2;  // the fills
+    for (int element : {kBody, kSecondBody}) {
+        room += StoredCount(element, kOutlineView) + StoredCount(element, kDetailView);
+    }
+    room += StoredCount(kBody, kExtraView);
+    for (const CSODefGearList* list : {&Data().m_wheelsA, &Data().m_wheelsB, &Data().m_wheelsC}) {
+        for (const CSODefGearGroup& set : list->sets) {
+            room += CountTyresPlanEntities(set);
+        }
+    }
+    return room;
+}
+
 bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
+    if (!target.IsEmpty() || target.GetFlags() != 0) {
+        return DrawPlanViewInLayers(target, expand);
+    }
+    // An empty target takes the layers straight in their order: fill, details, outline, extra,
+    // wheels. A failing layer leaves it empty again.
+    target.Reserve(PlanRoom());
+    DrawPlanFill(target);
+    bool ok = DrawPlanDetails(target, expand, target.GetCount());
+    ok = ok && DrawPlanOutline(target, expand, target.GetCount());
+    if (ok) {
+        DrawPlanExtraLayer(target);
+        ok = DrawPlanWheels(target);
+    }
+    if (!ok) {
+        target.Clear(0);
+        return false;
+    }
+    target.Transform(Body());
+    return true;
+}
+
+bool CSODefCadTruck::DrawPlanViewInLayers(CBlockDescriptor& target, bool expand) const {
     CBlockDescriptor outline;
     CBlockDescriptor details;
     CBlockDescriptor wheels;

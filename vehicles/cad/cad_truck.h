@@ -48,8 +48,14 @@ private:
     const CMatrix3D& Body() const { return m_truck->GetTruckPose().body; }
     const SSODefCoupling& RearCoupling() const;
 
-    bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
-    bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
+    // The outline and details styles go on the entities from `first` on.
+    bool DrawPlanOutline(CBlockDescriptor& block, bool expand, std::size_t first = 0) const;
+    bool DrawPlanDetails(CBlockDescriptor& block, bool expand, std::size_t first = 0) const;
+    // The plan view drawn layer by layer into blocks of their own, then appended: for a target that
+    // holds entities or a flag word already.
+    bool DrawPlanViewInLayers(CBlockDescriptor& target, bool expand) const;
+    // Room for every entity the plan view can add.
+    std::size_t PlanRoom() const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;
