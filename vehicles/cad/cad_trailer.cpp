@@ -51,22 +51,20 @@ bool CSODefCadTrailer::DrawView(CBlockDescriptor& target, bool expand) const {
 
 // --- Plan layers -------------------------------------------------------------------------------------
 
-bool CSODefCadTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand) const {
+bool CSODefCadTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand, std::size_t first) const {
     bool result = true;
     if (!HasStoredElement(Element(g, kBody), kOutlineView)) {
         result = DrawSecondOutline(Element(g, kSecondBody), block, expand);
     } else {
+        // The second part adds nothing when it fails.
         PlaceElement(block, Element(g, kBody), kOutlineView, expand);
-        CBlockDescriptor second;
-        if (DrawSecondOutline(Element(g, kSecondBody), second, expand)) {
-            block.AppendMoved(std::move(second));
-        }
+        DrawSecondOutline(Element(g, kSecondBody), block, expand);
     }
-    StyleAsOutline(block);
+    StyleAsOutline(block, first);
     return result;
 }
 
-bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand) const {
+bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand, std::size_t first) const {
     if (!HasStoredElement(Element(g, kBody), kDetailView)) {
         return DrawSecondDetails(Element(g, kSecondBody), block, expand);
     }
@@ -74,11 +72,8 @@ bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expa
         return true;
     }
     PlaceElement(block, Element(g, kBody), kDetailView, expand);
-    CBlockDescriptor second;
-    if (DrawSecondDetails(Element(g, kSecondBody), second, expand)) {
-        block.AppendMoved(std::move(second));
-    }
-    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    DrawSecondDetails(Element(g, kSecondBody), block, expand);
+    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
     return true;
 }
 
@@ -150,7 +145,68 @@ bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     return true;
 }
 
+std::size_t CSODefCadTrailer::PlanRoom() const {
+    std::size_t room = 0;
+    for (int g = 0; g < GroupCount(); ++g) {
+        room += 2;  // the fills
+        for (int element : {Element(g, kBody), Element(g, kSecondBody)}) {
+            room += StoredCount(element, kOutlineView) + StoredCount(element, kDetailView);
+        }
+        room += StoredCount(Element(g, kBody), kExtraView);
+        const SSODefAxleGroup& group = Data().GetAxleGroup(g);
+        for (const std::vector<CSODefGearGroup>* sets : {&group.wheelsA.sets, &group.wheelsB.sets}) {
+            for (const CSODefGearGroup& set : *sets) {
+                room += CountTyresPlanEntities(set);
+            }
+        }
+    }
+    return room;
+}
+
 bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const {
+    if (!target.IsEmpty() || target.GetFlags() != 0) {
+        return DrawPlanViewInLayers(target, expand);
+    }
+    // An empty target takes the layers straight in their order, each layer group by group, every
+    // group's part placed by its plan matrix: fills, details, outlines, extras, wheels. A failing
+    // outline or wheel set leaves it empty again.
+    target.Reserve(PlanRoom());
+    const auto placed = [&](int g, std::size_t first, bool drawn) {
+        if (drawn) {
+            target.TransformFrom(Group(g).plan(), first);
+        }
+        return drawn;
+    };
+    const int groups = GroupCount();
+    for (int g = 0; g < groups; ++g) {
+        const std::size_t first = target.GetCount();
+        placed(g, first, DrawPlanFill(g, target));
+    }
+    for (int g = 0; g < groups; ++g) {
+        const std::size_t first = target.GetCount();
+        placed(g, first, DrawPlanDetails(g, target, expand, first));
+    }
+    bool ok = true;
+    for (int g = 0; ok && g < groups; ++g) {
+        const std::size_t first = target.GetCount();
+        ok = placed(g, first, DrawPlanOutline(g, target, expand, first));
+    }
+    for (int g = 0; ok && g < groups; ++g) {
+        const std::size_t first = target.GetCount();
+        placed(g, first, DrawPlanExtraLayer(g, target));
+    }
+    for (int g = 0; ok && g < groups; ++g) {
+        const std::size_t first = target.GetCount();
+        ok = placed(g, first, DrawPlanWheels(g, target));
+    }
+    if (!ok) {
+        target.Clear(0);
+        return false;
+    }
+    return true;
+}
+
+bool CSODefCadTrailer::DrawPlanViewInLayers(CBlockDescriptor& target, bool expand) const {
     CBlockDescriptor fills;
     CBlockDescriptor details;
     CBlockDescriptor outlines;

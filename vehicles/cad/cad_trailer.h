@@ -47,9 +47,14 @@ private:
     static int Element(int g, int n) { return g * 20 + n; }
     const SSODefCoupling& LastRearCoupling() const;
 
-    // Plan layers of group g.
-    bool DrawPlanOutline(int g, CBlockDescriptor& block, bool expand) const;
-    bool DrawPlanDetails(int g, CBlockDescriptor& block, bool expand) const;
+    // Plan layers of group g; the outline and details styles go on the entities from `first` on.
+    bool DrawPlanOutline(int g, CBlockDescriptor& block, bool expand, std::size_t first = 0) const;
+    bool DrawPlanDetails(int g, CBlockDescriptor& block, bool expand, std::size_t first = 0) const;
+    // The plan view drawn group by group into blocks of their own, then gathered per layer: for a
+    // target that holds entities or a flag word already.
+    bool DrawPlanViewInLayers(CBlockDescriptor& target, bool expand) const;
+    // Room for every entity the plan view can add.
+    std::size_t PlanRoom() const;
     bool DrawPlanFill(int g, CBlockDescriptor& block) const;
     bool DrawFillOf(int element, CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(int g, CBlockDescriptor& block) const;
