@@ -1,5 +1,8 @@
 #include "vehicles/cad/cad_combination.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "vehicles/cad/unplaced_mark.h"
 #include "vehicles/library/factory_registry.h"
 
@@ -67,6 +70,48 @@ bool CSODefCadCombination::GetPartMatrices(std::vector<CMatrix3D>& out) const {
 
 bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const {
     RefreshUnitDrawings();
+    const auto& units = m_combination->GetUnits();
+    const std::size_t count = std::min(m_unitDrawings.size(), units.size());
+    if (!target.IsEmpty() || target.GetFlags() != 0) {
+        return DrawUnitsInBlocks(target, expand, fullView);
+    }
+    // An empty target: room for the units first; while it is still empty a unit draws straight into
+    // it, later ones into a block of their own that moves in once it has drawn. A failing unit
+    // leaves the units before it.
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        room += m_unitDrawings[i] ? m_unitDrawings[i]->FullViewRoom() : 0;
+    }
+    target.Reserve(room);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& drawing = m_unitDrawings[i];
+        if (!drawing) {
+            return false;
+        }
+        const CSODefAttrBase& unitAttr = *units[i]->GetAttributes();
+        if (unitAttr.m_showState != 2) {
+            continue;
+        }
+        const bool direct = target.IsEmpty();
+        CBlockDescriptor unitBlock;
+        CBlockDescriptor& block = direct ? target : unitBlock;
+        if (!(fullView ? drawing->DrawFullView(block, expand) : drawing->DrawView(block, expand))) {
+            if (direct) {
+                target.Clear(0);
+            }
+            return false;
+        }
+        if (units[i]->IsUnplaced()) {
+            DrawUnplacedDisc(*units[i], block, unitAttr.m_labelText, kUnplacedFill);
+        }
+        if (!direct) {
+            target.AppendMoved(std::move(unitBlock));
+        }
+    }
+    return true;
+}
+
+bool CSODefCadCombination::DrawUnitsInBlocks(CBlockDescriptor& target, bool expand, bool fullView) const {
     const auto& units = m_combination->GetUnits();
     // The units drawn so far reach the target together, also when a later one fails.
     std::vector<CBlockDescriptor> drawn;

@@ -38,6 +38,9 @@ public:
 
 private:
     bool DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const;
+    // DrawUnits for a target that holds entities or a flag word already: every unit into a block of
+    // its own, appended together.
+    bool DrawUnitsInBlocks(CBlockDescriptor& target, bool expand, bool fullView) const;
 
     const CSODefCalcCombination* m_combination;  // not owned
     // One per unit in towing order; null for a unit that no ground-vehicle drawing serves.

@@ -57,6 +57,9 @@ public:
     bool DrawView(CBlockDescriptor& target, bool expand) const override = 0;
     bool DrawFullView(CBlockDescriptor& target, bool expand) const override = 0;
     bool DrawOutline(CBlockDescriptor& target) const override = 0;
+    // Room an empty target should have for the full view, so that drawing into it moves no entity;
+    // 0 when the view is small or not known ahead.
+    virtual std::size_t FullViewRoom() const { return 0; }
 
     // The calculation object drawn; always set for a ground vehicle.
     const CSODefCalcVehicle& GetCalc() const { return *GetCalcVehicle(); }

@@ -145,6 +145,12 @@ bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     return true;
 }
 
+std::size_t CSODefCadTrailer::FullViewRoom() const {
+    const int mode = CurrentMode();
+    const bool plan = mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
+    return plan && IsReady() ? PlanRoom() : 0;
+}
+
 std::size_t CSODefCadTrailer::PlanRoom() const {
     std::size_t room = 0;
     for (int g = 0; g < GroupCount(); ++g) {

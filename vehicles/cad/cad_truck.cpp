@@ -150,6 +150,12 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
            steered(2, Data().m_wheelsC.sets, pose.rearWheels);
 }
 
+std::size_t CSODefCadTruck::FullViewRoom() const {
+    const int mode = CurrentMode();
+    const bool plan = mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
+    return plan && IsReady() ? PlanRoom() : 0;
+}
+
 std::size_t CSODefCadTruck::PlanRoom() const {
     std::size_t room = 2;  // the fills
     for (int element : {kBody, kSecondBody}) {
