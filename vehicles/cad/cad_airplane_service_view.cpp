@@ -5,7 +5,6 @@
 #include "vehicles/cad/service_vehicles_view.h"
 
 #include <utility>
-#include <vector>
 
 bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) const {
     if (m_pModifiableCalc == nullptr) {
@@ -28,13 +27,6 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     const bool jetBlastOk = gadget.Draw(jetBlast, attr.m_styleSet, expand);
     jetBlast.Transform(body);
 
-    std::vector<CBlockDescriptor> vehicles;
-    const bool mode4 = !expand && (attr.m_alternateView > 0 || attr.m_displayMode == 4);
-    bool vehiclesOk = true;
-    if (CSODefServiceLayout* layout = m_pModifiableCalc->GetServiceLayout()) {
-        vehiclesOk = DrawServiceVehicleBlocks(*layout, vehicles, expand, mode4);
-    }
-
     CBlockDescriptor plan;
     const bool planOk = DrawPlanView(plan, expand);
 
@@ -50,28 +42,29 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
 
     CBlockDescriptor* const before[] = {&clearance, &engineFills, &zoneFills, &engineOutlines, &zoneOutlines};
     CBlockDescriptor* const after[] = {&plan, &points, &jetBlast};
-    std::size_t total = 0;
+    std::size_t head = 0;
     for (const CBlockDescriptor* block : before) {
-        total += block->GetCount();
+        head += block->GetCount();
     }
-    for (const CBlockDescriptor& block : vehicles) {
-        total += block.GetCount();
-    }
+    std::size_t tail = 0;
     for (const CBlockDescriptor* block : after) {
-        total += block->GetCount();
+        tail += block->GetCount();
     }
-    // Every entity moves once, straight into room made for all of them; the target keeps only its
-    // header and name, as when it took over the first block.
-    CBlockDescriptor assembled(total);
+    // Every entity is drawn or moved once, straight into its place; the target keeps only its header
+    // and name, as when it took over the first block.
+    CBlockDescriptor assembled(head + tail);
     assembled.AssignHeader(target);
     target = std::move(assembled);
     for (CBlockDescriptor* block : before) {
         target.AppendMoved(std::move(*block));
     }
-    // The vehicles stand in airplane coordinates: placed with the body as one range.
+    // The vehicles draw in airplane coordinates after the layers before them, then take the body
+    // placement as one range.
     const std::size_t vehiclesFrom = target.GetCount();
-    for (CBlockDescriptor& block : vehicles) {
-        target.AppendMoved(std::move(block));
+    const bool mode4 = !expand && (attr.m_alternateView > 0 || attr.m_displayMode == 4);
+    bool vehiclesOk = true;
+    if (CSODefServiceLayout* layout = m_pModifiableCalc->GetServiceLayout()) {
+        vehiclesOk = AppendServiceVehicles(*layout, target, expand, mode4, tail);
     }
     target.TransformFrom(body, vehiclesFrom);
     for (CBlockDescriptor* block : after) {

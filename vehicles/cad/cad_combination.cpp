@@ -68,21 +68,15 @@ bool CSODefCadCombination::GetPartMatrices(std::vector<CMatrix3D>& out) const {
     return true;
 }
 
-bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const {
+bool CSODefCadCombination::AppendUnits(CBlockDescriptor& target, bool expand, bool makeRoom) const {
     RefreshUnitDrawings();
     const auto& units = m_combination->GetUnits();
     const std::size_t count = std::min(m_unitDrawings.size(), units.size());
-    if (!target.IsEmpty() || target.GetFlags() != 0) {
-        return DrawUnitsInBlocks(target, expand, fullView);
+    // Room for the units first; each then draws straight after the ones before it. A failing unit
+    // takes back what it added and ends the drawing; the units before it stay.
+    if (makeRoom) {
+        target.Reserve(target.GetCount() + FullViewRoom());
     }
-    // An empty target: room for the units first; while it is still empty a unit draws straight into
-    // it, later ones into a block of their own that moves in once it has drawn. A failing unit
-    // leaves the units before it.
-    std::size_t room = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        room += m_unitDrawings[i] ? m_unitDrawings[i]->FullViewRoom() : 0;
-    }
-    target.Reserve(room);
     for (std::size_t i = 0; i < count; ++i) {
         const auto& drawing = m_unitDrawings[i];
         if (!drawing) {
@@ -92,26 +86,20 @@ bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool
         if (unitAttr.m_showState != 2) {
             continue;
         }
-        const bool direct = target.IsEmpty();
-        CBlockDescriptor unitBlock;
-        CBlockDescriptor& block = direct ? target : unitBlock;
-        if (!(fullView ? drawing->DrawFullView(block, expand) : drawing->DrawView(block, expand))) {
-            if (direct) {
-                target.Clear(0);
-            }
+        const std::size_t first = target.GetCount();
+        if (!drawing->AppendFullView(target, expand)) {
+            TruncateBlock(target, first);
             return false;
         }
         if (units[i]->IsUnplaced()) {
-            DrawUnplacedDisc(*units[i], block, unitAttr.m_labelText, kUnplacedFill);
-        }
-        if (!direct) {
-            target.AppendMoved(std::move(unitBlock));
+            DrawUnplacedDisc(*units[i], target, unitAttr.m_labelText, kUnplacedFill);
         }
     }
     return true;
 }
 
-bool CSODefCadCombination::DrawUnitsInBlocks(CBlockDescriptor& target, bool expand, bool fullView) const {
+bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const {
+    RefreshUnitDrawings();
     const auto& units = m_combination->GetUnits();
     // The units drawn so far reach the target together, also when a later one fails.
     std::vector<CBlockDescriptor> drawn;
@@ -146,12 +134,33 @@ bool CSODefCadCombination::DrawView(CBlockDescriptor& target, bool expand) const
 }
 
 bool CSODefCadCombination::DrawFullView(CBlockDescriptor& target, bool expand) const {
-    const CSODefAttrCombination* attr = CombinationAttr(*m_combination);
-    const bool towsAirplane = attr != nullptr && attr->HasEmbedded();
-    if (!towsAirplane && !IsReady()) {
+    if (!TowsAirplane() && !IsReady()) {
         return true;
     }
-    return DrawUnits(target, expand, true);
+    // Without a flag word to stamp, the units can draw straight into the target.
+    return target.GetFlags() == 0 ? AppendUnits(target, expand, true) : DrawUnits(target, expand, true);
+}
+
+bool CSODefCadCombination::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    if (!TowsAirplane() && !IsReady()) {
+        return true;
+    }
+    // The caller made room from FullViewRoom.
+    return AppendUnits(target, expand, false);
+}
+
+bool CSODefCadCombination::TowsAirplane() const {
+    const CSODefAttrCombination* attr = CombinationAttr(*m_combination);
+    return attr != nullptr && attr->HasEmbedded();
+}
+
+std::size_t CSODefCadCombination::FullViewRoom() const {
+    RefreshUnitDrawings();
+    std::size_t room = 0;
+    for (const auto& unit : m_unitDrawings) {
+        room += unit ? unit->FullViewRoom() : 0;
+    }
+    return room;
 }
 
 bool CSODefCadCombination::DrawOutline(CBlockDescriptor& target) const {

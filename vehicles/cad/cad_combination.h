@@ -25,6 +25,8 @@ public:
     // Nothing (true) when the combination tows no airplane and is not ready to draw; otherwise as
     // DrawView with each unit's full view.
     bool DrawFullView(CBlockDescriptor& target, bool expand) const override;
+    bool AppendFullView(CBlockDescriptor& target, bool expand) const override;
+    std::size_t FullViewRoom() const override;
     // Every unit's outline in the highlight style.
     bool DrawOutline(CBlockDescriptor& target) const override;
     // Answered by the unit that the part code names; false when it names none.
@@ -38,9 +40,10 @@ public:
 
 private:
     bool DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const;
-    // DrawUnits for a target that holds entities or a flag word already: every unit into a block of
-    // its own, appended together.
-    bool DrawUnitsInBlocks(CBlockDescriptor& target, bool expand, bool fullView) const;
+    // The units' full views drawn one after the other straight into the target (flag word 0); with
+    // makeRoom, room for all of them is made first.
+    bool AppendUnits(CBlockDescriptor& target, bool expand, bool makeRoom) const;
+    bool TowsAirplane() const;
 
     const CSODefCalcCombination* m_combination;  // not owned
     // One per unit in towing order; null for a unit that no ground-vehicle drawing serves.

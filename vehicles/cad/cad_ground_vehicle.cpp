@@ -135,12 +135,35 @@ std::size_t CSODefCadGroundVehicle::StoredCount(int elementId, int view) const {
     return GetStoredDrawing(elementId, view, nullptr).GetCount();
 }
 
+bool CSODefCadGroundVehicle::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    CBlockDescriptor block;
+    const bool drawn = DrawFullView(block, expand);
+    target.AppendMoved(std::move(block));
+    return drawn;
+}
+
+void TruncateBlock(CBlockDescriptor& block, std::size_t count) {
+    if (block.GetCount() <= count) {
+        return;
+    }
+    // The block has no way to drop its tail: the kept entities move out and back in.
+    CBlockDescriptor kept(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        kept.AddEntity(std::move(block.GetEntity(static_cast<int>(i))));
+    }
+    const std::uint16_t flags = block.GetFlags();
+    block.Clear(0);
+    block.AppendMoved(std::move(kept));
+    block.SetFlags(flags);
+}
+
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen) {
     block.SetLayerText(layer);
     block.SetPenStyle(pen);
 }
 
-void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer, const SCadStyle& pen) {
+void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer,
+                      const SCadStyle& pen) {
     for (std::size_t i = first; i < block.GetCount(); ++i) {
         CCadEntity& entity = block.GetEntity(static_cast<int>(i));
         entity.SetLayerText(layer);

@@ -60,6 +60,10 @@ public:
     // Room an empty target should have for the full view, so that drawing into it moves no entity;
     // 0 when the view is small or not known ahead.
     virtual std::size_t FullViewRoom() const { return 0; }
+    // The full view drawn after the entities the target holds, entity for entity what DrawFullView
+    // draws into an empty block (also what a failing view leaves there); the earlier entities stay
+    // as they are. The target's flag word must be 0.
+    virtual bool AppendFullView(CBlockDescriptor& target, bool expand) const;
 
     // The calculation object drawn; always set for a ground vehicle.
     const CSODefCalcVehicle& GetCalc() const { return *GetCalcVehicle(); }
@@ -110,8 +114,12 @@ protected:
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);
+// Keeps the first `count` entities of the block and drops the rest; header, name, flag word and
+// drawing state stay.
+void TruncateBlock(CBlockDescriptor& block, std::size_t count);
 // RestyleLayer of the entities from `first` on; the earlier ones keep their styles.
-void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer, const SCadStyle& pen);
+void RestyleLayerFrom(CBlockDescriptor& block, std::size_t first, const std::string& layer,
+                      const SCadStyle& pen);
 // Appends the block's entities to the target, as CBlockDescriptor::Append with the default style, but
 // moved rather than copied. An empty target without a flag word takes the block's storage over
 // (keeping its own header and name); the block is left empty either way.

@@ -86,7 +86,6 @@ bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
         !GetStoredPolyline(element, kOutlineView, contour)) {
         return false;
     }
-    block.SetLayerText(LayerName());
     contour.Close();
     block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     return true;
@@ -145,10 +144,24 @@ bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     return true;
 }
 
-std::size_t CSODefCadTrailer::FullViewRoom() const {
+bool CSODefCadTrailer::DrawsPlan() const {
     const int mode = CurrentMode();
-    const bool plan = mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
-    return plan && IsReady() ? PlanRoom() : 0;
+    return mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
+}
+
+std::size_t CSODefCadTrailer::FullViewRoom() const {
+    return DrawsPlan() && IsReady() ? PlanRoom() : 0;
+}
+
+bool CSODefCadTrailer::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    if (!DrawsPlan()) {
+        return CSODefCadGroundVehicle::AppendFullView(target, expand);
+    }
+    // The caller made room from FullViewRoom.
+    return DrawPlanViewFrom(target, expand, target.GetCount(), false);
 }
 
 std::size_t CSODefCadTrailer::PlanRoom() const {
@@ -173,40 +186,47 @@ bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const
     if (!target.IsEmpty() || target.GetFlags() != 0) {
         return DrawPlanViewInLayers(target, expand);
     }
-    // An empty target takes the layers straight in their order, each layer group by group, every
+    return DrawPlanViewFrom(target, expand, 0, true);
+}
+
+bool CSODefCadTrailer::DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first,
+                                        bool makeRoom) const {
+    // The layers go straight into the target in their order, each layer group by group, every
     // group's part placed by its plan matrix: fills, details, outlines, extras, wheels. A failing
-    // outline or wheel set leaves it empty again.
-    target.Reserve(PlanRoom());
-    const auto placed = [&](int g, std::size_t first, bool drawn) {
+    // outline or wheel set takes back what the view added.
+    if (makeRoom) {
+        target.Reserve(first + PlanRoom());
+    }
+    const auto placed = [&](int g, std::size_t from, bool drawn) {
         if (drawn) {
-            target.TransformFrom(Group(g).plan(), first);
+            target.TransformFrom(Group(g).plan(), from);
         }
         return drawn;
     };
     const int groups = GroupCount();
     for (int g = 0; g < groups; ++g) {
-        const std::size_t first = target.GetCount();
-        placed(g, first, DrawPlanFill(g, target));
+        const std::size_t from = target.GetCount();
+        placed(g, from, DrawPlanFill(g, target));
     }
     for (int g = 0; g < groups; ++g) {
-        const std::size_t first = target.GetCount();
-        placed(g, first, DrawPlanDetails(g, target, expand, first));
+        const std::size_t from = target.GetCount();
+        placed(g, from, DrawPlanDetails(g, target, expand, from));
     }
     bool ok = true;
     for (int g = 0; ok && g < groups; ++g) {
-        const std::size_t first = target.GetCount();
-        ok = placed(g, first, DrawPlanOutline(g, target, expand, first));
+        const std::size_t from = target.GetCount();
+        ok = placed(g, from, DrawPlanOutline(g, target, expand, from));
     }
     for (int g = 0; ok && g < groups; ++g) {
-        const std::size_t first = target.GetCount();
-        placed(g, first, DrawPlanExtraLayer(g, target));
+        const std::size_t from = target.GetCount();
+        placed(g, from, DrawPlanExtraLayer(g, target));
     }
     for (int g = 0; ok && g < groups; ++g) {
-        const std::size_t first = target.GetCount();
-        ok = placed(g, first, DrawPlanWheels(g, target));
+        const std::size_t from = target.GetCount();
+        ok = placed(g, from, DrawPlanWheels(g, target));
     }
     if (!ok) {
-        target.Clear(0);
+        TruncateBlock(target, first);
         return false;
     }
     return true;

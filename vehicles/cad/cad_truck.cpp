@@ -79,7 +79,6 @@ bool CSODefCadTruck::DrawPlanFill(CBlockDescriptor& block) const {
     if (!GetStoredPolyline(kBody, kFillView, contour)) {
         return false;
     }
-    block.SetLayerText(LayerName());
     contour.Close();
     block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
     CCadPolyLine second;
@@ -150,10 +149,24 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
            steered(2, Data().m_wheelsC.sets, pose.rearWheels);
 }
 
-std::size_t CSODefCadTruck::FullViewRoom() const {
+bool CSODefCadTruck::DrawsPlan() const {
     const int mode = CurrentMode();
-    const bool plan = mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
-    return plan && IsReady() ? PlanRoom() : 0;
+    return mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
+}
+
+std::size_t CSODefCadTruck::FullViewRoom() const {
+    return DrawsPlan() && IsReady() ? PlanRoom() : 0;
+}
+
+bool CSODefCadTruck::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    if (!DrawsPlan()) {
+        return CSODefCadGroundVehicle::AppendFullView(target, expand);
+    }
+    // The caller made room from FullViewRoom.
+    return DrawPlanViewFrom(target, expand, target.GetCount(), false);
 }
 
 std::size_t CSODefCadTruck::PlanRoom() const {
@@ -174,9 +187,16 @@ bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
     if (!target.IsEmpty() || target.GetFlags() != 0) {
         return DrawPlanViewInLayers(target, expand);
     }
-    // An empty target takes the layers straight in their order: fill, details, outline, extra,
-    // wheels. A failing layer leaves it empty again.
-    target.Reserve(PlanRoom());
+    return DrawPlanViewFrom(target, expand, 0, true);
+}
+
+bool CSODefCadTruck::DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first,
+                                      bool makeRoom) const {
+    // The layers go straight into the target in their order: fill, details, outline, extra, wheels,
+    // each styled on its own range. A failing layer takes back what the view added.
+    if (makeRoom) {
+        target.Reserve(first + PlanRoom());
+    }
     DrawPlanFill(target);
     bool ok = DrawPlanDetails(target, expand, target.GetCount());
     ok = ok && DrawPlanOutline(target, expand, target.GetCount());
@@ -185,10 +205,10 @@ bool CSODefCadTruck::DrawPlanView(CBlockDescriptor& target, bool expand) const {
         ok = DrawPlanWheels(target);
     }
     if (!ok) {
-        target.Clear(0);
+        TruncateBlock(target, first);
         return false;
     }
-    target.Transform(Body());
+    target.TransformFrom(Body(), first);
     return true;
 }
 

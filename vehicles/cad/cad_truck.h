@@ -28,6 +28,7 @@ public:
         return DrawView(target, expand);
     }
     std::size_t FullViewRoom() const override;
+    bool AppendFullView(CBlockDescriptor& target, bool expand) const override;
     bool DrawOutline(CBlockDescriptor& target) const override;
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
                       SPartShape& out) override;
@@ -57,6 +58,11 @@ private:
     bool DrawPlanViewInLayers(CBlockDescriptor& target, bool expand) const;
     // Room for every entity the plan view can add.
     std::size_t PlanRoom() const;
+    // The plan view drawn after the target's first `first` entities, which stay as they are; with
+    // makeRoom, room for it is made first.
+    bool DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first, bool makeRoom) const;
+    // The view mode draws the plan view.
+    bool DrawsPlan() const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;

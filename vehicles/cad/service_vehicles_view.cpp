@@ -1,5 +1,6 @@
 #include "vehicles/cad/service_vehicles_view.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <memory>
@@ -166,6 +167,11 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
 }
 
 void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block) {
+    DrawArrangementStrip(layout, key, block, 0);
+}
+
+void DrawArrangementStrip(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block,
+                          std::size_t from) {
     const CSODefServiceArr* arrangement = layout.GetArrangement();
     if (arrangement == nullptr) {
         return;
@@ -199,56 +205,62 @@ void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, C
         }
         first = false;
     }
-    block.SetPenStyle(kStripPen);
-    block.SetEntityCode(kStripEntityCode);
+    for (std::size_t i = from; i < block.GetCount(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        entity.SetPenStyle(kStripPen);
+        entity.GetGeometry().code = kStripEntityCode;
+    }
     if (entry.rearAttach) {
-        block.Transform(entry.location.GetMatrix());
+        block.TransformFrom(entry.location.GetMatrix(), from);
         return;
     }
     // Front docking: the strip is turned round so that its first box lies nearest the docking point.
     const CQM2DLocation turned(entry.location.x, entry.location.y, entry.location.heading + std::numbers::pi);
-    block.Transform(turned.GetMatrix() * CQM2DLocation(x - 1.0, 0.0, 0.0).GetMatrix());
+    block.TransformFrom(turned.GetMatrix() * CQM2DLocation(x - 1.0, 0.0, 0.0).GetMatrix(), from);
 }
+
+namespace {
+
+// Copies the gadget entry's styles and label onto a shown, placed vehicle and makes its drawing
+// object; null when the key draws nothing.
+std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayout& layout, std::int32_t key,
+                                                              bool mode4) {
+    const CSODefAttrGadgetList& gadgets = *layout.GetGadgets();
+    SSODefPlacedVehicle* placed = layout.FindPlaced(key);
+    if (!IsServicePointShown(gadgets, key) || placed == nullptr || !placed->calc) {
+        return nullptr;
+    }
+    CSODefCalcVehicle& calc = *placed->calc;
+    if (CSODefAttrVehicle* attr = ModifiableVehicleAttr(calc)) {
+        SSODefSubItemStyleCursor cursor;
+        int subId = 0;
+        SCadStyle style;
+        for (bool first = true; NextSubItemStyle(gadgets, cursor, first, key, subId, style); first = false) {
+            attr->SetItemStyle(subId, style);
+        }
+        attr->m_labelText = GetServicePointLabel(gadgets, key);
+        attr->SetDisplayMode(DisplayModeFor(calc, mode4));
+        attr->m_showState = 2;
+    }
+    return MakeGroundVehicleDrawing(calc);
+}
+
+}  // namespace
 
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4) {
-    std::vector<CBlockDescriptor> blocks;
-    DrawServiceVehicleBlocks(layout, blocks, expand, mode4);
-    AppendLayers(target, blocks);
-    return true;
-}
-
-bool DrawServiceVehicleBlocks(CSODefServiceLayout& layout, std::vector<CBlockDescriptor>& blocks, bool expand,
-                              bool mode4) {
     PlaceServiceVehicles(layout, mode4);
     const CSODefServiceArr* arrangement = layout.GetArrangement();
-    const CSODefAttrGadgetList* gadgets = layout.GetGadgets();
-    if (arrangement == nullptr || gadgets == nullptr) {
+    if (arrangement == nullptr || layout.GetGadgets() == nullptr) {
         return true;
     }
+    std::vector<CBlockDescriptor> blocks;
     arrangement->ForEachVehicle([&](CVehHandle handle) {
         const auto key = static_cast<std::int32_t>(handle.GetId());
-        SSODefPlacedVehicle* placed = layout.FindPlaced(key);
-        if (!IsServicePointShown(*gadgets, key) || placed == nullptr || !placed->calc) {
-            return true;
-        }
-        CSODefCalcVehicle& calc = *placed->calc;
-        CSODefAttrVehicle* attr = ModifiableVehicleAttr(calc);
-        if (attr != nullptr) {
-            SSODefSubItemStyleCursor cursor;
-            int subId = 0;
-            SCadStyle style;
-            for (bool first = true; NextSubItemStyle(*gadgets, cursor, first, key, subId, style);
-                 first = false) {
-                attr->SetItemStyle(subId, style);
-            }
-            attr->m_labelText = GetServicePointLabel(*gadgets, key);
-            attr->SetDisplayMode(DisplayModeFor(calc, mode4));
-            attr->m_showState = 2;
-        }
-        const std::shared_ptr<CSODefCadGroundVehicle> drawing = MakeGroundVehicleDrawing(calc);
+        const std::shared_ptr<CSODefCadGroundVehicle> drawing = PrepareVehicleDrawing(layout, key, mode4);
         if (!drawing) {
             return true;
         }
+        CSODefCalcVehicle& calc = *layout.FindPlaced(key)->calc;
         CBlockDescriptor& block = blocks.emplace_back();
         if (drawing->DrawFullView(block, expand)) {
             if (calc.IsUnplaced()) {
@@ -259,5 +271,45 @@ bool DrawServiceVehicleBlocks(CSODefServiceLayout& layout, std::vector<CBlockDes
         }
         return true;
     });
+    AppendLayers(target, blocks);
+    return true;
+}
+
+bool AppendServiceVehicles(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4,
+                           std::size_t tailRoom) {
+    PlaceServiceVehicles(layout, mode4);
+    const CSODefServiceArr* arrangement = layout.GetArrangement();
+    if (arrangement == nullptr || layout.GetGadgets() == nullptr) {
+        return true;
+    }
+    // The drawing objects come first, so that room for all vehicles and the tail behind them is
+    // made once and no entity moves while they draw.
+    struct SVehicleDrawing {
+        std::int32_t key;
+        std::shared_ptr<CSODefCadGroundVehicle> drawing;
+    };
+    std::vector<SVehicleDrawing> drawings;
+    constexpr std::size_t kMarkRoom = 16;  // unplaced disc or numbered strip
+    std::size_t room = target.GetCount() + tailRoom;
+    arrangement->ForEachVehicle([&](CVehHandle handle) {
+        const auto key = static_cast<std::int32_t>(handle.GetId());
+        if (auto drawing = PrepareVehicleDrawing(layout, key, mode4)) {
+            room += drawing->FullViewRoom() + kMarkRoom;
+            drawings.push_back({key, std::move(drawing)});
+        }
+        return true;
+    });
+    target.Reserve(room);
+    for (const SVehicleDrawing& vehicle : drawings) {
+        CSODefCalcVehicle& calc = *layout.FindPlaced(vehicle.key)->calc;
+        const std::size_t first = target.GetCount();
+        if (vehicle.drawing->AppendFullView(target, expand)) {
+            if (calc.IsUnplaced()) {
+                DrawUnplacedDisc(calc, target, calc.GetAttributes()->m_labelText, kUnplacedFill);
+            }
+        } else {
+            DrawArrangementStrip(layout, vehicle.key, target, first);
+        }
+    }
     return true;
 }

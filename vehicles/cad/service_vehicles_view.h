@@ -5,8 +5,8 @@
 // of the airplane calculation and are reused until the display-mode-4 choice changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "geometry/block_descriptor.h"
 #include "vehicles/calc/service_layout.h"
@@ -20,11 +20,16 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4);
 // handed to every vehicle's full view. Always true: the airplane's result does not depend on them.
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4);
 
-// The drawings CollectGadgetDrawings appends, one block per drawn vehicle in arrangement order, for
-// a caller that places them into its own block itself. Always true.
-bool DrawServiceVehicleBlocks(CSODefServiceLayout& layout, std::vector<CBlockDescriptor>& blocks, bool expand,
-                              bool mode4);
+// CollectGadgetDrawings straight into a target with flag word 0: every vehicle draws after the
+// entities before it, the same entities in the same order. Room is kept for `tailRoom` entities the
+// caller appends afterwards. Always true.
+bool AppendServiceVehicles(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4,
+                           std::size_t tailRoom);
 
 // The numbered strip of an entry: one 8 x 3 box per unit copy with the unit's id (the first unit's
 // boxes also carry the service type), all red with entity code 20, placed at the docking location.
 void DrawArrangementCombination(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block);
+// The strip over the entities from `from` on (those a failed drawing left there and the boxes);
+// the earlier entities stay as they are.
+void DrawArrangementStrip(CSODefServiceLayout& layout, std::int32_t key, CBlockDescriptor& block,
+                          std::size_t from);
