@@ -157,6 +157,23 @@ void TruncateBlock(CBlockDescriptor& block, std::size_t count) {
     block.SetFlags(flags);
 }
 
+std::size_t CSODefCadGroundVehicle::PlanLayerRoom(int mainElement, int secondElement) const {
+    std::size_t room = StoredCount(mainElement, kOutlineView);
+    if (OutlinePen().HasFill()) {
+        room += StoredCount(secondElement, kOutlineView);
+    }
+    if (IsActive(kFillKey)) {
+        room += 2;
+    }
+    if (IsActive(kDetailKey)) {
+        room += StoredCount(mainElement, kDetailView) + StoredCount(secondElement, kDetailView);
+    }
+    if (IsActive(kExtraKey)) {
+        room += StoredCount(mainElement, kExtraView);
+    }
+    return room;
+}
+
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen) {
     block.SetLayerText(layer);
     block.SetPenStyle(pen);

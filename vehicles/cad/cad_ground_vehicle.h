@@ -111,6 +111,9 @@ protected:
     void StyleAsOutline(CBlockDescriptor& block, std::size_t first = 0) const;
     // The stored drawing's entity count, 0 when there is none: room to make before drawing it.
     std::size_t StoredCount(int elementId, int view) const;
+    // Room for the plan layers of a main and a second element that the active styles draw: fills,
+    // outlines, details and the extra layer.
+    std::size_t PlanLayerRoom(int mainElement, int secondElement) const;
 };
 
 void RestyleLayer(CBlockDescriptor& block, const std::string& layer, const SCadStyle& pen);

@@ -167,11 +167,10 @@ bool CSODefCadTrailer::AppendFullView(CBlockDescriptor& target, bool expand) con
 std::size_t CSODefCadTrailer::PlanRoom() const {
     std::size_t room = 0;
     for (int g = 0; g < GroupCount(); ++g) {
-        room += 2;  // the fills
-        for (int element : {Element(g, kBody), Element(g, kSecondBody)}) {
-            room += StoredCount(element, kOutlineView) + StoredCount(element, kDetailView);
+        room += PlanLayerRoom(Element(g, kBody), Element(g, kSecondBody));
+        if (!IsActive(kWheelKey)) {
+            continue;
         }
-        room += StoredCount(Element(g, kBody), kExtraView);
         const SSODefAxleGroup& group = Data().GetAxleGroup(g);
         for (const std::vector<CSODefGearGroup>* sets : {&group.wheelsA.sets, &group.wheelsB.sets}) {
             for (const CSODefGearGroup& set : *sets) {

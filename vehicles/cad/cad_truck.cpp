@@ -170,11 +170,10 @@ bool CSODefCadTruck::AppendFullView(CBlockDescriptor& target, bool expand) const
 }
 
 std::size_t CSODefCadTruck::PlanRoom() const {
-    std::size_t room = 2;  // the fills
-    for (int element : {kBody, kSecondBody}) {
-        room += StoredCount(element, kOutlineView) + StoredCount(element, kDetailView);
+    std::size_t room = PlanLayerRoom(kBody, kSecondBody);
+    if (!IsActive(kWheelKey)) {
+        return room;
     }
-    room += StoredCount(kBody, kExtraView);
     for (const CSODefGearList* list : {&Data().m_wheelsA, &Data().m_wheelsB, &Data().m_wheelsC}) {
         for (const CSODefGearGroup& set : list->sets) {
             room += CountTyresPlanEntities(set);

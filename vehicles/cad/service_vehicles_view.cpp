@@ -289,7 +289,7 @@ bool AppendServiceVehicles(CSODefServiceLayout& layout, CBlockDescriptor& target
         std::shared_ptr<CSODefCadGroundVehicle> drawing;
     };
     std::vector<SVehicleDrawing> drawings;
-    constexpr std::size_t kMarkRoom = 16;  // unplaced disc or numbered strip
+    constexpr std::size_t kMarkRoom = 1;  // the unplaced disc; a numbered strip may need more
     std::size_t room = target.GetCount() + tailRoom;
     arrangement->ForEachVehicle([&](CVehHandle handle) {
         const auto key = static_cast<std::int32_t>(handle.GetId());
