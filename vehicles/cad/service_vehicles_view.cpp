@@ -248,6 +248,10 @@ std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayou
 }  // namespace
 
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4) {
+    if (target.GetFlags() == 0) {
+        // Nothing to stamp on the vehicles' entities: they can draw straight into the target.
+        return AppendServiceVehicles(layout, target, expand, mode4, 0);
+    }
     PlaceServiceVehicles(layout, mode4);
     const CSODefServiceArr* arrangement = layout.GetArrangement();
     if (arrangement == nullptr || layout.GetGadgets() == nullptr) {
