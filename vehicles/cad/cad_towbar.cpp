@@ -32,32 +32,25 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
         return true;
     }
     const std::string& layer = LayerName();
+    // Each part is added straight to the block: only the entities added take the block's flag word.
     if (!outlineOnly && IsActive(kFillKey)) {
-        CBlockDescriptor fill;
         CCadPolyLine contour = MakeStripContour();
         contour.Close();
-        fill.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(std::move(contour));
-        block.AppendMoved(std::move(fill));
+        block.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(std::move(contour));
     }
     if (OutlinePen().HasFill()) {
         const SSODefDisplayAttr& display = Attr().m_display;
-        CBlockDescriptor outline;
-        outline.AddPolyLine(display.size, display.style, layer, display.code, display.text) =
+        block.AddPolyLine(display.size, display.style, layer, display.code, display.text) =
             MakeStripContour();
-        block.AppendMoved(std::move(outline));
     }
     if (!outlineOnly) {
         const double length = Data().GetLength();
         if (IsActive(kDetailKey)) {
-            CBlockDescriptor mark;
-            mark.AddCircle(0.02, CQM2DPoint(length, 0.0), Style(kDetailKey), layer);
-            block.AppendMoved(std::move(mark));
+            block.AddCircle(0.02, CQM2DPoint(length, 0.0), Style(kDetailKey), layer);
         }
         if (IsActive(kExtraKey)) {
-            CBlockDescriptor label;
-            label.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0,
+            block.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0,
                           Data().GetTypeName(), Style(kExtraKey), layer);
-            block.AppendMoved(std::move(label));
         }
     }
     return true;
@@ -101,6 +94,17 @@ bool CSODefCadTowbar::DrawView(CBlockDescriptor& target, bool expand) const {
         return false;
     }
     target.Transform(Placement());
+    return true;
+}
+
+bool CSODefCadTowbar::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    (void)expand;
+    const std::size_t first = target.GetCount();
+    const bool drawn = CurrentMode() == 4 ? DrawTowbarBlockReference(target) : DrawTowbar(target, false);
+    if (!drawn) {
+        return false;
+    }
+    target.TransformFrom(Placement(), first);
     return true;
 }
 

@@ -30,6 +30,7 @@ public:
     bool DrawFullView(CBlockDescriptor& target, bool expand) const override {
         return DrawView(target, expand);
     }
+    bool AppendFullView(CBlockDescriptor& target, bool expand) const override;
     bool DrawOutline(CBlockDescriptor& target) const override;
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
                       SPartShape& out) override;
