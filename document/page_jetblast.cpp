@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -50,15 +51,50 @@ void Move(CBlockDescriptor& block, double dx, double dy) {
     block.Transform(move);
 }
 
-// The smallest x of the block; +infinity for a block that draws nothing.
-double MinimumX(const CBlockDescriptor& block) {
-    if (block.IsEmpty()) {
-        return std::numeric_limits<double>::infinity();
+// A box as GetExtents leaves it: +-DBL_MAX until something widens it.
+struct SBox {
+    CQM2DPoint minimum{DBL_MAX, DBL_MAX};
+    CQM2DPoint maximum{-DBL_MAX, -DBL_MAX};
+    bool empty = true;  // the measured block drew nothing
+};
+
+SBox Measure(const CBlockDescriptor& block) {
+    SBox box;
+    if (!block.IsEmpty()) {
+        block.GetExtents(box.minimum, box.maximum);
+        box.empty = false;
     }
-    CQM2DPoint minimum;
-    CQM2DPoint maximum;
-    block.GetExtents(minimum, maximum);
-    return minimum.x;
+    return box;
+}
+
+// The smallest x of the box; +infinity for a block that draws nothing.
+double MinimumX(const SBox& box) {
+    return box.empty ? std::numeric_limits<double>::infinity() : box.minimum.x;
+}
+
+// Widens the box by another block's box exactly as by that block's entities one by one: each side
+// takes the first value that is strictly beyond it, as the entity-wise fold does.
+void Widen(CQM2DPoint& minimum, CQM2DPoint& maximum, const SBox& box) {
+    if (minimum.x > box.minimum.x) {
+        minimum.x = box.minimum.x;
+    }
+    if (minimum.y > box.minimum.y) {
+        minimum.y = box.minimum.y;
+    }
+    if (maximum.x < box.maximum.x) {
+        maximum.x = box.maximum.x;
+    }
+    if (maximum.y < box.maximum.y) {
+        maximum.y = box.maximum.y;
+    }
+}
+
+// Widens the box by the entities from `first` to `last`.
+void Widen(CQM2DPoint& minimum, CQM2DPoint& maximum, const CBlockDescriptor& block, std::size_t first,
+           std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+        block.GetEntity(static_cast<int>(i)).AddToExtents(minimum, maximum);
+    }
 }
 
 // Room for the distance scale and the legend: a tick and perhaps a label per step from the rear
@@ -122,6 +158,13 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     std::array<SCadStyle, CSODefStyleSet::kStyleCount> legendStyles{};
     double x0 = 0.0;
     double smallestFarX = std::numeric_limits<double>::infinity();
+    // The page's box is folded in page order: the entities before the rows, the first row from
+    // the boxes its parts were measured with when it stays where it was drawn, the rest entity
+    // by entity (moved arcs would not give the moved box bit for bit).
+    const std::size_t rowsStart = page.GetCount();
+    std::size_t measureFrom = rowsStart;
+    SBox airplaneBox;
+    SBox firstRowContours;
     {
         CSODefCalcAirplane calc(*data, 1);
         CSODefCadAirplane cad(&calc);
@@ -130,7 +173,8 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
         attr.SetDisplayMode(1);
         CBlockDescriptor airplane;
         cad.DrawView(airplane, true);
-        x0 = MinimumX(airplane);
+        airplaneBox = Measure(airplane);
+        x0 = MinimumX(airplaneBox);
         if (!std::isfinite(x0)) {
             x0 = 0.0;
         }
@@ -141,6 +185,7 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
         // growing (and moving every entity) row by row.
         std::array<CBlockDescriptor, std::size(kRows)> contours;
         std::array<bool, std::size(kRows)> drawn{};
+        std::array<SBox, std::size(kRows)> contourBoxes{};
         double smallestX = x0;
         std::size_t room = 0;
         for (std::size_t row = 0; row < std::size(kRows); ++row) {
@@ -150,7 +195,8 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
                 smallestFarX = std::min(smallestFarX, 0.0);  // a failed row counts 0
                 continue;
             }
-            const double farX = MinimumX(contours[row]);
+            contourBoxes[row] = Measure(contours[row]);
+            const double farX = MinimumX(contourBoxes[row]);
             smallestFarX = std::min(smallestFarX, farX);
             smallestX = std::min(smallestX, farX);
             room += contours[row].GetCount() + airplane.GetCount();
@@ -182,6 +228,10 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
         for (std::size_t row = 0; row < std::size(kRows); ++row) {
             if (drawn[row]) {
                 placeRow(row, row == last);
+                if (row == 0) {
+                    measureFrom = page.GetCount();
+                    firstRowContours = contourBoxes[0];
+                }
             }
         }
         legendStyles = attr.m_styleSet.m_styles;
@@ -191,9 +241,14 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     }
 
     // Distance scale under the rows, from the rear end backwards.
-    CQM2DPoint pageMin;
-    CQM2DPoint pageMax;
-    page.GetExtents(pageMin, pageMax);
+    CQM2DPoint pageMin(DBL_MAX, DBL_MAX);
+    CQM2DPoint pageMax(-DBL_MAX, -DBL_MAX);
+    Widen(pageMin, pageMax, page, 0, rowsStart);
+    if (measureFrom != rowsStart) {
+        Widen(pageMin, pageMax, firstRowContours);
+        Widen(pageMin, pageMax, airplaneBox);
+    }
+    Widen(pageMin, pageMax, page, measureFrom, page.GetCount());
     const int tickStep = metres ? 10 : 25;
     const int labelStep = metres ? 100 : 200;
     const double y0 = pageMin.y - 1.0;
@@ -249,15 +304,11 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
         lx += 5.5 * u;
     }
     // The box of the page with the scale: the box before it widened by the scale's entities.
-    for (std::size_t i = scaleStart; i < page.GetCount(); ++i) {
-        page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
-    }
+    Widen(pageMin, pageMax, page, scaleStart, page.GetCount());
     Move(legend, pageMin.x, y0 + 6.0 * t);
     const std::size_t legendStart = page.GetCount();
     page.Append(legend, defaultStyle);
-    for (std::size_t i = legendStart; i < page.GetCount(); ++i) {
-        page.GetEntity(static_cast<int>(i)).AddToExtents(pageMin, pageMax);
-    }
+    Widen(pageMin, pageMax, page, legendStart, page.GetCount());
     KeepDrawingBox(page, pageMin, pageMax);
 
     // Table of impact lengths, measured from the rear end.

@@ -64,6 +64,7 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     m_errorText.clear();
     // Objects of a library opened before must not be served for this one.
     ClearObjectRepository();
+    FinalizeKeptStatements();
     m_libraryPath = (std::filesystem::path(folder) / kLibraryFileName).string();
     if (!OpenConnection(key)) {
         return false;
@@ -122,11 +123,18 @@ void CSODefDBReader::Close() {
 }
 
 void CSODefDBReader::CloseConnection() {
+    FinalizeKeptStatements();
     m_db.Close();
     if (GetLibrarySource() == this) {
         SetLibrarySource(nullptr);
         ClearObjectRepository();
     }
+}
+
+void CSODefDBReader::FinalizeKeptStatements() {
+    m_textStatement.Finalize();
+    m_serviceArrStatement.Finalize();
+    m_propertyStatement.Finalize();
 }
 
 bool CSODefDBReader::LoadMemDb() {
@@ -254,9 +262,14 @@ std::string CSODefDBReader::GetProperty(const std::string& key) {
             cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    CQMSQLiteStmt statement =
-        m_db.QueryBound("SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned);
-    return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
+    CQMSQLiteStmt* statement = m_db.QueryKept(
+        m_propertyStatement, "SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned);
+    if (!statement) {
+        return std::string();
+    }
+    std::string value = statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : std::string();
+    statement->ResetKept();
+    return value;
 }
 
 bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
@@ -308,9 +321,14 @@ std::string CSODefDBReader::GetObjectGroupText(CVehHandle handle) {
 }
 
 std::string CSODefDBReader::FindText(int textId) {
-    CQMSQLiteStmt statement =
-        m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
-    return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
+    CQMSQLiteStmt* statement = m_db.QueryKept(
+        m_textStatement, "SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
+    if (!statement) {
+        return std::string();
+    }
+    std::string text = statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : std::string();
+    statement->ResetKept();
+    return text;
 }
 
 std::string CSODefDBReader::GetText(int textId) {
@@ -322,8 +340,17 @@ std::string CSODefDBReader::GetText(int textId) {
 }
 
 std::string CSODefDBReader::GetServiceArrText(int serviceType) {
-    const int textId =
-        m_db.ExecScalar(0, "SELECT fTextID FROM memDB.tServiceArr WHERE fType=%d", serviceType);
+    if (!m_db.IsOpen()) {
+        return std::string();
+    }
+    // The type is bound, not formatted: a bound integer compares with the column as the literal did.
+    CQMSQLiteStmt* statement = m_db.QueryKept(
+        m_serviceArrStatement, "SELECT fTextID FROM memDB.tServiceArr WHERE fType=?", serviceType);
+    int textId = -1;  // a library without the table asks for text id -1, as a failed scalar query reads
+    if (statement) {
+        textId = m_db.ScalarInt(*statement, 0);
+        statement->ResetKept();
+    }
     return textId == 0 ? std::string() : GetText(textId);
 }
 

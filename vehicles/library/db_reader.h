@@ -103,8 +103,14 @@ private:
     bool FilterAttributeTable(const std::string& table);
     void LocaliseTextAttributes();
     std::string ReadHeaderText(int headerValue);
+    void FinalizeKeptStatements();
 
-    CQMSQLite m_db;                         // the connection, open for the whole run
+    CQMSQLite m_db;  // the connection, open for the whole run
+    // Lookups pages ask for again and again, kept prepared on m_db (reset after each use, finalized
+    // when the library closes or opens anew). The reader serves one thread: the repository's.
+    CQMSQLiteStmt m_textStatement;
+    CQMSQLiteStmt m_serviceArrStatement;
+    CQMSQLiteStmt m_propertyStatement;
     std::string m_libraryPath;              // full path of the library file
     std::string m_drawingsSchema = "main";  // "main" or "dddDB"
     int m_libraryVersion = 0;               // header value 1

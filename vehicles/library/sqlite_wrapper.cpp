@@ -137,6 +137,14 @@ bool CQMSQLiteStmt::Reset() {
     return m_statement && sqlite3_reset(m_statement) == SQLITE_OK;
 }
 
+void CQMSQLiteStmt::ResetKept() {
+    if (m_statement != nullptr) {
+        // The result code repeats a failed step's, which that step reported already.
+        static_cast<void>(sqlite3_reset(m_statement));
+        sqlite3_clear_bindings(m_statement);
+    }
+}
+
 bool CQMSQLiteStmt::BindText(int index, std::string_view text) {
     return m_statement && sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                               SQLITE_UTF8) == SQLITE_OK;
@@ -374,6 +382,30 @@ std::string CQMSQLite::ScalarText(std::string_view sql, const std::string& defau
     return defaultText;
 }
 
+bool CQMSQLite::RearmKept(CQMSQLiteStmt& kept, std::string_view sql) {
+    // A kept statement holds its connection open (close_v2), so a connection opened since has
+    // another handle: comparing handles finds statements of a closed or replaced connection.
+    if (kept && (m_db == nullptr || sqlite3_db_handle(kept.Get()) != m_db)) {
+        kept.Finalize();
+    }
+    if (kept) {
+        const char* keptSql = sqlite3_sql(kept.Get());
+        if (keptSql == nullptr || std::string_view(keptSql) != sql) {
+            kept.Finalize();
+        }
+    }
+    if (!IsOpen()) {
+        return false;
+    }
+    if (kept) {
+        ResetError();
+        kept.ResetKept();
+        return true;
+    }
+    kept = Query(sql);
+    return static_cast<bool>(kept);
+}
+
 int CQMSQLite::ScalarInt(std::string_view sql, int defaultValue) {
     if (!IsOpen()) {
         return defaultValue;
@@ -382,6 +414,10 @@ int CQMSQLite::ScalarInt(std::string_view sql, int defaultValue) {
     if (!statement) {
         return -1;
     }
+    return ScalarInt(statement, defaultValue);
+}
+
+int CQMSQLite::ScalarInt(CQMSQLiteStmt& statement, int defaultValue) {
     const int rc = statement.Step();
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(statement.Get(), 0);

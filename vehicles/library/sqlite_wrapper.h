@@ -53,6 +53,8 @@ public:
     int Step();
     // Back to the start, bindings kept.
     bool Reset();
+    // Back to the start with every parameter NULL again.
+    void ResetKept();
 
     // Bound parameters, 1-based. Texts and blobs are copied by SQLite.
     bool BindText(int index, std::string_view text);
@@ -165,6 +167,24 @@ public:
         return statement;
     }
 
+    // As QueryBound, for SQL run again and again: kept holds the statement between calls. When it
+    // holds this SQL prepared on this connection, it is reset and the values are bound anew;
+    // otherwise it is prepared again (a statement of a closed or replaced connection is finalized
+    // first). Null, with kept empty, when the SQL does not prepare or a value does not bind. The
+    // caller resets kept once it has read its rows (ResetKept), so no read stays open between calls.
+    template <class... Values>
+    CQMSQLiteStmt* QueryKept(CQMSQLiteStmt& kept, std::string_view sql, const Values&... values) {
+        if (!RearmKept(kept, sql)) {
+            return nullptr;
+        }
+        if (!kept.BindAll(values...)) {
+            SetError(sqlite3_errcode(m_db), sqlite3_errmsg(m_db));
+            kept.Finalize();
+            return nullptr;
+        }
+        return &kept;
+    }
+
     // The first column of the first row as text (null: empty); otherwise the default.
     std::string ScalarText(std::string_view sql, const std::string& defaultText);
     template <class... Args>
@@ -179,6 +199,8 @@ public:
     // The first column of the first row read as atoi reads it (null: 0); -1 when the SQL does not
     // prepare; otherwise (no row, no connection) the default.
     int ScalarInt(std::string_view sql, int defaultValue);
+    // As ScalarInt, stepping a prepared statement once.
+    int ScalarInt(CQMSQLiteStmt& statement, int defaultValue);
     template <class... Args>
     [[nodiscard]] int ExecScalar(int defaultValue, SqlFormat<Args...> format, Args&&... args) {
         if (!IsOpen()) {
@@ -218,6 +240,7 @@ public:
 
 private:
     static std::optional<std::string> AdoptSqliteText(char* text);
+    bool RearmKept(CQMSQLiteStmt& kept, std::string_view sql);
     void SetError(int code, const char* message);
     void ResetError();
     int StepToEnd(CQMSQLiteStmt& statement);

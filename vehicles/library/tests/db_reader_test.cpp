@@ -290,6 +290,19 @@ TEST_F(LibraryReaderOpen, ClosingAndReopeningEmptiesTheRepository) {
     EXPECT_NE(reread, first);                     // read again from the reopened file
     EXPECT_EQ(first->m_objectInfo.Name, "A380");  // what was handed out stays valid
 
+    // Texts looked up with kept statements: repeated, after the reopen and once closed.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(m_reader.GetServiceArrText(3), "Wide body");
+        EXPECT_EQ(m_reader.FindText(12), "Narrow body");
+        EXPECT_EQ(m_reader.GetProperty("ABC;D"), "yes");
+    }
+
+    m_reader.Close();
+    EXPECT_EQ(m_reader.GetServiceArrText(3), "");
+    EXPECT_EQ(m_reader.FindText(12), "");
+    EXPECT_EQ(m_reader.GetProperty("ABC;D"), "");
+    ASSERT_TRUE(m_reader.OpenLibrary(m_folder.Path().string(), kKey)) << m_reader.GetErrorText();
+    EXPECT_EQ(m_reader.GetServiceArrText(3), "Wide body");
     m_reader.Close();
     std::string reason;
     EXPECT_FALSE(GetDataByHandle(CVehHandle(1380), reason));

@@ -327,6 +327,49 @@ TEST_F(SQLiteWrapper, QueryGivesAStatementOrNoneWithTheReason) {
     EXPECT_TRUE(db.GetErrorText().empty());
 }
 
+TEST_F(SQLiteWrapper, KeptStatementIsRunAgainOnlyOnItsOwnConnectionAndSql) {
+    const std::string other = m_folder.File("other.zph3obj");
+    {
+        CQMSQLite writer;
+        ASSERT_TRUE(writer.Open(other, {}, ESQLiteOpenMode::kReadWriteCreate));
+        ASSERT_GE(writer.Exec("CREATE TABLE tTexts(fTextId INTEGER PRIMARY KEY, fText_en TEXT);"
+                              "INSERT INTO tTexts VALUES(12, 'Other twelve');"),
+                  0);
+    }
+    constexpr std::string_view kText = "SELECT fText_en FROM tTexts WHERE fTextId=?";
+    auto text = [](CQMSQLiteStmt* statement) {
+        std::string value = statement && statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : "-";
+        if (statement) {
+            statement->ResetKept();
+            EXPECT_EQ(sqlite3_stmt_busy(statement->Get()), 0);  // no read left open between calls
+        }
+        return value;
+    };
+    CQMSQLite db;
+    ASSERT_TRUE(db.Open(m_plain));
+    CQMSQLiteStmt kept;
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 12)), "Twelve");
+    sqlite3_stmt* const first = kept.Get();
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 13)), "O'Hare");
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 14)), "-");  // no row
+    EXPECT_EQ(kept.Get(), first);                         // rebound, not prepared again
+    EXPECT_EQ(text(db.QueryKept(kept, "SELECT fData FROM tHeader WHERE fDataId=?", 10)), "Sample library");
+
+    // A connection opened since, without the statement finalized first, answers for itself.
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 12)), "Twelve");
+    ASSERT_TRUE(db.Open(other));
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 12)), "Other twelve");
+    EXPECT_EQ(sqlite3_db_handle(kept.Get()), db.GetHandle());
+
+    EXPECT_FALSE(db.QueryKept(kept, "SELECT fMissing FROM tTexts WHERE fTextId=?", 12));
+    EXPECT_EQ(db.GetErrorText(), "no such column: fMissing (1)");
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(text(db.QueryKept(kept, kText, 12)), "Other twelve");
+    EXPECT_TRUE(db.Close());
+    EXPECT_FALSE(db.QueryKept(kept, kText, 12));
+    EXPECT_FALSE(kept);
+}
+
 TEST_F(SQLiteWrapper, BoundParametersCarryTextsAndBlobsAsValues) {
     CQMSQLite db;
     ASSERT_TRUE(db.Open(":memory:", {}, ESQLiteOpenMode::kReadWriteCreate));
