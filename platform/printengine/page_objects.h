@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/printengine/chunked_list.h"
 #include "platform/printengine/coord.h"
 #include "platform/printengine/flag_group.h"
 #include "platform/printengine/inline_vector.h"
@@ -69,7 +69,8 @@ struct PageObject {
 };
 
 struct Page {
-    std::deque<PageObject> objects;  // grows without moving what was recorded
+    // Grows without moving what was recorded; one allocation per 64 objects.
+    ChunkedList<PageObject, 64> objects;
 };
 
 struct OutlineEntry {
