@@ -414,11 +414,15 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     m_engine.SetFont("Arial", static_cast<int>(points));
 
     const std::size_t lineCount = SplitShownLines(entity.GetText());
+    if (m_measuredLines.size() < lineCount) {
+        m_measuredLines.resize(lineCount);
+    }
     std::int32_t totalHeight = 0;
     std::int32_t widest = 0;
     for (std::size_t i = 0; i < lineCount; ++i) {
-        const printengine::TextSize size = m_engine.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin,
-                                                            Coord::Auto(), Coord::Auto(), m_shown[i], false);
+        const printengine::TextSize size =
+            m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                                 m_shown[i], false, &m_measuredLines[i]);
         totalHeight += size.height;
         widest = std::max(widest, size.width);
     }
@@ -452,8 +456,8 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
 
     m_engine.Set(KeptPos::kLastBottom, top);
     for (std::size_t i = 0; i < lineCount; ++i) {
-        m_engine.WriteBox(left, KeptPos::kLastBottom, automaticRight ? Coord::Auto() : Coord(right),
-                          Coord::Auto(), m_shown[i]);
+        m_engine.WriteBoxMeasured(left, KeptPos::kLastBottom, automaticRight ? Coord::Auto() : Coord(right),
+                                  Coord::Auto(), m_shown[i], m_measuredLines[i]);
     }
     const std::int32_t bottom = m_engine.Get(KeptPos::kLastBottom);
     Grow(PagePoint{left, top});

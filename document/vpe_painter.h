@@ -105,4 +105,6 @@ private:
     mutable std::vector<CQM2DPoint> m_chord;
     PagePoints m_mapped;
     std::vector<std::string> m_shown;  // lines of the text being painted; only the first ones count
+    // What measuring each line found, so that writing it neither parses nor looks it up again.
+    std::vector<printengine::MeasuredText> m_measuredLines;
 };

@@ -329,6 +329,13 @@ std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std
     return m_last.bottom;
 }
 
+std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                                     const MeasuredText& kept) {
+    TextBox laid = LayoutBox(x1, y1, x2, y2, text, false, true, &kept);
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = std::move(laid.text);
+    return m_last.bottom;
+}
+
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true);
     Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);

@@ -125,6 +125,9 @@ public:
     // A box from (x1, y1) to (x2, y2): with a right edge the text wraps at blanks; an automatic right
     // edge takes the text width, an automatic bottom the text height.
     std::int32_t WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
+    // WriteBox of a text measured before with an automatic right edge and bottom into `kept`.
+    std::int32_t WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                          const MeasuredText& kept);
     // Like WriteBox, framed with the pen, the text padded by kCellPadX / kCellPadY.
     std::int32_t WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
     // WriteFramed of a text measured before with an automatic right edge and bottom into `kept`.
