@@ -35,7 +35,8 @@ class ChunkedList {
         using reference = std::conditional_t<kConst, const T&, T&>;
 
         Iterator() = default;
-        Iterator(const std::unique_ptr<Chunk>* chunks, std::size_t index) : m_chunks(chunks), m_index(index) {}
+        Iterator(const std::unique_ptr<Chunk>* chunks, std::size_t index)
+            : m_chunks(chunks), m_index(index) {}
         // A mutable iterator converts to a const one.
         operator Iterator<true>() const { return Iterator<true>(m_chunks, m_index); }  // NOLINT
 

@@ -12,6 +12,7 @@
 #include "platform/printengine/coord.h"
 #include "platform/printengine/flag_group.h"
 #include "platform/printengine/inline_vector.h"
+#include "platform/printengine/point_pool.h"
 #include "platform/printengine/text_layout.h"
 
 namespace printengine {
@@ -62,8 +63,8 @@ struct PageObject {
     PageBox box;              // what the object covers; the last-object box after the call
     Pen pen;
     Fill fill;
-    int clickId = 0;                    // 0 none; reported when the object is clicked in a preview
-    InlineVector<PagePoint, 2> points;  // line ends, polyline or polygon corners
+    int clickId = 0;      // 0 none; reported when the object is clicked in a preview
+    ObjectPoints points;  // line ends, polyline or polygon corners
     std::shared_ptr<const PlacedText> text;
     int pictureId = 0;
 };
@@ -71,6 +72,7 @@ struct PageObject {
 struct Page {
     // Grows without moving what was recorded; one allocation per 64 objects.
     ChunkedList<PageObject, 64> objects;
+    PointPool pointPool;  // holds the points of the objects
 };
 
 struct OutlineEntry {

@@ -188,44 +188,59 @@ PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const Pag
     object.clickId = m_clickId;
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
-        // Built without printf: a table below the margin warns once per cell and border line.
-        std::string& message = m_warnings.emplace_back();
-        message.reserve(64);
-        const auto appendNumber = [&message](std::int32_t value) {
-            char digits[16];
-            message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
-        };
-        message += "page ";
-        appendNumber(CurrentPage());
-        message += ": ";
-        message += origin;
-        message += " reaches y ";
-        appendNumber(box.bottom);
-        message += " below the bottom margin ";
-        appendNumber(m_margins.bottom);
+        WarnBelowMargin(origin, box.bottom);
     }
     return object;
+}
+
+void PrintDocument::WarnBelowMargin(const char* origin, std::int32_t bottom) {
+    // Built without printf: a table below the margin warns once per cell and border line.
+    std::string& message = m_warnings.emplace_back();
+    message.reserve(64);
+    const auto appendNumber = [&message](std::int32_t value) {
+        char digits[16];
+        message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+    };
+    message += "page ";
+    appendNumber(CurrentPage());
+    message += ": ";
+    message += origin;
+    message += " reaches y ";
+    appendNumber(bottom);
+    message += " below the bottom margin ";
+    appendNumber(m_margins.bottom);
+}
+
+void PrintDocument::RecordPoints(ObjectKind kind, const char* origin, std::span<const PagePoint> points) {
+    ObjectPoints& kept = Record(kind, origin, BoundsOf(points)).points;
+    if (points.size() <= ObjectPoints::kHeld) {
+        kept.SetHeld(points);
+    } else {
+        kept.SetPooled(m_pages[m_current].pointPool.Add(points), points.size());
+    }
 }
 
 void PrintDocument::Line(Coord x1, Coord y1, Coord x2, Coord y2) {
     const std::int32_t ax = Resolve(x1);
     const std::int32_t ay = Resolve(y1);
     const PagePoint ends[2] = {{ax, ay}, {ResolveSecond(x2, ax), ResolveSecond(y2, ay)}};
-    Record(ObjectKind::kLine, "Line", BoundsOf(ends)).points.assign(std::begin(ends), std::end(ends));
+    const PageBox box{std::min(ends[0].x, ends[1].x), std::min(ends[0].y, ends[1].y),
+                      std::max(ends[0].x, ends[1].x), std::max(ends[0].y, ends[1].y)};
+    Record(ObjectKind::kLine, "Line", box).points.SetHeld(ends);
 }
 
 void PrintDocument::Polyline(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    Record(ObjectKind::kPolyline, "Polyline", BoundsOf(points)).points.assign(points.begin(), points.end());
+    RecordPoints(ObjectKind::kPolyline, "Polyline", points);
 }
 
 void PrintDocument::Polygon(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    Record(ObjectKind::kPolygon, "Polygon", BoundsOf(points)).points.assign(points.begin(), points.end());
+    RecordPoints(ObjectKind::kPolygon, "Polygon", points);
 }
 
 PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,

@@ -179,6 +179,11 @@ private:
     // Appends an object with the current pen, fill and click id to the current page and makes its box
     // the last-object box; the caller fills in its points, text or picture.
     PageObject& Record(ObjectKind kind, const char* origin, const PageBox& box);
+    // Notes in Warnings() that an object from `origin` reaches below the bottom margin.
+    [[gnu::cold]] void WarnBelowMargin(const char* origin, std::int32_t bottom);
+    // Record of a line, polyline or polygon through the points (at least one), which are copied
+    // into the page's pool; the box bounds them.
+    void RecordPoints(ObjectKind kind, const char* origin, std::span<const PagePoint> points);
 
     const FontSet& m_fonts;
     std::shared_ptr<TextLayoutCache> m_cache;  // never null
