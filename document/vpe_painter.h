@@ -55,6 +55,10 @@ public:
     // Hands the painted block back (the painter keeps an empty one), so its storage can serve again.
     CBlockDescriptor TakeDrawing() { return std::move(m_drawing); }
 
+    // offset + trunc(product) held to +-kPageLimit: one axis of the mapping (y takes the product
+    // negated). `product` must not be NaN.
+    static std::int32_t PageAxis(std::int32_t offset, double product);
+
     double GetScale() const { return m_scale; }
     std::int32_t GetOffsetX() const { return m_offsetX; }
     std::int32_t GetOffsetY() const { return m_offsetY; }
