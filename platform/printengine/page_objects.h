@@ -57,22 +57,32 @@ struct PageObject {
     // User-provided so that a new object is not zero-filled as a whole before its members are set
     // (every member has its own initialiser): pages record thousands of objects.
     PageObject() {}  // NOLINT(modernize-use-equals-default)
+    // An object as recorded: what it is, where it came from and covers, with the attributes in force.
+    PageObject(ObjectKind objectKind, const char* callOrigin, const PageBox& covered, const Pen& objectPen,
+               const Fill& objectFill, int objectClickId)
+        : kind(objectKind),
+          origin(callOrigin),
+          box(covered),
+          pen(objectPen),
+          fill(objectFill),
+          clickId(objectClickId) {}
 
     ObjectKind kind = ObjectKind::kLine;
     const char* origin = "";  // the call that made the object, for dumps and warnings
     PageBox box;              // what the object covers; the last-object box after the call
     Pen pen;
     Fill fill;
-    int clickId = 0;      // 0 none; reported when the object is clicked in a preview
-    ObjectPoints points;  // line ends, polyline or polygon corners
-    std::shared_ptr<const PlacedText> text;
+    int clickId = 0;                   // 0 none; reported when the object is clicked in a preview
+    ObjectPoints points;               // line ends, polyline or polygon corners
+    const PlacedText* text = nullptr;  // a text object's text, held in its page's list of texts
     int pictureId = 0;
 };
 
 struct Page {
     // Grows without moving what was recorded; one allocation per 64 objects.
     ChunkedList<PageObject, 64> objects;
-    PointPool pointPool;  // holds the points of the objects
+    PointPool pointPool;                // holds the points of the objects
+    ChunkedList<PlacedText, 32> texts;  // holds the texts of the objects
 };
 
 struct OutlineEntry {

@@ -179,13 +179,8 @@ std::int32_t PrintDocument::ResolveSecond(Coord c, std::int32_t first) const {
 
 PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
     // Built in place: a page holds thousands of objects, and moving each one in costs a copy of it.
-    PageObject& object = m_pages[m_current].objects.emplace_back();
-    object.kind = kind;
-    object.origin = origin;
-    object.box = box;
-    object.pen = m_attr.pen;
-    object.fill = m_attr.fill;
-    object.clickId = m_clickId;
+    PageObject& object =
+        m_pages[m_current].objects.emplace_back(kind, origin, box, m_attr.pen, m_attr.fill, m_clickId);
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
         WarnBelowMargin(origin, box.bottom);
@@ -296,8 +291,9 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         return result;
     }
 
-    auto placed = std::make_shared<PlacedText>();
-    placed->shown = std::string(flagged.text);
+    // Built in place in the page's list of texts, which lives as long as the objects that show them.
+    PlacedText* const placed = &m_pages[m_current].texts.emplace_back();
+    placed->shown.assign(flagged.text);
     placed->colour = flags.colour.value_or(Rgb{0, 0, 0});
     placed->framed = framed;
     if (flags.opaque) {
@@ -324,7 +320,7 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         placed->lines.push_back(PlacedLine{x, top + layout->ascent});
     }
     placed->layout = std::move(layout);
-    result.text = std::move(placed);
+    result.text = placed;
     return result;
 }
 
@@ -334,33 +330,33 @@ std::int32_t PrintDocument::Print(Coord x, Coord y, std::string_view text) {
     for (std::size_t i = 0; i < laid.text->lines.size(); ++i) {
         laid.text->lines[i].x = laid.box.left;
     }
-    Record(ObjectKind::kText, "Print", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "Print", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, false);
-    Record(ObjectKind::kText, "WriteBox", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
                                      const MeasuredText& kept) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, false, true, &kept);
-    Record(ObjectKind::kText, "WriteBox", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
                                         const MeasuredText& kept) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true, true, &kept);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
     return m_last.bottom;
 }
 

@@ -166,7 +166,7 @@ private:
     };
     struct TextBox {
         PageBox box;
-        std::shared_ptr<PlacedText> text;
+        PlacedText* text = nullptr;  // in the current page's texts; null when only measured
     };
 
     std::int32_t Resolve(Coord c) const;
