@@ -141,8 +141,10 @@ public:
 
     // Destroys every value; the chunks are kept for the values that follow.
     void clear() {
-        for (std::size_t i = 0; i < m_size; ++i) {
-            std::destroy_at(m_chunks[i / N]->At(i % N));
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            for (std::size_t i = 0; i < m_size; ++i) {
+                std::destroy_at(m_chunks[i / N]->At(i % N));
+            }
         }
         m_size = 0;
     }

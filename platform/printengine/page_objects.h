@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/printengine/chunked_list.h"
@@ -77,6 +78,9 @@ struct PageObject {
     const PlacedText* text = nullptr;  // a text object's text, held in its page's list of texts
     int pictureId = 0;
 };
+
+// Nothing to release per object: a page of thousands of objects is given back in a few blocks.
+static_assert(std::is_trivially_destructible_v<PageObject>);
 
 struct Page {
     // Grows without moving what was recorded; one allocation per 64 objects.

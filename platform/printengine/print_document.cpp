@@ -177,7 +177,7 @@ std::int32_t PrintDocument::ResolveSecond(Coord c, std::int32_t first) const {
     }
 }
 
-PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
+inline PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
     // Built in place: a page holds thousands of objects, and moving each one in costs a copy of it.
     PageObject& object =
         m_pages[m_current].objects.emplace_back(kind, origin, box, m_attr.pen, m_attr.fill, m_clickId);
