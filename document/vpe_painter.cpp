@@ -127,14 +127,7 @@ void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
     m_offsetY = SaturateOffset(offsetY + std::trunc(m_scale * maximum.y));
 }
 
-std::int32_t CVpePainter::PageAxis(std::int32_t offset, double product) {
-    // Below 2^52 the truncated product is a whole number that the integer conversion gives exactly
-    // (it truncates too), and offset plus it is exact in a double as in 64-bit integers.
-    constexpr double kExactBelow = 4503599627370496.0;
-    if (std::fabs(product) < kExactBelow) {
-        const std::int64_t value = offset + static_cast<std::int64_t>(product);
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kPageLimit, kPageLimit));
-    }
+std::int32_t CVpePainter::PageAxisOfLargeProduct(std::int32_t offset, double product) {
     return Saturate(offset + std::trunc(product), kPageLimit);
 }
 

@@ -7,6 +7,8 @@
 // Use: construct, SetArea, Fit, Paint; the painter keeps its own copy of the block.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,7 +59,16 @@ public:
 
     // offset + trunc(product) held to +-kPageLimit: one axis of the mapping (y takes the product
     // negated). `product` must not be NaN.
-    static std::int32_t PageAxis(std::int32_t offset, double product);
+    static std::int32_t PageAxis(std::int32_t offset, double product) {
+        // Below 2^52 the truncated product is a whole number that the integer conversion gives
+        // exactly (it truncates too), and offset plus it is exact in a double as in 64-bit integers.
+        constexpr double kExactBelow = 4503599627370496.0;
+        if (std::fabs(product) < kExactBelow) {
+            const std::int64_t value = offset + static_cast<std::int64_t>(product);
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kPageLimit, kPageLimit));
+        }
+        return PageAxisOfLargeProduct(offset, product);
+    }
 
     double GetScale() const { return m_scale; }
     std::int32_t GetOffsetX() const { return m_offsetX; }
@@ -67,6 +78,8 @@ public:
 private:
     using PagePoints = std::vector<printengine::PagePoint>;
 
+    // PageAxis in double arithmetic, for products too large for the integer shortcut.
+    static std::int32_t PageAxisOfLargeProduct(std::int32_t offset, double product);
     // Scale and offsets that fit m_drawing into the area.
     void FitDrawing();
     // Scale and offsets that fit m_drawing, whose box is given, into the area.
