@@ -24,7 +24,10 @@ PageBox BoundsOf(std::span<const PagePoint> points) {
 }  // namespace
 
 PrintDocument::PrintDocument(const FontSet& fonts)
-    : m_fonts(fonts), m_cache(std::make_shared<TextLayoutCache>(fonts)), m_pages(1) {}
+    : m_fonts(fonts),
+      m_cache(std::make_shared<TextLayoutCache>(fonts)),
+      m_pages(1),
+      m_page(&m_pages.front()) {}
 
 bool PrintDocument::ShareLayoutCache(std::shared_ptr<TextLayoutCache> cache) {
     if (!cache || &cache->Fonts() != &m_fonts) {
@@ -39,11 +42,12 @@ bool PrintDocument::SetCurrentPage(int n) {
         return false;
     }
     m_current = static_cast<std::size_t>(n - 1);
+    m_page = &m_pages[m_current];
     return true;
 }
 
 void PrintDocument::NewPage() {
-    m_pages.emplace_back();
+    m_page = &m_pages.emplace_back();
     m_current = m_pages.size() - 1;
 }
 
@@ -177,10 +181,10 @@ std::int32_t PrintDocument::ResolveSecond(Coord c, std::int32_t first) const {
     }
 }
 
-inline PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
+[[gnu::always_inline]] inline PageObject& PrintDocument::Record(ObjectKind kind, const char* origin,
+                                                                const PageBox& box) {
     // Built in place: a page holds thousands of objects, and moving each one in costs a copy of it.
-    PageObject& object =
-        m_pages[m_current].objects.emplace_back(kind, origin, box, m_attr.pen, m_attr.fill, m_clickId);
+    PageObject& object = m_page->objects.emplace_back(kind, origin, box, m_attr.pen, m_attr.fill, m_clickId);
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
         WarnBelowMargin(origin, box.bottom);
@@ -211,7 +215,7 @@ void PrintDocument::RecordPoints(ObjectKind kind, const char* origin, std::span<
     if (points.size() <= ObjectPoints::kHeld) {
         kept.SetHeld(points);
     } else {
-        kept.SetPooled(m_pages[m_current].pointPool.Add(points), points.size());
+        kept.SetPooled(m_page->pointPool.Add(points), points.size());
     }
 }
 
@@ -292,7 +296,7 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
     }
 
     // Built in place in the page's list of texts, which lives as long as the objects that show them.
-    PlacedText* const placed = &m_pages[m_current].texts.emplace_back();
+    PlacedText* const placed = &m_page->texts.emplace_back();
     placed->shown.assign(flagged.text);
     placed->colour = flags.colour.value_or(Rgb{0, 0, 0});
     placed->framed = framed;

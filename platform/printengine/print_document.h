@@ -189,6 +189,7 @@ private:
     std::shared_ptr<TextLayoutCache> m_cache;  // never null
     std::deque<Page> m_pages;                  // a new page never moves (copies) the pages before it
     std::size_t m_current = 0;
+    Page* m_page = nullptr;  // m_pages[m_current]; pages never move
     PageSetup m_setup;
     PaperSize m_pageSize{2100, 2970};
     std::vector<OutlineEntry> m_outline;
