@@ -135,7 +135,7 @@ void PrintDocument::Set(KeptPos pos, std::int32_t value) {
 }
 
 void PrintDocument::SetFont(std::string_view name, int points) {
-    m_attr.fontName = std::string(name);
+    m_attr.fontName.assign(name);
     SetFontSize(points);
 }
 
