@@ -131,11 +131,6 @@ std::int32_t CVpePainter::PageAxisOfLargeProduct(std::int32_t offset, double pro
     return Saturate(offset + std::trunc(product), kPageLimit);
 }
 
-PagePoint CVpePainter::Map(double x, double y) const {
-    // offset y - trunc(p) is offset y + trunc(-p) exactly.
-    return PagePoint{PageAxis(m_offsetX, m_scale * x), PageAxis(m_offsetY, -(m_scale * y))};
-}
-
 std::int32_t CVpePainter::MapLength(double length) const {
     return PageAxis(0, m_scale * length);
 }

@@ -84,7 +84,10 @@ private:
     void FitDrawing();
     // Scale and offsets that fit m_drawing, whose box is given, into the area.
     void FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
-    printengine::PagePoint Map(double x, double y) const;
+    printengine::PagePoint Map(double x, double y) const {
+        // offset y - trunc(p) is offset y + trunc(-p) exactly.
+        return printengine::PagePoint{PageAxis(m_offsetX, m_scale * x), PageAxis(m_offsetY, -(m_scale * y))};
+    }
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);
     void Grow(const PagePoints& points);
