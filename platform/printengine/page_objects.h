@@ -61,22 +61,23 @@ struct PageObject {
     // An object as recorded: what it is, where it came from and covers, with the attributes in force.
     PageObject(ObjectKind objectKind, const char* callOrigin, const PageBox& covered, const Pen& objectPen,
                const Fill& objectFill, int objectClickId)
-        : kind(objectKind),
-          origin(callOrigin),
+        : origin(callOrigin),
           box(covered),
           pen(objectPen),
           fill(objectFill),
-          clickId(objectClickId) {}
+          clickId(objectClickId),
+          kind(objectKind) {}
 
-    ObjectKind kind = ObjectKind::kLine;
+    // Members ordered so that the object has no padding to speak of (96 bytes).
     const char* origin = "";  // the call that made the object, for dumps and warnings
     PageBox box;              // what the object covers; the last-object box after the call
     Pen pen;
     Fill fill;
-    int clickId = 0;                   // 0 none; reported when the object is clicked in a preview
+    int clickId = 0;  // 0 none; reported when the object is clicked in a preview
+    int pictureId = 0;
+    ObjectKind kind = ObjectKind::kLine;
     ObjectPoints points;               // line ends, polyline or polygon corners
     const PlacedText* text = nullptr;  // a text object's text, held in its page's list of texts
-    int pictureId = 0;
 };
 
 // Nothing to release per object: a page of thousands of objects is given back in a few blocks.

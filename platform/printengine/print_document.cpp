@@ -277,6 +277,11 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
     } else {
         layout = m_cache->Get(flagged.text, style, points, wrap);
     }
+    if (x2.kind() == Coord::Kind::kAuto) {
+        box.right = box.left + layout->width + 2 * padX;
+    }
+    box.bottom = y2.kind() == Coord::Kind::kAuto ? box.top + layout->Height() + 2 * padY
+                                                 : std::max(box.top, ResolveSecond(y2, box.top));
     if (keep != nullptr && wrap < 0) {
         keep->flags = flags;
         keep->textSize = text.size();
@@ -284,13 +289,9 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         keep->defaultPoints = m_attr.points;
         keep->fonts = &m_fonts;
         keep->framed = framed;
-        keep->layout = layout;
+        // Handed over when measuring only: one reference count step less per measured text.
+        keep->layout = place ? layout : std::move(layout);
     }
-    if (x2.kind() == Coord::Kind::kAuto) {
-        box.right = box.left + layout->width + 2 * padX;
-    }
-    box.bottom = y2.kind() == Coord::Kind::kAuto ? box.top + layout->Height() + 2 * padY
-                                                 : std::max(box.top, ResolveSecond(y2, box.top));
     if (!place) {
         return result;
     }
