@@ -171,18 +171,13 @@ SVpeTableCell& CVpeTable::MergeRun(SVpeTableCell& cell, int count) {
 }
 
 std::string CVpeTable::CellText(const SVpeTableCell& cell) const {
-    std::string text;
-    AppendCellText(cell, text);
-    return text;
-}
-
-void CVpeTable::AppendCellText(const SVpeTableCell& cell, std::string& text) const {
     const SVpeTableColumn* column = cell.column < m_columns.size() ? &m_columns[cell.column] : nullptr;
     const SVpeTableRow* row = cell.row < m_rowAttributes.size() ? &m_rowAttributes[cell.row] : nullptr;
     const std::string& content = cell.text.empty() && column != nullptr ? column->defaultText : cell.text;
 
-    // Built in place: every table is measured cell by cell on each page build.
-    text.reserve(text.size() + 64 + content.size());
+    // Built in one string: every table is measured cell by cell on each page build.
+    std::string text;
+    text.reserve(64 + content.size());
     text += "[N ";
     int alignment = 1;
     if (IsAlignment(cell.alignment)) {
@@ -216,6 +211,7 @@ void CVpeTable::AppendCellText(const SVpeTableCell& cell, std::string& text) con
     AppendNumber(text, cell.blue);
     text += " ]";
     text += content;
+    return text;
 }
 
 const CVpeTable::SLayout& CVpeTable::Measure() {
@@ -224,34 +220,24 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
     }
     m_layout.rowHeights.assign(m_rows.size(), 0);
     m_layout.columnWidths.assign(CellCount(0), 0);
-    m_layout.rowStart.clear();
-    m_layout.textBuffer.clear();
-    m_layout.texts.clear();
-    m_layout.measured.clear();
+    m_layout.texts.assign(m_rows.size(), {});
+    m_layout.measured.assign(m_rows.size(), {});
     m_layout.valid = true;
     if (m_rows.empty()) {
         return m_layout;
     }
     m_engine.SetPenWidth(1);
-    std::size_t cellCount = 0;
-    for (const std::deque<SVpeTableCell>& cells : m_rows) {
-        m_layout.rowStart.push_back(cellCount);
-        cellCount += cells.size();
-    }
-    m_layout.texts.reserve(cellCount);
-    m_layout.measured.resize(cellCount);
-    std::vector<std::int32_t> widths;  // of each cell's text, rows one after the other
-    widths.reserve(cellCount);
+    std::vector<std::vector<std::int32_t>> widths(m_rows.size());
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        m_layout.texts[r].reserve(m_rows[r].size());
+        m_layout.measured[r].resize(m_rows[r].size());
+        widths[r].reserve(m_rows[r].size());
         for (const SVpeTableCell& cell : m_rows[r]) {
-            const std::size_t offset = m_layout.textBuffer.size();
-            AppendCellText(cell, m_layout.textBuffer);
-            m_layout.texts.push_back(STextSpan{offset, m_layout.textBuffer.size() - offset});
-            const std::size_t index = m_layout.texts.size() - 1;
-            const printengine::TextSize size =
-                m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
-                                     m_layout.Text(index), true, &m_layout.measured[index]);
-            widths.push_back(size.width);
+            m_layout.texts[r].push_back(CellText(cell));
+            const printengine::TextSize size = m_engine.MeasureKept(
+                KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                m_layout.texts[r].back(), true, &m_layout.measured[r][m_layout.texts[r].size() - 1]);
+            widths[r].push_back(size.width);
             m_layout.rowHeights[r] = std::max(m_layout.rowHeights[r], size.height);
             if (cell.joined == 0) {
                 std::int32_t& width = m_layout.columnWidths[cell.column];
@@ -277,9 +263,8 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
             for (std::size_t c = i; c <= last; ++c) {
                 run += m_layout.columnWidths[c];
             }
-            const std::int32_t width = widths[m_layout.rowStart[r] + i];
-            if (k >= 1 && width > run) {
-                const std::int32_t share = static_cast<std::int32_t>((width - run) / k);
+            if (k >= 1 && widths[r][i] > run) {
+                const std::int32_t share = static_cast<std::int32_t>((widths[r][i] - run) / k);
                 for (std::size_t c = i; c <= last; ++c) {
                     m_layout.columnWidths[c] += share;
                 }
@@ -367,9 +352,8 @@ void CVpeTable::Render(std::int32_t x, std::int32_t y) {
             if (cell.clickId != 0) {
                 m_engine.SetClickId(cell.clickId);
             }
-            const std::size_t index = layout.rowStart[r] + c;
             rowBottom = m_engine.WriteFramedMeasured(left, y, right, Coord::Extent(height),
-                                                     layout.Text(index), layout.measured[index]);
+                                                     layout.texts[r][c], layout.measured[r][c]);
             m_engine.SetClickId(0);
             DrawBorders(cell, left, y, right, y + height);
             left = right;

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "document/vpe_engine.h"
@@ -83,31 +82,17 @@ public:
 
     // The flag string and content the engine receives for a cell.
     std::string CellText(const SVpeTableCell& cell) const;
-    // CellText appended to `text`.
-    void AppendCellText(const SVpeTableCell& cell, std::string& text) const;
     std::size_t RowCount() const { return m_rows.size(); }
     std::size_t CellCount(int row) const;
     const SVpeTableCell& DefaultCell() const { return m_defaultCell; }
 
 private:
-    // Where a cell's text lies in SLayout::textBuffer.
-    struct STextSpan {
-        std::size_t offset = 0;
-        std::size_t size = 0;
-    };
     struct SLayout {
         bool valid = false;
         std::vector<std::int32_t> rowHeights;
         std::vector<std::int32_t> columnWidths;
-        // Per cell, rows one after the other (row r starts at rowStart[r]): what each cell sends, as
-        // measured (all in one buffer), and what measuring it found, kept for writing it.
-        std::vector<std::size_t> rowStart;
-        std::string textBuffer;
-        std::vector<STextSpan> texts;
-        std::vector<printengine::MeasuredText> measured;
-        std::string_view Text(std::size_t cell) const {
-            return std::string_view(textBuffer).substr(texts[cell].offset, texts[cell].size);
-        }
+        std::vector<std::vector<std::string>> texts;                   // what each cell sends, as measured
+        std::vector<std::vector<printengine::MeasuredText>> measured;  // kept for writing each text
     };
     const SLayout& Measure();
     void DrawBorders(const SVpeTableCell& cell, std::int32_t x1, std::int32_t y1, std::int32_t x2,
