@@ -289,8 +289,12 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         keep->defaultPoints = m_attr.points;
         keep->fonts = &m_fonts;
         keep->framed = framed;
-        // Handed over when measuring only: one reference count step less per measured text.
-        keep->layout = place ? layout : std::move(layout);
+        if (!place) {
+            // Handed over when measuring only: one reference count step less per measured text.
+            keep->layout = std::move(layout);
+            return result;
+        }
+        keep->layout = layout;
     }
     if (!place) {
         return result;
