@@ -50,6 +50,13 @@ public:
         (void)kept;
         return Measure(x1, y1, x2, y2, text, framed);
     }
+    // WriteBox of a string measured into `kept` (taken only where it applies).
+    virtual std::int32_t WriteBoxMeasured(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
+                                          printengine::Coord y2, std::string_view text,
+                                          const printengine::MeasuredText& kept) {
+        (void)kept;
+        return WriteBox(x1, y1, x2, y2, text);
+    }
     // WriteFramed of a string measured into `kept` (taken only where it applies).
     virtual std::int32_t WriteFramedMeasured(printengine::Coord x1, printengine::Coord y1,
                                              printengine::Coord x2, printengine::Coord y2,
@@ -109,6 +116,11 @@ public:
                                       printengine::Coord y2, std::string_view text, bool framed,
                                       printengine::MeasuredText* kept) override {
         return m_document.Measure(x1, y1, x2, y2, text, framed, kept);
+    }
+    std::int32_t WriteBoxMeasured(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
+                                  printengine::Coord y2, std::string_view text,
+                                  const printengine::MeasuredText& kept) override {
+        return m_document.WriteBox(x1, y1, x2, y2, text, kept);
     }
     std::int32_t WriteFramedMeasured(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                                      printengine::Coord y2, std::string_view text,

@@ -31,8 +31,9 @@ std::int32_t SaturateOffset(double value) {
     return Saturate(value, static_cast<double>(std::numeric_limits<std::int32_t>::max()));
 }
 
-bool AllFinite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+template <class... Values>
+bool AllFinite(Values... values) {
+    return (std::isfinite(values) && ...);
 }
 
 // The magnitude of a signed edge, kept inside the 32-bit range.
@@ -81,7 +82,7 @@ void CVpePainter::FitDrawing() {
 }
 
 void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
-    if (!AllFinite({minimum.x, minimum.y, maximum.x, maximum.y}) || minimum.x > maximum.x ||
+    if (!AllFinite(minimum.x, minimum.y, maximum.x, maximum.y) || minimum.x > maximum.x ||
         minimum.y > maximum.y) {
         return;
     }
@@ -126,14 +127,12 @@ void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
     m_offsetY = SaturateOffset(offsetY + std::trunc(m_scale * maximum.y));
 }
 
-PagePoint CVpePainter::Map(double x, double y) const {
-    const double limit = kPageLimit;
-    return PagePoint{Saturate(m_offsetX + std::trunc(m_scale * x), limit),
-                     Saturate(m_offsetY - std::trunc(m_scale * y), limit)};
+std::int32_t CVpePainter::PageAxisOfLargeProduct(std::int32_t offset, double product) {
+    return Saturate(offset + std::trunc(product), kPageLimit);
 }
 
 std::int32_t CVpePainter::MapLength(double length) const {
-    return Saturate(std::trunc(m_scale * length), kPageLimit);
+    return PageAxis(0, m_scale * length);
 }
 
 void CVpePainter::Grow(const PagePoint& point) {
@@ -218,7 +217,7 @@ void CVpePainter::PaintEntity(const CCadEntity& entity) {
 }
 
 void CVpePainter::PaintLine(const SCadLine& line) {
-    if (!AllFinite({line.fromX, line.fromY, line.toX, line.toY})) {
+    if (!AllFinite(line.fromX, line.fromY, line.toX, line.toY)) {
         return;
     }
     const PagePoint from = Map(line.fromX, line.fromY);
@@ -256,7 +255,7 @@ void CVpePainter::ArcChordPoints(const CBlockDescriptorArc& arc, std::vector<CQM
     const CBlockDescriptorArc& forward = reversed ? *turned : arc;
     const double radius = forward.GetRadius();
     const CQM2DPoint centre = forward.GetCenter();
-    if (!AllFinite({radius, centre.x, centre.y})) {
+    if (!AllFinite(radius, centre.x, centre.y)) {
         return;
     }
     SArcStrike strike(centre, forward.GetStartPoint(), forward.GetEndPoint(), ArcTolerance(radius));
@@ -277,7 +276,7 @@ bool CVpePainter::MapPoints(const std::vector<CQM2DPoint>& points, PagePoints& m
     mapped.clear();
     mapped.reserve(points.size());
     for (const CQM2DPoint& point : points) {
-        if (!AllFinite({point.x, point.y})) {
+        if (!AllFinite(point.x, point.y)) {
             mapped.clear();
             return false;
         }
@@ -295,7 +294,7 @@ void CVpePainter::PaintArc(const CCadEntity& entity) {
     points.clear();
     if (entity.GetKind() == eCircle) {
         const SCadCircle& circle = geometry.circle;
-        if (!AllFinite({circle.centreX, circle.centreY, circle.radius})) {
+        if (!AllFinite(circle.centreX, circle.centreY, circle.radius)) {
             return;
         }
         CQM2DPoint centre;
@@ -304,7 +303,7 @@ void CVpePainter::PaintArc(const CCadEntity& entity) {
         ArcChordPoints(CBlockDescriptorArc(circle.radius, centre), points);
     } else {
         const SCadArc& a = geometry.arc;
-        if (!AllFinite({a.startX, a.startY, a.throughX, a.throughY, a.endX, a.endY})) {
+        if (!AllFinite(a.startX, a.startY, a.throughX, a.throughY, a.endX, a.endY)) {
             return;
         }
         CBlockDescriptorArc arc(a);
@@ -319,8 +318,8 @@ void CVpePainter::PaintArc(const CCadEntity& entity) {
 }
 
 void CVpePainter::PaintEllipse(const SCadEllipse& e) {
-    if (!AllFinite(
-            {e.centreX, e.centreY, e.majorRadius, e.minorRadius, e.axisAngle, e.startAngle, e.endAngle})) {
+    if (!AllFinite(e.centreX, e.centreY, e.majorRadius, e.minorRadius, e.axisAngle, e.startAngle,
+                   e.endAngle)) {
         return;
     }
     SEllipseStrike strike;
@@ -358,7 +357,7 @@ bool CVpePainter::PathPoints(const CCadPolyLine& path, PagePoints& mapped) const
             CQM2DPoint onArc;
             onArc.x = through.x;
             onArc.y = through.y;
-            if (!AllFinite({previous.x, previous.y, endPoint.x, endPoint.y, onArc.x, onArc.y})) {
+            if (!AllFinite(previous.x, previous.y, endPoint.x, endPoint.y, onArc.x, onArc.y)) {
                 return false;
             }
             ArcChordPoints(CBlockDescriptorArc_S_E_P(previous, endPoint, onArc), chord);
@@ -402,7 +401,7 @@ void CVpePainter::PaintArea(const CCadEntity& entity) {
 
 void CVpePainter::PaintText(const CCadEntity& entity) {
     const SCadText& text = entity.GetGeometry().text;
-    if (!AllFinite({text.x, text.y, text.width, text.height, text.rotation})) {
+    if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation)) {
         return;
     }
     std::int64_t points = 0;
@@ -414,11 +413,15 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     m_engine.SetFont("Arial", static_cast<int>(points));
 
     const std::size_t lineCount = SplitShownLines(entity.GetText());
+    if (m_measuredLines.size() < lineCount) {
+        m_measuredLines.resize(lineCount);
+    }
     std::int32_t totalHeight = 0;
     std::int32_t widest = 0;
     for (std::size_t i = 0; i < lineCount; ++i) {
-        const printengine::TextSize size = m_engine.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin,
-                                                            Coord::Auto(), Coord::Auto(), m_shown[i], false);
+        const printengine::TextSize size =
+            m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                                 m_shown[i], false, &m_measuredLines[i]);
         totalHeight += size.height;
         widest = std::max(widest, size.width);
     }
@@ -452,8 +455,8 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
 
     m_engine.Set(KeptPos::kLastBottom, top);
     for (std::size_t i = 0; i < lineCount; ++i) {
-        m_engine.WriteBox(left, KeptPos::kLastBottom, automaticRight ? Coord::Auto() : Coord(right),
-                          Coord::Auto(), m_shown[i]);
+        m_engine.WriteBoxMeasured(left, KeptPos::kLastBottom, automaticRight ? Coord::Auto() : Coord(right),
+                                  Coord::Auto(), m_shown[i], m_measuredLines[i]);
     }
     const std::int32_t bottom = m_engine.Get(KeptPos::kLastBottom);
     Grow(PagePoint{left, top});

@@ -7,6 +7,8 @@
 // Use: construct, SetArea, Fit, Paint; the painter keeps its own copy of the block.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +57,19 @@ public:
     // Hands the painted block back (the painter keeps an empty one), so its storage can serve again.
     CBlockDescriptor TakeDrawing() { return std::move(m_drawing); }
 
+    // offset + trunc(product) held to +-kPageLimit: one axis of the mapping (y takes the product
+    // negated). `product` must not be NaN.
+    static std::int32_t PageAxis(std::int32_t offset, double product) {
+        // Below 2^52 the truncated product is a whole number that the integer conversion gives
+        // exactly (it truncates too), and offset plus it is exact in a double as in 64-bit integers.
+        constexpr double kExactBelow = 4503599627370496.0;
+        if (std::fabs(product) < kExactBelow) {
+            const std::int64_t value = offset + static_cast<std::int64_t>(product);
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, -kPageLimit, kPageLimit));
+        }
+        return PageAxisOfLargeProduct(offset, product);
+    }
+
     double GetScale() const { return m_scale; }
     std::int32_t GetOffsetX() const { return m_offsetX; }
     std::int32_t GetOffsetY() const { return m_offsetY; }
@@ -63,11 +78,16 @@ public:
 private:
     using PagePoints = std::vector<printengine::PagePoint>;
 
+    // PageAxis in double arithmetic, for products too large for the integer shortcut.
+    static std::int32_t PageAxisOfLargeProduct(std::int32_t offset, double product);
     // Scale and offsets that fit m_drawing into the area.
     void FitDrawing();
     // Scale and offsets that fit m_drawing, whose box is given, into the area.
     void FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
-    printengine::PagePoint Map(double x, double y) const;
+    printengine::PagePoint Map(double x, double y) const {
+        // offset y - trunc(p) is offset y + trunc(-p) exactly.
+        return printengine::PagePoint{PageAxis(m_offsetX, m_scale * x), PageAxis(m_offsetY, -(m_scale * y))};
+    }
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);
     void Grow(const PagePoints& points);
@@ -105,4 +125,6 @@ private:
     mutable std::vector<CQM2DPoint> m_chord;
     PagePoints m_mapped;
     std::vector<std::string> m_shown;  // lines of the text being painted; only the first ones count
+    // What measuring each line found, so that writing it neither parses nor looks it up again.
+    std::vector<printengine::MeasuredText> m_measuredLines;
 };

@@ -2,6 +2,7 @@
 // the degenerate drawings that must neither crash nor throw the page layout off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -305,6 +306,30 @@ TEST(Painter, InsertsOnlyDrawNothingAndLeaveTheLastObjectBox) {
     expected.push_back("Drop 103423454");
     EXPECT_EQ(engine.log, expected);
     EXPECT_EQ(engine.Document().LastObject(), (printengine::PageBox{10, 20, 30, 40}));
+}
+
+// One axis of the mapping against its defining formula, offset + trunc(product) held to the page
+// limit, around the points where a whole-number shortcut could part from it: fractions and negative
+// zero, the page limit, the edge of exact integers in a double, and products beyond any integer.
+TEST(Painter, PageAxisIsOffsetPlusTruncatedProductHeldToTheLimit) {
+    const auto reference = [](std::int32_t offset, double product) {
+        const double limit = CVpePainter::kPageLimit;
+        return static_cast<std::int32_t>(std::clamp(offset + std::trunc(product), -limit, limit));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double exact = 4503599627370496.0;  // 2^52
+    const double products[] = {
+        0.0,         -0.0,         0.3,           -0.3,      0.9999999,  -0.9999999,  1.0,
+        -1.0,        12345.678,    -12345.678,    9999999.9, -9999999.9, 10000000.0,  10000001.5,
+        -10000001.5, 2147483647.9, -2147483648.9, exact,     -exact,     exact - 1.0, -(exact - 1.0),
+        exact * 4.0, 1e300,        -1e300,        inf,       -inf,       1e-300};
+    const std::int32_t offsets[] = {0, 1, -1, 2000, -2000, 10000000, -10000000, 2147483647, -2147483647 - 1};
+    for (const std::int32_t offset : offsets) {
+        for (const double product : products) {
+            EXPECT_EQ(CVpePainter::PageAxis(offset, product), reference(offset, product))
+                << "offset " << offset << " product " << product;
+        }
+    }
 }
 
 TEST(Painter, DegenerateDrawingsStayOnTheirPage) {

@@ -2,37 +2,41 @@
 
 #include <algorithm>
 #include <charconv>
-#include "platform/printengine/inline_vector.h"
 #include "platform/printengine/text_layout.h"
 
 namespace printengine {
 
 namespace {
 
-// Groups hold a handful of tokens; longer ones spill to the heap.
-using Tokens = InlineVector<std::string_view, 16>;
-
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t';
 }
 
-Tokens SplitTokens(std::string_view group) {
-    Tokens tokens;
-    std::size_t i = 0;
-    while (i < group.size()) {
-        while (i < group.size() && IsSeparator(group[i])) {
-            ++i;
+// Hands out the tokens of a group one after the other, without collecting them first.
+class TokenReader {
+public:
+    explicit TokenReader(std::string_view group) : m_group(group) {}
+
+    // The next token; false when none is left.
+    bool Next(std::string_view* token) {
+        while (m_pos < m_group.size() && IsSeparator(m_group[m_pos])) {
+            ++m_pos;
         }
-        const std::size_t start = i;
-        while (i < group.size() && !IsSeparator(group[i])) {
-            ++i;
+        const std::size_t start = m_pos;
+        while (m_pos < m_group.size() && !IsSeparator(m_group[m_pos])) {
+            ++m_pos;
         }
-        if (i > start) {
-            tokens.push_back(group.substr(start, i - start));
+        if (m_pos == start) {
+            return false;
         }
+        *token = m_group.substr(start, m_pos - start);
+        return true;
     }
-    return tokens;
-}
+
+private:
+    std::string_view m_group;
+    std::size_t m_pos = 0;
+};
 
 bool ParseByte(std::string_view token, std::uint8_t* out) {
     unsigned value = 0;
@@ -44,22 +48,25 @@ bool ParseByte(std::string_view token, std::uint8_t* out) {
     return true;
 }
 
-bool ParseColour(const Tokens& tokens, std::size_t* i, Rgb* out) {
-    if (*i + 3 >= tokens.size()) {
-        return false;
+// The three colour parts that follow a colour token.
+bool ParseColour(TokenReader& reader, Rgb* out) {
+    std::string_view parts[3];
+    for (std::string_view& part : parts) {
+        if (!reader.Next(&part)) {
+            return false;
+        }
     }
     Rgb colour;
-    if (!ParseByte(tokens[*i + 1], &colour.r) || !ParseByte(tokens[*i + 2], &colour.g) ||
-        !ParseByte(tokens[*i + 3], &colour.b)) {
+    if (!ParseByte(parts[0], &colour.r) || !ParseByte(parts[1], &colour.g) ||
+        !ParseByte(parts[2], &colour.b)) {
         return false;
     }
     *out = colour;
-    *i += 3;
     return true;
 }
 
 // Reads one token; a size token reads what follows its digits as the next token.
-bool ParseToken(const Tokens& tokens, std::size_t* i, std::string_view token, TextFlags* flags) {
+bool ParseToken(TokenReader& reader, std::string_view token, TextFlags* flags) {
     if (token == "N") {
         flags->bold = false;
     } else if (token == "B") {
@@ -74,13 +81,13 @@ bool ParseToken(const Tokens& tokens, std::size_t* i, std::string_view token, Te
         flags->opaque = true;
     } else if (token == "BCRGB") {
         Rgb colour;
-        if (!ParseColour(tokens, i, &colour)) {
+        if (!ParseColour(reader, &colour)) {
             return false;
         }
         flags->background = colour;
     } else if (token == "RGB") {
         Rgb colour;
-        if (!ParseColour(tokens, i, &colour)) {
+        if (!ParseColour(reader, &colour)) {
             return false;
         }
         flags->colour = colour;
@@ -95,7 +102,7 @@ bool ParseToken(const Tokens& tokens, std::size_t* i, std::string_view token, Te
         std::from_chars(number.data(), number.data() + number.size(), value);
         flags->points = std::clamp(value, kMinPoints, kMaxPoints);
         if (digits < token.size()) {
-            return ParseToken(tokens, i, token.substr(digits), flags);
+            return ParseToken(reader, token.substr(digits), flags);
         }
     } else {
         return false;
@@ -115,10 +122,11 @@ FlaggedText ParseFlagGroup(std::string_view input) {
     if (close == std::string_view::npos) {
         return result;
     }
-    const Tokens tokens = SplitTokens(input.substr(1, close - 1));
+    TokenReader reader(input.substr(1, close - 1));
     TextFlags flags;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!ParseToken(tokens, &i, tokens[i], &flags)) {
+    std::string_view token;
+    while (reader.Next(&token)) {
+        if (!ParseToken(reader, token, &flags)) {
             return result;
         }
     }

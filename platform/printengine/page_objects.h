@@ -4,14 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/printengine/chunked_list.h"
 #include "platform/printengine/coord.h"
 #include "platform/printengine/flag_group.h"
 #include "platform/printengine/inline_vector.h"
+#include "platform/printengine/point_pool.h"
 #include "platform/printengine/text_layout.h"
 
 namespace printengine {
@@ -56,20 +58,36 @@ struct PageObject {
     // User-provided so that a new object is not zero-filled as a whole before its members are set
     // (every member has its own initialiser): pages record thousands of objects.
     PageObject() {}  // NOLINT(modernize-use-equals-default)
+    // An object as recorded: what it is, where it came from and covers, with the attributes in force.
+    PageObject(ObjectKind objectKind, const char* callOrigin, const PageBox& covered, const Pen& objectPen,
+               const Fill& objectFill, int objectClickId)
+        : origin(callOrigin),
+          box(covered),
+          pen(objectPen),
+          fill(objectFill),
+          clickId(objectClickId),
+          kind(objectKind) {}
 
-    ObjectKind kind = ObjectKind::kLine;
+    // Members ordered so that the object has no padding to speak of (96 bytes).
     const char* origin = "";  // the call that made the object, for dumps and warnings
     PageBox box;              // what the object covers; the last-object box after the call
     Pen pen;
     Fill fill;
-    int clickId = 0;                    // 0 none; reported when the object is clicked in a preview
-    InlineVector<PagePoint, 2> points;  // line ends, polyline or polygon corners
-    std::shared_ptr<const PlacedText> text;
+    int clickId = 0;  // 0 none; reported when the object is clicked in a preview
     int pictureId = 0;
+    ObjectKind kind = ObjectKind::kLine;
+    ObjectPoints points;               // line ends, polyline or polygon corners
+    const PlacedText* text = nullptr;  // a text object's text, held in its page's list of texts
 };
 
+// Nothing to release per object: a page of thousands of objects is given back in a few blocks.
+static_assert(std::is_trivially_destructible_v<PageObject>);
+
 struct Page {
-    std::deque<PageObject> objects;  // grows without moving what was recorded
+    // Grows without moving what was recorded; one allocation per 64 objects.
+    ChunkedList<PageObject, 64> objects;
+    PointPool pointPool;                // holds the points of the objects
+    ChunkedList<PlacedText, 32> texts;  // holds the texts of the objects
 };
 
 struct OutlineEntry {

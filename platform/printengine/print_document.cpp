@@ -24,7 +24,10 @@ PageBox BoundsOf(std::span<const PagePoint> points) {
 }  // namespace
 
 PrintDocument::PrintDocument(const FontSet& fonts)
-    : m_fonts(fonts), m_cache(std::make_shared<TextLayoutCache>(fonts)), m_pages(1) {}
+    : m_fonts(fonts),
+      m_cache(std::make_shared<TextLayoutCache>(fonts)),
+      m_pages(1),
+      m_page(&m_pages.front()) {}
 
 bool PrintDocument::ShareLayoutCache(std::shared_ptr<TextLayoutCache> cache) {
     if (!cache || &cache->Fonts() != &m_fonts) {
@@ -39,11 +42,12 @@ bool PrintDocument::SetCurrentPage(int n) {
         return false;
     }
     m_current = static_cast<std::size_t>(n - 1);
+    m_page = &m_pages[m_current];
     return true;
 }
 
 void PrintDocument::NewPage() {
-    m_pages.emplace_back();
+    m_page = &m_pages.emplace_back();
     m_current = m_pages.size() - 1;
 }
 
@@ -131,7 +135,7 @@ void PrintDocument::Set(KeptPos pos, std::int32_t value) {
 }
 
 void PrintDocument::SetFont(std::string_view name, int points) {
-    m_attr.fontName = std::string(name);
+    m_attr.fontName.assign(name);
     SetFontSize(points);
 }
 
@@ -177,55 +181,65 @@ std::int32_t PrintDocument::ResolveSecond(Coord c, std::int32_t first) const {
     }
 }
 
-PageObject& PrintDocument::Record(ObjectKind kind, const char* origin, const PageBox& box) {
+[[gnu::always_inline]] inline PageObject& PrintDocument::Record(ObjectKind kind, const char* origin,
+                                                                const PageBox& box) {
     // Built in place: a page holds thousands of objects, and moving each one in costs a copy of it.
-    PageObject& object = m_pages[m_current].objects.emplace_back();
-    object.kind = kind;
-    object.origin = origin;
-    object.box = box;
-    object.pen = m_attr.pen;
-    object.fill = m_attr.fill;
-    object.clickId = m_clickId;
+    PageObject& object = m_page->objects.emplace_back(kind, origin, box, m_attr.pen, m_attr.fill, m_clickId);
     m_last = box;
     if (m_autoPageBreak && box.bottom > m_margins.bottom) {
-        // Built without printf: a table below the margin warns once per cell and border line.
-        std::string& message = m_warnings.emplace_back();
-        message.reserve(64);
-        const auto appendNumber = [&message](std::int32_t value) {
-            char digits[16];
-            message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
-        };
-        message += "page ";
-        appendNumber(CurrentPage());
-        message += ": ";
-        message += origin;
-        message += " reaches y ";
-        appendNumber(box.bottom);
-        message += " below the bottom margin ";
-        appendNumber(m_margins.bottom);
+        WarnBelowMargin(origin, box.bottom);
     }
     return object;
+}
+
+void PrintDocument::WarnBelowMargin(const char* origin, std::int32_t bottom) {
+    // Built without printf: a table below the margin warns once per cell and border line.
+    std::string& message = m_warnings.emplace_back();
+    message.reserve(64);
+    const auto appendNumber = [&message](std::int32_t value) {
+        char digits[16];
+        message.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+    };
+    message += "page ";
+    appendNumber(CurrentPage());
+    message += ": ";
+    message += origin;
+    message += " reaches y ";
+    appendNumber(bottom);
+    message += " below the bottom margin ";
+    appendNumber(m_margins.bottom);
+}
+
+void PrintDocument::RecordPoints(ObjectKind kind, const char* origin, std::span<const PagePoint> points) {
+    ObjectPoints& kept = Record(kind, origin, BoundsOf(points)).points;
+    if (points.size() <= ObjectPoints::kHeld) {
+        kept.SetHeld(points);
+    } else {
+        kept.SetPooled(m_page->pointPool.Add(points), points.size());
+    }
 }
 
 void PrintDocument::Line(Coord x1, Coord y1, Coord x2, Coord y2) {
     const std::int32_t ax = Resolve(x1);
     const std::int32_t ay = Resolve(y1);
     const PagePoint ends[2] = {{ax, ay}, {ResolveSecond(x2, ax), ResolveSecond(y2, ay)}};
-    Record(ObjectKind::kLine, "Line", BoundsOf(ends)).points.assign(std::begin(ends), std::end(ends));
+    const PageBox box{std::min(ends[0].x, ends[1].x), std::min(ends[0].y, ends[1].y),
+                      std::max(ends[0].x, ends[1].x), std::max(ends[0].y, ends[1].y)};
+    Record(ObjectKind::kLine, "Line", box).points.SetHeld(ends);
 }
 
 void PrintDocument::Polyline(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    Record(ObjectKind::kPolyline, "Polyline", BoundsOf(points)).points.assign(points.begin(), points.end());
+    RecordPoints(ObjectKind::kPolyline, "Polyline", points);
 }
 
 void PrintDocument::Polygon(std::span<const PagePoint> points) {
     if (points.size() < 2) {
         return;
     }
-    Record(ObjectKind::kPolygon, "Polygon", BoundsOf(points)).points.assign(points.begin(), points.end());
+    RecordPoints(ObjectKind::kPolygon, "Polygon", points);
 }
 
 PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
@@ -263,6 +277,11 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
     } else {
         layout = m_cache->Get(flagged.text, style, points, wrap);
     }
+    if (x2.kind() == Coord::Kind::kAuto) {
+        box.right = box.left + layout->width + 2 * padX;
+    }
+    box.bottom = y2.kind() == Coord::Kind::kAuto ? box.top + layout->Height() + 2 * padY
+                                                 : std::max(box.top, ResolveSecond(y2, box.top));
     if (keep != nullptr && wrap < 0) {
         keep->flags = flags;
         keep->textSize = text.size();
@@ -270,19 +289,20 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         keep->defaultPoints = m_attr.points;
         keep->fonts = &m_fonts;
         keep->framed = framed;
+        if (!place) {
+            // Handed over when measuring only: one reference count step less per measured text.
+            keep->layout = std::move(layout);
+            return result;
+        }
         keep->layout = layout;
     }
-    if (x2.kind() == Coord::Kind::kAuto) {
-        box.right = box.left + layout->width + 2 * padX;
-    }
-    box.bottom = y2.kind() == Coord::Kind::kAuto ? box.top + layout->Height() + 2 * padY
-                                                 : std::max(box.top, ResolveSecond(y2, box.top));
     if (!place) {
         return result;
     }
 
-    auto placed = std::make_shared<PlacedText>();
-    placed->shown = std::string(flagged.text);
+    // Built in place in the page's list of texts, which lives as long as the objects that show them.
+    PlacedText* const placed = &m_page->texts.emplace_back();
+    placed->shown.assign(flagged.text);
     placed->colour = flags.colour.value_or(Rgb{0, 0, 0});
     placed->framed = framed;
     if (flags.opaque) {
@@ -309,7 +329,7 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
         placed->lines.push_back(PlacedLine{x, top + layout->ascent});
     }
     placed->layout = std::move(layout);
-    result.text = std::move(placed);
+    result.text = placed;
     return result;
 }
 
@@ -319,26 +339,33 @@ std::int32_t PrintDocument::Print(Coord x, Coord y, std::string_view text) {
     for (std::size_t i = 0; i < laid.text->lines.size(); ++i) {
         laid.text->lines[i].x = laid.box.left;
     }
-    Record(ObjectKind::kText, "Print", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "Print", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, false);
-    Record(ObjectKind::kText, "WriteBox", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
+    return m_last.bottom;
+}
+
+std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                                     const MeasuredText& kept) {
+    TextBox laid = LayoutBox(x1, y1, x2, y2, text, false, true, &kept);
+    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
     return m_last.bottom;
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
                                         const MeasuredText& kept) {
     TextBox laid = LayoutBox(x1, y1, x2, y2, text, true, true, &kept);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = std::move(laid.text);
+    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
     return m_last.bottom;
 }
 

@@ -125,6 +125,9 @@ public:
     // A box from (x1, y1) to (x2, y2): with a right edge the text wraps at blanks; an automatic right
     // edge takes the text width, an automatic bottom the text height.
     std::int32_t WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
+    // WriteBox of a text measured before with an automatic right edge and bottom into `kept`.
+    std::int32_t WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                          const MeasuredText& kept);
     // Like WriteBox, framed with the pen, the text padded by kCellPadX / kCellPadY.
     std::int32_t WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text);
     // WriteFramed of a text measured before with an automatic right edge and bottom into `kept`.
@@ -163,7 +166,7 @@ private:
     };
     struct TextBox {
         PageBox box;
-        std::shared_ptr<PlacedText> text;
+        PlacedText* text = nullptr;  // in the current page's texts; null when only measured
     };
 
     std::int32_t Resolve(Coord c) const;
@@ -176,11 +179,17 @@ private:
     // Appends an object with the current pen, fill and click id to the current page and makes its box
     // the last-object box; the caller fills in its points, text or picture.
     PageObject& Record(ObjectKind kind, const char* origin, const PageBox& box);
+    // Notes in Warnings() that an object from `origin` reaches below the bottom margin.
+    [[gnu::cold]] void WarnBelowMargin(const char* origin, std::int32_t bottom);
+    // Record of a line, polyline or polygon through the points (at least one), which are copied
+    // into the page's pool; the box bounds them.
+    void RecordPoints(ObjectKind kind, const char* origin, std::span<const PagePoint> points);
 
     const FontSet& m_fonts;
     std::shared_ptr<TextLayoutCache> m_cache;  // never null
     std::deque<Page> m_pages;                  // a new page never moves (copies) the pages before it
     std::size_t m_current = 0;
+    Page* m_page = nullptr;  // m_pages[m_current]; pages never move
     PageSetup m_setup;
     PaperSize m_pageSize{2100, 2970};
     std::vector<OutlineEntry> m_outline;

@@ -1,9 +1,8 @@
 #include "platform/printengine/text_layout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <iterator>
+#include <cstring>
 
 namespace printengine {
 
@@ -170,15 +169,11 @@ TextLayout LayoutText(const FontSet& fonts, std::string_view utf8, FontStyle sty
 }
 
 void TextLayoutCache::BuildKey(std::string_view utf8, FontStyle style, int points) {
-    m_key.clear();
-    const auto appendNumber = [this](int value) {
-        char digits[16];
-        const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
-        m_key.append(digits, end.ptr).push_back('/');
-    };
-    appendNumber(static_cast<int>(style));
-    appendNumber(points);
-    m_key.append(utf8);
+    // A fixed-width head (style byte, the size's bytes) keeps keys of different faces and sizes apart.
+    char head[1 + sizeof points];
+    head[0] = static_cast<char>(style);
+    std::memcpy(head + 1, &points, sizeof points);
+    m_key.assign(head, sizeof head).append(utf8);
 }
 
 std::shared_ptr<const TextLayout> TextLayoutCache::Get(std::string_view utf8, FontStyle style, int points,
