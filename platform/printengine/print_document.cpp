@@ -381,12 +381,20 @@ TextSize PrintDocument::Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::str
 }
 
 void PrintDocument::RegisterPicture(int id, Picture picture) {
+    RegisterPicture(id, std::make_shared<const Picture>(std::move(picture)));
+}
+
+void PrintDocument::RegisterPicture(int id, std::shared_ptr<const Picture> picture) {
+    if (picture == nullptr) {
+        m_pictures.erase(id);
+        return;
+    }
     m_pictures[id] = std::move(picture);
 }
 
 const Picture* PrintDocument::FindPicture(int id) const {
     const auto found = m_pictures.find(id);
-    return found == m_pictures.end() ? nullptr : &found->second;
+    return found == m_pictures.end() ? nullptr : found->second.get();
 }
 
 bool PrintDocument::PlacePicture(Coord x1, Coord y1, Coord x2, Coord y2, int id) {

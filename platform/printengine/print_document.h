@@ -141,8 +141,10 @@ public:
 
     // Pictures: registered once, placed by id. An automatic right edge takes the picture's pixel
     // count in 0.1 mm, an automatic bottom keeps its proportions. Returns false and draws nothing
-    // (the last-object box stays) for an unknown id.
+    // (the last-object box stays) for an unknown id. A shared picture is kept by reference, so a
+    // picture every document shows is not copied into each one.
     void RegisterPicture(int id, Picture picture);
+    void RegisterPicture(int id, std::shared_ptr<const Picture> picture);
     const Picture* FindPicture(int id) const;
     bool PlacePicture(Coord x1, Coord y1, Coord x2, Coord y2, int id);
 
@@ -201,7 +203,7 @@ private:
     Attributes m_attr;
     int m_clickId = 0;
     std::vector<std::pair<int, Attributes>> m_saved;
-    std::map<int, Picture> m_pictures;
+    std::map<int, std::shared_ptr<const Picture>> m_pictures;
 };
 
 }  // namespace printengine

@@ -79,6 +79,15 @@ TEST_F(PrintDocumentTest, EveryOutputSetsTheLastObjectBox) {
     EXPECT_EQ(doc->LastObject(), (PageBox{1620, 2800, 2000, 2990}));
 }
 
+TEST_F(PrintDocumentTest, SharedPictureIsKeptByReferenceAndNullForgetsTheId) {
+    const auto logo = std::make_shared<const Picture>(Picture{2, 1, std::vector<std::uint8_t>(2 * 1 * 4, 7)});
+    doc->RegisterPicture(5, logo);
+    EXPECT_EQ(doc->FindPicture(5), logo.get());
+    doc->RegisterPicture(5, std::shared_ptr<const Picture>());
+    EXPECT_EQ(doc->FindPicture(5), nullptr);
+    EXPECT_FALSE(doc->PlacePicture(100, 100, Coord::Auto(), Coord::Auto(), 5));
+}
+
 TEST_F(PrintDocumentTest, BoxesWrapAndAlignInsideTheirEdges) {
     doc->WriteBox(KeptPos::kLeftMargin, KeptPos::kTopMargin, KeptPos::kRightMargin, Coord::Auto(),
                   "[N R]Page 2 of 2");
