@@ -1,5 +1,6 @@
 #include "vehicles/cad/tyre_drawing.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -23,45 +24,74 @@ bool IsFinite(const SSODefWheel& tyre) {
            std::isfinite(tyre.width);
 }
 
-// Rounded outlines already built for one wheel record, by size: the tyres of a record mostly share
-// one size, and the outline's segments depend on the size alone (the position is its placement).
-struct SRoundedShape {
-    double radius;
-    double width;
-    double length;
-    CCadPolyLine path;
-};
-using SRoundedShapes = std::vector<SRoundedShape>;
+// Rounded outlines already drawn for one wheel record, by size: the tyres of a record mostly share
+// one size, and the outline's segments depend on the size alone (the position is its placement). The
+// segments are copied from the entity that first drew the size, so nothing is kept on the side.
+class CRoundedShapes {
+public:
+    explicit CRoundedShapes(const CBlockDescriptor& block) : m_block(block) {}
 
-// DrawRoundedRectangle, taking the segments from a shape of the same size when there is one.
-void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRectangle& rectangle,
-                           CCadPolyLine& out) {
-    for (const SRoundedShape& shape : shapes) {
-        if (shape.radius == radius && shape.width == rectangle.width && shape.length == rectangle.length) {
-            out = shape.path;
-            const double b = rectangle.length - 2.0 * radius;
-            out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - rectangle.width / 2.0);
-            return;
+    // DrawRoundedRectangle, taking the segments from an entity of the same size when there is one.
+    void Place(double radius, const SCadRectangle& rectangle, CCadPolyLine& out) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const SShape& shape = m_shapes[i];
+            if (shape.radius == radius && shape.width == rectangle.width &&
+                shape.length == rectangle.length) {
+                out = PathOf(m_block.GetEntities()[shape.entity]);
+                const double b = rectangle.length - 2.0 * radius;
+                out.ResetToTranslation(rectangle.centreX - b / 2.0,
+                                       rectangle.centreY - rectangle.width / 2.0);
+                return;
+            }
         }
+        DrawRoundedRectangle(radius, out, rectangle);
+        m_pending = {radius, rectangle.width, rectangle.length, 0};
+        m_hasPending = true;
     }
-    DrawRoundedRectangle(radius, out, rectangle);
-    shapes.push_back({radius, rectangle.width, rectangle.length, out});
-}
+
+    // The outline Place drew last has become the entity at the index (closing it adds nothing a
+    // later copy would not add again).
+    void Added(std::size_t entity) {
+        if (m_hasPending && m_count < m_shapes.size()) {
+            m_pending.entity = entity;
+            m_shapes[m_count++] = m_pending;
+        }
+        m_hasPending = false;
+    }
+
+private:
+    struct SShape {
+        double radius;
+        double width;
+        double length;
+        std::size_t entity;
+    };
+
+    static const CCadPolyLine& PathOf(const CCadEntity& entity) {
+        return entity.GetKind() == eArea ? entity.GetArea().GetOuter() : entity.GetPolyLine();
+    }
+
+    const CBlockDescriptor& m_block;
+    std::array<SShape, 8> m_shapes{};  // a record with more sizes draws the rest afresh
+    std::size_t m_count = 0;
+    SShape m_pending{};
+    bool m_hasPending = false;
+};
 
 // The tyre's own path and style; false for kinds that draw nothing.
 bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   SRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
+                   CRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
     const double w = tyre.width;
     switch (tyre.GetType()) {
         case 1:
-            PlaceRoundedRectangle(shapes, w / 8.0, {x, y, w, d}, path);
+            shapes.Place(w / 8.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 2:
-            PlaceRoundedRectangle(shapes, w / 2.0, {x, y, w, d}, path);
+            shapes.Place(w / 2.0, {x, y, w, d}, path);
             style = tyreStyle;
             return true;
         case 3:
@@ -167,7 +197,7 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         }
         out.TransformFrom(move, end);
     };
-    SRoundedShapes shapes;
+    CRoundedShapes shapes(out);
     for (const SSODefWheel& tyre : wheel.wheels) {
         CCadPolyLine path;
         SCadStyle style;
@@ -182,6 +212,7 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         } else {
             out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
         }
+        shapes.Added(first);
         if (tyre.GetType() == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;

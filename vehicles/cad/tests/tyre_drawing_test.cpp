@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -23,6 +24,20 @@ int CountKind(const CBlockDescriptor& block, ECadKind kind) {
         n += e.GetKind() == kind ? 1 : 0;
     }
     return n;
+}
+
+// Bit for bit: the placement's elements and every segment's points.
+bool SamePath(const CCadPolyLine& a, const CCadPolyLine& b) {
+    if (std::memcmp(a.Data(), b.Data(), 16 * sizeof(double)) != 0 ||
+        a.GetSegmentCount() != b.GetSegmentCount()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.GetSegmentCount(); ++i) {
+        if (std::memcmp(&a.GetSegments()[i], &b.GetSegments()[i], sizeof(SCadSegment)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Extents(const CBlockDescriptor& block, CQM2DPoint& lo, CQM2DPoint& hi) {
@@ -188,4 +203,45 @@ TEST(TyreDrawing, DamagedTyresDrawNothingAndStayFinite) {
     CQM2DPoint hi;
     Extents(plan, lo, hi);
     EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(hi.y));
+}
+
+TEST(TyreDrawing, TyresSharingASizeDrawAsIfEachWereDrawnAlone) {
+    // Later tyres of a size take their segments from the first; the result must be what drawing
+    // every tyre on its own gives, entity for entity. Ten sizes overflow the table of sizes, the
+    // 0.3 by 0.5 tyres take the general-arc corners, and a kind-3 box sits between them.
+    std::vector<SSODefWheel> tyres;
+    for (int i = 0; i < 10; ++i) {
+        const float length = 1.0f + 0.1f * static_cast<float>(i);
+        tyres.push_back(Tyre(1, i % 4, 0.5f * static_cast<float>(i), 1.0f, length, 0.4f));
+        tyres.push_back(Tyre(2, 0, -0.5f * static_cast<float>(i), -2.0f, length, 0.4f));
+    }
+    for (int i = 0; i < 6; ++i) {
+        tyres.push_back(Tyre(1 + i % 2, i % 4, 0.25f * static_cast<float>(i), 3.0f, 1.2f, 0.4f));
+        tyres.push_back(Tyre(3, 0, 1.0f, 1.0f, 0.3f, 0.5f));
+        tyres.push_back(Tyre(2, 1, 0.7f * static_cast<float>(i), 0.5f, 0.3f, 0.5f));
+        tyres.push_back(Tyre(1, 2, -0.3f * static_cast<float>(i), 0.25f, 0.3f, 0.5f));
+    }
+    for (const bool filled : {false, true}) {
+        CSODefGadgetDataWheel record;
+        record.wheels = tyres;
+        CBlockDescriptor together;
+        DrawTyresPlan(record, together, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "gear");
+        CBlockDescriptor alone;
+        for (const SSODefWheel& tyre : tyres) {
+            CSODefGadgetDataWheel single;
+            single.wheels = {tyre};
+            DrawTyresPlan(single, alone, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "gear");
+        }
+        ASSERT_EQ(together.GetCount(), alone.GetCount()) << filled;
+        for (std::size_t i = 0; i < alone.GetCount(); ++i) {
+            const int index = static_cast<int>(i);
+            const CCadEntity& got = together.GetEntity(index);
+            const CCadEntity& expected = alone.GetEntity(index);
+            EXPECT_EQ(got.DumpText(), expected.DumpText()) << filled << i;
+            EXPECT_TRUE(SamePath(got.GetPolyLine(), expected.GetPolyLine())) << filled << i;
+            EXPECT_TRUE(SamePath(got.GetArea().GetOuter(), expected.GetArea().GetOuter())) << filled << i;
+            EXPECT_EQ(std::memcmp(&got.GetGeometry().line, &expected.GetGeometry().line, sizeof(SCadLine)),
+                      0);
+        }
+    }
 }
