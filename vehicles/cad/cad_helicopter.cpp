@@ -157,11 +157,13 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     }
     CBlockDescriptor plan(room);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
+    THeliAreaEntities icaoFills = kNoHeliAreaEntities;
+    THeliAreaEntities faaFills = kNoHeliAreaEntities;
     const auto drawAreas = [&](int pass) {
         const std::size_t before = plan.GetCount();
-        DrawHeliAreaPass(icao, pass, plan);
+        DrawHeliAreaPass(icao, pass, plan, pass == eHeliAreaFills ? &icaoFills : nullptr);
         if (plan.GetCount() == before) {
-            DrawHeliAreaPass(faa, pass, plan);
+            DrawHeliAreaPass(faa, pass, plan, pass == eHeliAreaFills ? &faaFills : nullptr);
         }
     };
     drawAreas(eHeliAreaFills);
@@ -178,9 +180,19 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     if (ready && !DrawPlanOutlineFrom(plan, expand, plan.GetCount())) {
         return false;
     }
-    drawAreas(eHeliAreaOutlines);
+    // Every entity is placed by the body matrix. The area outlines come last and run along the
+    // area fills, so they are drawn after placing and take the fills' placed paths.
+    const CMatrix3D& body = Pose().body;
+    if (!target.IsEmpty()) {
+        target.Transform(body);
+    }
+    plan.Transform(body);
+    const std::size_t before = plan.GetCount();
+    DrawPlacedHeliAreaOutlines(icao, icaoFills, body, plan);
+    if (plan.GetCount() == before) {
+        DrawPlacedHeliAreaOutlines(faa, faaFills, body, plan);
+    }
     target.AppendMoved(std::move(plan));
-    target.Transform(Pose().body);
     return true;
 }
 

@@ -292,9 +292,34 @@ SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelico
     return CollectAreas(input, attr, 21, 25);
 }
 
-void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block) {
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block,
+                      THeliAreaEntities* drawnAt) {
     for (std::size_t i = 0; i < set.count; ++i) {
+        const std::size_t before = block.GetCount();
         DrawArea(set.areas[i], pass, block);
+        if (drawnAt != nullptr) {
+            (*drawnAt)[i] = block.GetCount() != before ? before : kHeliAreaNotDrawn;
+        }
+    }
+}
+
+void DrawPlacedHeliAreaOutlines(const SHeliAreaSet& set, const THeliAreaEntities& fills,
+                                const CMatrix3D& placement, CBlockDescriptor& block) {
+    for (std::size_t i = 0; i < set.count; ++i) {
+        const SHeliAreaToDraw& area = set.areas[i];
+        const SSODefDisplayAttr& outline = area.item->label;
+        if (!outline.style.HasFill()) {
+            continue;
+        }
+        CCadPolyLine& path =
+            block.AddPolyLine(outline.size, outline.style, area.item->text, outline.code, outline.text);
+        if (fills[i] != kHeliAreaNotDrawn) {
+            // The fill's path is this path, closed (it already ends where it starts) and placed.
+            path = block.GetEntities()[fills[i]].GetArea().GetOuter();
+        } else {
+            BuildHeliAreaPath(area.shape, path);
+            path.Transform(placement);
+        }
     }
 }
 
