@@ -78,9 +78,14 @@ private:
     bool m_hasPending = false;
 };
 
-// The tyre's own path and style; false for kinds that draw nothing.
-bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   CRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
+// Kinds 1 and 2 are rounded tyre outlines in the tyre style, 3 a box and 4 a disc in the solid style;
+// the rest draw nothing.
+bool IsDrawnKind(int kind) {
+    return kind >= 1 && kind <= 4;
+}
+
+// The tyre's own path, written into the empty path of its entity.
+void BuildPlanPath(const SSODefWheel& tyre, CRoundedShapes& shapes, CCadPolyLine& path) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
@@ -88,27 +93,57 @@ bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SC
     switch (tyre.GetType()) {
         case 1:
             shapes.Place(w / 8.0, {x, y, w, d}, path);
-            style = tyreStyle;
-            return true;
+            break;
         case 2:
             shapes.Place(w / 2.0, {x, y, w, d}, path);
-            style = tyreStyle;
-            return true;
+            break;
         case 3:
-            path = CCadPolyLine();
             path.ResetToTranslation(x - d / 2.0, y - w / 2.0);
             path.LineTo(d, 0.0);
             path.LineTo(d, w);
             path.LineTo(0.0, w);
             path.LineTo(0.0, 0.0);
-            style = solidStyle;
-            return true;
-        case 4:
-            path = MakeCirclePath(w, x, y);
-            style = solidStyle;
-            return true;
+            break;
         default:
-            return false;
+            path = MakeCirclePath(w, x, y);
+            break;
+    }
+}
+
+// Appends copies of the entities from `first` on, moved by (dx, dy). The result is that of
+// TransformFrom with the translation: a pure translation reads back the rotation angle -0, so the
+// line ends move by cos = 1 and sin = -0 as there, and paths take the matrix product. Reading the
+// angle back (three arc tangents) is what this spares.
+void AppendMovedCopies(CBlockDescriptor& out, std::size_t first, double dx, double dy) {
+    const CMatrix3D move = Translation(dx, dy);
+    constexpr double c = 1.0;
+    constexpr double s = -0.0;
+    const std::size_t end = out.GetCount();
+    for (std::size_t i = first; i < end; ++i) {
+        CCadEntity& copy = out.AddEntity(out.GetEntity(static_cast<int>(i)));
+        SCadGeometry& g = copy.GetGeometry();
+        switch (g.kind) {
+            case eLine: {
+                SCadLine& line = g.line;
+                const double fromX = c * line.fromX - s * line.fromY + dx;
+                line.fromY = s * line.fromX + c * line.fromY + dy;
+                line.fromX = fromX;
+                const double toX = c * line.toX - s * line.toY + dx;
+                line.toY = s * line.toX + c * line.toY + dy;
+                line.toX = toX;
+                g.elevation = 0.0;
+                break;
+            }
+            case ePolyLine:
+                copy.GetPolyLine().Transform(move);
+                break;
+            case eArea:
+                copy.GetArea().Transform(move);
+                break;
+            default:
+                out.TransformFrom(move, out.GetCount() - 1);
+                break;
+        }
     }
 }
 
@@ -188,32 +223,27 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer,
                    std::size_t labelFrom) {
-    out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
-    // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
-    const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
-        const std::size_t end = out.GetCount();
-        for (std::size_t i = first; i < end; ++i) {
-            out.AddEntity(out.GetEntity(static_cast<int>(i)));
-        }
-        out.TransformFrom(move, end);
-    };
+    const std::size_t before = out.GetCount();
+    out.Reserve(before + CountTyresPlanEntities(wheel));
+    // Each tyre is drawn straight into out with the layer text; its mirror copies are copies of
+    // the entities it added.
     CRoundedShapes shapes(out);
     for (const SSODefWheel& tyre : wheel.wheels) {
-        CCadPolyLine path;
-        SCadStyle style;
-        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, shapes, path, style)) {
+        const int kind = tyre.GetType();
+        if (!IsFinite(tyre) || !IsDrawnKind(kind)) {
             continue;
         }
+        const SCadStyle& style = kind <= 2 ? tyreStyle : solidStyle;
         const std::size_t first = out.GetCount();
         if (filled) {
-            CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
-            path.Close();
-            area.GetOuter() = std::move(path);  // closed already, as SetOuter would leave it
+            CCadPolyLine& outer = out.AddPolygonArea(style, layer, -1).GetOuter();
+            BuildPlanPath(tyre, shapes, outer);
+            outer.Close();  // as SetOuter would leave it
         } else {
-            out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
+            BuildPlanPath(tyre, shapes, out.AddPolyLine(-1.0, style, layer, -2, std::string()));
         }
         shapes.Added(first);
-        if (tyre.GetType() == 1) {
+        if (kind == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;
             for (const double v : {0.0, tyre.width / 4.0, -tyre.width / 4.0}) {
@@ -223,14 +253,18 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         }
         const int mirror = tyre.GetMirrorMode();
         if (mirror == 1 || mirror == 3) {
-            appendMovedCopy(first, Translation(0.0, -2.0 * tyre.y));
+            AppendMovedCopies(out, first, 0.0, -2.0 * tyre.y);
         }
         if (mirror == 2 || mirror == 3) {
-            appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
+            AppendMovedCopies(out, first, -2.0 * tyre.x, 0.0);
         }
     }
-    for (std::size_t i = labelFrom; i < out.GetCount(); ++i) {
-        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    // What this call drew carries the layer text already.
+    for (std::size_t i = labelFrom; i < before; ++i) {
+        CCadEntity& entity = out.GetEntity(static_cast<int>(i));
+        if (entity.GetLayerText() != layer) {
+            entity.SetLayerText(layer);
+        }
     }
     return true;
 }

@@ -245,3 +245,63 @@ TEST(TyreDrawing, TyresSharingASizeDrawAsIfEachWereDrawnAlone) {
         }
     }
 }
+
+TEST(TyreDrawing, MirrorCopiesAreTheTyreMovedAsTransformFromMovesIt) {
+    // The copies are moved without reading the translation's angle back; they must come out as the
+    // block's own TransformFrom leaves them, signed zeros included.
+    const auto translation = [](double x, double y) {
+        CMatrix3D m;
+        m.ResetToTranslation(x, y);
+        return m;
+    };
+    for (const bool filled : {false, true}) {
+        for (const int kind : {1, 2, 3, 4}) {
+            for (const float x : {0.0f, -0.0f, 1.25f, -2.5f}) {
+                for (const float y : {0.0f, -0.0f, 0.75f, -1.5f}) {
+                    for (const int mirror : {1, 2, 3}) {
+                        CSODefGadgetDataWheel plain;
+                        plain.wheels = {Tyre(kind, 0, x, y, 1.2f, 0.4f)};
+                        CBlockDescriptor expected;
+                        DrawTyresPlan(plain, expected, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "g");
+                        const std::size_t own = expected.GetCount();
+                        const auto copy = [&](const CMatrix3D& move) {
+                            const std::size_t end = expected.GetCount();
+                            for (std::size_t i = 0; i < end; ++i) {  // the earlier copies too
+                                expected.AddEntity(expected.GetEntity(static_cast<int>(i)));
+                            }
+                            expected.TransformFrom(move, end);
+                        };
+                        if (mirror != 2) {
+                            copy(translation(0.0, -2.0 * static_cast<double>(y)));
+                        }
+                        if (mirror != 1) {
+                            copy(translation(-2.0 * static_cast<double>(x), 0.0));
+                        }
+                        CSODefGadgetDataWheel mirrored;
+                        mirrored.wheels = {Tyre(kind, mirror, x, y, 1.2f, 0.4f)};
+                        CBlockDescriptor got;
+                        DrawTyresPlan(mirrored, got, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "g");
+                        ASSERT_EQ(got.GetCount(), expected.GetCount());
+                        for (std::size_t i = own; i < got.GetCount(); ++i) {
+                            const CCadEntity& a = got.GetEntity(static_cast<int>(i));
+                            const CCadEntity& b = expected.GetEntity(static_cast<int>(i));
+                            const std::string where = std::to_string(kind) + " " + std::to_string(x) + " " +
+                                                      std::to_string(y) + " " + std::to_string(mirror);
+                            EXPECT_EQ(a.DumpText(), b.DumpText()) << where;
+                            EXPECT_EQ(
+                                std::memcmp(&a.GetGeometry().line, &b.GetGeometry().line, sizeof(SCadLine)),
+                                0)
+                                << where;
+                            EXPECT_EQ(std::memcmp(&a.GetGeometry().elevation, &b.GetGeometry().elevation,
+                                                  sizeof(double)),
+                                      0)
+                                << where;
+                            EXPECT_TRUE(SamePath(a.GetPolyLine(), b.GetPolyLine())) << where;
+                            EXPECT_TRUE(SamePath(a.GetArea().GetOuter(), b.GetArea().GetOuter())) << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
