@@ -44,6 +44,19 @@ void ChangeFrom(CBlockDescriptor& block, std::size_t first, const Change& change
     }
 }
 
+// The texts set only where they differ: setting takes a copy of the text each time.
+void SetLayer(CCadEntity& entity, const std::string& layer) {
+    if (entity.GetLayerText() != layer) {
+        entity.SetLayerText(layer);
+    }
+}
+
+void SetSecond(CCadEntity& entity, const std::string& text) {
+    if (entity.GetSecondText() != text) {
+        entity.SetSecondText(text);
+    }
+}
+
 // Appends copies of the drawing's entities, as Append does, without walking the drawing's cursor.
 void AppendCopies(CBlockDescriptor& block, const CBlockDescriptor& drawing) {
     for (const CCadEntity& entity : drawing.GetEntities()) {
@@ -230,9 +243,9 @@ bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expa
     const SSODefDisplayAttr& display = Attr().m_display;
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) {
-        entity.SetLayerText(layer);
+        SetLayer(entity, layer);
         entity.SetPenStyle(display.style);
-        entity.SetSecondText(display.text);
+        SetSecond(entity, display.text);
         entity.GetGeometry().code = display.code;
     });
     return true;
@@ -274,7 +287,7 @@ bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand
     }
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) {
-        entity.SetLayerText(layer);
+        SetLayer(entity, layer);
         entity.SetPenStyle(pen);
     });
     return true;
@@ -293,7 +306,7 @@ bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t 
         return false;
     }
     const std::string& layer = Attr().m_labelText;
-    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
+    ChangeFrom(block, first, [&](CCadEntity& entity) { SetLayer(entity, layer); });
     return true;
 }
 
@@ -316,9 +329,14 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
     const std::size_t first = block.GetCount();
     block.Reserve(first + CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
     DrawWheelGroup(0, block, first);
-    CMatrix3D place = Translation(sets[0].x, sets[0].y);
-    place.RotateZ(Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ());
-    block.TransformFrom(place, first);
+    const double turn = Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ();
+    if (turn == 0.0) {
+        TranslateFrom(block, first, sets[0].x, sets[0].y);  // the common straight wheel
+    } else {
+        CMatrix3D place = Translation(sets[0].x, sets[0].y);
+        place.RotateZ(turn);
+        block.TransformFrom(place, first);
+    }
     DrawWheelGroup(1, block, first);
     return true;
 }
@@ -363,7 +381,7 @@ bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
         ChangeFrom(block, second, [&](CCadEntity& entity) { entity.SetPenStyle(secondPen); });
     }
     const std::string& layer = Attr().m_labelText;
-    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
+    ChangeFrom(block, first, [&](CCadEntity& entity) { SetLayer(entity, layer); });
     return true;
 }
 

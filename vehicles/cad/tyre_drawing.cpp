@@ -110,41 +110,13 @@ void BuildPlanPath(const SSODefWheel& tyre, CRoundedShapes& shapes, CCadPolyLine
     }
 }
 
-// Appends copies of the entities from `first` on, moved by (dx, dy). The result is that of
-// TransformFrom with the translation: a pure translation reads back the rotation angle -0, so the
-// line ends move by cos = 1 and sin = -0 as there, and paths take the matrix product. Reading the
-// angle back (three arc tangents) is what this spares.
+// Appends copies of the entities from `first` on, moved by (dx, dy).
 void AppendMovedCopies(CBlockDescriptor& out, std::size_t first, double dx, double dy) {
-    const CMatrix3D move = Translation(dx, dy);
-    constexpr double c = 1.0;
-    constexpr double s = -0.0;
     const std::size_t end = out.GetCount();
     for (std::size_t i = first; i < end; ++i) {
-        CCadEntity& copy = out.AddEntity(out.GetEntity(static_cast<int>(i)));
-        SCadGeometry& g = copy.GetGeometry();
-        switch (g.kind) {
-            case eLine: {
-                SCadLine& line = g.line;
-                const double fromX = c * line.fromX - s * line.fromY + dx;
-                line.fromY = s * line.fromX + c * line.fromY + dy;
-                line.fromX = fromX;
-                const double toX = c * line.toX - s * line.toY + dx;
-                line.toY = s * line.toX + c * line.toY + dy;
-                line.toX = toX;
-                g.elevation = 0.0;
-                break;
-            }
-            case ePolyLine:
-                copy.GetPolyLine().Transform(move);
-                break;
-            case eArea:
-                copy.GetArea().Transform(move);
-                break;
-            default:
-                out.TransformFrom(move, out.GetCount() - 1);
-                break;
-        }
+        out.AddEntity(out.GetEntity(static_cast<int>(i)));
     }
+    TranslateFrom(out, end, dx, dy);
 }
 
 // The entities one tyre item adds in plan view: its outline, three tread lines for kind 1, and as
@@ -218,6 +190,40 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
     path.ArcToRadius(CQMAngle(kPi / 2.0), radius, -2.0 * radius, 0.0);
     path.ArcToRadius(CQMAngle(3.0 * kPi / 2.0), radius, 0.0, 0.0);
     return path;
+}
+
+void TranslateFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) {
+    const CMatrix3D move = Translation(dx, dy);
+    const std::vector<CCadEntity>& entities = block.GetEntities();
+    for (std::size_t i = first; i < entities.size(); ++i) {
+        const ECadKind kind = entities[i].GetKind();
+        if (kind != eLine && kind != ePolyLine && kind != eArea) {
+            block.TransformFrom(move, first);
+            return;
+        }
+    }
+    // A pure translation reads back the rotation angle -0, so TransformFrom moves line ends by
+    // cos = 1 and sin = -0; paths take the matrix product.
+    constexpr double c = 1.0;
+    constexpr double s = -0.0;
+    for (std::size_t i = first; i < entities.size(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        SCadGeometry& g = entity.GetGeometry();
+        if (g.kind == eLine) {
+            SCadLine& line = g.line;
+            const double fromX = c * line.fromX - s * line.fromY + dx;
+            line.fromY = s * line.fromX + c * line.fromY + dy;
+            line.fromX = fromX;
+            const double toX = c * line.toX - s * line.toY + dx;
+            line.toY = s * line.toX + c * line.toY + dy;
+            line.toX = toX;
+            g.elevation = 0.0;
+        } else if (g.kind == ePolyLine) {
+            entity.GetPolyLine().Transform(move);
+        } else {
+            entity.GetArea().Transform(move);
+        }
+    }
 }
 
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
