@@ -305,3 +305,36 @@ TEST(TyreDrawing, MirrorCopiesAreTheTyreMovedAsTransformFromMovesIt) {
         }
     }
 }
+
+TEST(TyreDrawing, TranslateFromGivesWhatTransformFromGivesForEveryKindFromTheFirst) {
+    // A block holding more than the tyre kinds past `first` is moved by TransformFrom itself; the
+    // entity before `first` stays where it is.
+    for (const bool withText : {false, true}) {
+        CBlockDescriptor block;
+        block.AddLine(CQM2DPoint(-0.0, 0.0), CQM2DPoint(1.0, -2.0), SCadStyle(), "before");
+        block.AddLine(CQM2DPoint(-0.0, -0.0), CQM2DPoint(0.5, -0.25), SCadStyle(), "l");
+        CCadPolyLine& path = block.AddPolyLine(-1.0, SCadStyle(), "p", -2, "");
+        path.ResetToTranslation(0.25, -0.75);
+        path.LineTo(1.0, 0.0);
+        block.AddPolygonArea(SCadStyle(1, 0), "a", -1).SetOuter(path);
+        if (withText) {
+            block.AddText(0.5, CQM2DPoint(1.0, 2.0), 0.0, "t", SCadStyle(), "t");
+        }
+        CBlockDescriptor expected = block;
+        CMatrix3D move;
+        move.ResetToTranslation(-0.0, 3.5);
+        expected.TransformFrom(move, 1);
+        TranslateFrom(block, 1, -0.0, 3.5);
+        for (std::size_t i = 0; i < block.GetCount(); ++i) {
+            const CCadEntity& a = block.GetEntity(static_cast<int>(i));
+            const CCadEntity& b = expected.GetEntity(static_cast<int>(i));
+            EXPECT_EQ(a.DumpText(), b.DumpText()) << i;
+            EXPECT_EQ(std::memcmp(&a.GetGeometry().line, &b.GetGeometry().line, sizeof(SCadLine)), 0) << i;
+            EXPECT_EQ(std::memcmp(&a.GetGeometry().elevation, &b.GetGeometry().elevation, sizeof(double)), 0)
+                << i;
+            EXPECT_TRUE(SamePath(a.GetPolyLine(), b.GetPolyLine())) << i;
+            EXPECT_TRUE(SamePath(a.GetArea().GetOuter(), b.GetArea().GetOuter())) << i;
+        }
+        EXPECT_EQ(block.GetEntity(0).GetGeometry().line.toY, -2.0);
+    }
+}
