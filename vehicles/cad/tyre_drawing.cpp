@@ -252,9 +252,13 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         if (kind == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;
-            for (const double v : {0.0, tyre.width / 4.0, -tyre.width / 4.0}) {
-                const double y = tyre.y + v;
-                out.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
+            const double y = tyre.y;
+            out.AddLine(CQM2DPoint(x - half, y + 0.0), CQM2DPoint(x + half, y + 0.0), tyreStyle, layer);
+            // The outer treads differ from the middle one in y alone: copies of it, moved across.
+            for (const double v : {tyre.width / 4.0, -tyre.width / 4.0}) {
+                SCadLine& tread = out.AddEntity(out.GetEntity(-1)).GetGeometry().line;
+                tread.fromY = y + v;
+                tread.toY = y + v;
             }
         }
         const int mirror = tyre.GetMirrorMode();
