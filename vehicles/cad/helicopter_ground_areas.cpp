@@ -168,12 +168,12 @@ SHeliAreaSet CollectAreas(const SHeliAreaInput& input, const CSODefAttrHelicopte
     // The lookups by id take the first item with the id; its state decides. One walk over the
     // items finds the first of every id of the set.
     std::array<const SSODefHeliAreaItem*, 6> firstItems{};
-    const auto slots = static_cast<std::size_t>(lastId - firstId + 1);
-    std::size_t found = 0;
+    const std::int64_t slots = lastId - firstId + 1;  // at most 6: the ICAO set
+    std::int64_t found = 0;
     for (const SSODefHeliAreaItem& item : attr.m_areas) {
-        const auto slot = static_cast<std::size_t>(static_cast<std::int64_t>(item.areaId) - firstId);
-        if (slot < slots && firstItems[slot] == nullptr) {
-            firstItems[slot] = &item;
+        const std::int64_t slot = std::int64_t{item.areaId} - firstId;
+        if (slot >= 0 && slot < slots && firstItems[static_cast<std::size_t>(slot)] == nullptr) {
+            firstItems[static_cast<std::size_t>(slot)] = &item;
             if (++found == slots) {
                 break;
             }
