@@ -22,18 +22,12 @@ CMatrix3D::CMatrix3D(const CPoint3D& translation) : CMatrix3D() {
 }
 
 bool CMatrix3D::IsIdentity() const {
-    // Bit for bit on purpose: -0.0 or a NaN is not the stored identity. The elements a placement
-    // changes first (translation, then the planar rotation) are compared first, so a matrix that is
-    // not the identity is usually told after one or two words.
-    constexpr int kOrder[16][2] = {{0, 3}, {1, 3}, {0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 3}, {2, 2},
-                                   {0, 2}, {1, 2}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {3, 2}, {3, 3}};
-    for (const auto& [row, col] : kOrder) {
-        if (std::bit_cast<std::uint64_t>(m_e[row][col]) !=
-            std::bit_cast<std::uint64_t>(kIdentity[row][col])) {
-            return false;
-        }
+    // Bit for bit on purpose: -0.0 or a NaN is not the stored identity. A turned matrix is told by
+    // its first element without the call.
+    if (std::bit_cast<std::uint64_t>(m_e[0][0]) != std::bit_cast<std::uint64_t>(1.0)) {
+        return false;
     }
-    return true;
+    return std::memcmp(m_e, kIdentity, sizeof m_e) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 bool CMatrix3D::HasAffineBottomRow() const {
