@@ -240,10 +240,59 @@ CQMAngle CBlockDescriptorArc::GetMidPointAngle() const {
 
 bool CBlockDescriptorArc::IsCounterClockwise() const {
     if (m_direction == 0) {
-        const bool inside = GetMidPointAngle().IsBetween(kAngleTolerance, GetStartAngle(), GetEndAngle());
-        m_direction = inside ? 1 : -1;
+        int clear = 0;
+        if (IsUnset(m_thirdAngle)) {
+            const CQM2DPoint centre = GetCenter();
+            const CQM2DPoint third = GetMidPoint();
+            clear = ClearTurnFromStartToEnd(centre, third);
+        }
+        if (clear != 0) {
+            m_direction = clear;
+        } else {
+            const bool inside = GetMidPointAngle().IsBetween(kAngleTolerance, GetStartAngle(), GetEndAngle());
+            m_direction = inside ? 1 : -1;
+        }
     }
     return m_direction > 0;
+}
+
+int CBlockDescriptorArc::ClearTurnFromStartToEnd(const CQM2DPoint& centre, const CQM2DPoint& third) const {
+    // The directions from the centre, as the angle queries take them.
+    const double ux = m_start.x - centre.x;
+    const double uy = m_start.y - centre.y;
+    const double vx = third.x - centre.x;
+    const double vy = third.y - centre.y;
+    const double wx = m_end.x - centre.x;
+    const double wy = m_end.y - centre.y;
+    const double nu = ux * ux + uy * uy;
+    const double nv = vx * vx + vy * vy;
+    const double nw = wx * wx + wy * wy;
+    // Lengths well inside the range where the products below are exact to a few units in the last
+    // place (false for NaN and infinity).
+    constexpr double kSmallest = 1e-100;
+    constexpr double kLargest = 1e100;
+    if (!(nu >= kSmallest && nu <= kLargest && nv >= kSmallest && nv <= kLargest && nw >= kSmallest &&
+          nw <= kLargest)) {
+        return 0;
+    }
+    const double uv = ux * vy - uy * vx;
+    const double vw = vx * wy - vy * wx;
+    const double uw = ux * wy - uy * wx;
+    // The third direction at least 0.001 rad (sine 0.001) away from the start and end directions and
+    // from their opposites, and the start and end directions as far from each other's lines or else
+    // nearly opposite (a half circle): then every sign used is exact, and the angles the other way
+    // round (atan2, normalised) lie more than the 0.0001 tolerance apart, so their range test answers
+    // "the third direction lies strictly inside the counter-clockwise turn from start to end", which
+    // the signs answer here. Nearly opposite ends give uv and vw the same sign, so either branch below
+    // holds then.
+    constexpr double kSineSquared = 1e-6;
+    const bool thirdClear = uv * uv >= kSineSquared * nu * nv && vw * vw >= kSineSquared * nv * nw;
+    const bool endsClear = uw * uw >= kSineSquared * nu * nw || ux * wx + uy * wy < 0.0;
+    if (!thirdClear || !endsClear) {
+        return 0;
+    }
+    const bool inside = uw > 0.0 ? uv > 0.0 && vw > 0.0 : uv > 0.0 || vw > 0.0;
+    return inside ? 1 : -1;
 }
 
 CQMAngle CBlockDescriptorArc::GetSweep() const {
@@ -330,6 +379,11 @@ bool CBlockDescriptorArc::GrowToRadius(double radius) {
     const double delta = radius - GetRadius();
     if (!(delta >= kMinimumGrowth)) {
         return false;
+    }
+    if (m_direction == 0) {
+        // The angles the direction is told from are kept from before the ends move.
+        GetMidPointAngle();
+        GetStartAngle();
     }
     const double startTangent = GetStartTangent().GetValue();
     const double endTangent = GetEndTangent().GetValue();

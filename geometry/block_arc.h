@@ -123,6 +123,10 @@ public:
 
 protected:
     double GetSweepValue() const;  // GetSweep, but 2pi for a full circle
+    // +1 or -1 when the turn start -> third point -> end around the centre is told for certain from
+    // cross products (the range test of the angles gives the same answer), 0 when it is too close
+    // to call and the angles must decide.
+    int ClearTurnFromStartToEnd(const CQM2DPoint& centre, const CQM2DPoint& third) const;
     static bool IsUnset(double value) { return value == kUnset; }
     static bool IsUnset(const CQM2DPoint& point) { return point.x == kUnset; }
 

@@ -22,7 +22,11 @@ CMatrix3D::CMatrix3D(const CPoint3D& translation) : CMatrix3D() {
 }
 
 bool CMatrix3D::IsIdentity() const {
-    // Bit for bit on purpose: -0.0 or a NaN is not the stored identity.
+    // Bit for bit on purpose: -0.0 or a NaN is not the stored identity. A turned matrix is told by
+    // its first element without the call.
+    if (std::bit_cast<std::uint64_t>(m_e[0][0]) != std::bit_cast<std::uint64_t>(1.0)) {
+        return false;
+    }
     return std::memcmp(m_e, kIdentity, sizeof m_e) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
@@ -192,18 +196,33 @@ void CMatrix3D::ComputeAngles() const {
     }
     constexpr double kHalfPi = 1.5707963267948966;
     constexpr double kPi = 3.141592653589793;
-    double c = std::hypot(m_e[0][0], m_e[0][1]);
-    double ax = std::atan2(m_e[1][2], m_e[2][2]);
-    if (ax > kHalfPi) {
-        ax -= kPi;
-        c = -c;
-    } else if (ax < -kHalfPi) {
-        ax += kPi;
-        c = -c;
+    double ax;
+    double ay;
+    double sx;
+    double cx;
+    if (m_e[1][2] == 0.0 && m_e[2][2] > 0.0 && m_e[0][2] == 0.0 && !std::isnan(m_e[0][0]) &&
+        !std::isnan(m_e[0][1])) {
+        // A rotation about Z only (every planar placement): atan2(+-0, x > 0) is +-0, and with the
+        // hypot below not NaN and not negative, atan2(+-0, c) is +-0 as well; sin(+-0) is +-0 and
+        // cos(+-0) is 1. The general path gives these very values, bit for bit.
+        ax = m_e[1][2];
+        ay = -m_e[0][2];
+        sx = ax;
+        cx = 1.0;
+    } else {
+        double c = std::hypot(m_e[0][0], m_e[0][1]);
+        ax = std::atan2(m_e[1][2], m_e[2][2]);
+        if (ax > kHalfPi) {
+            ax -= kPi;
+            c = -c;
+        } else if (ax < -kHalfPi) {
+            ax += kPi;
+            c = -c;
+        }
+        ay = std::atan2(-m_e[0][2], c);
+        sx = std::sin(ax);
+        cx = std::cos(ax);
     }
-    const double ay = std::atan2(-m_e[0][2], c);
-    const double sx = std::sin(ax);
-    const double cx = std::cos(ax);
     const double az = std::atan2(m_e[2][0] * sx - m_e[1][0] * cx, m_e[1][1] * cx - m_e[2][1] * sx);
     m_angleY = -ay;
     m_angleZ = -az;

@@ -159,6 +159,11 @@ CQMAngle& CQMAngle::operator=(const CQMAngle& other) {
 }
 
 void CQMAngle::Normalize() {
+    // Most values already lie in [1e-8, 2pi - 1e-8] and stay as they are: no step, no snap. For
+    // a >= pi the difference a - 2pi is exact, so this test agrees with the snap test below.
+    if (m_value >= kQMAngleSnap && m_value - kQMTwoPi <= -kQMAngleSnap) {
+        return;
+    }
     double a = ReduceAngleForStepping(m_value);
     while (a < 0.0) {
         a += kQMTwoPi;

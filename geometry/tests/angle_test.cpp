@@ -38,6 +38,61 @@ TEST(AngleNormalize, WorkedValues) {
     EXPECT_EQ(CQMDiffPiAngle(-kPi).GetValue(), -kPi);
 }
 
+namespace {
+
+// The stepping normalisation written out in full, without any short cut.
+double ReferenceNormalize(double value) {
+    double a = ReduceAngleForStepping(value);
+    while (a < 0.0) {
+        a += 2 * kPi;
+    }
+    while (a > 2 * kPi) {
+        a -= 2 * kPi;
+    }
+    return std::fabs(a) < 1e-8 || std::fabs(a - 2 * kPi) < 1e-8 ? 0.0 : a;
+}
+
+}  // namespace
+
+TEST(AngleNormalize, InRangeShortCutAgreesAtTheSnapBorders) {
+    const double snap = 1e-8;
+    const double top = 2 * kPi - snap;
+    const double values[] = {0.0,
+                             -0.0,
+                             snap,
+                             std::nextafter(snap, 0.0),
+                             std::nextafter(snap, 1.0),
+                             top,
+                             std::nextafter(top, 0.0),
+                             std::nextafter(top, 7.0),
+                             2 * kPi,
+                             std::nextafter(2 * kPi, 0.0),
+                             std::nextafter(2 * kPi, 7.0),
+                             kPi,
+                             std::nextafter(kPi, 0.0),
+                             1.0,
+                             -snap,
+                             -1.0,
+                             7.0,
+                             4096 * kPi + 0.5,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        const double want = ReferenceNormalize(v);
+        const double got = CQMAngle(v).GetValue();
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got));
+        } else {
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(std::signbit(got), std::signbit(want));
+        }
+    }
+    EXPECT_TRUE(std::isnan(CQMAngle(std::numeric_limits<double>::quiet_NaN()).GetValue()));
+}
+
 TEST(AngleNormalize, AnyInputFinishes) {
     const double huge[] = {1e300, -1e300, 1e17, -3.7e12, 4.5e6, std::numeric_limits<double>::max()};
     for (double v : huge) {

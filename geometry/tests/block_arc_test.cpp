@@ -208,6 +208,86 @@ TEST(BlockArcDirection, AnglesOnTheArc) {
 
 // --- Extents -------------------------------------------------------------------------------------
 
+namespace {
+
+// The direction as the angles tell it: the mid point direction within the start-end range.
+bool CounterClockwiseByAngles(const CBlockDescriptorArc& fresh) {
+    return fresh.GetMidPointAngle().IsBetween(0.0001, fresh.GetStartAngle(), fresh.GetEndAngle());
+}
+
+// Start, through and end at the given angles (radians) on the circle about (cx, cy).
+SCadArc ArcAt(double cx, double cy, double r, double start, double through, double end) {
+    return SCadArc{cx + r * std::cos(start),   cy + r * std::sin(start), cx + r * std::cos(through),
+                   cy + r * std::sin(through), cx + r * std::cos(end),   cy + r * std::sin(end)};
+}
+
+}  // namespace
+
+TEST(BlockArcDirection, CrossProductsAgreeWithTheAngleRangeTest) {
+    const double tol = 0.0001;
+    std::vector<SCadArc> arcs = {
+        ArcAt(0, 0, 1, 0, kPi / 2, kPi),                            // upper half, start and end opposite
+        ArcAt(0, 0, 1, kPi, kPi / 2, 0),                            // the same clockwise
+        ArcAt(0, 0, 1, kPi, -kPi / 2, 0),                           // lower half
+        ArcAt(5, -3, 2, kPi, kPi + 0.3, kPi + 0.6),                 // start at +-pi
+        ArcAt(5, -3, 2, -kPi + 1e-12, 0.1, kPi - 1e-12),            // ends either side of pi
+        ArcAt(0, 0, 3, -0.2, 0.0, 0.2),                             // through angle 0
+        ArcAt(0, 0, 3, 0.2, 0.0, -0.2),                             // through angle 0, clockwise
+        ArcAt(0, 0, 3, -1e-9, 3.0, 1e-9),                           // nearly a full circle
+        ArcAt(0, 0, 3, 1e-9, 3.0, -1e-9),                           // the same the other way
+        ArcAt(0, 0, 0.1, 0, kPi, 0.011),                            // small circle, ends 0.011 apart
+        ArcAt(0, 0, 1, 0, tol, 1.0),                                // through point at the tolerance
+        ArcAt(0, 0, 1, 0, -tol, 1.0),                               // just outside, within tolerance
+        ArcAt(0, 0, 1, 0, -2 * tol, 1.0),                           // outside the tolerance
+        ArcAt(0, 0, 1, 0, -0.00099, 1.0),                           // just under the clear margin
+        ArcAt(0, 0, 1, 0, -0.00101, 1.0),                           // just over it
+        ArcAt(0, 0, 1, 0, 1.0 + tol, 1.0),                          // through point beyond the end
+        ArcAt(0, 0, 1, 0, 0.5, kPi + 0.0005),                       // ends nearly opposite
+        ArcAt(0, 0, 1, 0, kPi + 0.0005, kPi + 0.001),               // through point nearly opposite start
+        ArcAt(0, 0, 1, 0, kPi + 0.0015, kPi - 0.0005),              // past the nearly opposite end
+        ArcAt(0, 0, 1, 0, kPi - 0.0015, kPi + 0.0005),              // short of the nearly opposite end
+        ArcAt(0, 0, 1, 0, kPi - 0.0015, kPi - 0.0005),              // short of it, end on this side
+        ArcAt(0, 0, 1, 0, -0.0015, kPi),                            // half circle, through just below
+        ArcAt(0, 0, 1, kPi / 3, kPi / 3 + kPi / 2, kPi / 3 + kPi),  // turned half circle
+        ArcAt(0, 0, 1, kPi / 3, kPi / 3 - kPi / 2, kPi / 3 + kPi),  // the same clockwise
+        SCadArc{0, 0, 0.3, 0.3, 0.6, 0},                            // half circle as the drawings make it
+        SCadArc{0.6, 0, 0.3, 0.3, 0, 0},                            // the same clockwise
+        SCadArc{12.4, 7.7, 12.7, 8.0, 13.0, 7.7},                   // and off the origin
+        ArcAt(1e6, 1e6, 1e-3, 0.3, 1.0, 2.0),                       // far out, tiny radius
+        ArcAt(0, 0, 1e40, 0.3, 1.0, 2.0),                           // huge radius
+        ArcAt(0, 0, 1e-60, 0.3, 1.0, 2.0),                          // vanishing radius
+        SCadArc{0, 0, 1, 1, 2, 2},                                  // collinear: no centre
+        SCadArc{1, 1, 1, 1, 1, 1},                                  // zero length
+        SCadArc{0, 0, 1, 0, 0, 0},                                  // full circle by coincident ends
+        SCadArc{0, 0, 1, 0, 0.0005, 0.0002},                        // full circle within the gap
+    };
+    // A sweep of start, through and end directions, many close to each other and to pi.
+    const double steps[] = {0.0,     1e-5, 9e-5,        1e-4, 1.1e-4,      0.001, 0.01, 0.5,
+                            kPi / 2, 3.0,  kPi - 0.001, kPi,  kPi + 0.001, 3.2,   6.0,  6.28318};
+    for (const double a : steps) {
+        for (const double b : steps) {
+            for (const double c : steps) {
+                arcs.push_back(ArcAt(0.25, -0.5, 7.0, a - 0.3, a + b, a + b + c));
+            }
+        }
+    }
+    int clear = 0;
+    for (const SCadArc& a : arcs) {
+        const CBlockDescriptorArc arc(a);
+        const CBlockDescriptorArc fresh(a);
+        SCOPED_TRACE(::testing::Message() << a.startX << " " << a.startY << " " << a.throughX << " "
+                                          << a.throughY << " " << a.endX << " " << a.endY);
+        const bool byAngles = CounterClockwiseByAngles(fresh);
+        EXPECT_EQ(arc.IsCounterClockwise(), byAngles);
+        clear += byAngles ? 1 : 0;
+        // The kept values are those the angles give, whichever way the direction was told.
+        EXPECT_EQ(arc.GetStartAngle().GetValue(), fresh.GetStartAngle().GetValue());
+        EXPECT_EQ(arc.GetEndAngle().GetValue(), fresh.GetEndAngle().GetValue());
+        EXPECT_EQ(arc.GetMidPointAngle().GetValue(), fresh.GetMidPointAngle().GetValue());
+    }
+    EXPECT_GT(clear, 100);  // the sweep holds both directions
+}
+
 TEST(BlockArcExtents, BoxOfArcs) {
     struct SCase {
         const char* name;

@@ -273,6 +273,95 @@ TEST(MatrixAngles, RecoveredFromRxRyRz) {
     EXPECT_NEAR(rz.GetAngleZ(), 2.5, 1e-15);
 }
 
+namespace {
+
+// The angle recovery written out in full, every step through the library functions.
+void ReferenceAngles(const CMatrix3D& m, double& x, double& y, double& z) {
+    double c = std::hypot(m(0, 0), m(0, 1));
+    double ax = std::atan2(m(1, 2), m(2, 2));
+    if (ax > kPi / 2) {
+        ax -= kPi;
+        c = -c;
+    } else if (ax < -kPi / 2) {
+        ax += kPi;
+        c = -c;
+    }
+    const double ay = std::atan2(-m(0, 2), c);
+    const double sx = std::sin(ax);
+    const double cx = std::cos(ax);
+    z = -std::atan2(m(2, 0) * sx - m(1, 0) * cx, m(1, 1) * cx - m(2, 1) * sx);
+    y = -ay;
+    x = -ax;
+}
+
+std::uint64_t Bits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+}  // namespace
+
+TEST(MatrixAngles, PlanarShortCutMatchesTheFullRecoveryBitForBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct SCase {
+        int row;
+        int col;
+        double value;
+    };
+    // Each row: a Z rotation by `turn`, then the listed elements overwritten.
+    const struct {
+        double turn;
+        std::vector<SCase> changes;
+    } cases[] = {
+        {0.0, {}},
+        {0.3, {}},
+        {kPi, {}},
+        {-kPi, {}},
+        {std::nextafter(kPi, 0.0), {}},
+        {kPi / 2, {}},
+        {-kPi / 2, {}},
+        {1e-300, {}},
+        {2.0, {{1, 2, -0.0}}},
+        {2.0, {{0, 2, -0.0}}},
+        {2.0, {{1, 2, -0.0}, {0, 2, -0.0}, {2, 0, -0.0}, {2, 1, 0.5}}},
+        {-2.0, {{2, 2, 1e-300}}},
+        {-2.0, {{2, 2, inf}}},
+        {-2.0, {{2, 2, 0.0}}},
+        {-2.0, {{2, 2, -0.0}}},
+        {-2.0, {{2, 2, -1.0}}},
+        {0.7, {{0, 0, 0.0}, {0, 1, 0.0}}},
+        {0.7, {{0, 0, -0.0}, {0, 1, -0.0}}},
+        {0.7, {{0, 0, nan}}},
+        {0.7, {{0, 1, nan}}},
+        {0.7, {{0, 0, inf}, {0, 1, nan}}},
+        {0.7, {{0, 0, inf}}},
+        {0.7, {{1, 0, nan}}},
+        {0.7, {{1, 2, nan}}},
+        {0.7, {{0, 2, 1e-300}}},
+        {0.7, {{1, 2, -1e-300}}},
+        {0.7, {{1, 0, 0.0}, {1, 1, 0.0}}},
+        {0.7, {{1, 0, -0.0}, {1, 1, -0.0}, {2, 0, 3.0}}},
+        {0.7, {{0, 0, 2.0}, {1, 1, -3.0}}},  // scaled and mirrored
+    };
+    for (const auto& c : cases) {
+        CMatrix3D m;
+        m.SetRotationZ(c.turn);
+        for (const SCase& change : c.changes) {
+            m.Set(change.row, change.col, change.value);
+        }
+        double x = 0;
+        double y = 0;
+        double z = 0;
+        ReferenceAngles(m, x, y, z);
+        SCOPED_TRACE(c.turn);
+        EXPECT_EQ(Bits(m.GetAngleZ()), Bits(z));
+        EXPECT_EQ(Bits(m.GetAngleY()), Bits(y));
+        EXPECT_EQ(Bits(m.GetAngleX()), Bits(x));
+    }
+}
+
 TEST(MatrixAngles, EveryChangeMarksStale) {
     CMatrix3D m = MakeAffine();
     m.ComputeAngles();

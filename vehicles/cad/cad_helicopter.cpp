@@ -44,6 +44,19 @@ void ChangeFrom(CBlockDescriptor& block, std::size_t first, const Change& change
     }
 }
 
+// The texts set only where they differ: setting takes a copy of the text each time.
+void SetLayer(CCadEntity& entity, const std::string& layer) {
+    if (entity.GetLayerText() != layer) {
+        entity.SetLayerText(layer);
+    }
+}
+
+void SetSecond(CCadEntity& entity, const std::string& text) {
+    if (entity.GetSecondText() != text) {
+        entity.SetSecondText(text);
+    }
+}
+
 // Appends copies of the drawing's entities, as Append does, without walking the drawing's cursor.
 void AppendCopies(CBlockDescriptor& block, const CBlockDescriptor& drawing) {
     for (const CCadEntity& entity : drawing.GetEntities()) {
@@ -157,11 +170,13 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     }
     CBlockDescriptor plan(room);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
+    THeliAreaEntities icaoFills = kNoHeliAreaEntities;
+    THeliAreaEntities faaFills = kNoHeliAreaEntities;
     const auto drawAreas = [&](int pass) {
         const std::size_t before = plan.GetCount();
-        DrawHeliAreaPass(icao, pass, plan);
+        DrawHeliAreaPass(icao, pass, plan, pass == eHeliAreaFills ? &icaoFills : nullptr);
         if (plan.GetCount() == before) {
-            DrawHeliAreaPass(faa, pass, plan);
+            DrawHeliAreaPass(faa, pass, plan, pass == eHeliAreaFills ? &faaFills : nullptr);
         }
     };
     drawAreas(eHeliAreaFills);
@@ -178,9 +193,19 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     if (ready && !DrawPlanOutlineFrom(plan, expand, plan.GetCount())) {
         return false;
     }
-    drawAreas(eHeliAreaOutlines);
+    // Every entity is placed by the body matrix. The area outlines come last and run along the
+    // area fills, so they are drawn after placing and take the fills' placed paths.
+    const CMatrix3D& body = Pose().body;
+    if (!target.IsEmpty()) {
+        target.Transform(body);
+    }
+    plan.Transform(body);
+    const std::size_t before = plan.GetCount();
+    DrawPlacedHeliAreaOutlines(icao, icaoFills, body, plan);
+    if (plan.GetCount() == before) {
+        DrawPlacedHeliAreaOutlines(faa, faaFills, body, plan);
+    }
     target.AppendMoved(std::move(plan));
-    target.Transform(Pose().body);
     return true;
 }
 
@@ -218,9 +243,9 @@ bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expa
     const SSODefDisplayAttr& display = Attr().m_display;
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) {
-        entity.SetLayerText(layer);
+        SetLayer(entity, layer);
         entity.SetPenStyle(display.style);
-        entity.SetSecondText(display.text);
+        SetSecond(entity, display.text);
         entity.GetGeometry().code = display.code;
     });
     return true;
@@ -262,7 +287,7 @@ bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand
     }
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) {
-        entity.SetLayerText(layer);
+        SetLayer(entity, layer);
         entity.SetPenStyle(pen);
     });
     return true;
@@ -281,7 +306,7 @@ bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t 
         return false;
     }
     const std::string& layer = Attr().m_labelText;
-    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
+    ChangeFrom(block, first, [&](CCadEntity& entity) { SetLayer(entity, layer); });
     return true;
 }
 
@@ -304,9 +329,14 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
     const std::size_t first = block.GetCount();
     block.Reserve(first + CountTyresPlanEntities(sets[0]) + CountTyresPlanEntities(sets[1]));
     DrawWheelGroup(0, block, first);
-    CMatrix3D place = Translation(sets[0].x, sets[0].y);
-    place.RotateZ(Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ());
-    block.TransformFrom(place, first);
+    const double turn = Pose().steeredWheel.GetAngleZ() - Pose().body.GetAngleZ();
+    if (turn == 0.0) {
+        TranslateFrom(block, first, sets[0].x, sets[0].y);  // the common straight wheel
+    } else {
+        CMatrix3D place = Translation(sets[0].x, sets[0].y);
+        place.RotateZ(turn);
+        block.TransformFrom(place, first);
+    }
     DrawWheelGroup(1, block, first);
     return true;
 }
@@ -351,7 +381,7 @@ bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
         ChangeFrom(block, second, [&](CCadEntity& entity) { entity.SetPenStyle(secondPen); });
     }
     const std::string& layer = Attr().m_labelText;
-    ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetLayerText(layer); });
+    ChangeFrom(block, first, [&](CCadEntity& entity) { SetLayer(entity, layer); });
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "vehicles/cad/helicopter_ground_areas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "vehicles/library/attr_conventions.h"
@@ -43,89 +45,40 @@ SHeliAreaShape Circle(double centreX, double radius) {
     return shape;
 }
 
-void DrawArea(const SHeliAreaToDraw& area, int pass, CBlockDescriptor& block) {
-    const SSODefHeliAreaItem& item = *area.item;
-    const SHeliAreaShape& shape = area.shape;
-    const std::string& layer = item.text;
-    switch (pass) {
-        case eHeliAreaOutlines: {
-            const SSODefDisplayAttr& outline = item.label;
-            if (outline.style.HasFill()) {
-                BuildHeliAreaPath(
-                    shape, block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text));
-            }
-            break;
-        }
-        case eHeliAreaFills:
-            if (item.styleA.HasFill()) {
-                // The path is built in place; it already ends where it starts, so it is closed.
-                CCadPolyLine& outer = block.AddPolygonArea(item.styleA, layer, -1).GetOuter();
-                BuildHeliAreaPath(shape, outer);
-                outer.Close();
-            }
-            break;
-        case eHeliAreaLabels:
-            if (item.styleB.HasFill()) {
-                const double e = shape.halfWidth;
-                const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
-                const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
-                const std::string name = GetHeliAreaName(area.id);
-                // The circles whose label would otherwise sit on a larger area's label start below.
-                const bool lowerFirst = area.id == 4 || area.id == 5 || area.id == 24 || area.id == 25;
-                if (lowerFirst) {
-                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item.styleB, layer);
-                }
-                block.AddText(kLabelHeight, upper, 0.0, name, item.styleB, layer);
-                if (!lowerFirst) {
-                    block.AddText(kLabelHeight, lower, std::numbers::pi, name, item.styleB, layer);
-                }
-            }
-            break;
-        default:
-            break;
+// The sizes every area is drawn from, worked out once for a helicopter.
+struct SHeliAreaFigures {
+    double d = 0.0;   // overall length
+    double rd = 0.0;  // rotor diameter
+    double w = 0.0;   // x of the centre of every area
+    double r5 = 0.0;
+    double t = 0.0;  // FAA TLOF side
+    double f = 0.0;  // FAA FATO side
+    double s = 0.0;  // FAA safety area side
+
+    static SHeliAreaFigures From(const SHeliAreaInput& input) {
+        SHeliAreaFigures x;
+        x.d = FiniteOrZero(input.overallLength);
+        x.rd = FiniteOrZero(input.rotorDiameter);
+        x.w = FiniteOrZero(input.CentreX());
+        x.r5 = 0.5 * std::max(1.2 * x.d, x.d - 0.5 * x.rd);
+        const double spacing =
+            input.secondRotorX != 0.0 ? FiniteOrZero(input.rotorX - input.secondRotorX) : 0.0;
+        x.t = x.rd + spacing;
+        x.f = std::max(1.5 * x.d, x.t + 0.75 * x.d - 0.5 * x.rd);
+        x.s = x.f + 2.0 * std::max(x.rd / 3.0, kMinimumFaaMargin);
+        return x;
     }
-}
+};
 
-SHeliAreaSet CollectAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int firstId,
-                          int lastId) {
-    SHeliAreaSet set;
-    for (int id = firstId; id <= lastId; ++id) {
-        // The lookups by id take the first item with the id; its state decides.
-        const SSODefHeliAreaItem* item = FindItem(attr, id);
-        SHeliAreaToDraw& area = set.areas[set.count];
-        if (item != nullptr && item->state == 2 && GetHeliAreaShape(input, id, area.shape)) {
-            area.id = id;
-            area.item = item;
-            ++set.count;
-        }
-    }
-    return set;
-}
-
-}  // namespace
-
-SHeliAreaInput SHeliAreaInput::FromData(const CSODefDataHelicopter& data) {
-    SHeliAreaInput input;
-    input.overallLength = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kOverallLength));
-    input.rotorDiameter = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kRotorDiameter));
-    input.rotorX = FiniteOrZero(GetRotorX(data));
-    input.secondRotorX = FiniteOrZero(GetSecondRotorX(data));
-    return input;
-}
-
-double SHeliAreaInput::CentreX() const {
-    return secondRotorX == 0.0 ? rotorX : (rotorX + secondRotorX) / 2.0;
-}
-
-bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) {
-    const double d = FiniteOrZero(input.overallLength);
-    const double rd = FiniteOrZero(input.rotorDiameter);
-    const double w = FiniteOrZero(input.CentreX());
-    const double r5 = 0.5 * std::max(1.2 * d, d - 0.5 * rd);
-    const double spacing = input.secondRotorX != 0.0 ? FiniteOrZero(input.rotorX - input.secondRotorX) : 0.0;
-    const double t = rd + spacing;
-    const double f = std::max(1.5 * d, t + 0.75 * d - 0.5 * rd);
-    const double s = f + 2.0 * std::max(rd / 3.0, kMinimumFaaMargin);
+// The area's shape; false for an id outside both sets.
+bool ShapeOf(const SHeliAreaFigures& figures, int id, SHeliAreaShape& out) {
+    const double d = figures.d;
+    const double rd = figures.rd;
+    const double w = figures.w;
+    const double r5 = figures.r5;
+    const double t = figures.t;
+    const double f = figures.f;
+    const double s = figures.s;
     switch (id) {
         case 2:
             out = Rectangle(w, d + kSafetyAreaExtraLength, kSafetyAreaWidth);
@@ -163,6 +116,100 @@ bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) 
         default:
             return false;
     }
+}
+
+void DrawArea(const SHeliAreaToDraw& area, int pass, CBlockDescriptor& block) {
+    const SSODefHeliAreaItem& item = *area.item;
+    const SHeliAreaShape& shape = area.shape;
+    const std::string& layer = item.text;
+    switch (pass) {
+        case eHeliAreaOutlines: {
+            const SSODefDisplayAttr& outline = item.label;
+            if (outline.style.HasFill()) {
+                BuildHeliAreaPath(
+                    shape, block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text));
+            }
+            break;
+        }
+        case eHeliAreaFills:
+            if (item.styleA.HasFill()) {
+                // The path is built in place; it already ends where it starts, so it is closed.
+                CCadPolyLine& outer = block.AddPolygonArea(item.styleA, layer, -1).GetOuter();
+                BuildHeliAreaPath(shape, outer);
+                outer.Close();
+            }
+            break;
+        case eHeliAreaLabels:
+            if (item.styleB.HasFill()) {
+                const double e = shape.halfWidth;
+                const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
+                const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
+                const std::string name = GetHeliAreaName(area.id);
+                // The circles whose label would otherwise sit on a larger area's label start below.
+                const bool lowerFirst = area.id == 4 || area.id == 5 || area.id == 24 || area.id == 25;
+                const CQM2DPoint& first = lowerFirst ? lower : upper;
+                const CQM2DPoint& second = lowerFirst ? upper : lower;
+                block.AddText(kLabelHeight, first, lowerFirst ? std::numbers::pi : 0.0, name, item.styleB,
+                              layer);
+                // The second label differs only in place and turn: a copy of the first, moved.
+                SCadText& text = block.AddEntity(block.GetEntity(-1)).GetGeometry().text;
+                text.x = second.x;
+                text.y = second.y;
+                text.rotation = lowerFirst ? 0.0 : std::numbers::pi;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+SHeliAreaSet CollectAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int firstId,
+                          int lastId) {
+    // The lookups by id take the first item with the id; its state decides. One walk over the
+    // items finds the first of every id of the set.
+    std::array<const SSODefHeliAreaItem*, 6> firstItems{};
+    const std::int64_t slots = lastId - firstId + 1;  // at most 6: the ICAO set
+    std::int64_t found = 0;
+    for (const SSODefHeliAreaItem& item : attr.m_areas) {
+        const std::int64_t slot = std::int64_t{item.areaId} - firstId;
+        if (slot >= 0 && slot < slots && firstItems[static_cast<std::size_t>(slot)] == nullptr) {
+            firstItems[static_cast<std::size_t>(slot)] = &item;
+            if (++found == slots) {
+                break;
+            }
+        }
+    }
+    const SHeliAreaFigures figures = SHeliAreaFigures::From(input);
+    SHeliAreaSet set;
+    for (int id = firstId; id <= lastId; ++id) {
+        const SSODefHeliAreaItem* item = firstItems[static_cast<std::size_t>(id - firstId)];
+        SHeliAreaToDraw& area = set.areas[set.count];
+        if (item != nullptr && item->state == 2 && ShapeOf(figures, id, area.shape)) {
+            area.id = id;
+            area.item = item;
+            ++set.count;
+        }
+    }
+    return set;
+}
+
+}  // namespace
+
+SHeliAreaInput SHeliAreaInput::FromData(const CSODefDataHelicopter& data) {
+    SHeliAreaInput input;
+    input.overallLength = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kOverallLength));
+    input.rotorDiameter = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kRotorDiameter));
+    input.rotorX = FiniteOrZero(GetRotorX(data));
+    input.secondRotorX = FiniteOrZero(GetSecondRotorX(data));
+    return input;
+}
+
+double SHeliAreaInput::CentreX() const {
+    return secondRotorX == 0.0 ? rotorX : (rotorX + secondRotorX) / 2.0;
+}
+
+bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) {
+    return ShapeOf(SHeliAreaFigures::From(input), id, out);
 }
 
 void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
@@ -245,9 +292,34 @@ SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelico
     return CollectAreas(input, attr, 21, 25);
 }
 
-void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block) {
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block,
+                      THeliAreaEntities* drawnAt) {
     for (std::size_t i = 0; i < set.count; ++i) {
+        const std::size_t before = block.GetCount();
         DrawArea(set.areas[i], pass, block);
+        if (drawnAt != nullptr) {
+            (*drawnAt)[i] = block.GetCount() != before ? before : kHeliAreaNotDrawn;
+        }
+    }
+}
+
+void DrawPlacedHeliAreaOutlines(const SHeliAreaSet& set, const THeliAreaEntities& fills,
+                                const CMatrix3D& placement, CBlockDescriptor& block) {
+    for (std::size_t i = 0; i < set.count; ++i) {
+        const SHeliAreaToDraw& area = set.areas[i];
+        const SSODefDisplayAttr& outline = area.item->label;
+        if (!outline.style.HasFill()) {
+            continue;
+        }
+        CCadPolyLine& path =
+            block.AddPolyLine(outline.size, outline.style, area.item->text, outline.code, outline.text);
+        if (fills[i] != kHeliAreaNotDrawn) {
+            // The fill's path is this path, closed (it already ends where it starts) and placed.
+            path = block.GetEntities()[fills[i]].GetArea().GetOuter();
+        } else {
+            BuildHeliAreaPath(area.shape, path);
+            path.Transform(placement);
+        }
     }
 }
 

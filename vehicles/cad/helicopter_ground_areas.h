@@ -71,8 +71,23 @@ struct SHeliAreaSet {
 };
 SHeliAreaSet CollectIcaoAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
 SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr);
-// One pass (outlines, fills or labels) over the set's areas whose style for the pass is set.
-void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block);
+// Where a pass put each area's entity, by the area's place in its set; kHeliAreaNotDrawn for the
+// areas it drew nothing for.
+inline constexpr std::size_t kHeliAreaNotDrawn = static_cast<std::size_t>(-1);
+using THeliAreaEntities = std::array<std::size_t, 6>;
+inline constexpr THeliAreaEntities kNoHeliAreaEntities{kHeliAreaNotDrawn, kHeliAreaNotDrawn,
+                                                       kHeliAreaNotDrawn, kHeliAreaNotDrawn,
+                                                       kHeliAreaNotDrawn, kHeliAreaNotDrawn};
+// One pass (outlines, fills or labels) over the set's areas whose style for the pass is set; the
+// index of each area's first entity goes to `drawnAt` when given.
+void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block,
+                      THeliAreaEntities* drawnAt = nullptr);
+// The outline pass into a block whose entities have all been placed by `placement`, the fills at
+// `fills` among them: an outline runs along its area's fill, so it takes the fill's placed path; an
+// area without a fill gets its path built and placed. The same entities as the outline pass drawn
+// before placing the block.
+void DrawPlacedHeliAreaOutlines(const SHeliAreaSet& set, const THeliAreaEntities& fills,
+                                const CMatrix3D& placement, CBlockDescriptor& block);
 
 // One pass over the ICAO areas (2 to 7) or the FAA areas (21 to 25) in ascending id order: the
 // outlines, the filled areas or the labels of every area in state 2 whose style for the pass is set.

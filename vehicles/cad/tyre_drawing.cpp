@@ -1,5 +1,6 @@
 #include "vehicles/cad/tyre_drawing.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -23,63 +24,99 @@ bool IsFinite(const SSODefWheel& tyre) {
            std::isfinite(tyre.width);
 }
 
-// Rounded outlines already built for one wheel record, by size: the tyres of a record mostly share
-// one size, and the outline's segments depend on the size alone (the position is its placement).
-struct SRoundedShape {
-    double radius;
-    double width;
-    double length;
-    CCadPolyLine path;
-};
-using SRoundedShapes = std::vector<SRoundedShape>;
+// Rounded outlines already drawn for one wheel record, by size: the tyres of a record mostly share
+// one size, and the outline's segments depend on the size alone (the position is its placement). The
+// segments are copied from the entity that first drew the size, so nothing is kept on the side.
+class CRoundedShapes {
+public:
+    explicit CRoundedShapes(const CBlockDescriptor& block) : m_block(block) {}
 
-// DrawRoundedRectangle, taking the segments from a shape of the same size when there is one.
-void PlaceRoundedRectangle(SRoundedShapes& shapes, double radius, const SCadRectangle& rectangle,
-                           CCadPolyLine& out) {
-    for (const SRoundedShape& shape : shapes) {
-        if (shape.radius == radius && shape.width == rectangle.width && shape.length == rectangle.length) {
-            out = shape.path;
-            const double b = rectangle.length - 2.0 * radius;
-            out.ResetToTranslation(rectangle.centreX - b / 2.0, rectangle.centreY - rectangle.width / 2.0);
-            return;
+    // DrawRoundedRectangle, taking the segments from an entity of the same size when there is one.
+    void Place(double radius, const SCadRectangle& rectangle, CCadPolyLine& out) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const SShape& shape = m_shapes[i];
+            if (shape.radius == radius && shape.width == rectangle.width &&
+                shape.length == rectangle.length) {
+                out = PathOf(m_block.GetEntities()[shape.entity]);
+                const double b = rectangle.length - 2.0 * radius;
+                out.ResetToTranslation(rectangle.centreX - b / 2.0,
+                                       rectangle.centreY - rectangle.width / 2.0);
+                return;
+            }
         }
+        DrawRoundedRectangle(radius, out, rectangle);
+        m_pending = {radius, rectangle.width, rectangle.length, 0};
+        m_hasPending = true;
     }
-    DrawRoundedRectangle(radius, out, rectangle);
-    shapes.push_back({radius, rectangle.width, rectangle.length, out});
+
+    // The outline Place drew last has become the entity at the index (closing it adds nothing a
+    // later copy would not add again).
+    void Added(std::size_t entity) {
+        if (m_hasPending && m_count < m_shapes.size()) {
+            m_pending.entity = entity;
+            m_shapes[m_count++] = m_pending;
+        }
+        m_hasPending = false;
+    }
+
+private:
+    struct SShape {
+        double radius;
+        double width;
+        double length;
+        std::size_t entity;
+    };
+
+    static const CCadPolyLine& PathOf(const CCadEntity& entity) {
+        return entity.GetKind() == eArea ? entity.GetArea().GetOuter() : entity.GetPolyLine();
+    }
+
+    const CBlockDescriptor& m_block;
+    std::array<SShape, 8> m_shapes{};  // a record with more sizes draws the rest afresh
+    std::size_t m_count = 0;
+    SShape m_pending{};
+    bool m_hasPending = false;
+};
+
+// Kinds 1 and 2 are rounded tyre outlines in the tyre style, 3 a box and 4 a disc in the solid style;
+// the rest draw nothing.
+bool IsDrawnKind(int kind) {
+    return kind >= 1 && kind <= 4;
 }
 
-// The tyre's own path and style; false for kinds that draw nothing.
-bool BuildPlanPath(const SSODefWheel& tyre, const SCadStyle& tyreStyle, const SCadStyle& solidStyle,
-                   SRoundedShapes& shapes, CCadPolyLine& path, SCadStyle& style) {
+// The tyre's own path, written into the empty path of its entity.
+void BuildPlanPath(const SSODefWheel& tyre, CRoundedShapes& shapes, CCadPolyLine& path) {
     const double x = tyre.x;
     const double y = tyre.y;
     const double d = tyre.length;
     const double w = tyre.width;
     switch (tyre.GetType()) {
         case 1:
-            PlaceRoundedRectangle(shapes, w / 8.0, {x, y, w, d}, path);
-            style = tyreStyle;
-            return true;
+            shapes.Place(w / 8.0, {x, y, w, d}, path);
+            break;
         case 2:
-            PlaceRoundedRectangle(shapes, w / 2.0, {x, y, w, d}, path);
-            style = tyreStyle;
-            return true;
+            shapes.Place(w / 2.0, {x, y, w, d}, path);
+            break;
         case 3:
-            path = CCadPolyLine();
             path.ResetToTranslation(x - d / 2.0, y - w / 2.0);
             path.LineTo(d, 0.0);
             path.LineTo(d, w);
             path.LineTo(0.0, w);
             path.LineTo(0.0, 0.0);
-            style = solidStyle;
-            return true;
-        case 4:
-            path = MakeCirclePath(w, x, y);
-            style = solidStyle;
-            return true;
+            break;
         default:
-            return false;
+            path = MakeCirclePath(w, x, y);
+            break;
     }
+}
+
+// Appends copies of the entities from `first` on, moved by (dx, dy).
+void AppendMovedCopies(CBlockDescriptor& out, std::size_t first, double dx, double dy) {
+    const std::size_t end = out.GetCount();
+    for (std::size_t i = first; i < end; ++i) {
+        out.AddEntity(out.GetEntity(static_cast<int>(i)));
+    }
+    TranslateFrom(out, end, dx, dy);
 }
 
 // The entities one tyre item adds in plan view: its outline, three tread lines for kind 1, and as
@@ -155,51 +192,89 @@ CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
     return path;
 }
 
+void TranslateFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) {
+    const CMatrix3D move = Translation(dx, dy);
+    const std::vector<CCadEntity>& entities = block.GetEntities();
+    for (std::size_t i = first; i < entities.size(); ++i) {
+        const ECadKind kind = entities[i].GetKind();
+        if (kind != eLine && kind != ePolyLine && kind != eArea) {
+            block.TransformFrom(move, first);
+            return;
+        }
+    }
+    // A pure translation reads back the rotation angle -0, so TransformFrom moves line ends by
+    // cos = 1 and sin = -0; paths take the matrix product.
+    constexpr double c = 1.0;
+    constexpr double s = -0.0;
+    for (std::size_t i = first; i < entities.size(); ++i) {
+        CCadEntity& entity = block.GetEntity(static_cast<int>(i));
+        SCadGeometry& g = entity.GetGeometry();
+        if (g.kind == eLine) {
+            SCadLine& line = g.line;
+            const double fromX = c * line.fromX - s * line.fromY + dx;
+            line.fromY = s * line.fromX + c * line.fromY + dy;
+            line.fromX = fromX;
+            const double toX = c * line.toX - s * line.toY + dx;
+            line.toY = s * line.toX + c * line.toY + dy;
+            line.toX = toX;
+            g.elevation = 0.0;
+        } else if (g.kind == ePolyLine) {
+            entity.GetPolyLine().Transform(move);
+        } else {
+            entity.GetArea().Transform(move);
+        }
+    }
+}
+
 bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, const SCadStyle& tyreStyle,
                    const SCadStyle& solidStyle, bool filled, const std::string& layer,
                    std::size_t labelFrom) {
-    out.Reserve(out.GetCount() + CountTyresPlanEntities(wheel));
-    // Each tyre is drawn straight into out; its mirror copies are copies of the entities it added.
-    const auto appendMovedCopy = [&out](std::size_t first, const CMatrix3D& move) {
-        const std::size_t end = out.GetCount();
-        for (std::size_t i = first; i < end; ++i) {
-            out.AddEntity(out.GetEntity(static_cast<int>(i)));
-        }
-        out.TransformFrom(move, end);
-    };
-    SRoundedShapes shapes;
+    const std::size_t before = out.GetCount();
+    out.Reserve(before + CountTyresPlanEntities(wheel));
+    // Each tyre is drawn straight into out with the layer text; its mirror copies are copies of
+    // the entities it added.
+    CRoundedShapes shapes(out);
     for (const SSODefWheel& tyre : wheel.wheels) {
-        CCadPolyLine path;
-        SCadStyle style;
-        if (!IsFinite(tyre) || !BuildPlanPath(tyre, tyreStyle, solidStyle, shapes, path, style)) {
+        const int kind = tyre.GetType();
+        if (!IsFinite(tyre) || !IsDrawnKind(kind)) {
             continue;
         }
+        const SCadStyle& style = kind <= 2 ? tyreStyle : solidStyle;
         const std::size_t first = out.GetCount();
         if (filled) {
-            CCadArea& area = out.AddPolygonArea(style, std::string(), -1);
-            path.Close();
-            area.GetOuter() = std::move(path);  // closed already, as SetOuter would leave it
+            CCadPolyLine& outer = out.AddPolygonArea(style, layer, -1).GetOuter();
+            BuildPlanPath(tyre, shapes, outer);
+            outer.Close();  // as SetOuter would leave it
         } else {
-            out.AddPolyLine(-1.0, style, std::string(), -2, std::string()) = std::move(path);
+            BuildPlanPath(tyre, shapes, out.AddPolyLine(-1.0, style, layer, -2, std::string()));
         }
-        if (tyre.GetType() == 1) {
+        shapes.Added(first);
+        if (kind == 1) {
             const double x = tyre.x;
             const double half = tyre.length / 2.0;
-            for (const double v : {0.0, tyre.width / 4.0, -tyre.width / 4.0}) {
-                const double y = tyre.y + v;
-                out.AddLine(CQM2DPoint(x - half, y), CQM2DPoint(x + half, y), tyreStyle, layer);
+            const double y = tyre.y;
+            out.AddLine(CQM2DPoint(x - half, y + 0.0), CQM2DPoint(x + half, y + 0.0), tyreStyle, layer);
+            // The outer treads differ from the middle one in y alone: copies of it, moved across.
+            for (const double v : {tyre.width / 4.0, -tyre.width / 4.0}) {
+                SCadLine& tread = out.AddEntity(out.GetEntity(-1)).GetGeometry().line;
+                tread.fromY = y + v;
+                tread.toY = y + v;
             }
         }
         const int mirror = tyre.GetMirrorMode();
         if (mirror == 1 || mirror == 3) {
-            appendMovedCopy(first, Translation(0.0, -2.0 * tyre.y));
+            AppendMovedCopies(out, first, 0.0, -2.0 * tyre.y);
         }
         if (mirror == 2 || mirror == 3) {
-            appendMovedCopy(first, Translation(-2.0 * tyre.x, 0.0));
+            AppendMovedCopies(out, first, -2.0 * tyre.x, 0.0);
         }
     }
-    for (std::size_t i = labelFrom; i < out.GetCount(); ++i) {
-        out.GetEntity(static_cast<int>(i)).SetLayerText(layer);
+    // What this call drew carries the layer text already.
+    for (std::size_t i = labelFrom; i < before; ++i) {
+        CCadEntity& entity = out.GetEntity(static_cast<int>(i));
+        if (entity.GetLayerText() != layer) {
+            entity.SetLayerText(layer);
+        }
     }
     return true;
 }

@@ -31,6 +31,11 @@ bool DrawTyresPlan(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
                    const SCadStyle& solidStyle, bool filled, const std::string& layer,
                    std::size_t labelFrom = 0);
 
+// TransformFrom(translation by (dx, dy), first), bit for bit, without reading the translation's
+// rotation angle back (three arc tangents): the tyre kinds (lines, polylines, areas) are moved
+// directly; a block with other kinds from `first` on takes TransformFrom itself.
+void TranslateFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy);
+
 // How many entities DrawTyresPlan adds for the record (room to reserve).
 std::size_t CountTyresPlanEntities(const CSODefGadgetDataWheel& wheel);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -23,6 +24,20 @@ int CountKind(const CBlockDescriptor& block, ECadKind kind) {
         n += e.GetKind() == kind ? 1 : 0;
     }
     return n;
+}
+
+// Bit for bit: the placement's elements and every segment's points.
+bool SamePath(const CCadPolyLine& a, const CCadPolyLine& b) {
+    if (std::memcmp(a.Data(), b.Data(), 16 * sizeof(double)) != 0 ||
+        a.GetSegmentCount() != b.GetSegmentCount()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.GetSegmentCount(); ++i) {
+        if (std::memcmp(&a.GetSegments()[i], &b.GetSegments()[i], sizeof(SCadSegment)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Extents(const CBlockDescriptor& block, CQM2DPoint& lo, CQM2DPoint& hi) {
@@ -188,4 +203,138 @@ TEST(TyreDrawing, DamagedTyresDrawNothingAndStayFinite) {
     CQM2DPoint hi;
     Extents(plan, lo, hi);
     EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(hi.y));
+}
+
+TEST(TyreDrawing, TyresSharingASizeDrawAsIfEachWereDrawnAlone) {
+    // Later tyres of a size take their segments from the first; the result must be what drawing
+    // every tyre on its own gives, entity for entity. Ten sizes overflow the table of sizes, the
+    // 0.3 by 0.5 tyres take the general-arc corners, and a kind-3 box sits between them.
+    std::vector<SSODefWheel> tyres;
+    for (int i = 0; i < 10; ++i) {
+        const float length = 1.0f + 0.1f * static_cast<float>(i);
+        tyres.push_back(Tyre(1, i % 4, 0.5f * static_cast<float>(i), 1.0f, length, 0.4f));
+        tyres.push_back(Tyre(2, 0, -0.5f * static_cast<float>(i), -2.0f, length, 0.4f));
+    }
+    for (int i = 0; i < 6; ++i) {
+        tyres.push_back(Tyre(1 + i % 2, i % 4, 0.25f * static_cast<float>(i), 3.0f, 1.2f, 0.4f));
+        tyres.push_back(Tyre(3, 0, 1.0f, 1.0f, 0.3f, 0.5f));
+        tyres.push_back(Tyre(2, 1, 0.7f * static_cast<float>(i), 0.5f, 0.3f, 0.5f));
+        tyres.push_back(Tyre(1, 2, -0.3f * static_cast<float>(i), 0.25f, 0.3f, 0.5f));
+    }
+    for (const bool filled : {false, true}) {
+        CSODefGadgetDataWheel record;
+        record.wheels = tyres;
+        CBlockDescriptor together;
+        DrawTyresPlan(record, together, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "gear");
+        CBlockDescriptor alone;
+        for (const SSODefWheel& tyre : tyres) {
+            CSODefGadgetDataWheel single;
+            single.wheels = {tyre};
+            DrawTyresPlan(single, alone, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "gear");
+        }
+        ASSERT_EQ(together.GetCount(), alone.GetCount()) << filled;
+        for (std::size_t i = 0; i < alone.GetCount(); ++i) {
+            const int index = static_cast<int>(i);
+            const CCadEntity& got = together.GetEntity(index);
+            const CCadEntity& expected = alone.GetEntity(index);
+            EXPECT_EQ(got.DumpText(), expected.DumpText()) << filled << i;
+            EXPECT_TRUE(SamePath(got.GetPolyLine(), expected.GetPolyLine())) << filled << i;
+            EXPECT_TRUE(SamePath(got.GetArea().GetOuter(), expected.GetArea().GetOuter())) << filled << i;
+            EXPECT_EQ(std::memcmp(&got.GetGeometry().line, &expected.GetGeometry().line, sizeof(SCadLine)),
+                      0);
+        }
+    }
+}
+
+TEST(TyreDrawing, MirrorCopiesAreTheTyreMovedAsTransformFromMovesIt) {
+    // The copies are moved without reading the translation's angle back; they must come out as the
+    // block's own TransformFrom leaves them, signed zeros included.
+    const auto translation = [](double x, double y) {
+        CMatrix3D m;
+        m.ResetToTranslation(x, y);
+        return m;
+    };
+    for (const bool filled : {false, true}) {
+        for (const int kind : {1, 2, 3, 4}) {
+            for (const float x : {0.0f, -0.0f, 1.25f, -2.5f}) {
+                for (const float y : {0.0f, -0.0f, 0.75f, -1.5f}) {
+                    for (const int mirror : {1, 2, 3}) {
+                        CSODefGadgetDataWheel plain;
+                        plain.wheels = {Tyre(kind, 0, x, y, 1.2f, 0.4f)};
+                        CBlockDescriptor expected;
+                        DrawTyresPlan(plain, expected, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "g");
+                        const std::size_t own = expected.GetCount();
+                        const auto copy = [&](const CMatrix3D& move) {
+                            const std::size_t end = expected.GetCount();
+                            for (std::size_t i = 0; i < end; ++i) {  // the earlier copies too
+                                expected.AddEntity(expected.GetEntity(static_cast<int>(i)));
+                            }
+                            expected.TransformFrom(move, end);
+                        };
+                        if (mirror != 2) {
+                            copy(translation(0.0, -2.0 * static_cast<double>(y)));
+                        }
+                        if (mirror != 1) {
+                            copy(translation(-2.0 * static_cast<double>(x), 0.0));
+                        }
+                        CSODefGadgetDataWheel mirrored;
+                        mirrored.wheels = {Tyre(kind, mirror, x, y, 1.2f, 0.4f)};
+                        CBlockDescriptor got;
+                        DrawTyresPlan(mirrored, got, SCadStyle(0xFF, 0), SCadStyle(0xFF00, 0), filled, "g");
+                        ASSERT_EQ(got.GetCount(), expected.GetCount());
+                        for (std::size_t i = own; i < got.GetCount(); ++i) {
+                            const CCadEntity& a = got.GetEntity(static_cast<int>(i));
+                            const CCadEntity& b = expected.GetEntity(static_cast<int>(i));
+                            const std::string where = std::to_string(kind) + " " + std::to_string(x) + " " +
+                                                      std::to_string(y) + " " + std::to_string(mirror);
+                            EXPECT_EQ(a.DumpText(), b.DumpText()) << where;
+                            EXPECT_EQ(
+                                std::memcmp(&a.GetGeometry().line, &b.GetGeometry().line, sizeof(SCadLine)),
+                                0)
+                                << where;
+                            EXPECT_EQ(std::memcmp(&a.GetGeometry().elevation, &b.GetGeometry().elevation,
+                                                  sizeof(double)),
+                                      0)
+                                << where;
+                            EXPECT_TRUE(SamePath(a.GetPolyLine(), b.GetPolyLine())) << where;
+                            EXPECT_TRUE(SamePath(a.GetArea().GetOuter(), b.GetArea().GetOuter())) << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TyreDrawing, TranslateFromGivesWhatTransformFromGivesForEveryKindFromTheFirst) {
+    // A block holding more than the tyre kinds past `first` is moved by TransformFrom itself; the
+    // entity before `first` stays where it is.
+    for (const bool withText : {false, true}) {
+        CBlockDescriptor block;
+        block.AddLine(CQM2DPoint(-0.0, 0.0), CQM2DPoint(1.0, -2.0), SCadStyle(), "before");
+        block.AddLine(CQM2DPoint(-0.0, -0.0), CQM2DPoint(0.5, -0.25), SCadStyle(), "l");
+        CCadPolyLine& path = block.AddPolyLine(-1.0, SCadStyle(), "p", -2, "");
+        path.ResetToTranslation(0.25, -0.75);
+        path.LineTo(1.0, 0.0);
+        block.AddPolygonArea(SCadStyle(1, 0), "a", -1).SetOuter(path);
+        if (withText) {
+            block.AddText(0.5, CQM2DPoint(1.0, 2.0), 0.0, "t", SCadStyle(), "t");
+        }
+        CBlockDescriptor expected = block;
+        CMatrix3D move;
+        move.ResetToTranslation(-0.0, 3.5);
+        expected.TransformFrom(move, 1);
+        TranslateFrom(block, 1, -0.0, 3.5);
+        for (std::size_t i = 0; i < block.GetCount(); ++i) {
+            const CCadEntity& a = block.GetEntity(static_cast<int>(i));
+            const CCadEntity& b = expected.GetEntity(static_cast<int>(i));
+            EXPECT_EQ(a.DumpText(), b.DumpText()) << i;
+            EXPECT_EQ(std::memcmp(&a.GetGeometry().line, &b.GetGeometry().line, sizeof(SCadLine)), 0) << i;
+            EXPECT_EQ(std::memcmp(&a.GetGeometry().elevation, &b.GetGeometry().elevation, sizeof(double)), 0)
+                << i;
+            EXPECT_TRUE(SamePath(a.GetPolyLine(), b.GetPolyLine())) << i;
+            EXPECT_TRUE(SamePath(a.GetArea().GetOuter(), b.GetArea().GetOuter())) << i;
+        }
+        EXPECT_EQ(block.GetEntity(0).GetGeometry().line.toY, -2.0);
+    }
 }
