@@ -73,8 +73,9 @@ CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, 
     : m_geometry(geometry), m_layerText(std::move(layerText)), m_penStyle(penStyle) {
     if (m_geometry.kind == eText) {
         m_text = CharactersOf(geometry.text.chars);
-    } else if (m_geometry.kind == eInsert) {
-        m_insertName = CharactersOf(geometry.insert.name);
+    } else if (m_geometry.kind == eInsert && geometry.insert.name != nullptr &&
+               *geometry.insert.name != '\0') {
+        RareTexts().insertName = geometry.insert.name;
     }
     PointTextToOwnCopy();
 }
@@ -83,8 +84,7 @@ CCadEntity::CCadEntity(const CCadEntity& other)
     : m_geometry(other.m_geometry),
       m_text(other.m_text),
       m_layerText(other.m_layerText),
-      m_secondText(other.m_secondText),
-      m_insertName(other.m_insertName),
+      m_rareTexts(other.m_rareTexts ? std::make_unique<SRareTexts>(*other.m_rareTexts) : nullptr),
       m_polyLine(other.m_polyLine ? std::make_unique<CCadPolyLine>(*other.m_polyLine) : nullptr),
       m_area(other.m_area ? std::make_unique<CCadArea>(*other.m_area) : nullptr),
       m_penStyle(other.m_penStyle),
@@ -93,17 +93,21 @@ CCadEntity::CCadEntity(const CCadEntity& other)
     PointTextToOwnCopy();
 }
 
+// An empty string is left in place: moving one still copies its terminating NUL.
 CCadEntity::CCadEntity(CCadEntity&& other) noexcept
     : m_geometry(other.m_geometry),
-      m_text(std::move(other.m_text)),
-      m_layerText(std::move(other.m_layerText)),
-      m_secondText(std::move(other.m_secondText)),
-      m_insertName(std::move(other.m_insertName)),
+      m_rareTexts(std::move(other.m_rareTexts)),
       m_polyLine(std::move(other.m_polyLine)),
       m_area(std::move(other.m_area)),
       m_penStyle(other.m_penStyle),
       m_fillStyle(other.m_fillStyle),
       m_flags(other.m_flags) {
+    if (!other.m_text.empty()) {
+        m_text = std::move(other.m_text);
+    }
+    if (!other.m_layerText.empty()) {
+        m_layerText = std::move(other.m_layerText);
+    }
     PointTextToOwnCopy();
     other.PointTextToOwnCopy();
 }
@@ -120,8 +124,7 @@ CCadEntity& CCadEntity::operator=(CCadEntity&& other) noexcept {
         m_geometry = other.m_geometry;
         m_text = std::move(other.m_text);
         m_layerText = std::move(other.m_layerText);
-        m_secondText = std::move(other.m_secondText);
-        m_insertName = std::move(other.m_insertName);
+        m_rareTexts = std::move(other.m_rareTexts);
         m_polyLine = std::move(other.m_polyLine);
         m_area = std::move(other.m_area);
         m_penStyle = other.m_penStyle;
@@ -137,7 +140,25 @@ void CCadEntity::PointTextToOwnCopy() {
     if (m_geometry.kind == eText) {
         m_geometry.text.chars = m_text.c_str();
     } else if (m_geometry.kind == eInsert) {
-        m_geometry.insert.name = m_insertName.c_str();
+        m_geometry.insert.name = m_rareTexts ? m_rareTexts->insertName.c_str() : "";
+    }
+}
+
+CCadEntity::SRareTexts& CCadEntity::RareTexts() {
+    if (!m_rareTexts) {
+        m_rareTexts = std::make_unique<SRareTexts>();
+    }
+    return *m_rareTexts;
+}
+
+const std::string& CCadEntity::GetSecondText() const {
+    static const std::string none;
+    return m_rareTexts ? m_rareTexts->secondText : none;
+}
+
+void CCadEntity::SetSecondText(std::string text) {
+    if (m_rareTexts || !text.empty()) {
+        RareTexts().secondText = std::move(text);
     }
 }
 

@@ -54,8 +54,8 @@ public:
     void SetText(std::string text);
     const std::string& GetLayerText() const { return m_layerText; }
     void SetLayerText(std::string text) { m_layerText = std::move(text); }
-    const std::string& GetSecondText() const { return m_secondText; }
-    void SetSecondText(std::string text) { m_secondText = std::move(text); }
+    const std::string& GetSecondText() const;
+    void SetSecondText(std::string text);
     const SCadStyle& GetPenStyle() const { return m_penStyle; }
     void SetPenStyle(const SCadStyle& style) { m_penStyle = style; }
     const SCadStyle& GetFillStyle() const { return m_fillStyle; }
@@ -102,14 +102,20 @@ public:
     std::string DumpText() const;  // the same, numbers in the classic locale
 
 private:
+    // Texts that few entities carry, kept apart so that the others copy and move less.
+    struct SRareTexts {
+        std::string secondText;  // label text of the attribute entry drawn
+        std::string insertName;  // name of the drawing an insert entity places
+    };
+
     // Points the geometry's character reference of a text or an insert at the entity's own copy.
     void PointTextToOwnCopy();
+    SRareTexts& RareTexts();
 
     SCadGeometry m_geometry;                   // kind, codes, group id and the kind's shape
     std::string m_text;                        // characters of a text entity
     std::string m_layerText;                   // layer name
-    std::string m_secondText;                  // label text of the attribute entry drawn
-    std::string m_insertName;                  // name of the drawing an insert entity places
+    std::unique_ptr<SRareTexts> m_rareTexts;   // second text and insert name (made when one is set)
     std::unique_ptr<CCadPolyLine> m_polyLine;  // path of a polyline entity (made on first use)
     std::unique_ptr<CCadArea> m_area;          // area of an area entity (made on first use)
     SCadStyle m_penStyle;                      // pen colour
