@@ -22,11 +22,6 @@ void ScalePoint(double& x, double& y, double sx, double sy) {
     y *= sy;
 }
 
-// The characters a geometry's reference designates; null reads as none.
-std::string CharactersOf(const char* chars) {
-    return chars != nullptr ? std::string(chars) : std::string();
-}
-
 CMatrix3D ScalingMatrix(double sx, double sy) {
     CMatrix3D scaling;
     scaling.SetScaleAbout(sx, sy, 1.0, CPoint3D());
@@ -69,10 +64,21 @@ CQM2DPoint GetEllipsePoint(const SCadEllipse& ellipse, double angle) {
 
 CCadEntity::CCadEntity() = default;
 
-CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string layerText)
+CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, const std::string& layerText)
+    : m_geometry(geometry), m_layerText(layerText), m_penStyle(penStyle) {
+    TakeCharacters(geometry);
+}
+
+CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string&& layerText)
     : m_geometry(geometry), m_layerText(std::move(layerText)), m_penStyle(penStyle) {
+    TakeCharacters(geometry);
+}
+
+void CCadEntity::TakeCharacters(const SCadGeometry& geometry) {
     if (m_geometry.kind == eText) {
-        m_text = CharactersOf(geometry.text.chars);
+        if (geometry.text.chars != nullptr) {
+            m_text = geometry.text.chars;
+        }
     } else if (m_geometry.kind == eInsert && geometry.insert.name != nullptr &&
                *geometry.insert.name != '\0') {
         RareTexts().insertName = geometry.insert.name;

@@ -39,7 +39,8 @@ public:
     CCadEntity();  // kind eNone, default styles, empty texts and paths, flag word 0
     // The geometry as given; a text's characters and an insert's name are copied into the entity.
     // Fill style default, second text empty, flag word 0.
-    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string layerText);
+    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, const std::string& layerText);
+    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string&& layerText);
     CCadEntity(const CCadEntity& other);
     CCadEntity(CCadEntity&& other) noexcept;
     CCadEntity& operator=(const CCadEntity& other);
@@ -110,6 +111,8 @@ private:
 
     // Points the geometry's character reference of a text or an insert at the entity's own copy.
     void PointTextToOwnCopy();
+    // The characters of a text or the name of an insert copied from the geometry given.
+    void TakeCharacters(const SCadGeometry& geometry);
     SRareTexts& RareTexts();
 
     SCadGeometry m_geometry;                   // kind, codes, group id and the kind's shape
