@@ -192,6 +192,20 @@ void CMatrix3D::ComputeAngles() const {
     }
     constexpr double kHalfPi = 1.5707963267948966;
     constexpr double kPi = 3.141592653589793;
+    if (m_e[1][2] == 0.0 && m_e[2][2] > 0.0 && m_e[0][2] == 0.0 && !std::isnan(m_e[0][0]) &&
+        !std::isnan(m_e[0][1])) {
+        // A placement turned about z only, as the plan drawings' are. The general formulas below
+        // give exactly this: atan2(+-0, m22 > 0) is the zero of m12, whose sine is that zero and
+        // cosine 1; atan2(+-0, hypot >= 0) is the zero itself. Only the angle about z needs work.
+        const double ax = m_e[1][2];
+        const double sx = ax;
+        const double cx = 1.0;
+        const double az = std::atan2(m_e[2][0] * sx - m_e[1][0] * cx, m_e[1][1] * cx - m_e[2][1] * sx);
+        m_angleY = m_e[0][2];
+        m_angleZ = -az;
+        m_angleX = -ax;
+        return;
+    }
     double c = std::hypot(m_e[0][0], m_e[0][1]);
     double ax = std::atan2(m_e[1][2], m_e[2][2]);
     if (ax > kHalfPi) {

@@ -273,6 +273,78 @@ TEST(MatrixAngles, RecoveredFromRxRyRz) {
     EXPECT_NEAR(rz.GetAngleZ(), 2.5, 1e-15);
 }
 
+// The angles by the general formulas, for matrices that turn about z only (which take a short cut).
+void GeneralAngles(const CMatrix3D& m, double angles[3]) {
+    double c = std::hypot(m(0, 0), m(0, 1));
+    double ax = std::atan2(m(1, 2), m(2, 2));
+    if (ax > kPi / 2) {
+        ax -= kPi;
+        c = -c;
+    } else if (ax < -kPi / 2) {
+        ax += kPi;
+        c = -c;
+    }
+    const double ay = std::atan2(-m(0, 2), c);
+    const double sx = std::sin(ax);
+    const double cx = std::cos(ax);
+    angles[0] = -ax;
+    angles[1] = -ay;
+    angles[2] = -std::atan2(m(2, 0) * sx - m(1, 0) * cx, m(1, 1) * cx - m(2, 1) * sx);
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+TEST(MatrixAngles, TurnsAboutZAloneGiveTheGeneralFormulasBitForBit) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct SCase {
+        int row;
+        int col;
+        double value;
+    };
+    // Each case changes elements of a turn by 0.7 rad (or of the identity, turn 0).
+    const std::vector<std::vector<SCase>> cases = {
+        {},
+        {{1, 2, -0.0}},
+        {{0, 2, -0.0}},
+        {{1, 2, -0.0}, {0, 2, -0.0}, {2, 0, 0.25}},
+        {{1, 0, 0.0}, {1, 1, -1.0}},   // a half turn: atan2(+-0, -1)
+        {{1, 0, -0.0}, {1, 1, -1.0}},  // a half turn the other way
+        {{1, 2, -0.0}, {1, 0, 0.0}, {1, 1, -1.0}, {2, 0, 3.0}},
+        {{2, 0, 0.5}, {2, 1, -0.25}},  // a z row that leans
+        {{2, 0, kNaN}},
+        {{2, 0, kInf}, {1, 2, -0.0}},
+        {{2, 2, 2.0}},
+        {{2, 2, kInf}},
+        {{2, 2, -1.0}},  // no short cut: upside down
+        {{2, 2, 0.0}},
+        {{0, 0, kNaN}},
+        {{0, 1, kInf}},
+        {{0, 0, 0.0}, {0, 1, 0.0}},
+        {{0, 0, -3.0}, {1, 1, 2.0}},  // mirrored and stretched
+        {{1, 0, kNaN}},
+        {{1, 2, 1e-300}},
+    };
+    for (const double turn : {0.7, 0.0, -2.5, kPi}) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            CMatrix3D m;
+            if (turn != 0.0) {
+                m.SetRotationZ(turn);
+            }
+            for (const SCase& c : cases[i]) {
+                m.Set(c.row, c.col, c.value);
+            }
+            double expected[3];
+            GeneralAngles(m, expected);
+            EXPECT_TRUE(SameBits(m.GetAngleX(), expected[0])) << turn << " case " << i;
+            EXPECT_TRUE(SameBits(m.GetAngleY(), expected[1])) << turn << " case " << i;
+            EXPECT_TRUE(SameBits(m.GetAngleZ(), expected[2])) << turn << " case " << i;
+        }
+    }
+}
+
 TEST(MatrixAngles, EveryChangeMarksStale) {
     CMatrix3D m = MakeAffine();
     m.ComputeAngles();
