@@ -1,8 +1,10 @@
 #include "geometry/block_arc.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -89,6 +91,7 @@ void CBlockDescriptorArc::Reset() {
     m_endAngle = kUnset;
     m_thirdAngle = kUnset;
     m_direction = 0;
+    m_anglesDeferred = false;
     m_fullCircle = false;
 }
 
@@ -140,7 +143,7 @@ bool CBlockDescriptorArc::CalcCenter() const {
         // Full circle: the third point lies opposite the start.
         const double half = GetDistance(s, t) / 2.0;
         const double direction = std::atan2(t.y - s.y, t.x - s.x);
-        m_centre = CQM2DPoint(s.x + half * std::cos(direction), s.y + half * std::sin(direction));
+        SetCentre(CQM2DPoint(s.x + half * std::cos(direction), s.y + half * std::sin(direction)));
         return m_centre.IsFinite();
     }
     // Avoid a vertical chord where the slopes below need one.
@@ -170,8 +173,17 @@ bool CBlockDescriptorArc::CalcCenter() const {
     if (!std::isfinite(cx) || !std::isfinite(cy)) {
         return false;
     }
-    m_centre = CQM2DPoint(cx, cy);
+    SetCentre(CQM2DPoint(cx, cy));
     return true;
+}
+
+void CBlockDescriptorArc::SetCentre(const CQM2DPoint& centre) const {
+    const bool same = std::bit_cast<std::uint64_t>(centre.x) == std::bit_cast<std::uint64_t>(m_centre.x) &&
+                      std::bit_cast<std::uint64_t>(centre.y) == std::bit_cast<std::uint64_t>(m_centre.y);
+    if (!same) {
+        TakeDeferredAngles();
+    }
+    m_centre = centre;
 }
 
 CQM2DPoint CBlockDescriptorArc::GetCenter() const {
@@ -239,11 +251,72 @@ CQMAngle CBlockDescriptorArc::GetMidPointAngle() const {
 }
 
 bool CBlockDescriptorArc::IsCounterClockwise() const {
-    if (m_direction == 0) {
+    if (m_direction == 0 && !DirectionFromSides()) {
         const bool inside = GetMidPointAngle().IsBetween(kAngleTolerance, GetStartAngle(), GetEndAngle());
         m_direction = inside ? 1 : -1;
     }
     return m_direction > 0;
+}
+
+// The direction is whether the third point's angle lies between the start and end angles, within
+// the angle tolerance. When the third point stands clear of both ends' directions (and of their
+// opposites) by twice that tolerance, and start and end stand clear of each other, the tolerance
+// cannot matter and the sides the points lie on decide the same, without an arctangent: the cross
+// products' signs are sure by far at that clearance, and the angles differ from the directions by
+// the 1e-8 snap at most. The angles are then worked out only when asked for, or before anything
+// they depend on changes (TakeDeferredAngles), so every later answer is the same.
+bool CBlockDescriptorArc::DirectionFromSides() const {
+    if (IsUnset(m_third) || !IsUnset(m_startAngle) || !IsUnset(m_endAngle) || !IsUnset(m_thirdAngle)) {
+        return false;
+    }
+    const CQM2DPoint centre = GetCenter();
+    if (IsUnset(centre)) {
+        return false;
+    }
+    // The differences the angles are taken of (GetDirectionAngle).
+    const double sx = m_start.x - centre.x;
+    const double sy = m_start.y - centre.y;
+    const double ex = m_end.x - centre.x;
+    const double ey = m_end.y - centre.y;
+    const double tx = m_third.x - centre.x;
+    const double ty = m_third.y - centre.y;
+    const double startSquared = sx * sx + sy * sy;
+    const double endSquared = ex * ex + ey * ey;
+    const double thirdSquared = tx * tx + ty * ty;
+    const double startToThird = sx * ty - sy * tx;
+    const double thirdToEnd = tx * ey - ty * ex;
+    const double startToEnd = sx * ey - sy * ex;
+    // sin^2 of twice the angle tolerance; false for zero, overflowing or undefined values.
+    constexpr double kClearSineSquared = 4.0 * kAngleTolerance * kAngleTolerance;
+    const auto clear = [](double cross, double aSquared, double bSquared) {
+        return cross * cross > kClearSineSquared * aSquared * bSquared && std::isfinite(aSquared * bSquared);
+    };
+    if (!clear(startToThird, startSquared, thirdSquared) || !clear(thirdToEnd, thirdSquared, endSquared)) {
+        return false;
+    }
+    bool inside = false;
+    if (clear(startToEnd, startSquared, endSquared)) {
+        // Less than a half turn from start to end: the third point lies left of the start and right
+        // of the end; more: it does not lie right of the start and left of the end.
+        inside = startToEnd > 0.0 ? startToThird > 0.0 && thirdToEnd > 0.0
+                                  : !(startToThird < 0.0 && thirdToEnd < 0.0);
+    } else if (sx * ex + sy * ey < 0.0 && (startToThird > 0.0) == (thirdToEnd > 0.0)) {
+        inside = startToThird > 0.0;  // a half turn: the side of the start the third point lies on
+    } else {
+        return false;  // start and end in (nearly) one direction
+    }
+    m_direction = inside ? 1 : -1;
+    m_anglesDeferred = true;
+    return true;
+}
+
+void CBlockDescriptorArc::TakeDeferredAngles() const {
+    if (m_anglesDeferred) {
+        m_anglesDeferred = false;
+        GetMidPointAngle();
+        GetStartAngle();
+        GetEndAngle();
+    }
 }
 
 CQMAngle CBlockDescriptorArc::GetSweep() const {
@@ -310,6 +383,7 @@ void CBlockDescriptorArc::Reverse() {
         GetMidPoint();
     }
     std::swap(m_start, m_end);
+    m_anglesDeferred = false;  // every angle is taken afresh
     m_radius = kUnset;
     m_startAngle = kUnset;
     m_endAngle = kUnset;
@@ -327,6 +401,7 @@ void CBlockDescriptorArc::MakeCounterClockwise() {
 }
 
 bool CBlockDescriptorArc::GrowToRadius(double radius) {
+    TakeDeferredAngles();
     const double delta = radius - GetRadius();
     if (!(delta >= kMinimumGrowth)) {
         return false;
@@ -348,6 +423,7 @@ bool CBlockDescriptorArc::ResizeToRadius(double radius) {
     if (!(radius > 0.0) || !std::isfinite(radius) || !CalcCenter()) {
         return false;
     }
+    TakeDeferredAngles();
     const double current = GetRadius();
     if (!(current > 0.0) || !std::isfinite(current)) {
         return false;
@@ -372,13 +448,14 @@ void CBlockDescriptorArc::AddToExtents(CQM2DPoint& minimum, CQM2DPoint& maximum)
     if (!IsValid()) {
         return;
     }
-    CQMAngle from = GetStartAngle();
-    CQMAngle to = GetEndAngle();
+    double from = GetStartAngle().GetValue();
+    double to = GetEndAngle().GetValue();
     if (!IsCounterClockwise()) {
         std::swap(from, to);
     }
+    // The four directions tested are normalised angles already.
     const auto reaches = [&](double angle) {
-        return m_fullCircle || CQMAngle(angle).IsBetween(kAngleTolerance, from, to);
+        return m_fullCircle || CQMAngle::IsValueBetween(angle, kAngleTolerance, from, to);
     };
     const CQM2DPoint c = GetCenter();
     const double r = GetRadius();

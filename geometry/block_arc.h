@@ -123,6 +123,12 @@ public:
 
 protected:
     double GetSweepValue() const;  // GetSweep, but 2pi for a full circle
+    // The direction from the sides the points lie on, when that is sure; false to take the angles.
+    bool DirectionFromSides() const;
+    // The start, end and third point angles a direction found from the sides left to be worked out.
+    void TakeDeferredAngles() const;
+    // Sets the centre; a different one first fixes the angles deferred.
+    void SetCentre(const CQM2DPoint& centre) const;
     static bool IsUnset(double value) { return value == kUnset; }
     static bool IsUnset(const CQM2DPoint& point) { return point.x == kUnset; }
 
@@ -136,6 +142,7 @@ protected:
     mutable double m_endAngle = kUnset;      // direction centre-end, [0, 2pi)
     mutable double m_thirdAngle = kUnset;    // direction centre-third point, [0, 2pi)
     mutable int m_direction = 0;             // +1 counter-clockwise, -1 clockwise, 0 unknown
+    mutable bool m_anglesDeferred = false;   // direction found from the sides, angles not yet taken
     bool m_fullCircle = false;               // start and end coincide: the arc is the whole circle
 };
 

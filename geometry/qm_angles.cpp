@@ -159,6 +159,9 @@ CQMAngle& CQMAngle::operator=(const CQMAngle& other) {
 }
 
 void CQMAngle::Normalize() {
+    if (m_value > kQMAngleSnap && m_value < kQMTwoPi - kQMAngleSnap) {
+        return;  // in range and clear of the snaps at 0 and 2pi: the steps below keep it as it is
+    }
     double a = ReduceAngleForStepping(m_value);
     while (a < 0.0) {
         a += kQMTwoPi;
@@ -315,9 +318,13 @@ void CQMAngle::Subtract(double r) {
 }
 
 bool CQMAngle::IsBetween(double tolerance, const CQMAngle& start, const CQMAngle& end) const {
-    const double a = m_value;
-    const double s = start.m_value;
-    const double e = end.m_value;
+    return IsValueBetween(m_value, tolerance, start.m_value, end.m_value);
+}
+
+bool CQMAngle::IsValueBetween(double value, double tolerance, double start, double end) {
+    const double a = value;
+    const double s = start;
+    const double e = end;
     const double t = tolerance;
     const bool afterStart = std::fabs(a - s) < t || a > s - t;
     const bool beforeEnd = std::fabs(a - e) < t || a < e + t;

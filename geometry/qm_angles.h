@@ -104,6 +104,8 @@ public:
     // Whether this value lies between start and end (values as stored) with tolerance t; when
     // start > end the interval runs through 0.
     bool IsBetween(double tolerance, const CQMAngle& start, const CQMAngle& end) const;
+    // The same test on values as stored.
+    static bool IsValueBetween(double value, double tolerance, double start, double end);
 
 protected:
     struct SRaw {};

@@ -38,6 +38,44 @@ TEST(AngleNormalize, WorkedValues) {
     EXPECT_EQ(CQMDiffPiAngle(-kPi).GetValue(), -kPi);
 }
 
+// Values already in range take a short cut; every value must still come out as the stepping and
+// snapping give it, bit for bit. WrapToZeroTwoPi takes the same steps without the short cut.
+TEST(AngleNormalize, ValuesNearTheSnapsAsTheFullStepsGiveThem) {
+    const double snapEnd = 2 * kPi - kQMAngleSnap;
+    const double values[] = {0.0,
+                             -0.0,
+                             kQMAngleSnap,
+                             std::nextafter(kQMAngleSnap, 0.0),
+                             std::nextafter(kQMAngleSnap, 1.0),
+                             1e-300,
+                             snapEnd,
+                             std::nextafter(snapEnd, 0.0),
+                             std::nextafter(snapEnd, 10.0),
+                             std::nextafter(2 * kPi, 0.0),
+                             2 * kPi,
+                             std::nextafter(2 * kPi, 10.0),
+                             kPi,
+                             -kPi,
+                             -1e-9,
+                             -1e-7,
+                             1.0,
+                             6.28,
+                             1e6,
+                             -1e6,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    for (const double v : values) {
+        const double expected = WrapToZeroTwoPi(v);
+        const double got = CQMAngle(v).GetValue();
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << v;
+        } else {
+            EXPECT_EQ(std::signbit(got), std::signbit(expected)) << v;
+            EXPECT_EQ(got, expected) << v;
+        }
+    }
+}
+
 TEST(AngleNormalize, AnyInputFinishes) {
     const double huge[] = {1e300, -1e300, 1e17, -3.7e12, 4.5e6, std::numeric_limits<double>::max()};
     for (double v : huge) {

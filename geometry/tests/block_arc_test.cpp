@@ -206,6 +206,106 @@ TEST(BlockArcDirection, AnglesOnTheArc) {
     EXPECT_FALSE(arc.IsPointOnArc(0.01, P(-1, 0)));
 }
 
+// The direction of a three-point arc may be told from the sides its points lie on; every answer,
+// before and after growing or resizing, must be the one the angles give. The reference arc takes
+// its angles first, which makes it decide by them.
+bool SameValue(double a, double b) {
+    return a == b ? std::signbit(a) == std::signbit(b) : std::isnan(a) && std::isnan(b);
+}
+
+void ExpectSameAnswers(const CBlockDescriptorArc& arc, const CBlockDescriptorArc& byAngles) {
+    EXPECT_EQ(arc.IsCounterClockwise(), byAngles.IsCounterClockwise());
+    EXPECT_TRUE(SameValue(arc.GetStartAngle().GetValue(), byAngles.GetStartAngle().GetValue()));
+    EXPECT_TRUE(SameValue(arc.GetEndAngle().GetValue(), byAngles.GetEndAngle().GetValue()));
+    EXPECT_TRUE(SameValue(arc.GetMidPointAngle().GetValue(), byAngles.GetMidPointAngle().GetValue()));
+    EXPECT_TRUE(SameValue(arc.GetSweep().GetValue(), byAngles.GetSweep().GetValue()));
+    EXPECT_TRUE(SameValue(arc.GetStartTangent().GetValue(), byAngles.GetStartTangent().GetValue()));
+    CQM2DPoint min1(1e300, 1e300), max1(-1e300, -1e300), min2 = min1, max2 = max1;
+    arc.AddToExtents(min1, max1);
+    byAngles.AddToExtents(min2, max2);
+    EXPECT_TRUE(SameValue(min1.x, min2.x) && SameValue(min1.y, min2.y));
+    EXPECT_TRUE(SameValue(max1.x, max2.x) && SameValue(max1.y, max2.y));
+}
+
+TEST(BlockArcDirection, SidesDecideAsTheAnglesDo) {
+    // Directions in radians: the seam at 0, the tolerance (1e-4) and twice it, half turns.
+    const double t = 1e-4;
+    const double directions[] = {
+        0.0,     1e-9,        -1e-9, t / 2,       t,    1.9 * t,     2.1 * t,        -t, -2.1 * t, 0.7,
+        kPi / 2, kPi - 1e-12, kPi,   kPi + 3 * t, -2.0, 2 * kPi - t, 2 * kPi - 1e-12};
+    // Where the third point sits: the middle either way round, or near an end on either side.
+    const double nearEnd[] = {0.5 * t, 0.99 * t, 1.01 * t, 1.99 * t, 2.01 * t, 3 * t, 0.3};
+    struct SCircle {
+        double cx, cy, r;
+    };
+    const SCircle circles[] = {{0, 0, 1}, {1000.25, -50.5, 3.7}, {-2e5, 3e5, 0.02}};
+    int count = 0;
+    for (const SCircle& c : circles) {
+        const auto at = [&c](double a) { return P(c.cx + c.r * std::cos(a), c.cy + c.r * std::sin(a)); };
+        for (const double from : directions) {
+            for (const double to : directions) {
+                std::vector<double> thirds = {(from + to) / 2, (from + to) / 2 + kPi};
+                for (const double d : nearEnd) {
+                    for (const double end : {from, to}) {
+                        thirds.push_back(end + d);
+                        thirds.push_back(end - d);
+                    }
+                }
+                for (const double third : thirds) {
+                    SCOPED_TRACE(testing::Message() << "circle " << c.r << " from " << from << " to " << to
+                                                    << " third " << third);
+                    const CBlockDescriptorArc_S_E_P arc(at(from), at(to), at(third));
+                    CBlockDescriptorArc_S_E_P byAngles = arc;
+                    byAngles.GetMidPointAngle();
+                    byAngles.GetStartAngle();
+                    byAngles.GetEndAngle();
+                    ExpectSameAnswers(arc, byAngles);
+
+                    CBlockDescriptorArc_S_E_P grown(at(from), at(to), at(third));
+                    CBlockDescriptorArc_S_E_P grownByAngles = grown;
+                    grownByAngles.GetMidPointAngle();
+                    grownByAngles.GetStartAngle();
+                    grownByAngles.GetEndAngle();
+                    grown.IsCounterClockwise();
+                    grownByAngles.IsCounterClockwise();
+                    EXPECT_EQ(grown.GrowToRadius(c.r * 1.5), grownByAngles.GrowToRadius(c.r * 1.5));
+                    ExpectSameAnswers(grown, grownByAngles);
+
+                    CBlockDescriptorArc_S_E_P resized(at(from), at(to), at(third));
+                    CBlockDescriptorArc_S_E_P resizedByAngles = resized;
+                    resizedByAngles.GetMidPointAngle();
+                    resizedByAngles.GetStartAngle();
+                    resizedByAngles.GetEndAngle();
+                    resized.IsCounterClockwise();
+                    resizedByAngles.IsCounterClockwise();
+                    EXPECT_EQ(resized.ResizeToRadius(c.r * 0.3), resizedByAngles.ResizeToRadius(c.r * 0.3));
+                    ExpectSameAnswers(resized, resizedByAngles);
+
+                    CBlockDescriptorArc_S_E_P turned(at(from), at(to), at(third));
+                    CBlockDescriptorArc_S_E_P turnedByAngles = turned;
+                    turnedByAngles.GetMidPointAngle();
+                    turnedByAngles.GetStartAngle();
+                    turnedByAngles.GetEndAngle();
+                    turned.MakeCounterClockwise();
+                    turnedByAngles.MakeCounterClockwise();
+                    ExpectSameAnswers(turned, turnedByAngles);
+                    std::vector<CQM2DPoint> chords;
+                    std::vector<CQM2DPoint> chordsByAngles;
+                    turned.StrikeToPoints(chords, c.r / 50);
+                    turnedByAngles.StrikeToPoints(chordsByAngles, c.r / 50);
+                    ASSERT_EQ(chords.size(), chordsByAngles.size());
+                    for (std::size_t i = 0; i < chords.size(); ++i) {
+                        EXPECT_TRUE(SameValue(chords[i].x, chordsByAngles[i].x));
+                        EXPECT_TRUE(SameValue(chords[i].y, chordsByAngles[i].y));
+                    }
+                    ++count;
+                }
+            }
+        }
+    }
+    EXPECT_GT(count, 10000);
+}
+
 // --- Extents -------------------------------------------------------------------------------------
 
 TEST(BlockArcExtents, BoxOfArcs) {
