@@ -2,12 +2,17 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr double kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 constexpr double kTwoDTolerance = 1e-7;
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 }  // namespace
 
@@ -21,14 +26,18 @@ CMatrix3D::CMatrix3D(const CPoint3D& translation) : CMatrix3D() {
     m_e[2][3] = translation.z;
 }
 
+// Both compare bit for bit on purpose: -0.0 or a NaN is not the stored identity. A turn differs from
+// the identity in m00 and a shift in m03: two element tests settle most other matrices at once.
 bool CMatrix3D::IsIdentity() const {
-    // Bit for bit on purpose: -0.0 or a NaN is not the stored identity.
+    if (!SameBits(m_e[0][0], 1.0) || !SameBits(m_e[0][3], 0.0)) {
+        return false;
+    }
     return std::memcmp(m_e, kIdentity, sizeof m_e) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 bool CMatrix3D::HasAffineBottomRow() const {
-    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, as IsIdentity
-    return std::memcmp(m_e[3], kIdentity[3], sizeof m_e[3]) == 0;
+    return SameBits(m_e[3][0], 0.0) && SameBits(m_e[3][1], 0.0) && SameBits(m_e[3][2], 0.0) &&
+           SameBits(m_e[3][3], 1.0);
 }
 
 bool CMatrix3D::IsTwoD() const {

@@ -96,6 +96,17 @@ TEST(MatrixBasics, IdentityIsBitExact) {
     EXPECT_FALSE(m.IsIdentity());
     m.Set(0, 1, 0.0);
     EXPECT_TRUE(m.IsIdentity());
+    // Any one element off by its sign bit, its last bit or a NaN.
+    for (int i = 0; i < 16; ++i) {
+        const bool diagonal = i % 5 == 0;
+        for (const double value : {diagonal ? std::nextafter(1.0, 2.0) : -0.0,
+                                   diagonal ? -1.0 : std::numeric_limits<double>::denorm_min(),
+                                   std::numeric_limits<double>::quiet_NaN()}) {
+            CMatrix3D changed;
+            changed.Set(i / 4, i % 4, value);
+            EXPECT_FALSE(changed.IsIdentity()) << i << ' ' << value;
+        }
+    }
 }
 
 TEST(MatrixBasics, BuildersAndTranslation) {
