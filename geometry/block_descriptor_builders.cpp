@@ -123,8 +123,10 @@ void CBlockDescriptor::AddInsertNamed(const CMatrix3D& placement, const std::str
                                       const SCadStyle& style) {
     SCadGeometry geometry = GeometryOf(eInsert);
     const std::size_t length = CutAtCharacter(name, std::min(maxLength, kCadInsertNameSize - 1));
-    std::memcpy(geometry.insert.name, name.data(), length);
-    geometry.insert.name[length] = '\0';
+    char cut[kCadInsertNameSize];
+    std::memcpy(cut, name.data(), length);
+    cut[length] = '\0';
+    geometry.insert.name = cut;  // the entity keeps its own copy
     SetInsertMatrix(geometry.insert, placement);
     AppendEntity(geometry, style, layer);
 }

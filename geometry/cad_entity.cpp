@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "geometry/arc_strike.h"
@@ -21,27 +20,6 @@ double Normalized(double angle) {
 void ScalePoint(double& x, double& y, double sx, double sy) {
     x *= sx;
     y *= sy;
-}
-
-// Bytes of the shape union that a kind other than an insert can use: its largest other member.
-constexpr std::size_t kSmallShapeBytes =
-    std::max({sizeof(SCadLine), sizeof(SCadArc), sizeof(SCadEllipse), sizeof(SCadCircle), sizeof(SCadText)});
-static_assert(kSmallShapeBytes <= sizeof(SCadInsert));
-
-// Copies a geometry. Only inserts use the tail of the shape union beyond the small members; every
-// other kind keeps it all zeros, as a new geometry has it. So between two geometries of other kinds
-// only the small part differs, and the copy skips the tail (most of the entity's bytes).
-void CopyGeometry(SCadGeometry& to, const SCadGeometry& from) {
-    if (from.kind == eInsert || to.kind == eInsert) {
-        to = from;
-        return;
-    }
-    to.kind = from.kind;
-    to.code = from.code;
-    to.size = from.size;
-    to.elevation = from.elevation;
-    to.groupId = from.groupId;
-    std::memcpy(static_cast<void*>(&to.insert), &from.insert, kSmallShapeBytes);
 }
 
 CMatrix3D ScalingMatrix(double sx, double sy) {
@@ -86,38 +64,56 @@ CQM2DPoint GetEllipsePoint(const SCadEllipse& ellipse, double angle) {
 
 CCadEntity::CCadEntity() = default;
 
-CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string layerText)
-    : m_layerText(std::move(layerText)), m_penStyle(penStyle) {
-    CopyGeometry(m_geometry, geometry);
+CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, const std::string& layerText)
+    : m_geometry(geometry), m_layerText(layerText), m_penStyle(penStyle) {
+    TakeCharacters(geometry);
+}
+
+CCadEntity::CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string&& layerText)
+    : m_geometry(geometry), m_layerText(std::move(layerText)), m_penStyle(penStyle) {
+    TakeCharacters(geometry);
+}
+
+void CCadEntity::TakeCharacters(const SCadGeometry& geometry) {
     if (m_geometry.kind == eText) {
-        m_text = geometry.text.chars != nullptr ? std::string(geometry.text.chars) : std::string();
+        if (geometry.text.chars != nullptr) {
+            m_text = geometry.text.chars;
+        }
+    } else if (m_geometry.kind == eInsert && geometry.insert.name != nullptr &&
+               *geometry.insert.name != '\0') {
+        RareTexts().insertName = geometry.insert.name;
     }
     PointTextToOwnCopy();
 }
 
 CCadEntity::CCadEntity(const CCadEntity& other)
-    : m_text(other.m_text),
+    : m_geometry(other.m_geometry),
+      m_text(other.m_text),
       m_layerText(other.m_layerText),
+      m_rareTexts(other.m_rareTexts ? std::make_unique<SRareTexts>(*other.m_rareTexts) : nullptr),
       m_polyLine(other.m_polyLine ? std::make_unique<CCadPolyLine>(*other.m_polyLine) : nullptr),
       m_area(other.m_area ? std::make_unique<CCadArea>(*other.m_area) : nullptr),
-      m_secondText(other.m_secondText),
       m_penStyle(other.m_penStyle),
       m_fillStyle(other.m_fillStyle),
       m_flags(other.m_flags) {
-    CopyGeometry(m_geometry, other.m_geometry);
     PointTextToOwnCopy();
 }
 
+// An empty string is left in place: moving one still copies its terminating NUL.
 CCadEntity::CCadEntity(CCadEntity&& other) noexcept
-    : m_text(std::move(other.m_text)),
-      m_layerText(std::move(other.m_layerText)),
+    : m_geometry(other.m_geometry),
+      m_rareTexts(std::move(other.m_rareTexts)),
       m_polyLine(std::move(other.m_polyLine)),
       m_area(std::move(other.m_area)),
-      m_secondText(std::move(other.m_secondText)),
       m_penStyle(other.m_penStyle),
       m_fillStyle(other.m_fillStyle),
       m_flags(other.m_flags) {
-    CopyGeometry(m_geometry, other.m_geometry);
+    if (!other.m_text.empty()) {
+        m_text = std::move(other.m_text);
+    }
+    if (!other.m_layerText.empty()) {
+        m_layerText = std::move(other.m_layerText);
+    }
     PointTextToOwnCopy();
     other.PointTextToOwnCopy();
 }
@@ -131,12 +127,12 @@ CCadEntity& CCadEntity::operator=(const CCadEntity& other) {
 
 CCadEntity& CCadEntity::operator=(CCadEntity&& other) noexcept {
     if (this != &other) {
-        CopyGeometry(m_geometry, other.m_geometry);
+        m_geometry = other.m_geometry;
         m_text = std::move(other.m_text);
         m_layerText = std::move(other.m_layerText);
+        m_rareTexts = std::move(other.m_rareTexts);
         m_polyLine = std::move(other.m_polyLine);
         m_area = std::move(other.m_area);
-        m_secondText = std::move(other.m_secondText);
         m_penStyle = other.m_penStyle;
         m_fillStyle = other.m_fillStyle;
         m_flags = other.m_flags;
@@ -149,6 +145,26 @@ CCadEntity& CCadEntity::operator=(CCadEntity&& other) noexcept {
 void CCadEntity::PointTextToOwnCopy() {
     if (m_geometry.kind == eText) {
         m_geometry.text.chars = m_text.c_str();
+    } else if (m_geometry.kind == eInsert) {
+        m_geometry.insert.name = m_rareTexts ? m_rareTexts->insertName.c_str() : "";
+    }
+}
+
+CCadEntity::SRareTexts& CCadEntity::RareTexts() {
+    if (!m_rareTexts) {
+        m_rareTexts = std::make_unique<SRareTexts>();
+    }
+    return *m_rareTexts;
+}
+
+const std::string& CCadEntity::GetSecondText() const {
+    static const std::string none;
+    return m_rareTexts ? m_rareTexts->secondText : none;
+}
+
+void CCadEntity::SetSecondText(std::string text) {
+    if (m_rareTexts || !text.empty()) {
+        RareTexts().secondText = std::move(text);
     }
 }
 

@@ -5,9 +5,9 @@
 // Conventions:
 // - Geometry in the drawing's unit (metres), angles in radians counter-clockwise from +x; the kinds'
 //   members are described in cad_geometry.h.
-// - An entity owns its texts, its polyline and its area by value: a copy copies all of them, and the
-//   text reference of the copy's geometry designates the copy's own characters. Change the text with
-//   SetText, never through the geometry's text reference.
+// - An entity owns its texts, its insert name, its polyline and its area by value: a copy copies all
+//   of them, and the text and name references of the copy's geometry designate the copy's own
+//   characters. Change the text with SetText, never through the geometry's text reference.
 // - Flag word (read by the painter): bits 0-7 pen width when bit 14 is set (else width 1), bits 8-10
 //   line style when bit 15 is set (else style 0), bit 11 a solid white fill (else fills are
 //   transparent), bits 12-13 the vertical placement of texts.
@@ -37,9 +37,10 @@ public:
     };
 
     CCadEntity();  // kind eNone, default styles, empty texts and paths, flag word 0
-    // The geometry as given; a text's characters are copied into the entity. Fill style default,
-    // second text empty, flag word 0.
-    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string layerText);
+    // The geometry as given; a text's characters and an insert's name are copied into the entity.
+    // Fill style default, second text empty, flag word 0.
+    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, const std::string& layerText);
+    CCadEntity(const SCadGeometry& geometry, const SCadStyle& penStyle, std::string&& layerText);
     CCadEntity(const CCadEntity& other);
     CCadEntity(CCadEntity&& other) noexcept;
     CCadEntity& operator=(const CCadEntity& other);
@@ -54,8 +55,8 @@ public:
     void SetText(std::string text);
     const std::string& GetLayerText() const { return m_layerText; }
     void SetLayerText(std::string text) { m_layerText = std::move(text); }
-    const std::string& GetSecondText() const { return m_secondText; }
-    void SetSecondText(std::string text) { m_secondText = std::move(text); }
+    const std::string& GetSecondText() const;
+    void SetSecondText(std::string text);
     const SCadStyle& GetPenStyle() const { return m_penStyle; }
     void SetPenStyle(const SCadStyle& style) { m_penStyle = style; }
     const SCadStyle& GetFillStyle() const { return m_fillStyle; }
@@ -102,14 +103,24 @@ public:
     std::string DumpText() const;  // the same, numbers in the classic locale
 
 private:
+    // Texts that few entities carry, kept apart so that the others copy and move less.
+    struct SRareTexts {
+        std::string secondText;  // label text of the attribute entry drawn
+        std::string insertName;  // name of the drawing an insert entity places
+    };
+
+    // Points the geometry's character reference of a text or an insert at the entity's own copy.
     void PointTextToOwnCopy();
+    // The characters of a text or the name of an insert copied from the geometry given.
+    void TakeCharacters(const SCadGeometry& geometry);
+    SRareTexts& RareTexts();
 
     SCadGeometry m_geometry;                   // kind, codes, group id and the kind's shape
     std::string m_text;                        // characters of a text entity
     std::string m_layerText;                   // layer name
+    std::unique_ptr<SRareTexts> m_rareTexts;   // second text and insert name (made when one is set)
     std::unique_ptr<CCadPolyLine> m_polyLine;  // path of a polyline entity (made on first use)
     std::unique_ptr<CCadArea> m_area;          // area of an area entity (made on first use)
-    std::string m_secondText;                  // label text of the attribute entry drawn
     SCadStyle m_penStyle;                      // pen colour
     SCadStyle m_fillStyle;                     // fill colour of areas
     std::uint32_t m_flags = 0;                 // flag word (see above)

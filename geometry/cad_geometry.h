@@ -3,8 +3,8 @@
 // Conventions: lengths in the drawing's unit (metres), angles in radians, counter-clockwise from +x.
 // The shapes of the kinds share storage: only the member that matches `kind` is meaningful. A new
 // SCadGeometry is all zeros apart from kind (eNone) and group id (-1); the Add operations of
-// CBlockDescriptor fill the one member of their kind. Kinds other than eInsert leave the bytes of
-// the union beyond their own member zero; copies of a CCadEntity carry only the member of its kind.
+// CBlockDescriptor fill the one member of their kind. Characters (a text's, an insert's name) are
+// held by pointer, so the shapes stay small and an entity copies cheaply.
 #pragma once
 
 #include <cstddef>
@@ -80,12 +80,15 @@ struct SCadText {
     const char* chars;
 };
 
+// Room for an insert's name with its terminating NUL: names are cut to at most one byte less.
 inline constexpr std::size_t kCadInsertNameSize = 256;
 
 // Insert of another drawing.
 struct SCadInsert {
-    char name[kCadInsertNameSize];  // name of the inserted drawing, NUL-terminated
-    double matrix[16];              // placement, row-major, the element order of CMatrix3D
+    // Name of the inserted drawing, NUL-terminated; null reads as an empty name. Inside a CCadEntity
+    // it designates the entity's own copy, as the characters of a text do.
+    const char* name;
+    double matrix[16];  // placement, row-major, the element order of CMatrix3D
 };
 
 struct SCadGeometry {

@@ -61,9 +61,10 @@ CCadEntity Text(double x, double y, double width, double height, double rotation
     return Make(g);
 }
 
-CCadEntity Insert(const CMatrix3D& placement) {
+CCadEntity Insert(const CMatrix3D& placement, const char* name = nullptr) {
     SCadGeometry g;
     g.kind = eInsert;
+    g.insert.name = name;
     SetInsertMatrix(g.insert, placement);
     return Make(g);
 }
@@ -354,6 +355,24 @@ TEST(CadEntityCopy, TextsAndPathsAreOwned) {
     EXPECT_EQ(path.GetPolyLine().GetSegmentCount(), 1u);
     EXPECT_EQ(pathCopy.GetPolyLine().GetSegmentCount(), 2u);
 
+    // An insert's name reference designates each entity's own copy, through copies and moves.
+    std::string name = "2.1234.60.5 placed well past the short string buffer";
+    const CCadEntity insert = Insert(Placement(1, 2, 0), name.c_str());
+    name = "changed";
+    EXPECT_STREQ(insert.GetGeometry().insert.name, "2.1234.60.5 placed well past the short string buffer");
+    EXPECT_STREQ(Insert(Placement(1, 2, 0)).GetGeometry().insert.name, "");
+    std::vector<CCadEntity> inserts(3, Insert(Placement(0, 0, 0), "short"));
+    inserts.push_back(insert);  // vector growth moves the entities
+    inserts[1] = insert;
+    EXPECT_STREQ(inserts[0].GetGeometry().insert.name, "short");
+    for (const CCadEntity* e : {&inserts[1], &inserts[3]}) {
+        EXPECT_STREQ(e->GetGeometry().insert.name, insert.GetGeometry().insert.name);
+        EXPECT_NE(e->GetGeometry().insert.name, insert.GetGeometry().insert.name);
+    }
+    CCadEntity movedInsert(std::move(inserts.back()));
+    inserts.back() = std::move(movedInsert);
+    EXPECT_STREQ(inserts.back().GetGeometry().insert.name, insert.GetGeometry().insert.name);
+
     const CCadEntity line = Line(0, 0, 1, 0);
     EXPECT_EQ(line.GetPolyLine().GetSegmentCount(), 0u);
     EXPECT_TRUE(line.GetArea().GetHoles().empty());
@@ -361,13 +380,15 @@ TEST(CadEntityCopy, TextsAndPathsAreOwned) {
     EXPECT_FALSE(line.GetFillStyle().IsSet());
 }
 
-// The shape bytes of a geometry as a copy must reproduce them; a text's character pointer left out,
-// as it designates each entity's own characters.
+// The shape bytes of a geometry as a copy must reproduce them; a text's character pointer and an
+// insert's name pointer left out, as they designate each entity's own characters.
 std::vector<unsigned char> ShapeBytes(const SCadGeometry& g) {
     std::vector<unsigned char> bytes(sizeof(SCadInsert));
     std::memcpy(bytes.data(), &g.insert, bytes.size());
     if (g.kind == eText) {
         std::memset(bytes.data() + offsetof(SCadText, chars), 0, sizeof(const char*));
+    } else if (g.kind == eInsert) {
+        std::memset(bytes.data() + offsetof(SCadInsert, name), 0, sizeof(const char*));
     }
     return bytes;
 }
@@ -382,12 +403,13 @@ void ExpectSameGeometry(const CCadEntity& copy, const CCadEntity& source) {
     EXPECT_EQ(a.groupId, b.groupId);
     EXPECT_EQ(ShapeBytes(a), ShapeBytes(b));
     EXPECT_EQ(copy.GetText(), source.GetText());
+    if (b.kind == eInsert) {
+        EXPECT_STREQ(a.insert.name, b.insert.name);
+    }
 }
 
 TEST(CadEntityCopy, GeometryAcrossKinds) {
-    CCadEntity insert = Insert(Placement(3, 4, 0.5));
-    const std::string name = "a name reaching well past the small shapes of the union";
-    std::memcpy(insert.GetGeometry().insert.name, name.c_str(), name.size() + 1);
+    const CCadEntity insert = Insert(Placement(3, 4, 0.5), "a name reaching well past the small shapes");
     CCadEntity line = Line(1, 2, 3, 4);
     line.GetGeometry().code = 7;
     line.GetGeometry().size = 2.5;
