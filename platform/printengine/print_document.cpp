@@ -344,28 +344,27 @@ std::int32_t PrintDocument::Print(Coord x, Coord y, std::string_view text) {
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
-    TextBox laid = LayoutBox(x1, y1, x2, y2, text, false);
-    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
-    return m_last.bottom;
+    return WriteLaidText(x1, y1, x2, y2, text, false, nullptr);
 }
 
 std::int32_t PrintDocument::WriteBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
                                      const MeasuredText& kept) {
-    TextBox laid = LayoutBox(x1, y1, x2, y2, text, false, true, &kept);
-    Record(ObjectKind::kText, "WriteBox", laid.box).text = laid.text;
-    return m_last.bottom;
+    return WriteLaidText(x1, y1, x2, y2, text, false, &kept);
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text) {
-    TextBox laid = LayoutBox(x1, y1, x2, y2, text, true);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
-    return m_last.bottom;
+    return WriteLaidText(x1, y1, x2, y2, text, true, nullptr);
 }
 
 std::int32_t PrintDocument::WriteFramed(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
                                         const MeasuredText& kept) {
-    TextBox laid = LayoutBox(x1, y1, x2, y2, text, true, true, &kept);
-    Record(ObjectKind::kText, "WriteFramed", laid.box).text = laid.text;
+    return WriteLaidText(x1, y1, x2, y2, text, true, &kept);
+}
+
+std::int32_t PrintDocument::WriteLaidText(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text,
+                                          bool framed, const MeasuredText* kept) {
+    const TextBox laid = LayoutBox(x1, y1, x2, y2, text, framed, true, kept);
+    Record(ObjectKind::kText, framed ? "WriteFramed" : "WriteBox", laid.box).text = laid.text;
     return m_last.bottom;
 }
 

@@ -178,6 +178,9 @@ private:
     // `keep` (may be null) receives what this call found, for an unwrapped layout only.
     TextBox LayoutBox(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
                       bool place = true, const MeasuredText* reuse = nullptr, MeasuredText* keep = nullptr);
+    // WriteBox and WriteFramed: lays the text out (from `kept` when it applies) and records it.
+    std::int32_t WriteLaidText(Coord x1, Coord y1, Coord x2, Coord y2, std::string_view text, bool framed,
+                               const MeasuredText* kept);
     // Appends an object with the current pen, fill and click id to the current page and makes its box
     // the last-object box; the caller fills in its points, text or picture.
     PageObject& Record(ObjectKind kind, const char* origin, const PageBox& box);
