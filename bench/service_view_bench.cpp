@@ -147,12 +147,15 @@ struct SAirplane {
 
 void BM_A320PlanView(benchmark::State& state) {
     SAirplane airplane(Fixture().airplane);
+    std::size_t entities = 0;
     for (auto _ : state) {
         CSODefCadAirplane cad(airplane.calc.get());
         CBlockDescriptor block;
         benchmark::DoNotOptimize(cad.DrawPlanView(block, true));
         benchmark::DoNotOptimize(block.GetCount());
+        entities = block.GetCount();
     }
+    state.counters["entities"] = static_cast<double>(entities);
 }
 BENCHMARK(BM_A320PlanView);
 
@@ -178,11 +181,14 @@ void BM_ServiceViewRepeated(benchmark::State& state) {
     CSODefCadAirplane cad(airplane.calc.get());
     CBlockDescriptor warm;
     cad.DrawServiceView(warm, true);
+    std::size_t entities = 0;
     for (auto _ : state) {
         CBlockDescriptor block;
         benchmark::DoNotOptimize(cad.DrawServiceView(block, true));
         benchmark::DoNotOptimize(block.GetCount());
+        entities = block.GetCount();
     }
+    state.counters["entities"] = static_cast<double>(entities);
 }
 BENCHMARK(BM_ServiceViewRepeated);
 
@@ -192,11 +198,14 @@ void BM_ServiceVehiclesRepeated(benchmark::State& state) {
     CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
     CBlockDescriptor warm;
     CollectGadgetDrawings(layout, warm, true, false);
+    std::size_t entities = 0;
     for (auto _ : state) {
         CBlockDescriptor block;
         benchmark::DoNotOptimize(CollectGadgetDrawings(layout, block, true, false));
         benchmark::DoNotOptimize(block.GetCount());
+        entities = block.GetCount();
     }
+    state.counters["entities"] = static_cast<double>(entities);
 }
 BENCHMARK(BM_ServiceVehiclesRepeated);
 
