@@ -294,7 +294,12 @@ void ReferenceAngles(const CMatrix3D& m, double& x, double& y, double& z) {
     x = -ax;
 }
 
+// The bits of a number; every NaN reads as one value, since compilers are free to give a NaN
+// result either sign.
 std::uint64_t Bits(double v) {
+    if (std::isnan(v)) {
+        return 0x7FF8000000000000u;
+    }
     std::uint64_t b = 0;
     std::memcpy(&b, &v, sizeof b);
     return b;
