@@ -19,6 +19,16 @@ CQM2DPoint Unset() {
     return CQM2DPoint(CBlockDescriptorArc::kUnset, CBlockDescriptorArc::kUnset);
 }
 
+// Whether the ends lie less than the full-circle gap apart. A difference of twice the gap in either
+// coordinate settles it without the root (hypot is never below its larger argument by more than
+// a rounding); closer pairs, NaN among them, take the distance as before.
+bool EndsCloseAsFullCircle(const CQM2DPoint& a, const CQM2DPoint& b) {
+    if (std::fabs(b.x - a.x) >= 2.0 * kFullCircleGap || std::fabs(b.y - a.y) >= 2.0 * kFullCircleGap) {
+        return false;
+    }
+    return GetDistance(a, b) < kFullCircleGap;
+}
+
 // centre + (r cos a, r sin a).
 CQM2DPoint PointAt(const CQM2DPoint& centre, double radius, double angle) {
     return CQM2DPoint(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
@@ -155,7 +165,7 @@ CBlockDescriptorArc_S_E_P::CBlockDescriptorArc_S_E_P(const CQM2DPoint& start, co
     m_end = CQM2DPoint(end.x, end.y);
     m_third = CQM2DPoint(onArc.x, onArc.y);
     // Ending where it starts, the arc runs once round through the third point.
-    m_fullCircle = GetDistance(m_start, m_end) < kFullCircleGap;
+    m_fullCircle = EndsCloseAsFullCircle(m_start, m_end);
 }
 
 CBlockDescriptorArc_S_E_P::CBlockDescriptorArc_S_E_P(const CPoint2D& start, const CPoint2D& end,
@@ -185,7 +195,7 @@ bool CBlockDescriptorArc::CalcCenter() const {
     if (IsUnset(s) || IsUnset(e) || IsUnset(t)) {
         return false;
     }
-    if (GetDistance(s, e) < kFullCircleGap) {
+    if (EndsCloseAsFullCircle(s, e)) {
         // Full circle: the third point lies opposite the start.
         const double half = GetDistance(s, t) / 2.0;
         const double direction = std::atan2(t.y - s.y, t.x - s.x);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -118,6 +119,45 @@ TEST(BlockArcCentre, EntityWithCoincidentEndsIsAFullCircle) {
     arc.AddToExtents(minimum, maximum);
     EXPECT_TRUE(PointNear(minimum, -1, -1));
     EXPECT_TRUE(PointNear(maximum, 1, 1));
+}
+
+// Ends on both sides of the 0.001 gap and of twice the gap, in every direction, with huge, NaN and
+// infinite differences: full circle exactly where the distance of the ends is below the gap, and
+// then the centre lies halfway to the third point.
+TEST(BlockArcCentre, FullCircleGapFollowsTheDistanceOfTheEnds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double differences[] = {0.0,          1e-300, 1e-6,         0.0007,      0.000999999,  0.001,
+                                  0.0010000001, 0.0015, 0.0019999999, 0.002,       0.0020000001, 0.01,
+                                  1.0,          1e300,  inf,          std::nan("")};
+    std::vector<double> signed_;
+    for (const double d : differences) {
+        signed_.push_back(d);
+        signed_.push_back(-d);
+    }
+    const CQM2DPoint origins[] = {P(0, 0), P(123.456, -7.5), P(1e6, 1e6)};
+    int full = 0;
+    for (const CQM2DPoint& origin : origins) {
+        for (const double dx : signed_) {
+            for (const double dy : signed_) {
+                const CQM2DPoint start = origin;
+                const CQM2DPoint end = P(origin.x + dx, origin.y + dy);
+                const CQM2DPoint through = P(origin.x + 0.5, origin.y + 0.7);
+                const bool expected = GetDistance(start, end) < 0.001;
+                const CBlockDescriptorArc_S_E_P arc(start, end, through);
+                EXPECT_EQ(arc.IsFullCircle(), expected) << dx << ", " << dy;
+                if (expected) {
+                    ++full;
+                    ASSERT_TRUE(arc.CalcCenter());
+                    const double half = GetDistance(start, through) / 2.0;
+                    const double direction = std::atan2(through.y - start.y, through.x - start.x);
+                    const CQM2DPoint centre = arc.GetCenter();
+                    EXPECT_EQ(centre.x, start.x + half * std::cos(direction));
+                    EXPECT_EQ(centre.y, start.y + half * std::sin(direction));
+                }
+            }
+        }
+    }
+    EXPECT_GT(full, 100);
 }
 
 TEST(BlockArcCentre, CircleFromRadiusStartsAtTheBottom) {
