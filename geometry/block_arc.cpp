@@ -19,6 +19,16 @@ CQM2DPoint Unset() {
     return CQM2DPoint(CBlockDescriptorArc::kUnset, CBlockDescriptorArc::kUnset);
 }
 
+// Whether the ends lie less than the full-circle gap apart. A difference of twice the gap in either
+// coordinate settles it without the root (hypot is never below its larger argument by more than
+// a rounding); closer pairs, NaN among them, take the distance as before.
+bool EndsCloseAsFullCircle(const CQM2DPoint& a, const CQM2DPoint& b) {
+    if (std::fabs(b.x - a.x) >= 2.0 * kFullCircleGap || std::fabs(b.y - a.y) >= 2.0 * kFullCircleGap) {
+        return false;
+    }
+    return GetDistance(a, b) < kFullCircleGap;
+}
+
 // centre + (r cos a, r sin a).
 CQM2DPoint PointAt(const CQM2DPoint& centre, double radius, double angle) {
     return CQM2DPoint(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
@@ -50,6 +60,55 @@ int ClassifyCrossings(const CQM2DPoint& p1, const CQM2DPoint& p2, bool p1OnThis,
     crossings.push_back(p1);
     crossings.push_back(p2);
     return CBlockDescriptorArc::eOnCarriersOnly;
+}
+
+// Where the normalised direction of (x, y) lies among the borders the extents' range tests see:
+// 2k when within the tolerance of the axis k * pi/2 (k = 0 also takes what snaps to 0 below 2pi),
+// 2k + 1 between axis k and the next; -1 when too close to a border (or not finite, vanishing or
+// huge) to tell without the angle. Inside a stretch every range test against the axes answers the
+// same, so the stretch stands in for the direction's angle.
+int DirectionStretch(double x, double y) {
+    // The axis the direction is nearest to, the length along it (q) and the turn off it (p):
+    // the angle is axis + atan(p / q) with |p| <= q.
+    int axis = 0;
+    double p = 0.0;
+    double q = 0.0;
+    if (std::fabs(x) >= std::fabs(y)) {
+        axis = x > 0.0 ? 0 : 2;
+        q = std::fabs(x);
+        p = x > 0.0 ? y : -y;
+    } else {
+        axis = y > 0.0 ? 1 : 3;
+        q = std::fabs(y);
+        p = y > 0.0 ? -x : x;
+    }
+    constexpr double kSmallest = 1e-150;
+    constexpr double kLargest = 1e150;
+    if (!(q >= kSmallest && q <= kLargest)) {
+        return -1;
+    }
+    // atan(p / q) lies within 1e-8 relative of p / q here, and atan2 and the normalisation are
+    // exact to a few 1e-16: the 0.1 % margins keep every answer clear of the borders.
+    constexpr double kInside = 0.999;
+    constexpr double kOutside = 1.001;
+    const double off = std::fabs(p);
+    if (axis == 0 && p < 0.0) {
+        // Below 2pi: within the snap the angle becomes 0, else it stays just under 2pi.
+        if (off <= kInside * kQMAngleSnap * q) {
+            return 0;
+        }
+        if (off >= kOutside * kQMAngleSnap * q) {
+            return 7;
+        }
+        return -1;
+    }
+    if (off <= kInside * kAngleTolerance * q) {
+        return 2 * axis;
+    }
+    if (off >= kOutside * kAngleTolerance * q) {
+        return p > 0.0 ? 2 * axis + 1 : (2 * axis + 7) % 8;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -106,7 +165,7 @@ CBlockDescriptorArc_S_E_P::CBlockDescriptorArc_S_E_P(const CQM2DPoint& start, co
     m_end = CQM2DPoint(end.x, end.y);
     m_third = CQM2DPoint(onArc.x, onArc.y);
     // Ending where it starts, the arc runs once round through the third point.
-    m_fullCircle = GetDistance(m_start, m_end) < kFullCircleGap;
+    m_fullCircle = EndsCloseAsFullCircle(m_start, m_end);
 }
 
 CBlockDescriptorArc_S_E_P::CBlockDescriptorArc_S_E_P(const CPoint2D& start, const CPoint2D& end,
@@ -136,7 +195,7 @@ bool CBlockDescriptorArc::CalcCenter() const {
     if (IsUnset(s) || IsUnset(e) || IsUnset(t)) {
         return false;
     }
-    if (GetDistance(s, e) < kFullCircleGap) {
+    if (EndsCloseAsFullCircle(s, e)) {
         // Full circle: the third point lies opposite the start.
         const double half = GetDistance(s, t) / 2.0;
         const double direction = std::atan2(t.y - s.y, t.x - s.x);
@@ -426,22 +485,43 @@ void CBlockDescriptorArc::AddToExtents(CQM2DPoint& minimum, CQM2DPoint& maximum)
     if (!IsValid()) {
         return;
     }
-    CQMAngle from = GetStartAngle();
-    CQMAngle to = GetEndAngle();
-    if (!IsCounterClockwise()) {
-        std::swap(from, to);
-    }
-    const auto reaches = [&](double angle) {
-        return m_fullCircle || CQMAngle(angle).IsBetween(kAngleTolerance, from, to);
-    };
     const CQM2DPoint c = GetCenter();
     const double r = GetRadius();
-    const double largestX = reaches(0.0) ? c.x + r : std::max(m_start.x, m_end.x);
-    const double smallestX = reaches(kQMPi) ? c.x - r : std::min(m_start.x, m_end.x);
-    const double largestY = reaches(kHalfPi) ? c.y + r : std::max(m_start.y, m_end.y);
-    const double smallestY = reaches(3.0 * kHalfPi) ? c.y - r : std::min(m_start.y, m_end.y);
-    ExtendExtent(CQM2DPoint(smallestX, smallestY), minimum, maximum);
-    ExtendExtent(CQM2DPoint(largestX, largestY), minimum, maximum);
+    // reaches(k): whether the arc passes the axis k * pi/2.
+    const auto extend = [&](const auto& reaches) {
+        const double largestX = reaches(0) ? c.x + r : std::max(m_start.x, m_end.x);
+        const double smallestX = reaches(2) ? c.x - r : std::min(m_start.x, m_end.x);
+        const double largestY = reaches(1) ? c.y + r : std::max(m_start.y, m_end.y);
+        const double smallestY = reaches(3) ? c.y - r : std::min(m_start.y, m_end.y);
+        ExtendExtent(CQM2DPoint(smallestX, smallestY), minimum, maximum);
+        ExtendExtent(CQM2DPoint(largestX, largestY), minimum, maximum);
+    };
+    // The range tests need the end angles only where a stretch cannot tell them (or both ends share
+    // one, where the order of the two angles matters). Between known, different stretches the range
+    // test of axis k (stretch 2k) reads: from's stretch at most 2k and to's at least 2k, either one
+    // when the turn runs through 0.
+    int from = m_fullCircle ? -1 : DirectionStretch(m_start.x - c.x, m_start.y - c.y);
+    int to = m_fullCircle ? -1 : DirectionStretch(m_end.x - c.x, m_end.y - c.y);
+    if (from >= 0 && to >= 0 && from != to) {
+        if (!IsCounterClockwise()) {
+            std::swap(from, to);
+        }
+        extend([from, to](int axis) {
+            const bool afterStart = from <= 2 * axis;
+            const bool beforeEnd = 2 * axis <= to;
+            return from < to ? afterStart && beforeEnd : afterStart || beforeEnd;
+        });
+        return;
+    }
+    CQMAngle fromAngle = GetStartAngle();
+    CQMAngle toAngle = GetEndAngle();
+    if (!IsCounterClockwise()) {
+        std::swap(fromAngle, toAngle);
+    }
+    extend([&](int axis) {
+        const double angle = static_cast<double>(axis) * kHalfPi;
+        return m_fullCircle || CQMAngle(angle).IsBetween(kAngleTolerance, fromAngle, toAngle);
+    });
 }
 
 int CBlockDescriptorArc::IntersectArc(const CBlockDescriptorArc& other,

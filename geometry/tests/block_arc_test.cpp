@@ -1,10 +1,14 @@
 // CBlockDescriptorArc: centres, direction, mid points, validity, extents, crossings, chords, growing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/block_arc.h"
@@ -115,6 +119,45 @@ TEST(BlockArcCentre, EntityWithCoincidentEndsIsAFullCircle) {
     arc.AddToExtents(minimum, maximum);
     EXPECT_TRUE(PointNear(minimum, -1, -1));
     EXPECT_TRUE(PointNear(maximum, 1, 1));
+}
+
+// Ends on both sides of the 0.001 gap and of twice the gap, in every direction, with huge, NaN and
+// infinite differences: full circle exactly where the distance of the ends is below the gap, and
+// then the centre lies halfway to the third point.
+TEST(BlockArcCentre, FullCircleGapFollowsTheDistanceOfTheEnds) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double differences[] = {0.0,          1e-300, 1e-6,         0.0007,      0.000999999,  0.001,
+                                  0.0010000001, 0.0015, 0.0019999999, 0.002,       0.0020000001, 0.01,
+                                  1.0,          1e300,  inf,          std::nan("")};
+    std::vector<double> signed_;
+    for (const double d : differences) {
+        signed_.push_back(d);
+        signed_.push_back(-d);
+    }
+    const CQM2DPoint origins[] = {P(0, 0), P(123.456, -7.5), P(1e6, 1e6)};
+    int full = 0;
+    for (const CQM2DPoint& origin : origins) {
+        for (const double dx : signed_) {
+            for (const double dy : signed_) {
+                const CQM2DPoint start = origin;
+                const CQM2DPoint end = P(origin.x + dx, origin.y + dy);
+                const CQM2DPoint through = P(origin.x + 0.5, origin.y + 0.7);
+                const bool expected = GetDistance(start, end) < 0.001;
+                const CBlockDescriptorArc_S_E_P arc(start, end, through);
+                EXPECT_EQ(arc.IsFullCircle(), expected) << dx << ", " << dy;
+                if (expected) {
+                    ++full;
+                    ASSERT_TRUE(arc.CalcCenter());
+                    const double half = GetDistance(start, through) / 2.0;
+                    const double direction = std::atan2(through.y - start.y, through.x - start.x);
+                    const CQM2DPoint centre = arc.GetCenter();
+                    EXPECT_EQ(centre.x, start.x + half * std::cos(direction));
+                    EXPECT_EQ(centre.y, start.y + half * std::sin(direction));
+                }
+            }
+        }
+    }
+    EXPECT_GT(full, 100);
 }
 
 TEST(BlockArcCentre, CircleFromRadiusStartsAtTheBottom) {
@@ -307,6 +350,112 @@ TEST(BlockArcExtents, BoxOfArcs) {
         c.arc.AddToExtents(minimum, maximum);
         EXPECT_TRUE(PointNear(minimum, c.minX, c.minY, 1e-9));
         EXPECT_TRUE(PointNear(maximum, c.maxX, c.maxY, 1e-9));
+    }
+}
+
+namespace {
+
+// The box as the range tests on the end angles give it, the angles always taken by atan2.
+void ExtentsByAngles(const CBlockDescriptorArc& arc, CQM2DPoint& minimum, CQM2DPoint& maximum) {
+    if (!arc.IsValid()) {
+        return;
+    }
+    CQMAngle from = arc.GetStartAngle();
+    CQMAngle to = arc.GetEndAngle();
+    if (!arc.IsCounterClockwise()) {
+        std::swap(from, to);
+    }
+    const auto reaches = [&](double angle) {
+        return arc.IsFullCircle() || CQMAngle(angle).IsBetween(0.0001, from, to);
+    };
+    const CQM2DPoint c = arc.GetCenter();
+    const double r = arc.GetRadius();
+    const CQM2DPoint& s = arc.GetStartPoint();
+    const CQM2DPoint& e = arc.GetEndPoint();
+    const double largestX = reaches(0.0) ? c.x + r : std::max(s.x, e.x);
+    const double smallestX = reaches(kPi) ? c.x - r : std::min(s.x, e.x);
+    const double largestY = reaches(kPi / 2.0) ? c.y + r : std::max(s.y, e.y);
+    const double smallestY = reaches(1.5 * kPi) ? c.y - r : std::min(s.y, e.y);
+    ExtendExtent(CQM2DPoint(smallestX, smallestY), minimum, maximum);
+    ExtendExtent(CQM2DPoint(largestX, largestY), minimum, maximum);
+}
+
+bool SameBits(const CQM2DPoint& a, const CQM2DPoint& b) {
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0;
+}
+
+}  // namespace
+
+// Ends on and around every border of the range tests (the axes +- the 1e-4 tolerance, the 1e-8
+// snap below 2pi), both turning senses, several centres and radii: the box is the angle test's
+// box bit for bit.
+TEST(BlockArcExtents, BoxMatchesTheAngleRangeTests) {
+    const double offsets[] = {0.0,      1e-14,    4e-9,     0.999e-8, 1e-8, 1.001e-8,
+                              2e-8,     0.5e-4,   0.998e-4, 0.999e-4, 1e-4, 1.0005e-4,
+                              1.001e-4, 1.002e-4, 2e-4,     0.01,     0.3,  kPi / 4.0};
+    std::vector<double> angles;
+    for (int axis = 0; axis < 4; ++axis) {
+        for (const double offset : offsets) {
+            angles.push_back(axis * kPi / 2.0 + offset);
+            angles.push_back(axis * kPi / 2.0 - offset);
+        }
+    }
+    struct SCircle {
+        double cx, cy, r;
+    };
+    const SCircle circles[] = {{0, 0, 1}, {3.7, -2.1, 0.3}, {1e5, 2e5, 12.5}, {-40, 7, 1e-6}};
+    int checked = 0;
+    for (const SCircle& circle : circles) {
+        const auto at = [&](double a) {
+            return P(circle.cx + circle.r * std::cos(a), circle.cy + circle.r * std::sin(a));
+        };
+        for (const double a1 : angles) {
+            for (const double a2 : angles) {
+                for (const double side : {0.0, kPi}) {
+                    const CBlockDescriptorArc_S_E_P arc(at(a1), at(a2), at((a1 + a2) / 2.0 + side));
+                    CQM2DPoint minimum(1e300, 1e300);
+                    CQM2DPoint maximum(-1e300, -1e300);
+                    arc.AddToExtents(minimum, maximum);
+                    const CBlockDescriptorArc_S_E_P fresh(at(a1), at(a2), at((a1 + a2) / 2.0 + side));
+                    CQM2DPoint expectedMin(1e300, 1e300);
+                    CQM2DPoint expectedMax(-1e300, -1e300);
+                    ExtentsByAngles(fresh, expectedMin, expectedMax);
+                    if (!SameBits(minimum, expectedMin) || !SameBits(maximum, expectedMax)) {
+                        ADD_FAILURE() << "circle " << circle.cx << "," << circle.cy << " r " << circle.r
+                                      << " from " << a1 << " to " << a2 << " side " << side;
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 40000);
+
+    // The drawings' own half circles (centre found within a few units of the chord), full circles,
+    // a vanishing radius and collinear points.
+    std::vector<CBlockDescriptorArc> more;
+    for (int i = 0; i < 400; ++i) {
+        const double x = (i % 20) * 0.8;
+        const double y = (i / 20) * 0.8 - 5.0;
+        more.push_back(CBlockDescriptorArc_S_E_P(P(x, y), P(x + 0.6, y), P(x + 0.3, y + 0.3)));
+        more.push_back(CBlockDescriptorArc_S_E_P(P(x + 0.6, y), P(x, y), P(x + 0.3, y - 0.3)));
+        more.push_back(CBlockDescriptorArc_S_E_P(P(x + 0.5, y), P(x + 0.5, y + 0.2), P(x + 0.6, y + 0.1)));
+    }
+    more.push_back(CBlockDescriptorArc_S_E_P(P(1, 0), P(1, 0), P(-1, 0)));
+    more.push_back(CBlockDescriptorArc_S_E_P(P(1, 0), P(1.0001, 0), P(-1, 0)));
+    more.push_back(CBlockDescriptorArc(2.0, P(1, 1)));
+    more.push_back(CBlockDescriptorArc_S_E_P(P(0, 0), P(0, 0), P(0, 0)));
+    more.push_back(CBlockDescriptorArc_S_E_P(P(0, 0), P(2, 0), P(1, 0)));
+    for (const CBlockDescriptorArc& arc : more) {
+        const CBlockDescriptorArc fresh = arc;
+        CQM2DPoint minimum(1e300, 1e300);
+        CQM2DPoint maximum(-1e300, -1e300);
+        arc.AddToExtents(minimum, maximum);
+        CQM2DPoint expectedMin(1e300, 1e300);
+        CQM2DPoint expectedMax(-1e300, -1e300);
+        ExtentsByAngles(fresh, expectedMin, expectedMax);
+        EXPECT_TRUE(SameBits(minimum, expectedMin) && SameBits(maximum, expectedMax))
+            << arc.GetStartPoint().x << "," << arc.GetStartPoint().y;
     }
 }
 
