@@ -200,14 +200,14 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     EXPECT_GT(DarkPixels(view), 500) << "the General page's preview is blank";
     Shot("03-tree-a320-general");
     if (Screenshots()) {
-        // Each page as the page list shows it: current page set, hint 1.
+        // Each page as the page list shows it: the page picked as the list picks it, then hint 1.
         const std::vector<SBuiltPage> pages = doc.m_builtPages;
         for (std::size_t n = 1; n < pages.size(); ++n) {
-            doc.m_nCurrentPage = pages[n].id;
+            EXPECT_TRUE(doc.GoToPage(pages[n].id));
             doc.UpdateAllViews(HINT_PAGE_CHANGED);
             Shot(QString("04-page-%1").arg(n + 1));
         }
-        doc.m_nCurrentPage = PAGE_GENERAL;
+        EXPECT_TRUE(doc.GoToPage(PAGE_GENERAL));
         doc.UpdateAllViews(HINT_PAGE_CHANGED);
         // The data sheet as PDF from the File tab, left beside the screenshots for outside checks.
         frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
