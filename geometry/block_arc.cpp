@@ -380,6 +380,11 @@ CQM2DLocation CBlockDescriptorArc::GetStartLocation() const {
 }
 
 bool CBlockDescriptorArc::IsValid() const {
+    double startDistance = 0.0;
+    return IsValid(startDistance);
+}
+
+bool CBlockDescriptorArc::IsValid(double& startDistance) const {
     if (IsUnset(m_start) || IsUnset(m_end) || !m_start.IsFinite() || !m_end.IsFinite()) {
         return false;
     }
@@ -389,7 +394,8 @@ bool CBlockDescriptorArc::IsValid() const {
     if (IsUnset(m_centre) || !m_centre.IsFinite()) {
         return false;
     }
-    return std::fabs(GetDistance(m_centre, m_start) - GetDistance(m_centre, m_end)) <= kEqualRadii;
+    startDistance = GetDistance(m_centre, m_start);
+    return std::fabs(startDistance - GetDistance(m_centre, m_end)) <= kEqualRadii;
 }
 
 bool CBlockDescriptorArc::IsAngleOnArc(const CQMAngle& angle) const {
@@ -482,11 +488,17 @@ bool CBlockDescriptorArc::ResizeToRadius(double radius) {
 // --- Outputs -------------------------------------------------------------------------------------
 
 void CBlockDescriptorArc::AddToExtents(CQM2DPoint& minimum, CQM2DPoint& maximum) const {
-    if (!IsValid()) {
+    double startDistance = 0.0;
+    if (!IsValid(startDistance)) {
         return;
     }
     const CQM2DPoint c = GetCenter();
-    const double r = GetRadius();
+    // The distance is the same either way round (hypot takes magnitudes): the radius GetRadius
+    // would work out again.
+    if (IsUnset(m_radius)) {
+        m_radius = startDistance;
+    }
+    const double r = m_radius;
     // reaches(k): whether the arc passes the axis k * pi/2.
     const auto extend = [&](const auto& reaches) {
         const double largestX = reaches(0) ? c.x + r : std::max(m_start.x, m_end.x);

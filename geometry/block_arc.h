@@ -123,6 +123,8 @@ public:
 
 protected:
     double GetSweepValue() const;  // GetSweep, but 2pi for a full circle
+    // IsValid, also giving the distance from the centre to the start when it gets that far.
+    bool IsValid(double& startDistance) const;
     // +1 or -1 when the turn start -> third point -> end around the centre is told for certain from
     // cross products (the range test of the angles gives the same answer), 0 when it is too close
     // to call and the angles must decide.

@@ -459,6 +459,35 @@ TEST(BlockArcExtents, BoxMatchesTheAngleRangeTests) {
     }
 }
 
+// The box takes its radius from the validity check's centre-to-start distance: the same bits as
+// GetRadius on an untouched copy, at tiny, huge and mixed-sign scales; a given radius stays.
+TEST(BlockArcExtents, RadiusOfTheBoxIsTheRadiusOfTheArc) {
+    std::vector<CBlockDescriptorArc> arcs;
+    for (const double scale : {1e-150, 1e-9, 0.37, 1.0, 3e4, 1e150}) {
+        for (const double cx : {0.0, -2.5, 7.1e3}) {
+            const auto at = [&](double a) {
+                return P(cx * scale + scale * std::cos(a), -cx * scale + scale * std::sin(a));
+            };
+            arcs.push_back(CBlockDescriptorArc_S_E_P(at(0.3), at(2.9), at(1.1)));
+            arcs.push_back(CBlockDescriptorArc_S_E_P(at(4.0), at(-0.7), at(1.0)));
+            arcs.push_back(CBlockDescriptorArc_S_E_P(at(-1.2), at(1.9), at(3.7)));
+        }
+    }
+    arcs.push_back(CBlockDescriptorArc(2.0, P(1, 1)));
+    arcs.push_back(CBlockDescriptorArc_S_E_P(P(1, 0), P(1, 0), P(-1, 0)));
+    arcs.push_back(CBlockDescriptorArc_S_E_R(-3.0, CQM2DLocation(P(0, 0), 0.4), P(1.5, 0.2)));
+    for (const CBlockDescriptorArc& arc : arcs) {
+        const CBlockDescriptorArc fresh = arc;
+        CQM2DPoint minimum(1e300, 1e300);
+        CQM2DPoint maximum(-1e300, -1e300);
+        arc.AddToExtents(minimum, maximum);
+        const double expected = fresh.GetRadius();
+        const double radius = arc.GetRadius();
+        EXPECT_EQ(std::memcmp(&radius, &expected, sizeof(double)), 0)
+            << arc.GetStartPoint().x << "," << arc.GetStartPoint().y << ": " << radius << " vs " << expected;
+    }
+}
+
 // --- Crossings -----------------------------------------------------------------------------------
 
 TEST(BlockArcIntersect, RelationCodesOfTwoArcs) {
