@@ -344,19 +344,13 @@ bool CVpePainter::PathPoints(const CCadPolyLine& path, PagePoints& mapped) const
     std::vector<CQM2DPoint>& points = m_points;
     std::vector<CQM2DPoint>& chord = m_chord;
     points.clear();
-    CPoint3D end;
-    CPoint3D through;
+    CQM2DPoint endPoint;
+    CQM2DPoint onArc;
     CQM2DPoint previous;
-    for (std::size_t i = 0; path.GetSegment(i, end, through); ++i) {
-        CQM2DPoint endPoint;
-        endPoint.x = end.x;
-        endPoint.y = end.y;
-        if (i == 0 || (end.x == through.x && end.y == through.y)) {
+    for (std::size_t i = 0; path.GetSegment2D(i, endPoint, onArc); ++i) {
+        if (i == 0 || (endPoint.x == onArc.x && endPoint.y == onArc.y)) {
             points.push_back(endPoint);
         } else {
-            CQM2DPoint onArc;
-            onArc.x = through.x;
-            onArc.y = through.y;
             if (!AllFinite(previous.x, previous.y, endPoint.x, endPoint.y, onArc.x, onArc.y)) {
                 return false;
             }

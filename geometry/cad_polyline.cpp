@@ -1,6 +1,14 @@
 #include "geometry/cad_polyline.h"
 
+#include <cstring>
+
 #include "geometry/block_arc.h"
+
+namespace {
+
+constexpr double kAffineBottomRow[4] = {0.0, 0.0, 0.0, 1.0};
+
+}  // namespace
 
 const CCadPolyLine& CCadPolyLine::Empty() {
     static const CCadPolyLine empty;
@@ -105,6 +113,43 @@ bool CCadPolyLine::GetSegment(std::size_t index, CPoint3D& end, CPoint3D& throug
     const SCadSegment& segment = m_segments[index - 1];
     end = ToWorld(segment.endX, segment.endY);
     through = ToWorld(segment.throughX, segment.throughY);
+    return true;
+}
+
+CQM2DPoint CCadPolyLine::ToWorldAffine2D(double x, double y) const {
+    // The sums of TransformPoint with z = 0, term for term: 0 * inf or 0 * NaN in the z column
+    // and the sign of a zero come out as there.
+    const double* m = Data();
+    CQM2DPoint world;
+    world.x = m[0] * x + m[1] * y + m[2] * 0.0 + m[3];
+    world.y = m[4] * x + m[5] * y + m[6] * 0.0 + m[7];
+    return world;
+}
+
+bool CCadPolyLine::GetSegment2D(std::size_t index, CQM2DPoint& end, CQM2DPoint& through) const {
+    if (index > m_segments.size()) {
+        return false;
+    }
+    if (index == 0) {
+        end.x = (*this)(0, 3);
+        end.y = (*this)(1, 3);
+        through = end;
+        return true;
+    }
+    const SCadSegment& segment = m_segments[index - 1];
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, as the 3-D transform
+    if (std::memcmp(Data() + 12, kAffineBottomRow, sizeof kAffineBottomRow) != 0) {
+        // A projective placement divides by w, which needs the full transform.
+        const CPoint3D worldEnd = ToWorld(segment.endX, segment.endY);
+        const CPoint3D worldThrough = ToWorld(segment.throughX, segment.throughY);
+        end.x = worldEnd.x;
+        end.y = worldEnd.y;
+        through.x = worldThrough.x;
+        through.y = worldThrough.y;
+        return true;
+    }
+    end = ToWorldAffine2D(segment.endX, segment.endY);
+    through = ToWorldAffine2D(segment.throughX, segment.throughY);
     return true;
 }
 

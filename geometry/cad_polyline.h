@@ -84,6 +84,8 @@ public:
     // Index 0: both the start point (the placement's translation); index i: end and through point of
     // segment i - 1 in world coordinates (z taken as 0). False beyond the segment count.
     bool GetSegment(std::size_t index, CPoint3D& end, CPoint3D& through) const;
+    // GetSegment's x and y, bit for bit (a NaN may differ in payload), without working out z.
+    bool GetSegment2D(std::size_t index, CQM2DPoint& end, CQM2DPoint& through) const;
     // Index 0: the start point; index i: the world end point of segment i - 1.
     bool GetPoint(std::size_t index, CPoint2D& point) const;
     // Index 0: the last point; index = segment count: the start point.
@@ -107,6 +109,8 @@ public:
 
 private:
     CPoint3D ToWorld(double x, double y) const { return TransformPoint(CPoint3D(x, y, 0.0)); }
+    // ToWorld's x and y for a placement with the bottom row (0, 0, 0, 1).
+    CQM2DPoint ToWorldAffine2D(double x, double y) const;
     void Append(double endX, double endY, double endZ, double throughX, double throughY, double throughZ);
 
     double m_offset = 0.0;                // signed lateral offset carried for the drawings

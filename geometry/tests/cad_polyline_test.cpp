@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -123,6 +125,60 @@ TEST(CadPolyLinePlacement, WorldPoints) {
     other.AssignPlacement(path);
     EXPECT_EQ(other.GetSegmentCount(), 0u);
     EXPECT_TRUE(PointNear(other.GetLastPoint(), 10, 0, 1e-12));
+}
+
+// GetSegment2D must hand the painter exactly the x and y of GetSegment (up to a NaN's payload): the z column
+// of the placement (0 * inf, 0 * NaN, signed zeros) and the projective division included.
+TEST(CadPolyLinePlacement, PlanePointsMatchTheSpacePointsBitForBit) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // Any NaN is as good as another (the compiler may swap the operands of a sum, which picks the
+    // payload); every other value must have the same bits, the sign of a zero included.
+    const auto sameBits = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    const double zColumn[] = {0.0, -0.0, 1e-300, -2.5, 1e300, kInf, -kInf, kNaN};
+    const double bottomRows[][4] = {{0, 0, 0, 1},   {-0.0, 0, 0, 1},  {0, 0, 0, 2},    {0, 0, 0, 0},
+                                    {0.5, 0, 0, 1}, {0, -0.25, 0, 1}, {0, 0, kInf, 1}, {0, 0, 0, -0.0}};
+    const double coordinates[] = {0.0, -0.0, 1.0, -3.75, 1e-310, 1e308, -1e308, kInf, kNaN};
+    int compared = 0;
+    for (const double heading : {0.0, kPi / 2, 2.0}) {
+        for (const double z0 : zColumn) {
+            for (const double z1 : zColumn) {
+                for (const auto& bottom : bottomRows) {
+                    CCadPolyLine path;
+                    path.Transform(Placement(-0.0, 12.5, heading));
+                    path.Set(0, 2, z0);
+                    path.Set(1, 2, z1);
+                    for (int c = 0; c < 4; ++c) {
+                        path.Set(3, c, bottom[c]);
+                    }
+                    for (const double x : coordinates) {
+                        for (const double y : coordinates) {
+                            path.LineTo(x, y);
+                            path.ArcTo(y, x, x, 0.5);
+                        }
+                    }
+                    CPoint3D end;
+                    CPoint3D through;
+                    CQM2DPoint end2D;
+                    CQM2DPoint through2D;
+                    std::size_t i = 0;
+                    for (; path.GetSegment(i, end, through); ++i) {
+                        ASSERT_TRUE(path.GetSegment2D(i, end2D, through2D));
+                        ASSERT_TRUE(sameBits(end.x, end2D.x) && sameBits(end.y, end2D.y) &&
+                                    sameBits(through.x, through2D.x) && sameBits(through.y, through2D.y))
+                            << "segment " << i << " heading " << heading << " z column " << z0 << ", " << z1
+                            << " bottom row " << bottom[0] << " " << bottom[1] << " " << bottom[2] << " "
+                            << bottom[3];
+                        ++compared;
+                    }
+                    EXPECT_FALSE(path.GetSegment2D(i, end2D, through2D));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 8 * 8 * 8 * (2 * 9 * 9 + 1));
 }
 
 TEST(CadPolyLinePlacement, CopyAndMove) {
