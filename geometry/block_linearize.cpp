@@ -2,10 +2,9 @@
 #include "geometry/arc_strike.h"
 #include "geometry/block_arc.h"
 #include "geometry/block_descriptor.h"
+#include "geometry/entity_chain_path.h"
 
 namespace {
-
-constexpr double kChainGap = 0.01;  // ToPolyLine: larger gaps end the path
 
 // MoveTo the generator's first point, LineTo every further one.
 template <class TStrike>
@@ -21,28 +20,8 @@ void AddChords(CBlockDescriptor& block, TStrike& strike) {
 }  // namespace
 
 bool CBlockDescriptor::ToPolyLine(CCadPolyLine& path) const {
-    if (m_entities.empty()) {
-        return false;
-    }
-    const CQM2DPoint origin = m_entities.front().GetStartPoint();
-    path.ResetToTranslation(origin.x, origin.y);
-    CQM2DPoint current = origin;
-    for (const CCadEntity& entity : m_entities) {
-        if (GetDistance(entity.GetStartPoint(), current) > kChainGap) {
-            return false;
-        }
-        const SCadGeometry& g = entity.GetGeometry();
-        if (g.kind == eLine) {
-            path.LineTo(g.line.toX - origin.x, g.line.toY - origin.y);
-        } else if (g.kind == eArc) {
-            path.ArcTo(g.arc.throughX - origin.x, g.arc.throughY - origin.y, g.arc.endX - origin.x,
-                       g.arc.endY - origin.y);
-        } else {
-            return false;
-        }
-        current = entity.GetEndPoint();
-    }
-    return true;
+    return ChainToPolyLine(
+        m_entities.size(), [this](std::size_t i) -> const CCadEntity& { return m_entities[i]; }, path);
 }
 
 CBlockDescriptor CBlockDescriptor::Linearize(double tolerance) const {

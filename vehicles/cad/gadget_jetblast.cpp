@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/entity_chain_path.h"
 #include "vehicles/library/entity_ref.h"
 #include "vehicles/library/object_info.h"
 
@@ -15,39 +16,18 @@ namespace {
 constexpr double kChainTolerance = 0.01;
 
 // The entities (in sequence) as one closed path, as a block holding them would give it through
-// CloseOutline and ToPolyLine: false where that gives no path (a gap over kPathGap, or an entity that
-// is no line or arc).
-constexpr double kPathGap = 0.01;
-
+// CloseOutline and ToPolyLine: false where that gives no path (a gap over kEntityChainGap, or an
+// entity that is no line or arc).
 bool ClosedPath(const std::vector<CCadEntity>& entities, const std::vector<std::size_t>* order,
                 CCadPolyLine& path) {
-    if (entities.empty()) {
-        return false;
-    }
     const auto at = [&](std::size_t i) -> const CCadEntity& {
         return entities[order != nullptr ? (*order)[i] : i];
     };
-    const CQM2DPoint origin = at(0).GetStartPoint();
-    path.ResetToTranslation(origin.x, origin.y);
-    path.Reserve(entities.size() + 1);
-    CQM2DPoint current = origin;
-    for (std::size_t i = 0; i < entities.size(); ++i) {
-        const CCadEntity& entity = at(i);
-        if (GetDistance(entity.GetStartPoint(), current) > kPathGap) {
-            return false;
-        }
-        const SCadGeometry& g = entity.GetGeometry();
-        if (g.kind == eLine) {
-            path.LineTo(g.line.toX - origin.x, g.line.toY - origin.y);
-        } else if (g.kind == eArc) {
-            path.ArcTo(g.arc.throughX - origin.x, g.arc.throughY - origin.y, g.arc.endX - origin.x,
-                       g.arc.endY - origin.y);
-        } else {
-            return false;
-        }
-        current = entity.GetEndPoint();
+    if (!ChainToPolyLine(entities.size(), at, path)) {
+        return false;
     }
     // The closing line from the last end back to the start: it starts where the path stands.
+    const CQM2DPoint origin = at(0).GetStartPoint();
     path.LineTo(origin.x - origin.x, origin.y - origin.y);
     return true;
 }
@@ -110,7 +90,7 @@ bool LoopToPath(const CBlockDescriptor& contour, std::span<const SContourEnds> e
         const std::size_t index = ends[n].step;
         const bool reversed = ends[n].stepReversed;
         const CQM2DPoint& from = reversed ? ends[index].end : ends[index].start;
-        if (GetDistance(from, current) > kPathGap) {
+        if (GetDistance(from, current) > kEntityChainGap) {
             return false;
         }
         const SCadGeometry& g = contour.GetEntities()[index].GetGeometry();
