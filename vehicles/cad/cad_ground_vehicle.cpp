@@ -30,6 +30,11 @@ int CSODefCadGroundVehicle::CurrentMode() const {
     return Attr().m_alternateView > 0 ? CSODefAttrVehicle::kDisplayModeAlternate : DisplayMode();
 }
 
+bool CSODefCadGroundVehicle::DrawsPlan() const {
+    const int mode = CurrentMode();
+    return mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
+}
+
 bool CSODefCadGroundVehicle::HasStoredElement(int elementId, int view) const {
     return !VehicleData().m_drawings.Find(elementId, view).primitives.prims.empty();
 }

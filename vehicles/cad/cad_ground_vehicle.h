@@ -74,6 +74,8 @@ protected:
     int DisplayMode() const;
     // 4 when the alternate view is forced, else the display mode.
     int CurrentMode() const;
+    // The current mode draws the plan view (mode 1, or mode 4 without the block-reference view).
+    bool DrawsPlan() const;
     bool IsReady() const { return Attr().m_showState == 2; }
     SCadStyle Style(int key) const { return Attr().GetItemStyle(key); }
     bool IsActive(int key) const { return Style(key).HasFill(); }

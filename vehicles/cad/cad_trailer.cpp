@@ -144,11 +144,6 @@ bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     return true;
 }
 
-bool CSODefCadTrailer::DrawsPlan() const {
-    const int mode = CurrentMode();
-    return mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
-}
-
 std::size_t CSODefCadTrailer::FullViewRoom() const {
     return DrawsPlan() && IsReady() ? PlanRoom() : 0;
 }

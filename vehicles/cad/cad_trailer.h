@@ -60,8 +60,6 @@ private:
     // The plan view drawn after the target's first `first` entities, which stay as they are; with
     // makeRoom, room for it is made first.
     bool DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first, bool makeRoom) const;
-    // The view mode draws the plan view.
-    bool DrawsPlan() const;
     bool DrawPlanFill(int g, CBlockDescriptor& block) const;
     bool DrawFillOf(int element, CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(int g, CBlockDescriptor& block) const;

@@ -149,11 +149,6 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
            steered(2, Data().m_wheelsC.sets, pose.rearWheels);
 }
 
-bool CSODefCadTruck::DrawsPlan() const {
-    const int mode = CurrentMode();
-    return mode == 1 || (mode == 4 && !HasObjectFlag(kBlockViewFlag));
-}
-
 std::size_t CSODefCadTruck::FullViewRoom() const {
     return DrawsPlan() && IsReady() ? PlanRoom() : 0;
 }

@@ -61,8 +61,6 @@ private:
     // The plan view drawn after the target's first `first` entities, which stay as they are; with
     // makeRoom, room for it is made first.
     bool DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first, bool makeRoom) const;
-    // The view mode draws the plan view.
-    bool DrawsPlan() const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanExtraLayer(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint64_t kBlockViewFlag = 0x1000000;
 constexpr std::int16_t kStripEntityCode = 20;
 constexpr double kBoxLength = 8.0;
 constexpr double kBoxPitch = 9.0;
@@ -35,7 +34,7 @@ CSODefAttrVehicle* ModifiableVehicleAttr(const CSODefCalcVehicle& calc) {
 }
 
 int DisplayModeFor(const CSODefCalcVehicle& calc, bool mode4) {
-    const bool blockView = (calc.GetData().m_objectInfo.Flags & kBlockViewFlag) != 0;
+    const bool blockView = (calc.GetData().m_objectInfo.Flags & CSODefCadGroundVehicle::kBlockViewFlag) != 0;
     return mode4 && blockView ? CSODefAttrVehicle::kDisplayModeAlternate
                               : CSODefAttrVehicle::kDisplayModePlan;
 }
