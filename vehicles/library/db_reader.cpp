@@ -33,6 +33,17 @@ bool IsLookedUpByTemplate(CVehHandle handle) {
            (id >= CVehHandle::kFirstTemplateId && id <= CVehHandle::kLastTemplateId);
 }
 
+// The first column of a kept statement's first row ("" without a statement or a row); the statement
+// is reset afterwards, so no read stays open between calls.
+std::string KeptScalarText(CQMSQLiteStmt* statement) {
+    if (!statement) {
+        return std::string();
+    }
+    std::string text = statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : std::string();
+    statement->ResetKept();
+    return text;
+}
+
 }  // namespace
 
 int GetAttributeTableNumber(int attrId) {
@@ -262,14 +273,9 @@ std::string CSODefDBReader::GetProperty(const std::string& key) {
             cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
     }
-    CQMSQLiteStmt* statement = m_db.QueryKept(
-        m_propertyStatement, "SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned);
-    if (!statement) {
-        return std::string();
-    }
-    std::string value = statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : std::string();
-    statement->ResetKept();
-    return value;
+    return KeptScalarText(
+        m_db.QueryKept(m_propertyStatement,
+                       "SELECT fValue FROM " + m_drawingsSchema + ".tProperties WHERE fKey=?", cleaned));
 }
 
 bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
@@ -321,14 +327,8 @@ std::string CSODefDBReader::GetObjectGroupText(CVehHandle handle) {
 }
 
 std::string CSODefDBReader::FindText(int textId) {
-    CQMSQLiteStmt* statement = m_db.QueryKept(
-        m_textStatement, "SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
-    if (!statement) {
-        return std::string();
-    }
-    std::string text = statement->Step() == SQLITE_ROW ? statement->ColumnText(0) : std::string();
-    statement->ResetKept();
-    return text;
+    return KeptScalarText(m_db.QueryKept(
+        m_textStatement, "SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId));
 }
 
 std::string CSODefDBReader::GetText(int textId) {
