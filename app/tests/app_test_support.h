@@ -36,25 +36,38 @@ protected:
     WidgetTest() { TestApplication(); }
 };
 
+// Calls `act` with the first window `find` gives once it gives one, asked every 5 ms, up to 10 s;
+// after that the test fails with "no <what> showed".
+template <class TWindow>
+void OnNextWindow(std::function<TWindow*()> find, std::function<void(TWindow*)> act, const char* what) {
+    auto* timer = new QTimer();
+    const auto start = std::chrono::steady_clock::now();
+    QObject::connect(
+        timer, &QTimer::timeout, [timer, find = std::move(find), act = std::move(act), what, start] {
+            TWindow* window = find();
+            const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
+            if (window != nullptr || late) {
+                timer->stop();
+                timer->deleteLater();
+                if (late) {
+                    ADD_FAILURE() << "no " << what << " showed";
+                    return;
+                }
+                act(window);
+            }
+        });
+    timer->start(5);
+}
+
 // Calls `act` with the next modal window once it shows (looked for every 5 ms, up to 10 s). `act`
 // must not block: to answer a window that `act` opens in turn, call OnNextModal again first.
 inline void OnNextModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer();
-    const auto start = std::chrono::steady_clock::now();
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), start] {
-        QWidget* modal = QApplication::activeModalWidget();
-        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
-        if ((modal != nullptr && modal->isVisible()) || late) {
-            timer->stop();
-            timer->deleteLater();
-            if (late) {
-                ADD_FAILURE() << "no modal window showed";
-                return;
-            }
-            act(modal);
-        }
-    });
-    timer->start(5);
+    OnNextWindow<QWidget>(
+        [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            return modal != nullptr && modal->isVisible() ? modal : nullptr;
+        },
+        std::move(act), "modal window");
 }
 
 // The visible button of the window whose text (without "&") is `text`; null when there is none.

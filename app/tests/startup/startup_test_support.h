@@ -141,27 +141,18 @@ private:
 // Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
 // looked for every 5 ms, up to 10 s.
 inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
-    auto* timer = new QTimer();
-    const auto start = std::chrono::steady_clock::now();
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), start] {
-        CMessageBoxDlg* box = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<CMessageBoxDlg*>(window); shown != nullptr && shown->isVisible()) {
-                box = shown;
+    app_test::OnNextWindow<CMessageBoxDlg>(
+        [] {
+            CMessageBoxDlg* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* shown = qobject_cast<CMessageBoxDlg*>(window);
+                    shown != nullptr && shown->isVisible()) {
+                    box = shown;
+                }
             }
-        }
-        const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
-        if (box != nullptr || late) {
-            timer->stop();
-            timer->deleteLater();
-            if (late) {
-                ADD_FAILURE() << "no message box showed";
-                return;
-            }
-            act(box);
-        }
-    });
-    timer->start(5);
+            return box;
+        },
+        std::move(act), "message box");
 }
 
 inline CInstallation*& CInstallation::Instance() {
