@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QResizeEvent>
 
-#include "app/dialog_units.h"
-#include "app/top_bar.h"
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "services/help.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/data_helicopter.h"
+#include "widgets/dialog_units.h"
+#include "widgets/top_bar.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <limits>
 
-#include "app/dialog_units.h"
-#include "app/message_box_dlg.h"
 #include "app/upgrade/upgrade_texts.h"
 #include "services/app_environment.h"
+#include "widgets/dialog_units.h"
+#include "widgets/message_box_dlg.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/object_tree_ctrl.h"
-#include "app/top_bar.h"
 #include "document/update_hint.h"
+#include "widgets/top_bar.h"
 
 class CLeftForm;
 class CStatusBarACT;

@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/dialog_units.h"
 #include "document/zephra_doc.h"
 #include "geometry/unit_server.h"
 #include "services/help.h"
 #include "vehicles/library/aerodrome_codes.h"
+#include "widgets/dialog_units.h"
 
 namespace {
 

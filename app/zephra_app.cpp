@@ -17,7 +17,6 @@
 #include "app/left_form.h"
 #include "app/library_upgrader.h"
 #include "app/main_frame.h"
-#include "app/message_box_dlg.h"
 #include "app/qt_upgrade_seams.h"
 #include "app/quit_signals.h"
 #include "app/selobj_request.h"
@@ -47,6 +46,7 @@
 #include "services/update_check.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/message_box_dlg.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <random>
 
-#include "app/tt_combo_box.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 

@@ -22,14 +22,19 @@ function(zephra_apply_sanitizers target)
   endif()
 endfunction()
 
-# zephra_add_module(NAME <name> [WHOLE_ARCHIVE] [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
-# Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt.
+# zephra_add_module(NAME <name> [WHOLE_ARCHIVE] [EXCLUDE <files...>] [DEPS <targets...>]
+#                   [PUBLIC_DEPS <targets...>])
+# Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt but the
+# EXCLUDE ones (a program's main.cpp, built into its executable).
 # Headers are included from the repository root: #include "geometry/archive.h".
 # WHOLE_ARCHIVE: the module registers factories from static objects, which the linker would drop
 # from a plain static archive; zephra_<name> then links every object file of zephra_<name>_objects.
 function(zephra_add_module)
-  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   set(target zephra_${ARG_NAME})
   if(ARG_WHOLE_ARCHIVE)
     set(target zephra_${ARG_NAME}_objects)

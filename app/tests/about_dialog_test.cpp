@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app/about_dialog.h"
-#include "app/tests/app_test_support.h"
 #include "htmlui/htm_element.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-class AboutBox : public app_test::WidgetTest {};
+class AboutBox : public widget_test::WidgetTest {};
 
 }  // namespace
 

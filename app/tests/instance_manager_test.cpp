@@ -14,7 +14,7 @@
 
 #include "app/instance_manager.h"
 #include "app/left_form.h"
-#include "app/tests/app_test_support.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct SPeerRun {
     std::string errors;
 };
 
-class InstanceManagerTest : public app_test::WidgetTest {
+class InstanceManagerTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_runtime.isValid());

@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "app/left_form.h"
-#include "app/tests/app_test_support.h"
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "platform/testing/temp_folder.h"
@@ -11,6 +10,7 @@
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr unsigned kA321 = 1007;
 constexpr unsigned kB737 = 1008;
 constexpr unsigned kA380 = 1015;
 
-class LeftForm : public app_test::WidgetTest {
+class LeftForm : public widget_test::WidgetTest {
 protected:
     static void SetUpTestSuite() {
         s_folder = new CTempFolder();

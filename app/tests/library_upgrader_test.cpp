@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "app/library_upgrader.h"
-#include "app/message_box_dlg.h"
-#include "app/tests/app_test_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
+#include "widgets/message_box_dlg.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-using app_test::ButtonWithText;
-using app_test::OnNextModal;
+using widget_test::ButtonWithText;
+using widget_test::OnNextModal;
 using namespace upgrade_test;
 
 // What the user saw in one message box.
@@ -62,7 +62,7 @@ void Answer(std::vector<SShownBox>& shown, const QString& press, std::function<v
 }
 
 // The installer's window side over an installation of version `installed`.
-class LibraryUpgraderTest : public app_test::WidgetTest {
+class LibraryUpgraderTest : public widget_test::WidgetTest {
 protected:
     explicit LibraryUpgraderTest(int installed = 203) : inst(installed) {
         CSODefLibraryUpgrader::SSeams seams;

@@ -8,7 +8,6 @@
 #include "app/main_frame.h"
 #include "app/settings_dialog.h"
 #include "app/status_bar.h"
-#include "app/tests/app_test_support.h"
 #include "document/zephra_doc.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
@@ -17,6 +16,7 @@
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ QStringList ClassLabels(CSelectObjectTreeCtrl& tree) {
     return out;
 }
 
-class MainFrame : public app_test::WidgetTest {
+class MainFrame : public widget_test::WidgetTest {
 protected:
     static void SetUpTestSuite() {
         s_folder = new CTempFolder();
@@ -156,7 +156,7 @@ TEST_F(MainFrame, SettingsOkStoresAndRelabelsTheTree) {
     CSelectObjectTreeCtrl& tree = frame.LeftForm().Tree();
     EXPECT_TRUE(ClassLabels(tree).filter("FAA").size() > 0) << ClassLabels(tree).join("|").toStdString();
 
-    app_test::OnNextModal([](QWidget* modal) {
+    widget_test::OnNextModal([](QWidget* modal) {
         auto* dialog = qobject_cast<CSettingsDlg*>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->Regulation().currentText(), "FAA");

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "app/object_tree_ctrl.h"
-#include "app/tests/app_test_support.h"
 #include "document/zephra_doc.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ QModelIndex Child(const QAbstractItemModel& model, const QModelIndex& parent, co
     return {};
 }
 
-class ObjectTree : public app_test::WidgetTest {
+class ObjectTree : public widget_test::WidgetTest {
 protected:
     void TearDown() override { ClassificationCode = 0; }
 };

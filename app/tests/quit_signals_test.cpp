@@ -3,11 +3,11 @@
 #include <csignal>
 
 #include "app/quit_signals.h"
-#include "app/tests/app_test_support.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-class QuitSignalsTest : public app_test::WidgetTest {};
+class QuitSignalsTest : public widget_test::WidgetTest {};
 
 TEST_F(QuitSignalsTest, EachQuitSignalRunsTheHandlerFromTheEventLoop) {
     int quits = 0;

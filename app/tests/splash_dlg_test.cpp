@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "app/splash_dlg.h"
-#include "app/tests/app_test_support.h"
 #include "htmlui/htm_element.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-class SplashTest : public app_test::WidgetTest {
+class SplashTest : public widget_test::WidgetTest {
 protected:
     static CHTMElement Element(CHTMSplashDlg& splash, const std::string& id) {
         return CHTMElement::GetRootElement(splash.Page()).FindChildById(id);

@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "app/dialog_units.h"
 #include "document/view/object_history.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/dialog_units.h"
 
 CObjHistoryDlg::CObjHistoryDlg(QWidget* parent)
     : QDialog(parent), m_view(new CRtfViewCtrl(this)), m_ok(new QPushButton("OK", this)) {

@@ -3,10 +3,10 @@
 #include <QTextCursor>
 #include <cctype>
 
-#include "app/message_box_dlg.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
+#include "widgets/message_box_dlg.h"
 
 CRtfViewCtrl::CRtfViewCtrl(QWidget* parent) : QTextBrowser(parent) {
     setReadOnly(true);

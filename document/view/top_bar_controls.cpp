@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
-#include "app/top_bar.h"
-#include "app/tt_combo_box.h"
+#include "widgets/top_bar.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 

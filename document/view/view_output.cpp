@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/message_box_dlg.h"
-#include "app/qm_file_dialog.h"
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
+#include "widgets/message_box_dlg.h"
+#include "widgets/qm_file_dialog.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/top_bar.h"
 #include "document/update_hint.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/page_preview.h"
+#include "widgets/top_bar.h"
 
 class CZephraDoc;
 

@@ -18,7 +18,6 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
-#include "app/message_box_dlg.h"
 #include "app/object_tree_ctrl.h"
 #include "app/splash_dlg.h"
 #include "app/tests/startup/startup_test_support.h"
@@ -28,6 +27,7 @@
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/message_box_dlg.h"
 
 namespace startup_test {
 namespace {
@@ -150,7 +150,7 @@ void EndNextHtmlDialog(const QString& shot) {
     timer->start(20);
 }
 
-class JourneyTest : public app_test::WidgetTest {
+class JourneyTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
         std::string error;
@@ -266,7 +266,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
                 std::filesystem::copy_options::overwrite_existing);
         }
         // Settings and About, each shot and closed again.
-        app_test::OnNextModal([](QWidget* dialog) {
+        widget_test::OnNextModal([](QWidget* dialog) {
             Shot("07-settings");
             dialog->close();
         });
@@ -327,7 +327,7 @@ TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLi
         question = box->MessageField()->text();
         splashShown = app.Splash() != nullptr && app.Splash()->IsVisible();
         Shot("09-upgrade-question");
-        QAbstractButton* later = app_test::ButtonWithText(box, "Install later");
+        QAbstractButton* later = widget_test::ButtonWithText(box, "Install later");
         ASSERT_NE(later, nullptr);
         later->click();
     });

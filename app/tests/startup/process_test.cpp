@@ -33,7 +33,7 @@ struct SRun {
     std::string errors;
 };
 
-class ProcessTest : public app_test::WidgetTest {
+class ProcessTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
         std::string error;

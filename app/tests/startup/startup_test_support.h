@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box_dlg.h"
-#include "app/tests/app_test_support.h"
 #include "app/zephra_app.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_store.h"
@@ -23,6 +21,8 @@
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "widgets/message_box_dlg.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace startup_test {
 
@@ -141,7 +141,7 @@ private:
 // Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
 // looked for every 5 ms, up to 10 s.
 inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
-    app_test::OnNextWindow<CMessageBoxDlg>(
+    widget_test::OnNextWindow<CMessageBoxDlg>(
         [] {
             CMessageBoxDlg* box = nullptr;
             for (QWidget* window : QApplication::topLevelWidgets()) {

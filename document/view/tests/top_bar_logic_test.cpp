@@ -5,12 +5,12 @@
 #include <QWheelEvent>
 #include <map>
 
-#include "app/top_bar.h"
-#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/top_bar_controls.h"
 #include "document/view/view_top_bar_logic.h"
 #include "document/view/zephra_view.h"
+#include "widgets/top_bar.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 

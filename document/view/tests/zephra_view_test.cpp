@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/top_bar.h"
-#include "app/tt_combo_box.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_commands.h"
 #include "document/view/zephra_view.h"
+#include "widgets/top_bar.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 

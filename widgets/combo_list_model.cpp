@@ -1,4 +1,4 @@
-#include "app/combo_list_model.h"
+#include "widgets/combo_list_model.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "app/top_bar.h"
+#include "widgets/top_bar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/dialog_units.h"
-#include "app/tt_combo_box.h"
+#include "widgets/dialog_units.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/tt_combo_box.h"
+#include "widgets/tt_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/combo_list_model.h"
-#include "app/tt_tip_window.h"
+#include "widgets/combo_list_model.h"
+#include "widgets/tt_tip_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/qm_file_dialog.h"
+#include "widgets/qm_file_dialog.h"
 
 CQMFileDialog::CQMFileDialog(const QString& initialFileName, QWidget* parent) : QFileDialog(parent) {
     setOption(QFileDialog::DontUseNativeDialog);

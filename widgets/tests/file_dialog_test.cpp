@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/qm_file_dialog.h"
-#include "app/tests/app_test_support.h"
+#include "widgets/qm_file_dialog.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-using app_test::ButtonWithText;
-using app_test::OnNextModal;
-using app_test::WidgetTest;
+using widget_test::ButtonWithText;
+using widget_test::OnNextModal;
+using widget_test::WidgetTest;
 
 class FileDialogTest : public WidgetTest {
 protected:

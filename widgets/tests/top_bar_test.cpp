@@ -8,13 +8,13 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/tests/app_test_support.h"
-#include "app/top_bar.h"
-#include "app/tt_combo_box.h"
+#include "widgets/testing/widget_test_support.h"
+#include "widgets/top_bar.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 
-using app_test::WidgetTest;
+using widget_test::WidgetTest;
 
 // The main frame's part: the preview pane's left edge, given in the bar's own coordinates.
 class CFakeHost : public ITopBarHost {

@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "app/combo_list_model.h"
-#include "app/tests/app_test_support.h"
+#include "widgets/combo_list_model.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-using app_test::WidgetTest;
+using widget_test::WidgetTest;
 using ComboListModelTest = WidgetTest;
 
 std::vector<QString> Texts(const CComboListModel& model) {

@@ -9,13 +9,13 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "app/tests/app_test_support.h"
-#include "app/tt_combo_box.h"
-#include "app/tt_tip_window.h"
+#include "widgets/testing/widget_test_support.h"
+#include "widgets/tt_combo_box.h"
+#include "widgets/tt_tip_window.h"
 
 namespace {
 
-using app_test::WidgetTest;
+using widget_test::WidgetTest;
 
 const QString kLong = "B747-400ER   Boeing 747-400 Extended Range Freighter";
 const QString kOtherLong = "A340-600   Airbus A340-600 with the longer fuselage";

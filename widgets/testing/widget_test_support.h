@@ -1,6 +1,6 @@
-// Test support for the frame's widgets: one application object for the whole test program
-// (headless unless the environment names another platform), and a way to act on a modal window
-// that a call under test opens and runs.
+// Test support for widget tests: one application object for the whole test program (headless unless
+// the environment names another platform), and a way to act on a modal window that a call under test
+// opens and runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,14 +17,14 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace app_test {
+namespace widget_test {
 
 inline QApplication& TestApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     static int argc = 1;
-    static char name[] = "zephra_app_tests";
+    static char name[] = "zephra_widget_tests";
     static char* argv[] = {name, nullptr};
     // Never destroyed: an application object torn down among static destructors can crash on exit.
     static QApplication* app = new QApplication(argc, argv);
@@ -80,4 +80,4 @@ inline QAbstractButton* ButtonWithText(QWidget* window, const QString& text) {
     return nullptr;
 }
 
-}  // namespace app_test
+}  // namespace widget_test

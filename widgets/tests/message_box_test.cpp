@@ -8,15 +8,15 @@
 #include <map>
 #include <vector>
 
-#include "app/dialog_units.h"
-#include "app/message_box_dlg.h"
-#include "app/tests/app_test_support.h"
+#include "widgets/dialog_units.h"
+#include "widgets/message_box_dlg.h"
+#include "widgets/testing/widget_test_support.h"
 
 namespace {
 
-using app_test::ButtonWithText;
-using app_test::OnNextModal;
-using app_test::WidgetTest;
+using widget_test::ButtonWithText;
+using widget_test::OnNextModal;
+using widget_test::WidgetTest;
 
 // The shown buttons' end codes from left to right.
 std::vector<int> ButtonRow(const CMessageBoxDlg& box) {

@@ -1,4 +1,4 @@
-#include "app/message_box_dlg.h"
+#include "widgets/message_box_dlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/dialog_units.h"
+#include "widgets/dialog_units.h"
 
 namespace {
 

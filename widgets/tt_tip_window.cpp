@@ -1,4 +1,4 @@
-#include "app/tt_tip_window.h"
+#include "widgets/tt_tip_window.h"
 
 #include <QApplication>
 #include <QPainter>
