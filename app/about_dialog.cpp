@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QUrl>
+#include <ctime>
 #include <filesystem>
 
 #include "htmlui/htm_element.h"
 #include "htmlui/html_text.h"
+#include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
 #include "services/product_version.h"
 #include "vehicles/library/db_reader.h"
@@ -13,7 +15,13 @@
 namespace {
 
 constexpr const char* kAboutPage = "HVSDIALOGS_HTM_ABOUT";
-constexpr const char* kBuildYear = "2018";
+constexpr int kKeyEscape = 27;
+
+// Plain text as markup that wraps at its blanks (HtmlEscape makes every blank a non-breaking one,
+// which would keep a long library text on one line, running out of the box).
+std::string WrappingText(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped().toStdString();
+}
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -22,7 +30,9 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-CHTMAboutDlg::CHTMAboutDlg(QWidget* parent) : CHTMDialog(kAboutPage, parent) {}
+CHTMAboutDlg::CHTMAboutDlg(QWidget* parent) : CHTMDialog(kAboutPage, parent) {
+    RegisterControl(m_close);
+}
 
 bool CHTMAboutDlg::IsCtrlDown() const {
     return (QApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
@@ -41,18 +51,35 @@ void CHTMAboutDlg::SetReleaseNotesLink(const std::string& id, const std::string&
     }
     const std::string url =
         QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    // The opener refuses files it was not told of; this one the box offers, so it may open.
+    shell::GetShellOpener().AllowFile(path);
     SetCellHtml(id, "<a href='" + HtmlEscape(url) + "'>Open release notes (HTML)</a>");
 }
 
+void CHTMAboutDlg::OnClose(CHTMCtrl&, SHTMCtrlEventArgs&) {
+    EndDialog(kResultOk);
+}
+
+bool CHTMAboutDlg::OnKey(const htmlengine::NodePtr& element, htmlengine::Event& event) {
+    // Enter presses the page's default button, Close; Esc closes the box as well, which the page
+    // cannot say (its one button is the default, not the cancel button).
+    if (event.code == htmlengine::kKeyDown && event.keyCode == kKeyEscape) {
+        EndDialog(kResultCancel);
+        return true;
+    }
+    return CHTMDialog::OnKey(element, event);
+}
+
 bool CHTMAboutDlg::OnInitDialog() {
+    m_close.AddHandler(this, &CHTMAboutDlg::OnClose, 0);
     SetTitle("About " + GetProductName());
-    SetCellHtml("txtProgVersion", "Program: " + HtmlEscape(GetProgramVersion()));
+    SetCellHtml("txtProgVersion", "Program: " + WrappingText(GetProgramVersion()));
     const std::string library = GetLibraryVersion();
     CHTMElement libraryCell = CHTMElement::GetRootElement(Page()).FindChildById("txtSODVersion");
     if (!libraryCell.IsEmpty()) {
         libraryCell.SetStyle("display", library.empty() ? "none" : "block");
         if (!library.empty()) {
-            libraryCell.SetHtml("Library: " + HtmlEscape(library));
+            libraryCell.SetHtml("Library: " + WrappingText(library));
         }
     }
     SetReleaseNotesLink("txtProgRelNotes", GetProgramReleaseNotesPath());
@@ -115,15 +142,22 @@ std::string CHTMAboutDialog::GetTemplateValue(const std::string& key) {
         return ::GetProductName();
     }
     if (lower == "*buildyear") {
-        return kBuildYear;
+        return std::to_string(CopyrightYear());
     }
     if (lower == "*htmlcomponent") {
         return "litehtml and gumbo (both under open-source licences: BSD 3-Clause and Apache 2.0)";
     }
     if (lower == "*companyname") {
-        return "Harvane Inc.";
+        return GetCopyrightHolder();
     }
     return {};
+}
+
+int CopyrightYear() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
 }
 
 void RunAboutBox(QWidget* parent) {

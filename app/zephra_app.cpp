@@ -66,6 +66,14 @@ void PrintError(const std::string& text) {
     std::cerr << "zephra: " << text << '\n';
 }
 
+// Help that cannot be opened is told in the program's message box.
+class CMessageBoxPrompt : public IMessagePrompt {
+public:
+    void ShowWarning(const std::string& text) override {
+        ShowMessageBoxNoCheck(QString::fromStdString(text), QString::fromStdString(GetProductName()));
+    }
+};
+
 // "<major>.<library version>.<library build>", the library's version as the update service knows it.
 std::string LibraryQueryVersion(const std::optional<SFixedVersionInfo>& version) {
     if (!version) {
@@ -319,6 +327,8 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
             *m_printDialogs, *pdfDialog, *m_messages, shell::GetShellOpener());
     }
     m_commands = std::make_unique<CDocumentCommands>(*m_doc, m_output.get());
+    m_helpPrompt = std::make_unique<CMessageBoxPrompt>();
+    SetHelpPrompt(m_helpPrompt.get());
     m_commands->SetHelpShower(ShowHelpTopic);
     connect(new QShortcut(QKeySequence(Qt::Key_F1), m_frame), &QShortcut::activated, m_frame,
             [this] { m_commands->OnHelp(); });
@@ -421,6 +431,7 @@ int CZephraApp::ExitInstance() {
         m_doc->RemoveObserver(m_barFollower.get());
     }
     SetSettingsServices(nullptr);
+    SetHelpPrompt(nullptr);
     // The window, its panes and the view go first: they observe the document.
     delete m_frame.data();
     m_view = nullptr;

@@ -37,6 +37,7 @@ class IOutputMessages;
 class IUpgradeClipboard;
 class IUpgradeKeyState;
 class IUpgradeShell;
+class IMessagePrompt;
 class CProgramSettingsServices;
 class QWidget;
 
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<IOutputMessages> m_messages;
     std::unique_ptr<CDocumentOutput> m_output;
     std::unique_ptr<CDocumentCommands> m_commands;
+    std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
 };

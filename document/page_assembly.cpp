@@ -312,7 +312,8 @@ void CZephraDoc::WriteFooter() {
     doc.WriteBox(left, KeptPos::kLastBottom, right, Coord::Auto(),
                  "[N S7]Dimensions and weights are for airport planning only; check them against the "
                  "manufacturer's current documents before use.\n(c) " +
-                     std::to_string(now.tm_year + 1900) + " The Zephra developers. All rights reserved.");
+                     std::to_string(now.tm_year + 1900) + " " + GetCopyrightHolder() +
+                     ". All rights reserved.");
 
     if (doc.FindPicture(kLogoPictureId) == nullptr) {
         // Drawn once per run: every rebuild starts a fresh print-engine document.

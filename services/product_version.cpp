@@ -37,6 +37,9 @@ std::string GetLibraryPackagePrefix() {
 std::string GetLibraryPackagePattern() {
     return ".%d.zphlib.zip";
 }
+std::string GetCopyrightHolder() {
+    return "The Zephra developers";
+}
 
 int ParseLibraryPackageVersion(const std::string& path) {
     std::size_t slash = path.rfind('\\');

@@ -18,6 +18,9 @@ std::string GetProductNameByCode(int code);
 std::string GetProductName();
 // "ZPH": the start of the crash file names.
 std::string GetProductPrefix();
+// "The Zephra developers": the holder that every copyright line of the program names (the About
+// box and the page footers), each with the current year.
+std::string GetCopyrightHolder();
 
 // Names of the product's files.
 std::string GetObjectLibraryFileName();        // "ObjectLibrary.zph3obj"

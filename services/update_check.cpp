@@ -1,5 +1,6 @@
 #include "services/update_check.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/shell/shell_open.h"
@@ -78,6 +79,31 @@ bool CHvCheckForUpdatePresenter::GetStartupCheck() {
 
 namespace {
 
+// Control characters of a logged setting become "?", and a long one is cut.
+std::string Printable(const std::string& text) {
+    constexpr std::size_t kMaxLogged = 80;
+    std::string printable;
+    for (const char c : text.substr(0, kMaxLogged)) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return text.size() > kMaxLogged ? printable + "..." : printable;
+}
+
+// True when the check may ask the service; an address the installation names but that is refused
+// is logged, so that the one who set it learns why nothing is asked.
+bool HasUsableUpdateAddress(const Hv::Http::CHvAutomaticUpdateManager& manager) {
+    const Hv::Http::EUpdateAddress address = manager.GetUpdateAddress();
+    if (address == Hv::Http::EUpdateAddress::kTooLong) {
+        std::fprintf(stderr, "zephra: update check: the update address is refused: %s\n",
+                     Hv::Http::UpdateAddressText(address));
+    } else if (address == Hv::Http::EUpdateAddress::kNotAHostName) {
+        std::fprintf(stderr, "zephra: update check: the update address \"%s\" is refused: %s\n",
+                     Printable(manager.GetUpdateHost()).c_str(), Hv::Http::UpdateAddressText(address));
+    }
+    return address == Hv::Http::EUpdateAddress::kUsable;
+}
+
 bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui) {
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
@@ -95,6 +121,15 @@ bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpd
 
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui) {
+    Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
+    manager.ReadSettings(GetAppRegistryKey());
+    const bool asks = manual || (manager.GetCheckAtStartup() && !manager.GetAutomaticUpdatesDisabled());
+    if (asks && !HasUsableUpdateAddress(manager)) {
+        if (manual) {
+            ui.ShowNoUpdateAddress();
+        }
+        return true;
+    }
     bool shown = CheckProgramUpdate(manual, programVersion, ui);
     if (!shown) {
         shown = CheckLibraryUpdate(manual, libraryVersion, ui);

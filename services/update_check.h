@@ -30,7 +30,7 @@ public:
 };
 
 // What a check needs of the user interface: a notification view over the main window, and the
-// message that a manual check found nothing.
+// messages of a manual check that found nothing or could ask nobody.
 class ICheckForUpdateUi {
 public:
     virtual ~ICheckForUpdateUi() = default;
@@ -38,6 +38,8 @@ public:
     virtual std::unique_ptr<ICheckForUpdateView> CreateView() = 0;
     // "No updates were found." with the caption "Automatic Updates Notification" and an OK button.
     virtual void ShowNoUpdatesFound() = 0;
+    // "No update address is configured" with the same caption and button: there is no service to ask.
+    virtual void ShowNoUpdateAddress() = 0;
 };
 
 namespace Hv::Http {
@@ -72,6 +74,8 @@ private:
 
 // The check of start-up (manual false) and of "Check Now" (manual true): the program first, then the
 // library when the program query showed nothing; a manual check that shows nothing tells so once.
+// Without a usable update address nothing is asked: a manual check says that no address is
+// configured, and an address that is refused is logged to standard error with the reason.
 // Always true.
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui);

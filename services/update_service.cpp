@@ -72,6 +72,20 @@ bool ReadNumber(const settings::Key& key, const char* name, std::uint32_t& numbe
 
 }  // namespace
 
+const char* UpdateAddressText(EUpdateAddress address) {
+    switch (address) {
+        case EUpdateAddress::kUsable:
+            return "usable";
+        case EUpdateAddress::kNone:
+            return "no update address is configured";
+        case EUpdateAddress::kTooLong:
+            return "the setting is longer than 255 characters";
+        case EUpdateAddress::kNotAHostName:
+            return "not a plain host name with an optional port";
+    }
+    return "unknown state";
+}
+
 bool CHvSoftwareUpgrade::FromJson(const Json::Value& object) {
     GetJsonBool(object, "UpgradeAvailable", available);
     GetJsonBool(object, "UpgradeActive", active);
@@ -105,9 +119,11 @@ void CHvAutomaticUpdateManager::ReadSettings(const std::string& keyPath) {
     settings::Key machine;
     if (store.Machine().OpenKey(keyPath, machine) == settings::Result::kOk) {
         std::string host;
-        if (machine.ReadString("CheckUpdateUrl", host) == settings::Result::kOk &&
-            host.size() <= kMaxHostSettingLength) {
-            m_updateHost = host;
+        if (machine.ReadString("CheckUpdateUrl", host) == settings::Result::kOk) {
+            m_updateHostTooLong = host.size() > kMaxHostSettingLength;
+            if (!m_updateHostTooLong) {
+                m_updateHost = host;
+            }
         }
         if (ReadNumber(machine, "DisableUpdateCheck", number) && number == 1) {
             m_checkAtStartup = false;
@@ -160,6 +176,17 @@ int CHvAutomaticUpdateManager::WriteDismissed(std::int64_t time) {
     return key.WriteNumber("DismissedUpdates", low) == settings::Result::kOk ? 0 : -1;
 }
 
+EUpdateAddress CHvAutomaticUpdateManager::GetUpdateAddress() const {
+    if (m_updateHostTooLong) {
+        return EUpdateAddress::kTooLong;
+    }
+    const std::string host = m_updateHost.empty() ? GetHttpClientManager().GetDefaultHost() : m_updateHost;
+    if (host.empty()) {
+        return EUpdateAddress::kNone;
+    }
+    return IsAcceptableUpdateHost(host) ? EUpdateAddress::kUsable : EUpdateAddress::kNotAHostName;
+}
+
 CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, const std::string& version,
                                                                  const std::string& language) {
     CHvAutomaticUpdateResult result;
@@ -167,13 +194,10 @@ CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, co
     if (!client.IsBound()) {
         return result;
     }
-    std::string host = client.GetDefaultHost();
-    if (!m_updateHost.empty()) {
-        host = m_updateHost;
-    }
-    if (!IsAcceptableUpdateHost(host)) {
+    if (GetUpdateAddress() != EUpdateAddress::kUsable) {
         return result;  // no host, or a text that could name another address or path
     }
+    const std::string host = m_updateHost.empty() ? client.GetDefaultHost() : m_updateHost;
     std::string answer;
     if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer) ||
         answer.size() > kMaxAnswerBytes) {

@@ -25,6 +25,16 @@ inline constexpr int kLibraryProductCode = 75002;
 // Product codes from this one on name the object library.
 inline constexpr int kFirstLibraryProductCode = 75000;
 
+// Whether the installation names an update service the check may ask.
+enum class EUpdateAddress {
+    kUsable,        // a plain host name with an optional port
+    kNone,          // no "CheckUpdateUrl": the check asks nobody
+    kTooLong,       // refused: longer than the setting may be
+    kNotAHostName,  // refused: could name another address or a path
+};
+// A short English text for the state; never null.
+const char* UpdateAddressText(EUpdateAddress address);
+
 // A new program version that replaces the installed one.
 class CHvSoftwareUpgrade {
 public:
@@ -91,6 +101,8 @@ public:
     bool GetShowInactiveUpdates() const { return m_showInactiveUpdates; }
     const std::string& GetKeyPath() const { return m_keyPath; }
     const std::string& GetUpdateHost() const { return m_updateHost; }
+    // The update address of the settings read last (the client's default host when none is set).
+    EUpdateAddress GetUpdateAddress() const;
     std::int64_t GetDismissedTime() const { return m_dismissedTime; }
 
 private:
@@ -98,6 +110,7 @@ private:
     bool m_automaticUpdatesDisabled = false;
     std::string m_keyPath;             // the application key path of the last ReadSettings
     std::string m_updateHost;          // "" for none
+    bool m_updateHostTooLong = false;  // "CheckUpdateUrl" is longer than a host setting may be
     std::int64_t m_dismissedTime = 0;  // seconds since 1970; offers dated earlier are not shown at start-up
     bool m_showInactiveUpdates = false;
 };

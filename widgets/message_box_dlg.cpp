@@ -2,10 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -43,6 +50,39 @@ QStyle::StandardPixmap IconOfStyle(unsigned style) {
     }
 }
 
+// The line cut into pieces no wider than `width`: at blanks where it can, anywhere inside a word that
+// is wider than the line (a long file name). The blanks at a break are dropped.
+QStringList WrapLine(const QString& line, const QFont& font, int width) {
+    if (line.isEmpty()) {
+        return {line};
+    }
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList pieces;
+    layout.beginLayout();
+    for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine()) {
+        piece.setLineWidth(width);
+        QString text = line.mid(piece.textStart(), piece.textLength());
+        while (text.size() > 1 && text.back().isSpace()) {
+            text.chop(1);
+        }
+        pieces << text;
+    }
+    layout.endLayout();
+    return pieces;
+}
+
+// The screen the box opens on: its parent's, else the one under the mouse, as the dialog centres.
+QRect AvailableScreenArea(const QWidget* parent) {
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
 // A button or check-box text shown as it stands: "&" is no mnemonic there.
 QString Literal(const QString& text) {
     QString literal = text;
@@ -62,6 +102,7 @@ CMessageBoxDlg::CMessageBoxDlg(QWidget* parent)
     : QDialog(parent),
       m_iconField(new QLabel(this)),
       m_messageField(new QLabel(this)),
+      m_messageScroll(new QScrollArea(this)),
       m_checkBox(new QCheckBox(QStringLiteral("-"), this)),
       m_ok(AddButton(QStringLiteral("&OK"), kOk)),
       m_cancel(AddButton(QStringLiteral("&Cancel"), kCancel)),
@@ -73,6 +114,9 @@ CMessageBoxDlg::CMessageBoxDlg(QWidget* parent)
     m_messageField->setTextFormat(Qt::PlainText);
     m_messageField->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_messageField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_messageScroll->setFrameShape(QFrame::NoFrame);
+    m_messageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageScroll->hide();
     m_checkBox->hide();
     m_help->setAutoDefault(false);
     m_help->hide();
@@ -136,6 +180,20 @@ void CMessageBoxDlg::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
+QMargins CMessageBoxDlg::FrameMargins() {
+    const int edge = std::max(style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this), 1);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    QMargins margins(edge, title + edge, edge, edge);
+    create();  // the platform's window, which knows the frame it gets
+    if (const QWindow* window = windowHandle()) {
+        const QMargins known = window->frameMargins();
+        margins =
+            QMargins(std::max(margins.left(), known.left()), std::max(margins.top(), known.top()),
+                     std::max(margins.right(), known.right()), std::max(margins.bottom(), known.bottom()));
+    }
+    return margins;
+}
+
 void CMessageBoxDlg::InitDialog() {
     setWindowTitle(m_caption);
     const QFontMetrics metrics(font());
@@ -150,22 +208,13 @@ void CMessageBoxDlg::InitDialog() {
     const int iconWidth = iconSize;
     const int iconHeight = iconSize;
 
-    // Message: the widest line, the lines' heights; a short message beside the icon is centred
-    // vertically in the field's own height.
-    const QStringList lines = NormaliseLineBreaks(m_message).split(QStringLiteral("\r\n"));
-    int textWidth = 0;
-    int textHeight = 0;
-    for (const QString& line : lines) {
-        textWidth =
-            std::max(textWidth, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line));
-        textHeight += metrics.height();
-    }
-    const int fieldHeight = DialogUnitsToPixelsY(kMessageHeight, base);
-    int offset = 0;
-    if (textHeight < fieldHeight && iconHeight > 0) {
-        offset = (fieldHeight - textHeight) / 2;
-        textHeight = fieldHeight;
-    }
+    // The box stays inside the screen's available area, its frame included. Until the window manager
+    // has framed the window its frame may be unknown; the style's title bar and edges stand in then.
+    const QRect screenArea = AvailableScreenArea(parentWidget());
+    const QMargins frame = FrameMargins();
+    const int maxWidth = screenArea.width() - frame.left() - frame.right() - 20;
+    const int maxHeight = screenArea.height() - frame.top() - frame.bottom();
+    const int iconColumn = iconWidth > 0 ? iconWidth + 20 : 0;
 
     // Buttons of the style, in their order on the row. An unknown button set shows OK, so that the
     // box can always be closed.
@@ -197,7 +246,7 @@ void CMessageBoxDlg::InitDialog() {
     const int step = buttonWidth + 6;
     const int rowWidth = static_cast<int>(buttons.size()) * step - 6;
 
-    // Check box, caption, icon column.
+    // Check box, caption.
     int checkHeight = 0;
     int checkWidth = 0;
     if (!m_checkText.isEmpty()) {
@@ -205,14 +254,55 @@ void CMessageBoxDlg::InitDialog() {
         checkWidth = DialogUnitsToPixelsX(kCheckWidth, base) + metrics.horizontalAdvance(m_checkText) + 40;
     }
     const int captionWidth = metrics.horizontalAdvance(m_caption) + 40;
-    const int iconColumn = iconWidth > 0 ? iconWidth + 20 : 0;
     const int checkBlock = checkHeight > 0 ? checkHeight + 10 : 0;
-    const int width = std::max({iconColumn + textWidth, rowWidth, captionWidth, checkWidth});
-    setFixedSize(width + 20, buttonHeight + textHeight + checkBlock + 30);
 
-    m_messageField->setGeometry(iconColumn + 10, offset + 10, textWidth, textHeight - offset);
+    // Message: lines wider than the screen allows wrap; then the widest line and the lines' heights.
+    // A short message beside the icon is centred vertically in the field's own height; one taller
+    // than the room left above the buttons scrolls.
+    const int maxTextHeight = maxHeight - buttonHeight - checkBlock - 30;
+    const auto wrap = [&](int wrapWidth, QStringList& lines, int& textWidth) {
+        lines.clear();
+        textWidth = 0;
+        for (const QString& line : NormaliseLineBreaks(m_message).split(QStringLiteral("\r\n"))) {
+            for (const QString& piece : WrapLine(line, font(), std::max(wrapWidth, 1))) {
+                lines << piece;
+                textWidth = std::max(
+                    textWidth, metrics.horizontalAdvance(piece.isEmpty() ? QStringLiteral(" ") : piece));
+            }
+        }
+        return static_cast<int>(lines.size()) * metrics.height();
+    };
+    QStringList lines;
+    int textWidth = 0;
+    int textHeight = wrap(maxWidth - iconColumn, lines, textWidth);
+    const bool scrolls = textHeight > maxTextHeight;
+    const int scrollBarWidth = scrolls ? m_messageScroll->verticalScrollBar()->sizeHint().width() : 0;
+    if (scrolls) {
+        textHeight = wrap(maxWidth - iconColumn - scrollBarWidth, lines, textWidth);
+    }
+    const int fieldHeight = DialogUnitsToPixelsY(kMessageHeight, base);
+    int offset = 0;
+    if (textHeight < fieldHeight && iconHeight > 0) {
+        offset = (fieldHeight - textHeight) / 2;
+        textHeight = fieldHeight;
+    }
+    const int shownTextHeight = scrolls ? std::max(maxTextHeight, metrics.height()) : textHeight;
+
+    const int width =
+        std::min(std::max({iconColumn + textWidth + scrollBarWidth, rowWidth, captionWidth, checkWidth}),
+                 std::max(maxWidth, rowWidth));
+    setFixedSize(width + 20, buttonHeight + shownTextHeight + checkBlock + 30);
+
     m_messageField->setText(lines.join(QLatin1Char('\n')));
-    int bottom = m_messageField->geometry().bottom() + 1;
+    if (scrolls) {
+        m_messageField->resize(textWidth, textHeight);
+        m_messageScroll->setWidget(m_messageField);
+        m_messageScroll->setGeometry(iconColumn + 10, 10, textWidth + scrollBarWidth, shownTextHeight);
+        m_messageScroll->show();
+    } else {
+        m_messageField->setGeometry(iconColumn + 10, offset + 10, textWidth, textHeight - offset);
+    }
+    int bottom = (scrolls ? m_messageScroll->geometry().bottom() : m_messageField->geometry().bottom()) + 1;
     if (!m_checkText.isEmpty()) {
         m_checkBox->setGeometry(20, bottom + 10, width, checkHeight);
         m_checkBox->setText(Literal(m_checkText));

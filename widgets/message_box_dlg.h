@@ -6,14 +6,20 @@
 //
 // End codes: 1 OK, 2 Cancel, 6 Yes, 7 No. OK and Cancel (also Esc and the window's close box) end
 // the box only while their button is shown, so Esc does nothing in an OK-only box.
+//
+// The box never grows past the available area of its screen: a line wider than the screen allows
+// wraps (a word wider than a line, such as a long file name, breaks inside), and a message taller
+// than the room above the buttons scrolls, so that the buttons always stay on screen.
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 class CMessageBoxDlg : public QDialog {
     Q_OBJECT
@@ -55,6 +61,8 @@ public:
 
 private:
     void InitDialog();
+    // The frame the window gets around its content, at least as large as the style's.
+    QMargins FrameMargins();
     QPushButton* AddButton(const QString& text, int endCode);
 
     unsigned m_style = 0;
@@ -68,6 +76,7 @@ private:
 
     QLabel* m_iconField;
     QLabel* m_messageField;
+    QScrollArea* m_messageScroll;  // holds the message field when the message is too tall
     QCheckBox* m_checkBox;
     QPushButton* m_ok;
     QPushButton* m_cancel;

@@ -1,6 +1,7 @@
 // CQMFileDialog: the PDF export's save dialog. Qt's own dialog (not the desktop's), so that its
 // title and its labels carry the program's texts before it shows: "Look &in", "File &name",
-// "Files of &type", "&Save", "Cancel". One filter, "PDF File (*.pdf)"; a name without extension
+// "Files of &type", "&Save", "Cancel" (each "&" marks the Alt key of its field or button, shown as
+// an underline, never as itself). One filter, "PDF File (*.pdf)"; a name without extension
 // gets ".pdf"; an existing file is only replaced after the user agreed.
 #pragma once
 

@@ -83,8 +83,9 @@ TEST_F(AboutBox, EmptyLibraryHidesItsLineAndCtrlAddsTheGraphicsLine) {
 
 TEST_F(AboutBox, ProgramAnswersTheProductPlaceholders) {
     CHTMAboutDialog about;
-    EXPECT_EQ(about.GetTemplateValue("*BuildYear"), "2018");
-    EXPECT_EQ(about.GetTemplateValue("*companyname"), "Harvane Inc.");
+    // The holder and year of the page footers' copyright line.
+    EXPECT_EQ(about.GetTemplateValue("*BuildYear"), std::to_string(CopyrightYear()));
+    EXPECT_EQ(about.GetTemplateValue("*companyname"), "The Zephra developers");
     EXPECT_NE(about.GetTemplateValue("*htmlcomponent").find("litehtml"), std::string::npos);
     EXPECT_EQ(about.GetTemplateValue("*partnerinfo"), "");
     EXPECT_FALSE(about.ShowGraphicMode());

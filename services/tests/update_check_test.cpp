@@ -47,9 +47,11 @@ class FakeUi : public ICheckForUpdateUi {
 public:
     std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<FakeView>(*this); }
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
+    void ShowNoUpdateAddress() override { ++noAddressMessages; }
 
     std::vector<SShown> shown;
     int noUpdatesMessages = 0;
+    int noAddressMessages = 0;
     bool startupBox = true;  // the box state the user leaves
     bool openLinks = false;  // the user presses both View buttons
 };
@@ -157,19 +159,37 @@ TEST_F(UpdateCheckTest, ConfiguredHostGetsPathAndEncodedQuery) {
     EXPECT_EQ(requests[1].language, "ENG");
 }
 
-TEST_F(UpdateCheckTest, HostsThatAreNotPlainNamesSendNothing) {
+TEST_F(UpdateCheckTest, HostsThatAreNotPlainNamesSendNothingAndAreLoggedAsRefused) {
     const std::string port = std::to_string(m_server.Port());
     for (const std::string& host : std::vector<std::string>{
              std::string("h/p?"), std::string("a b"), std::string("u@h"), "127.0.0.1:" + port + "/p?",
              "u@127.0.0.1:" + port, "127.0.0.1:" + port + "#", "127.0.0.1 :" + port,
-             "127.0.0.1:" + port + "\r\nX: y", std::string(""), std::string("127.0.0.1:0"),
-             "127.0.0.1:" + port + ":1", "-a.b:" + port}) {
+             "127.0.0.1:" + port + "\r\nX: y", std::string("127.0.0.1:0"), "127.0.0.1:" + port + ":1",
+             "-a.b:" + port}) {
         GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
         m_settings.SetMachineText("CheckUpdateUrl", host);
+        testing::internal::CaptureStderr();
         Check(true);
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Requests().empty()) << host;
+        EXPECT_NE(log.find("is refused: not a plain host name with an optional port"), std::string::npos)
+            << host << ": " << log;
+        EXPECT_EQ(log.find_first_of("\r\n"), log.size() - 1) << "one line, control characters shown as ?";
     }
-    EXPECT_EQ(m_ui.noUpdatesMessages, 12);
+    EXPECT_EQ(m_ui.noAddressMessages, 11) << "the user learns that no service can be asked";
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0) << "nobody was asked, so nothing was found either";
+}
+
+TEST_F(UpdateCheckTest, WithoutAnUpdateAddressAManualCheckSaysSoAndStartUpIsSilent) {
+    m_settings.SetMachineText("CheckUpdateUrl", "");
+    testing::internal::CaptureStderr();
+    Check(false);
+    EXPECT_EQ(m_ui.noAddressMessages, 0) << "start-up tells nobody";
+    Check(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing address is no fault";
+    EXPECT_EQ(m_ui.noAddressMessages, 1);
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(UpdateCheckTest, HostNameRules) {
@@ -288,11 +308,15 @@ TEST_F(UpdateCheckTest, OnlyWebLinksOpen) {
     EXPECT_EQ(m_launcher->Launched().size(), 1u);
 }
 
-TEST_F(UpdateCheckTest, OverlongHostSettingIsNotRead) {
+TEST_F(UpdateCheckTest, OverlongHostSettingIsNotReadAndIsLoggedAsRefused) {
     m_settings.SetMachineText("CheckUpdateUrl", std::string(256, 'a'));  // too long: not read, no host
+    testing::internal::CaptureStderr();
     Check(true);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(GetUpdateManager().GetUpdateHost(), "");
+    EXPECT_NE(log.find("is refused: the setting is longer than 255 characters"), std::string::npos) << log;
+    EXPECT_EQ(m_ui.noAddressMessages, 1);
 }
 
 }  // namespace

@@ -136,8 +136,15 @@ std::unique_ptr<ICheckForUpdateView> CCheckForUpdateUi::CreateView() {
 }
 
 void CCheckForUpdateUi::ShowNoUpdatesFound() {
-    QMessageBox box(QMessageBox::NoIcon, kCaption, "No updates were found.", QMessageBox::Ok,
-                    QApplication::activeWindow());
+    ShowMessage("No updates were found.");
+}
+
+void CCheckForUpdateUi::ShowNoUpdateAddress() {
+    ShowMessage("No update address is configured");
+}
+
+void CCheckForUpdateUi::ShowMessage(const char* text) {
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

@@ -83,16 +83,20 @@ private:
     QPointer<QWidget> m_windowToHide;
 };
 
-// The check's user interface over Qt: notification views over the main window, and the message box
-// of a manual check that found nothing (owned by the active window, no icon).
+// The check's user interface over Qt: notification views over the main window, and the message
+// boxes of a manual check that found nothing or had no service to ask (owned by the active window,
+// no icon).
 class CCheckForUpdateUi : public ICheckForUpdateUi {
 public:
     CCheckForUpdateUi(QWidget* mainWindow, QWidget* windowToHide)
         : m_mainWindow(mainWindow), m_windowToHide(windowToHide) {}
     std::unique_ptr<ICheckForUpdateView> CreateView() override;
     void ShowNoUpdatesFound() override;
+    void ShowNoUpdateAddress() override;
 
 private:
+    static void ShowMessage(const char* text);
+
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_windowToHide;
 };

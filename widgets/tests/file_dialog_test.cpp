@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -63,6 +64,49 @@ TEST_F(FileDialogTest, TitleFilterAndLabels) {
     EXPECT_EQ(dialog.labelText(QFileDialog::FileType), "Files of &type");
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+// What a label draws: with a buddy, "&" only marks the character after it as the label's Alt key
+// ("&&" draws one "&"); without one, the text as it stands.
+QString RenderedText(const QLabel& label) {
+    if (label.buddy() == nullptr) {
+        return label.text();
+    }
+    const QString text = label.text();
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+TEST_F(FileDialogTest, LabelsShowNoAmpersandAndTheirAltKeysReachTheirFields) {
+    CQMFileDialog dialog(InFolder("first.pdf"), nullptr);
+    dialog.SetTitle("Save As PDF File");
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const struct {
+        const char* label;
+        QString shown;
+        Qt::Key key;
+        const char* field;
+    } rows[] = {{"lookInLabel", "Look in", Qt::Key_I, "lookInCombo"},
+                {"fileNameLabel", "File name", Qt::Key_N, "fileNameEdit"},
+                {"fileTypeLabel", "Files of type", Qt::Key_T, "fileTypeCombo"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto* label = dialog.findChild<QLabel*>(row.label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_EQ(RenderedText(*label), row.shown);
+        QTest::keyClick(&dialog, row.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.findChild<QWidget*>(row.field));
+    }
+    dialog.reject();
 }
 
 TEST_F(FileDialogTest, ANameWithoutExtensionSavesAsPdf) {

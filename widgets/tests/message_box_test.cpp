@@ -2,6 +2,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -216,6 +218,54 @@ TEST_F(MessageBoxSizeTest, TextsShowAsTheyStand) {
     EXPECT_EQ(box.CheckBox()->text(), "Keep <i>this</i> && that");
     EXPECT_EQ(box.Button(CMessageBoxDlg::kYes)->text(), "Save && close");
     EXPECT_EQ(box.Button(CMessageBoxDlg::kNo)->text(), "&No");
+}
+
+TEST_F(MessageBoxSizeTest, LongMessagesWrapAndTheBoxWithItsButtonsStaysOnTheScreen) {
+    QString name = "/home/planner/";
+    while (name.size() < 240) {
+        name += "ZephraLibraryReleaseNotes";
+    }
+    name.truncate(240);
+    QString manyLines;
+    for (int line = 0; line < 200; ++line) {
+        manyLines += QString("Line %1 of a long report\n").arg(line);
+    }
+    const struct {
+        const char* name;
+        QString message;
+        unsigned style;
+    } cases[] = {
+        {"a 240-character file name", "Can not open help file:\n" + name, 0x30},
+        {"a long sentence", QString("The library package could not be read. ").repeated(12), 0x43},
+        {"two hundred lines", manyLines, 0x41},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMessageBoxDlg box;
+        box.SetStyle(c.style);
+        box.SetMessage(c.message);
+        box.SetCaption("Zephra");
+        box.show();
+        EXPECT_TRUE(screen.contains(box.frameGeometry()))
+            << box.frameGeometry().width() << "x" << box.frameGeometry().height() << " on " << screen.width()
+            << "x" << screen.height();
+        for (const int code : ButtonRow(box)) {
+            const QPushButton* button = box.Button(code);
+            EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << code;
+            EXPECT_TRUE(box.rect().contains(button->geometry())) << code;
+        }
+        // Every shown line fits the field, and nothing of the message is lost on the way.
+        const QLabel* field = box.MessageField();
+        for (const QString& line : field->text().split('\n')) {
+            EXPECT_LE(metrics.horizontalAdvance(line), field->width()) << line.toStdString();
+        }
+        const auto letters = [](QString text) { return text.remove(QRegularExpression("\\s")); };
+        EXPECT_EQ(letters(field->text()), letters(c.message));
+        const QRect fieldOnScreen(field->mapTo(&box, QPoint(0, 0)), field->size());
+        EXPECT_LE(fieldOnScreen.right(), box.width());
+        box.close();
+    }
 }
 
 TEST(MessageText, LineBreaksBecomeCrLf) {

@@ -1,7 +1,8 @@
 // The user's journey through the program in this process: start-up on the sample library, down the
 // tree to the A320-200 and its five pages, Compare with the 737-800 added, the comparison saved as
-// PDF from the File tab, and "Exit". With ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a
-// picture of the screen (scripts/screenshots runs this under a virtual X server).
+// PDF from the File tab, and "Exit"; Help in an installation with a long folder name. With
+// ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a picture of the screen
+// (scripts/screenshots runs this under a virtual X server).
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -265,14 +266,20 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
                 qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/" + name,
                 std::filesystem::copy_options::overwrite_existing);
         }
-        // Settings and About, each shot and closed again.
+        // Settings and About (with both release notes installed), each shot and closed again.
         widget_test::OnNextModal([](QWidget* dialog) {
             Shot("07-settings");
             dialog->close();
         });
         FileButton(frame.LeftForm(), "Settings...")->click();
+        const std::filesystem::path data = CInstallation::Get().DataFolder();
+        std::filesystem::create_directories(data / "Help");
+        std::ofstream(data / "Help/ZephraReleaseNotes.html") << "<p>Program release notes</p>";
+        std::ofstream(data / "SOD/ZephraLibraryReleaseNotes.html") << "<p>Library release notes</p>";
         EndNextHtmlDialog("08-about");
         FileButton(frame.LeftForm(), "About Zephra...")->click();
+        std::filesystem::remove_all(data / "Help");
+        std::filesystem::remove(data / "SOD/ZephraLibraryReleaseNotes.html");
     }
 
     // "Exit": the display settings are written, the lock and the socket are gone.
@@ -335,6 +342,54 @@ TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLi
     EXPECT_EQ(question.toStdString(), "Library version 3.205 was found in the clip board");
     EXPECT_TRUE(splashShown);
     EXPECT_LT(CSODefDBReader::Instance().GetStoredLibraryVersion(), 205);
+    app.ExitInstance();
+    CSODefDBReader::Instance().Close();
+}
+
+TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxOnTheScreen) {
+    // An installation whose data folder has a name of 240 characters without a blank.
+    CTempFolder root;
+    std::string name;
+    while (name.size() < 240) {
+        name += "ZephraAirportPlanningData";
+    }
+    name.resize(240);
+    const std::filesystem::path data = root.Path() / name;
+    std::filesystem::create_directories(data / "SOD");
+    std::filesystem::copy_file(CInstallation::Get().DataFolder() / "SOD/ObjectLibrary.zph3obj",
+                               data / "SOD/ObjectLibrary.zph3obj");
+    CInstallation::WriteMachineSettings(root.Path() / "machine.json", data);
+    SZephraAppOptions options = m_user.Options(root.Path() / "machine.json");
+    options.launcher = std::make_shared<CRecordingLauncher>();
+    CZephraApp app(std::move(options));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+
+    QString message;
+    QRect box;
+    std::vector<QRect> buttons;
+    OnNextMessageBox([&](CMessageBoxDlg* shown) {
+        Shot("10-help-message-long-name");
+        message = shown->MessageField()->text();
+        box = shown->frameGeometry();
+        for (QPushButton* button : shown->findChildren<QPushButton*>()) {
+            if (button->isVisible()) {
+                buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+            }
+        }
+        shown->Button(CMessageBoxDlg::kOk)->click();
+    });
+    QTest::mouseClick(FileButton(frame.LeftForm(), "Help..."), Qt::LeftButton);
+    EXPECT_EQ(message.remove('\n'),
+              QString::fromStdString("Can not open help file:" + (data / "Help/Zephra").string()));
+    const QRect screen = frame.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x"
+                                      << box.height() << " on " << screen.width() << "x" << screen.height();
+    ASSERT_FALSE(buttons.empty());
+    for (const QRect& button : buttons) {
+        EXPECT_TRUE(screen.contains(button));
+    }
     app.ExitInstance();
     CSODefDBReader::Instance().Close();
 }

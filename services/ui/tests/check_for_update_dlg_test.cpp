@@ -20,6 +20,7 @@ public:
     int dismissQuestions = 0;
     bool dismissAnswer = false;
     int noUpdatesMessages = 0;
+    int noAddressMessages = 0;
     int shown = 0;
 
     // The program's view; the test acts only once the notification runs.
@@ -51,6 +52,7 @@ public:
 
     std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<View>(*this); }
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
+    void ShowNoUpdateAddress() override { ++noAddressMessages; }
 };
 
 // The element's text with the non-breaking blanks of the escaped page text as plain blanks.

@@ -57,6 +57,26 @@ TEST_F(ConsentDialogTest, PageShowsTheProductAndFitsTheWindow) {
     });
 }
 
+TEST_F(ConsentDialogTest, FrameShowsItsBorderOnEverySide) {
+    Run([](CHvsUsageDialog& dialog) {
+        htmlengine::HtmlPage& page = *dialog.Page();
+        const std::optional<QRect> body =
+            page.BorderBox(*CHTMElement::GetRootElement(&page).FindFirst("body").Element());
+        const std::optional<QRect> frame = page.BorderBox(*PageElement(dialog, "divFrame").Element());
+        ASSERT_TRUE(body.has_value() && frame.has_value());
+        // The body clips what it holds at its content box: 20 dip padding left and right.
+        const QRect content = body->adjusted(dialog.DipToPixels(20), 0, -dialog.DipToPixels(20), 0);
+        EXPECT_GE(frame->left(), content.left());
+        EXPECT_LE(frame->right(), content.right());
+        const QImage picture = page.RenderImage();
+        const QRgb border = qRgb(0x9A, 0xA9, 0xB0);
+        const int middle = frame->center().y();
+        EXPECT_EQ(picture.pixel(frame->left(), middle), border) << "left border";
+        EXPECT_EQ(picture.pixel(frame->right(), middle), border) << "right border";
+        dialog.EndDialog(1);
+    });
+}
+
 TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
     struct Case {
         const char* name;

@@ -1,0 +1,302 @@
+// The program's own dialogs as the user meets them in the assembled program: help that cannot be
+// opened, "Check Now" without an update service, and the About box with its texts, links and keys.
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "htmlui/htm_dialog.h"
+#include "htmlui/html_text.h"
+#include "platform/printengine/model_dump.h"
+#include "vehicles/library/db_reader.h"
+#include "widgets/message_box_dlg.h"
+
+namespace startup_test {
+namespace {
+
+// A desktop without a program to open files or addresses with.
+class CFailingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        tried.push_back(argv);
+        return false;
+    }
+    std::vector<std::vector<std::string>> tried;
+};
+
+// Files the test puts into the shared installation; removed again when it ends.
+class CInstalledFiles {
+public:
+    void Write(const std::filesystem::path& file, const std::string& text) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+        m_files.push_back(file);
+    }
+    ~CInstalledFiles() {
+        std::error_code ignored;
+        for (const std::filesystem::path& file : m_files) {
+            std::filesystem::remove(file, ignored);
+        }
+        std::filesystem::remove_all(CInstallation::Get().DataFolder() / "Help", ignored);
+    }
+
+private:
+    std::vector<std::filesystem::path> m_files;
+};
+
+QPushButton* FileButton(CLeftForm& form, const QString& text) {
+    for (QPushButton* button : form.FileButtons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Calls `act` with the About box (the top-most HTML dialog) once it shows. When the box is still
+// open two seconds after `act`, the test fails and the box is ended, so that a box that does not
+// close cannot hang the test.
+void OnNextAboutBox(std::function<void(CHTMDialog&)> act, const char* closedBy) {
+    widget_test::OnNextWindow<CHTMDialog>(
+        [] {
+            CHTMDialog* dialog = CHTMDialog::FindTopMostHtmlDialog();
+            return dialog != nullptr && dialog->IsVisible() && dialog->Page() != nullptr ? dialog : nullptr;
+        },
+        [act = std::move(act), closedBy](CHTMDialog* dialog) {
+            QPointer<HtmlDialogWindow> window = dialog->m_hwnd;
+            act(*dialog);
+            QTimer::singleShot(2000, [window, closedBy] {
+                if (window && window->isVisible()) {
+                    ADD_FAILURE() << closedBy << " did not close the About box";
+                    window->Dialog()->EndDialog(1);
+                }
+            });
+        },
+        "About box");
+}
+
+// The element's border box in the page; empty when it is not laid out.
+QRect Box(CHTMDialog& dialog, const std::string& selector) {
+    const CHTMElement element = CHTMElement::GetRootElement(dialog.Page()).FindFirst(selector);
+    if (element.IsEmpty()) {
+        return {};
+    }
+    return dialog.Page()->BorderBox(*element.Element()).value_or(QRect());
+}
+
+// The border box of the line that holds the element: its parent.
+QRect LineBox(CHTMDialog& dialog, const std::string& id) {
+    const CHTMElement line = CHTMElement::GetRootElement(dialog.Page()).FindChildById(id).GetParent();
+    return line.IsEmpty() ? QRect() : dialog.Page()->BorderBox(*line.Element()).value_or(QRect());
+}
+
+// Whether the text of the element shows whole: the element lies inside the page's view, and it is
+// either as wide as its text on one line (measured by the page on a probe in the same font, give or
+// take the rounding of a few pixels) or high enough for the lines the text needs at its width. A
+// box that clips its text to one line or to a fixed size fails.
+::testing::AssertionResult ShowsWhole(CHTMDialog& dialog, const std::string& id) {
+    htmlengine::HtmlPage& page = *dialog.Page();
+    const CHTMElement root = CHTMElement::GetRootElement(&page);
+    const CHTMElement element = root.FindChildById(id);
+    const std::string text = element.GetText();
+    if (text.empty()) {
+        return ::testing::AssertionFailure() << id << " is empty";
+    }
+    root.FindFirst("body").SetHtml(
+        "<div id='probe' style='position: absolute; left: 0; top: 0; width: 10000px'>"
+        "<span style='display: inline-block; white-space: nowrap'>" +
+            element.GetHtml() + "</span></div>",
+        2);
+    CHTMElement probe = root.FindChildById("probe");
+    const QRect natural = page.BorderBox(*probe.FindFirst("span").Element()).value_or(QRect());
+    probe.Delete();
+    const QRect box = page.BorderBox(*element.Element()).value_or(QRect());
+    const QRect view(0, 0, page.ViewWidth(), page.ViewHeight());
+    if (box.isEmpty() || natural.isEmpty() || !view.contains(box)) {
+        return ::testing::AssertionFailure()
+               << id << " at " << box.x() << "," << box.y() << " size " << box.width() << "x" << box.height()
+               << " is outside the view " << view.width() << "x" << view.height();
+    }
+    constexpr int kRounding = 3;
+    const int lines = box.width() + kRounding >= natural.width()
+                          ? 1
+                          : static_cast<int>(std::ceil(static_cast<double>(natural.width()) / box.width()));
+    if (box.height() < lines * natural.height()) {
+        return ::testing::AssertionFailure()
+               << id << " \"" << text << "\" needs " << natural.width() << "x" << natural.height()
+               << " on one line but has " << box.width() << "x" << box.height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class ProgramDialogs : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override {
+        if (m_app) {
+            m_app->ExitInstance();
+        }
+        m_app.reset();
+        CSODefDBReader::Instance().Close();
+        shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+    }
+    // The program on the shared installation, its File tab shown.
+    CZephraApp& Start(std::shared_ptr<shell::ILauncher> launcher) {
+        SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+        options.launcher = std::move(launcher);
+        m_app = std::make_unique<CZephraApp>(std::move(options));
+        EXPECT_TRUE(m_app->InitInstance());
+        CMainFrame& frame = *m_app->MainFrame();
+        frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+        QApplication::setActiveWindow(&frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        return *m_app;
+    }
+    QPushButton* Button(const QString& text) { return FileButton(m_app->MainFrame()->LeftForm(), text); }
+    static std::string HelpFolder() {
+        return (std::filesystem::canonical(CInstallation::Get().DataFolder()) / "Help").string();
+    }
+
+    CUserFolders m_user;
+    std::unique_ptr<CZephraApp> m_app;
+};
+
+// Presses F1 on the main window and then the Help button; answers the message box each shows.
+// Returns the messages.
+std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
+    std::vector<QString> messages;
+    const auto answer = [&messages] {
+        OnNextMessageBox([&messages](CMessageBoxDlg* box) {
+            messages.push_back(box->MessageField()->text());
+            box->Button(CMessageBoxDlg::kOk)->click();
+        });
+    };
+    answer();
+    QTest::keyClick(app.MainFrame(), Qt::Key_F1);
+    answer();
+    QTest::mouseClick(helpButton, Qt::LeftButton);
+    QTest::qWait(50);
+    return messages;
+}
+
+TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpButton) {
+    std::filesystem::path data = std::filesystem::canonical(CInstallation::Get().DataFolder());
+    const QString expected = QString::fromStdString("Can not open help file:\n" + HelpFolder() + "/Zephra");
+    {
+        SCOPED_TRACE("no help folder");
+        CZephraApp& app = Start(std::make_shared<CRecordingLauncher>());
+        const std::vector<QString> messages = AskForHelpTwice(app, Button("Help..."));
+        EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
+        TearDown();
+    }
+    {
+        SCOPED_TRACE("no program to open the help with");
+        CInstalledFiles help;
+        help.Write(data / "Help/Zephra/index.html", "<p>Contents</p>");
+        auto launcher = std::make_shared<CFailingLauncher>();
+        CZephraApp& app = Start(launcher);
+        const std::vector<QString> messages = AskForHelpTwice(app, Button("Help..."));
+        EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
+        EXPECT_EQ(launcher->tried.size(), 2u) << "the contents were tried each time";
+    }
+}
+
+TEST_F(ProgramDialogs, CheckNowWithoutAnUpdateAddressSaysSo) {
+    Start(std::make_shared<CRecordingLauncher>());
+    QString message;
+    widget_test::OnNextModal([&message](QWidget* settings) {
+        QAbstractButton* checkNow = widget_test::ButtonWithText(settings, "Check Now");
+        ASSERT_NE(checkNow, nullptr);
+        widget_test::OnNextWindow<QMessageBox>(
+            [] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box != nullptr && box->isVisible() ? box : nullptr;
+            },
+            [&message](QMessageBox* box) {
+                message = box->text();
+                box->button(QMessageBox::Ok)->click();
+            },
+            "message of Check Now");
+        checkNow->click();
+        settings->close();
+    });
+    Button("Settings...")->click();
+    EXPECT_EQ(message, "No update address is configured");
+}
+
+TEST_F(ProgramDialogs, AboutBoxShowsItsTextsWholeOpensBothReleaseNotesAndCloses) {
+    const std::filesystem::path data = std::filesystem::canonical(CInstallation::Get().DataFolder());
+    CInstalledFiles notes;
+    notes.Write(data / "Help/ZephraReleaseNotes.html", "<p>Program notes</p>");
+    notes.Write(data / "SOD/ZephraLibraryReleaseNotes.html", "<p>Library notes</p>");
+    auto launcher = std::make_shared<CRecordingLauncher>();
+    CZephraApp& app = Start(launcher);
+
+    // The page footers' copyright line, from the A320's data sheet.
+    ASSERT_TRUE(app.Document()->SelectObject(kA320, false));
+    ASSERT_NE(app.View()->Pages(), nullptr);
+    const QRegularExpressionMatch footer =
+        QRegularExpression(R"(\(c\) (\d{4}) ([^.]+)\. All rights reserved)")
+            .match(QString::fromStdString(printengine::DumpModel(*app.View()->Pages())));
+    ASSERT_TRUE(footer.hasMatch());
+
+    QString notice;
+    OnNextAboutBox(
+        [&](CHTMDialog& about) {
+            notice = QString::fromStdString(
+                CHTMElement::GetRootElement(about.Page()).FindFirst("div.notice").GetText());
+            for (const char* id : {"txtProgVersion", "txtSODVersion", "txtProgRelNotes", "txtSodRelNotes"}) {
+                EXPECT_TRUE(ShowsWhole(about, id));
+            }
+            // Each link stays within its version's line; the lines do not overlap.
+            const QRect programLine = LineBox(about, "txtProgRelNotes");
+            const QRect libraryLine = LineBox(about, "txtSodRelNotes");
+            EXPECT_TRUE(programLine.contains(Box(about, "#txtProgRelNotes")));
+            EXPECT_TRUE(programLine.contains(Box(about, "#txtProgVersion")));
+            EXPECT_TRUE(libraryLine.contains(Box(about, "#txtSodRelNotes")));
+            EXPECT_TRUE(libraryLine.contains(Box(about, "#txtSODVersion")));
+            EXPECT_FALSE(programLine.intersects(libraryLine));
+            for (const char* link : {"#txtProgRelNotes a", "#txtSodRelNotes a"}) {
+                const QRect box = Box(about, link);
+                ASSERT_FALSE(box.isEmpty()) << link;
+                QTest::mouseClick(about.m_hwnd, Qt::LeftButton, {}, box.center());
+            }
+            QTest::keyClick(about.m_hwnd, Qt::Key_Escape);
+        },
+        "Esc");
+    Button("About Zephra...")->click();
+    EXPECT_NE(notice.indexOf(QString("Copyright \u00A9 %1 %2.").arg(footer.captured(1), footer.captured(2))),
+              -1)
+        << notice.toStdString() << " / " << footer.captured(0).toStdString();
+    ASSERT_EQ(launcher->launched.size(), 2u) << "each link opens its file";
+    EXPECT_EQ(launcher->launched[0].back(), (data / "Help/ZephraReleaseNotes.html").string());
+    EXPECT_EQ(launcher->launched[1].back(), (data / "SOD/ZephraLibraryReleaseNotes.html").string());
+
+    OnNextAboutBox([](CHTMDialog& about) { QTest::keyClick(about.m_hwnd, Qt::Key_Return); }, "Enter");
+    Button("About Zephra...")->click();
+    OnNextAboutBox(
+        [](CHTMDialog& about) {
+            const QRect close = Box(about, "#btnClose");
+            ASSERT_FALSE(close.isEmpty()) << "the box has a Close button";
+            EXPECT_TRUE(QRect(0, 0, about.Page()->ViewWidth(), about.Page()->ViewHeight()).contains(close));
+            QTest::mouseClick(about.m_hwnd, Qt::LeftButton, {}, close.center());
+        },
+        "the Close button");
+    Button("About Zephra...")->click();
+}
+
+}  // namespace
+}  // namespace startup_test
