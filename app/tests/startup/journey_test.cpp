@@ -64,37 +64,6 @@ bool Screenshots() {
     return !qEnvironmentVariableIsEmpty("ZEPHRA_SCREENSHOT_DIR");
 }
 
-// Expands the tree level by level until an object whose label holds `text` shows; clicks it.
-bool ClickDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
-    CObjectTreeModel& model = tree.Model();
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-        if (model.canFetchMore(parent)) {
-            model.fetchMore(parent);
-        }
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (model.hasChildren(index)) {
-                tree.expand(index);
-                const QModelIndex found = find(index);
-                if (found.isValid()) {
-                    return found;
-                }
-                tree.collapse(index);
-            } else if (index.data().toString().contains(text)) {
-                return index;
-            }
-        }
-        return QModelIndex();
-    };
-    const QModelIndex item = find(QModelIndex());
-    if (!item.isValid()) {
-        return false;
-    }
-    tree.scrollTo(item);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualRect(item).center());
-    return true;
-}
-
 std::vector<std::string> BuiltPageNames(const CZephraDoc& doc) {
     std::vector<std::string> names;
     for (const SBuiltPage& page : doc.m_builtPages) {
