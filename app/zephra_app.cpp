@@ -308,7 +308,8 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     m_barControls = std::make_unique<CTopBarControls>(frame.TopBar());
     m_barLogic = std::make_unique<CTopBarLogic>(*m_doc, *m_barControls, *m_searchTimer);
     m_barLogic->SetViewModeRecorder(RecordViewModeUse);
-    m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetAirplanes(), m_frame); });
+    // "H" shows for a helicopter too, so the window tells the history of whatever is selected.
+    m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetSelectedObjects(), m_frame); });
     CTopBarControls::Connect(frame.TopBar(), *m_barLogic);
     m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic);
     m_doc->AddObserver(m_barFollower.get());
