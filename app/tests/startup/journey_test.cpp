@@ -3,6 +3,8 @@
 // PDF from the File tab, and "Exit"; Help in an installation with a long folder name. With
 // ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a picture of the screen
 // (scripts/screenshots runs this under a virtual X server).
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -215,6 +217,10 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     EXPECT_EQ(pdfDialog.proposed.back(), "Aircraft comparison.pdf");
     const std::string pdf = (m_user.Root() / "pdf" / "Aircraft comparison.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    // A file saved for the user: readable by others as the umask allows, not only by its owner.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(pdf).permissions()), 0666u & ~mask);
     const std::string info = PdfInfo(pdf);
     // pdfinfo pads its field names to one column.
     const QString fields = QString::fromStdString(info);
