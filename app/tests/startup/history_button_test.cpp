@@ -16,8 +16,6 @@
 namespace startup_test {
 namespace {
 
-constexpr unsigned kAW139 = 2003;
-
 class HistoryButtonTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {

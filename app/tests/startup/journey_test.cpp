@@ -1,8 +1,8 @@
 // The user's journey through the program in this process: start-up on the sample library, down the
-// tree to the A320-200 and its five pages, Compare with the 737-800 added, the comparison saved as
-// PDF from the File tab, and "Exit"; Help in an installation with a long folder name. With
-// ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a picture of the screen
-// (scripts/screenshots runs this under a virtual X server).
+// tree to the A320-200 and its five pages (for the pictures also the AW139 and the A380's doors),
+// Compare with the 737-800 added, the comparison saved as PDF from the File tab, and "Exit"; Help
+// in an installation with a long folder name. With ZEPHRA_SCREENSHOT_DIR set, every step is also
+// saved as a picture of the screen (scripts/screenshots runs this under a virtual X server).
 #include <sys/stat.h>
 
 #include <QDir>
@@ -189,6 +189,21 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
         }
         frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_OVERVIEW);
         QTest::qWait(50);
+
+        // A helicopter's page, and the doors page of a second, larger airplane.
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "AW139"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kAW139); }, 5000));
+        Shot("04-page-aw139");
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A380-800"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA380); }, 5000));
+        EXPECT_TRUE(doc.GoToPage(PAGE_DOORS));
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        Shot("04-page-a380-doors");
+        // Back to the A320's General page, where the journey goes on.
+        EXPECT_TRUE(doc.GoToPage(PAGE_GENERAL));
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
     }
 
     // Compare: the A320 stays, the 737-800 is added with "Add".

@@ -15,8 +15,6 @@
 namespace startup_test {
 namespace {
 
-constexpr unsigned kA380 = 1015;
-
 struct SPageStep {
     const char* pageName;  // entry of the page list the user picks
     int pageId;

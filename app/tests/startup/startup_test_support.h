@@ -30,6 +30,8 @@ namespace startup_test {
 
 constexpr unsigned kA320 = 1006;
 constexpr unsigned kB737 = 1008;
+constexpr unsigned kA380 = 1015;
+constexpr unsigned kAW139 = 2003;
 constexpr const char* kAppKey = "Software\\Harvane\\Zephra\\3.2\\CAD";
 constexpr const char* kTestKey = "startup-test-key-0123456789";
 
