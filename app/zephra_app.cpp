@@ -308,7 +308,8 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     m_barControls = std::make_unique<CTopBarControls>(frame.TopBar());
     m_barLogic = std::make_unique<CTopBarLogic>(*m_doc, *m_barControls, *m_searchTimer);
     m_barLogic->SetViewModeRecorder(RecordViewModeUse);
-    m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetAirplanes(), m_frame); });
+    // "H" shows for a helicopter too, so the window tells the history of whatever is selected.
+    m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetSelectedObjects(), m_frame); });
     CTopBarControls::Connect(frame.TopBar(), *m_barLogic);
     m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic);
     m_doc->AddObserver(m_barFollower.get());
@@ -333,20 +334,10 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     connect(new QShortcut(QKeySequence(Qt::Key_F1), m_frame), &QShortcut::activated, m_frame,
             [this] { m_commands->OnHelp(); });
 
-    // The page assembly builds into the print-engine document the view opens for every rebuild.
-    SPageAssemblyHooks& hooks = m_doc->Hooks();
-    if (m_output) {
-        hooks.loadPrinterSetup = [this](printengine::PrintDocument& pages) {
-            return m_output->LoadPrinterSetup(pages);
-        };
-    }
-    hooks.updateTopBar = [this] { m_barLogic->UpdateTopBar(); };
-    hooks.showPage = [this](int pageNumber) {
-        if (m_view != nullptr) {
-            m_view->Preview().ShowPage(pageNumber);
-        }
-    };
-    hooks.waitCursor = [](bool busy) {
+    // The page assembly builds into the print-engine document the view opens for every rebuild. The
+    // view, the output and the top-bar logic answer their own hooks (the view holds a page asked for
+    // while the pages are built until they are complete); only the wait cursor is the program's.
+    m_doc->Hooks().waitCursor = [](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
         } else {

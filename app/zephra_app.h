@@ -103,6 +103,7 @@ public:
     CZephraDoc* Document() const { return m_doc.get(); }
     CZephraView* View() const { return m_view; }
     CDocumentOutput* Output() const { return m_output.get(); }
+    CDocumentCommands* Commands() const { return m_commands.get(); }
     CInstanceManager* InstanceManager() const { return m_instance.get(); }
     // The splash while start-up runs; null before and after.
     CHTMZPHSplash* Splash() const { return m_splash; }

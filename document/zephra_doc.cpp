@@ -174,6 +174,13 @@ std::string CZephraDoc::GetFirstDesignation() const {
     return m_airplanes.empty() ? std::string() : m_airplanes.front()->m_objectInfo.Name;
 }
 
+std::vector<std::shared_ptr<CSODefDataBase>> CZephraDoc::GetSelectedObjects() const {
+    if (m_helicopter) {
+        return {m_helicopter};
+    }
+    return m_airplanes;
+}
+
 std::string CZephraDoc::GetSecondDesignation() const {
     if (m_helicopter) {
         return m_helicopter->m_objectInfo.Title;

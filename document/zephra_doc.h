@@ -122,6 +122,8 @@ public:
     std::string GetSecondDesignation() const;
     const std::vector<std::shared_ptr<CSODefDataBase>>& GetAirplanes() const { return m_airplanes; }
     const std::shared_ptr<CSODefDataHelicopter>& GetHelicopter() const { return m_helicopter; }
+    // What is shown: the helicopter, or else the airplanes in selection order.
+    std::vector<std::shared_ptr<CSODefDataBase>> GetSelectedObjects() const;
 
     // The tab transition: File shows the File tab; Overview keeps only the first airplane and goes
     // to the General page; Compare drops the helicopter.

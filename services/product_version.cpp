@@ -29,7 +29,7 @@ std::string GetProgramReleaseNotesFileName() {
     return "ZephraReleaseNotes.html";
 }
 std::string GetLibraryReleaseNotesFileName() {
-    return "ZephraLibraryReleaseNotes.html";
+    return CSODefDBReader::kReleaseNotesFileName;
 }
 std::string GetLibraryPackagePrefix() {
     return "Zph";

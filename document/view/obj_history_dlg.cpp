@@ -65,8 +65,8 @@ void CObjHistoryDlg::resizeEvent(QResizeEvent* event) {
     m_ok->move(w / 2 - 30, h - 30);
 }
 
-void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& airplanes, QWidget* parent) {
+void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& objects, QWidget* parent) {
     CObjHistoryDlg dialog(parent);
-    dialog.m_selection = airplanes;
+    dialog.m_selection = objects;
     dialog.exec();
 }

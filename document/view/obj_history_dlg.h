@@ -41,5 +41,5 @@ private:
     bool m_initialised = false;
 };
 
-// The history button: the window for the selected airplanes, run modally over the parent.
-void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& airplanes, QWidget* parent);
+// The history button: the window for the selected objects, run modally over the parent.
+void OpenObjectHistory(const std::vector<std::shared_ptr<CSODefDataBase>>& objects, QWidget* parent);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <vector>
@@ -113,13 +115,59 @@ bool BuildObjects(const SLibrarySources& sources, const std::map<std::string, in
 SSODefLibHistory History(const SLibrarySource& library) {
     const COleDateValue date{OleDateOf(library.releaseDate), COleDateValue::kValid};
     SSODefLibHistory history;
-    history.Releases.push_back({kMajorVersion, static_cast<std::uint32_t>(library.version),
-                                library.releaseNotes, static_cast<std::uint32_t>(library.build), date,
-                                library.description});
+    // The version suffix stays empty: the history prints it right after the version number.
+    history.Releases.push_back({kMajorVersion, static_cast<std::uint32_t>(library.version), std::string(),
+                                static_cast<std::uint32_t>(library.build), date, library.releaseNotes});
     // The entry the objects' first revisions name by its key.
     history.Changes.push_back(
         {date, "", "New object", "First entry of the type in the library", kNewObjectChangeKey, 0, 0});
     return history;
+}
+
+std::string EscapeHtml(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The release notes page that the About box links to and that library packages carry.
+std::string ReleaseNotesPage(const SLibrarySource& library) {
+    char version[32];
+    std::snprintf(version, sizeof version, "%u.%03d", kMajorVersion, library.version);
+    const std::string title = "Library " + std::string(version) + " release notes";
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+           "</title>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p>Released " +
+           EscapeHtml(library.releaseDate) + "</p>\n<p>" + EscapeHtml(library.releaseNotes) +
+           "</p>\n</body>\n</html>\n";
+}
+
+bool WriteReleaseNotes(const fs::path& path, const SLibrarySource& library, std::string& error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << ReleaseNotesPage(library);
+    out.close();
+    if (!out) {
+        error = "write the release notes " + path.string();
+        return false;
+    }
+    return true;
 }
 
 bool WriteLibrary(const fs::path& path, const SLibrarySources& sources,
@@ -209,9 +257,19 @@ bool BuildLibrary(const SBuildOptions& options, SBuildSummary& summary, std::str
             return false;
         }
     }
+    const fs::path notes = temporaries.Add(options.outputFolder / (temporary + ".notes"));
+    if (!WriteReleaseNotes(notes, sources.library, error)) {
+        return false;
+    }
     fs::rename(finished, target, fsError);
     if (fsError) {
         error = "move the library into place as " + target.string() + ": " + fsError.message();
+        return false;
+    }
+    const fs::path notesTarget = options.outputFolder / CSODefDBReader::kReleaseNotesFileName;
+    fs::rename(notes, notesTarget, fsError);
+    if (fsError) {
+        error = "move the release notes into place as " + notesTarget.string() + ": " + fsError.message();
         return false;
     }
     summary = {

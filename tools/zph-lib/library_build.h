@@ -2,7 +2,9 @@
 // object with the project's data classes and writes the library <out>/ObjectLibrary.zph3obj with the
 // project's library writer: header values 1, 2, 10 and 11, the change history (header value 7),
 // attribute declarations and values, maker texts, and one row per object with its header and its
-// definition as a compressed block; then encrypts its pages with the library key.
+// definition as a compressed block; then encrypts its pages with the library key. The release notes
+// go into the history's release entry and, as a page, beside the library
+// (<out>/ZephraLibraryReleaseNotes.html), where the About box finds a library's release notes.
 //
 // The library is written under a temporary name in the output folder and renamed into place at the
 // end, so a failed build leaves the folder as it was (an earlier library stays untouched).

@@ -33,7 +33,7 @@ Json::Value LibraryPart(CSODefDBReader& reader) {
     SSODefLibHistory history;
     if (reader.ReadLibraryHistory(history) && !history.Releases.empty()) {
         library.releaseDate = DateTextOf(history.Releases.front().Date.m_date);
-        library.releaseNotes = history.Releases.front().Text;
+        library.releaseNotes = history.Releases.front().Text2;
     }
     CQMSQLiteStmt types = reader.Connection().Query("SELECT fType FROM memDB.tServiceArr ORDER BY fType");
     while (types && types.Step() == SQLITE_ROW) {

@@ -23,6 +23,8 @@ class CSODefArchive;
 class CSODefDBReader : public ISODefLibrarySource {
 public:
     static constexpr const char* kLibraryFileName = "ObjectLibrary.zph3obj";
+    // The library's release notes, kept beside it in the library folder.
+    static constexpr const char* kReleaseNotesFileName = "ZephraLibraryReleaseNotes.html";
 
     // Header values of the library (table tHeader, column fDataId).
     enum EHeaderValue {

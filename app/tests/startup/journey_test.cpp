@@ -1,8 +1,10 @@
 // The user's journey through the program in this process: start-up on the sample library, down the
-// tree to the A320-200 and its five pages, Compare with the 737-800 added, the comparison saved as
-// PDF from the File tab, and "Exit"; Help in an installation with a long folder name. With
-// ZEPHRA_SCREENSHOT_DIR set, every step is also saved as a picture of the screen
-// (scripts/screenshots runs this under a virtual X server).
+// tree to the A320-200 and its five pages (for the pictures also the AW139 and the A380's doors),
+// Compare with the 737-800 added, the comparison saved as PDF from the File tab, and "Exit"; Help
+// in an installation with a long folder name. With ZEPHRA_SCREENSHOT_DIR set, every step is also
+// saved as a picture of the screen (scripts/screenshots runs this under a virtual X server).
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -62,37 +64,6 @@ void Shot(const QString& name) {
 
 bool Screenshots() {
     return !qEnvironmentVariableIsEmpty("ZEPHRA_SCREENSHOT_DIR");
-}
-
-// Expands the tree level by level until an object whose label holds `text` shows; clicks it.
-bool ClickDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
-    CObjectTreeModel& model = tree.Model();
-    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
-        if (model.canFetchMore(parent)) {
-            model.fetchMore(parent);
-        }
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex index = model.index(row, 0, parent);
-            if (model.hasChildren(index)) {
-                tree.expand(index);
-                const QModelIndex found = find(index);
-                if (found.isValid()) {
-                    return found;
-                }
-                tree.collapse(index);
-            } else if (index.data().toString().contains(text)) {
-                return index;
-            }
-        }
-        return QModelIndex();
-    };
-    const QModelIndex item = find(QModelIndex());
-    if (!item.isValid()) {
-        return false;
-    }
-    tree.scrollTo(item);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualRect(item).center());
-    return true;
 }
 
 std::vector<std::string> BuiltPageNames(const CZephraDoc& doc) {
@@ -218,6 +189,21 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
         }
         frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_OVERVIEW);
         QTest::qWait(50);
+
+        // A helicopter's page, and the doors page of a second, larger airplane.
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "AW139"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kAW139); }, 5000));
+        Shot("04-page-aw139");
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A380-800"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA380); }, 5000));
+        EXPECT_TRUE(doc.GoToPage(PAGE_DOORS));
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        Shot("04-page-a380-doors");
+        // Back to the A320's General page, where the journey goes on.
+        EXPECT_TRUE(doc.GoToPage(PAGE_GENERAL));
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
     }
 
     // Compare: the A320 stays, the 737-800 is added with "Add".
@@ -246,6 +232,10 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     EXPECT_EQ(pdfDialog.proposed.back(), "Aircraft comparison.pdf");
     const std::string pdf = (m_user.Root() / "pdf" / "Aircraft comparison.pdf").string();
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    // A file saved for the user: readable by others as the umask allows, not only by its owner.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(pdf).permissions()), 0666u & ~mask);
     const std::string info = PdfInfo(pdf);
     // pdfinfo pads its field names to one column.
     const QString fields = QString::fromStdString(info);

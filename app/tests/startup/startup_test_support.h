@@ -1,19 +1,21 @@
 // Test support for the program's start-up: one installation of the sample library with a test key
 // (machine settings file, user settings, runtime, config and data folders under one temporary
 // folder), options for an application in this process, and the environment of a zephra process on
-// the same installation.
+// the same installation; the walk down the object tree as the user clicks it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/object_tree_ctrl.h"
 #include "app/zephra_app.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_store.h"
@@ -28,6 +30,8 @@ namespace startup_test {
 
 constexpr unsigned kA320 = 1006;
 constexpr unsigned kB737 = 1008;
+constexpr unsigned kA380 = 1015;
+constexpr unsigned kAW139 = 2003;
 constexpr const char* kAppKey = "Software\\Harvane\\Zephra\\3.2\\CAD";
 constexpr const char* kTestKey = "startup-test-key-0123456789";
 
@@ -153,6 +157,37 @@ inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
             return box;
         },
         std::move(act), "message box");
+}
+
+// Expands the tree level by level until an object whose label holds `text` shows; clicks it.
+inline bool ClickDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
+    CObjectTreeModel& model = tree.Model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        if (model.canFetchMore(parent)) {
+            model.fetchMore(parent);
+        }
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.hasChildren(index)) {
+                tree.expand(index);
+                const QModelIndex found = find(index);
+                if (found.isValid()) {
+                    return found;
+                }
+                tree.collapse(index);
+            } else if (index.data().toString().contains(text)) {
+                return index;
+            }
+        }
+        return QModelIndex();
+    };
+    const QModelIndex item = find(QModelIndex());
+    if (!item.isValid()) {
+        return false;
+    }
+    tree.scrollTo(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, tree.visualRect(item).center());
+    return true;
 }
 
 inline CInstallation*& CInstallation::Instance() {

@@ -2,12 +2,15 @@
 // their states and the F1 help.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QProcess>
 #include <QRegularExpression>
+
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_commands.h"
@@ -174,6 +177,48 @@ TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
                      "<item page=\"5\">Jet blast impact length</item>\n</outline>"))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains(">Zephra 3 - General<")) << xml.toStdString();
+}
+
+TEST_F(OutputTest, SavedPdfFollowsTheUmaskAndKeepsTheModeOfTheFileItReplaces) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        mode_t umask;
+        std::optional<fs::perms> existing;  // mode of the file already there
+        fs::perms expected;
+    };
+    const Case cases[] = {
+        {"new, umask 022", 022, std::nullopt, fs::perms(0644)},
+        {"new, umask 002", 002, std::nullopt, fs::perms(0664)},
+        {"new, umask 077", 077, std::nullopt, fs::perms(0600)},
+        {"replaces 0640, umask 022", 022, fs::perms(0640), fs::perms(0640)},
+        {"replaces 0666, umask 077", 077, fs::perms(0666), fs::perms(0666)},
+    };
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->m_hVpeDoc = m_pages.get();
+    m_doc->BuildPages(SPageMargins{});
+    const mode_t saved = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_folder.Path() / (std::string(c.name) + ".pdf");
+        if (c.existing) {
+            std::ofstream(path) << "an earlier file";
+            fs::permissions(path, *c.existing);
+        }
+        ::umask(c.umask);
+        m_pdfDialog.answer = path.string();
+        const bool written = m_output->CreatePdf();
+        ::umask(022);
+        ASSERT_TRUE(written);
+        const auto octal = [](fs::perms mode) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+            return std::string(text);
+        };
+        EXPECT_EQ(octal(fs::status(path).permissions()), octal(c.expected));
+        EXPECT_GT(fs::file_size(path), 1000u);
+    }
+    ::umask(saved);
 }
 
 TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {

@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -231,14 +234,39 @@ cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
+// Creates the file the PDF is written into, under a fresh name beside `target`, with the mode of a file
+// saved for the user: the mode of the file it is going to replace, or else 0666 less the umask (the
+// kernel applies the umask and a default ACL of the folder). Returns the descriptor, or -1 with errno.
+int CreateFileBeside(const std::filesystem::path& target, std::string& created) {
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        created = (folder / ("." + target.filename().string() + suffix)).string();
+        // O_EXCL and O_NOFOLLOW: never a file or link that someone else put there.
+        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        struct stat existing {};
+        if (fd >= 0 && ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+            // A folder that keeps no modes refuses this; the file is then saved with the umask's mode.
+            (void)::fchmod(fd, existing.st_mode & 07777);
+        }
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 PdfResult WritePdf(const PrintDocument& document, const std::string& path, const PdfInfo& info) {
     PdfResult result;
     const std::filesystem::path target(path);
-    std::string temp = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()) /
-                       ("." + target.filename().string() + ".XXXXXX");
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = CreateFileBeside(target, temp);
     if (fd < 0) {
         result.error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
         return result;

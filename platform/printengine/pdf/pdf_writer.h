@@ -27,7 +27,8 @@ struct PdfResult {
 };
 
 // Writes into a temporary file beside `path` and renames it over `path` only when the PDF is
-// complete, so a failed export leaves an existing file as it was.
+// complete, so a failed export leaves an existing file as it was. The file gets the usual mode of a
+// file saved for the user, 0666 less the umask; a file it replaces keeps its mode.
 PdfResult WritePdf(const PrintDocument& document, const std::string& path, const PdfInfo& info);
 
 }  // namespace printengine

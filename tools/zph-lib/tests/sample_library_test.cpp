@@ -1,7 +1,7 @@
 // The bundled sample library: what it covers, that its published reference codes are the ones the
 // regulations give for its dimensions, that building it and dumping it gives back its sources, that
-// the program's tree files every type, and that a failed build leaves nothing behind and never shows
-// the key.
+// the program's tree files every type, that the release notes stand beside the library, and that a
+// failed build leaves nothing behind and never shows the key.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "tools/zph-lib/airplane_planform.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/library_dump.h"
+#include "tools/zph-lib/library_open.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
@@ -240,6 +241,26 @@ TEST_F(SampleLibraryBuilt, DumpGivesBackTheSources) {
     EXPECT_FALSE(a380.isMember("201"));
     EXPECT_EQ(dumped[2004]["attributes"]["201"].asString(), "Sikorsky");
     EXPECT_FALSE(dumped[2004]["attributes"].isMember("134"));
+}
+
+TEST_F(SampleLibraryBuilt, ReleaseNotesStandBesideTheLibraryNotInItsVersion) {
+    const Json::Value library = LoadJsonFile(SampleLibrarySource() / "library.json");
+    const std::string notes = library["release_notes"].asString();
+    CSODefDBReader reader;
+    std::string error;
+    ASSERT_TRUE(OpenLibraryFolder(reader, Library(), kTestKey, error)) << error;
+    SSODefLibHistory history;
+    ASSERT_TRUE(reader.ReadLibraryHistory(history));
+    ASSERT_EQ(history.Releases.size(), 1u);
+    // The suffix follows the version number wherever the version is shown: the notes stay out of it.
+    EXPECT_EQ(history.Releases.front().Text, "");
+    EXPECT_EQ(history.Releases.front().Text2, notes);
+
+    std::ifstream page(Library() / CSODefDBReader::kReleaseNotesFileName);
+    ASSERT_TRUE(page.is_open());
+    const std::string text(std::istreambuf_iterator<char>(page), {});
+    EXPECT_NE(text.find("<title>Library 3.001 release notes</title>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<p>" + notes + "</p>"), std::string::npos) << text;
 }
 
 TEST_F(SampleLibraryBuilt, TreeFilesEveryTypeUnderItsMaker) {
