@@ -328,6 +328,36 @@ std::string GetCommonDataFolder() {
     return FolderOrEmpty(kRegIdDataPath);
 }
 
+std::string DescribeCommonDataFolderProblem() {
+    SEnvironment& env = Environment();
+    std::lock_guard lock(env.mutex);
+    settings::Hive& machine = StoreLocked(env).Machine();
+    if (machine.LoadResult() != settings::Result::kOk) {
+        return "The machine settings could not be read: " + machine.LoadError() + ".";
+    }
+    SRegValueBuffer buffer{};
+    std::string folder;
+    const int result = ReadFolderLocked(env, buffer, folder, kRegIdDataPath);
+    if (result == 0) {
+        return {};
+    }
+    const char* name = FindName(kMachineValues, kRegIdDataPath);
+    const std::string setting = "The machine setting \"" + std::string(name) + "\"";
+    const std::string where =
+        (machine.FilePath().empty() ? std::string(" in the machine settings")
+                                    : " in the machine settings file " + machine.FilePath()) +
+        " (key " + AppKeyPathLocked(env) + ")";
+    settings::Value value;
+    if (result == -2 &&
+        (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk)) {
+        return setting + " is missing" + where + ".";
+    }
+    if (result == -1 && buffer.read.type == kRegSz && buffer.read.size <= 1) {
+        return setting + " is empty" + where + ".";
+    }
+    return setting + where + " is not an absolute folder.";
+}
+
 std::string GetLibraryFolder() {
     const std::string common = GetCommonDataFolder();
     return common.empty() ? std::string() : paths::JoinPath(common, "SOD/");
