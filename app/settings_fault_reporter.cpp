@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <cctype>
 #include <iostream>
 
 #include "platform/registry/settings_hive.h"
@@ -23,6 +24,14 @@ void Print(const std::string& text) {
     std::cerr << "zephra: " << line << '\n';
 }
 
+// The error as a sentence of the message: its first letter upper case.
+std::string Sentence(std::string error) {
+    if (!error.empty()) {
+        error[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(error[0])));
+    }
+    return error + ".";
+}
+
 void Show(const std::string& text) {
     ShowMessageBoxNoCheck(QString::fromStdString(text), QString::fromStdString(GetProductName()));
 }
@@ -42,15 +51,15 @@ std::string CSettingsFaultReporter::UnreadableFileMessage(const settings::Hive& 
     const std::string product = GetProductName();
     if (!user.KeptFile().empty()) {
         return "Your settings could not be read, so " + product + " starts with its default settings.\n\n" +
-               user.LoadError() + ".\n\nThe file was kept as " + user.KeptFile() + ".";
+               Sentence(user.LoadError()) + "\n\nThe file was kept as " + user.KeptFile() + ".";
     }
     return "Your settings could not be read, so " + product +
            " starts with its default settings and does not save them in this session.\n\n" +
-           user.LoadError() + ".\n\nThe file was left as it is: " + user.KeepAsideError() + ".";
+           Sentence(user.LoadError()) + "\n\nThe file was left as it is: " + user.KeepAsideError() + ".";
 }
 
 std::string CSettingsFaultReporter::FailedWriteMessage(const std::string& error) {
-    return "Your settings could not be saved.\n\n" + error + ".";
+    return "Your settings could not be saved.\n\n" + Sentence(error);
 }
 
 void CSettingsFaultReporter::OnWriteFailure(const std::string& error) {

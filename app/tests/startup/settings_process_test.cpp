@@ -96,7 +96,8 @@ TEST_F(SettingsProcessTest, UnreadableUserSettingsAreKeptAndTold) {
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForError("The file was kept as " + m_user.UserSettingsFile() + ".unreadable-"))
         << program.Errors();
-    EXPECT_NE(program.Errors().find(m_user.UserSettingsFile() + ": not valid JSON"), std::string::npos)
+    EXPECT_NE(program.Errors().find("Cannot read " + m_user.UserSettingsFile() + ": not valid JSON"),
+              std::string::npos)
         << program.Errors();
     ASSERT_TRUE(program.Quit());
     EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
@@ -123,10 +124,10 @@ TEST_F(SettingsProcessTest, MissingDataPathNeverOpensTheLibraryOfTheCurrentFolde
         QString::fromStdString((CInstallation::Get().DataFolder() / "SOD").string()));
     ASSERT_TRUE(std::filesystem::exists(CInstallation::Get().DataFolder() / "SOD/ObjectLibrary.zph3obj"));
     ASSERT_TRUE(program.Start());
-    ASSERT_TRUE(
-        program.WaitForError("Could not load library! The machine setting \"DataPath\" is missing in "
-                             "the machine settings file " +
-                             machine.string()))
+    ASSERT_TRUE(program.WaitForError("It is read from the machine settings file " + machine.string()))
+        << program.Errors();
+    EXPECT_NE(program.Errors().find("Could not load library! The machine setting \"DataPath\" is missing."),
+              std::string::npos)
         << program.Errors();
     ASSERT_TRUE(program.Quit());
     EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);

@@ -133,7 +133,9 @@ TEST_F(SettingsStartUpTest, UnreadableUserSettingsAreKeptAndToldOnce) {
     ASSERT_EQ(answers.messages.size(), 1u);
     const std::string message = answers.messages.front().toStdString();
     EXPECT_NE(message.find("could not be read"), std::string::npos) << message;
-    EXPECT_NE(message.find(m_user.UserSettingsFile() + ": not valid JSON"), std::string::npos) << message;
+    EXPECT_NE(message.find("Cannot read " + m_user.UserSettingsFile() + ": not valid JSON"),
+              std::string::npos)
+        << message;
     EXPECT_NE(message.find("kept as " + kept.front().string()), std::string::npos) << message;
     EXPECT_EQ(answers.usageQuestions, 1);
     const std::string fresh = ReadFile(m_user.UserSettingsFile());
@@ -202,7 +204,8 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
     EXPECT_EQ(message.find(kTestKey), std::string::npos) << message;
 }
 
-const std::string kAppKeyText = "(key Software\\Harvane\\Zephra\\3.2\\CAD)";
+const std::string kReadFrom =
+    "It is read from the machine settings file <file>, key Software\\Harvane\\Zephra\\3.2\\CAD.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MachineSettingsFault,
@@ -212,38 +215,35 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::filesystem::path& file, const std::filesystem::path&) {
                 std::ofstream(file) << "DataPath=/srv/zephra\n";
             },
-            {"The machine settings could not be read", "cannot read <file>: not valid JSON (Line 1"}},
+            {"The machine settings could not be read:", "Cannot read <file>: not valid JSON (Line 1"}},
         SMachineCase{"Folder",
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          std::filesystem::create_directory(file);
                      },
-                     {"The machine settings could not be read", "cannot read <file>: not a regular file"}},
+                     {"The machine settings could not be read:", "Cannot read <file>: not a regular file."}},
         SMachineCase{"Unreadable",
                      [](const std::filesystem::path& file, const std::filesystem::path& data) {
                          CInstallation::WriteMachineSettings(file, data);
                          std::filesystem::permissions(file, std::filesystem::perms::none);
                      },
-                     {"The machine settings could not be read", "cannot open <file>: Permission denied"}},
+                     {"The machine settings could not be read:", "Cannot open <file>: Permission denied."}},
         SMachineCase{"NamedButMissing",
                      [](const std::filesystem::path&, const std::filesystem::path&) {},
-                     {"The machine settings could not be read", "no file <file>"}},
+                     {"The machine settings could not be read:", "No file <file>."}},
         SMachineCase{
             "DataPathMissing",
             [](const std::filesystem::path& file, const std::filesystem::path&) { WriteMachine(file, ""); },
-            {"The machine setting \"DataPath\" is missing in the machine settings file <file> " +
-             kAppKeyText}},
-        SMachineCase{
-            "DataPathEmpty",
-            [](const std::filesystem::path& file, const std::filesystem::path&) {
-                WriteMachine(file, "    \"DataPath\": \"\",\n");
-            },
-            {"The machine setting \"DataPath\" is empty in the machine settings file <file> " + kAppKeyText}},
+            {"The machine setting \"DataPath\" is missing.", kReadFrom}},
+        SMachineCase{"DataPathEmpty",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": \"\",\n");
+                     },
+                     {"The machine setting \"DataPath\" is empty.", kReadFrom}},
         SMachineCase{"DataPathRelative",
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          WriteMachine(file, "    \"DataPath\": \"data\",\n");
                      },
-                     {"The machine setting \"DataPath\" in the machine settings file <file> " + kAppKeyText +
-                      " is not an absolute folder"}}),
+                     {"The machine setting \"DataPath\" is not an absolute folder.", kReadFrom}}),
     [](const testing::TestParamInfo<SMachineCase>& row) { return std::string(row.param.name); });
 
 // A stored Regulation the program does not know reads as ICAO everywhere: the status bar names it and
