@@ -3,6 +3,7 @@
 // Exit codes: 0 ended normally or handed the request over to the running instance; 1 start-up
 // failed; 2 an argument the program does not take.
 #include <QApplication>
+#include <csignal>
 #include <iostream>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "app/zephra_app.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (RLIMIT_FSIZE) would end the process by SIGXFSZ halfway through
+    // a settings or report file; ignored, the write fails with EFBIG, its temporary file is removed
+    // and the failure is reported like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zephra"));
 

@@ -155,7 +155,7 @@ void CSettingsDlg::FillControls() {
     m_regulation->addItem("ICAO", regulation_setting::kIcao);
     m_regulation->addItem("EASA", regulation_setting::kEasa);
     m_regulation->addItem("FAA", regulation_setting::kFaa);
-    SelectByData(*m_regulation, s.m_nRegulation);
+    SelectByData(*m_regulation, RegulationSettingInUse(s.m_nRegulation));
     for (const int unit : {1, 2, 5}) {
         m_distUnit->addItem(
             QString::fromStdString(UnitLongName(kUnitRequestLongName + kUnitCategoryLength, unit)), unit);

@@ -20,6 +20,7 @@
 #include "app/qt_upgrade_seams.h"
 #include "app/quit_signals.h"
 #include "app/selobj_request.h"
+#include "app/settings_fault_reporter.h"
 #include "app/settings_services.h"
 #include "app/splash_dlg.h"
 #include "app/upgrade/library_swap.h"
@@ -127,12 +128,18 @@ void CZephraApp::RequestQuit() {
 bool CZephraApp::InitInstance() {
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); });
 
-    // Settings and folders.
+    // Settings and folders. A user settings file that could not be read, or a write to it that
+    // failed, is told before anything else.
     if (m_options.settings) {
         SetAppSettingsStore(std::move(m_options.settings));
     }
+    m_settingsFaults = std::make_unique<CSettingsFaultReporter>(GetAppSettingsStore().User());
     OpenAppRegistryKeys();
     InitUserDataFolder();
+    m_settingsFaults->ReportPending();
+    if (Stopped()) {
+        return false;
+    }
 
     // The crash handler.
     if (m_options.installCrashHandler &&
@@ -239,11 +246,20 @@ bool CZephraApp::InitInstance() {
         return false;
     }
     m_started = true;
+    m_settingsFaults->ReportPending();
+    m_settingsFaults->ReportWhenTheyHappen(true);
     Stage("ready");
     return true;
 }
 
 bool CZephraApp::OpenLibrary(std::string& key) {
+    // Without a common data folder there is no library folder: a relative one would be the current
+    // folder, and whatever library lies there is not the installation's.
+    const std::string problem = DescribeCommonDataFolderProblem();
+    if (!problem.empty()) {
+        ReportNoLibrary(problem);
+        return false;
+    }
     settings::Key machine;
     if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk) {
         // No key set: the library is opened as an unencrypted one.
@@ -253,13 +269,16 @@ bool CZephraApp::OpenLibrary(std::string& key) {
     if (reader.OpenLibrary(GetLibraryFolder(), key)) {
         return true;
     }
-    const std::string reason = reader.GetErrorText();
+    ReportNoLibrary(reader.GetErrorText());
+    return false;
+}
+
+void CZephraApp::ReportNoLibrary(const std::string& reason) {
     PrintError(std::string(kNoLibraryMessage) + " " + reason);
     // The splash is top-most: it steps aside so that the message can be read.
     m_splash->Show(false, 0);
     ShowMessageBoxNoCheck(QString::fromLatin1(kNoLibraryMessage) + "\n\n" + QString::fromStdString(reason),
                           QStringLiteral("Zephra"));
-    return false;
 }
 
 void CZephraApp::WaitOnSplash() {
@@ -432,8 +451,14 @@ int CZephraApp::ExitInstance() {
     m_barControls.reset();
     m_searchTimer.reset();
     m_barFollower.reset();
-    // The document writes the display settings as it goes.
+    // The document writes the display settings as it goes; a failed write is still told, unless
+    // the program was asked to quit (nobody may be there to answer).
     m_doc.reset();
+    if (m_settingsFaults) {
+        m_settingsFaults->ReportWhenTheyHappen(false);
+        m_settingsFaults->ReportPending(m_quitRequested);
+        m_settingsFaults.reset();
+    }
     SetObjectUseRecorder(nullptr);
     if (m_started) {
         Hv::Http::GetHttpClientManager().Cancel();

@@ -39,6 +39,7 @@ class IUpgradeKeyState;
 class IUpgradeShell;
 class IMessagePrompt;
 class CProgramSettingsServices;
+class CSettingsFaultReporter;
 class QWidget;
 
 namespace shell {
@@ -113,6 +114,7 @@ private:
     bool Stopped();
     void Stage(const std::string& name);
     bool OpenLibrary(std::string& key);
+    void ReportNoLibrary(const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);
     void WaitOnSplash();
@@ -126,6 +128,7 @@ private:
     bool m_shutDown = false;
     std::unique_ptr<CInstanceManager> m_instance;
     std::unique_ptr<CQuitSignals> m_quitSignals;
+    std::unique_ptr<CSettingsFaultReporter> m_settingsFaults;
     CHTMZPHSplash* m_splash = nullptr;
     std::unique_ptr<printengine::FontSet> m_fonts;
     std::unique_ptr<printengine::QtFontFaces> m_faces;

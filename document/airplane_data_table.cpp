@@ -22,9 +22,6 @@ constexpr int kValuePart = 16;
 constexpr unsigned kNoUnitSuffix = 0x1000;
 constexpr COLORREF kSectionBackground = 0xE6E6E6;
 constexpr COLORREF kCompareHeaderBackground = 0xC0C0C0;
-constexpr int kRegulationCodeIcao = 0;
-constexpr int kRegulationCodeFaa = 1;
-constexpr int kRegulationCodeEasa = 4;
 
 // The utf-8 characters of a text, one string each.
 std::vector<std::string> Characters(const std::string& text) {
@@ -119,17 +116,18 @@ std::string OmgwsText(const CSODefDataAirplane& data) {
     return GetOmgwsBandText(GetOmgwsBand(2.0 * MainValue(data, airplane_main::kHalfMainGearSpan)));
 }
 
-void AddClassificationRows(std::vector<SRow>& rows, int regulation, bool newIcao) {
+// The three classifications, the one of the user's Regulation setting first.
+void AddClassificationRows(std::vector<SRow>& rows, int regulationSetting, bool newIcao) {
     const auto faa = [&] {
         rows.push_back(Centred("FAA ADG", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetFaaAdg(), kRegulationCodeFaa);
+            return GetCodeRowText(d.GetFaaAdg(), regulation::kFaa);
         }));
         rows.push_back(Centred(
             "FAA TDG", [](const CSODefDataAirplane& d) { return GetTaxiwayDesignGroupText(d.GetFaaTdg()); }));
     };
     const auto icao = [&] {
         rows.push_back(Centred("ICAO Code letter", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetIcaoCat(), kRegulationCodeIcao);
+            return GetCodeRowText(d.GetIcaoCat(), regulation::kIcao);
         }));
         if (newIcao) {
             rows.push_back(Centred("ICAO OMGWS", OmgwsText));
@@ -137,21 +135,19 @@ void AddClassificationRows(std::vector<SRow>& rows, int regulation, bool newIcao
     };
     const auto easa = [&] {
         rows.push_back(Centred("EASA Code letter", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetEasaCat(), kRegulationCodeEasa);
+            return GetCodeRowText(d.GetEasaCat(), regulation::kEasa);
         }));
         rows.push_back(Centred("EASA OMGWS", OmgwsText));
     };
-    switch (regulation) {
-        case 0:
+    switch (RegulationFromSetting(regulationSetting)) {
+        case regulation::kFaa:
             faa(), icao(), easa();
             break;
-        case 1:
-            icao(), easa(), faa();
-            break;
-        case 2:
+        case regulation::kEasa:
             easa(), icao(), faa();
             break;
         default:
+            icao(), easa(), faa();
             break;
     }
 }

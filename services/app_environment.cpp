@@ -1,5 +1,6 @@
 #include "services/app_environment.h"
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -326,6 +327,39 @@ void InitUserDataFolder() {
 
 std::string GetCommonDataFolder() {
     return FolderOrEmpty(kRegIdDataPath);
+}
+
+std::string DescribeCommonDataFolderProblem() {
+    SEnvironment& env = Environment();
+    std::lock_guard lock(env.mutex);
+    settings::Hive& machine = StoreLocked(env).Machine();
+    if (machine.LoadResult() != settings::Result::kOk) {
+        std::string reason = machine.LoadError();
+        if (!reason.empty()) {
+            reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        }
+        return "The machine settings could not be read:\n" + reason + ".";
+    }
+    SRegValueBuffer buffer{};
+    std::string folder;
+    const int result = ReadFolderLocked(env, buffer, folder, kRegIdDataPath);
+    if (result == 0) {
+        return {};
+    }
+    const char* name = FindName(kMachineValues, kRegIdDataPath);
+    const std::string setting = "The machine setting \"" + std::string(name) + "\"";
+    const std::string where = "\nIt is read from the machine settings" +
+                              (machine.FilePath().empty() ? std::string() : " file " + machine.FilePath()) +
+                              ", key " + AppKeyPathLocked(env) + ".";
+    settings::Value value;
+    if (result == -2 &&
+        (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk)) {
+        return setting + " is missing." + where;
+    }
+    if (result == -1 && buffer.read.type == kRegSz && buffer.read.size <= 1) {
+        return setting + " is empty." + where;
+    }
+    return setting + " is not an absolute folder." + where;
 }
 
 std::string GetLibraryFolder() {

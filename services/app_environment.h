@@ -99,6 +99,10 @@ void InitUserDataFolder();
 
 // The machine "DataPath"; "" when it cannot be read.
 std::string GetCommonDataFolder();
+// Why there is no common data folder, for the message that ends start-up: the machine settings file
+// could not be read (its path and the reason), or its "DataPath" is missing, empty or no clean
+// absolute folder (naming the file and the key it is read from). "" when the folder reads.
+std::string DescribeCommonDataFolderProblem();
 // Common data folder + "/SOD/"; "" when there is no common data folder.
 std::string GetLibraryFolder();
 // Common data folder + "/Help"; "" when there is no common data folder.

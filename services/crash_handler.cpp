@@ -57,15 +57,17 @@ bool CopyToBuffer(char* buffer, std::size_t capacity, const std::string& text) {
     return true;
 }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+// False when the system took less than all of it (a full disk, the file-size limit).
+bool WriteAll(int fd, const char* data, std::size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, length);
         if (written <= 0) {
-            return;
+            return false;
         }
         data += written;
         length -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
 void WriteText(int fd, const CSignalSafeText& text) {
@@ -165,8 +167,9 @@ bool CFaultSenderHandler::SetProductInfo(int productCode, const std::string& pro
     if (fd < 0) {
         return false;
     }
-    WriteAll(fd, fullText.data(), fullText.size());
-    const bool written = ::close(fd) == 0 && ::rename(g_reportTempPath, g_reportPath) == 0;
+    // A cut report never replaces the one there.
+    const bool complete = WriteAll(fd, fullText.data(), fullText.size());
+    const bool written = ::close(fd) == 0 && complete && ::rename(g_reportTempPath, g_reportPath) == 0;
     if (!written) {
         ::unlink(g_reportTempPath);
     }

@@ -129,7 +129,7 @@ TEST_F(MainFrame, StatusPanesFollowTheDocument) {
     EXPECT_EQ(bar.GetPaneFlags(regulation), 0x1101u);  // fit width, defaults: left double click
 
     const std::pair<int, const char*> rows[] = {
-        {0, "Regulation: FAA"}, {2, "Regulation: EASA"}, {7, "Regulation: "}};
+        {0, "Regulation: FAA"}, {2, "Regulation: EASA"}, {7, "Regulation: ICAO"}};
     for (const auto& [setting, text] : rows) {
         m_doc->Settings().m_nRegulation = setting;
         m_doc->UpdateAllViews(HINT_SETTINGS_CHANGED);

@@ -173,7 +173,9 @@ TEST_F(DataTable, ClassificationRowsFollowTheRegulation) {
         {1, with({"ICAO Code letter", "EASA Code letter", "EASA OMGWS", "FAA ADG", "FAA TDG"})},
         {0, with({"FAA ADG", "FAA TDG", "ICAO Code letter", "EASA Code letter", "EASA OMGWS"})},
         {2, with({"EASA Code letter", "EASA OMGWS", "ICAO Code letter", "FAA ADG", "FAA TDG"})},
-        {7, with({})},
+        // Out of range: ICAO, as the tree labels and the status bar fall back.
+        {7, with({"ICAO Code letter", "EASA Code letter", "EASA OMGWS", "FAA ADG", "FAA TDG"})},
+        {-1, with({"ICAO Code letter", "EASA Code letter", "EASA OMGWS", "FAA ADG", "FAA TDG"})},
     };
     for (const auto& [regulation, labels] : cases) {
         m_doc->Settings().m_nRegulation = regulation;

@@ -1,18 +1,26 @@
 #include "platform/registry/settings_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 namespace settings {
 
 namespace {
+
+// More links in a row than this are taken for a loop, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+// Kept-aside names tried for one file within the same second before giving up.
+constexpr int kMaxKeptNames = 100;
 
 std::string Describe(const std::string& step, const std::string& path, int errorNumber) {
     return step + " " + path + ": " + std::generic_category().message(errorNumber);
@@ -87,6 +95,82 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The name with its folder as the system resolves it (links and ".." taken physically), so that it
+// can be shown; as it stands when the folder does not exist yet.
+std::string ShownName(const std::filesystem::path& name) {
+    if (!name.has_parent_path()) {
+        return name.string();
+    }
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::canonical(name.parent_path(), failed);
+    return failed ? name.string() : (folder / name.filename()).string();
+}
+
+// Follows `path` through symbolic links to the name of the file it stands for. A name that does not
+// exist ends the walk there: a link to a missing file resolves to that file's name, so a write creates
+// the file the link leads to.
+bool FollowLinks(const std::string& path, std::string& resolved, std::string& error) {
+    std::filesystem::path current(path);
+    for (int hops = 0;; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                resolved = hops == 0 ? path : ShownName(current);
+                return true;
+            }
+            error = Describe("cannot inspect", current.string(), errno);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            resolved = hops == 0 ? path : ShownName(current);
+            return true;
+        }
+        if (hops == kMaxLinkHops) {
+            error = Describe("cannot follow the links of", path, ELOOP);
+            return false;
+        }
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            error = Describe("cannot follow the link", current.string(),
+                             length < 0    ? errno
+                             : length == 0 ? EINVAL
+                                           : ENAMETOOLONG);
+            return false;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = target.front() == '/' ? std::filesystem::path(target) : current.parent_path() / target;
+    }
+}
+
+// The local time as YYYYMMDD-HHMMSS, for names of kept files that sort by age.
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char text[32] = "0";
+    if (::localtime_r(&now, &local) != nullptr) {
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    }
+    return text;
+}
+
+// Renames `from` to `to` unless something is at `to` already: 0, or the errno of the failure (EEXIST
+// when `to` is taken).
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the no-replace flag: look first. Only this user writes in the folder.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        return EEXIST;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::string& text,
@@ -152,7 +236,11 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
         error = "no settings file path";
         return Result::kIoError;
     }
-    const std::filesystem::path target(path);
+    std::string resolved;
+    if (!FollowLinks(path, resolved, error)) {
+        return Result::kIoError;
+    }
+    const std::filesystem::path target(resolved);
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
@@ -174,23 +262,57 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
         ::unlink(temporary.c_str());
         return Result::kIoError;
     };
+    // The errors name the settings file: the temporary file is gone by the time anyone reads them.
     if (::fchmod(fd.Get(), 0600) != 0) {
-        return fail("cannot set the mode of", temporary);
+        return fail("cannot set the mode of the new", path);
     }
     if (!WriteAll(fd.Get(), text)) {
-        return fail("cannot write", temporary);
+        return fail("cannot write", path);
     }
     if (::fsync(fd.Get()) != 0) {
-        return fail("cannot flush", temporary);
+        return fail("cannot flush", path);
     }
     if (!fd.Close()) {
-        return fail("cannot close", temporary);
+        return fail("cannot close", path);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         return fail("cannot replace", path);
     }
     SyncFolder(folder);
     return Result::kOk;
+}
+
+Result KeepSettingsFileAside(const std::string& path, std::string& keptPath, std::string& error) {
+    keptPath.clear();
+    std::string file;
+    if (!FollowLinks(path, file, error)) {
+        file = path;  // a loop of links: the link itself is what is in the way
+    }
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            error = "no file " + file;
+            return Result::kNotFound;
+        }
+        error = Describe("cannot inspect", file, errno);
+        return Result::kIoError;
+    }
+    const std::string base = file + ".unreadable-" + TimeStamp();
+    for (int n = 1; n <= kMaxKeptNames; ++n) {
+        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+        const int failure = RenameWithoutReplacing(file, candidate);
+        if (failure == 0) {
+            keptPath = candidate;
+            SyncFolder(std::filesystem::path(file).parent_path());
+            return Result::kOk;
+        }
+        if (failure != EEXIST) {
+            error = Describe("cannot keep aside", file, failure);
+            return Result::kIoError;
+        }
+    }
+    error = Describe("cannot keep aside", file, EEXIST);
+    return Result::kIoError;
 }
 
 }  // namespace settings

@@ -172,8 +172,22 @@ Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(f
         reason = "cannot read " + filePath_ + ": " + reason;
     }
     if (loadResult_ != Result::kOk) {
-        loadError_ = "settings file: " + reason;
+        loadError_ = reason;
     }
+    if (kind_ == Kind::kWritableFile && loadResult_ != Result::kOk && loadResult_ != Result::kNotFound) {
+        KeepUnreadableFileAside();
+    }
+}
+
+void Hive::KeepUnreadableFileAside() {
+    const Result kept = KeepSettingsFileAside(filePath_, keptFile_, keepAsideError_);
+    // Gone in the meantime: nothing is left to overwrite.
+    storable_ = kept == Result::kOk || kept == Result::kNotFound;
+}
+
+void Hive::SetWriteFailureHandler(std::function<void(const std::string& error)> handler) {
+    const std::lock_guard lock(mutex_);
+    writeFailureHandler_ = std::move(handler);
 }
 
 std::string Hive::LastWriteError() const {
@@ -232,13 +246,17 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
     if (kind_ == Kind::kReadOnlyFile) {
         return Result::kReadOnly;
     }
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     Tree next = tree_;
     const Result result = change(next);
     if (result != Result::kOk || next == tree_) {
         return result;
     }
     if (kind_ == Kind::kWritableFile) {
+        if (!storable_) {
+            lastWriteError_ = "not saved: " + filePath_ + " could not be read and is kept as it is";
+            return Result::kIoError;
+        }
         const std::string text = FormatSettingsJson(next);
         if (text.size() > kMaxSettingsFileBytes) {
             lastWriteError_ = "cannot write " + filePath_ + ": the settings would exceed " +
@@ -248,7 +266,13 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
         std::string reason;
         const Result written = WriteSettingsFileAtomically(filePath_, text, reason);
         if (written != Result::kOk) {
-            lastWriteError_ = "settings file: " + reason;
+            lastWriteError_ = reason;
+            // The handler may show a message or touch the hive again: it runs without the lock.
+            const std::function<void(const std::string&)> handler = writeFailureHandler_;
+            lock.unlock();
+            if (handler) {
+                handler(reason);
+            }
             return written;
         }
         lastWriteError_.clear();

@@ -8,7 +8,9 @@
 //                   before it becomes visible, and is dropped when that write fails (the user
 //                   settings).
 // A missing, oversized or malformed file leaves the hive empty, and LoadResult() / LoadError() say
-// why, naming the file. The next change to a writable hive replaces such a file.
+// why, naming the file. A writable hive never overwrites a file it could not read: loading moves it
+// aside to a new name beside it (KeptFile()), and the first change writes a fresh file. When it cannot
+// be moved, the file stays and every change is refused for the run.
 //
 // Keys are named by path text, names separated by backslashes ("Software\\Harvane\\Zephra\\3.2\\CAD");
 // empty names are skipped, so "" names the root key. Key and value names are case-sensitive; a value
@@ -82,12 +84,22 @@ public:
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
 
+    // The settings file; "" in memory.
+    const std::string& FilePath() const { return filePath_; }
     // How loading the file went: kOk, kNotFound (no file), kTooLarge or kIoError; kOk in memory.
     Result LoadResult() const { return loadResult_; }
     // Names the file and the reason when LoadResult() is not kOk; never quotes the file's content.
     const std::string& LoadError() const { return loadError_; }
+    // Where a writable hive moved the file it could not read; "" when it moved nothing. When loading
+    // failed with something other than kNotFound and this is "", the file could not be moved and the
+    // hive refuses every change (KeepAsideError() says why).
+    const std::string& KeptFile() const { return keptFile_; }
+    const std::string& KeepAsideError() const { return keepAsideError_; }
     // The error of the last failed file write, naming the file; "" when the last write succeeded.
     std::string LastWriteError() const;
+    // Called with the error after each file write that fails, on the thread of the change and after
+    // the hive's lock is released; not for changes refused without a write. Empty: nobody is told.
+    void SetWriteFailureHandler(std::function<void(const std::string& error)> handler);
 
     // Opens an existing key for reading. kNotFound when it does not exist.
     Result OpenKey(std::string_view path, Key& key);
@@ -112,14 +124,21 @@ private:
     // the copy (file first) and makes it current.
     Result Change(const std::function<Result(Tree&)>& change);
 
+    // Moves the file that could not be read out of the way of the first write.
+    void KeepUnreadableFileAside();
+
     const Kind kind_;
     const std::string filePath_;  // the settings file; "" in memory
     Result loadResult_ = Result::kOk;
     std::string loadError_;
+    std::string keptFile_;        // where the unreadable file went; "" when nothing was moved
+    std::string keepAsideError_;  // why it could not be moved
+    bool storable_ = true;        // false: a file that could not be read stays, so nothing is written
 
     mutable std::mutex mutex_;  // guards the members below
     Tree tree_;
     std::string lastWriteError_;
+    std::function<void(const std::string&)> writeFailureHandler_;
 };
 
 }  // namespace settings

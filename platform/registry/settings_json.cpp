@@ -96,7 +96,7 @@ Json::Value ValueToJson(const Value& value) {
 }
 
 // The first line of the reader's messages is "* Line L, Column C": numbers only, so it is safe to
-// show. The lines after it may quote the file (a duplicated member name), so they are dropped.
+// show. The lines after it may quote the file, so they are dropped.
 std::string ErrorPosition(const std::string& messages) {
     const std::string prefix = "* Line ";
     if (messages.compare(0, prefix.size(), prefix) != 0) {
@@ -113,6 +113,9 @@ bool ParseSettingsJson(std::string_view text, Tree& tree, std::string& error) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["stackLimit"] = kJsonDepthLimit;
+    // JSON allows a name twice in one object; the reader keeps the last, as the writer of a hand-edited
+    // file would expect.
+    builder["rejectDupKeys"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
 
     Json::Value root;

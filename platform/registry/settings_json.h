@@ -15,8 +15,9 @@
 //
 // The reader trusts no shape it does not know: a key entry that is not an object, and a value that is
 // none of the three forms above (negative or fractional numbers, booleans, null, arrays, objects other
-// than a lone valid "hex" text) are skipped. Text that is not one JSON object (syntax errors, a
-// duplicated member name, trailing text, nesting deeper than the format needs) is rejected as a whole.
+// than a lone valid "hex" text) are skipped. A member name given twice in one object is valid JSON:
+// the last one holds. Text that is not one JSON object (syntax errors, trailing commas or text,
+// nesting deeper than the format needs) is rejected as a whole.
 #pragma once
 
 #include <string>

@@ -1,8 +1,11 @@
 #include "services/crash_handler.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -189,6 +192,32 @@ TEST_F(CrashHandlerTest, StartupRowsKeepAnEarlierFault) {
     EXPECT_EQ(report.Get("Product", "Code"), "29");
     EXPECT_EQ(report.Get("Product", "Extra"), "kept");
     EXPECT_EQ(report.Get("Contact", "Email"), "a?b@example.org") << "no line break reaches the file";
+}
+
+// The start-up rows written under a file-size limit smaller than the report, with SIGXFSZ ignored as
+// the program does: 0 when the write failed, the report there stayed as it was and no temporary file
+// is left; else which of these did not hold.
+int StartupRowsUnderAFileSizeLimit(const std::string& report, const std::string& before) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    if (HV::CFaultSenderHandler::SetProductInfo(
+            29, "Zephra", "3.2.0.8", "/home/u/" + std::string(100, 'x') + "/", "support@example.org")) {
+        return 1;
+    }
+    if (ReadFile(report) != before) {
+        return 2;
+    }
+    return ::access((report + ".tmp").c_str(), F_OK) == 0 ? 3 : 0;
+}
+
+TEST_F(CrashHandlerTest, StartupRowsCutByTheFileSizeLimitReplaceNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string before = "[Product]\nCode=12\n";
+    std::ofstream(m_report) << before;
+    ASSERT_TRUE(HV::CFaultSenderHandler::SetPaths(m_dump, m_report, m_reporter));
+    EXPECT_EXIT(std::_Exit(StartupRowsUnderAFileSizeLimit(m_report, before)), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST(CrashHandlerPaths, TooLongOrEmptyPathsLeaveTheHandlerUnarmed) {

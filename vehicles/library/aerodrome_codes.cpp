@@ -49,11 +49,22 @@ bool IsKnownRegulation(int reg) {
 
 }  // namespace
 
-int RegulationFromSetting(int setting) {
+int RegulationSettingInUse(int setting) {
     switch (setting) {
-        case 0:
+        case regulation_setting::kFaa:
+        case regulation_setting::kIcao:
+        case regulation_setting::kEasa:
+            return setting;
+        default:
+            return regulation_setting::kIcao;
+    }
+}
+
+int RegulationFromSetting(int setting) {
+    switch (RegulationSettingInUse(setting)) {
+        case regulation_setting::kFaa:
             return regulation::kFaa;
-        case 2:
+        case regulation_setting::kEasa:
             return regulation::kEasa;
         default:
             return regulation::kIcao;
@@ -65,16 +76,7 @@ int ClassificationFromSetting(int setting) {
 }
 
 std::string GetRegulationSettingName(int setting) {
-    switch (setting) {
-        case regulation_setting::kFaa:
-            return "FAA";
-        case regulation_setting::kIcao:
-            return "ICAO";
-        case regulation_setting::kEasa:
-            return "EASA";
-        default:
-            return {};
-    }
+    return GetRegulationName(RegulationFromSetting(setting));
 }
 
 void ApplyRegulationSetting(int setting) {

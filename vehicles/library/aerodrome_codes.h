@@ -35,12 +35,17 @@ struct SAerodromeCodeRow {
 };
 
 int GetCurrentRegulation();
+// The Regulation setting the program works with: the stored one when it is 0 FAA, 1 ICAO or 2 EASA,
+// ICAO for any other value. Every reader of the setting goes through here (or the functions below),
+// so a stored value out of range falls back to ICAO alike in the tree, the pages, the status bar and
+// the Settings dialog.
+int RegulationSettingInUse(int setting);
 // The regulation code (0 ICAO, 1 FAA, 4 EASA) of the user's Regulation setting, which numbers them
 // 0 FAA, 1 ICAO, 2 EASA; any other setting reads as ICAO.
 int RegulationFromSetting(int setting);
 // The classification code the tree labels follow for a Regulation setting: FAA 1, EASA 4, else 0.
 int ClassificationFromSetting(int setting);
-// "FAA", "ICAO" or "EASA" for a Regulation setting; empty for any other value.
+// "FAA", "ICAO" or "EASA" for a Regulation setting; "ICAO" for any other value.
 std::string GetRegulationSettingName(int setting);
 // The one writer of ClassificationCode: sets it from the user's Regulation setting.
 void ApplyRegulationSetting(int setting);

@@ -249,8 +249,8 @@ TEST_F(TopBarLogicTest, StatusPanes) {
     EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: EASA");
     m_doc->Settings().m_nRegulation = 0;
     EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: FAA");
-    m_doc->Settings().m_nRegulation = 9;
-    EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: ");
+    m_doc->Settings().m_nRegulation = 9;  // out of range: the ICAO the pages and the tree fall back to
+    EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_REGULATION), "Regulation: ICAO");
     m_doc->Settings().m_nDistUnit = 1;
     m_doc->Settings().m_nVelUnit = 11;
     EXPECT_EQ(m_logic->StatusPaneText(ID_PANE_UNITS), "Units: meter - km/h");

@@ -123,11 +123,20 @@ TEST_F(RegistryUserFile, FailedWriteKeepsFileAndHiveAsTheyWere) {
     Key cad;
     ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
 
+    // The handler hears of the failure and may use the hive again: it runs without the hive's lock.
+    std::vector<std::string> reported;
+    hive->SetWriteFailureHandler([&](const std::string& error) {
+        std::uint32_t ignored = 0;
+        cad.ReadNumber("DistUnit", ignored);
+        reported.push_back(error);
+    });
+
     // A folder in place of the file makes the rename fail.
     std::filesystem::remove(path_);
     std::filesystem::create_directory(path_);
     EXPECT_EQ(cad.WriteNumber("DistUnit", 2), Result::kIoError);
     EXPECT_NE(hive->LastWriteError().find(path_), std::string::npos) << hive->LastWriteError();
+    EXPECT_EQ(reported, std::vector<std::string>{hive->LastWriteError()});
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"user.json"}) << "no temporary file is left";
 
     std::uint32_t number = 0;
@@ -154,16 +163,200 @@ TEST_F(RegistryUserFile, ChangeBeyondTheSizeCapIsRefused) {
     EXPECT_EQ(cad.ReadBytes("PrinterSetup", bytes), Result::kNotFound);
 }
 
-// A broken file reads as empty; the first change replaces it with a good one.
-TEST_F(RegistryUserFile, ChangeReplacesAMalformedFile) {
+// A broken file reads as empty and is never replaced: loading keeps it aside under a new name, the
+// first change writes a fresh file, and the next load finds that one and keeps nothing.
+TEST_F(RegistryUserFile, ChangeKeepsAMalformedFileAside) {
     std::filesystem::create_directories(folder_);
     WriteText(path_, "{ not json");
     const auto hive = Hive::LoadWritable(path_);
     EXPECT_EQ(hive->LoadResult(), Result::kIoError);
+    const std::string kept = hive->KeptFile();
+    EXPECT_EQ(kept.rfind(path_ + ".unreadable-", 0), 0u) << kept;
+    EXPECT_EQ(ReadText(kept), "{ not json");
     Key cad;
     ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
     ASSERT_EQ(cad.WriteNumber("DistUnit", 4), Result::kOk);
+    EXPECT_EQ(ReadText(kept), "{ not json");
+    const auto reloaded = Hive::LoadWritable(path_);
+    EXPECT_EQ(reloaded->LoadResult(), Result::kOk) << reloaded->LoadError();
+    EXPECT_EQ(reloaded->KeptFile(), "");
+    EXPECT_EQ(FilesIn(folder_).size(), 2u);
+}
+
+// Every kind of unreadable user file: kept aside byte for byte (or moved whole, when it is no regular
+// file), the hive starts empty, and its first change writes a fresh file beside the kept one.
+struct UnreadableUserFileCase {
+    const char* name;
+    Result expected;
+    std::string text;  // the file's content
+    friend void PrintTo(const UnreadableUserFileCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class RegistryUnreadableUserFile : public testing::TestWithParam<UnreadableUserFileCase> {
+protected:
+    TempFolder temp_;
+};
+
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"a":)";
+    }
+    return text + "1" + std::string(static_cast<std::size_t>(depth), '}');
+}
+
+const std::string kUserJson = R"({
+  "Software\\Harvane\\Zephra\\3.2\\CAD": {
+    "HVCOLLECTUSAGE": 1,
+    "Regulation": 2
+  }
+})";
+
+TEST_P(RegistryUnreadableUserFile, IsKeptAsideAndNeverOverwritten) {
+    const std::string path = temp_.File("user.json");
+    WriteText(path, GetParam().text);
+    const auto hive = Hive::LoadWritable(path);
+    EXPECT_EQ(hive->LoadResult(), GetParam().expected);
+    EXPECT_NE(hive->LoadError().find(path), std::string::npos) << hive->LoadError();
+    EXPECT_TRUE(IsEmpty(*hive));
+    const std::string kept = hive->KeptFile();
+    ASSERT_EQ(kept.rfind(path + ".unreadable-", 0), 0u) << kept << " " << hive->KeepAsideError();
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    Key cad;
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+    ASSERT_EQ(cad.WriteNumber("DistUnit", 2), Result::kOk);
+    EXPECT_EQ(ReadText(kept), GetParam().text);
+    EXPECT_EQ(Hive::LoadWritable(path)->LoadResult(), Result::kOk);
+    EXPECT_EQ(FilesIn(temp_.Path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryUnreadableUserFile,
+    testing::Values(
+        UnreadableUserFileCase{"Truncated", Result::kIoError, kUserJson.substr(0, kUserJson.size() / 2)},
+        UnreadableUserFileCase{"NotJson", Result::kIoError, "DistUnit=2\nRegulation=1\n"},
+        UnreadableUserFileCase{"TooLarge", Result::kTooLarge,
+                               kUserJson + std::string(settings::kMaxSettingsFileBytes, ' ')},
+        UnreadableUserFileCase{"TooDeep", Result::kIoError, Nested(100000)},
+        UnreadableUserFileCase{"Empty", Result::kIoError, ""},
+        UnreadableUserFileCase{"TopLevelArray", Result::kIoError, "[" + kUserJson + "]"},
+        UnreadableUserFileCase{"TrailingComma", Result::kIoError,
+                               R"({"Software\\Harvane\\Zephra\\3.2\\CAD": {"HVCOLLECTUSAGE": 1,}})"},
+        UnreadableUserFileCase{"NulBytes", Result::kIoError, std::string(64, '\0')}),
+    registry_test::CaseName<UnreadableUserFileCase>);
+
+// A name given twice is valid JSON: the file loads (the last one holds) and stays where it is.
+TEST_F(RegistryUserFile, DuplicatedNameLoadsTheLastOne) {
+    std::filesystem::create_directories(folder_);
+    WriteText(path_, R"({"Software\\Harvane\\Zephra\\3.2\\CAD": {"Regulation": 0, "Regulation": 2}})");
+    const auto hive = Hive::LoadWritable(path_);
+    ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
+    EXPECT_EQ(hive->KeptFile(), "");
+    Key cad;
+    std::uint32_t number = 0;
+    ASSERT_EQ(hive->OpenKey(kCad, cad), Result::kOk);
+    EXPECT_EQ(cad.ReadNumber("Regulation", number), Result::kOk);
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"user.json"});
+}
+
+// Something that is no file at all in the file's place is moved aside whole, and so is a file that
+// cannot even be opened.
+TEST_F(RegistryUserFile, FolderOrPipeInThePlaceOfTheFileIsMovedAside) {
+    std::filesystem::create_directories(path_ + "/inner");
+    WriteText(path_ + "/inner/note", "x");
+    auto hive = Hive::LoadWritable(path_);
+    EXPECT_EQ(hive->LoadResult(), Result::kIoError);
+    ASSERT_FALSE(hive->KeptFile().empty()) << hive->KeepAsideError();
+    EXPECT_EQ(ReadText(hive->KeptFile() + "/inner/note"), "x");
+    Key cad;
+    EXPECT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+
+    std::filesystem::remove(path_);
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    hive = Hive::LoadWritable(path_);
+    EXPECT_EQ(hive->LoadResult(), Result::kIoError);
+    ASSERT_FALSE(hive->KeptFile().empty()) << hive->KeepAsideError();
+    struct stat info {};
+    ASSERT_EQ(::lstat(hive->KeptFile().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+}
+
+// Two unreadable files in a row (within one second, as a quick restart makes them) keep two names.
+TEST_F(RegistryUserFile, KeptFilesNeverReplaceEachOther) {
+    std::filesystem::create_directories(folder_);
+    WriteText(path_, "first");
+    const std::string first = Hive::LoadWritable(path_)->KeptFile();
+    WriteText(path_, "second");
+    const std::string second = Hive::LoadWritable(path_)->KeptFile();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(ReadText(first), "first");
+    EXPECT_EQ(ReadText(second), "second");
+}
+
+// When the unreadable file cannot be moved (here its kept name would be too long for the file
+// system), it stays as it is and no change is written over it.
+TEST(RegistryUnmovableUserFile, StaysAndEveryChangeIsRefused) {
+    TempFolder temp;
+    const std::string path = temp.File(std::string(240, 'u') + ".json");
+    WriteText(path, "{ not json");
+    const auto hive = Hive::LoadWritable(path);
+    EXPECT_EQ(hive->LoadResult(), Result::kIoError);
+    EXPECT_EQ(hive->KeptFile(), "");
+    EXPECT_NE(hive->KeepAsideError().find(path), std::string::npos) << hive->KeepAsideError();
+    Key cad;
+    EXPECT_EQ(hive->CreateKey(kCad, cad), Result::kIoError);
+    EXPECT_NE(hive->LastWriteError().find(path), std::string::npos) << hive->LastWriteError();
+    EXPECT_EQ(ReadText(path), "{ not json");
+    EXPECT_EQ(FilesIn(temp.Path()).size(), 1u);
+}
+
+// A settings file that is a symbolic link stays one: a change replaces the file it leads to (through
+// a chain of relative and absolute links), also when that file does not exist yet; an unreadable
+// file behind the link is kept aside beside itself and the link is left in place.
+TEST_F(RegistryUserFile, SymbolicLinkStaysALink) {
+    std::filesystem::create_directories(folder_);
+    std::filesystem::create_directories(temp_.File("dotfiles"));
+    const std::string real = temp_.File("dotfiles/zephra.json");
+    std::filesystem::create_symlink(temp_.File("config/zephra/middle.json"), path_);
+    std::filesystem::create_symlink("../../dotfiles/zephra.json", folder_ + "/middle.json");
+    const auto isLink = [&] { return std::filesystem::is_symlink(std::filesystem::symlink_status(path_)); };
+
+    {
+        const auto hive = Hive::LoadWritable(path_);
+        EXPECT_EQ(hive->LoadResult(), Result::kNotFound);
+        Key cad;
+        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+        ASSERT_EQ(cad.WriteNumber("DistUnit", 2), Result::kOk);
+    }
+    EXPECT_TRUE(isLink());
+    EXPECT_NE(ReadText(real).find("DistUnit"), std::string::npos);
+    EXPECT_EQ(ModeOf(real), 0600);
+
+    {
+        const auto hive = Hive::LoadWritable(path_);
+        ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
+        Key cad;
+        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+        ASSERT_EQ(cad.WriteNumber("DistUnit", 5), Result::kOk);
+    }
+    EXPECT_TRUE(isLink());
+    EXPECT_NE(ReadText(real).find("\"DistUnit\" : 5"), std::string::npos) << ReadText(real);
+    EXPECT_EQ(FilesIn(temp_.File("dotfiles")), std::vector<std::string>{"zephra.json"});
+
+    WriteText(real, "{ broken");
+    const auto hive = Hive::LoadWritable(path_);
+    EXPECT_EQ(hive->KeptFile().rfind(real + ".unreadable-", 0), 0u) << hive->KeptFile();
+    EXPECT_TRUE(isLink());
+    Key cad;
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+    EXPECT_TRUE(isLink());
     EXPECT_EQ(Hive::LoadWritable(path_)->LoadResult(), Result::kOk);
+    EXPECT_EQ(ReadText(hive->KeptFile()), "{ broken");
 }
 
 TEST_F(RegistryUserFile, VersionKeyCarriedOverSurvivesAReload) {

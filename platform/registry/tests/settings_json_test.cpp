@@ -72,6 +72,25 @@ TEST(RegistryJson, ReadsTheDocumentedForm) {
     EXPECT_NE(tree.FindValues({"Software", "Harvane", "DEV"}), nullptr);
 }
 
+// A name given twice is valid JSON: the last one holds, for values and for whole key entries, also
+// when two spellings of a key path name the same key.
+TEST(RegistryJson, DuplicatedNamesReadTheLastOne) {
+    const std::string text = R"({
+        "K": {"V": 1, "W": "first", "V": 2},
+        "L": {"X": 1},
+        "L": {"Y": 2},
+        "\\K\\": {"W": "second"}
+    })";
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(text, tree, error)) << error;
+    ASSERT_NE(tree.FindValues({"K"}), nullptr);
+    EXPECT_EQ(*tree.FindValues({"K"}),
+              (Tree::Values{{"V", Value{std::uint32_t{2}}}, {"W", Value{std::string("second")}}}));
+    ASSERT_NE(tree.FindValues({"L"}), nullptr);
+    EXPECT_EQ(*tree.FindValues({"L"}), (Tree::Values{{"Y", Value{std::uint32_t{2}}}}));
+}
+
 struct SkippedValueCase {
     const char* name;
     std::string json;  // the value of "V"
@@ -145,18 +164,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistryJsonRejected,
                                          RejectedTextCase{"TopLevelArray", "[]"},
                                          RejectedTextCase{"TopLevelText", R"("K")"},
                                          RejectedTextCase{"TrailingText", "{} {}"},
-                                         RejectedTextCase{"DuplicateName", R"({"K": {"V": 1, "V": 2}})"},
+                                         RejectedTextCase{"TrailingComma", R"({"K": {"V": 1,}})"},
+                                         RejectedTextCase{"TrailingCommaAtTop", R"({"K": {},})"},
                                          RejectedTextCase{"Comment", "// note\n{}"},
                                          RejectedTextCase{"NotANumber", R"({"K": {"V": NaN}})"},
                                          RejectedTextCase{"DeepNesting", DeeplyNested(5000)},
                                          RejectedTextCase{"BinaryGarbage", std::string("\x00\xFF{\x01", 4)}),
                          registry_test::CaseName<RejectedTextCase>);
 
-// The reader's own messages may quote the text (a duplicated name); the error must not.
+// The reader's own messages may quote the text; the error must not.
 TEST(RegistryJson, ErrorTextNeverQuotesTheFile) {
     const std::string secret = "pw-7Hq2-secret";
     for (const std::string& text :
-         {R"({"K": {")" + secret + R"(": 1, ")" + secret + R"(": 2}})",
+         {R"({"K": {")" + secret + R"(": 1, ")" + secret + R"(" 2}})",
           R"({"K": {"LibraryKey": ")" + secret + R"(" "next"}})", R"({"K": {"LibraryKey": ")" + secret}) {
         Tree tree;
         std::string error;

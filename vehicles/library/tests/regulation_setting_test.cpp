@@ -11,11 +11,13 @@ TEST(RegulationSetting, MapsToClassificationAndName) {
         int classification;
         const char* name;
     };
-    const SRow rows[] = {{0, 1, "FAA"}, {1, 0, "ICAO"}, {2, 4, "EASA"}, {7, 0, ""}, {-1, 0, ""}};
+    // A setting out of range falls back to ICAO in every answer, its name included.
+    const SRow rows[] = {{0, 1, "FAA"}, {1, 0, "ICAO"}, {2, 4, "EASA"}, {7, 0, "ICAO"}, {-1, 0, "ICAO"}};
     for (const SRow& r : rows) {
         SCOPED_TRACE(r.setting);
         EXPECT_EQ(ClassificationFromSetting(r.setting), r.classification);
         EXPECT_EQ(GetRegulationSettingName(r.setting), r.name);
+        EXPECT_EQ(GetRegulationName(RegulationFromSetting(r.setting)), r.name);
         ClassificationCode = 99;
         ApplyRegulationSetting(r.setting);
         EXPECT_EQ(ClassificationCode, r.classification);

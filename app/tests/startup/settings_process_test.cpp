@@ -1,0 +1,158 @@
+// Real zephra processes on damaged settings: an unreadable user settings file is kept and told, a
+// missing library folder setting never opens a library from the current folder, and a write past
+// the process's file-size limit fails cleanly instead of ending the program.
+#include <sys/resource.h>
+
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "app/tests/startup/startup_test_support.h"
+
+namespace startup_test {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// One zephra process of the test's user, its standard error collected as it comes.
+class CProgram {
+public:
+    CProgram(const CUserFolders& user, const std::filesystem::path& machine) {
+        m_process.setProcessEnvironment(user.ProcessEnvironment(machine));
+    }
+    ~CProgram() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QProcess& Process() { return m_process; }
+    bool Start() {
+        m_process.start(ZEPHRA_PROGRAM, {});
+        return m_process.waitForStarted(5000);
+    }
+    // True once standard error holds `text` (up to 10 s).
+    bool WaitForError(const std::string& text) {
+        return QTest::qWaitFor(
+                   [&] {
+                       m_errors += m_process.readAllStandardError().toStdString();
+                       return m_errors.find(text) != std::string::npos ||
+                              m_process.state() == QProcess::NotRunning;
+                   },
+                   10000) &&
+               m_errors.find(text) != std::string::npos;
+    }
+    // Asks the program to quit (the message box it shows ends as cancelled) and waits for its end.
+    bool Quit() {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
+        const bool ended = m_process.waitForFinished(10000);
+        m_errors += m_process.readAllStandardError().toStdString();
+        return ended;
+    }
+    const std::string& Errors() const { return m_errors; }
+
+private:
+    QProcess m_process;
+    std::string m_errors;
+};
+
+class SettingsProcessTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        m_machine = CInstallation::Get().Root() / "machine.json";
+    }
+    std::filesystem::path ConfigFolder() const { return m_user.Root() / "config/zephra"; }
+
+    CUserFolders m_user;
+    std::filesystem::path m_machine;
+};
+
+// The program tells which file it kept and why (here on standard error; the message box shows while
+// the program waits, and quitting ends it); the file is kept byte for byte, the usage answer in it
+// included, and no temporary file is left.
+TEST_F(SettingsProcessTest, UnreadableUserSettingsAreKeptAndTold) {
+    const std::string trailingComma =
+        "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+        "    \"HVCOLLECTUSAGE\": 0,\n    \"Regulation\": 2,\n  }\n}\n";
+    std::ofstream(m_user.UserSettingsFile(), std::ios::binary | std::ios::trunc) << trailingComma;
+    CProgram program(m_user, m_machine);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("The file was kept as " + m_user.UserSettingsFile() + ".unreadable-"))
+        << program.Errors();
+    EXPECT_NE(program.Errors().find("Cannot read " + m_user.UserSettingsFile() + ": not valid JSON"),
+              std::string::npos)
+        << program.Errors();
+    ASSERT_TRUE(program.Quit());
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.Errors();
+
+    const std::vector<std::string> names = FileNames(ConfigFolder());
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names[0], "user.json");
+    EXPECT_EQ(names[1].rfind("user.json.unreadable-", 0), 0u) << names[1];
+    EXPECT_EQ(ReadFile(ConfigFolder() / names[1]), trailingComma);
+    EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("DataPath"), std::string::npos);
+}
+
+// Started in a folder that holds a library, with no "DataPath" in the machine settings: the program
+// says which setting is missing and where it is read from, and opens nothing.
+TEST_F(SettingsProcessTest, MissingDataPathNeverOpensTheLibraryOfTheCurrentFolder) {
+    CTempFolder folder;
+    const std::filesystem::path machine = folder.Path() / "machine.json";
+    std::ofstream(machine) << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+                           << "    \"LibraryKey\": \"" << kTestKey
+                           << "\",\n    \"DisableUpdateCheck\": 1\n  }\n}\n";
+    CProgram program(m_user, machine);
+    program.Process().setWorkingDirectory(
+        QString::fromStdString((CInstallation::Get().DataFolder() / "SOD").string()));
+    ASSERT_TRUE(std::filesystem::exists(CInstallation::Get().DataFolder() / "SOD/ObjectLibrary.zph3obj"));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("It is read from the machine settings file " + machine.string()))
+        << program.Errors();
+    EXPECT_NE(program.Errors().find("Could not load library! The machine setting \"DataPath\" is missing."),
+              std::string::npos)
+        << program.Errors();
+    ASSERT_TRUE(program.Quit());
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 1) << program.Errors();
+}
+
+// Under a file-size limit smaller than the settings file, the program does not die by SIGXFSZ: the
+// write fails with EFBIG, the failure is told, the settings file stays as it was and no temporary
+// file is left.
+TEST_F(SettingsProcessTest, WriteBeyondTheFileSizeLimitFailsCleanly) {
+    const std::string before = ReadFile(m_user.UserSettingsFile());
+    CProgram program(m_user, m_machine);
+    program.Process().setChildProcessModifier([] {
+        const rlimit limit{100, 100};  // above the lock file, below the settings with their DataPath
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("cannot write " + m_user.UserSettingsFile() + ": File too large"))
+        << program.Errors() << " exit status " << program.Process().exitStatus() << " code "
+        << program.Process().exitCode();
+    ASSERT_TRUE(program.Quit());
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit) << program.Errors();
+    EXPECT_EQ(ReadFile(m_user.UserSettingsFile()), before);
+    EXPECT_EQ(FileNames(ConfigFolder()), std::vector<std::string>{"user.json"});
+}
+
+}  // namespace
+}  // namespace startup_test

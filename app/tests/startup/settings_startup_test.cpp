@@ -1,0 +1,276 @@
+// Start-up on damaged settings, in this process: a user settings file that cannot be read is kept
+// aside and told once, a broken machine settings file or a missing library folder setting ends
+// start-up with a message that names the file and the cause, and a Regulation setting out of range
+// shows ICAO in the status bar and the pages alike.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "app/main_frame.h"
+#include "app/status_bar.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "htmlui/htm_dialog_window.h"
+#include "platform/printengine/model_dump.h"
+#include "services/ui/usage_consent_dlg.h"
+#include "services/usage_report_manager.h"
+#include "vehicles/library/db_reader.h"
+
+namespace startup_test {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The files in `folder` whose names begin with `prefix`.
+std::vector<std::filesystem::path> FilesStartingWith(const std::filesystem::path& folder,
+                                                     const std::string& prefix) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// Sets an environment variable for the life of the object.
+class CScopedVariable {
+public:
+    CScopedVariable(const char* name, const std::string& value) : m_name(name), m_old(qgetenv(name)) {
+        m_had = qEnvironmentVariableIsSet(name);
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~CScopedVariable() {
+        if (m_had) {
+            qputenv(m_name, m_old);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+    CScopedVariable(const CScopedVariable&) = delete;
+    CScopedVariable& operator=(const CScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had = false;
+};
+
+// While it lives, answers every message box with OK and every usage question with "No", and keeps
+// what they said.
+class CStartUpAnswers {
+public:
+    CStartUpAnswers() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start(5);
+    }
+    std::vector<QString> messages;
+    int usageQuestions = 0;
+
+private:
+    void Answer() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) {
+                continue;
+            }
+            if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
+                messages.push_back(box->MessageField()->text());
+                box->Button(CMessageBoxDlg::kOk)->click();
+                return;
+            }
+            auto* html = dynamic_cast<HtmlDialogWindow*>(window);
+            if (html != nullptr && dynamic_cast<CHvsUsageDlgBase*>(html->Dialog()) != nullptr) {
+                ++usageQuestions;
+                html->Dialog()->EndDialog(kConsentAnswerNo);
+                return;
+            }
+        }
+    }
+    QTimer m_timer;
+};
+
+class SettingsStartUpTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { CSODefDBReader::Instance().Close(); }
+
+    std::filesystem::path Machine() const { return CInstallation::Get().Root() / "machine.json"; }
+    std::filesystem::path ConfigFolder() const { return m_user.Root() / "config/zephra"; }
+
+    CUserFolders m_user;
+};
+
+// A cut user settings file (the usage answer and a regulation in it) is not overwritten: it is kept
+// beside under a new name and the message box says which and why, before the usage question comes
+// again; the new answer is stored in a fresh file, and the next start asks and tells nothing.
+TEST_F(SettingsStartUpTest, UnreadableUserSettingsAreKeptAndToldOnce) {
+    const std::string cut =
+        "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 1,\n"
+        "    \"Regulation\": 2,\n    \"DistUn";
+    std::ofstream(m_user.UserSettingsFile(), std::ios::binary | std::ios::trunc) << cut;
+
+    CStartUpAnswers answers;
+    {
+        CZephraApp app(m_user.Options(Machine()));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(app.Document()->Settings().m_nRegulation, 1) << "defaults";
+        app.ExitInstance();
+    }
+    const std::vector<std::filesystem::path> kept =
+        FilesStartingWith(ConfigFolder(), "user.json.unreadable-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadFile(kept.front()), cut);
+    ASSERT_EQ(answers.messages.size(), 1u);
+    const std::string message = answers.messages.front().toStdString();
+    EXPECT_NE(message.find("could not be read"), std::string::npos) << message;
+    EXPECT_NE(message.find("Cannot read " + m_user.UserSettingsFile() + ": not valid JSON"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("kept as " + kept.front().string()), std::string::npos) << message;
+    EXPECT_EQ(answers.usageQuestions, 1);
+    const std::string fresh = ReadFile(m_user.UserSettingsFile());
+    EXPECT_NE(fresh.find("\"HVCOLLECTUSAGE\" : 0"), std::string::npos) << fresh;
+
+    answers.messages.clear();
+    answers.usageQuestions = 0;
+    {
+        CZephraApp app(m_user.Options(Machine()));
+        ASSERT_TRUE(app.InitInstance());
+        app.ExitInstance();
+    }
+    EXPECT_TRUE(answers.messages.empty()) << answers.messages.front().toStdString();
+    EXPECT_EQ(answers.usageQuestions, 0);
+    EXPECT_EQ(FilesStartingWith(ConfigFolder(), "user.json.unreadable-"), kept);
+}
+
+// A broken machine settings file, or one without a usable "DataPath", ends start-up with the
+// message that names the file and the cause, never "Library file not found".
+struct SMachineCase {
+    const char* name;
+    // Puts the machine settings at `file`; `data` is the installation's data folder.
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& data)> make;
+    std::vector<std::string> said;  // "<file>" stands for the machine settings file's path
+    friend void PrintTo(const SMachineCase& row, std::ostream* out) { *out << row.name; }
+};
+
+void WriteMachine(const std::filesystem::path& file, const std::string& dataPathMember) {
+    std::ofstream(file) << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+                        << dataPathMember << "    \"LibraryKey\": \"" << kTestKey << "\"\n  }\n}\n";
+}
+
+class MachineSettingsFault : public SettingsStartUpTest, public testing::WithParamInterface<SMachineCase> {};
+
+TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
+    if (std::string(GetParam().name) == "Unreadable" && ::geteuid() == 0) {
+        GTEST_SKIP() << "every file is readable to root";
+    }
+    CTempFolder folder;
+    const std::filesystem::path file = folder.Path() / "etc/machine.json";
+    std::filesystem::create_directories(file.parent_path());
+    GetParam().make(file, CInstallation::Get().DataFolder());
+
+    // The program's own way: the file named by ZEPHRA_MACHINE_CONFIG.
+    const CScopedVariable machine("ZEPHRA_MACHINE_CONFIG", file.string());
+    const CScopedVariable config("XDG_CONFIG_HOME", (m_user.Root() / "config").string());
+    SZephraAppOptions options = m_user.Options(Machine());
+    options.settings = std::make_unique<settings::Store>(settings::Store::OpenFromEnvironment());
+    CStartUpAnswers answers;
+    CZephraApp app(std::move(options));
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitCode(), 1);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    app.ExitInstance();
+
+    ASSERT_EQ(answers.messages.size(), 1u);
+    const std::string message = answers.messages.front().toStdString();
+    EXPECT_EQ(message.rfind("Could not load library!", 0), 0u) << message;
+    for (std::string said : GetParam().said) {
+        if (const std::size_t at = said.find("<file>"); at != std::string::npos) {
+            said.replace(at, 6, file.string());
+        }
+        EXPECT_NE(message.find(said), std::string::npos) << "\"" << said << "\" not in: " << message;
+    }
+    EXPECT_EQ(message.find("Library file not found"), std::string::npos) << message;
+    EXPECT_EQ(message.find(kTestKey), std::string::npos) << message;
+}
+
+const std::string kReadFrom =
+    "It is read from the machine settings file <file>, key Software\\Harvane\\Zephra\\3.2\\CAD.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineSettingsFault,
+    testing::Values(
+        SMachineCase{
+            "NotJson",
+            [](const std::filesystem::path& file, const std::filesystem::path&) {
+                std::ofstream(file) << "DataPath=/srv/zephra\n";
+            },
+            {"The machine settings could not be read:", "Cannot read <file>: not valid JSON (Line 1"}},
+        SMachineCase{"Folder",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         std::filesystem::create_directory(file);
+                     },
+                     {"The machine settings could not be read:", "Cannot read <file>: not a regular file."}},
+        SMachineCase{"Unreadable",
+                     [](const std::filesystem::path& file, const std::filesystem::path& data) {
+                         CInstallation::WriteMachineSettings(file, data);
+                         std::filesystem::permissions(file, std::filesystem::perms::none);
+                     },
+                     {"The machine settings could not be read:", "Cannot open <file>: Permission denied."}},
+        SMachineCase{"NamedButMissing",
+                     [](const std::filesystem::path&, const std::filesystem::path&) {},
+                     {"The machine settings could not be read:", "No file <file>."}},
+        SMachineCase{
+            "DataPathMissing",
+            [](const std::filesystem::path& file, const std::filesystem::path&) { WriteMachine(file, ""); },
+            {"The machine setting \"DataPath\" is missing.", kReadFrom}},
+        SMachineCase{"DataPathEmpty",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": \"\",\n");
+                     },
+                     {"The machine setting \"DataPath\" is empty.", kReadFrom}},
+        SMachineCase{"DataPathRelative",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": \"data\",\n");
+                     },
+                     {"The machine setting \"DataPath\" is not an absolute folder.", kReadFrom}}),
+    [](const testing::TestParamInfo<SMachineCase>& row) { return std::string(row.param.name); });
+
+// A stored Regulation the program does not know reads as ICAO everywhere: the status bar names it and
+// the General page keeps its classification rows, ICAO first.
+TEST_F(SettingsStartUpTest, RegulationOutOfRangeShowsIcaoInTheStatusBarAndThePages) {
+    std::ofstream(m_user.UserSettingsFile(), std::ios::trunc)
+        << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+        << "    \"HVCOLLECTUSAGE\": 0,\n    \"Regulation\": 7\n  }\n}\n";
+    CZephraApp app(m_user.Options(Machine()));
+    ASSERT_TRUE(app.InitInstance());
+    CStatusBarACT& bar = app.MainFrame()->StatusBar();
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kRegulationPaneId))->text(), "Regulation: ICAO");
+
+    ASSERT_TRUE(app.Document()->SelectObject(kA320, false));
+    ASSERT_NE(app.View(), nullptr);
+    ASSERT_NE(app.View()->Pages(), nullptr);
+    const std::string pages = printengine::DumpModel(*app.View()->Pages());
+    const std::size_t icao = pages.find("\"ICAO Code letter\"");
+    const std::size_t easa = pages.find("\"EASA Code letter\"");
+    const std::size_t faa = pages.find("\"FAA ADG\"");
+    ASSERT_NE(icao, std::string::npos);
+    ASSERT_NE(easa, std::string::npos);
+    ASSERT_NE(faa, std::string::npos);
+    EXPECT_LT(icao, easa);
+    EXPECT_LT(easa, faa);
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace startup_test
