@@ -202,15 +202,22 @@ void CHTMDialog::PumpPendingMessages() {
 
 int CHTMDialog::DoModal(QWidget* parent) {
     m_modal = true;
+    m_closedForQuit = false;
     if (parent) {
         m_parentHwnd = parent;
     }
     if (!m_parentHwnd) {
         m_parentHwnd = QApplication::activeWindow();
     }
-    if (!CreateWindowFor(nullptr, true)) {
+    if (!CreateWindowFor(nullptr, false)) {
         return m_result;
     }
+    // A modal window of the application for as long as it runs: whatever is modal already (a Qt
+    // dialog that opened it, say) no longer takes its input, and the program's quit finds it.
+    m_hwnd->setWindowModality(Qt::ApplicationModal);
+    m_hwnd->show();
+    m_hwnd->BringToTop();
+    m_hwnd->activateWindow();
     QPointer<QWidget> owner = m_parentHwnd;
     if (owner) {
         owner->setEnabled(false);
@@ -235,9 +242,23 @@ int CHTMDialog::DoModal(QWidget* parent) {
     if (owner) {
         owner->setEnabled(true);
         SetModalShimFor(owner, true);
-        owner->activateWindow();
+        // A modal window that was up before this one (the dialog that opened it) takes the input
+        // back; otherwise the owner does.
+        QWidget* modal = QApplication::activeModalWidget();
+        (modal != nullptr ? modal : owner.data())->activateWindow();
     }
     return m_result;
+}
+
+void CHTMDialog::CloseForQuit() {
+    m_closedForQuit = true;
+    if (!m_hwnd) {
+        return;
+    }
+    if (m_parentHwnd) {
+        m_parentHwnd->setEnabled(true);
+    }
+    DestroyWindow();
 }
 
 bool CHTMDialog::HandleClose(int reason) {
