@@ -220,7 +220,13 @@ int CHTMDialog::DoModal(QWidget* parent) {
     m_hwnd->activateWindow();
     QPointer<QWidget> owner = m_parentHwnd;
     if (owner) {
-        owner->setEnabled(false);
+        // The modality blocks every other window already. An HTML dialog that owns this one is also
+        // disabled, which the keep-on-top timer reads; any other owner is left as it is, since
+        // disabling a widget greys every window that belongs to it (Settings behind the update
+        // notification, say).
+        if (IsHtmlDialogWindow(owner)) {
+            owner->setEnabled(false);
+        }
         SetModalShimFor(owner, false);
     }
     std::shared_ptr<bool> alive = m_alive;

@@ -198,8 +198,10 @@ TEST_F(DialogWindow, ModalRunIsAModalWindowOfTheProgramEvenOverAQtModalDialog) {
     ASSERT_EQ(QApplication::activeModalWidget(), &settings);
     TestDialog dialog("OVER", nullptr);
     bool modalWhileItRuns = false;
+    bool ownerGreyed = true;
     dialog.afterInit = [&] {
         modalWhileItRuns = QApplication::activeModalWidget() == dialog.m_hwnd.data();
+        ownerGreyed = !settings.isEnabled();
         dialog.Page()->Root()->AttachHandler(&counter);
         const QRect first = *dialog.Page()->BorderBox(
             *CHTMElement::GetRootElement(dialog.Page()).FindChildById("first").Element());
@@ -210,6 +212,7 @@ TEST_F(DialogWindow, ModalRunIsAModalWindowOfTheProgramEvenOverAQtModalDialog) {
     };
     EXPECT_EQ(dialog.DoModal(&settings), 1);
     EXPECT_TRUE(modalWhileItRuns);
+    EXPECT_FALSE(ownerGreyed) << "the modality blocks it; disabling would grey it";
     EXPECT_EQ(counter.pressed, std::vector<std::string>{"first"});
     EXPECT_EQ(QApplication::activeModalWidget(), &settings) << "the Qt dialog is the modal window again";
     EXPECT_TRUE(settings.isEnabled());
