@@ -145,11 +145,15 @@ void CZephraApp::RequestQuit() {
 
 void CZephraApp::CloseFrameOnceLoopsEnded(int loopLevel) {
     // Shut-down deletes the windows and the document, which code below a window's loop still uses
-    // until that loop has returned.
+    // until that loop has returned. A loop that does not end within the limit (none is known) does
+    // not keep the program from ending.
+    constexpr int kPollMilliseconds = 5;
+    constexpr int kGiveUpMilliseconds = 3000;
     auto* poll = new QTimer(this);
-    poll->setInterval(0);
-    connect(poll, &QTimer::timeout, this, [this, poll, loopLevel] {
-        if (QThread::currentThread()->loopLevel() > loopLevel) {
+    poll->setInterval(kPollMilliseconds);
+    connect(poll, &QTimer::timeout, this, [this, poll, loopLevel, waited = 0]() mutable {
+        waited += kPollMilliseconds;
+        if (QThread::currentThread()->loopLevel() > loopLevel && waited < kGiveUpMilliseconds) {
             return;
         }
         poll->stop();
