@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QProgressDialog>
+#include <functional>
 #include <string>
 
 #include "app/upgrade/sodef_library_upgrader.h"
@@ -28,6 +29,9 @@ public:
 
     // The progress window while a run is on; null otherwise.
     QProgressDialog* ProgressWindow() const { return m_progress; }
+    // Tells whether the program has been asked to quit (see QuitRequested); none: never.
+    void SetQuitQuery(std::function<bool()> quitRequested) { m_quitRequested = std::move(quitRequested); }
+    bool QuitRequested() override { return m_quitRequested && m_quitRequested(); }
 
     void SetProgress(int percent) override;
     void ReportNotNewer(int packageVersion, int installedVersion) override;
@@ -43,5 +47,6 @@ private:
     void CloseProgressWindow();
 
     QWidget* m_parent = nullptr;
+    std::function<bool()> m_quitRequested;
     QPointer<QProgressDialog> m_progress;  // owned; guarded in case the parent takes it down first
 };

@@ -5,9 +5,13 @@
 
 #include <QSocketNotifier>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <utility>
+
+static_assert(std::atomic<CQuitSignals::SignalSafeHook>::is_always_lock_free,
+              "the signal handler reads the hook");
 
 namespace {
 
@@ -15,11 +19,16 @@ constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's write end as the signal handler sees it; -1 while no object owns the signals.
 volatile sig_atomic_t g_writeEnd = -1;
+// The owner's signal-safe hook; null for none.
+std::atomic<CQuitSignals::SignalSafeHook> g_hook{nullptr};
 int g_readEnd = -1;
 std::array<struct sigaction, kQuitSignals.size()> g_previous{};
 
 extern "C" void WriteSignalByte(int signalNumber) {
     const int savedErrno = errno;
+    if (const CQuitSignals::SignalSafeHook hook = g_hook.load()) {
+        hook();
+    }
     const int fd = g_writeEnd;
     if (fd >= 0) {
         const char byte = static_cast<char>(signalNumber);
@@ -31,7 +40,7 @@ extern "C" void WriteSignalByte(int signalNumber) {
 
 }  // namespace
 
-CQuitSignals::CQuitSignals(std::function<void()> onQuit, QObject* parent)
+CQuitSignals::CQuitSignals(std::function<void()> onQuit, SignalSafeHook inSignalHandler, QObject* parent)
     : QObject(parent), m_onQuit(std::move(onQuit)) {
     if (g_readEnd >= 0) {
         return;  // another object owns the signals
@@ -42,6 +51,7 @@ CQuitSignals::CQuitSignals(std::function<void()> onQuit, QObject* parent)
     }
     g_readEnd = ends[0];
     g_writeEnd = ends[1];
+    g_hook = inSignalHandler;
     struct sigaction action {};
     action.sa_handler = WriteSignalByte;
     sigemptyset(&action.sa_mask);
@@ -62,6 +72,7 @@ CQuitSignals::~CQuitSignals() {
     }
     const int writeEnd = g_writeEnd;
     g_writeEnd = -1;
+    g_hook = nullptr;
     delete m_notifier;
     ::close(g_readEnd);
     ::close(writeEnd);
@@ -69,6 +80,13 @@ CQuitSignals::~CQuitSignals() {
 }
 
 void CQuitSignals::OnSignalByte() {
+    Poll();
+}
+
+bool CQuitSignals::Poll() {
+    if (!m_notifier) {
+        return false;
+    }
     char bytes[16];
     bool received = false;
     while (::read(g_readEnd, bytes, sizeof(bytes)) > 0) {
@@ -77,4 +95,5 @@ void CQuitSignals::OnSignalByte() {
     if (received && m_onQuit) {
         m_onQuit();
     }
+    return received;
 }

@@ -1,7 +1,9 @@
 // CQuitSignals: SIGTERM, SIGINT and SIGHUP reach the program through a self-pipe that a socket
 // notifier watches, so the quit handler runs on the UI thread and never inside the signal handler.
-// One object at a time: while it lives it owns the three signals; its destruction restores the
-// handlers that were installed before.
+// Work that blocks the UI thread (a network request) cannot wait for that: a second, signal-safe
+// hook runs inside the signal handler to cut it short, and Poll() lets the blocked code pick the
+// quit up as soon as it returns. One object at a time: while it lives it owns the three signals;
+// its destruction restores the handlers that were installed before.
 #pragma once
 
 #include <QObject>
@@ -13,13 +15,20 @@ class QSocketNotifier;
 class CQuitSignals : public QObject {
     Q_OBJECT
 public:
-    explicit CQuitSignals(std::function<void()> onQuit, QObject* parent = nullptr);
+    // Called inside the signal handler: only async-signal-safe work (such as one lock-free store).
+    using SignalSafeHook = void (*)();
+
+    explicit CQuitSignals(std::function<void()> onQuit, SignalSafeHook inSignalHandler = nullptr,
+                          QObject* parent = nullptr);
     ~CQuitSignals() override;
     CQuitSignals(const CQuitSignals&) = delete;
     CQuitSignals& operator=(const CQuitSignals&) = delete;
 
     // Whether the pipe and the signal handlers are in place.
     bool IsActive() const { return m_notifier != nullptr; }
+    // Runs the quit handler now when a signal has arrived that it has not seen yet (for code that
+    // kept the event loop from running); false when none has.
+    bool Poll();
 
 private:
     void OnSignalByte();

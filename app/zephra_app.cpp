@@ -7,9 +7,11 @@
 #include <QEventLoop>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "app/about_dialog.h"
@@ -33,6 +35,7 @@
 #include "document/view/view_top_bar_logic.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "htmlui/htm_dialog.h"
 #include "platform/printengine/font_set.h"
 #include "platform/printengine/qt/page_printer.h"
 #include "platform/printengine/qt/qt_fonts.h"
@@ -62,6 +65,9 @@ public:
 private:
     CTopBarLogic& m_logic;
 };
+
+// The HTTP client as the quit signal's handler reaches it.
+Hv::Http::CHvHttpClientManager* g_httpClient = nullptr;
 
 void PrintError(const std::string& text) {
     std::cerr << "zephra: " << text << '\n';
@@ -99,6 +105,11 @@ void CZephraApp::Stage(const std::string& name) {
 }
 
 bool CZephraApp::Stopped() {
+    // A signal that came while a step kept the event loop from running (the update check's request)
+    // is taken up here.
+    if (m_quitSignals) {
+        m_quitSignals->Poll();
+    }
     if (!m_quitRequested) {
         return false;
     }
@@ -108,10 +119,17 @@ bool CZephraApp::Stopped() {
 
 void CZephraApp::RequestQuit() {
     m_quitRequested = true;
-    // A question or message that start-up shows is answered as if cancelled, so start-up goes on to
-    // its next step, where it ends.
+    Hv::Http::GetHttpClientManager().Cancel();
+    // Every window that runs modally is answered as if cancelled ("later" for a question that offers
+    // it): during start-up the program goes on to its next step, where it ends; later the windows'
+    // loops end, and then the main window closes as "Exit" does. Each of these windows runs a loop of
+    // its own.
+    const int loopLevel = QThread::currentThread()->loopLevel();
+    int endedLoops = 0;
     while (QWidget* modal = QApplication::activeModalWidget()) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        if (CHTMDialog* html = CHTMDialog::DialogForWindow(modal)) {
+            html->CloseForQuit();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->done(QDialog::Rejected);
         } else if (!modal->close()) {
             break;
@@ -119,14 +137,40 @@ void CZephraApp::RequestQuit() {
         if (QApplication::activeModalWidget() == modal) {
             break;  // it stays until its loop has ended
         }
+        ++endedLoops;
     }
     if (m_started && m_frame) {
-        m_frame->close();
+        CloseFrameOnceLoopsEnded(std::max(0, loopLevel - endedLoops));
     }
 }
 
+void CZephraApp::CloseFrameOnceLoopsEnded(int loopLevel) {
+    // Shut-down deletes the windows and the document, which code below a window's loop still uses
+    // until that loop has returned. A loop that does not end within the limit (none is known) does
+    // not keep the program from ending.
+    constexpr int kPollMilliseconds = 5;
+    constexpr int kGiveUpMilliseconds = 3000;
+    auto* poll = new QTimer(this);
+    poll->setInterval(kPollMilliseconds);
+    connect(poll, &QTimer::timeout, this, [this, poll, loopLevel, waited = 0]() mutable {
+        waited += kPollMilliseconds;
+        if (QThread::currentThread()->loopLevel() > loopLevel && waited < kGiveUpMilliseconds) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        if (m_frame) {
+            m_frame->close();
+        }
+    });
+    poll->start();
+}
+
 bool CZephraApp::InitInstance() {
-    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); });
+    // A quit signal also ends a request of the update check that blocks the UI thread. The client
+    // exists before the handler can run, so that the handler only stores a flag.
+    g_httpClient = &Hv::Http::GetHttpClientManager();
+    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
     // failed, is told before anything else.
@@ -299,7 +343,11 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
         seams.shell = m_options.upgradeShell;
     }
     CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
+    // A quit while a question shows answers it "install later" and asks nothing more.
+    upgrader.SetQuitQuery([this] { return m_quitRequested; });
     upgrader.Run(m_splash->m_hwnd, version);
+    // The release notes it wrote stay for the desktop's viewer until the program ends.
+    m_notesFolder = upgrader.NotesFolder();
 }
 
 void CZephraApp::CreateFrame(const CModuleVersion& version) {
@@ -468,6 +516,11 @@ int CZephraApp::ExitInstance() {
         m_instance->Release();
     }
     m_quitSignals.reset();
+    if (!m_notesFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_notesFolder, ignored);
+        m_notesFolder.clear();
+    }
     return m_exitCode;
 }
 

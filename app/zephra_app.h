@@ -96,8 +96,10 @@ public:
     void OnAppAbout();
 
     int ExitCode() const { return m_exitCode; }
-    // A quit signal arrived: during start-up it ends start-up at the next step, later it closes the
-    // main window as "Exit" does.
+    // A quit signal arrived: every window that runs modally ends as if cancelled (a library question
+    // as "install later", the update check and its notification storing nothing); during start-up
+    // start-up then ends at its next step, later the main window closes as "Exit" does once those
+    // windows' loops have returned.
     void RequestQuit();
 
     CMainFrame* MainFrame() const { return m_frame; }
@@ -112,6 +114,8 @@ public:
 
 private:
     bool Stopped();
+    // Closes the main window from the event loop once the thread's loop level is down to `loopLevel`.
+    void CloseFrameOnceLoopsEnded(int loopLevel);
     void Stage(const std::string& name);
     bool OpenLibrary(std::string& key);
     void ReportNoLibrary(const std::string& reason);
@@ -146,4 +150,5 @@ private:
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
+    std::string m_notesFolder;  // temporary folder of the library's release notes; removed at the end
 };

@@ -202,18 +202,31 @@ void CHTMDialog::PumpPendingMessages() {
 
 int CHTMDialog::DoModal(QWidget* parent) {
     m_modal = true;
+    m_closedForQuit = false;
     if (parent) {
         m_parentHwnd = parent;
     }
     if (!m_parentHwnd) {
         m_parentHwnd = QApplication::activeWindow();
     }
-    if (!CreateWindowFor(nullptr, true)) {
+    if (!CreateWindowFor(nullptr, false)) {
         return m_result;
     }
+    // A modal window of the application for as long as it runs: whatever is modal already (a Qt
+    // dialog that opened it, say) no longer takes its input, and the program's quit finds it.
+    m_hwnd->setWindowModality(Qt::ApplicationModal);
+    m_hwnd->show();
+    m_hwnd->BringToTop();
+    m_hwnd->activateWindow();
     QPointer<QWidget> owner = m_parentHwnd;
     if (owner) {
-        owner->setEnabled(false);
+        // The modality blocks every other window already. An HTML dialog that owns this one is also
+        // disabled, which the keep-on-top timer reads; any other owner is left as it is, since
+        // disabling a widget greys every window that belongs to it (Settings behind the update
+        // notification, say).
+        if (IsHtmlDialogWindow(owner)) {
+            owner->setEnabled(false);
+        }
         SetModalShimFor(owner, false);
     }
     std::shared_ptr<bool> alive = m_alive;
@@ -235,9 +248,23 @@ int CHTMDialog::DoModal(QWidget* parent) {
     if (owner) {
         owner->setEnabled(true);
         SetModalShimFor(owner, true);
-        owner->activateWindow();
+        // A modal window that was up before this one (the dialog that opened it) takes the input
+        // back; otherwise the owner does.
+        QWidget* modal = QApplication::activeModalWidget();
+        (modal != nullptr ? modal : owner.data())->activateWindow();
     }
     return m_result;
+}
+
+void CHTMDialog::CloseForQuit() {
+    m_closedForQuit = true;
+    if (!m_hwnd) {
+        return;
+    }
+    if (m_parentHwnd) {
+        m_parentHwnd->setEnabled(true);
+    }
+    DestroyWindow();
 }
 
 bool CHTMDialog::HandleClose(int reason) {

@@ -74,8 +74,13 @@ public:
     virtual bool IsWindow() const { return m_hwnd != nullptr; }
     virtual bool IsVisible() const { return m_hwnd && m_hwnd->isVisible(); }
     // Runs the dialog over the parent (the active window when none) until its window is gone;
-    // answers m_result.
+    // answers m_result. While it runs its window is a modal window of the application.
     virtual int DoModal(QWidget* parent);
+    // The program is quitting: the window goes at once, asking neither the page nor CanClose, and
+    // m_result keeps its value (the dialog's "cancel" or "later" unless a button set it).
+    // ClosedForQuit() tells afterwards that nothing the user did in it is to be kept.
+    void CloseForQuit();
+    bool ClosedForQuit() const { return m_closedForQuit; }
     virtual bool CanBringToTop() { return true; }
     // A timer of the window whose ticks go to OnTimer(id) while the window exists; false without a
     // window or for the keep-on-top timer's id.
@@ -233,5 +238,6 @@ private:
 
     std::unique_ptr<ParentHook> m_parentHook;  // a child dialog's watch on its parent
     QEventLoop* m_modalLoop = nullptr;         // the running DoModal loop
+    bool m_closedForQuit = false;              // the last run was ended by the program's quit
     std::shared_ptr<bool> m_alive;             // cleared at destruction (a modal run checks it)
 };

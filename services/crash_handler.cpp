@@ -2,10 +2,12 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -47,6 +49,7 @@ std::atomic<pid_t> g_handlingThread{0};
 void (*g_programCallback)(bool, std::uint32_t, int) = nullptr;
 alignas(16) char g_alternateStack[64 * 1024];
 std::string* g_moduleFolder = nullptr;
+long g_descriptorLimit = 1024;  // highest descriptor number + 1, read at start-up
 
 bool CopyToBuffer(char* buffer, std::size_t capacity, const std::string& text) {
     if (text.empty() || text.size() >= capacity || text.find('\0') != std::string::npos) {
@@ -82,6 +85,17 @@ std::string WithoutControlCharacters(std::string text) {
         }
     }
     return text;
+}
+
+// Closes every descriptor from `first` on. Signal-safe: close_range, or close on each descriptor up
+// to the limit read at start-up where the kernel lacks close_range.
+void CloseDescriptorsFrom(int first) {
+    if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, 0U) == 0) {
+        return;
+    }
+    for (long fd = first; fd < g_descriptorLimit; ++fd) {
+        ::close(static_cast<int>(fd));
+    }
 }
 
 void OnSignal(int signal, siginfo_t* info, void*) {
@@ -121,6 +135,10 @@ bool CFaultSenderHandler::Install() {
         return false;
     }
     g_programCallback = &OnCrash;
+    struct rlimit descriptors {};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY) {
+        g_descriptorLimit = static_cast<long>(std::min<rlim_t>(descriptors.rlim_cur, 1 << 20));
+    }
     // backtrace() loads its unwinder on first use; do that now, outside any handler.
     void* warmUp[1];
     ::backtrace(warmUp, 1);
@@ -297,6 +315,10 @@ bool CFaultSenderHandler::StartReporter() {
     }
     const pid_t child = ::_Fork();
     if (child == 0) {
+        // The reporter gets standard input, output and error only: whatever else the faulting
+        // program held open (its quit pipe, its lock file, sockets, descriptors it inherited itself)
+        // is none of the reporter's business and must not be kept alive by it.
+        CloseDescriptorsFrom(3);
         ::execve(g_reporterPath, g_reporterArgv, environ);
         ::_exit(127);
     }

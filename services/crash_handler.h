@@ -16,7 +16,8 @@
 // Inside the signal handler only async-signal-safe calls run: every text is prepared at start-up in
 // fixed buffers (paths up to PATH_MAX bytes; a longer path leaves the handler unarmed, which is
 // logged), integers are formatted by hand, the report is written to a temporary file and renamed,
-// and the reporter is started by _Fork and execve. The handler is process-wide, so a fault on any
+// and the reporter is started by _Fork and execve with no descriptor open but standard input,
+// output and error. The handler is process-wide, so a fault on any
 // thread is caught; it runs on an alternate signal stack on the thread that installed it.
 #pragma once
 
@@ -62,8 +63,8 @@ public:
     // Writes the kept start-up rows and the [FaultSender] section to a temporary file and renames it
     // over the report file. Signal-safe.
     static bool WriteReportFile();
-    // Starts the reporter with argv [reporter, report path] unless the one started before is still
-    // running. True when a reporter was started. Signal-safe.
+    // Starts the reporter with argv [reporter, report path] and only descriptors 0 to 2 open, unless
+    // the one started before is still running. True when a reporter was started. Signal-safe.
     static bool StartReporter();
     // True while the last started reporter has not ended (waitpid with WNOHANG).
     static bool IsReporterRunning();

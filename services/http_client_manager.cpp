@@ -1,5 +1,7 @@
 #include "services/http_client_manager.h"
 
+#include <algorithm>
+
 namespace Hv::Http {
 
 bool CHvHttpClientManager::Bind(const std::string&) {
@@ -8,11 +10,21 @@ bool CHvHttpClientManager::Bind(const std::string&) {
     return true;
 }
 
-bool CHvHttpClientManager::Get(const std::string& url, std::string& answer) {
+bool CHvHttpClientManager::Get(const std::string& url, std::string& answer, Clock::time_point deadline) {
     if (!m_bound || m_cancelled) {
         return false;
     }
-    return Finish(http::HttpsGet(url, Options()), answer);
+    http::SRequestOptions options = Options();
+    if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        options.totalTimeoutMs = std::min<long>(options.totalTimeoutMs, static_cast<long>(left));
+        options.connectTimeoutMs = std::min(options.connectTimeoutMs, options.totalTimeoutMs);
+    }
+    return Finish(http::HttpsGet(url, options), answer);
 }
 
 bool CHvHttpClientManager::PostJson(const std::string& url, const std::string& body, std::string& answer) {

@@ -1,13 +1,14 @@
 // The program's HTTP client: one process-wide object that the update check uses to send an HTTPS
 // GET or a JSON POST and receive the answer text. It speaks through platform/http (libcurl): HTTPS
-// only, certificates verified, at most 3 https redirects, 5 s to connect, 15 s per request, answers
-// up to 1 MiB, no cookies.
+// only, certificates verified, at most 3 https redirects, 5 s to connect, 15 s per request (less when
+// the caller's deadline comes first), answers up to 1 MiB, no cookies.
 //
 // Nothing is sent until the program has bound the client at start-up, and there is no default host:
 // every address comes from the installation's settings.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -29,9 +30,13 @@ public:
     // "": no host is built in.
     std::string GetDefaultHost() const { return {}; }
 
+    using Clock = std::chrono::steady_clock;
+
     // True only when the client is bound and the answer's status is 200; the answer text is then
-    // copied into `answer` (left unchanged otherwise).
-    bool Get(const std::string& url, std::string& answer);
+    // copied into `answer` (left unchanged otherwise). The request ends at `deadline` at the latest;
+    // one that is past already is not sent.
+    bool Get(const std::string& url, std::string& answer,
+             Clock::time_point deadline = Clock::time_point::max());
     // As Get, sending `body` with the content type "application/json".
     bool PostJson(const std::string& url, const std::string& body, std::string& answer);
 
@@ -41,13 +46,18 @@ public:
     bool PostBytes(const std::string& url, const std::string& body, std::string& answer,
                    const std::atomic<bool>& cancel);
 
-    // Ends the running request and refuses every later one (the program is closing). Any thread.
-    void Cancel() { m_cancelled = true; }
+    // Ends the running request and refuses every later one (the program is closing). Any thread,
+    // and safe inside a signal handler (one lock-free store), so that a quit signal can end a
+    // request that blocks the user-interface thread.
+    void Cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
+    bool IsCancelled() const noexcept { return m_cancelled.load(std::memory_order_relaxed); }
 
     // Replaces the request limits and trusted certificates (tests trust their own server).
     void SetRequestOptions(const http::SRequestOptions& options);
 
 private:
+    static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be safe in a signal handler");
+
     bool Finish(const http::SHttpResponse& response, std::string& answer) const;
     http::SRequestOptions Options();
 

@@ -5,6 +5,7 @@
 
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
+#include "services/http_client_manager.h"
 #include "services/product_version.h"
 #include "services/product_version_info.h"
 
@@ -36,13 +37,14 @@ void DropDismissed(Offer& offer, std::int64_t dismissedTime) {
 }  // namespace
 
 bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, const std::string& language,
-                                       bool manual) {
+                                       bool manual, UpdateClock::time_point deadline) {
     CHvAutomaticUpdateManager& manager = GetUpdateManager();
     m_product = product;
+    m_answered = false;
     if (!manual && (!manager.GetCheckAtStartup() || manager.GetAutomaticUpdatesDisabled())) {
         return false;
     }
-    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language);
+    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language, deadline);
     DropInactive(result.upgrade, manager.GetShowInactiveUpdates());
     DropInactive(result.update, manager.GetShowInactiveUpdates());
     if (!result.upgrade.available && !result.update.available) {
@@ -59,7 +61,7 @@ bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, 
     m_result = result;
     m_view->FillData(result.update.available, result.update.name, result.upgrade.available,
                      result.upgrade.name, manager.GetCheckAtStartup(), manual);
-    m_view->RunModal();
+    m_answered = m_view->RunModal();
     return true;
 }
 
@@ -104,16 +106,19 @@ bool HasUsableUpdateAddress(const Hv::Http::CHvAutomaticUpdateManager& manager) 
     return address == Hv::Http::EUpdateAddress::kUsable;
 }
 
-bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui) {
+bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui,
+              Hv::Http::UpdateClock::time_point deadline) {
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const std::unique_ptr<ICheckForUpdateView> view = ui.CreateView();
     Hv::Http::CHvCheckForUpdatePresenter presenter(view.get());
-    if (!presenter.Check(product, version, "ENG", manual)) {
+    if (!presenter.Check(product, version, "ENG", manual, deadline)) {
         return false;
     }
-    manager.SetCheckAtStartup(view->GetStartupCheck());
-    manager.WriteStartupFlag();
+    if (presenter.WasAnswered()) {
+        manager.SetCheckAtStartup(view->GetStartupCheck());
+        manager.WriteStartupFlag();
+    }
     return true;
 }
 
@@ -121,6 +126,7 @@ bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpd
 
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui) {
+    const auto deadline = Hv::Http::UpdateClock::now() + Hv::Http::kUpdateCheckTimeLimit;
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const bool asks = manual || (manager.GetCheckAtStartup() && !manager.GetAutomaticUpdatesDisabled());
@@ -130,22 +136,25 @@ bool CheckForUpdates(bool manual, const std::string& programVersion, const std::
         }
         return true;
     }
-    bool shown = CheckProgramUpdate(manual, programVersion, ui);
+    bool shown = CheckProgramUpdate(manual, programVersion, ui, deadline);
     if (!shown) {
-        shown = CheckLibraryUpdate(manual, libraryVersion, ui);
+        shown = CheckLibraryUpdate(manual, libraryVersion, ui, deadline);
     }
-    if (manual && !shown) {
+    // A check that the program's quit cut short found nothing worth telling.
+    if (manual && !shown && !Hv::Http::GetHttpClientManager().IsCancelled()) {
         ui.ShowNoUpdatesFound();
     }
     return true;
 }
 
-bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui) {
-    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui);
+bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
+                        Hv::Http::UpdateClock::time_point deadline) {
+    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui, deadline);
 }
 
-bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui) {
-    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui);
+bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
+                        Hv::Http::UpdateClock::time_point deadline) {
+    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui, deadline);
 }
 
 void SetStartupCheck(bool check) {

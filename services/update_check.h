@@ -1,7 +1,8 @@
 // The update check: asks the update service for a newer program and, when that shows nothing, for a
 // newer object library, filters the offers and shows what is left in the notification view. It runs
 // at start-up unless switched off, and on demand ("manual"), synchronously on the user-interface
-// thread; the request is bounded by the HTTP layer's time limits.
+// thread; its queries share one time limit (kUpdateCheckTimeLimit), and a quit of the program
+// (the HTTP client cancelled) ends the one that runs.
 //
 // The presenter talks to the notification only through ICheckForUpdateView, and the check reaches
 // the user interface only through ICheckForUpdateUi, so the check's logic needs no widgets.
@@ -24,7 +25,8 @@ public:
     virtual void FillData(bool updateAvailable, const std::string& updateName, bool upgradeAvailable,
                           const std::string& upgradeName, bool checkAtStartup, bool manual) = 0;
     // Hides the window to hide (when there is one) and shows the notification until it is closed.
-    virtual void RunModal() = 0;
+    // False when the program's quit closed it: then nothing the user did in it is stored.
+    virtual bool RunModal() = 0;
     // The state of the "Automatically Check For Updates" box.
     virtual bool GetStartupCheck() = 0;
 };
@@ -53,9 +55,13 @@ public:
     CHvCheckForUpdatePresenter& operator=(const CHvCheckForUpdatePresenter&) = delete;
 
     // Asks the service (at start-up only when the check is on and automatic updates are not
-    // disabled), drops inactive offers unless they are to be shown, and at start-up offers dated
-    // before the dismissed time; shows the rest. True when the notification was shown.
-    bool Check(int product, const std::string& version, const std::string& language, bool manual);
+    // disabled) with an answer due by `deadline`, drops inactive offers unless they are to be shown,
+    // and at start-up offers dated before the dismissed time; shows the rest. True when the
+    // notification was shown.
+    bool Check(int product, const std::string& version, const std::string& language, bool manual,
+               UpdateClock::time_point deadline = UpdateClock::time_point::max());
+    // Whether the user ended the notification shown by Check (false when the program's quit did).
+    bool WasAnswered() const { return m_answered; }
     // Open the offer's link in the desktop's browser; only http and https addresses are opened.
     void OpenUpgrade();
     void OpenUpdate();
@@ -68,21 +74,27 @@ private:
     ICheckForUpdateView* m_view;  // not owned; may be null
     CHvAutomaticUpdateResult m_result;
     int m_product = 0;
+    bool m_answered = false;
 };
 
 }  // namespace Hv::Http
 
 // The check of start-up (manual false) and of "Check Now" (manual true): the program first, then the
-// library when the program query showed nothing; a manual check that shows nothing tells so once.
-// Without a usable update address nothing is asked: a manual check says that no address is
-// configured, and an address that is refused is logged to standard error with the reason.
-// Always true.
+// library when the program query showed nothing, both within kUpdateCheckTimeLimit from the start;
+// a manual check that shows nothing tells so once, unless the program is quitting. Without a usable
+// update address nothing is asked: a manual check says that no address is configured, and an
+// address that is refused is logged to standard error with the reason. Always true.
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui);
-// One query each (product 29 with the program version, 75002 with the library version); true when a
-// notification was shown, after which its start-up box is stored.
-bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui);
-bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui);
+// One query each (product 29 with the program version, 75002 with the library version), answered
+// by `deadline`; true when a notification was shown, after which its start-up box is stored unless
+// the program's quit closed it.
+bool CheckProgramUpdate(
+    bool manual, const std::string& version, ICheckForUpdateUi& ui,
+    Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max());
+bool CheckLibraryUpdate(
+    bool manual, const std::string& version, ICheckForUpdateUi& ui,
+    Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max());
 
 // Sets the start-up check and stores it (the settings dialog).
 void SetStartupCheck(bool check);

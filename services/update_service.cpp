@@ -188,7 +188,8 @@ EUpdateAddress CHvAutomaticUpdateManager::GetUpdateAddress() const {
 }
 
 CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, const std::string& version,
-                                                                 const std::string& language) {
+                                                                 const std::string& language,
+                                                                 UpdateClock::time_point deadline) {
     CHvAutomaticUpdateResult result;
     CHvHttpClientManager& client = GetHttpClientManager();
     if (!client.IsBound()) {
@@ -199,7 +200,7 @@ CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, co
     }
     const std::string host = m_updateHost.empty() ? client.GetDefaultHost() : m_updateHost;
     std::string answer;
-    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer) ||
+    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer, deadline) ||
         answer.size() > kMaxAnswerBytes) {
         return result;
     }

@@ -15,6 +15,7 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ enum class EUpdateAddress {
 };
 // A short English text for the state; never null.
 const char* UpdateAddressText(EUpdateAddress address);
+
+using UpdateClock = std::chrono::steady_clock;
+// The time one whole update check may take: its queries share it, however slowly the service answers.
+inline constexpr std::chrono::seconds kUpdateCheckTimeLimit{10};
 
 // A new program version that replaces the installed one.
 class CHvSoftwareUpgrade {
@@ -91,9 +96,11 @@ public:
     // Keeps `time` as the dismissed time and stores its low 32 bits as "DismissedUpdates": 0 or -1.
     int WriteDismissed(std::int64_t time);
     // Asks the service; an empty result (nothing available) when the client is not bound, the host is
-    // missing or not acceptable, the request fails or the answer is no JSON.
+    // missing or not acceptable, the request fails or does not end by `deadline`, or the answer is no
+    // JSON.
     CHvAutomaticUpdateResult QueryUpdates(int product, const std::string& version,
-                                          const std::string& language);
+                                          const std::string& language,
+                                          UpdateClock::time_point deadline = UpdateClock::time_point::max());
 
     bool GetCheckAtStartup() const { return m_checkAtStartup; }
     void SetCheckAtStartup(bool check) { m_checkAtStartup = check; }

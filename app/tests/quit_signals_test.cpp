@@ -1,5 +1,6 @@
 // Quit signals reach their handler on the UI thread, after the signal handler returned.
 #include <QTest>
+#include <atomic>
 #include <csignal>
 
 #include "app/quit_signals.h"
@@ -20,6 +21,22 @@ TEST_F(QuitSignalsTest, EachQuitSignalRunsTheHandlerFromTheEventLoop) {
         ++expected;
         EXPECT_TRUE(QTest::qWaitFor([&] { return quits == expected; }, 2000)) << number;
     }
+}
+
+TEST_F(QuitSignalsTest, TheSignalSafeHookRunsInTheHandlerAndPollTakesTheQuitUpWithoutTheEventLoop) {
+    static std::atomic<int> hooked{0};
+    hooked = 0;
+    int quits = 0;
+    CQuitSignals quitSignals([&] { ++quits; }, [] { ++hooked; });
+    ASSERT_TRUE(quitSignals.IsActive());
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    EXPECT_EQ(hooked, 1) << "the hook runs inside the signal handler, before the event loop does anything";
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(quitSignals.Poll());
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(quitSignals.Poll()) << "one signal, one quit";
+    QTest::qWait(20);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(QuitSignalsTest, OneObjectOwnsTheSignalsAndItsEndRestoresTheHandlersBefore) {

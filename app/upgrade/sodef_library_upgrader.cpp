@@ -70,7 +70,7 @@ void CSODefLibraryUpgrader::ReservedOperation(int) {}
 
 void CSODefLibraryUpgrader::CheckSharedFolder(const std::string& folder,
                                               const CModuleVersion& programVersion) {
-    if (folder.empty()) {
+    if (folder.empty() || QuitRequested()) {
         return;
     }
     // Directory order is arbitrary: sorting makes the first name in byte order win among equal versions.
@@ -102,7 +102,7 @@ void CSODefLibraryUpgrader::CheckSharedFolder(const std::string& folder,
 }
 
 void CSODefLibraryUpgrader::CheckClipboard(const CModuleVersion& programVersion) {
-    if (m_seams.clipboard == nullptr) {
+    if (m_seams.clipboard == nullptr || QuitRequested()) {
         return;
     }
     const std::string path = FirstLocalFileOfUriList(m_seams.clipboard->ReadUriList());
@@ -122,6 +122,9 @@ void CSODefLibraryUpgrader::CheckClipboard(const CModuleVersion& programVersion)
         return;
     }
     const bool notNewer = InstallPackage(version, path, programVersion, kPackageSourceClipboard);
+    if (QuitRequested()) {
+        return;  // the user answered nothing: the package counts as not handled
+    }
     if (m_seams.handledPackages != nullptr) {
         m_seams.handledPackages->Save(*stamp);
     }
@@ -164,12 +167,14 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
     }
     const bool hasNotes = package.Find(GetReleaseNotesName()) >= 0;
 
+    // A quit while the question shows answers it "install later", whatever button code the closed box
+    // gave.
     int answer = AskInstall(source, hasNotes, version);
-    while (answer == 2 && hasNotes) {
+    while (answer == 2 && hasNotes && !QuitRequested()) {
         ShowReleaseNotes(package);
         answer = AskInstall(source, hasNotes, version);
     }
-    if (answer == 0) {
+    if (answer == 0 && !QuitRequested()) {
         Install(package, version);
     }
     return false;

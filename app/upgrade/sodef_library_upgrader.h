@@ -59,6 +59,13 @@ public:
     void SetProgress(int percent) override;
     void ReservedOperation(int argument) override;
 
+    // True once the program has been asked to quit: the installer then asks and shows nothing more,
+    // and a question that was open counts as "install later". The base answers false.
+    virtual bool QuitRequested() { return false; }
+    // The private temporary folder the release notes were written into; "" when none was shown. It
+    // is left for the desktop's viewer: the program removes it when it ends.
+    const std::string& NotesFolder() const { return m_notesFolder; }
+
 private:
     bool ShowReleaseNotes(ziparchive::ZipReader& package);
     void Install(ziparchive::ZipReader& package, int version);

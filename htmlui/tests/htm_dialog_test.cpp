@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTest>
 #include <cstdlib>
 
 #include "htmlui/htm_ctrl.h"
@@ -176,6 +178,65 @@ TEST_F(DialogWindow, ModalDialogOverAnotherGreysItsPageWhileItRuns) {
     EXPECT_TRUE(outerDisabledWhileInnerRuns);
     EXPECT_FALSE(shimAfter);
     EXPECT_EQ(innerResult, 2);
+}
+
+TEST_F(DialogWindow, ModalRunIsAModalWindowOfTheProgramEvenOverAQtModalDialog) {
+    struct PressCounter : htmlengine::EventHandler {
+        std::vector<std::string> pressed;
+        bool OnBehavior(const htmlengine::NodePtr&, htmlengine::Event& e) override {
+            if (e.code == htmlengine::kButtonPress && e.target) {
+                pressed.push_back(e.target->GetAttribute("id"));
+            }
+            return false;
+        }
+    } counter;
+    AddPage("OVER", DialogPage("width=300 height=120", "<button id=\"first\">First</button>"));
+    // A Qt dialog that is modal already, as Settings is when its "Check Now" opens a notification.
+    QDialog settings;
+    settings.setModal(true);
+    settings.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &settings);
+    TestDialog dialog("OVER", nullptr);
+    bool modalWhileItRuns = false;
+    bool ownerGreyed = true;
+    dialog.afterInit = [&] {
+        modalWhileItRuns = QApplication::activeModalWidget() == dialog.m_hwnd.data();
+        ownerGreyed = !settings.isEnabled();
+        dialog.Page()->Root()->AttachHandler(&counter);
+        const QRect first = *dialog.Page()->BorderBox(
+            *CHTMElement::GetRootElement(dialog.Page()).FindChildById("first").Element());
+        // Through the window system, where a window blocked by a modal one gets nothing.
+        QTest::mouseClick(dialog.m_hwnd.data(), Qt::LeftButton, Qt::NoModifier, first.center());
+        dialog.Page()->Root()->DetachHandler(&counter);
+        dialog.EndDialog(1);
+    };
+    EXPECT_EQ(dialog.DoModal(&settings), 1);
+    EXPECT_TRUE(modalWhileItRuns);
+    EXPECT_FALSE(ownerGreyed) << "the modality blocks it; disabling would grey it";
+    EXPECT_EQ(counter.pressed, std::vector<std::string>{"first"});
+    EXPECT_EQ(QApplication::activeModalWidget(), &settings) << "the Qt dialog is the modal window again";
+    EXPECT_TRUE(settings.isEnabled());
+}
+
+TEST_F(DialogWindow, CloseForQuitEndsTheRunAtOnceWithThePresetResult) {
+    AddPage("QUIT", DialogPage("width=200 height=100", "<p>x</p>"));
+    QWidget owner;
+    owner.show();
+    TestDialog dialog("QUIT", &owner);
+    dialog.canClose = [] { return false; };  // neither the page nor CanClose is asked
+    dialog.afterInit = [&] {
+        dialog.CloseForQuit();
+        EXPECT_FALSE(dialog.IsWindow());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    EXPECT_EQ(dialog.DoModal(&owner), kResultCancel);
+    EXPECT_TRUE(dialog.ClosedForQuit());
+    EXPECT_EQ(dialog.closeQuestions, 0);
+    EXPECT_TRUE(owner.isEnabled());
+    dialog.canClose = nullptr;
+    dialog.afterInit = [&] { dialog.EndDialog(1); };
+    EXPECT_EQ(dialog.DoModal(&owner), 1);
+    EXPECT_FALSE(dialog.ClosedForQuit()) << "a later run starts afresh";
 }
 
 TEST_F(DialogWindow, DestroyingTheDialogDuringItsModalRunEndsTheLoop) {

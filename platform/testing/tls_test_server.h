@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -54,6 +55,21 @@ inline bool MakeThrowawayCertificate(const CTempFolder& folder, const std::strin
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Answers with a body that never ends: one byte a second until the client goes away or `stop` is
+// raised (then the body ends).
+inline void AnswerOneByteASecond(httplib::Response& res, const std::atomic<bool>& stop) {
+    res.set_chunked_content_provider("application/json", [&stop](size_t, httplib::DataSink& sink) {
+        for (int waited = 0; waited < 1000; waited += 20) {
+            if (stop) {
+                sink.done();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return sink.write(" ", 1);  // false once the client has gone: the answer ends
+    });
 }
 
 class CTlsTestServer {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ public:
                   bool startupCheck, bool manual) override {
         m_shown = {update, updateName, upgrade, upgradeName, startupCheck, manual, 0};
     }
-    void RunModal() override;
+    bool RunModal() override;
     bool GetStartupCheck() override;
 
 private:
@@ -54,15 +55,17 @@ public:
     int noAddressMessages = 0;
     bool startupBox = true;  // the box state the user leaves
     bool openLinks = false;  // the user presses both View buttons
+    bool quit = false;       // the program's quit ends the notification
 };
 
-void FakeView::RunModal() {
+bool FakeView::RunModal() {
     m_shown.product = m_presenter->GetProductCode();
     m_ui.shown.push_back(m_shown);
     if (m_ui.openLinks) {
         m_presenter->OpenUpdate();
         m_presenter->OpenUpgrade();
     }
+    return !m_ui.quit;
 }
 
 bool FakeView::GetStartupCheck() {
@@ -277,6 +280,27 @@ TEST_F(UpdateCheckTest, StartupBoxOfTheNotificationIsStored) {
 
     SetStartupCheck(true);
     EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 1u);
+}
+
+TEST_F(UpdateCheckTest, TheWholeCheckEndsWithinOneTimeLimitHoweverSlowlyTheServiceAnswers) {
+    AnswerSlowly();
+    const auto start = std::chrono::steady_clock::now();
+    Check(false);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, Hv::Http::kUpdateCheckTimeLimit + std::chrono::seconds(1));
+    EXPECT_LE(Hv::Http::kUpdateCheckTimeLimit, std::chrono::seconds(10));
+    EXPECT_EQ(Requests().size(), 1u) << "the library query had no time left";
+    EXPECT_TRUE(m_ui.shown.empty());
+}
+
+TEST_F(UpdateCheckTest, AQuitDuringTheNotificationStoresNothing) {
+    Answer(29, OfferAnswer(true, true, 100, false, false, 0));
+    m_ui.startupBox = false;
+    m_ui.quit = true;
+    Check(false);
+    ASSERT_EQ(m_ui.shown.size(), 1u);
+    EXPECT_FALSE(m_settings.UserNumber("CheckUpdatesOnStartUp").has_value());
+    EXPECT_TRUE(GetUpdateManager().GetCheckAtStartup());
 }
 
 TEST_F(UpdateCheckTest, DismissStoresTheCurrentTime) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ protected:
             std::lock_guard lock(m_mutex);
             m_requests.push_back({req.path, req.target, req.get_param_value("product"),
                                   req.get_param_value("version"), req.get_param_value("language")});
+            if (m_slow) {
+                AnswerOneByteASecond(res, m_stopping);
+                return;
+            }
             auto answer = m_answers.find(req.get_param_value("product"));
             res.set_content(answer == m_answers.end() ? std::string("{}") : answer->second,
                             "application/json");
@@ -69,6 +74,8 @@ protected:
         shell::GetShellOpener().SetLogSink([](const std::string&) {});
     }
     void TearDown() override {
+        m_stopping = true;
+        m_server.Stop();
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     }
@@ -86,6 +93,8 @@ protected:
         std::lock_guard lock(m_mutex);
         m_requests.clear();
     }
+    // From now on the service sends its answers one byte a second, never ending them.
+    void AnswerSlowly() { m_slow = true; }
 
     InMemorySettings m_settings;
     CTlsTestServer m_server;
@@ -93,6 +102,8 @@ protected:
 
 private:
     std::mutex m_mutex;
+    std::atomic<bool> m_slow{false};
+    std::atomic<bool> m_stopping{false};
     std::map<std::string, std::string> m_answers;  // by product code
     std::vector<SUpdateRequest> m_requests;
 };

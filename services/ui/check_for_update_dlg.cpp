@@ -124,11 +124,12 @@ void CCheckForUpdateView::FillData(bool updateAvailable, const std::string& upda
     m_dialog->m_manual = manual;
 }
 
-void CCheckForUpdateView::RunModal() {
+bool CCheckForUpdateView::RunModal() {
     if (m_windowToHide) {
         m_windowToHide->hide();
     }
     m_dialog->DoModal(nullptr);
+    return !m_dialog->ClosedForQuit();
 }
 
 std::unique_ptr<ICheckForUpdateView> CCheckForUpdateUi::CreateView() {

@@ -71,7 +71,7 @@ public:
     void SetPresenter(Hv::Http::CHvCheckForUpdatePresenter* presenter) override { m_presenter = presenter; }
     void FillData(bool updateAvailable, const std::string& updateName, bool upgradeAvailable,
                   const std::string& upgradeName, bool checkAtStartup, bool manual) override;
-    void RunModal() override;
+    bool RunModal() override;
     bool GetStartupCheck() override { return m_dialog->m_checkAtStartup; }
 
     Hv::Http::CHvCheckForUpdatePresenter* GetPresenter() const { return m_presenter; }

@@ -22,8 +22,10 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/object_tree_ctrl.h"
+#include "app/settings_dialog.h"
 #include "app/splash_dlg.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
 #include "document/view/view_output.h"
 #include "document/view/zephra_view.h"
@@ -134,7 +136,14 @@ protected:
 };
 
 TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
-    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    // An update service that offers an update to "Check Now" (the start-up check is off).
+    CUpdateService service;
+    ASSERT_TRUE(service.Ok()) << "openssl could not make a certificate";
+    service.TrustInThisProcess();
+    const std::filesystem::path machine = m_user.Root() / "machine.json";
+    CInstallation::WriteMachineSettings(machine, CInstallation::Get().DataFolder(),
+                                        service.MachineValues(false));
+    SZephraAppOptions options = m_user.Options(machine);
     auto launcher = std::make_shared<CRecordingLauncher>();
     options.launcher = launcher;
     std::filesystem::create_directories(m_user.Root() / "pdf");
@@ -256,9 +265,14 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
                 qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/" + name,
                 std::filesystem::copy_options::overwrite_existing);
         }
-        // Settings and About (with both release notes installed), each shot and closed again.
+        // Settings, the update notification its "Check Now" shows over it, and About (with both
+        // release notes installed), each shot and closed again.
         widget_test::OnNextModal([](QWidget* dialog) {
             Shot("07-settings");
+            auto* settings = qobject_cast<CSettingsDlg*>(dialog);
+            ASSERT_NE(settings, nullptr);
+            EndNextHtmlDialog("07-settings-update");
+            settings->CheckNowButton().click();
             dialog->close();
         });
         FileButton(frame.LeftForm(), "Settings...")->click();
@@ -381,6 +395,38 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
         EXPECT_TRUE(screen.contains(button));
     }
     app.ExitInstance();
+    CSODefDBReader::Instance().Close();
+}
+
+TEST_F(JourneyTest, ReleaseNotesShownAtStartUpAreRemovedWhenTheProgramEnds) {
+    const std::filesystem::path package = m_user.Root() / "Zph32.205.libupg.zip";
+    upgrade_test::WritePackage(package, upgrade_test::PackageEntries(205, true));
+    upgrade_test::SFakeClipboard clipboard;
+    clipboard.uriList = "file://" + package.string() + "\r\n";
+    upgrade_test::SFakeKeys keys;
+    upgrade_test::SFakeShell shell;
+    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    options.clipboard = &clipboard;
+    options.keys = &keys;
+    options.upgradeShell = &shell;
+    CZephraApp app(std::move(options));
+    // "Show release notes", then "Install later".
+    OnNextMessageBox([](CMessageBoxDlg* box) {
+        OnNextMessageBox([](CMessageBoxDlg* again) {
+            QAbstractButton* later = widget_test::ButtonWithText(again, "Install later");
+            ASSERT_NE(later, nullptr);
+            later->click();
+        });
+        QAbstractButton* notes = widget_test::ButtonWithText(box, "Show release notes");
+        ASSERT_NE(notes, nullptr);
+        notes->click();
+    });
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(shell.opened.size(), 1u);
+    const std::filesystem::path notes = shell.opened.front();
+    EXPECT_TRUE(std::filesystem::exists(notes)) << "the desktop's viewer reads them while the program runs";
+    app.ExitInstance();
+    EXPECT_FALSE(std::filesystem::exists(notes.parent_path()));
     CSODefDBReader::Instance().Close();
 }
 

@@ -1,6 +1,9 @@
 // Real zephra processes against an instance of this test: a second start hands its request over and
-// ends, a killed holder leaves no lasting lock, a quit signal takes the "Exit" path, and an argument
-// the program does not take ends it with code 2.
+// ends, a killed holder leaves no lasting lock, a quit signal takes the "Exit" path, an argument the
+// program does not take ends it with code 2, and a crash starts the reporter with none of the
+// program's descriptors.
+#include <unistd.h>
+
 #include <QProcess>
 #include <QTabBar>
 #include <QTest>
@@ -182,6 +185,67 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
+TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
+    // The program and, beside it, a stand-in reporter that lists the descriptors it started with.
+    CTempFolder bin;
+    const std::filesystem::path program = bin.Path() / "zephra";
+    const std::filesystem::path reporter = bin.Path() / "zephra-crash-report";
+    std::filesystem::copy_file(ZEPHRA_PROGRAM, program);
+    // (The shell keeps a copy of a descriptor it redirects for one command: the whole script's output
+    // is redirected instead.)
+    std::ofstream(reporter) << "#!/bin/sh\nexec >\"$1.fds.tmp\"\nls -l /proc/$$/fd\nexec >&2\n"
+                               "mv \"$1.fds.tmp\" \"$1.fds\"\n";
+    std::filesystem::permissions(reporter, std::filesystem::perms::owner_all);
+
+    // A descriptor the program inherits without close-on-exec, as from a careless parent; its own
+    // (the quit pipe, the lock file, the instance socket, the library) it opens itself.
+    int inherited[2] = {-1, -1};
+    ASSERT_EQ(::pipe(inherited), 0);
+    QProcess zephra;
+    zephra.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
+    zephra.start(QString::fromStdString(program.string()), {});
+    const bool started = zephra.waitForStarted(5000);
+    ::close(inherited[0]);
+    ::close(inherited[1]);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasCrashReportFile(m_user.Root() / "share"); }, 10000))
+        << zephra.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(zephra.processId()), SIGSEGV);
+    ASSERT_TRUE(zephra.waitForFinished(5000));
+    EXPECT_EQ(zephra.exitCode(), 1);
+
+    std::filesystem::path listing;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(m_user.Root() / "share", error)) {
+                if (entry.path().extension() == ".fds") {
+                    listing = entry.path();
+                }
+            }
+            return !listing.empty();
+        },
+        5000))
+        << "the reporter did not run";
+    std::ifstream lines(listing);
+    std::string line;
+    std::vector<std::string> descriptors;
+    while (std::getline(lines, line)) {
+        const std::size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) {
+            continue;  // "total 0"
+        }
+        const std::size_t blank = line.rfind(' ', arrow - 1);
+        const int fd = std::stoi(line.substr(blank + 1, arrow - blank - 1));
+        const std::string target = line.substr(arrow + 4);
+        if (fd > 2 && target != reporter.string()) {  // the shell holds its script open
+            descriptors.push_back(std::to_string(fd) + " -> " + target);
+        }
+    }
+    EXPECT_TRUE(descriptors.empty()) << ::testing::PrintToString(descriptors);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,14 +75,19 @@ public:
     std::filesystem::path DataFolder() const { return m_root.Path() / "data"; }
 
     // The machine settings file of an installation whose data folder is `dataFolder`: the library
-    // key, the start-up update check switched off.
+    // key and `values` (JSON values by name), by default the start-up update check switched off.
     static void WriteMachineSettings(const std::filesystem::path& file,
-                                     const std::filesystem::path& dataFolder) {
+                                     const std::filesystem::path& dataFolder,
+                                     const std::map<std::string, std::string>& values = {
+                                         {"DisableUpdateCheck", "1"}}) {
         std::ofstream out(file);
         out << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
             << "    \"DataPath\": \"" << dataFolder.string() << "\",\n"
-            << "    \"LibraryKey\": \"" << kTestKey << "\",\n"
-            << "    \"DisableUpdateCheck\": 1\n  }\n}\n";
+            << "    \"LibraryKey\": \"" << kTestKey << "\"";
+        for (const auto& [name, value] : values) {
+            out << ",\n    \"" << name << "\": " << value;
+        }
+        out << "\n  }\n}\n";
     }
 
 private:

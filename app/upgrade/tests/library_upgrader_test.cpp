@@ -95,6 +95,38 @@ TEST(LibraryUpgrader, ReleaseNotesAreShownAndTheQuestionAskedAgain) {
     fs::remove_all(notes.parent_path());
 }
 
+TEST(LibraryUpgrader, AQuitWhileTheQuestionShowsCountsAsInstallLaterAndAsksNothingMore) {
+    CInstallation installation(203);
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    const fs::path copied = installation.Root() / "copied" / "Zph32.209.libupg.zip";
+    fs::create_directories(copied.parent_path());
+    WritePackage(copied, PackageEntries(209, true));
+    installation.clipboard.uriList = "file://" + copied.string() + "\r\n";
+
+    // The box the quit closes answers as its close box does: "Show release notes".
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {2};
+    upgrader.quitAtQuestion = 1;
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    upgrader.CheckClipboard(kProgram32);
+    EXPECT_EQ(upgrader.events,
+              Events({"ask: Library version 3.207 was found on the shared network folder [3 buttons]"}));
+    EXPECT_TRUE(installation.shell.opened.empty()) << "no release notes";
+    EXPECT_TRUE(upgrader.NotesFolder().empty());
+    installation.ExpectUnchanged();
+
+    // A clipboard package stays unhandled, whatever the closed box answered: the next start offers it
+    // again.
+    CScriptedUpgrader& clipboard = installation.Upgrader();
+    clipboard.answers = {0};
+    clipboard.quitAtQuestion = 1;
+    clipboard.CheckClipboard(kProgram32);
+    EXPECT_EQ(clipboard.events,
+              Events({"ask: Library version 3.209 was found in the clip board [3 buttons]"}));
+    EXPECT_FALSE(installation.handled.stamp.has_value());
+    installation.ExpectUnchanged();
+}
+
 TEST(LibraryUpgrader, ClipboardPackageNotNewerIsReportedAndWithCtrlOffered) {
     CInstallation installation(205);
     const fs::path package = installation.Root() / "copied" / "Zph32.205.libupg.zip";

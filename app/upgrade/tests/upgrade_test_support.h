@@ -142,6 +142,7 @@ public:
     std::deque<int> answers;          // AskInstall's answers in turn; "install later" when empty
     std::vector<std::string> events;  // "message: <text>" and "ask: <text> [buttons]"
     int lastProgress = -1;
+    int quitAtQuestion = 0;  // the program is asked to quit while this question (1, 2, ...) shows
 
     std::string GetLibraryFolder() override { return m_folder; }
     void SetProgress(int percent) override { lastProgress = percent; }
@@ -153,9 +154,11 @@ public:
     void ReportZipError(const std::string& detail) override { Message(ZipErrorText(detail)); }
     void ReportExtractError(const std::string& folder) override { Message(ExtractErrorText(folder)); }
     void ReportLoadError() override { Message(LoadErrorText()); }
+    bool QuitRequested() override { return m_quit; }
     int AskInstall(int source, bool hasNotes, int version) override {
         events.push_back("ask: " + AskInstallText(source, version) +
                          (hasNotes ? " [3 buttons]" : " [2 buttons]"));
+        m_quit = m_quit || ++m_questions == quitAtQuestion;
         if (answers.empty()) {
             return 1;
         }
@@ -167,6 +170,8 @@ public:
 private:
     void Message(const std::string& text) { events.push_back("message: " + text); }
     std::string m_folder;
+    int m_questions = 0;
+    bool m_quit = false;
 };
 
 // A library folder holding the library of `installed` and release notes, opened by a live reader,

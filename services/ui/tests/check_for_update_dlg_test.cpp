@@ -32,7 +32,7 @@ public:
                 return m_ui.dismissAnswer;
             };
         }
-        void RunModal() override {
+        bool RunModal() override {
             CHTMCheckForUpdateDlg& dialog = Dialog();
             WhenShown(dialog, [this, &dialog] {
                 ++m_ui.shown;
@@ -43,7 +43,7 @@ public:
                     dialog.EndDialog(1);  // whatever the test left open
                 }
             });
-            CCheckForUpdateView::RunModal();
+            return CCheckForUpdateView::RunModal();
         }
 
     private:

@@ -1,0 +1,81 @@
+// Test support for the start-up tests that meet the update service: a loopback HTTPS service that
+// offers a free update to every query, or answers one byte a second; the values of machine settings
+// that name it; and the trust of its certificate, in this process or (ZEPHRA_TEST_CA_FILE) in the
+// state driver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+
+#include "platform/testing/tls_test_server.h"
+#include "services/http_client_manager.h"
+
+namespace startup_test {
+
+inline constexpr const char* kUpdateLink = "https://example.org/update";
+
+class CUpdateService {
+public:
+    CUpdateService() {
+        for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+            ::unsetenv(name);
+        }
+        if (!m_server.Ok()) {
+            return;
+        }
+        m_server.Server().Get(".*", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_requests;
+            if (m_slow) {
+                AnswerOneByteASecond(res, m_stopping);
+                return;
+            }
+            res.set_content(
+                std::string(R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,)") +
+                    R"("UpdateActive":true,"UpdateName":"Zephra 3.2.1","UpdateUrl":")" + kUpdateLink +
+                    R"(","UpdateDate":1}}})",
+                "application/json");
+        });
+        m_started = m_server.Start();
+    }
+    ~CUpdateService() {
+        m_stopping = true;
+        m_server.Stop();
+    }
+    CUpdateService(const CUpdateService&) = delete;
+    CUpdateService& operator=(const CUpdateService&) = delete;
+
+    // False when the certificate or the server could not be made.
+    bool Ok() const { return m_started; }
+    // From now on every answer comes one byte a second and never ends.
+    void AnswerSlowly() { m_slow = true; }
+    int Requests() const { return m_requests; }
+    std::string CertificateFile() const { return m_server.CertificateFile(); }
+
+    // Machine values that name this service; `startupCheck` false switches the start-up check off.
+    std::map<std::string, std::string> MachineValues(bool startupCheck) const {
+        std::map<std::string, std::string> values = {
+            {"CheckUpdateUrl", "\"127.0.0.1:" + std::to_string(m_server.Port()) + "\""}};
+        if (!startupCheck) {
+            values["DisableUpdateCheck"] = "1";
+        }
+        return values;
+    }
+    // The HTTP client of this process trusts the service.
+    void TrustInThisProcess() const {
+        http::SRequestOptions options;
+        options.caFile = CertificateFile();
+        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    }
+
+private:
+    CTlsTestServer m_server;
+    bool m_started = false;
+    std::atomic<bool> m_slow{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_requests{0};
+};
+
+}  // namespace startup_test

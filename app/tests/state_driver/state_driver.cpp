@@ -1,0 +1,183 @@
+// A zephra process for the quit tests. It starts the program as zephra does, on the installation its
+// environment names, and tells on standard output what the user would see:
+//   shown <title>        a window showed (its class name when it has no title)
+//   open <argument>      the program asked the desktop to open something (nothing is started)
+// With a command it then does what a user would do with the File tab's buttons:
+//   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
+//   checknow   "Settings...", then its "Check Now"
+//   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
+//   about      "About Zephra..."
+// ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
+//   zephra_state_driver [settings|checknow|pdf|about] [/selobj=<id>]
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/selobj_request.h"
+#include "app/settings_dialog.h"
+#include "app/zephra_app.h"
+#include "document/zephra_doc.h"
+#include "platform/shell/shell_open.h"
+#include "services/http_client_manager.h"
+#include "widgets/top_bar.h"
+
+namespace {
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Tells what the program would open instead of opening it.
+class CTellingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        Say("open " + (argv.empty() ? std::string() : argv.back()));
+        return true;
+    }
+};
+
+QPushButton* FileButton(CMainFrame& frame, const QString& text) {
+    for (QPushButton* button : frame.LeftForm().FileButtons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+// Every top-level window that shows is told once; the Settings window gets the command's changes
+// first.
+class CWindowWatch : public QObject {
+public:
+    explicit CWindowWatch(std::string command) : m_command(std::move(command)) {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
+        m_timer.start();
+    }
+
+private:
+    void Look() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || m_told.contains(window)) {
+                continue;
+            }
+            m_told.push_back(window);
+            if (auto* settings = qobject_cast<CSettingsDlg*>(window)) {
+                OnSettings(*settings);
+            }
+            const QString title = window->windowTitle();
+            Say("shown " +
+                (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
+        }
+        m_told.removeAll(nullptr);
+        for (QPointer<QWidget>& window : m_told) {
+            if (window && !window->isVisible()) {
+                window = nullptr;  // told again when it shows again
+            }
+        }
+        m_told.removeAll(nullptr);
+    }
+
+    void OnSettings(CSettingsDlg& settings) {
+        if (m_command == "settings") {
+            settings.Regulation().setCurrentIndex((settings.Regulation().currentIndex() + 1) %
+                                                  settings.Regulation().count());
+            settings.StartupCheck().setChecked(!settings.StartupCheck().isChecked());
+        } else if (m_command == "checknow") {
+            QPointer<CSettingsDlg> guard = &settings;
+            QTimer::singleShot(0, [guard] {
+                if (guard) {
+                    guard->CheckNowButton().click();
+                }
+            });
+        }
+    }
+
+    std::string m_command;
+    QTimer m_timer;
+    QList<QPointer<QWidget>> m_told;
+};
+
+// Clicks the File tab's button for the command once it can be used.
+void RunCommand(CZephraApp& app, const std::string& command) {
+    const QString text = command == "pdf"     ? QStringLiteral("Create PDF...")
+                         : command == "about" ? QStringLiteral("About Zephra...")
+                                              : QStringLiteral("Settings...");
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, text] {
+        CMainFrame* frame = app.MainFrame();
+        if (frame == nullptr) {
+            return;
+        }
+        frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+        QPushButton* button = FileButton(*frame, text);
+        const bool needsPage = text == QStringLiteral("Create PDF...");
+        if (button == nullptr || !button->isEnabled() ||
+            (needsPage && app.Document()->GetAirplanes().empty())) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        button->click();
+    });
+    timer->start();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zephra"));
+
+    std::string command;
+    std::vector<std::string> programArguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (IsAcceptedArgument(argv[i])) {
+            programArguments.push_back(argument);
+        } else {
+            command = argument;
+        }
+    }
+    std::vector<char*> programArgv = {argv[0]};
+    for (std::string& argument : programArguments) {
+        programArgv.push_back(argument.data());
+    }
+
+    const QByteArray caFile = qgetenv("ZEPHRA_TEST_CA_FILE");
+    if (!caFile.isEmpty()) {
+        http::SRequestOptions options;
+        options.caFile = caFile.toStdString();
+        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    }
+
+    CWindowWatch watch(command);
+    // Also what the library installer opens before the main window exists.
+    auto launcher = std::make_shared<CTellingLauncher>();
+    shell::GetShellOpener().SetLauncher(launcher);
+    SZephraAppOptions options;
+    options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
+    options.launcher = launcher;
+    options.splashWaitMilliseconds = 0;
+    CZephraApp app(std::move(options));
+    if (!app.InitInstance()) {
+        app.ExitInstance();
+        return app.ExitCode();
+    }
+    if (!command.empty()) {
+        RunCommand(app, command);
+    }
+    QApplication::exec();
+    return app.ExitInstance();
+}
