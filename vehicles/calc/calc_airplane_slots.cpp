@@ -26,7 +26,9 @@ bool CSODefCalcAirplane::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DP
 bool CSODefCalcAirplane::PlaceWithDirection(bool forward, const CQM2DLocation& pose,
                                             SSteeringInput& steering) {
     CQM2DPoint centre = steering.NextCentre();
-    double a = steering.HasAngle() ? steering.NextAngle().GetValue() : 0.0;
+    // The airplane's own steering angle leads the list, whatever the input's angle cursor (which
+    // starts past it for the units of a chain).
+    double a = steering.GetFirstAngle().GetValue();
     if (!forward) {
         a = -a;
         centre.y = -centre.y;

@@ -173,7 +173,6 @@ TEST_F(AirplaneKinematics, PlaceWithDirectionBackwardsMirrorsAngleCentreAndGuide
     const std::vector<CQM2DPoint> centres{CQM2DPoint(0.0, 30.0)};
     SSteeringInput in1(angles, centres);
     SSteeringInput in2(angles, centres);
-    // The input's angle cursor starts at the second angle: the first belongs to the part in front.
     const CQM2DLocation at(10.0, 20.0, 0.5);
     ASSERT_TRUE(forward.PlaceWithDirection(true, at, in1));
     ASSERT_TRUE(backward.PlaceWithDirection(false, at, in2));
@@ -182,6 +181,36 @@ TEST_F(AirplaneKinematics, PlaceWithDirectionBackwardsMirrorsAngleCentreAndGuide
     // The guide point (the nose gear, on the axis) lands on the location either way.
     EXPECT_NEAR(Origin(forward.GetAirplanePose().noseGear).x, 10.0, 1e-9);
     EXPECT_NEAR(Origin(backward.GetAirplanePose().noseGear).y, 20.0, 1e-9);
+}
+
+// The airplane's own steering angle is the first of the list, though the input's angle cursor
+// starts past it (where a chain's units read theirs). The body's heading is the location's less
+// that angle, mirrored backwards.
+TEST_F(AirplaneKinematics, PlaceWithDirectionTurnsByTheFirstSteeringAngle) {
+    struct Case {
+        const char* name;
+        std::vector<CQMDiffAngle> angles;
+        bool forward;
+        double heading;  // of the body, hand computed: 0.5 -+ the first angle
+    };
+    const Case cases[] = {
+        {"one angle forwards", {CQMDiffAngle(0.2)}, true, 0.3},
+        {"two angles forwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, true, 0.3},
+        {"two angles backwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, false, 0.7},
+        {"a negative first angle", {CQMDiffAngle(-0.25), CQMDiffAngle(0.1)}, true, 0.75},
+        {"no angle", {}, true, 0.5},
+    };
+    const std::vector<CQM2DPoint> centres{CQM2DPoint(0.0, 30.0)};
+    for (const Case& c : cases) {
+        CSODefCalcAirplane calc(*s_b738, 1);
+        SSteeringInput input(c.angles, centres);
+        ASSERT_TRUE(calc.PlaceWithDirection(c.forward, CQM2DLocation(10.0, 20.0, 0.5), input)) << c.name;
+        const SAirplanePose& pose = calc.GetAirplanePose();
+        EXPECT_NEAR(pose.body.GetAngleZ(), c.heading, 1e-12) << c.name;
+        // The guide point (the nose gear, on the axis) stands on the location.
+        EXPECT_NEAR(Origin(pose.noseGear).x, 10.0, 1e-9) << c.name;
+        EXPECT_NEAR(Origin(pose.noseGear).y, 20.0, 1e-9) << c.name;
+    }
 }
 
 TEST_F(AirplaneKinematics, ReportingSlots) {
