@@ -54,8 +54,12 @@ bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
     }
     request.index = index;
     const CQM2DLocation& at = request.location;
+    // The point at the wheelbase ahead of the main gear steers towards the look-ahead point: its
+    // steering angle is the direction to that point less the heading, positive (a centre on the
+    // left) when the path bends left. The direction is taken from the look-ahead point back to the
+    // location; the tangent's period of pi makes that the same angle.
     const double direction = std::atan2(at.y - ahead.y, at.x - ahead.x);
-    const double t = std::tan(at.heading - direction);
+    const double t = std::tan(direction - at.heading);
     // A (near) zero tangent is straight travel; a far centre is clamped as everywhere else.
     double cy = CAkkermann::kStraight;
     if (std::fabs(t) > 1e-12) {

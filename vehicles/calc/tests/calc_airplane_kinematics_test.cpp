@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include <cstring>
 #include "geometry/archive.h"
@@ -282,6 +283,53 @@ TEST_F(AirplaneKinematics, FollowPointPathNeedsTwoPointsAndSteersTowardsTheLookA
     ASSERT_TRUE(calc.FollowPointPath(request));
     EXPECT_EQ(std::fabs(calc.GetAirplanePose().turnCentre.y), kStraight);
     EXPECT_NEAR(Origin(calc.GetAirplanePose().body).x, 10.0 - 15.6, 1e-6);
+}
+
+// A path that runs 10 m along x and then bends by 90 degrees to one side, in a frame turned and
+// moved. The nose gear (15.6 m ahead of the main gear) stands at (0.64, 0) heading along x: the
+// look-ahead circle of 15.6 m about it meets the second leg at (10, +-12.48) (a 3-4-5 triangle of
+// 9.36, 12.48, 15.6), so the nose gear steers by +-atan(4/3) and the turn centre lies on the main
+// gear line at 15.6 / (4/3) = 11.7 m on the side the path bends to.
+TEST_F(AirplaneKinematics, FollowPointPathTurnsTowardsTheSideThePathBendsTo) {
+    struct Case {
+        const char* name;
+        double side;  // +1 the path bends left, -1 right
+        double frame;
+    };
+    const Case cases[] = {
+        {"bending left", 1.0, 0.0},
+        {"bending right", -1.0, 0.0},
+        {"bending left in a turned frame", 1.0, 2.5},
+        {"bending right in a turned frame", -1.0, -1.0},
+    };
+    for (const Case& c : cases) {
+        const CQM2DLocation frame(5.0, -3.0, c.frame);
+        const auto world = [&frame](double x, double y) {
+            return CQM2DPoint(x, y).GetGlobal(frame.heading, frame.GetPoint());
+        };
+        const std::vector<CQM2DPoint> path{world(0.0, 0.0), world(10.0, 0.0), world(10.0, c.side * 100.0)};
+        SPathFollowRequest request;
+        request.path = &path;
+        request.location = CQM2DLocation(world(0.64, 0.0), c.frame);
+        CSODefCalcAirplane calc(*s_b738, 1);
+        ASSERT_TRUE(calc.FollowPointPath(request)) << c.name;
+        const SAirplanePose& pose = calc.GetAirplanePose();
+        EXPECT_NEAR(pose.turnCentre.x, 0.0, 1e-12) << c.name;
+        EXPECT_NEAR(pose.turnCentre.y, c.side * 11.7, 1e-6) << c.name;
+        // In the world the centre lies beside the main gear at (0.64 - 15.6, +-11.7) of the path's
+        // frame, and the nose gear points at the look-ahead point.
+        const CPoint3D centre = pose.body.TransformPoint(CPoint3D(0.0, pose.turnCentre.y, 0.0));
+        const CQM2DPoint expected = world(0.64 - 15.6, c.side * 11.7);
+        EXPECT_NEAR(centre.x, expected.x, 1e-6) << c.name;
+        EXPECT_NEAR(centre.y, expected.y, 1e-6) << c.name;
+        const CQM2DPoint ahead = world(10.0, c.side * 12.48);
+        const CQM2DPoint nose(Origin(pose.noseGear).x, Origin(pose.noseGear).y);
+        EXPECT_NEAR(nose.x, request.location.x, 1e-9) << c.name;
+        EXPECT_NEAR(std::remainder(pose.noseGear.GetAngleZ() - std::atan2(ahead.y - nose.y, ahead.x - nose.x),
+                                   2.0 * std::numbers::pi),
+                    0.0, 1e-6)
+            << c.name;
+    }
 }
 
 TEST_F(AirplaneKinematics, PoseRecordRoundTripAndDamage) {
