@@ -46,6 +46,30 @@ TEST(TruckStep, StandsTheFrontAxleAtTheDistance) {
     EXPECT_EQ(position.deviceValue, 0.0);
 }
 
+// A wheel that rolls without slipping turns by the rolled distance over its radius. On a level
+// profile from x = -20 the truck's axle lines (radius 0.5) stand at the step distance (front) and
+// 4 m less (rear) along it: stepped 10 m, the front wheels turn by 10 / 0.5 = 20 rad and the rear
+// ones by 6 / 0.5 = 12 rad. Seen from the side with z up, a wheel rolling towards +x turns its top
+// forwards: the axle matrix takes its z axis to (sin a, 0, cos a).
+TEST(TruckStep, EachAxleLineTurnsByTheRolledDistanceOverItsRadius) {
+    auto data = MakeTwoAxleTruck();
+    CSODefCalcTruck truck(*data, 1);
+    CProfile level({CQM2DPoint(-20.0, 0.0), CQM2DPoint(100.0, 0.0)});
+    for (const double distance : {10.0, 21.3, 4.5}) {
+        SPathPosition position = At(level, distance);
+        ASSERT_TRUE(truck.FollowPathStep(position)) << distance;
+        const std::vector<CMatrix3D>& axles = truck.GetTruckPose().axles;
+        ASSERT_EQ(axles.size(), 2u);
+        const double rolled[2] = {distance, distance - 4.0};  // front, rear
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double angle = rolled[k] / 0.5;
+            EXPECT_NEAR(axles[k](0, 0), std::cos(angle), 1e-6) << distance << " axle " << k;
+            EXPECT_NEAR(axles[k](0, 2), std::sin(angle), 1e-6) << distance << " axle " << k;
+            EXPECT_NEAR(axles[k](2, 2), std::cos(angle), 1e-6) << distance << " axle " << k;
+        }
+    }
+}
+
 TEST(TruckStep, RestsBothAxlesOnASlope) {
     auto data = MakeTwoAxleTruck();
     CSODefCalcTruck truck(*data, 1);
