@@ -154,12 +154,33 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
             d += v;
         }
     };
-    while (count > 0) {
+    // Walks the current octant up to its boundary. When watchEnd is set, the walk stops on coming
+    // within one cell of the end cell and sets that cell; true then.
+    const auto nearEnd = [&] { return std::abs(x - xe) <= 1 && std::abs(y - ye) <= 1; };
+    const auto walkOctant = [&](bool watchEnd) {
         if (octant & 1) {
             while (2 * v <= k2 && budget-- > 0) {
                 Plot(x, y);
+                if (watchEnd && nearEnd()) {
+                    Plot(xe, ye);
+                    return true;
+                }
                 step(d < 0);
             }
+        } else {
+            while (2 * u < k2 && budget-- > 0) {
+                Plot(x, y);
+                if (watchEnd && nearEnd()) {
+                    Plot(xe, ye);
+                    return true;
+                }
+                step(d > 0);
+            }
+        }
+        return false;
+    };
+    const auto nextOctant = [&] {
+        if (octant & 1) {
             d = d - u + v / 2 - k2 / 2 + 3 * k3 / 8;
             u = -u + v - k2 / 2 + k3 / 2;
             v = v - k2 + k3 / 2;
@@ -169,10 +190,6 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
             sx = -sy;
             sy = t;
         } else {
-            while (2 * u < k2 && budget-- > 0) {
-                Plot(x, y);
-                step(d > 0);
-            }
             const std::int64_t t = k1 - k2;
             d = d + u - v + t;
             v = 2 * u - v + t;
@@ -184,27 +201,24 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
             ddy = tx;
         }
         octant = octant % 8 + 1;
-        --count;
-    }
-    // Final octant: stop on reaching the end cell's neighbourhood.
-    const auto nearEnd = [&] { return std::abs(x - xe) <= 1 && std::abs(y - ye) <= 1; };
-    if (octant & 1) {
-        while (2 * v <= k2 && budget-- > 0) {
-            Plot(x, y);
-            if (nearEnd()) {
-                Plot(xe, ye);
-                break;
-            }
-            step(d < 0);
+    };
+    // The end is watched for in the last two counted octants and in any octant after them. The count
+    // comes from the gradients at two cells that lie only near the circle through the start point,
+    // so on small circles it can be one off near an octant boundary: the walk may pass the end cell
+    // in the octant before the last one, or leave the last octant before it comes near the end cell
+    // (start and end in one cell, too, when the start lies off the integer circle). Such a walk goes
+    // on into the following octants, at most one more turn, so that every arc ends on its end cell.
+    constexpr int kExtraOctants = 8;
+    int extra = 0;
+    while (budget > 0) {
+        if (walkOctant(count <= 1)) {
+            break;
         }
-    } else {
-        while (2 * u < k2 && budget-- > 0) {
-            Plot(x, y);
-            if (nearEnd()) {
-                Plot(xe, ye);
-                break;
-            }
-            step(d > 0);
+        nextOctant();
+        if (count > 0) {
+            --count;
+        } else if (++extra > kExtraOctants) {
+            break;
         }
     }
     return 1;

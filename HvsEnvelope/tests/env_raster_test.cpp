@@ -3,9 +3,12 @@
 // elliptic arcs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -175,6 +178,104 @@ TEST(EnvConic, EqualStartAndEndCellSetsThatCell) {
     circle.Draw();
     EXPECT_EQ(grid.cells, (CellList{{20, 15}, {20, 15}}));
     EXPECT_EQ(SetCellsOf(grid), (CellList{{20, 15}}));
+}
+
+// Small circles, where the cells lie far off the integer circle relative to its size. Each row is
+// an arc about centre cell (20, 20) from a start cell to an end cell, counter-clockwise; r is the
+// radius the squared radius comes from. Checked against the geometry: the walk starts on the start
+// cell, ends on the end cell, steps to a neighbouring cell each time, keeps within 1.5 cells of the
+// circle (a cell is within half a cell's diagonal of it, and the end cells are rounded) and passes
+// the cell that lies exactly on the circle half way round, where the row names one.
+TEST(EnvConic, SmallArcsReachTheirEndCell) {
+    using Cell = std::pair<int, int>;
+    struct Case {
+        const char* name;
+        Cell start;
+        Cell end;
+        double r;
+        std::optional<Cell> passes;
+    };
+    const Case cases[] = {
+        {"quarter of radius 1", {1, 0}, {0, 1}, 1.0, std::nullopt},
+        {"half of radius 1", {0, -1}, {0, 1}, 1.0, Cell{1, 0}},
+        {"three quarters of radius 1", {-1, 0}, {0, 1}, 1.0, Cell{0, -1}},
+        {"one cell on top of radius 5", {0, 5}, {0, 5}, 5.0, std::nullopt},
+        {"one cell on top of radius 4.74", {0, 5}, {0, 5}, 4.74, std::nullopt},
+        {"one cell at the side of radius 2", {2, 0}, {2, 0}, 2.0, std::nullopt},
+        {"quarter of radius 2", {2, 0}, {0, 2}, 2.0, std::nullopt},
+        {"half of radius 3 over the top", {3, 0}, {-3, 0}, 3.0, Cell{0, 3}},
+    };
+    for (const Case& c : cases) {
+        CRecordingGrid grid;
+        ASSERT_TRUE(grid.Resize(40, 40));
+        CAEnvCircle circle(&grid);
+        const auto [xs, ys] = c.start;
+        const auto [xe, ye] = c.end;
+        const double scale = c.r / std::hypot(xs, ys);  // the unrounded start on the circle
+        circle.SetArc(xs, ys, xe, ye, 20, 20, xs * scale, ys * scale, 0.0, 0.0);
+        circle.Draw();
+        if (grid.cells.empty()) {
+            ADD_FAILURE() << c.name << ": no cell set";
+            continue;
+        }
+        EXPECT_EQ(grid.cells.front(), (Cell{20 + xs, 20 + ys})) << c.name;
+        EXPECT_EQ(grid.cells.back(), (Cell{20 + xe, 20 + ye})) << c.name;
+        if (c.passes) {
+            const Cell passed{20 + c.passes->first, 20 + c.passes->second};
+            EXPECT_NE(std::find(grid.cells.begin(), grid.cells.end(), passed), grid.cells.end()) << c.name;
+        }
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            const auto [x, y] = grid.cells[i];
+            EXPECT_LT(std::fabs(std::hypot(x - 20, y - 20) - c.r), 1.5) << c.name << " cell " << i;
+            if (i > 0) {
+                const auto [px, py] = grid.cells[i - 1];
+                EXPECT_LE(std::max(std::abs(x - px), std::abs(y - py)), 1) << c.name << " cell " << i;
+            }
+        }
+    }
+}
+
+// Seeded arcs of radius 1 to 9 cells about centres off the cell grid, handed over as the envelope
+// pass does (start and end rounded to cells, the squared radius from the unrounded start): every
+// one runs from its start cell to its end cell without a gap.
+TEST(EnvConic, SeededSmallArcsReachTheirEndCell) {
+    std::mt19937 random(491130);
+    std::uniform_real_distribution<double> radiusOf(1.0, 9.0);
+    std::uniform_real_distribution<double> angleOf(0.0, 2.0 * M_PI);
+    std::uniform_real_distribution<double> offsetOf(-0.5, 0.5);
+    int missed = 0;
+    std::string firstMissed;
+    for (int run = 0; run < 4000; ++run) {
+        const double r = radiusOf(random);
+        const double cx = 50.0 + offsetOf(random);
+        const double cy = 50.0 + offsetOf(random);
+        const double a0 = angleOf(random);
+        const double a1 = angleOf(random);
+        const auto cellOf = [&](double a) {
+            return std::pair<int, int>{static_cast<int>(std::round(cx + r * std::cos(a))) - 50,
+                                       static_cast<int>(std::round(cy + r * std::sin(a))) - 50};
+        };
+        const auto [xs, ys] = cellOf(a0);
+        const auto [xe, ye] = cellOf(a1);
+        CRecordingGrid grid;
+        ASSERT_TRUE(grid.Resize(100, 100));
+        CAEnvCircle circle(&grid);
+        circle.SetArc(xs, ys, xe, ye, 50, 50, cx + r * std::cos(a0), cy + r * std::sin(a0), cx, cy);
+        circle.Draw();
+        const std::string what = "run " + std::to_string(run) + " r " + std::to_string(r);
+        if (grid.cells.empty() || grid.cells.back() != std::pair<int, int>{xe + 50, ye + 50}) {
+            firstMissed = missed == 0 ? what : firstMissed;
+            ++missed;
+            continue;
+        }
+        EXPECT_EQ(grid.cells.front(), (std::pair<int, int>{xs + 50, ys + 50})) << what;
+        for (std::size_t i = 1; i < grid.cells.size(); ++i) {
+            const auto [x, y] = grid.cells[i];
+            const auto [px, py] = grid.cells[i - 1];
+            ASSERT_LE(std::max(std::abs(x - px), std::abs(y - py)), 1) << what << " cell " << i;
+        }
+    }
+    EXPECT_EQ(missed, 0) << "first: " << firstMissed;
 }
 
 TEST(EnvConic, LakeCircleSetsAPlusBrush) {

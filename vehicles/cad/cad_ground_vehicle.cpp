@@ -1,6 +1,8 @@
 #include "vehicles/cad/cad_ground_vehicle.h"
 
+#include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 #include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/cad/tyre_drawing.h"
@@ -253,6 +255,13 @@ CMatrix3D PlacementAt(double x, double y, double angle) {
 
 CMatrix3D SidePlacement(const CMatrix3D& matrix, double angle) {
     return PlacementAt(matrix(0, 3), matrix(2, 3), angle);
+}
+
+void PlaceInSideView(CBlockDescriptor& block, const CMatrix3D& pose) {
+    if (std::fabs(pose.GetAngleZ()) > std::numbers::pi / 2.0) {
+        block.Mirror(1);
+    }
+    block.Transform(SidePlacement(pose, -pose.GetAngleY()));
 }
 
 bool CSODefCadGroundVehicle::AppendLayersAtPartMatrices(const CCadBlockList& layers,

@@ -138,3 +138,8 @@ void ReserveWheels(CBlockDescriptor& block, std::initializer_list<const std::vec
 CMatrix3D PlacementAt(double x, double y, double angle = 0.0);
 // T(m.tx, m.tz, 0) x Rz(angle): a side-view placement in the view plane.
 CMatrix3D SidePlacement(const CMatrix3D& matrix, double angle);
+// Places a block drawn in a part's own side-view frame (x along the part, y up) by the part's
+// side-view pose, T(x, 0, z) x Ry(-slope) with the slope from x towards z: the block is mirrored in
+// x when the pose faces backwards (rotation about z beyond pi / 2), then turned by the slope and
+// moved to (x, z). Bodies and drawbars share this rule.
+void PlaceInSideView(CBlockDescriptor& block, const CMatrix3D& pose);

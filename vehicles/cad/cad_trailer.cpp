@@ -1,8 +1,5 @@
 #include "vehicles/cad/cad_trailer.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "vehicles/cad/tyre_drawing.h"
 
 namespace {
@@ -429,8 +426,7 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
         }
         CBlockDescriptor bar;
         if (DrawDrawbar(g, bar, expand)) {
-            const CMatrix3D& e = Group(g).elevation();
-            bar.Transform(SidePlacement(e, e.GetAngleY()));
+            PlaceInSideView(bar, Group(g).elevation());
             drawbar.AppendMoved(std::move(bar));
         }
         if (!DrawSideDetails(g, details, expand)) {
@@ -465,11 +461,7 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
         for (CBlockDescriptor* layer : {&fill, &wheels, &details, &extra, &outline}) {
             groupBlock.AppendMoved(std::move(*layer));
         }
-        const CMatrix3D& plan = Group(g).plan();
-        if (std::fabs(plan.GetAngleZ()) > std::numbers::pi / 2.0) {
-            groupBlock.Mirror(1);
-        }
-        groupBlock.Transform(SidePlacement(plan, -plan.GetAngleY()));
+        PlaceInSideView(groupBlock, Group(g).plan());
         groupBlock.AppendMoved(std::move(drawbar));
         target.AppendMoved(std::move(groupBlock));
     }

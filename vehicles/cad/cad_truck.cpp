@@ -1,8 +1,5 @@
 #include "vehicles/cad/cad_truck.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "vehicles/cad/tyre_drawing.h"
 
 namespace {
@@ -371,10 +368,6 @@ bool CSODefCadTruck::DrawSideElevation(CBlockDescriptor& target, bool expand) co
          {&fill, &details, &wheels, &deviceDetails, &extra, &outline, &deviceOutline}) {
         target.AppendMoved(std::move(*layer));
     }
-    const CMatrix3D& body = Body();
-    if (std::fabs(body.GetAngleZ()) > std::numbers::pi / 2.0) {
-        target.Mirror(1);
-    }
-    target.Transform(SidePlacement(body, -body.GetAngleY()));
+    PlaceInSideView(target, Body());
     return true;
 }

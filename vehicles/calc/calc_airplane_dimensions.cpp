@@ -205,7 +205,9 @@ void CSODefCalcAirplane::GetWingEdgePoint(const SCadPlacementRequest& request, b
     const bool nearest = c.y > 0.0;  // the centre on the outline's side: the inner edge
     SWingEdgeMemo& memo = m_wingEdgeMemo[left ? 0 : 1];
     if (!memo.valid || memo.centre.x != c.x || memo.centre.y != c.y) {
-        CQM2DPoint found(0.0, 0.0);
+        // Without a stored outline the wing tip at the half wingspan stands for the edge, as it
+        // does in straight travel.
+        CQM2DPoint found(Value(19), Value(18));
         double bestDistance = nearest ? DBL_MAX : -1.0;
         for (const CCadEntity* entity : m_outerOutline) {
             CQM2DPoint candidate;
@@ -231,8 +233,14 @@ void CSODefCalcAirplane::GetWingEdgePoint(const SCadPlacementRequest& request, b
             memo.directionSin = std::sin(direction);
             memo.directionKnown = true;
         }
-        best.x += clearance * memo.directionCos;
-        best.y += clearance * memo.directionSin;
+        // On the inner side the edge moves towards the turn centre and stops there: past it, it
+        // would stand on the other side of the centre.
+        double move = clearance;
+        if (nearest) {
+            move = std::min(move, std::hypot(c.x - best.x, c.y - best.y));
+        }
+        best.x += move * memo.directionCos;
+        best.y += move * memo.directionSin;
     }
     point = CPoint2D(best.x, left ? best.y : -best.y);
 }

@@ -26,7 +26,9 @@ bool CSODefCalcAirplane::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DP
 bool CSODefCalcAirplane::PlaceWithDirection(bool forward, const CQM2DLocation& pose,
                                             SSteeringInput& steering) {
     CQM2DPoint centre = steering.NextCentre();
-    double a = steering.HasAngle() ? steering.NextAngle().GetValue() : 0.0;
+    // The airplane's own steering angle leads the list, whatever the input's angle cursor (which
+    // starts past it for the units of a chain).
+    double a = steering.GetFirstAngle().GetValue();
     if (!forward) {
         a = -a;
         centre.y = -centre.y;
@@ -52,8 +54,12 @@ bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
     }
     request.index = index;
     const CQM2DLocation& at = request.location;
+    // The point at the wheelbase ahead of the main gear steers towards the look-ahead point: its
+    // steering angle is the direction to that point less the heading, positive (a centre on the
+    // left) when the path bends left. The direction is taken from the look-ahead point back to the
+    // location; the tangent's period of pi makes that the same angle.
     const double direction = std::atan2(at.y - ahead.y, at.x - ahead.x);
-    const double t = std::tan(at.heading - direction);
+    const double t = std::tan(direction - at.heading);
     // A (near) zero tangent is straight travel; a far centre is clamped as everywhere else.
     double cy = CAkkermann::kStraight;
     if (std::fabs(t) > 1e-12) {

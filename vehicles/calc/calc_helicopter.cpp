@@ -155,7 +155,8 @@ bool CSODefCalcHelicopter::PlaceAtLocation(const CQM2DLocation& pose, const CQM2
 bool CSODefCalcHelicopter::PlaceWithDirection(bool forward, const CQM2DLocation& pose,
                                               SSteeringInput& steering) {
     CQM2DPoint centre = steering.NextCentre();
-    double a = steering.HasAngle() ? steering.NextAngle().GetValue() : 0.0;
+    // The helicopter's own steering angle leads the list, whatever the input's angle cursor.
+    double a = steering.GetFirstAngle().GetValue();
     if (!forward) {
         a = -a;
         centre.y = -centre.y;

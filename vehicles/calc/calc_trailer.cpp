@@ -339,10 +339,12 @@ bool CSODefCalcTrailer::GetSteeringState(SSteeringState& out) {
     if (m_coupling.front == nullptr || out.angles == nullptr || out.centres == nullptr) {
         return false;
     }
+    // Each angle is the group's heading less that of the part in front, the articulation that
+    // placing turns the part in front's rear coupling by: fed back, the state places the same pose.
     double previous = m_coupling.front->GetPartMatrix(0).GetAngleZ();
     for (const SAxleGroupPose& group : m_groups) {
         const double heading = group.plan().GetAngleZ();
-        out.angles->emplace_back(WrapAngleTwoPi(previous - heading));
+        out.angles->emplace_back(WrapAngleTwoPi(heading - previous));
         out.centres->push_back(group.centre);
         previous = heading;
     }

@@ -108,8 +108,11 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
         if (!settled) {
             return false;
         }
+        // The drawbar points from the pivot to the hitch. Like every side-view pose, its slope s
+        // (from x towards z) is the rotation Ry(-s), so that the drawbar's point at its length lies
+        // on the hitch.
         CMatrix3D elevation = Translation(pivotPoint);
-        elevation.RotateY(std::atan2(pivotPoint.z - h, pivotPoint.x - hitchPose(0, 3)) + kPi);
+        elevation.RotateY(-std::atan2(h - pivotPoint.z, hitchPose(0, 3) - pivotPoint.x));
         drawbarGroup.elevation() = elevation;
     }
 

@@ -43,8 +43,8 @@ void AppendAxleLine(const SSODefWheelEntry& entry, double x, const CMatrix3D& bo
         position.path->FindCrossing(entry.halfWidth, probe, segment, found, distance)) {
         crossing = found;
         if (withRoll) {
-            crossing.heading =
-                entry.halfWidth > 0.0 ? -std::fmod(distance / (2.0 * entry.halfWidth), kTwoPi) : 0.0;
+            // A wheel that rolls a distance without slipping turns by distance / radius.
+            crossing.heading = entry.halfWidth > 0.0 ? -std::fmod(distance / entry.halfWidth, kTwoPi) : 0.0;
         }
     }
     crossing.ToLocal(frame);

@@ -172,6 +172,70 @@ TEST(GroundVehicleDrawing, SideViewMirrorsAGroupHeadingBackwards) {
     EXPECT_GT(hi.x, 5.9);  // the body (x -6 to 0.5 in its group) lies on the +x side
 }
 
+// The side elevation draws the drawbar (stored as one line from the pivot to the eye, 2.5 m) from
+// its pivot up to the hitch of the unit in front, 0.9 m high, the pivot standing 0.5 m high: the
+// drawbar rises by asin(0.4 / 2.5) = 0.1609 rad. Both poses that carry a drawbar agree: the one
+// the path step gives behind a truck, and the plan-view pose of a trailer coupled to that truck.
+TEST(GroundVehicleDrawing, SideElevationDrawsTheDrawbarUpToTheHitch) {
+    constexpr double kHitchZ = 0.9;
+    auto truckData = DrawnTruck(601);
+    truckData->m_rearCoupling = ground_fixture::Coupling(-1.0, 0.0, kHitchZ, 1);
+    truckData->m_objectInfo.Flags |= 0x400;  // hands its hitch on along a path
+    CSODefAttrTruckAndTrailer truckAttr;
+    Prepare(truckAttr, 3);
+    CSODefCalcTruck truck(*truckData, truckAttr);
+
+    for (const bool onPath : {true, false}) {
+        const char* name = onPath ? "stepped along a path" : "coupled in the plan";
+        auto trailerData = DrawnTrailer(301);
+        trailerData->m_drawings.FindMutable(4, 5)->primitives.prims = {
+            LinePrim(CPoint2D(0.0, 0.0), CPoint2D(2.5, 0.0))};
+        CSODefAttrTruckAndTrailer trailerAttr;
+        Prepare(trailerAttr, 3);
+        CSODefCalcTrailer trailer(*trailerData, trailerAttr);
+        SCalcCoupling coupling;
+        coupling.unitCode = 32;
+        coupling.front = &truck;
+        trailer.SetCoupling(coupling);
+
+        CQM2DPoint hitch;
+        if (onPath) {
+            ground_fixture::CProfile level({CQM2DPoint(-40.0, 0.0), CQM2DPoint(100.0, 0.0)});
+            SPathPosition position;
+            position.path = level.Get();
+            position.distance = 45.0;
+            ASSERT_TRUE(truck.FollowPathStep(position));
+            hitch = CQM2DPoint(position.pose(0, 3), position.pose(2, 3));
+            ASSERT_NEAR(hitch.y, kHitchZ, 1e-6);
+            ASSERT_TRUE(trailer.FollowPathStep(position));
+        } else {
+            truck.SolveWheelPoses(CMatrix3D(), CPoint3D(), CQM2DPoint(0.0, ground_fixture::kStraight));
+            // The eye (x 3 of the drawbar group) at the hitch (x -1); the pitched drawbar reaches
+            // 0.5 + 2.5 cos 0.1609 = 2.9678 ahead of the group's origin.
+            SSteeringInput straight;
+            ASSERT_TRUE(
+                trailer.PlaceAtLocation(CQM2DLocation(-4.0, 0.0, 0.0), CQM2DPoint(0.0, 0.0), 16, straight));
+            hitch = CQM2DPoint(-4.0 + 2.9678, kHitchZ);
+        }
+        const CMatrix3D& elevation = trailer.GetGroups()[0].elevation();
+        const CQM2DPoint pivot(elevation(0, 3), elevation(2, 3));
+        ASSERT_NEAR(pivot.y, 0.5, 1e-9) << name;
+
+        CBlockDescriptor side;
+        ASSERT_TRUE(CSODefCadTrailer(trailer).DrawView(side, true)) << name;
+        // The drawbar: the line that starts at the pivot.
+        const CCadEntity* drawbar = nullptr;
+        for (const CCadEntity& entity : side.GetEntities()) {
+            if (entity.GetKind() == eLine && GetDistance(entity.GetStartPoint(), pivot) < 1e-6) {
+                drawbar = &entity;
+            }
+        }
+        ASSERT_NE(drawbar, nullptr) << name;
+        EXPECT_NEAR(drawbar->GetEndPoint().x, hitch.x, 0.01) << name;
+        EXPECT_NEAR(drawbar->GetEndPoint().y, hitch.y, 0.01) << name;
+    }
+}
+
 TEST(GroundVehicleDrawing, PartShapeRequests) {
     CSODefSxeUserData entry;
     entry.state = 2;

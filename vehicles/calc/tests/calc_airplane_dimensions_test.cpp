@@ -206,10 +206,11 @@ TEST_F(AirplaneDimensions, WingTipEdgesStraightAndTurning) {
     EXPECT_NEAR(distance(bare.points[3]), 21.49, 0.05);
     EXPECT_NEAR(distance(turning.points[3]) - distance(bare.points[3]), 8.0, 1e-6);
     // On the inner side the edge point (the outline point nearest the centre) moves by the
-    // clearance towards the centre.
-    const double toward = std::atan2(centre.y - bare.points[2].y, centre.x - bare.points[2].x);
-    EXPECT_NEAR(turning.points[2].x, bare.points[2].x + 8.0 * std::cos(toward), 1e-6);
-    EXPECT_NEAR(turning.points[2].y, bare.points[2].y + 8.0 * std::sin(toward), 1e-6);
+    // clearance towards the centre, and stops there: the nearest outline point lies less than 8 m
+    // from it.
+    EXPECT_LT(distance(bare.points[2]), 8.0);
+    EXPECT_NEAR(turning.points[2].x, centre.x, 1e-9);
+    EXPECT_NEAR(turning.points[2].y, centre.y, 1e-9);
 
     CSODefSxeUserData plain;
     plain.code = 42;
@@ -219,6 +220,103 @@ TEST_F(AirplaneDimensions, WingTipEdgesStraightAndTurning) {
     noClearance.entry = &plain;
     ASSERT_TRUE(calc.GetDimensionPoints(noClearance));
     EXPECT_NEAR(noClearance.points[2].y, wy, 0.01);
+}
+
+// Without a stored outline the wing tip at the half wingspan, (w, +-wy) = (-3.45, +-17.895) on the
+// narrow body, stands for the edge in a turn as it does straight ahead. Turning left about
+// (0, 3.3159), the left tip lies 14.982 m from the centre (hypot(3.45, 14.579)) and the right tip
+// 21.490 m; the clearance of 8 m moves the inner tip along that line towards the centre and the
+// outer one away from it.
+TEST_F(AirplaneDimensions, WingTipEdgesWithoutAStoredOutlineStandAtTheHalfSpan) {
+    std::unique_ptr<CSODefDataAirplane> bare = sample_types::Airplane("737-800");
+    bare->m_drawings.Clear();
+    CSODefCalcAirplane calc(*bare, 1);
+    const double w = -3.45;
+    const double wy = 17.895;
+    const CQM2DPoint centre(0.0, 3.3159);
+    struct Case {
+        const char* name;
+        int code;
+        double clearance;
+    };
+    const Case cases[] = {{"edge alone", 42, 0.0}, {"edge with the clearance", 47, 8.0}};
+    for (const Case& c : cases) {
+        CSODefSxeUserData entry = calc.GetAirplaneAttributes().m_entries.Find(c.code);
+        entry.code = c.code;
+        entry.displayVariant = 4;
+        for (const bool turning : {false, true}) {
+            SCadPlacementRequest request;
+            request.entry = &entry;
+            if (turning) {
+                request.point = centre;
+            }
+            ASSERT_TRUE(calc.GetDimensionPoints(request)) << c.name;
+            const CPoint3D& left = request.points[2];
+            const CPoint3D& right = request.points[3];
+            if (!turning) {
+                EXPECT_NEAR(left.x, w, 1e-5) << c.name;
+                EXPECT_NEAR(left.y, wy + c.clearance, 1e-5) << c.name;
+                EXPECT_NEAR(right.y, -(wy + c.clearance), 1e-5) << c.name;
+                continue;
+            }
+            const double inner = std::hypot(w - centre.x, wy - centre.y);
+            const double outer = std::hypot(w - centre.x, -wy - centre.y);
+            EXPECT_NEAR(inner, 14.982, 5e-4);
+            EXPECT_NEAR(outer, 21.490, 5e-4);
+            const double keep = (inner - c.clearance) / inner;  // share of the way left to the centre
+            EXPECT_NEAR(left.x, centre.x + (w - centre.x) * keep, 1e-5) << c.name;
+            EXPECT_NEAR(left.y, centre.y + (wy - centre.y) * keep, 1e-5) << c.name;
+            const double grow = (outer + c.clearance) / outer;
+            EXPECT_NEAR(right.x, centre.x + (w - centre.x) * grow, 1e-5) << c.name;
+            EXPECT_NEAR(right.y, centre.y + (-wy - centre.y) * grow, 1e-5) << c.name;
+        }
+    }
+}
+
+// A clearance larger than the inner edge's distance from the turn centre takes the edge to the
+// centre and no farther; the outer edge still moves by the full clearance. The clearance of code 47
+// is the attribute object's entry value, here 30 m, farther than either tip from the centre.
+TEST_F(AirplaneDimensions, TheInnerWingTipClearanceStopsAtTheTurnCentre) {
+    std::unique_ptr<CSODefDataAirplane> bare = sample_types::Airplane("737-800");
+    bare->m_drawings.Clear();
+    struct Case {
+        const char* name;
+        const CSODefDataAirplane* data;
+        double centreY;
+    };
+    const Case cases[] = {{"stored outline, turning left", s_b738, 10.0},
+                          {"stored outline, turning right", s_b738, -10.0},
+                          {"no outline, turning left", bare.get(), 10.0},
+                          {"no outline, turning right", bare.get(), -10.0}};
+    for (const Case& c : cases) {
+        CSODefAttrAirplane attr;
+        CSODefCalcAirplane calc(*c.data, attr);
+        attr.m_entries.GetOrAdd(47).values[0] = 30.0f;
+        ASSERT_EQ(calc.GetClearance(47), 30.0) << c.name;
+
+        CSODefSxeUserData bareEdge;
+        bareEdge.code = 42;
+        bareEdge.displayVariant = 4;
+        SCadPlacementRequest edge;
+        edge.entry = &bareEdge;
+        edge.point = CQM2DPoint(0.0, c.centreY);
+        ASSERT_TRUE(calc.GetDimensionPoints(edge)) << c.name;
+
+        CSODefSxeUserData wide = attr.m_entries.Find(47);
+        wide.displayVariant = 4;
+        SCadPlacementRequest request;
+        request.entry = &wide;
+        request.point = CQM2DPoint(0.0, c.centreY);
+        ASSERT_TRUE(calc.GetDimensionPoints(request)) << c.name;
+        const int innerKey = c.centreY > 0.0 ? 2 : 3;
+        const int outerKey = c.centreY > 0.0 ? 3 : 2;
+        const auto fromCentre = [&c](const CPoint3D& p) { return std::hypot(p.x, p.y - c.centreY); };
+        EXPECT_LT(fromCentre(edge.points[innerKey]), 30.0) << c.name;
+        EXPECT_NEAR(request.points[innerKey].x, 0.0, 1e-9) << c.name;
+        EXPECT_NEAR(request.points[innerKey].y, c.centreY, 1e-9) << c.name;
+        EXPECT_NEAR(fromCentre(request.points[outerKey]) - fromCentre(edge.points[outerKey]), 30.0, 1e-6)
+            << c.name;
+    }
 }
 
 TEST_F(AirplaneDimensions, EnginesWingTipsTailAndUserPoints) {

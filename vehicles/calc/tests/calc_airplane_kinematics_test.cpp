@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include <cstring>
 #include "geometry/archive.h"
@@ -173,7 +174,6 @@ TEST_F(AirplaneKinematics, PlaceWithDirectionBackwardsMirrorsAngleCentreAndGuide
     const std::vector<CQM2DPoint> centres{CQM2DPoint(0.0, 30.0)};
     SSteeringInput in1(angles, centres);
     SSteeringInput in2(angles, centres);
-    // The input's angle cursor starts at the second angle: the first belongs to the part in front.
     const CQM2DLocation at(10.0, 20.0, 0.5);
     ASSERT_TRUE(forward.PlaceWithDirection(true, at, in1));
     ASSERT_TRUE(backward.PlaceWithDirection(false, at, in2));
@@ -182,6 +182,36 @@ TEST_F(AirplaneKinematics, PlaceWithDirectionBackwardsMirrorsAngleCentreAndGuide
     // The guide point (the nose gear, on the axis) lands on the location either way.
     EXPECT_NEAR(Origin(forward.GetAirplanePose().noseGear).x, 10.0, 1e-9);
     EXPECT_NEAR(Origin(backward.GetAirplanePose().noseGear).y, 20.0, 1e-9);
+}
+
+// The airplane's own steering angle is the first of the list, though the input's angle cursor
+// starts past it (where a chain's units read theirs). The body's heading is the location's less
+// that angle, mirrored backwards.
+TEST_F(AirplaneKinematics, PlaceWithDirectionTurnsByTheFirstSteeringAngle) {
+    struct Case {
+        const char* name;
+        std::vector<CQMDiffAngle> angles;
+        bool forward;
+        double heading;  // of the body, hand computed: 0.5 -+ the first angle
+    };
+    const Case cases[] = {
+        {"one angle forwards", {CQMDiffAngle(0.2)}, true, 0.3},
+        {"two angles forwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, true, 0.3},
+        {"two angles backwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, false, 0.7},
+        {"a negative first angle", {CQMDiffAngle(-0.25), CQMDiffAngle(0.1)}, true, 0.75},
+        {"no angle", {}, true, 0.5},
+    };
+    const std::vector<CQM2DPoint> centres{CQM2DPoint(0.0, 30.0)};
+    for (const Case& c : cases) {
+        CSODefCalcAirplane calc(*s_b738, 1);
+        SSteeringInput input(c.angles, centres);
+        ASSERT_TRUE(calc.PlaceWithDirection(c.forward, CQM2DLocation(10.0, 20.0, 0.5), input)) << c.name;
+        const SAirplanePose& pose = calc.GetAirplanePose();
+        EXPECT_NEAR(pose.body.GetAngleZ(), c.heading, 1e-12) << c.name;
+        // The guide point (the nose gear, on the axis) stands on the location.
+        EXPECT_NEAR(Origin(pose.noseGear).x, 10.0, 1e-9) << c.name;
+        EXPECT_NEAR(Origin(pose.noseGear).y, 20.0, 1e-9) << c.name;
+    }
 }
 
 TEST_F(AirplaneKinematics, ReportingSlots) {
@@ -253,6 +283,53 @@ TEST_F(AirplaneKinematics, FollowPointPathNeedsTwoPointsAndSteersTowardsTheLookA
     ASSERT_TRUE(calc.FollowPointPath(request));
     EXPECT_EQ(std::fabs(calc.GetAirplanePose().turnCentre.y), kStraight);
     EXPECT_NEAR(Origin(calc.GetAirplanePose().body).x, 10.0 - 15.6, 1e-6);
+}
+
+// A path that runs 10 m along x and then bends by 90 degrees to one side, in a frame turned and
+// moved. The nose gear (15.6 m ahead of the main gear) stands at (0.64, 0) heading along x: the
+// look-ahead circle of 15.6 m about it meets the second leg at (10, +-12.48) (a 3-4-5 triangle of
+// 9.36, 12.48, 15.6), so the nose gear steers by +-atan(4/3) and the turn centre lies on the main
+// gear line at 15.6 / (4/3) = 11.7 m on the side the path bends to.
+TEST_F(AirplaneKinematics, FollowPointPathTurnsTowardsTheSideThePathBendsTo) {
+    struct Case {
+        const char* name;
+        double side;  // +1 the path bends left, -1 right
+        double frame;
+    };
+    const Case cases[] = {
+        {"bending left", 1.0, 0.0},
+        {"bending right", -1.0, 0.0},
+        {"bending left in a turned frame", 1.0, 2.5},
+        {"bending right in a turned frame", -1.0, -1.0},
+    };
+    for (const Case& c : cases) {
+        const CQM2DLocation frame(5.0, -3.0, c.frame);
+        const auto world = [&frame](double x, double y) {
+            return CQM2DPoint(x, y).GetGlobal(frame.heading, frame.GetPoint());
+        };
+        const std::vector<CQM2DPoint> path{world(0.0, 0.0), world(10.0, 0.0), world(10.0, c.side * 100.0)};
+        SPathFollowRequest request;
+        request.path = &path;
+        request.location = CQM2DLocation(world(0.64, 0.0), c.frame);
+        CSODefCalcAirplane calc(*s_b738, 1);
+        ASSERT_TRUE(calc.FollowPointPath(request)) << c.name;
+        const SAirplanePose& pose = calc.GetAirplanePose();
+        EXPECT_NEAR(pose.turnCentre.x, 0.0, 1e-12) << c.name;
+        EXPECT_NEAR(pose.turnCentre.y, c.side * 11.7, 1e-6) << c.name;
+        // In the world the centre lies beside the main gear at (0.64 - 15.6, +-11.7) of the path's
+        // frame, and the nose gear points at the look-ahead point.
+        const CPoint3D centre = pose.body.TransformPoint(CPoint3D(0.0, pose.turnCentre.y, 0.0));
+        const CQM2DPoint expected = world(0.64 - 15.6, c.side * 11.7);
+        EXPECT_NEAR(centre.x, expected.x, 1e-6) << c.name;
+        EXPECT_NEAR(centre.y, expected.y, 1e-6) << c.name;
+        const CQM2DPoint ahead = world(10.0, c.side * 12.48);
+        const CQM2DPoint nose(Origin(pose.noseGear).x, Origin(pose.noseGear).y);
+        EXPECT_NEAR(nose.x, request.location.x, 1e-9) << c.name;
+        EXPECT_NEAR(std::remainder(pose.noseGear.GetAngleZ() - std::atan2(ahead.y - nose.y, ahead.x - nose.x),
+                                   2.0 * std::numbers::pi),
+                    0.0, 1e-6)
+            << c.name;
+    }
 }
 
 TEST_F(AirplaneKinematics, PoseRecordRoundTripAndDamage) {

@@ -125,6 +125,72 @@ TEST_F(CombinationTest, ArticulatesAtTheCouplings) {
     EXPECT_NEAR(drawbar.location.heading, 0.75, 1e-12);
 }
 
+// What the steering state reports places the rig as it stands when it is fed back. A tug with two
+// drawbar trailers behind it (five parts: the tug, then drawbar and body of each trailer) is placed
+// with articulation angles a1..a4 between the parts; each part's heading is the one in front plus
+// its angle, so the state must report a1..a4 again after the tug's own angle, and one centre per
+// part.
+TEST_F(CombinationTest, SteeringStateFedBackPlacesTheSameRig) {
+    ASSERT_TRUE(m_data.AddUnits(CVehHandle(kTrailerId), 1));
+    struct Case {
+        const char* name;
+        std::vector<double> angles;  // the tug's own, then a1..a4
+        std::vector<CQM2DPoint> centres;
+    };
+    const CQM2DPoint straight(0.0, ground_fixture::kStraight);
+    const Case cases[] = {
+        {"turning left",
+         {0.0, 0.25, 0.1, 0.3, 0.05},
+         {CQM2DPoint(0.0, 12.0), straight, straight, straight, straight}},
+        {"turning right", {0.0, -0.25, -0.1, -0.3, -0.05}, {CQM2DPoint(0.0, -12.0)}},
+        {"snaking", {0.3, 0.4, -0.35, 0.2, -0.6}, {}},
+        {"folded far", {0.0, 1.2, -1.4, 1.5, 0.9}, {straight, CQM2DPoint(0.0, 8.0), CQM2DPoint(0.0, -6.0)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CQMDiffAngle> angles;
+        for (const double a : c.angles) {
+            angles.emplace_back(a);
+        }
+        CSODefCalcCombination combination(m_data, 1);
+        ASSERT_EQ(combination.GetUnits().size(), 3u);
+        SSteeringInput input(angles, c.centres);
+        const CQM2DLocation at(5.0, 2.0, 0.5);
+        ASSERT_TRUE(combination.PlaceAtLocation(at, CQM2DPoint(0.0, 0.0), 16, input)) << c.name;
+        std::vector<SPartTransform> placed;
+        ASSERT_TRUE(combination.GetPartTransforms(placed)) << c.name;
+        ASSERT_EQ(placed.size(), 5u) << c.name;
+
+        std::vector<CQMDiffAngle> stateAngles;
+        std::vector<CQM2DPoint> stateCentres;
+        SSteeringState state{&stateAngles, &stateCentres};
+        ASSERT_TRUE(combination.GetSteeringState(state)) << c.name;
+        ASSERT_EQ(stateAngles.size(), 5u) << c.name;
+        ASSERT_EQ(stateCentres.size(), 5u) << c.name;
+        for (std::size_t k = 1; k < 5; ++k) {
+            EXPECT_NEAR(stateAngles[k].GetValue(), c.angles[k], 1e-9) << c.name << " angle " << k;
+        }
+
+        // Straight somewhere else, then placed again from the state at the tug's location.
+        SSteeringInput none;
+        ASSERT_TRUE(
+            combination.PlaceAtLocation(CQM2DLocation(-30.0, 7.0, 2.0), CQM2DPoint(0.0, 0.0), 16, none));
+        SSteeringInput fedBack(stateAngles, stateCentres);
+        ASSERT_TRUE(combination.PlaceAtLocation(at, CQM2DPoint(0.0, 0.0), 16, fedBack)) << c.name;
+        std::vector<SPartTransform> again;
+        ASSERT_TRUE(combination.GetPartTransforms(again)) << c.name;
+        ASSERT_EQ(again.size(), placed.size()) << c.name;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            for (int r = 0; r < 4; ++r) {
+                for (int col = 0; col < 4; ++col) {
+                    EXPECT_NEAR(again[k].matrix(r, col), placed[k].matrix(r, col), 1e-9)
+                        << c.name << " part " << k << " element " << r << col;
+                }
+            }
+            EXPECT_EQ(again[k].centre.y, placed[k].centre.y) << c.name << " part " << k;
+        }
+    }
+}
+
 TEST_F(CombinationTest, SetPoseRestsTheChainInTheSideView) {
     CSODefCalcCombination combination(m_data, 1);
     ASSERT_TRUE(combination.SetPose(Translation(3.0, 0.0, 0.0)));

@@ -92,6 +92,35 @@ TEST(HelicopterCalc, ATailWheelAndAThirdGroupChangeTheGuide) {
     EXPECT_EQ(Codes(threeCalc.GetParamRecordList()).back(), 202);
 }
 
+// The helicopter's own steering angle is the first of the list, though the input's angle cursor
+// starts past it. The body's heading is the location's less that angle (more, backwards), and the
+// guide point, the steered wheel 4.27 m ahead, stands on the location.
+TEST(HelicopterCalc, PlaceWithDirectionTurnsByTheFirstSteeringAngle) {
+    const auto data = sample_types::Helicopter("AW139");
+    struct Case {
+        const char* name;
+        std::vector<CQMDiffAngle> angles;
+        bool forward;
+        double heading;  // hand computed: -1.0 -+ the first angle
+    };
+    const Case cases[] = {
+        {"one angle forwards", {CQMDiffAngle(0.2)}, true, -1.2},
+        {"two angles forwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, true, -1.2},
+        {"two angles backwards", {CQMDiffAngle(0.2), CQMDiffAngle(0.5)}, false, -0.8},
+        {"no angle", {}, true, -1.0},
+    };
+    const std::vector<CQM2DPoint> centres;
+    for (const Case& c : cases) {
+        CSODefCalcHelicopter calc(*data, 1);
+        SSteeringInput input(c.angles, centres);
+        ASSERT_TRUE(calc.PlaceWithDirection(c.forward, CQM2DLocation(3.0, 4.0, -1.0), input)) << c.name;
+        const SHelicopterPose& pose = calc.GetHelicopterPose();
+        EXPECT_NEAR(pose.body.GetAngleZ(), c.heading, 1e-12) << c.name;
+        EXPECT_NEAR(pose.steeredWheel.GetTranslation().x, 3.0, 1e-9) << c.name;
+        EXPECT_NEAR(pose.steeredWheel.GetTranslation().y, 4.0, 1e-9) << c.name;
+    }
+}
+
 TEST(HelicopterCalc, UnsupportedSlotsLeaveThePoseAlone) {
     const auto data = sample_types::Helicopter("AW139");
     CSODefCalcHelicopter calc(*data, 1);

@@ -242,7 +242,8 @@ TEST(Trailer, SteeringStateFollowsTheFrontUnit) {
     // The trailer's guide code (100) is reversed: its guide angle goes to the front.
     ASSERT_EQ(angles.size(), 3u);
     EXPECT_TRUE(state.frontWritten);
-    EXPECT_NEAR(angles[1].GetValue(), 0.4, 1e-12);
+    // The trailer (heading 0) stands turned by -0.4 against the tug (heading 0.4).
+    EXPECT_NEAR(angles[1].GetValue(), -0.4, 1e-12);
     EXPECT_NEAR(angles[2].GetValue(), 0.0, 1e-12);
     EXPECT_EQ(centres.size(), 2u);
 }

@@ -46,6 +46,30 @@ TEST(TruckStep, StandsTheFrontAxleAtTheDistance) {
     EXPECT_EQ(position.deviceValue, 0.0);
 }
 
+// A wheel that rolls without slipping turns by the rolled distance over its radius. On a level
+// profile from x = -20 the truck's axle lines (radius 0.5) stand at the step distance (front) and
+// 4 m less (rear) along it: stepped 10 m, the front wheels turn by 10 / 0.5 = 20 rad and the rear
+// ones by 6 / 0.5 = 12 rad. Seen from the side with z up, a wheel rolling towards +x turns its top
+// forwards: the axle matrix takes its z axis to (sin a, 0, cos a).
+TEST(TruckStep, EachAxleLineTurnsByTheRolledDistanceOverItsRadius) {
+    auto data = MakeTwoAxleTruck();
+    CSODefCalcTruck truck(*data, 1);
+    CProfile level({CQM2DPoint(-20.0, 0.0), CQM2DPoint(100.0, 0.0)});
+    for (const double distance : {10.0, 21.3, 4.5}) {
+        SPathPosition position = At(level, distance);
+        ASSERT_TRUE(truck.FollowPathStep(position)) << distance;
+        const std::vector<CMatrix3D>& axles = truck.GetTruckPose().axles;
+        ASSERT_EQ(axles.size(), 2u);
+        const double rolled[2] = {distance, distance - 4.0};  // front, rear
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double angle = rolled[k] / 0.5;
+            EXPECT_NEAR(axles[k](0, 0), std::cos(angle), 1e-6) << distance << " axle " << k;
+            EXPECT_NEAR(axles[k](0, 2), std::sin(angle), 1e-6) << distance << " axle " << k;
+            EXPECT_NEAR(axles[k](2, 2), std::cos(angle), 1e-6) << distance << " axle " << k;
+        }
+    }
+}
+
 TEST(TruckStep, RestsBothAxlesOnASlope) {
     auto data = MakeTwoAxleTruck();
     CSODefCalcTruck truck(*data, 1);
@@ -161,18 +185,38 @@ TEST(TrailerStep, DrawbarFirstUnitStandsAtTheDistance) {
     EXPECT_NEAR(position.pose(0, 3), 4.5, 1e-9);
 }
 
+// The drawbar (pivot at x 0.5 and height 0.5 of its group, eye 2.5 m ahead) reaches from its pivot
+// to the hitch: its point at its length lies on the hitch, in height as well as along x. With the
+// hitch at (20, z) on level ground the pivot stays at height 0.5 and the drawbar rises by
+// asin((z - 0.5) / 2.5): 0.4 over 2.5 m for a hitch at 0.9 (pivot at x 20 - 2.5 cos 0.1609 =
+// 17.532), none for 0.5, a fall of 0.3 for 0.2. Like every side-view pose the slope s is Ry(-s).
 TEST(TrailerStep, DrawbarReachesTheHitchWithinTheTolerance) {
-    auto data = MakeDrawbarTrailer();
-    CSODefCalcTrailer trailer(*data, 1);
-    CProfile level({CQM2DPoint(-20.0, 0.0), CQM2DPoint(100.0, 0.0)});
-    SPathPosition position = At(level, 30.0);
-    position.pose = Translation(20.0, 0.0, 0.7);
-    ASSERT_TRUE(trailer.FollowPathStep(position));
-    const CMatrix3D& elevation = trailer.GetGroups()[0].elevation();
-    const CPoint3D pivot(elevation(0, 3), elevation(1, 3), elevation(2, 3));
-    EXPECT_NEAR(GetDistance3D(pivot, CPoint3D(20.0, 0.0, 0.7)), 2.5, 0.01);
-    // The drawbar points from the pivot to the hitch.
-    EXPECT_NEAR(elevation.TransformPoint(CPoint3D(2.5, 0.0, 0.0)).x, 20.0, 0.02);
+    struct Case {
+        const char* name;
+        double hitchZ;
+        double pivotX;  // hand computed: 20 - sqrt(2.5^2 - (z - 0.5)^2)
+    };
+    const Case cases[] = {{"hitch above the pivot", 0.9, 17.5323},
+                          {"hitch level with the pivot", 0.5, 17.5},
+                          {"hitch below the pivot", 0.2, 17.5181},
+                          {"hitch well above", 0.7, 17.5081}};
+    for (const Case& c : cases) {
+        auto data = MakeDrawbarTrailer();
+        CSODefCalcTrailer trailer(*data, 1);
+        CProfile level({CQM2DPoint(-20.0, 0.0), CQM2DPoint(100.0, 0.0)});
+        SPathPosition position = At(level, 30.0);
+        position.pose = Translation(20.0, 0.0, c.hitchZ);
+        ASSERT_TRUE(trailer.FollowPathStep(position)) << c.name;
+        const CMatrix3D& elevation = trailer.GetGroups()[0].elevation();
+        const CPoint3D pivot(elevation(0, 3), elevation(1, 3), elevation(2, 3));
+        EXPECT_NEAR(GetDistance3D(pivot, CPoint3D(20.0, 0.0, c.hitchZ)), 2.5, 0.01) << c.name;
+        EXPECT_NEAR(pivot.z, 0.5, 1e-9) << c.name;
+        EXPECT_NEAR(pivot.x, c.pivotX, 0.02) << c.name;
+        const CPoint3D tip = elevation.TransformPoint(CPoint3D(2.5, 0.0, 0.0));
+        EXPECT_NEAR(tip.x, 20.0, 0.01) << c.name;
+        EXPECT_NEAR(tip.z, c.hitchZ, 0.01) << c.name;
+        EXPECT_NEAR(elevation.GetAngleY(), -std::asin((c.hitchZ - 0.5) / 2.5), 0.005) << c.name;
+    }
 }
 
 TEST(TrailerStep, DrawbarGivesUpAfterTwentyRounds) {
