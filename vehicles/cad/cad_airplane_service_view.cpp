@@ -20,6 +20,7 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     CBlockDescriptor points;
     const CSODefGadgetCadServicePoint servicePoints(Data().m_servicePoints, *this, 1.0);
     const bool pointsOk = servicePoints.Draw(points, attr.m_servicePoints);
+    DrawPilotEyeMarker(points);
     points.Transform(body);
 
     CBlockDescriptor jetBlast;
