@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "vehicles/cad/gadget_service_point.h"
 #include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
+#include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/tests/sample_types.h"
+#include "vehicles/library/factory_registry.h"
 #include "vehicles/library/service_vehicle_lookups.h"
 #include "vehicles/library/tests/test_library_source.h"
 
@@ -208,6 +211,10 @@ void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
         const CPoint3D world = pose.plan.TransformPoint2D(docking);
         EXPECT_NEAR(world.x, entry.location.x, 1e-3) << name << " " << placed.key;
         EXPECT_NEAR(world.y, entry.location.y, 1e-3) << name << " " << placed.key;
+        // Rear docking faces the entry's heading; front docking (offset heading pi) the other way.
+        const double heading = entry.location.heading + offset.heading;
+        const double turn = std::remainder(pose.plan.GetAngleZ() - heading, 2.0 * std::numbers::pi);
+        EXPECT_NEAR(turn, 0.0, 1e-6) << name << " " << placed.key << (entry.rearAttach ? " rear" : " front");
     }
 }
 
@@ -307,13 +314,15 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
     std::string error;
     ASSERT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
     CTestLibrarySource library;
-    std::vector<std::unique_ptr<CSODefDataBase>> built;
+    std::map<std::uint32_t, std::string> names;  // what the library serves, by id
     for (const STruckSource& source : sources.trucks) {
+        names[static_cast<std::uint32_t>(source.id)] = source.name;
         auto data = std::make_unique<CSODefDataTruck>();
         ASSERT_TRUE(BuildTruck(source, sources.library, *data, error)) << error;
         ASSERT_TRUE(library.Add(*data));
     }
     for (const STrailerSource& source : sources.trailers) {
+        names[static_cast<std::uint32_t>(source.id)] = source.name;
         auto data = std::make_unique<CSODefDataTrailer>();
         ASSERT_TRUE(BuildTrailer(source, sources.library, *data, error)) << error;
         ASSERT_TRUE(library.Add(*data));
@@ -334,6 +343,24 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
         EXPECT_EQ(layout.GetPlaced().size(), airplane.data->m_serviceArr.entries.size()) << name;
         for (const SSODefPlacedVehicle& placed : layout.GetPlaced()) {
             EXPECT_NE(placed.calc, nullptr) << name << " " << placed.key;
+            // Each vehicle is the one this test's library serves, never one an earlier test's
+            // library served under the same id.
+            std::vector<std::pair<std::uint32_t, const CSODefDataVehicle*>> units;
+            if (placed.tempCombination) {
+                for (const SCombinationUnit& unit : placed.tempCombination->GetUnits()) {
+                    units.emplace_back(unit.id, unit.data.get());
+                }
+            } else {
+                const SSODefServiceArrEntry& entry = airplane.data->m_serviceArr.FindEntry(placed.key);
+                units.emplace_back(entry.objectIds.front().GetId(), placed.data.get());
+            }
+            for (const auto& [id, data] : units) {
+                if (names.count(id) != 0) {
+                    ASSERT_NE(data, nullptr) << name << " " << placed.key << " unit " << id;
+                    EXPECT_EQ(data->m_objectInfo.Name, names[id])
+                        << name << " " << placed.key << " unit " << id;
+                }
+            }
         }
         ExpectDocked(layout, name);
         // Every vehicle draws itself: no numbered strip.
