@@ -309,6 +309,85 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
     EXPECT_EQ(DumpBlock(view), DumpBlock(expected));
 }
 
+// A tug towing an airplane stands in the arrangement like any combination: the towed airplane is
+// drawn by its own drawing, and no numbered strip takes the combination's place.
+TEST(AirplaneServiceView, ATugTowingAnAirplaneDrawsBothUnits) {
+    CFixtureLibrary library;
+    const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("737-800");
+    towed->m_serviceArr.entries.clear();
+    // Towed at its nose gear (the sample gives no tow coupling).
+    towed->m_towCoupling.x = static_cast<float>(towed->GetValue(11, 16));
+    towed->m_towCoupling.codeBits = 2;
+    ASSERT_TRUE(library.Source().Add(*towed));
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    arrangement.entries.push_back(
+        Entry(2402, 24, CQM2DLocation(-60.0, 0.0, 0.0), true, {kTruck, towed->m_objectInfo.Handle.GetId()}));
+    airplane.Build();
+    const CSODefCadAirplane cad(airplane.calc.get());
+    CBlockDescriptor view;
+    ASSERT_TRUE(cad.DrawServiceView(view, true));
+    WriteSvgIfAsked(view, "towed");
+    for (const CCadEntity& entity : view.GetEntities()) {
+        EXPECT_NE(entity.GetGeometry().code, 20);  // no strip
+    }
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2402);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->calc, nullptr);
+    const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(combination, nullptr);
+    ASSERT_EQ(combination->GetUnits().size(), 2u);
+    // The towed airplane's own full view lies in the service view, placed with the combination.
+    const std::unique_ptr<CSODefCadVehicle> own = MakeCadVehicle(*combination->GetUnits().back());
+    ASSERT_NE(own, nullptr);
+    CBlockDescriptor towedView;
+    ASSERT_TRUE(own->DrawFullView(towedView, true));
+    ASSERT_GE(CountKind(towedView, ePolyLine), 1);  // its outline
+    towedView.Transform(airplane.calc->GetAirplanePose().body);
+    const auto entities = [](const CBlockDescriptor& block) {
+        const std::string dump = DumpBlock(block);
+        return dump.substr(dump.find('\n') + 1);
+    };
+    EXPECT_NE(entities(view).find(entities(towedView)), std::string::npos);
+}
+
+// An airplane towed in a service view shows no service vehicles of its own, even when its own
+// settings show them: an arrangement that tows the airplane it belongs to ends after one level.
+TEST(AirplaneServiceView, ATowedAirplaneBringsNoVehiclesOfItsOwn) {
+    CFixtureLibrary library;
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    const std::uint32_t self = airplane.data->m_objectInfo.Handle.GetId();
+    arrangement.entries.push_back(Entry(2402, 24, CQM2DLocation(-60.0, 0.0, 0.0), true, {kTruck, self}));
+    ASSERT_TRUE(
+        library.Source().Add(*airplane.data));  // the library serves the airplane with this arrangement
+    airplane.Build();
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    ASSERT_TRUE(PlaceServiceVehicles(layout, false));
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2402);
+    ASSERT_NE(placed, nullptr);
+    const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(combination, nullptr);
+    ASSERT_EQ(combination->GetUnits().size(), 2u);
+    auto* towedAttr =
+        dynamic_cast<CSODefAttrAirplane*>(combination->GetUnits().back()->GetModifiableAttributes());
+    ASSERT_NE(towedAttr, nullptr);
+    for (SSODefGadgetEntry& gadget : towedAttr->m_gadgets.m_entries) {
+        gadget.showFlag = SSODefGadgetEntry::kShown;
+    }
+    ASSERT_FALSE(towedAttr->m_gadgets.m_entries.empty());
+
+    CBlockDescriptor view;
+    ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).DrawServiceView(view, true));
+    auto* towed = dynamic_cast<CSODefCalcAirplane*>(combination->GetUnits().back().get());
+    ASSERT_NE(towed, nullptr);
+    ASSERT_NE(towed->GetServiceLayout(), nullptr);
+    EXPECT_TRUE(towed->GetServiceLayout()->GetPlaced().empty());
+}
+
 TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
     SLibrarySources sources;
     std::string error;
