@@ -6,6 +6,8 @@ void CEnvMemoryGuard::Start() {
     SMemoryStatus status;
     m_watchVirtual = false;
     m_threshold = 0;
+    m_latestAvailable = false;
+    m_unreadQuestions = 0;
     if (!m_probe.Read(status)) {
         return;
     }
@@ -18,12 +20,19 @@ void CEnvMemoryGuard::Start() {
 }
 
 bool CEnvMemoryGuard::IsAvailable() {
+    if (m_latestAvailable && m_unreadQuestions + 1 < m_questionsPerReading) {
+        ++m_unreadQuestions;
+        return true;
+    }
+    m_unreadQuestions = 0;
     SMemoryStatus status;
     if (!m_probe.Read(status)) {
+        m_latestAvailable = true;
         return true;
     }
     const std::uint64_t watched = m_watchVirtual ? status.availableVirtual : status.availablePhysical;
-    return watched > m_threshold;
+    m_latestAvailable = watched > m_threshold;
+    return m_latestAvailable;
 }
 
 bool CEnvMemoryGuard::Fallback() {
@@ -32,6 +41,7 @@ bool CEnvMemoryGuard::Fallback() {
     }
     m_watchVirtual = true;
     m_threshold = kFallbackThreshold;
+    m_latestAvailable = false;  // the new threshold is asked about at once
     return true;
 }
 

@@ -9,6 +9,12 @@
 //
 // A status that cannot be read counts as enough memory: the grid's own allocation failure remains
 // the last line of defence.
+//
+// The drawing asks after every pose and every strip, far more often than the status changes and
+// than reading it is worth (reading /proc/meminfo costs several times what drawing a small pose
+// does). The guard reads its probe at the first question, at the first question after a short
+// answer or a fallback, and otherwise every questionsPerReading questions; the questions between
+// two readings are answered "available" from the last one. A short answer is never kept.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +28,14 @@ public:
     static constexpr std::uint64_t kLowStartBytes = 5000000;
     static constexpr std::uint64_t kFallbackThreshold = 10000000;
 
-    explicit CEnvMemoryGuard(IMemoryStatusProbe& probe) : m_probe(probe) {}
+    static constexpr unsigned kQuestionsPerReading = 64;
 
-    // Reads the status and chooses what to watch.
+    explicit CEnvMemoryGuard(IMemoryStatusProbe& probe, unsigned questionsPerReading = kQuestionsPerReading)
+        : m_probe(probe), m_questionsPerReading(questionsPerReading > 0 ? questionsPerReading : 1) {}
+
+    // Reads the status and chooses what to watch; the next question reads again.
     void Start();
-    // Whether the watched amount is above the threshold.
+    // Whether the watched amount is above the threshold, by the latest reading.
     bool IsAvailable();
     // False when virtual memory is already watched; otherwise switches to it and answers true.
     bool Fallback();
@@ -35,8 +44,11 @@ public:
 
 private:
     IMemoryStatusProbe& m_probe;
-    bool m_watchVirtual = false;    // false: available physical memory; true: available virtual memory
-    std::uint64_t m_threshold = 0;  // bytes
+    unsigned m_questionsPerReading;  // 1: every question reads the probe
+    unsigned m_unreadQuestions = 0;  // questions answered from the latest reading
+    bool m_latestAvailable = false;  // the latest reading's answer; false also before the first
+    bool m_watchVirtual = false;     // false: available physical memory; true: available virtual memory
+    std::uint64_t m_threshold = 0;   // bytes
 };
 
 // Raised inside the envelope computation when drawing cannot go on for lack of memory; never leaves

@@ -142,7 +142,8 @@ int ComputeEnvelope(SEnvInput& input, double cellSize, double lakeCellSize, cons
     SEnvRunReport scratch;
     SEnvRunReport& report = reportOut != nullptr ? *reportOut : scratch;
     report = SEnvRunReport();
-    CEnvMemoryGuard guard(options.memoryProbe != nullptr ? *options.memoryProbe : SystemMemoryStatus());
+    CEnvMemoryGuard guard(options.memoryProbe != nullptr ? *options.memoryProbe : SystemMemoryStatus(),
+                          options.questionsPerMemoryReading);
     guard.Start();
     try {
         if (!IsUsableSize(cellSize)) {

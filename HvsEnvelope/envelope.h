@@ -20,12 +20,16 @@
 
 #include "HvsEnvelope/env_grid.h"
 #include "HvsEnvelope/env_input.h"
+#include "HvsEnvelope/env_memory_guard.h"
 #include "geometry/block_descriptor.h"
 #include "platform/memory_status/memory_status.h"
 
 struct SEnvRunOptions {
     IMemoryStatusProbe* memoryProbe = nullptr;            // null: this machine's memory status
     CAEnvGrid::EStore store = CAEnvGrid::EStore::eTiles;  // dense bits only for comparison runs
+    // The drawing asks about memory after every pose and strip; the probe is read once for this
+    // many questions (and after a short answer). 1 reads it at every question.
+    unsigned questionsPerMemoryReading = CEnvMemoryGuard::kQuestionsPerReading;
 };
 
 struct SEnvRunReport {

@@ -4,10 +4,16 @@
 // tracing code), after checking that both give the same outline. Counters: the cell store's bytes
 // (tile table and pools, or the dense array) and, on the tiled runs, that figure as a share of the
 // dense array.
+//
+// The memory guard's share: a 6 m by 2.4 m vehicle swept 640 m straight ahead in 6,401 poses (a
+// small shape, so that asking about memory weighs the most), with this machine's memory status
+// read as the guard reads it, read after every pose, and with a probe that costs nothing.
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "HvsEnvelope/envelope.h"
 #include "HvsEnvelope/testing/sample_outlines.h"
@@ -103,6 +109,59 @@ void Run(benchmark::State& state, const std::string& name, CAEnvGrid::EStore sto
     }
 }
 
+// Plenty of memory, answered at once.
+class CFreeProbe : public IMemoryStatusProbe {
+public:
+    bool Read(SMemoryStatus& status) override {
+        status.availablePhysical = 8ull << 30;
+        status.availableVirtual = status.availablePhysical;
+        return true;
+    }
+};
+
+SEnvInput Sweep640Input() {
+    CBlockDescriptor box;
+    box.AddRectangle(CQM2DPoint(-1.0, -1.2), CQM2DPoint(5.0, 1.2), SCadStyle(), "");
+    std::vector<SEnvPose> poses;
+    for (int i = 0; i <= 6400; ++i) {
+        poses.push_back({0.1 * i, 0.0, 0.0});
+    }
+    SEnvInput input;
+    input.surfaces.emplace_back(std::make_shared<std::vector<SEnvPose>>(std::move(poses)),
+                                std::make_shared<CBlockDescriptor>(box),
+                                std::make_shared<std::vector<SEnvPoint>>(std::vector<SEnvPoint>{
+                                    {-1.0, -1.2}, {5.0, -1.2}, {5.0, 1.2}, {-1.0, 1.2}}));
+    return input;
+}
+
+void RunSweep640(benchmark::State& state, IMemoryStatusProbe* probe, unsigned questionsPerReading) {
+    static const SEnvInput sweep = Sweep640Input();
+    SEnvRunOptions options;
+    options.memoryProbe = probe;
+    options.questionsPerMemoryReading = questionsPerReading;
+    for (auto _ : state) {
+        SEnvInput input = sweep;
+        if (ComputeEnvelope(input, kCell, 0.0, options) != 1) {
+            state.SkipWithError("the 640 m sweep failed");
+            return;
+        }
+    }
+    state.counters["poses_per_s"] =
+        benchmark::Counter(static_cast<double>(sweep.surfaces.front().poses->size()),
+                           benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Sweep640SystemMemory(benchmark::State& state) {
+    RunSweep640(state, nullptr, CEnvMemoryGuard::kQuestionsPerReading);
+}
+void BM_Sweep640SystemMemoryEveryPose(benchmark::State& state) {
+    RunSweep640(state, nullptr, 1);
+}
+void BM_Sweep640FreeProbe(benchmark::State& state) {
+    CFreeProbe probe;
+    RunSweep640(state, &probe, CEnvMemoryGuard::kQuestionsPerReading);
+}
+
 void BM_Swept737Tiles(benchmark::State& state) {
     Run(state, "swept", CAEnvGrid::EStore::eTiles);
 }
@@ -118,6 +177,9 @@ void BM_A380OutlineDense(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Sweep640SystemMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sweep640SystemMemoryEveryPose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sweep640FreeProbe)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Swept737Tiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Swept737Dense)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A380OutlineTiles)->Unit(benchmark::kMillisecond);

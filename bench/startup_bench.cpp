@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/zephra_app.h"
+#include "bench/bench_once.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
@@ -242,9 +243,15 @@ void BM_Startup_BareWindow(benchmark::State& state) {
     Run(state, "--child-bare", false);
 }
 
-BENCHMARK(BM_Startup_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Startup_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Startup_General)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Startup_BareWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(10));
+BENCHMARK(BM_Startup_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(IterationsOrOnce(10));
+BENCHMARK(BM_Startup_General)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(10));
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include <json/writer.h>
 
 #include "app/upgrade/sodef_library_upgrader.h"
+#include "bench/bench_once.h"
 #include "platform/zip/zip_archive.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kKey = "upgrade bench key";
 constexpr std::size_t kPackageMegabytes = 100;
+constexpr std::size_t kOnceMegabytes = 8;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,7 +105,9 @@ private:
         m_oldLibrary = BuildLibraryBytes(m_work, 203);
         const std::string newLibrary = BuildLibraryBytes(m_work, 207);
         ziparchive::ZipWriter writer;
-        const std::size_t bulk = kPackageMegabytes * 1024 * 1024 - newLibrary.size();
+        // A run that only checks the program ends cleanly packs a small package.
+        const std::size_t megabytes = BenchRunsOnce() ? kOnceMegabytes : kPackageMegabytes;
+        const std::size_t bulk = megabytes * 1024 * 1024 - newLibrary.size();
         if (!writer.Create(m_package.string()) ||
             !writer.AddFile("ObjectLibrary.ini", "[RequiredProgramVersion]\r\nMajor=0\r\nMinor=0\r\n") ||
             !writer.AddFile("ObjectLibrary.zph3obj", newLibrary) ||
@@ -201,5 +205,8 @@ void BM_ExtractWithLibzip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExtractWithLibzip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_InstallPackage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExtractWithLibzip)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(3))
+    ->UseRealTime();
+BENCHMARK(BM_InstallPackage)->Unit(benchmark::kMillisecond)->Iterations(IterationsOrOnce(3))->UseRealTime();

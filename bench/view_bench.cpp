@@ -55,9 +55,18 @@ struct SViewFixture {
     bool ready = false;
 };
 
-SViewFixture& Fixture() {
-    static SViewFixture fixture;
+// The fixture holds widgets: main destroys it while the application object still exists.
+std::unique_ptr<SViewFixture>& FixtureSlot() {
+    static std::unique_ptr<SViewFixture> fixture;
     return fixture;
+}
+
+SViewFixture& Fixture() {
+    std::unique_ptr<SViewFixture>& fixture = FixtureSlot();
+    if (!fixture) {
+        fixture = std::make_unique<SViewFixture>();
+    }
+    return *fixture;
 }
 
 void BM_SelectionToPaintedPage(benchmark::State& state) {
@@ -104,5 +113,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    FixtureSlot().reset();
     return 0;
 }

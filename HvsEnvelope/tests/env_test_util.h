@@ -12,6 +12,7 @@
 
 #include "HvsEnvelope/env_grid.h"
 #include "HvsEnvelope/env_input.h"
+#include "HvsEnvelope/envelope.h"
 #include "platform/memory_status/memory_status.h"
 
 namespace env_test {
@@ -124,6 +125,15 @@ private:
     std::uint64_t m_n;
     std::uint64_t m_questions = 0;  // the first is the guard's start
 };
+
+// Options that read the probe at every question of the drawing (after every pose and strip), so
+// that a probe's count of questions is a count of poses.
+inline SEnvRunOptions AskingEveryPose(IMemoryStatusProbe& probe) {
+    SEnvRunOptions options;
+    options.memoryProbe = &probe;
+    options.questionsPerMemoryReading = 1;
+    return options;
+}
 
 // Plenty of memory for the start and the first n questions, none afterwards.
 class CShortOnlyAfter : public IMemoryStatusProbe {

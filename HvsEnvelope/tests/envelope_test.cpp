@@ -176,7 +176,7 @@ TEST(ComputeEnvelope, RoundsGiveTheSameOutlineAsOneRound) {
     CShortEveryNth probe(100);
     SEnvInput inRounds = turned;
     SEnvRunReport rounds;
-    ASSERT_EQ(ComputeEnvelope(inRounds, 0.01, 0.0, {&probe}, &rounds), 1) << rounds.errorText;
+    ASSERT_EQ(ComputeEnvelope(inRounds, 0.01, 0.0, AskingEveryPose(probe), &rounds), 1) << rounds.errorText;
     EXPECT_GE(rounds.rounds, 4u);
     EXPECT_EQ(CellsOf(inRounds.polygons[0]), CellsOf(oneRound.polygons[0]));
 }
@@ -192,8 +192,55 @@ TEST(ComputeEnvelope, EndsWhenMemoryStaysShort) {
     CShortOnlyAfter stripsShort(10);  // the 10 poses pass, every later question is short
     SEnvInput withStrip = Input({Surface(Rectangle(0, 0, 1, 1), QuarterTurn(10))});
     withStrip.strips.push_back(StraightStrip(5));
-    EXPECT_EQ(ComputeEnvelope(withStrip, 0.01, 0.05, {&stripsShort}, &report), -1);
+    EXPECT_EQ(ComputeEnvelope(withStrip, 0.01, 0.05, AskingEveryPose(stripsShort), &report), -1);
     EXPECT_EQ(report.errorText, "Memory exception in 'AEnvEnvelopeGrid' line:208");
+}
+
+// The drawing asks after every pose; the machine's memory status is read only once for a run of
+// questions, again at once after a short answer, and a run in rounds still ends on the same cells.
+TEST(ComputeEnvelope, ReadsTheMemoryStatusOnceForManyPoses) {
+    class CCountingProbe : public IMemoryStatusProbe {
+    public:
+        explicit CCountingProbe(std::uint64_t shortEvery) : m_shortEvery(shortEvery) {}
+        bool Read(SMemoryStatus& status) override {
+            const bool shortNow = m_shortEvery > 0 && readings > 0 && readings % m_shortEvery == 0;
+            ++readings;
+            status.availablePhysical = shortNow ? 0 : kPlenty;
+            status.availableVirtual = status.availablePhysical;
+            return true;
+        }
+        std::uint64_t readings = 0;  // the guard's start included
+
+    private:
+        std::uint64_t m_shortEvery;  // 0: never short
+    };
+    constexpr int kPoses = 1000;
+    const SEnvInput turned = Input({Surface(Rectangle(0, -0.2, 3, 0.2), QuarterTurn(kPoses))});
+    SEnvInput oneRound = turned;
+    ASSERT_EQ(ComputeEnvelope(oneRound, 0.01, 0.0), 1);
+
+    struct SCase {
+        const char* name;
+        std::uint64_t shortEvery;
+        std::size_t minRounds;
+    } const cases[] = {
+        {"plenty of memory", 0, 1},
+        {"short at every third reading", 3, 4},
+    };
+    for (const SCase& c : cases) {
+        CCountingProbe probe(c.shortEvery);
+        SEnvRunOptions options;
+        options.memoryProbe = &probe;
+        SEnvInput input = turned;
+        SEnvRunReport report;
+        ASSERT_EQ(ComputeEnvelope(input, 0.01, 0.0, options, &report), 1)
+            << c.name << ": " << report.errorText;
+        EXPECT_GE(report.rounds, c.minRounds) << c.name;
+        // The start, the first pose, then one reading for a run of poses: far fewer than the poses.
+        EXPECT_LE(probe.readings * 10, report.rounds * kPoses) << c.name << ": " << probe.readings;
+        EXPECT_GE(probe.readings, 2u) << c.name;
+        EXPECT_EQ(CellsOf(input.polygons[0]), CellsOf(oneRound.polygons[0])) << c.name;
+    }
 }
 
 TEST(EnvException, FormatsItsMessage) {

@@ -82,7 +82,8 @@ TEST(EnvLakes, HoleSurvivesDrawingInRounds) {
     CShortEveryNth probe(7);
     SEnvInput inRounds = ring;
     SEnvRunReport report;
-    ASSERT_EQ(ComputeEnvelope(inRounds, kCell, kLakeCell, {&probe}, &report), 2) << report.errorText;
+    ASSERT_EQ(ComputeEnvelope(inRounds, kCell, kLakeCell, AskingEveryPose(probe), &report), 2)
+        << report.errorText;
     EXPECT_GE(report.rounds, 4u);
     EXPECT_EQ(CellsOf(inRounds.polygons[0]), CellsOf(oneRound.polygons[0]));
     EXPECT_EQ(CellsOf(inRounds.polygons[1]), CellsOf(oneRound.polygons[1]));

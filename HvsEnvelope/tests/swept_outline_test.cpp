@@ -30,7 +30,7 @@ TEST(SweptOutline, SampleAirplaneTurningAboutItsTurnCentre) {
     // Memory short after every 100 poses: drawing in rounds ends on the same cells.
     CShortEveryNth probe(100);
     SEnvInput inRounds = turn;
-    ASSERT_EQ(ComputeEnvelope(inRounds, 0.01, 0.0, {&probe}, &report), 1) << report.errorText;
+    ASSERT_EQ(ComputeEnvelope(inRounds, 0.01, 0.0, AskingEveryPose(probe), &report), 1) << report.errorText;
     EXPECT_GE(report.rounds, 10u);
     EXPECT_EQ(CellsOf(inRounds.polygons[0]), CellsOf(oneRound.polygons[0]));
 

@@ -1,9 +1,14 @@
 #include "platform/memory_status/memory_status.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,18 +48,54 @@ EField FindKibibytes(std::string_view text, std::string_view name, std::uint64_t
     return EField::eMissing;
 }
 
+// Keeps /proc/meminfo open and its buffer between readings: the envelope drawing asks many times
+// a second, and opening the file and allocating the buffer cost more than the kernel's own text.
+// The text is read again from offset 0 each time (procfs builds it anew for every read).
 class CProcMemInfoProbe final : public IMemoryStatusProbe {
 public:
-    bool Read(SMemoryStatus& status) override {
-        std::ifstream file("/proc/meminfo", std::ios::binary);
-        if (!file) {
-            return false;
+    CProcMemInfoProbe() = default;
+    CProcMemInfoProbe(const CProcMemInfoProbe&) = delete;
+    CProcMemInfoProbe& operator=(const CProcMemInfoProbe&) = delete;
+    ~CProcMemInfoProbe() override {
+        if (m_fd >= 0) {
+            ::close(m_fd);
         }
-        std::string text(kMaxMemInfoBytes, '\0');
-        file.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(file.gcount()));
-        return ParseMemInfo(text, status);
     }
+
+    bool Read(SMemoryStatus& status) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0) {
+            m_fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0) {
+                return false;
+            }
+            m_buffer.resize(kMaxMemInfoBytes);
+        }
+        std::size_t size = 0;
+        while (size < m_buffer.size()) {
+            const ssize_t got =
+                ::pread(m_fd, m_buffer.data() + size, m_buffer.size() - size, static_cast<off_t>(size));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                // Opened afresh at the next reading.
+                ::close(m_fd);
+                m_fd = -1;
+                return false;
+            }
+            if (got == 0) {
+                break;
+            }
+            size += static_cast<std::size_t>(got);
+        }
+        return ParseMemInfo(std::string_view(m_buffer.data(), size), status);
+    }
+
+private:
+    std::mutex m_mutex;          // one process-wide probe; the buffer is shared
+    int m_fd = -1;               // /proc/meminfo, or -1 before the first reading and after a failure
+    std::vector<char> m_buffer;  // kMaxMemInfoBytes once the file is open
 };
 
 }  // namespace

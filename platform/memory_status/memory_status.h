@@ -27,5 +27,6 @@ public:
 // missing or a needed number is malformed; a missing SwapFree counts as 0.
 bool ParseMemInfo(std::string_view text, SMemoryStatus& status);
 
-// The probe reading /proc/meminfo of this machine; one object for the whole process, stateless.
+// The probe reading /proc/meminfo of this machine; one object for the whole process, which keeps the
+// file open and its buffer between readings. Safe to call from several threads.
 IMemoryStatusProbe& SystemMemoryStatus();

@@ -1,7 +1,9 @@
 // The airplane's traced paths along a path context: the edges swept by the wing tips and the
 // wing-tip clearance lines (codes 42, 47 to 49), the track of a reference point (109) and the
 // three-dimensional traces of part points (111 to 113).
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "geometry/debug_timer.h"
 #include "geometry/douglas_peucker.h"
 #include "geometry/polyline_edges.h"
+#include "geometry/way_points.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/cad_vehicle_defaults.h"
 #include "vehicles/cad/entry_attributes.h"
@@ -24,6 +27,9 @@ constexpr std::int32_t kMarkSplit = 0x1000;
 constexpr int kTrackReferenceCode = 104;
 constexpr int kWheelbaseVariant = 5;
 constexpr double kGap = 1e-6;
+constexpr double kOwnEntryLength = 0.1;    // a stretch's first straight longer than this is its entry
+constexpr double kSideShiftDivisor = 1.8;  // the second turning kind shifts its lines by size / 1.8
+constexpr double kTurnFitSlack = 1e-3;     // a turn may begin or end this much beyond its ends, metres
 
 CQM2DPoint PlaceOn(const CMatrix3D& placement, const CQM2DPoint& p) {
     const CPoint3D t = placement.GetTranslation();
@@ -60,22 +66,141 @@ void FitDefault(std::vector<SPathSegment>& list, const std::vector<CQM2DPoint>& 
     AppendContinuing(list, fitted);
 }
 
-// A turning stretch: the collected points fitted with lines and arcs; the arcs turning to the
-// stretch's side (left when reversed, right otherwise) lead the stretch when several were found.
-// Whatever is appended continues the list from its end.
-void BuildTurnSegments(std::vector<SPathSegment>& list, const std::vector<CQM2DPoint>& points, bool reverse,
-                       double tolerance) {
+// The point at the given distance to the left of the location (right when negative).
+CQM2DPoint Beside(const CQM2DLocation& location, double left) {
+    return CQM2DPoint(location.x - left * std::sin(location.heading),
+                      location.y + left * std::cos(location.heading));
+}
+
+// How far the point lies ahead of the location along its heading (behind: negative).
+double Along(const CQM2DLocation& location, const CQM2DPoint& p) {
+    return (p.x - location.x) * std::cos(location.heading) + (p.y - location.y) * std::sin(location.heading);
+}
+
+// The turn of one arc's radius between an entry and an exit line: a straight from the start to the
+// arc, the arc tangent to the entry line and to the exit line, and a straight from the arc to the
+// exit point. The lines are the start's and the exit's rays moved sideways (entryShift to the left,
+// exitShift to the left as well, negative meaning right); the straights join the unshifted start and
+// exit points to the arc. False when the arc does not fit between the lines: the lines are parallel,
+// or it would begin behind the start or end past the exit.
+bool BuildFillet(const CQM2DLocation& start, const CQM2DLocation& exit, double radius, double sense,
+                 double entryShift, double exitShift, std::vector<SPathSegment>& out) {
+    const CQM2DLocation entryLine(Beside(start, entryShift), start.heading);
+    const CQM2DLocation exitLine(Beside(exit, exitShift), exit.heading);
+    // The arc's centre lies on both lines moved by the radius to the turning side.
+    const CQM2DLocation entryCentres(Beside(entryLine, sense * radius), entryLine.heading);
+    const CQM2DLocation exitCentres(Beside(exitLine, sense * radius), exitLine.heading);
+    CQM2DPoint centre;
+    int side1 = 0;
+    int side2 = 0;
+    double along1 = 0.0;
+    double along2 = 0.0;
+    if (!CWayPointList::GetRayCrossing(centre, entryCentres, exitCentres, side1, side2, along1, along2, 1.0,
+                                       1.0)) {
+        return false;
+    }
+    const CQM2DLocation onEntry(Beside(CQM2DLocation(centre, entryLine.heading), -sense * radius),
+                                entryLine.heading);
+    const CQM2DLocation onExit(Beside(CQM2DLocation(centre, exitLine.heading), -sense * radius),
+                               exitLine.heading);
+    // The arc begins ahead of the start and ends before the exit point.
+    if (Along(start, onEntry.GetPoint()) < -kTurnFitSlack || Along(exit, onExit.GetPoint()) > kTurnFitSlack) {
+        return false;
+    }
+    std::vector<SPathSegment> turn;
+    if (std::hypot(onEntry.x - start.x, onEntry.y - start.y) > kGap) {
+        turn.emplace_back().InitLine(start.GetPoint(), onEntry.GetPoint());
+    }
+    turn.emplace_back().InitArc(onEntry, centre, onExit);
+    if (std::hypot(exit.x - onExit.x, exit.y - onExit.y) > kGap) {
+        turn.emplace_back().InitLine(onExit.GetPoint(), exit.GetPoint());
+    }
+    out.insert(out.end(), turn.begin(), turn.end());
+    return true;
+}
+
+}  // namespace
+
+void CSODefCadAirplane::BuildTurnSegments(const CSODefSxeUserData& entry, std::vector<SPathSegment>& list,
+                                          const std::vector<CQM2DPoint>& points, bool reverse, int side) {
+    const double tolerance = EntryCurveTolerance(entry);
     if (points.size() < 2) {
         FitDefault(list, points, tolerance);
         return;
     }
     std::vector<SPathSegment> fitted;
     ApproxArcs(points, fitted, tolerance);
-    (void)reverse;  // the fitted pieces already follow the stretch in order
-    AppendContinuing(list, fitted);
-}
+    if (fitted.empty()) {
+        FitDefault(list, points, tolerance);
+        return;
+    }
+    // The arcs turning to the stretch's side (centre on the left when reversed, on the right
+    // otherwise), up to the first arc turning the other way; the longest leads, the others follow
+    // from the last to the first.
+    const double sense = reverse ? 1.0 : -1.0;
+    std::vector<std::size_t> arcs;
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        if (fitted[i].GetKind() != SPathSegment::kArc) {
+            continue;
+        }
+        if (fitted[i].GetTurnDirection() == sense) {
+            arcs.push_back(i);
+        } else if (!arcs.empty()) {
+            break;
+        }
+    }
+    if (arcs.empty()) {
+        AppendContinuing(list, fitted);
+        return;
+    }
+    const std::size_t lastArc = arcs.back();
+    if (arcs.size() > 1) {
+        std::reverse(arcs.begin(), arcs.end());
+        const auto longest =
+            std::max_element(arcs.begin(), arcs.end(), [&fitted](std::size_t a, std::size_t b) {
+                return fitted[a].GetLength() < fitted[b].GetLength();
+            });
+        std::rotate(arcs.begin(), longest, longest + 1);
+    }
 
-}  // namespace
+    // Where the turn starts: a straight of its own ahead of the stretch, else the straight the list
+    // ends with (which the turn then replaces, running on from its start), else the first piece.
+    const SPathSegment& first = fitted.front();
+    CQM2DLocation start = first.GetStartLocation();
+    std::vector<SPathSegment> replaced;
+    if (!((first.GetKind() == SPathSegment::kStraight && first.GetLength() > kOwnEntryLength) ||
+          list.empty()) &&
+        list.back().GetKind() == SPathSegment::kStraight) {
+        start = list.back().GetStartLocation();
+        replaced.push_back(list.back());
+        list.pop_back();
+    }
+    // Where it ends: along the straight that follows the last arc, else at the end of that arc; the
+    // pieces after that follow as they were fitted.
+    std::size_t tail = lastArc + 1;
+    CQM2DLocation exit = fitted[lastArc].GetEndLocation();
+    if (tail < fitted.size() && fitted[tail].GetKind() == SPathSegment::kStraight) {
+        exit = fitted[tail].GetEndLocation();
+        ++tail;
+    }
+    // The second kind of turning stretch draws its entry line shifted to the left and its exit line
+    // to the right by size / 1.8 of the track.
+    const double shift = side == 1 ? std::fmax(0.0, EntrySize(entry)) / kSideShiftDivisor : 0.0;
+    std::vector<SPathSegment> turn;
+    for (const std::size_t arc : arcs) {
+        if (BuildFillet(start, exit, fitted[arc].GetRadius(), sense, shift, -shift, turn)) {
+            break;
+        }
+    }
+    if (turn.empty()) {
+        // No arc fits between the lines: the stretch keeps its fitted pieces.
+        list.insert(list.end(), replaced.begin(), replaced.end());
+        AppendContinuing(list, fitted);
+        return;
+    }
+    turn.insert(turn.end(), fitted.begin() + static_cast<std::ptrdiff_t>(tail), fitted.end());
+    AppendContinuing(list, turn);
+}
 
 bool CSODefCadAirplane::IsBlockModeActive() const {
     return Attr().m_alternateView > 0 || Attr().m_displayMode == 4;
@@ -229,14 +354,13 @@ bool CSODefCadAirplane::BuildTrackPolyline(CSODefCadPathContext& context, const 
     if (entry.displayVariant == kWheelbaseVariant) {
         reference = CQM2DPoint(Data().GetValue(vehicle_value::kSteeringWheelbase, 16), 0.0);
     } else {
-        std::vector<SParamRecord> records;
-        m_pModifiableCalc->GetParamRecords(records);
-        for (const SParamRecord& record : records) {
-            if (record.code == kTrackReferenceCode) {
-                reference = CQM2DPoint(static_cast<double>(record.x), static_cast<double>(record.y));
-                break;
-            }
+        // The calculation's records merged with the data object's own list: a record the data
+        // object stores stands, and one the calculation does not make is found there.
+        const SParamRecord& record = m_pModifiableCalc->FindParamRecord(kTrackReferenceCode);
+        if (record.code != kTrackReferenceCode) {
+            return false;  // no reference point: no track rather than one of the origin
         }
+        reference = CQM2DPoint(static_cast<double>(record.x), static_cast<double>(record.y));
     }
     std::vector<CQM2DPoint> collected;
     std::vector<SPathSegment> segments;
@@ -254,7 +378,7 @@ bool CSODefCadAirplane::BuildTrackPolyline(CSODefCadPathContext& context, const 
             collected.push_back(placed);
         }
         if (previousKind == 2 || previousKind == 3) {
-            BuildTurnSegments(segments, collected, previousReverse, tolerance);
+            BuildTurnSegments(entry, segments, collected, previousReverse, previousKind == 2 ? 0 : 1);
             collected.clear();
         } else if ((placement.stretchKind == 2 || placement.stretchKind == 3) && !collected.empty()) {
             FitDefault(segments, collected, tolerance);

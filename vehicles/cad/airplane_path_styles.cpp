@@ -1,7 +1,6 @@
 // The airplane's path areas and their styles: the clearance zone between the swept wing-tip edge
 // and a wing-tip clearance line, the swept areas of an envelope, and the restyling of path areas
 // and polylines from the requesting entry.
-#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -121,8 +120,9 @@ bool CSODefCadAirplane::BuildClearanceZoneAreas(CSODefCadPathContext& context, i
         return false;
     }
     const auto unsignedStep = static_cast<unsigned>(step);
-    // The entry's distance value stamps the cached lines: a changed clearance draws them anew.
-    const auto stamp = std::bit_cast<std::int32_t>(entry.values[0]);
+    // The attribute object's value for the entry's code stamps the cached lines: lines cached under
+    // another value are drawn anew.
+    const std::int32_t stamp = Attr().GetKindValue(entry.code);
     const auto ensure = [&](const CSODefSxeUserData& request) {
         if (context.HasPolylines(request.code, stamp, side, unsignedStep)) {
             return true;

@@ -102,6 +102,14 @@ public:
                              std::vector<CCadPolyLineWithAttrPtr>& out);
     bool BuildTrackPolyline(CSODefCadPathContext& context, const CSODefSxeUserData& entry,
                             std::vector<CCadPolyLineWithAttrPtr>& out);
+    // A turning stretch of the track: the collected points fitted with lines and arcs, and the
+    // turn rebuilt from its start (a straight the list ends with is run on) as entry straight, one
+    // arc of the stretch's turning side tangent to the entry and exit lines, and exit straight; the
+    // fitted pieces after the exit straight follow. Side 1 (the second turning kind) shifts the entry
+    // line left and the exit line right by the entry's size / 1.8. Without a fitting arc the fitted
+    // pieces are appended as they are. Whatever is appended continues the list without a gap.
+    static void BuildTurnSegments(const CSODefSxeUserData& entry, std::vector<SPathSegment>& list,
+                                  const std::vector<CQM2DPoint>& points, bool reverse, int side);
     bool BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
                                  const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas);
 

@@ -6,6 +6,25 @@
 
 #include <utility>
 
+namespace {
+
+// Counts the service views being drawn on this thread, the outermost one first.
+class SServiceViewNesting {
+public:
+    SServiceViewNesting() { ++s_depth; }
+    ~SServiceViewNesting() { --s_depth; }
+    SServiceViewNesting(const SServiceViewNesting&) = delete;
+    SServiceViewNesting& operator=(const SServiceViewNesting&) = delete;
+    bool IsOutermost() const { return s_depth == 1; }
+
+private:
+    static thread_local int s_depth;
+};
+
+thread_local int SServiceViewNesting::s_depth = 0;
+
+}  // namespace
+
 bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) const {
     if (m_pModifiableCalc == nullptr) {
         return false;
@@ -20,6 +39,7 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     CBlockDescriptor points;
     const CSODefGadgetCadServicePoint servicePoints(Data().m_servicePoints, *this, 1.0);
     const bool pointsOk = servicePoints.Draw(points, attr.m_servicePoints);
+    DrawPilotEyeMarker(points);
     points.Transform(body);
 
     CBlockDescriptor jetBlast;
@@ -63,7 +83,11 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     const std::size_t vehiclesFrom = target.GetCount();
     const bool mode4 = !expand && (attr.m_alternateView > 0 || attr.m_displayMode == 4);
     bool vehiclesOk = true;
-    if (CSODefServiceLayout* layout = m_pModifiableCalc->GetServiceLayout()) {
+    // An airplane drawn inside another airplane's service view (towed by one of its vehicles) shows
+    // no vehicles of its own: arrangements that tow one another would otherwise never end.
+    const SServiceViewNesting nesting;
+    CSODefServiceLayout* layout = m_pModifiableCalc->GetServiceLayout();
+    if (layout != nullptr && nesting.IsOutermost()) {
         vehiclesOk = AppendServiceVehicles(*layout, target, expand, mode4, tail);
     }
     target.TransformFrom(body, vehiclesFrom);

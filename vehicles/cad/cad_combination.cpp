@@ -15,6 +15,23 @@ const CSODefAttrCombination* CombinationAttr(const CSODefCalcCombination& calc) 
     return dynamic_cast<const CSODefAttrCombination*>(calc.GetAttributes());
 }
 
+std::shared_ptr<CSODefCadVehicle> MakeUnitDrawing(CSODefCalcVehicle& unit) {
+    return std::shared_ptr<CSODefCadVehicle>(MakeCadVehicle(unit));
+}
+
+// The unit's full view after the target's entities. A ground vehicle draws in place; any other unit
+// (a towed airplane) draws into a block of its own that then moves over, failing or not, as a ground
+// vehicle's full view leaves what it drew.
+bool AppendUnitFullView(const CSODefCadVehicle& drawing, CBlockDescriptor& target, bool expand) {
+    if (const auto* ground = dynamic_cast<const CSODefCadGroundVehicle*>(&drawing)) {
+        return ground->AppendFullView(target, expand);
+    }
+    CBlockDescriptor block;
+    const bool drawn = drawing.DrawFullView(block, expand);
+    target.AppendMoved(std::move(block));
+    return drawn;
+}
+
 }  // namespace
 
 std::shared_ptr<CSODefCadGroundVehicle> MakeGroundVehicleDrawing(CSODefCalcVehicle& calc) {
@@ -38,7 +55,7 @@ void CSODefCadCombination::RefreshUnitDrawings() const {
     }
     m_unitDrawings.clear();
     for (const std::shared_ptr<CSODefCalcVehicle>& unit : units) {
-        m_unitDrawings.push_back(MakeGroundVehicleDrawing(*unit));
+        m_unitDrawings.push_back(MakeUnitDrawing(*unit));
     }
 }
 
@@ -87,7 +104,7 @@ bool CSODefCadCombination::AppendUnits(CBlockDescriptor& target, bool expand, bo
             continue;
         }
         const std::size_t first = target.GetCount();
-        if (!drawing->AppendFullView(target, expand)) {
+        if (!AppendUnitFullView(*drawing, target, expand)) {
             TruncateBlock(target, first);
             return false;
         }
@@ -158,7 +175,9 @@ std::size_t CSODefCadCombination::FullViewRoom() const {
     RefreshUnitDrawings();
     std::size_t room = 0;
     for (const auto& unit : m_unitDrawings) {
-        room += unit ? unit->FullViewRoom() : 0;
+        if (const auto* ground = dynamic_cast<const CSODefCadGroundVehicle*>(unit.get())) {
+            room += ground->FullViewRoom();
+        }
     }
     return room;
 }
@@ -181,7 +200,7 @@ bool CSODefCadCombination::GetPartShape(const int& part, const CSODefSxeUserData
     if (!unit) {
         return false;
     }
-    const auto drawing = MakeGroundVehicleDrawing(*unit);
+    const auto drawing = MakeUnitDrawing(*unit);
     return drawing && drawing->GetPartShape(part, entry, context, out);
 }
 
@@ -193,8 +212,9 @@ bool CSODefCadCombination::IsPointInside(const CQM2DPoint& point) const {
         if (!unit) {
             continue;
         }
-        const auto drawing = MakeGroundVehicleDrawing(*unit);
-        if (drawing && drawing->IsPointInside(point)) {
+        const auto drawing = MakeUnitDrawing(*unit);
+        const auto* hitTest = dynamic_cast<const ICSODefCadBase*>(drawing.get());
+        if (hitTest != nullptr && hitTest->IsPointInside(point)) {
             return true;
         }
     }

@@ -1,6 +1,8 @@
 // CSODefCadCombination (class id 24): the drawing of a vehicle combination. Each unit is drawn by
 // its own drawing object, made through the drawing registry when the combination first draws, and
-// the units' blocks are merged in towing order. A unit marked unplaced carries the red disc.
+// the units' blocks are merged in towing order. A unit marked unplaced carries the red disc. The
+// units are trucks, trailers and tow-bars, or an airplane towed by them, which its own airplane
+// drawing draws.
 #pragma once
 
 #include <memory>
@@ -46,8 +48,9 @@ private:
     bool TowsAirplane() const;
 
     const CSODefCalcCombination* m_combination;  // not owned
-    // One per unit in towing order; null for a unit that no ground-vehicle drawing serves.
-    mutable std::vector<std::shared_ptr<CSODefCadGroundVehicle>> m_unitDrawings;
+    // One per unit in towing order, each the unit's own drawing from the drawing registry (a ground
+    // vehicle's, or a towed airplane's); null for a unit that no drawing serves.
+    mutable std::vector<std::shared_ptr<CSODefCadVehicle>> m_unitDrawings;
 };
 
 // The drawing of a calculation object through the drawing registry, when it is a ground vehicle's;

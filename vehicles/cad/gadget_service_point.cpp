@@ -94,7 +94,8 @@ bool CSODefGadgetCadServicePoint::Draw(CBlockDescriptor& target, const CSODefAtt
     for (const SSODefServicePoint& point : m_points->points) {
         const SSODefAttrItem& item = FindServicePointItem(items, point.type);
         if (item.state == 2) {
-            DrawSymbol(target, point, -1.0, item);
+            // The record's float at offset 20 is the direction of its label (negative: none).
+            DrawSymbol(target, point, static_cast<double>(point.height), item);
         }
     }
     return true;

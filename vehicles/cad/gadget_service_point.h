@@ -35,7 +35,7 @@ public:
     // Appends one symbol per point whose type's item is in state 2, in list order. Always true.
     bool Draw(CBlockDescriptor& target, const CSODefAttrItemList& items) const;
     // The symbol of one point with its callout angle (negative: no callout direction), placed at the
-    // point; the stored service-point record carries no callout angle, so Draw passes -1.
+    // point; Draw passes the label direction the record stores.
     void DrawSymbol(CBlockDescriptor& target, const SSODefServicePoint& point, double calloutAngle,
                     const SSODefAttrItem& item) const;
 

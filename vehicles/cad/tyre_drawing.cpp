@@ -287,6 +287,12 @@ bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         if (!IsFinite(tyre) || tyre.y < 0.0f) {
             continue;
         }
+        // Only a drawn disc hides the tyres behind it: a kind without a side view leaves the place
+        // to the next tyre of the same size.
+        const int kind = tyre.GetType();
+        if (kind != 1 && kind != 2) {
+            continue;
+        }
         bool seen = false;
         for (const auto& [x, d] : drawn) {
             seen = seen || (x == tyre.x && d == tyre.length);
@@ -295,10 +301,6 @@ bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
             continue;
         }
         drawn.emplace_back(tyre.x, tyre.length);
-        const int kind = tyre.GetType();
-        if (kind != 1 && kind != 2) {
-            continue;
-        }
         const double d = tyre.length;
         const CCadPolyLine outer = MakeCirclePath(d / 2.0, tyre.x, 0.0);
         const CCadPolyLine inner = MakeCirclePath(kind == 1 ? d / 3.0 : d / 4.0, tyre.x, 0.0);

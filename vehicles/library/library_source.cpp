@@ -1,5 +1,7 @@
 #include "vehicles/library/library_source.h"
 
+#include "vehicles/library/object_repository.h"
+
 namespace {
 ISODefLibrarySource* g_librarySource = nullptr;
 }
@@ -9,5 +11,10 @@ ISODefLibrarySource* GetLibrarySource() {
 }
 
 void SetLibrarySource(ISODefLibrarySource* source) {
+    if (source == g_librarySource) {
+        return;
+    }
+    // Objects and headers read from one source are never served for another.
+    ClearObjectRepository();
     g_librarySource = source;
 }

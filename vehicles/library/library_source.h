@@ -24,4 +24,6 @@ public:
 
 // The current source, or null when no library is open. Not owned.
 ISODefLibrarySource* GetLibrarySource();
+// Installs another source (null: none); the object repository forgets what it cached from the one
+// before. Installing the current source again changes nothing.
 void SetLibrarySource(ISODefLibrarySource* source);

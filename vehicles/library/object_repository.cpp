@@ -17,14 +17,16 @@ namespace {
 // when the library is closed or reopened. A data entry may hold an empty pointer: the reserved ids
 // 200000 to 299999 are cached as "no object".
 // Used from the user-interface thread only; no lock.
+// The maps are never destroyed: a library source that goes away during the program's exit (a
+// static reader) empties them through SetLibrarySource, whatever the order of static destruction.
 std::map<std::uint32_t, std::shared_ptr<CSODefDataBase>>& DataCache() {
-    static std::map<std::uint32_t, std::shared_ptr<CSODefDataBase>> cache;
-    return cache;
+    static auto* const cache = new std::map<std::uint32_t, std::shared_ptr<CSODefDataBase>>();
+    return *cache;
 }
 
 std::map<std::uint32_t, CSODefObjectInfo>& HeaderCache() {
-    static std::map<std::uint32_t, CSODefObjectInfo> cache;
-    return cache;
+    static auto* const cache = new std::map<std::uint32_t, CSODefObjectInfo>();
+    return *cache;
 }
 
 bool IsTowbarId(std::uint32_t id) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -29,12 +30,13 @@ struct SPathAirplane {
     }
     int Unit() const { return calc->GetCoupling().unitCode; }
     // A placement at (x, y) heading h.
-    void Place(double x, double y, double h, int step, int stretch = 0, bool segment = false) {
+    void Place(double x, double y, double h, int step, int stretch = 0, bool segment = false,
+               bool reverse = false) {
         CMatrix3D m;
         m.ResetToTranslation(x, y);
         m.RotateZ(h);
         context.AddPlacement(Unit(), m, static_cast<float>(x), static_cast<float>(y),
-                             CSODefCadPathContext::Pack(step, stretch, segment, false, false));
+                             CSODefCadPathContext::Pack(step, stretch, segment, false, reverse));
     }
 };
 
@@ -197,6 +199,228 @@ TEST(AirplanePaths, TrackRunsWithoutGapsThroughATurn) {
     }
 }
 
+// One piece of a drawn track: a straight or an arc (with its circle), and the headings of travel
+// at its ends.
+struct STrackPiece {
+    bool arc = false;
+    CQM2DPoint from;
+    CQM2DPoint to;
+    CQM2DPoint centre;
+    double radius = 0.0;
+    double startHeading = 0.0;
+    double endHeading = 0.0;
+};
+
+std::vector<STrackPiece> Pieces(const CCadPolyLine& track) {
+    std::vector<STrackPiece> pieces;
+    CQM2DPoint previous;
+    CQM2DPoint through;
+    track.GetSegment2D(0, previous, through);
+    CQM2DPoint end;
+    for (std::size_t i = 1; track.GetSegment2D(i, end, through); ++i) {
+        STrackPiece piece;
+        piece.from = previous;
+        piece.to = end;
+        const bool straight = track.GetSegments()[i - 1].IsStraight();
+        if (straight) {
+            piece.startHeading = piece.endHeading = std::atan2(end.y - previous.y, end.x - previous.x);
+        } else {
+            // The circle through start, through point and end.
+            const double ax = previous.x, ay = previous.y, bx = through.x, by = through.y, cx = end.x,
+                         cy = end.y;
+            const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
+            const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            piece.arc = true;
+            piece.centre = CQM2DPoint((a2 * (by - cy) + b2 * (cy - ay) + c2 * (ay - by)) / d,
+                                      (a2 * (cx - bx) + b2 * (ax - cx) + c2 * (bx - ax)) / d);
+            piece.radius = std::hypot(ax - piece.centre.x, ay - piece.centre.y);
+            const double turn = (bx - ax) * (cy - by) - (by - ay) * (cx - bx) > 0.0 ? 1.0 : -1.0;
+            piece.startHeading =
+                std::atan2(ay - piece.centre.y, ax - piece.centre.x) + turn * std::numbers::pi / 2;
+            piece.endHeading =
+                std::atan2(cy - piece.centre.y, cx - piece.centre.x) + turn * std::numbers::pi / 2;
+        }
+        pieces.push_back(piece);
+        previous = end;
+    }
+    return pieces;
+}
+
+double HeadingGap(double a, double b) {
+    return std::fabs(std::remainder(a - b, 2.0 * std::numbers::pi));
+}
+
+// Distance of p to the left of the line through `on` with the heading (right: negative).
+double LeftOf(const CQM2DPoint& on, double heading, const CQM2DPoint& p) {
+    return -(p.x - on.x) * std::sin(heading) + (p.y - on.y) * std::cos(heading);
+}
+
+// A path of straights (radius 0) and arcs (signed angle: left turns positive) driven by the
+// airplane's main-gear centre in steps of about a metre. The first pose of a turn (arcs one after
+// the other make one turn) opens a turning stretch of the given kind, reversed for left turns;
+// every other pose is of kind 0.
+struct SPathPiece {
+    double length;  // straight: metres
+    double radius;  // arc: metres (0 for a straight)
+    double angle;   // arc: radians, positive to the left
+};
+
+// The wheelbase point of every pose, in order.
+std::vector<CQM2DPoint> Drive(SPathAirplane& airplane, const std::vector<SPathPiece>& path, int kind) {
+    const double wheelbase = airplane.data->GetValue(5, 16);
+    std::vector<CQM2DPoint> tracked;
+    double x = 0.0;
+    double y = 0.0;
+    double h = 0.0;
+    const auto place = [&](int stretch, bool reverse) {
+        airplane.Place(x, y, h, 0, stretch, false, reverse);
+        tracked.emplace_back(x + wheelbase * std::cos(h), y + wheelbase * std::sin(h));
+    };
+    place(0, false);
+    bool turning = false;
+    for (const SPathPiece& piece : path) {
+        const bool opensTurn = piece.radius != 0.0 && !turning;
+        turning = piece.radius != 0.0;
+        if (piece.radius == 0.0) {
+            const int steps = static_cast<int>(std::ceil(piece.length));
+            const double x0 = x, y0 = y;
+            for (int i = 1; i <= steps; ++i) {
+                x = x0 + piece.length * i / steps * std::cos(h);
+                y = y0 + piece.length * i / steps * std::sin(h);
+                place(0, false);
+            }
+            continue;
+        }
+        const double side = piece.angle > 0.0 ? 1.0 : -1.0;
+        const CQM2DPoint centre(x - side * piece.radius * std::sin(h), y + side * piece.radius * std::cos(h));
+        const double h0 = h;
+        const int steps = static_cast<int>(std::ceil(std::fabs(piece.angle) * piece.radius));
+        for (int i = 1; i <= steps; ++i) {
+            h = h0 + piece.angle * i / steps;
+            x = centre.x + side * piece.radius * std::sin(h);
+            y = centre.y - side * piece.radius * std::cos(h);
+            const bool first = opensTurn && i == 1;
+            place(first ? kind : 0, first && side > 0.0);
+        }
+    }
+    return tracked;
+}
+
+// A turning stretch of the track is rebuilt as an entry straight, one arc tangent to the entry and
+// exit lines, and an exit straight: the arc is the longest arc of the stretch's turning side, the
+// entry straight runs on from the straight before the turn, and the second turning kind shifts the
+// entry line left and the exit line right by size / 1.8. The wheelbase point of an airplane that
+// turns about its main gear leaves the straight at an angle; the track draws the turn smooth.
+TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
+    constexpr double kQuarter = std::numbers::pi / 2.0;
+    struct SCase {
+        const char* name;
+        std::vector<SPathPiece> path;
+        int kind;
+        float size;
+        double drivenRadius;  // radius of the main gear's longest arc
+        double shift;         // expected sideways shift of the entry line (the exit line: minus it)
+    } const cases[] = {
+        {"left turn", {{60.0, 0.0, 0.0}, {0.0, 30.0, kQuarter}, {40.0, 0.0, 0.0}}, 2, 1.8f, 30.0, 0.0},
+        {"right turn", {{60.0, 0.0, 0.0}, {0.0, 30.0, -kQuarter}, {40.0, 0.0, 0.0}}, 2, 1.8f, 30.0, 0.0},
+        {"left turn of the second kind",
+         {{60.0, 0.0, 0.0}, {0.0, 30.0, kQuarter}, {40.0, 0.0, 0.0}},
+         3,
+         1.8f,
+         30.0,
+         1.0},
+        {"right turn of the second kind",
+         {{60.0, 0.0, 0.0}, {0.0, 30.0, -kQuarter}, {40.0, 0.0, 0.0}},
+         3,
+         0.9f,
+         30.0,
+         0.5},
+        {"two radii: the longer arc",
+         {{80.0, 0.0, 0.0}, {0.0, 25.0, 0.7}, {0.0, 60.0, kQuarter - 0.7}, {40.0, 0.0, 0.0}},
+         2,
+         1.8f,
+         60.0,
+         0.0},
+    };
+    for (const SCase& c : cases) {
+        SPathAirplane airplane;
+        const std::vector<CQM2DPoint> tracked = Drive(airplane, c.path, c.kind);
+        CSODefSxeUserData entry = Entry(109, 5);
+        entry.label.size = c.size;
+        std::vector<CCadPolyLineWithAttrPtr> out;
+        ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).GetPolylines(airplane.context, entry, 0, out))
+            << c.name;
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        const std::vector<STrackPiece> pieces = Pieces(*out[0]);
+        ASSERT_EQ(pieces.size(), 3u) << c.name;
+        EXPECT_FALSE(pieces[0].arc) << c.name;
+        ASSERT_TRUE(pieces[1].arc) << c.name;
+        EXPECT_FALSE(pieces[2].arc) << c.name;
+        // From the first tracked point to the last, without a gap.
+        EXPECT_NEAR(pieces[0].from.x, tracked.front().x, 1e-6) << c.name;
+        EXPECT_NEAR(pieces[0].from.y, tracked.front().y, 1e-6) << c.name;
+        EXPECT_NEAR(pieces[2].to.x, tracked.back().x, 1e-6) << c.name;
+        EXPECT_NEAR(pieces[2].to.y, tracked.back().y, 1e-6) << c.name;
+        // The wheelbase point circles the turn centre at sqrt(R^2 + wheelbase^2).
+        const double wheelbase = airplane.data->GetValue(5, 16);
+        EXPECT_NEAR(pieces[1].radius, std::hypot(c.drivenRadius, wheelbase), 0.05) << c.name;
+        // The arc leaves the entry line and joins the exit line tangentially, each line shifted.
+        const double entryHeading = 0.0;
+        double exitHeading = 0.0;
+        for (const SPathPiece& piece : c.path) {
+            exitHeading += piece.angle;
+        }
+        EXPECT_LT(HeadingGap(pieces[1].startHeading, entryHeading), 1e-6) << c.name;
+        EXPECT_LT(HeadingGap(pieces[1].endHeading, exitHeading), 1e-6) << c.name;
+        EXPECT_NEAR(LeftOf(tracked.front(), entryHeading, pieces[1].from), c.shift, 1e-6) << c.name;
+        EXPECT_NEAR(LeftOf(tracked.back(), exitHeading, pieces[1].to), -c.shift, 1e-6) << c.name;
+        if (c.shift == 0.0) {
+            EXPECT_LT(HeadingGap(pieces[0].endHeading, pieces[1].startHeading), 1e-6) << c.name;
+            EXPECT_LT(HeadingGap(pieces[1].endHeading, pieces[2].startHeading), 1e-6) << c.name;
+        }
+    }
+}
+
+// The track's reference point is record 104 of the calculation's parameter records, merged with
+// the data object's own parameter list: a record the data object stores stands.
+TEST(AirplanePaths, TrackReferenceFromTheMergedParameterRecords) {
+    struct SCase {
+        const char* name;
+        bool stored;  // the data object stores its own record 104
+        CQM2DPoint expected;
+    } const cases[] = {
+        {"the calculation's record", false, CQM2DPoint(DBL_MAX, 0.0)},
+        {"the data object's record", true, CQM2DPoint(7.5, -1.25)},
+    };
+    for (const SCase& c : cases) {
+        SPathAirplane airplane;
+        if (c.stored) {
+            SSODefParamRecord record;
+            record.code = 104;
+            record.valueA = static_cast<float>(c.expected.x);
+            record.valueB = static_cast<float>(c.expected.y);
+            airplane.data->ParamRecords().push_back(record);
+            // A calculation made on the data object as the library delivers it.
+            airplane.calc = std::make_unique<CSODefCalcAirplane>(*airplane.data, airplane.attr);
+        }
+        CQM2DPoint expected = c.expected;
+        if (expected.x == DBL_MAX) {
+            expected = CQM2DPoint(airplane.data->GetValue(13, 16), 0.0);  // the pilot's eye, on the axis
+        }
+        for (int i = 0; i <= 10; ++i) {
+            airplane.Place(i * 3.0, 20.0, 0.0, 0);
+        }
+        std::vector<CCadPolyLineWithAttrPtr> out;
+        ASSERT_TRUE(
+            CSODefCadAirplane(airplane.calc.get()).GetPolylines(airplane.context, Entry(109, 1), 0, out))
+            << c.name;
+        ASSERT_EQ(out.size(), 1u) << c.name;
+        EXPECT_NEAR(out[0]->GetTranslation().x, expected.x, 1e-6) << c.name;
+        EXPECT_NEAR(out[0]->GetTranslation().y, 20.0 + expected.y, 1e-6) << c.name;
+        EXPECT_NEAR(out[0]->GetLastPoint().x, 30.0 + expected.x, 1e-6) << c.name;
+    }
+}
+
 TEST(AirplanePaths, StylesOfTrackTracesAndSides) {
     SPathAirplane airplane;
     CSODefCadAirplane cad(airplane.calc.get());
@@ -346,7 +570,7 @@ TEST(AirplanePaths, ClearanceZoneBetweenEdgeAndClearanceLine) {
     SPathAirplane uneven;
     uneven.Place(0.0, 0.0, 0.0, 0);
     uneven.Place(10.0, 0.0, 0.0, 0);
-    const auto stamp = std::bit_cast<std::int32_t>(entry.values[0]);
+    const int stamp = uneven.attr.GetKindValue(entry.code);
     for (int i = 0; i < 2; ++i) {
         auto edge = std::make_shared<CCadPolyLineWithAttr>();
         edge->LineTo(1.0, 0.0);
@@ -360,6 +584,52 @@ TEST(AirplanePaths, ClearanceZoneBetweenEdgeAndClearanceLine) {
     areas.clear();
     EXPECT_TRUE(CSODefCadAirplane(uneven.calc.get()).DrawClearanceZone(uneven.context, entry, 0, areas));
     EXPECT_TRUE(areas.empty());
+}
+
+// The lines a clearance zone is built from are cached under the attribute object's value for the
+// entry's code: lines cached under that stamp are used as they are, lines under any other stamp are
+// built anew from the placements (and replace the cached ones).
+TEST(AirplanePaths, ClearanceZoneUsesTheLinesCachedUnderTheAttributeValueOfItsCode) {
+    struct SCase {
+        const char* name;
+        int stampOffset;    // added to the attribute's stamp for the cached lines
+        bool fromTheCache;  // the zone is the cached band (y 100 to 105)
+    } const cases[] = {
+        {"cached under the attribute's value", 0, true},
+        {"cached under another value", 1, false},
+    };
+    for (const SCase& c : cases) {
+        SPathAirplane airplane;
+        for (int i = 0; i < 10; ++i) {
+            airplane.Place(i * 2.0, 0.0, 0.0, 0);
+        }
+        CSODefSxeUserData entry = Entry(47, 2);
+        entry.subItemStyles[3] = kBlue;
+        entry.values[0] = 7.5f;  // the distance value is no stamp
+        const int stamp = airplane.attr.GetKindValue(entry.code) + c.stampOffset;
+        for (const auto& [code, y] : {std::pair{42, 100.0}, std::pair{47, 105.0}}) {
+            auto line = std::make_shared<CCadPolyLineWithAttr>();
+            line->ResetToTranslation(0.0, y);
+            line->LineToAbsolute(18.0, y);
+            line->SetGroupId(2);
+            airplane.context.StorePolyline(line, code, stamp, 0, 0);
+        }
+        std::vector<CCadAreaWithAttrPtr> areas;
+        ASSERT_TRUE(
+            CSODefCadAirplane(airplane.calc.get()).DrawClearanceZone(airplane.context, entry, 0, areas))
+            << c.name;
+        ASSERT_EQ(areas.size(), 1u) << c.name;
+        CQM2DPoint lo(1e9, 1e9);
+        CQM2DPoint hi(-1e9, -1e9);
+        areas[0]->AddToExtents(lo, hi);
+        if (c.fromTheCache) {
+            EXPECT_NEAR(lo.y, 100.0, 1e-9) << c.name;
+            EXPECT_NEAR(hi.y, 105.0, 1e-9) << c.name;
+        } else {
+            EXPECT_LT(hi.y, 100.0) << c.name;
+            EXPECT_NEAR(hi.y - lo.y, airplane.calc->GetClearance(entry.code), 0.02) << c.name;
+        }
+    }
 }
 
 TEST(AirplanePaths, SweptAreasOfAnEmptyEnvelope) {

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/testing/block_dump.h"
 #include "vehicles/cad/cad_combination.h"
 #include "vehicles/cad/cad_towbar.h"
 #include "vehicles/cad/cad_trailer.h"
 #include "vehicles/cad/cad_truck.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
+#include "vehicles/calc/tests/sample_types.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/tests/test_library_source.h"
 
@@ -462,6 +464,59 @@ TEST(CombinationDrawing, UnitsNotReadyAreSkipped) {
     CBlockDescriptor full;
     EXPECT_TRUE(drawing.DrawFullView(full, true));
     EXPECT_TRUE(full.IsEmpty());
+}
+
+// A tug towing an airplane: the airplane unit is drawn by its own drawing (the one the drawing
+// registry makes for it), after the tug, in every view and on both roads into the target.
+TEST(CombinationDrawing, ATowedAirplaneIsDrawnByItsOwnDrawing) {
+    CTestLibrarySource library;
+    const std::unique_ptr<CSODefDataTruck> tug = DrawnTruck(601);
+    const std::unique_ptr<CSODefDataAirplane> airplane = sample_types::Airplane("A320-200");
+    airplane->m_serviceArr.entries.clear();  // its own service vehicles are no part of this
+    ASSERT_TRUE(library.Add(*tug));
+    ASSERT_TRUE(library.Add(*airplane));
+    CSODefDataTempCombination data;
+    ASSERT_TRUE(data.AddUnits(CVehHandle(601), 1));
+    ASSERT_TRUE(data.AddUnits(airplane->m_objectInfo.Handle, 1));
+    CSODefCalcCombination calc(data, 0);
+    Prepare(*dynamic_cast<CSODefAttrTruckAndTrailer*>(calc.GetModifiableAttributes()), 1);
+    ASSERT_EQ(calc.GetUnits().size(), 2u);
+    ASSERT_EQ(calc.GetUnits().back()->GetAttributes()->m_showState, 2);
+
+    struct SCase {
+        const char* name;
+        bool fullView;
+        std::uint16_t flags;  // a flag word makes the units draw apart, 0 lets them draw in place
+    } const cases[] = {
+        {"view", false, 0},
+        {"full view in place", true, 0},
+        {"full view with a flag word", true, 1},
+    };
+    for (const SCase& c : cases) {
+        CBlockDescriptor expected;
+        expected.SetFlags(c.flags);
+        for (const auto& unit : calc.GetUnits()) {
+            const std::unique_ptr<CSODefCadVehicle> own = MakeCadVehicle(*unit);
+            ASSERT_NE(own, nullptr) << c.name;
+            CBlockDescriptor drawn;
+            ASSERT_TRUE(c.fullView ? own->DrawFullView(drawn, true) : own->DrawView(drawn, true)) << c.name;
+            expected.Append(drawn);
+        }
+        const CSODefCadCombination drawing(calc);
+        CBlockDescriptor block;
+        block.SetFlags(c.flags);
+        ASSERT_TRUE(c.fullView ? drawing.DrawFullView(block, true) : drawing.DrawView(block, true)) << c.name;
+        EXPECT_EQ(CountKind(block, ePolyLine), 1)
+            << c.name;  // the airplane's outline besides the tug's boxes
+        EXPECT_EQ(DumpBlock(block), DumpBlock(expected)) << c.name;
+    }
+    // Layers and matrices pair up over both units.
+    const CSODefCadCombination drawing(calc);
+    TCadBlockList layers;
+    std::vector<CMatrix3D> matrices;
+    ASSERT_TRUE(drawing.GetLayerDrawings(layers));
+    ASSERT_TRUE(drawing.GetPartMatrices(matrices));
+    EXPECT_EQ(layers.size(), matrices.size());
 }
 
 }  // namespace

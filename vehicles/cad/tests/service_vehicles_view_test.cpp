@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <numbers>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "vehicles/cad/gadget_service_point.h"
 #include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
+#include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/tests/sample_types.h"
+#include "vehicles/library/factory_registry.h"
 #include "vehicles/library/service_vehicle_lookups.h"
 #include "vehicles/library/tests/test_library_source.h"
 
@@ -208,6 +211,10 @@ void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
         const CPoint3D world = pose.plan.TransformPoint2D(docking);
         EXPECT_NEAR(world.x, entry.location.x, 1e-3) << name << " " << placed.key;
         EXPECT_NEAR(world.y, entry.location.y, 1e-3) << name << " " << placed.key;
+        // Rear docking faces the entry's heading; front docking (offset heading pi) the other way.
+        const double heading = entry.location.heading + offset.heading;
+        const double turn = std::remainder(pose.plan.GetAngleZ() - heading, 2.0 * std::numbers::pi);
+        EXPECT_NEAR(turn, 0.0, 1e-6) << name << " " << placed.key << (entry.rearAttach ? " rear" : " front");
     }
 }
 
@@ -302,18 +309,99 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
     EXPECT_EQ(DumpBlock(view), DumpBlock(expected));
 }
 
+// A tug towing an airplane stands in the arrangement like any combination: the towed airplane is
+// drawn by its own drawing, and no numbered strip takes the combination's place.
+TEST(AirplaneServiceView, ATugTowingAnAirplaneDrawsBothUnits) {
+    CFixtureLibrary library;
+    const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("737-800");
+    towed->m_serviceArr.entries.clear();
+    // Towed at its nose gear (the sample gives no tow coupling).
+    towed->m_towCoupling.x = static_cast<float>(towed->GetValue(11, 16));
+    towed->m_towCoupling.codeBits = 2;
+    ASSERT_TRUE(library.Source().Add(*towed));
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    arrangement.entries.push_back(
+        Entry(2402, 24, CQM2DLocation(-60.0, 0.0, 0.0), true, {kTruck, towed->m_objectInfo.Handle.GetId()}));
+    airplane.Build();
+    const CSODefCadAirplane cad(airplane.calc.get());
+    CBlockDescriptor view;
+    ASSERT_TRUE(cad.DrawServiceView(view, true));
+    WriteSvgIfAsked(view, "towed");
+    for (const CCadEntity& entity : view.GetEntities()) {
+        EXPECT_NE(entity.GetGeometry().code, 20);  // no strip
+    }
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2402);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->calc, nullptr);
+    const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(combination, nullptr);
+    ASSERT_EQ(combination->GetUnits().size(), 2u);
+    // The towed airplane's own full view lies in the service view, placed with the combination.
+    const std::unique_ptr<CSODefCadVehicle> own = MakeCadVehicle(*combination->GetUnits().back());
+    ASSERT_NE(own, nullptr);
+    CBlockDescriptor towedView;
+    ASSERT_TRUE(own->DrawFullView(towedView, true));
+    ASSERT_GE(CountKind(towedView, ePolyLine), 1);  // its outline
+    towedView.Transform(airplane.calc->GetAirplanePose().body);
+    const auto entities = [](const CBlockDescriptor& block) {
+        const std::string dump = DumpBlock(block);
+        return dump.substr(dump.find('\n') + 1);
+    };
+    EXPECT_NE(entities(view).find(entities(towedView)), std::string::npos);
+}
+
+// An airplane towed in a service view shows no service vehicles of its own, even when its own
+// settings show them: an arrangement that tows the airplane it belongs to ends after one level.
+TEST(AirplaneServiceView, ATowedAirplaneBringsNoVehiclesOfItsOwn) {
+    CFixtureLibrary library;
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    const std::uint32_t self = airplane.data->m_objectInfo.Handle.GetId();
+    arrangement.entries.push_back(Entry(2402, 24, CQM2DLocation(-60.0, 0.0, 0.0), true, {kTruck, self}));
+    ASSERT_TRUE(
+        library.Source().Add(*airplane.data));  // the library serves the airplane with this arrangement
+    airplane.Build();
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+    ASSERT_TRUE(PlaceServiceVehicles(layout, false));
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2402);
+    ASSERT_NE(placed, nullptr);
+    const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(combination, nullptr);
+    ASSERT_EQ(combination->GetUnits().size(), 2u);
+    auto* towedAttr =
+        dynamic_cast<CSODefAttrAirplane*>(combination->GetUnits().back()->GetModifiableAttributes());
+    ASSERT_NE(towedAttr, nullptr);
+    for (SSODefGadgetEntry& gadget : towedAttr->m_gadgets.m_entries) {
+        gadget.showFlag = SSODefGadgetEntry::kShown;
+    }
+    ASSERT_FALSE(towedAttr->m_gadgets.m_entries.empty());
+
+    CBlockDescriptor view;
+    ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).DrawServiceView(view, true));
+    auto* towed = dynamic_cast<CSODefCalcAirplane*>(combination->GetUnits().back().get());
+    ASSERT_NE(towed, nullptr);
+    ASSERT_NE(towed->GetServiceLayout(), nullptr);
+    EXPECT_TRUE(towed->GetServiceLayout()->GetPlaced().empty());
+}
+
 TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
     SLibrarySources sources;
     std::string error;
     ASSERT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
     CTestLibrarySource library;
-    std::vector<std::unique_ptr<CSODefDataBase>> built;
+    std::map<std::uint32_t, std::string> names;  // what the library serves, by id
     for (const STruckSource& source : sources.trucks) {
+        names[static_cast<std::uint32_t>(source.id)] = source.name;
         auto data = std::make_unique<CSODefDataTruck>();
         ASSERT_TRUE(BuildTruck(source, sources.library, *data, error)) << error;
         ASSERT_TRUE(library.Add(*data));
     }
     for (const STrailerSource& source : sources.trailers) {
+        names[static_cast<std::uint32_t>(source.id)] = source.name;
         auto data = std::make_unique<CSODefDataTrailer>();
         ASSERT_TRUE(BuildTrailer(source, sources.library, *data, error)) << error;
         ASSERT_TRUE(library.Add(*data));
@@ -334,6 +422,24 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
         EXPECT_EQ(layout.GetPlaced().size(), airplane.data->m_serviceArr.entries.size()) << name;
         for (const SSODefPlacedVehicle& placed : layout.GetPlaced()) {
             EXPECT_NE(placed.calc, nullptr) << name << " " << placed.key;
+            // Each vehicle is the one this test's library serves, never one an earlier test's
+            // library served under the same id.
+            std::vector<std::pair<std::uint32_t, const CSODefDataVehicle*>> units;
+            if (placed.tempCombination) {
+                for (const SCombinationUnit& unit : placed.tempCombination->GetUnits()) {
+                    units.emplace_back(unit.id, unit.data.get());
+                }
+            } else {
+                const SSODefServiceArrEntry& entry = airplane.data->m_serviceArr.FindEntry(placed.key);
+                units.emplace_back(entry.objectIds.front().GetId(), placed.data.get());
+            }
+            for (const auto& [id, data] : units) {
+                if (names.count(id) != 0) {
+                    ASSERT_NE(data, nullptr) << name << " " << placed.key << " unit " << id;
+                    EXPECT_EQ(data->m_objectInfo.Name, names[id])
+                        << name << " " << placed.key << " unit " << id;
+                }
+            }
         }
         ExpectDocked(layout, name);
         // Every vehicle draws itself: no numbered strip.

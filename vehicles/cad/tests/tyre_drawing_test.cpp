@@ -190,6 +190,44 @@ TEST(TyreDrawing, SideViewShowsOneDiscPerDistinctTyreOnTheLeft) {
     EXPECT_TRUE(none.IsEmpty());
 }
 
+// A tyre kind without a side view (3, 4 or an unknown kind) leaves the place to the tyre behind it:
+// a tread or round-ended tyre at the same x with the same diameter still shows its disc, with the
+// rim of its own kind.
+TEST(TyreDrawing, SideViewKindsWithoutADiscDoNotHideTheNextTyre) {
+    struct SCase {
+        const char* name;
+        int firstKind;
+        int secondKind;
+        double rim;  // radius of the rim disc drawn, as a share of the diameter; 0 for none
+    } const cases[] = {
+        {"plain rectangle before a tread tyre", 3, 1, 1.0 / 3.0},
+        {"round disc before a round-ended tyre", 4, 2, 1.0 / 4.0},
+        {"unknown kind before a tread tyre", 7, 1, 1.0 / 3.0},
+        {"tread tyre before a round-ended twin", 1, 2, 1.0 / 3.0},
+        {"two kinds without a side view", 3, 4, 0.0},
+    };
+    const double diameter = 1.2;
+    for (const SCase& c : cases) {
+        CSODefGadgetDataWheel wheel;
+        wheel.wheels = {Tyre(c.firstKind, 0, 0.5f, 1.0f, static_cast<float>(diameter), 0.4f),
+                        Tyre(c.secondKind, 0, 0.5f, 2.0f, static_cast<float>(diameter), 0.4f)};
+        CBlockDescriptor side;
+        ASSERT_TRUE(DrawTyresSide(wheel, side, CMatrix3D(), SCadStyle(1, 0), SCadStyle(2, 0), true, "g"));
+        if (c.rim == 0.0) {
+            EXPECT_TRUE(side.IsEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(side.GetCount(), 2u) << c.name;  // the ring and its rim
+        CQM2DPoint lo;
+        CQM2DPoint hi;
+        CBlockDescriptor rimOnly;
+        rimOnly.AddEntity(side.GetEntity(1));
+        Extents(rimOnly, lo, hi);
+        EXPECT_NEAR(hi.x - lo.x, 2.0 * c.rim * diameter, 1e-6) << c.name;
+        EXPECT_NEAR((hi.x + lo.x) / 2.0, 0.5, 1e-6) << c.name;
+    }
+}
+
 TEST(TyreDrawing, DamagedTyresDrawNothingAndStayFinite) {
     CSODefGadgetDataWheel wheel;
     wheel.wheels = {Tyre(1, 3, 1e30f, 0.0f, 1.0f, 0.5f),

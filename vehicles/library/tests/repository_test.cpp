@@ -1,10 +1,12 @@
 // The object repository: loaded once per run, tow-bars built from their id, a reserved id range,
 // GUID objects found among combination units, and headers read without loading.
 //
-// The repository's caches live for the whole process and are never emptied: every library object a
-// test uses gets an id of its own (NewId), and each test uses tow-bar and reserved ids no other test
-// uses, so tests stay independent whatever order they run in.
+// The repository's caches are emptied whenever another library source is installed, so each test's
+// own source serves it; within a test every library object still gets an id of its own (NewId).
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "geometry/archive.h"
 #include "vehicles/library/data_combination.h"
@@ -59,6 +61,37 @@ TEST_F(RepositoryData, LibraryObjectLoadedOnceAndShared) {
     EXPECT_EQ(m_library.HeaderReads(id.GetId()), 0);
     header.Name = "changed";  // the caller's own copy
     EXPECT_EQ(first->m_objectInfo.Name, "Tug");
+}
+
+// Objects and headers cached from one source are never served for another: a source installed on
+// top of the current one, and the one put back when it goes, each answer with their own objects.
+TEST_F(RepositoryData, EachSourceServesItsOwnObjects) {
+    const CVehHandle id = NewId();
+    ServeTruck(id, "outer");
+    const auto nameOf = [id] {
+        const std::shared_ptr<CSODefDataBase> data = GetDataByHandle(id);
+        return data ? data->m_objectInfo.Name : std::string("none");
+    };
+    const auto headerOf = [id] {
+        CSODefObjectInfo header;
+        return GetObjectInfoByHandle(id, header) ? header.Name : std::string("none");
+    };
+    for (const auto& ask : {std::function<std::string()>(nameOf), std::function<std::string()>(headerOf)}) {
+        EXPECT_EQ(ask(), "outer");
+        {
+            CTestLibrarySource inner;
+            CSODefDataTruck truck;
+            truck.m_objectInfo.Handle = id;
+            truck.m_objectInfo.Name = "inner";
+            ASSERT_TRUE(inner.Add(truck));
+            EXPECT_EQ(ask(), "inner");
+        }
+        EXPECT_EQ(ask(), "outer");
+        {
+            CTestLibrarySource empty;
+            EXPECT_EQ(ask(), "none");
+        }
+    }
 }
 
 TEST_F(RepositoryData, FailedLoadsAreNotCached) {
