@@ -4,6 +4,7 @@
 #include <numbers>
 #include <utility>
 
+#include "document/readable_texts.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/matrix3d.h"
@@ -156,6 +157,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             }
         } else {
             Rotate(plan, std::numbers::pi);
+            TurnTextsUpright(plan);
             SExtents e;
             if (Extents(plan, e)) {
                 DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, e.min.x, 0.0, e.max.x,
