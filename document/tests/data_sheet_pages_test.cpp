@@ -292,6 +292,64 @@ TEST_F(DataSheetPages, DoorsKeptLabelledAndOrdered) {
     EXPECT_EQ(Text(feet, 2, 3).find("ft"), std::string::npos);
 }
 
+// A number in metres as the table shows it.
+double Metres(const std::string& text) {
+    return std::stod(text);
+}
+
+// Each numbered disc stands over the door of its table row: between the two upright edges of a
+// door drawn in the side view with that row's sill, height and width, and as far from the nose tip
+// (the side view's leftmost point) as the row says.
+TEST_F(DataSheetPages, DoorDiscsStandOverTheDoorsOfTheirRows) {
+    for (const unsigned id : {kA320, kB777_300ER, kA380}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildDoorsPage(drawing, table));
+        CQM2DPoint minimum;
+        CQM2DPoint maximum;
+        drawing.GetExtents(minimum, maximum);
+        std::vector<SCadLine> uprights;
+        std::vector<std::pair<int, double>> discs;  // number, x
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eLine && e.GetStartPoint().x == e.GetEndPoint().x) {
+                uprights.push_back(e.GetGeometry().line);
+            } else if (e.GetKind() == eText && e.GetFlags() == 0x1000) {
+                discs.emplace_back(std::stoi(e.GetText()), e.GetGeometry().text.x);
+            }
+        }
+        ASSERT_EQ(discs.size() + 2, table.RowCount());
+        for (const auto& disc : discs) {
+            const int number = disc.first;
+            const double x = disc.second;  // a copy: the lambda below cannot capture a binding
+            SCOPED_TRACE(Text(table, 1 + number, 0));
+            const double fromNose = Metres(Text(table, 1 + number, 1));
+            const double sill = Metres(Text(table, 1 + number, 2));
+            const double width = Metres(Text(table, 1 + number, 4));
+            const double height = Metres(Text(table, 1 + number, 5));
+            EXPECT_NEAR(x - minimum.x, fromNose, 0.006);
+            // The door's edges: uprights from its sill to its top, one on each side of the disc.
+            const auto edge = [&](bool left) {
+                for (const SCadLine& line : uprights) {
+                    const double low = std::min(line.fromY, line.toY);
+                    const double high = std::max(line.fromY, line.toY);
+                    if (std::fabs(low - sill) < 0.006 && std::fabs(high - (sill + height)) < 0.006 &&
+                        (left ? line.fromX <= x && x - line.fromX < width
+                              : line.fromX >= x && line.fromX - x < width)) {
+                        return line.fromX;
+                    }
+                }
+                return std::numeric_limits<double>::quiet_NaN();
+            };
+            const double left = edge(true);
+            const double right = edge(false);
+            ASSERT_FALSE(std::isnan(left) || std::isnan(right)) << "disc " << number << " on bare fuselage";
+            EXPECT_NEAR(right - left, width, 0.006);
+        }
+    }
+}
+
 TEST_F(DataSheetPages, NoDoorsPageWithoutKeptDoorsOrSideView) {
     CBlockDescriptor drawing;
     CVpeTable table(*m_engine);
