@@ -446,7 +446,13 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     const bool turned = rotation % kFullTurnTenths != 0;
     bool automaticRight = false;
     if (!turned) {
-        // An upright text starting left of the left margin starts there with an automatic right edge.
+        // An upright text is kept on the page: past the right margin it moves back inside, and one
+        // starting left of the left margin starts there with an automatic right edge.
+        const std::int32_t rightMargin = m_engine.Get(KeptPos::kRightMargin);
+        if (right > rightMargin) {
+            left -= right - rightMargin;
+            right = rightMargin;
+        }
         const std::int32_t leftMargin = m_engine.Get(KeptPos::kLeftMargin);
         if (left < leftMargin) {
             left = leftMargin;
