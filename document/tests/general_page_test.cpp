@@ -170,6 +170,32 @@ TEST_F(GeneralPage, SampleA320PdfHoldsTheFiguresByTheirLabels) {
     EXPECT_NE(text.find("Version: 3.2.0.0/001"), std::string::npos);
 }
 
+// Figures the library does not hold print "-": the CRJ200LR has no taxiway design group and no
+// steering angle, the 777-300ER no taxiway design group; neither reads as the smallest group "1A" or
+// as an angle of 0.
+TEST_F(GeneralPage, AbsentFiguresPrintADashOnTheDataSheetAndInTheComparison) {
+    const auto row = [](const std::string& text, const std::string& label) {
+        const std::string line = LineOf(text, label);
+        return line.substr(line.find(label));
+    };
+    ASSERT_TRUE(m_doc->SelectObject(kCRJ200, false));
+    Rebuild();
+    const std::string sheet = PdfText("crj200");
+    EXPECT_EQ(row(sheet, "FAA TDG"), "FAA TDG -") << sheet;
+    EXPECT_EQ(row(sheet, "Nose gear angle, max"), "Nose gear angle, max (deg) -");
+    EXPECT_EQ(row(sheet, "Nose gear turning radius, min"), "Nose gear turning radius, min (m) -");
+    EXPECT_EQ(row(sheet, "FAA ADG"), "FAA ADG II");
+
+    // The airplane shown goes into the comparison with the one added.
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    ASSERT_TRUE(m_doc->SelectObject(kB777_300ER, true));
+    Rebuild();
+    const std::string compared = PdfText("crj200_777");
+    EXPECT_EQ(row(compared, "FAA TDG"), "FAA TDG - -") << compared;
+    EXPECT_EQ(row(compared, "Nose gear angle, max").rfind("Nose gear angle, max (deg) - ", 0), 0u)
+        << row(compared, "Nose gear angle, max");
+}
+
 TEST_F(GeneralPage, PoundsAndFeetAsTheUserChose) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_doc->Settings().m_nWeightUnit = 1;
