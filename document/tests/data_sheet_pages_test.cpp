@@ -185,6 +185,28 @@ TEST_F(DataSheetPages, JetBlastScaleTicksAndLabelsPerUnit) {
     EXPECT_TRUE(std::regex_match(Text(table, 2, 2), std::regex("[0-9]+"))) << Text(table, 2, 2);
 }
 
+// Whole feet round to the nearest foot in feet and in feet and inches alike: the A320's break-away
+// contour of 15.6 m/s reaches 180 m (590.55 ft) behind the tail.
+TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {
+    std::vector<std::vector<std::string>> tables;
+    for (const int unit : {2, 5}) {
+        m_doc->Settings().m_nDistUnit = unit;
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        EXPECT_EQ(Text(table, 3, 0), "Break away");
+        EXPECT_EQ(Text(table, 3, 2), "591") << unit;
+        std::vector<std::string> cells;
+        for (int row = 2; row <= 4; ++row) {
+            for (std::size_t c = 1; c < table.CellCount(row); ++c) {
+                cells.push_back(Text(table, row, static_cast<int>(c)));
+            }
+        }
+        tables.push_back(cells);
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
 TEST_F(DataSheetPages, JetBlastIdleOnlyAndUnknownSpeeds) {
     std::erase_if(m_data->m_jetBlast.entries,
                   [](const SSODefJetBlastEntry& e) { return e.GetSetting() != SSODefJetBlastEntry::kIdle; });
