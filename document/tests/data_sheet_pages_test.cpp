@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "document/page_doors.h"
 #include "document/page_jetblast.h"
@@ -205,6 +207,44 @@ TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {
         tables.push_back(cells);
     }
     EXPECT_EQ(tables[0], tables[1]);
+}
+
+// The rows of the jet-blast page do not overlap: the contours of a row, with the wings of its
+// airplane, stay clear of those of the rows above and below. Contours are told by their fill (the
+// contour colours), rows by the centre line the contours are drawn about.
+TEST_F(DataSheetPages, JetBlastRowsDoNotOverlap) {
+    const std::set<VpeColor> contourFills = {0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
+                                             0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
+    for (const unsigned id : {kA320, kB737, kB777_300ER, kA380}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        const double halfSpan =
+            dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front()).GetValue(18, 16);
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        std::map<long, std::pair<double, double>, std::greater<>> rows;  // centre -> (bottom, top)
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() != eArea || e.GetGeometry().groupId != -1 ||
+                contourFills.count(e.GetFillStyle().GetColour()) == 0) {
+                continue;
+            }
+            CQM2DPoint minimum(DBL_MAX, DBL_MAX);
+            CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
+            e.GetArea().AddToExtents(minimum, maximum);
+            const double centre = 0.5 * (minimum.y + maximum.y);
+            auto [row, added] =
+                rows.try_emplace(std::lround(centre * 1000.0), centre - halfSpan, centre + halfSpan);
+            row->second.first = std::min(row->second.first, minimum.y);
+            row->second.second = std::max(row->second.second, maximum.y);
+        }
+        ASSERT_EQ(rows.size(), 3u);
+        for (auto upper = rows.begin(), lower = std::next(rows.begin()); lower != rows.end();
+             ++upper, ++lower) {
+            EXPECT_LT(lower->second.second, upper->second.first)
+                << "row at " << lower->first << " reaches into the row at " << upper->first;
+        }
+    }
 }
 
 TEST_F(DataSheetPages, JetBlastIdleOnlyAndUnknownSpeeds) {
