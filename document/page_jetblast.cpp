@@ -283,8 +283,10 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     Widen(pageMin, pageMax, page, measureFrom, page.GetCount());
     const int tickStep = metres ? 10 : 25;
     const int labelStep = metres ? 100 : 200;
-    const double y0 = pageMin.y - 1.0;
     const double t = std::fabs(pageMax.y - pageMin.y) / 150.0;
+    // The scale's base line lies below the lowest row by more than its ticks reach up (5 t), so
+    // that they stand clear of the idle contour.
+    const double y0 = pageMin.y - std::max(1.0, 6.0 * t);
     const double m = ConvertLengthToMeters(tickStep);
     const double limit = pageMin.x - m / 2.0;
     const std::size_t scaleStart = page.GetCount();

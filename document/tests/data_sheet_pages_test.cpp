@@ -210,8 +210,8 @@ TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {
 }
 
 // The rows of the jet-blast page do not overlap: the contours of a row, with the wings of its
-// airplane, stay clear of those of the rows above and below. Contours are told by their fill (the
-// contour colours), rows by the centre line the contours are drawn about.
+// airplane, stay clear of those of the rows above and below, and the scale's ticks of the lowest. Contours
+// are told by their fill (the contour colours), rows by the centre line the contours are drawn about.
 TEST_F(DataSheetPages, JetBlastRowsDoNotOverlap) {
     const std::set<VpeColor> contourFills = {0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
                                              0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
@@ -239,6 +239,13 @@ TEST_F(DataSheetPages, JetBlastRowsDoNotOverlap) {
             row->second.second = std::max(row->second.second, maximum.y);
         }
         ASSERT_EQ(rows.size(), 3u);
+        // The distance scale under the rows stays clear of the lowest one.
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
+                EXPECT_LT(std::max(e.GetStartPoint().y, e.GetEndPoint().y),
+                          std::prev(rows.end())->second.first);
+            }
+        }
         for (auto upper = rows.begin(), lower = std::next(rows.begin()); lower != rows.end();
              ++upper, ++lower) {
             EXPECT_LT(lower->second.second, upper->second.first)
