@@ -113,30 +113,40 @@ SRow Plain(const std::string& label, const std::string& unit,
 }
 
 std::string OmgwsText(const CSODefDataAirplane& data) {
-    return GetOmgwsBandText(GetOmgwsBand(2.0 * MainValue(data, airplane_main::kHalfMainGearSpan)));
+    const double span = 2.0 * MainValue(data, airplane_main::kHalfMainGearSpan);
+    return span > 0.0 ? GetOmgwsBandText(GetOmgwsBand(span)) : std::string("-");
+}
+
+// The text of a classification the airplane's library entry gives; "-" when it gives none (an
+// absent property would otherwise read as key 0, the smallest class).
+std::string CodeText(const CSODefDataAirplane& d, std::uint16_t property,
+                     const std::function<std::string(int key)>& text) {
+    return d.HasIntProperty(property) ? text(d.GetIntProperty(property, 0)) : std::string("-");
 }
 
 // The three classifications, the one of the user's Regulation setting first.
 void AddClassificationRows(std::vector<SRow>& rows, int regulationSetting, bool newIcao) {
+    const auto codeRow = [](std::uint16_t property, int regulationCode) {
+        return [=](const CSODefDataAirplane& d) {
+            return CodeText(d, property, [=](int key) { return GetCodeRowText(key, regulationCode); });
+        };
+    };
     const auto faa = [&] {
-        rows.push_back(Centred("FAA ADG", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetFaaAdg(), regulation::kFaa);
+        rows.push_back(Centred("FAA ADG", codeRow(data_property::kFaaAdg, regulation::kFaa)));
+        rows.push_back(Centred("FAA TDG", [](const CSODefDataAirplane& d) {
+            return CodeText(d, data_property::kFaaTdg, GetTaxiwayDesignGroupText);
         }));
-        rows.push_back(Centred(
-            "FAA TDG", [](const CSODefDataAirplane& d) { return GetTaxiwayDesignGroupText(d.GetFaaTdg()); }));
     };
     const auto icao = [&] {
-        rows.push_back(Centred("ICAO Code letter", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetIcaoCat(), regulation::kIcao);
-        }));
+        rows.push_back(
+            Centred("ICAO Code letter", codeRow(data_property::kIcaoCodeLetter, regulation::kIcao)));
         if (newIcao) {
             rows.push_back(Centred("ICAO OMGWS", OmgwsText));
         }
     };
     const auto easa = [&] {
-        rows.push_back(Centred("EASA Code letter", [](const CSODefDataAirplane& d) {
-            return GetCodeRowText(d.GetEasaCat(), regulation::kEasa);
-        }));
+        rows.push_back(
+            Centred("EASA Code letter", codeRow(data_property::kEasaCodeLetter, regulation::kEasa)));
         rows.push_back(Centred("EASA OMGWS", OmgwsText));
     };
     switch (RegulationFromSetting(regulationSetting)) {
@@ -157,7 +167,8 @@ std::string AngleText(double angle) {
 }
 
 // The three turning rows at one angle; airplanes without `present` show "-" in all three, and with
-// `angleNeedsNoseGear` an airplane without a nose gear shows "-" for the angle itself.
+// `angleNeedsNoseGear` an airplane without a nose gear shows "-" for the angle itself. An angle the
+// library lacks shows "-", and so do the radii that would follow from it.
 void AddTurningRows(std::vector<SRow>& rows, const std::string& indent,
                     const std::function<bool(const CSODefDataAirplane&)>& present,
                     const std::function<double(const CSODefDataAirplane&)>& angleOf,
@@ -165,7 +176,8 @@ void AddTurningRows(std::vector<SRow>& rows, const std::string& indent,
     const std::string angleUnit = "(" + GetAngleUnitAbbreviation() + ")";
     const std::string lengthUnit = "(" + LengthUnitName() + ")";
     rows.push_back(Plain(indent + "Nose gear angle, max", angleUnit, [=](const CSODefDataAirplane& d) {
-        if (!present(d) || (angleNeedsNoseGear && !HasNoseGear(d))) {
+        // An angle the library lacks is stored as 0.
+        if (!present(d) || (angleNeedsNoseGear && !HasNoseGear(d)) || !(angleOf(d) > 0.0)) {
             return std::string("-");
         }
         return AngleText(angleOf(d));

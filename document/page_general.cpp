@@ -2,8 +2,10 @@
 // holds them) and its overall dimensions, above the airplane data table.
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <utility>
 
+#include "document/readable_texts.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/matrix3d.h"
@@ -48,6 +50,18 @@ void Widen(const CBlockDescriptor& block, std::size_t first, SExtents& box) {
     for (std::size_t i = first; i < block.GetCount(); ++i) {
         block.GetEntity(static_cast<int>(i)).AddToExtents(box.min, box.max);
     }
+}
+
+// The tail heights the library knows (a height it lacks is stored as 0), the empty one first, one
+// per line; "-" when it knows neither.
+std::string TailHeightsText(double empty, double full) {
+    std::string text;
+    for (const double height : {empty, full}) {
+        if (height != 0.0) {
+            text += (text.empty() ? "" : "\\n") + FormatLength(0, height);
+        }
+    }
+    return text.empty() ? std::string("-") : text;
 }
 
 // Moves the entities from `first` to the end of the block.
@@ -144,10 +158,8 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 const std::size_t first = page.GetCount();
                 page.AppendMoved(std::move(side));
                 page.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
-                // An empty tail height the library lacks (stored as 0) reads "-", as in the table.
-                const std::string emptyText = empty == 0.0 ? std::string("-") : FormatLength(0, empty);
-                DrawDimensionXY(emptyText + "\\n" + FormatLength(0, full), page, 1.06 * e3.max.x, 0.0,
-                                1.06 * e3.max.x, e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
+                DrawDimensionXY(TailHeightsText(empty, full), page, 1.06 * e3.max.x, 0.0, 1.06 * e3.max.x,
+                                e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
                 MoveFrom(page, first, 1.9 * e1.max.x, 0.9 * e1.min.y);
                 Widen(page, first, box);
             }
@@ -156,6 +168,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             }
         } else {
             Rotate(plan, std::numbers::pi);
+            TurnTextsUpright(plan);
             SExtents e;
             if (Extents(plan, e)) {
                 DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, e.min.x, 0.0, e.max.x,

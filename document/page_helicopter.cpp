@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "document/data_sheet_format.h"
+#include "document/readable_texts.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -178,6 +179,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
             }
         } else {
             Rotate(plan, std::numbers::pi);
+            TurnTextsUpright(plan);
             page = std::move(plan);
         }
     }

@@ -109,6 +109,36 @@ std::size_t ScaleAndLegendRoom(double x0, double smallestX, bool metres, std::si
     return 2 * ticks + 1 + 2 * speeds;
 }
 
+// How far below the first row each row lies. Rows of the airplane alone lie 2.4 half spans apart,
+// a fifth of the pair's joint width between them; where the contours of two neighbouring rows reach
+// wider than the wings, the rows move apart by the same rule on the width they really take, so that
+// a wide take-off cone never covers the break-away contour below it. A row whose contours could not
+// be drawn keeps its place with the airplane's width.
+template <std::size_t kCount>
+std::array<double, kCount> RowOffsets(const SBox& airplane, const std::array<SBox, kCount>& contours,
+                                      const std::array<bool, kCount>& drawn, double halfSpan) {
+    const auto top = [&](std::size_t row) {
+        double y = airplane.empty ? std::fabs(halfSpan) : airplane.maximum.y;
+        if (drawn[row] && !contours[row].empty) {
+            y = std::max(y, contours[row].maximum.y);
+        }
+        return y;
+    };
+    const auto bottom = [&](std::size_t row) {
+        double y = airplane.empty ? -std::fabs(halfSpan) : airplane.minimum.y;
+        if (drawn[row] && !contours[row].empty) {
+            y = std::min(y, contours[row].minimum.y);
+        }
+        return y;
+    };
+    std::array<double, kCount> offsets{};
+    for (std::size_t row = 1; row < kCount; ++row) {
+        const double apart = std::max(2.4 * halfSpan, 1.2 * (top(row) - bottom(row - 1)));
+        offsets[row] = offsets[row - 1] + (std::isfinite(apart) ? apart : 2.4 * halfSpan);
+    }
+    return offsets;
+}
+
 std::string SpeedText(int subType) {
     return FormatSpeed(kNoDecimals, kJetBlastSpeeds[subType]);
 }
@@ -202,6 +232,8 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
             room += contours[row].GetCount() + airplane.GetCount();
         }
         room += ScaleAndLegendRoom(x0, smallestX, metres, subTypes.size());
+        const std::array<double, std::size(kRows)> rowOffsets =
+            RowOffsets(airplaneBox, contourBoxes, drawn, halfSpan);
         page.Reserve(page.GetCount() + room);
         std::size_t last = std::size(kRows);
         for (std::size_t row = 0; row < std::size(kRows); ++row) {
@@ -221,7 +253,7 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
             }
             if (row != 0) {
                 CMatrix3D move;
-                move.ResetToTranslation(0.0, -2.4 * static_cast<double>(row) * halfSpan);
+                move.ResetToTranslation(0.0, -rowOffsets[row]);
                 page.TransformFrom(move, first);
             }
         };
@@ -251,8 +283,10 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     Widen(pageMin, pageMax, page, measureFrom, page.GetCount());
     const int tickStep = metres ? 10 : 25;
     const int labelStep = metres ? 100 : 200;
-    const double y0 = pageMin.y - 1.0;
     const double t = std::fabs(pageMax.y - pageMin.y) / 150.0;
+    // The scale's base line lies below the lowest row by more than its ticks reach up (5 t), so
+    // that they stand clear of the idle contour.
+    const double y0 = pageMin.y - std::max(1.0, 6.0 * t);
     const double m = ConvertLengthToMeters(tickStep);
     const double limit = pageMin.x - m / 2.0;
     const std::size_t scaleStart = page.GetCount();

@@ -1,6 +1,7 @@
 // The service arrangement page: the airplane in plan view with the ground service vehicles of its
 // stored arrangement, each marked with the number of its vehicle type, above the "GSE" table.
 #include "document/page_service_arrangement.h"
+#include "document/readable_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,5 +122,6 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
     halfTurn.SetIdentity();
     halfTurn.RotateZ(std::numbers::pi);
     page.Transform(halfTurn);
+    TurnTextsUpright(page);
     return true;
 }

@@ -1,6 +1,7 @@
 // The service points page: the plan view with a dot, a leader and a numbered disc at every ground
 // service connection, above a table of the numbered points by type, position and height.
 #include "document/page_service_points.h"
+#include "document/readable_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,7 @@ bool CZephraDoc::BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table
     halfTurn.SetIdentity();
     halfTurn.RotateZ(std::numbers::pi);
     page.Transform(halfTurn);
+    TurnTextsUpright(page);
 
     const SCadStyle lineStyle;
     const SCadStyle discFill(m_crServicePointsLight, 0);

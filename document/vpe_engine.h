@@ -33,7 +33,8 @@ public:
     virtual void Polygon(std::span<const printengine::PagePoint> points) = 0;
 
     virtual void SetFont(std::string_view name, int points) = 0;
-    virtual void SetRotation(int tenthsOfDegree) = 0;
+    // Following texts turn counter-clockwise about the pivot (the anchor of the drawn text).
+    virtual void SetRotation(int tenthsOfDegree, printengine::PagePoint pivot) = 0;
     // Returns the bottom of the written box.
     virtual std::int32_t WriteBox(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                                   printengine::Coord y2, std::string_view text) = 0;
@@ -99,7 +100,9 @@ public:
     void Polygon(std::span<const printengine::PagePoint> points) override { m_document.Polygon(points); }
 
     void SetFont(std::string_view name, int points) override { m_document.SetFont(name, points); }
-    void SetRotation(int tenthsOfDegree) override { m_document.SetRotation(tenthsOfDegree); }
+    void SetRotation(int tenthsOfDegree, printengine::PagePoint pivot) override {
+        m_document.SetRotation(tenthsOfDegree, pivot);
+    }
     std::int32_t WriteBox(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                           printengine::Coord y2, std::string_view text) override {
         return m_document.WriteBox(x1, y1, x2, y2, text);

@@ -21,6 +21,7 @@ constexpr std::uint32_t kFlagPenWidthGiven = 0x4000;
 constexpr std::uint32_t kFlagPenStyleGiven = 0x8000;
 constexpr VpeColor kWhite = 0xFFFFFF;
 constexpr std::string_view kLinePrefix = "[N L\t]";
+constexpr std::int32_t kFullTurnTenths = 3600;
 
 // A page value held to the painter's limits; NaN never reaches here (callers check first).
 std::int32_t Saturate(double value, double limit) {
@@ -420,6 +421,8 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
         widest = std::max(widest, size.width);
     }
 
+    // The box is laid out around the anchor in the text's own frame, then turned about the anchor,
+    // so the anchor stays where the drawing put it whatever the turn.
     const PagePoint at = Map(text.x, text.y);
     const std::uint32_t anchor = (entity.GetFlags() >> 12) & 0x3u;
     const std::int32_t top = anchor == 0 ? at.y - totalHeight : anchor == 1 ? at.y - totalHeight / 2 : at.y;
@@ -439,13 +442,24 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
         left = at.x - widest / 2;
         right = left + widest;
     }
+    const std::int32_t rotation = SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi));
+    const bool turned = rotation % kFullTurnTenths != 0;
     bool automaticRight = false;
-    const std::int32_t leftMargin = m_engine.Get(KeptPos::kLeftMargin);
-    if (left < leftMargin) {
-        left = leftMargin;
-        automaticRight = true;
+    if (!turned) {
+        // An upright text is kept on the page: past the right margin it moves back inside, and one
+        // starting left of the left margin starts there with an automatic right edge.
+        const std::int32_t rightMargin = m_engine.Get(KeptPos::kRightMargin);
+        if (right > rightMargin) {
+            left -= right - rightMargin;
+            right = rightMargin;
+        }
+        const std::int32_t leftMargin = m_engine.Get(KeptPos::kLeftMargin);
+        if (left < leftMargin) {
+            left = leftMargin;
+            automaticRight = true;
+        }
     }
-    m_engine.SetRotation(SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi)));
+    m_engine.SetRotation(rotation, at);
 
     m_engine.Set(KeptPos::kLastBottom, top);
     for (std::size_t i = 0; i < lineCount; ++i) {
@@ -453,11 +467,29 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
                                   Coord::Auto(), m_shown[i], m_measuredLines[i]);
     }
     const std::int32_t bottom = m_engine.Get(KeptPos::kLastBottom);
+    if (turned) {
+        GrowTurned(printengine::PageBox{left, top, right, bottom}, at, rotation);
+        return;
+    }
     Grow(PagePoint{left, top});
     if (automaticRight) {
         m_used.bottom = std::max(m_used.bottom, bottom);
     } else {
         Grow(PagePoint{right, bottom});
+    }
+}
+
+void CVpePainter::GrowTurned(const printengine::PageBox& box, const PagePoint& pivot, std::int32_t tenths) {
+    // Counter-clockwise on the page, whose y grows downwards.
+    const double angle = tenths * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    for (const PagePoint& corner : {PagePoint{box.left, box.top}, PagePoint{box.right, box.top},
+                                    PagePoint{box.left, box.bottom}, PagePoint{box.right, box.bottom}}) {
+        const double dx = static_cast<double>(corner.x) - pivot.x;
+        const double dy = static_cast<double>(corner.y) - pivot.y;
+        Grow(PagePoint{Saturate(std::round(pivot.x + dx * c + dy * s), kPageLimit),
+                       Saturate(std::round(pivot.y - dx * s + dy * c), kPageLimit)});
     }
 }
 

@@ -91,6 +91,10 @@ private:
     std::int32_t MapLength(double length) const;
     void Grow(const printengine::PagePoint& point);
     void Grow(const PagePoints& points);
+    // Grows by the corners of a text box turned counter-clockwise by `tenths` of a degree about the
+    // pivot.
+    void GrowTurned(const printengine::PageBox& box, const printengine::PagePoint& pivot,
+                    std::int32_t tenths);
     // Chord points of the arc in drawing units, in the arc's own direction.
     void ArcChordPoints(const CBlockDescriptorArc& arc, std::vector<CQM2DPoint>& points) const;
     double ArcTolerance(double radius) const;

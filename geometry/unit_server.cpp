@@ -1,6 +1,9 @@
 #include "geometry/unit_server.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -177,11 +180,12 @@ void AppendUnitText(std::string& text, unsigned flags, const std::string& unitNa
     }
 }
 
-// "4 ft - 11 in", "4-11" without unit text, or whole feet "4 ft" when 0 decimals are requested.
+// "4 ft - 11 in", "4-11" without unit text, or whole feet "5 ft" when 0 decimals are requested.
 // The sign goes with the feet count, so a negative value under one foot reads "0 ft - 04 in".
 std::string FormatFeetInchesText(double metres, unsigned flags) {
     const std::string feetName = GetUnitShortName(kUnitFeet);
-    const std::optional<SFeetInches> split = SplitFeetInches(metres * kInchesPerMeter);
+    const double inchesTotal = metres * kInchesPerMeter;
+    const std::optional<SFeetInches> split = SplitFeetInches(inchesTotal);
     std::string text;
     if (!split) {
         text = FormatSignedFixed(metres, 0);  // "nan"
@@ -189,12 +193,18 @@ std::string FormatFeetInchesText(double metres, unsigned flags) {
         return text;
     }
 
-    const std::string sign = split->negative && split->feet != 0 ? "-" : "";
     if (RequestedDecimals(flags) == 0) {
-        text = sign + std::to_string(split->feet);
+        // Whole feet round to the nearest foot from the length itself, as a length in feet does;
+        // whole feet of the split would drop its inches (590 ft 7 in would read 590). Held to the
+        // split's limit.
+        constexpr double kFeetLimit = INT_MAX / 12;
+        const double feet = std::clamp(std::round(inchesTotal / 12.0), -kFeetLimit, kFeetLimit);
+        const auto whole = static_cast<std::int64_t>(feet);
+        text = (whole < 0 ? "-" : "") + std::to_string(whole < 0 ? -whole : whole);
         AppendUnitText(text, flags, feetName);
         return text;
     }
+    const std::string sign = split->negative && split->feet != 0 ? "-" : "";
     const std::string inches = (split->inches < 10 ? "0" : "") + std::to_string(split->inches);
     text = sign + std::to_string(split->feet);
     if ((flags & kUnitFlagNoUnitText) != 0) {

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <regex>
+#include <set>
 
 #include "document/page_doors.h"
 #include "document/page_jetblast.h"
@@ -185,6 +187,73 @@ TEST_F(DataSheetPages, JetBlastScaleTicksAndLabelsPerUnit) {
     EXPECT_TRUE(std::regex_match(Text(table, 2, 2), std::regex("[0-9]+"))) << Text(table, 2, 2);
 }
 
+// Whole feet round to the nearest foot in feet and in feet and inches alike: the A320's break-away
+// contour of 15.6 m/s reaches 180 m (590.55 ft) behind the tail.
+TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {
+    std::vector<std::vector<std::string>> tables;
+    for (const int unit : {2, 5}) {
+        m_doc->Settings().m_nDistUnit = unit;
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        EXPECT_EQ(Text(table, 3, 0), "Break away");
+        EXPECT_EQ(Text(table, 3, 2), "591") << unit;
+        std::vector<std::string> cells;
+        for (int row = 2; row <= 4; ++row) {
+            for (std::size_t c = 1; c < table.CellCount(row); ++c) {
+                cells.push_back(Text(table, row, static_cast<int>(c)));
+            }
+        }
+        tables.push_back(cells);
+    }
+    EXPECT_EQ(tables[0], tables[1]);
+}
+
+// The rows of the jet-blast page do not overlap: the contours of a row, with the wings of its
+// airplane, stay clear of those of the rows above and below, and the scale's ticks of the lowest. Contours
+// are told by their fill (the contour colours), rows by the centre line the contours are drawn about.
+TEST_F(DataSheetPages, JetBlastRowsDoNotOverlap) {
+    const std::set<VpeColor> contourFills = {0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
+                                             0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
+    for (const unsigned id : {kA320, kB737, kB777_300ER, kA380}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        const double halfSpan =
+            dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front()).GetValue(18, 16);
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        std::map<long, std::pair<double, double>, std::greater<>> rows;  // centre -> (bottom, top)
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() != eArea || e.GetGeometry().groupId != -1 ||
+                contourFills.count(e.GetFillStyle().GetColour()) == 0) {
+                continue;
+            }
+            CQM2DPoint minimum(DBL_MAX, DBL_MAX);
+            CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
+            e.GetArea().AddToExtents(minimum, maximum);
+            const double centre = 0.5 * (minimum.y + maximum.y);
+            auto [row, added] =
+                rows.try_emplace(std::lround(centre * 1000.0), centre - halfSpan, centre + halfSpan);
+            row->second.first = std::min(row->second.first, minimum.y);
+            row->second.second = std::max(row->second.second, maximum.y);
+        }
+        ASSERT_EQ(rows.size(), 3u);
+        // The distance scale under the rows stays clear of the lowest one.
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
+                EXPECT_LT(std::max(e.GetStartPoint().y, e.GetEndPoint().y),
+                          std::prev(rows.end())->second.first);
+            }
+        }
+        for (auto upper = rows.begin(), lower = std::next(rows.begin()); lower != rows.end();
+             ++upper, ++lower) {
+            EXPECT_LT(lower->second.second, upper->second.first)
+                << "row at " << lower->first << " reaches into the row at " << upper->first;
+        }
+    }
+}
+
 TEST_F(DataSheetPages, JetBlastIdleOnlyAndUnknownSpeeds) {
     std::erase_if(m_data->m_jetBlast.entries,
                   [](const SSODefJetBlastEntry& e) { return e.GetSetting() != SSODefJetBlastEntry::kIdle; });
@@ -290,6 +359,64 @@ TEST_F(DataSheetPages, DoorsKeptLabelledAndOrdered) {
     EXPECT_NE(Text(feet, 2, 4).find("ft"), std::string::npos) << Text(feet, 2, 4);
     EXPECT_EQ(Text(feet, 2, 2).find("ft"), std::string::npos) << Text(feet, 2, 2);
     EXPECT_EQ(Text(feet, 2, 3).find("ft"), std::string::npos);
+}
+
+// A number in metres as the table shows it.
+double Metres(const std::string& text) {
+    return std::stod(text);
+}
+
+// Each numbered disc stands over the door of its table row: between the two upright edges of a
+// door drawn in the side view with that row's sill, height and width, and as far from the nose tip
+// (the side view's leftmost point) as the row says.
+TEST_F(DataSheetPages, DoorDiscsStandOverTheDoorsOfTheirRows) {
+    for (const unsigned id : {kA320, kB777_300ER, kA380}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildDoorsPage(drawing, table));
+        CQM2DPoint minimum;
+        CQM2DPoint maximum;
+        drawing.GetExtents(minimum, maximum);
+        std::vector<SCadLine> uprights;
+        std::vector<std::pair<int, double>> discs;  // number, x
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eLine && e.GetStartPoint().x == e.GetEndPoint().x) {
+                uprights.push_back(e.GetGeometry().line);
+            } else if (e.GetKind() == eText && e.GetFlags() == 0x1000) {
+                discs.emplace_back(std::stoi(e.GetText()), e.GetGeometry().text.x);
+            }
+        }
+        ASSERT_EQ(discs.size() + 2, table.RowCount());
+        for (const auto& disc : discs) {
+            const int number = disc.first;
+            const double x = disc.second;  // a copy: the lambda below cannot capture a binding
+            SCOPED_TRACE(Text(table, 1 + number, 0));
+            const double fromNose = Metres(Text(table, 1 + number, 1));
+            const double sill = Metres(Text(table, 1 + number, 2));
+            const double width = Metres(Text(table, 1 + number, 4));
+            const double height = Metres(Text(table, 1 + number, 5));
+            EXPECT_NEAR(x - minimum.x, fromNose, 0.006);
+            // The door's edges: uprights from its sill to its top, one on each side of the disc.
+            const auto edge = [&](bool left) {
+                for (const SCadLine& line : uprights) {
+                    const double low = std::min(line.fromY, line.toY);
+                    const double high = std::max(line.fromY, line.toY);
+                    if (std::fabs(low - sill) < 0.006 && std::fabs(high - (sill + height)) < 0.006 &&
+                        (left ? line.fromX <= x && x - line.fromX < width
+                              : line.fromX >= x && line.fromX - x < width)) {
+                        return line.fromX;
+                    }
+                }
+                return std::numeric_limits<double>::quiet_NaN();
+            };
+            const double left = edge(true);
+            const double right = edge(false);
+            ASSERT_FALSE(std::isnan(left) || std::isnan(right)) << "disc " << number << " on bare fuselage";
+            EXPECT_NEAR(right - left, width, 0.006);
+        }
+    }
 }
 
 TEST_F(DataSheetPages, NoDoorsPageWithoutKeptDoorsOrSideView) {

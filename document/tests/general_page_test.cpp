@@ -20,6 +20,7 @@
 #include "platform/printengine/tests/golden_file.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/calc/calc_airplane.h"
+#include "vehicles/library/data_airplane.h"
 #include "vehicles/library/object_repository.h"
 
 namespace {
@@ -169,6 +170,32 @@ TEST_F(GeneralPage, SampleA320PdfHoldsTheFiguresByTheirLabels) {
     EXPECT_NE(text.find("Version: 3.2.0.0/001"), std::string::npos);
 }
 
+// Figures the library does not hold print "-": the CRJ200LR has no taxiway design group and no
+// steering angle, the 777-300ER no taxiway design group; neither reads as the smallest group "1A" or
+// as an angle of 0.
+TEST_F(GeneralPage, AbsentFiguresPrintADashOnTheDataSheetAndInTheComparison) {
+    const auto row = [](const std::string& text, const std::string& label) {
+        const std::string line = LineOf(text, label);
+        return line.substr(line.find(label));
+    };
+    ASSERT_TRUE(m_doc->SelectObject(kCRJ200, false));
+    Rebuild();
+    const std::string sheet = PdfText("crj200");
+    EXPECT_EQ(row(sheet, "FAA TDG"), "FAA TDG -") << sheet;
+    EXPECT_EQ(row(sheet, "Nose gear angle, max"), "Nose gear angle, max (deg) -");
+    EXPECT_EQ(row(sheet, "Nose gear turning radius, min"), "Nose gear turning radius, min (m) -");
+    EXPECT_EQ(row(sheet, "FAA ADG"), "FAA ADG II");
+
+    // The airplane shown goes into the comparison with the one added.
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    ASSERT_TRUE(m_doc->SelectObject(kB777_300ER, true));
+    Rebuild();
+    const std::string compared = PdfText("crj200_777");
+    EXPECT_EQ(row(compared, "FAA TDG"), "FAA TDG - -") << compared;
+    EXPECT_EQ(row(compared, "Nose gear angle, max").rfind("Nose gear angle, max (deg) - ", 0), 0u)
+        << row(compared, "Nose gear angle, max");
+}
+
 TEST_F(GeneralPage, PoundsAndFeetAsTheUserChose) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_doc->Settings().m_nWeightUnit = 1;
@@ -265,6 +292,112 @@ TEST_F(GeneralPage, ThreeViewsArePlacedBesideThePlan) {
     EXPECT_NEAR(ground[1].fromX, 1.9 * alone.planMax.x + alone.sideMin.x, 1e-9);
     EXPECT_NEAR(ground[1].toX, 1.9 * alone.planMax.x + 1.06 * alone.sideMax.x, 1e-9);
     EXPECT_NEAR(ground[1].fromY, 0.9 * alone.planMin.y, 1e-9);
+}
+
+// The x where the side view reaches its top: the fin, at the tail end.
+double FinX(CZephraDoc& doc, const CSODefDataAirplane& data) {
+    CSODefCalcAirplane calc(data, 1);
+    doc.ApplyAirplaneStyles(calc);
+    CSODefCadAirplane cad(&calc);
+    CBlockDescriptor side;
+    calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
+    cad.DrawView(side, true);
+    side.Mirror(CBlockDescriptor::eMirrorAtYAxis);
+    double top = -1e9;
+    double x = 0.0;
+    for (const CCadEntity& entity : side.GetEntities()) {
+        if (entity.GetKind() == eLine) {
+            for (const CQM2DPoint& p : {entity.GetStartPoint(), entity.GetEndPoint()}) {
+                if (p.y > top) {
+                    top = p.y;
+                    x = p.x;
+                }
+            }
+        }
+    }
+    return x;
+}
+
+// The tail-height dimension stands at the tail of the side view, names only the heights the library
+// knows (the sample types give the full one only), and its text stays inside the page margins.
+TEST_F(GeneralPage, TailHeightStandsAtTheTailWithItsKnownHeightsInsideTheMargins) {
+    for (const unsigned id : {kA320, kB777_300ER, kA380}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        const auto& data = dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front());
+        CVpeDocumentEngine engine(*m_print);
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+        std::string full;
+        for (const std::string& row : TableRows(table)) {
+            if (row.starts_with("Tail height, full | (m) | ")) {
+                full = row.substr(row.rfind(' ') + 1);
+            }
+        }
+        ASSERT_FALSE(full.empty());
+        const CCadEntity* label = nullptr;
+        for (const CCadEntity& entity : drawing.GetEntities()) {
+            if (entity.GetKind() == eText && entity.GetText().find(full + " m") != std::string::npos) {
+                label = &entity;
+            }
+        }
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), full + " m");
+        // At the fin's end of the side view, beyond it.
+        const SViewExtents alone = DrawViewsAlone(*m_doc, data);
+        const double x = label->GetGeometry().text.x - 1.9 * alone.planMax.x;
+        EXPECT_GT(FinX(*m_doc, data), 0.5 * (alone.sideMin.x + alone.sideMax.x));
+        EXPECT_GT(x, alone.sideMax.x);
+
+        Rebuild();
+        const std::string pdf = WritePagesPdf("tail_height_" + std::to_string(id));
+        const std::string html = printengine::testing::RunTool("pdftotext -bbox '" + pdf + "' -");
+        std::smatch words;
+        ASSERT_TRUE(std::regex_search(
+            html, words,
+            std::regex("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">" +
+                       std::regex_replace(full, std::regex("\\."), "\\.") +
+                       "</word>\\s*<word xMin=\"[0-9.]+\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"")))
+            << html;
+        constexpr double kTenthsPerPoint = 254.0 / 72.0;
+        EXPECT_GE(std::stod(words[1]) * kTenthsPerPoint, 100.0);
+        EXPECT_LE(std::stod(words[2]) * kTenthsPerPoint, 2000.0);
+    }
+}
+
+TEST_F(GeneralPage, TailHeightLabelNamesTheKnownHeightsOnly) {
+    auto data = std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(CVehHandle(kA320)));
+    ASSERT_NE(data, nullptr);
+    const float savedEmpty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
+    const float savedFull = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    const struct {
+        float empty;
+        float full;
+        const char* label;
+    } cases[] = {{9.0f, 11.76f, "9.00 m\\n11.76 m"},
+                 {0.0f, 11.76f, "11.76 m"},
+                 {9.0f, 0.0f, "9.00 m"},
+                 {0.0f, 0.0f, "-"}};
+    for (const auto& c : cases) {
+        data->m_secondBlock.SetFloat(airplane_second::kTailHeightEmpty, c.empty);
+        data->m_secondBlock.SetFloat(airplane_second::kTailHeightFull, c.full);
+        CVpeDocumentEngine engine(*m_print);
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+        std::vector<std::string> dimensions;  // length, wingspan, tail heights
+        for (const CCadEntity& entity : drawing.GetEntities()) {
+            if (entity.GetKind() == eText && entity.GetFlags() == 0x1800) {
+                dimensions.push_back(entity.GetText());
+            }
+        }
+        ASSERT_EQ(dimensions.size(), 3u);
+        EXPECT_EQ(dimensions[2], c.label);
+    }
+    data->m_secondBlock.SetFloat(airplane_second::kTailHeightEmpty, savedEmpty);
+    data->m_secondBlock.SetFloat(airplane_second::kTailHeightFull, savedFull);
 }
 
 TEST_F(GeneralPage, OneViewBitGivesThePlanAlone) {

@@ -26,8 +26,10 @@
 namespace page_testing {
 
 // Sample library ids.
+constexpr unsigned kCRJ200 = 1001;
 constexpr unsigned kA320 = 1006;
 constexpr unsigned kB737 = 1008;
+constexpr unsigned kB777_300ER = 1013;
 constexpr unsigned kA380 = 1015;
 constexpr unsigned kH135 = 2001;
 constexpr unsigned kAW139 = 2003;

@@ -273,12 +273,13 @@ TEST_F(DataTable, MissingFiguresReadAsDashes) {
     EXPECT_TRUE(has("Nose gear angle, max | (deg) | -"));
     EXPECT_TRUE(has("Nose gear turning radius, min | (m) | -"));  // steering angle 0
     EXPECT_TRUE(has("Outer wing turning radius, min | (m) | -"));
-    // No weights and no seats: neither section is there; absent codes read as the key-0 texts.
+    // No weights and no seats: neither section is there; absent codes read "-", not the key-0 texts.
     for (const std::string& row : rows) {
         EXPECT_EQ(row.find("Weights"), std::string::npos);
         EXPECT_EQ(row.find("Seating"), std::string::npos);
     }
-    EXPECT_TRUE(has("ICAO Code letter |   | A"));
+    EXPECT_TRUE(has("ICAO Code letter |   | -"));
+    EXPECT_TRUE(has("EASA Code letter |   | -"));
 }
 
 // --- Page assembly -----------------------------------------------------------------------------------

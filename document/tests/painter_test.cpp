@@ -259,6 +259,20 @@ TEST(Painter, TextLeftOfTheMarginStartsAtTheMarginWithAnAutomaticRightEdge) {
     EXPECT_EQ(boxes[0].rfind("WriteBox 100 K-7 auto auto", 0), 0u) << boxes[0];
 }
 
+TEST(Painter, TextPastTheRightMarginEndsAtTheMargin) {
+    CBlockDescriptor block = LineBlock(0, 0, 10, 10);
+    block.AddText(1.0, CQM2DPoint(10, 5), 0.0, "A long label", kBlack, "");
+    CRecordingEngine engine;  // margins 100 and 2000
+    CVpePainter painter(engine);
+    painter.SetArea({730, 100, 2000, 5000});
+    painter.Fit(block);
+    painter.Paint();
+    const printengine::PageBox box = engine.Document().LastObject();
+    EXPECT_EQ(box.right, 2000);
+    EXPECT_GT(box.left, 100);
+    EXPECT_LE(painter.GetUsed().right, 2000);
+}
+
 TEST(Painter, ClockwiseArcEntityRunsCounterClockwiseButPathArcsKeepTheirDirection) {
     const double r = std::sqrt(0.5) * 10;
     CBlockDescriptor block;

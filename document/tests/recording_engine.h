@@ -114,9 +114,10 @@ public:
         Add("Font " + std::string(name) + " " + std::to_string(points));
         m_engine.SetFont(name, points);
     }
-    void SetRotation(int tenths) override {
-        Add("Rotation " + std::to_string(tenths));
-        m_engine.SetRotation(tenths);
+    void SetRotation(int tenths, printengine::PagePoint pivot) override {
+        Add("Rotation " + std::to_string(tenths) + " about " + std::to_string(pivot.x) + "," +
+            std::to_string(pivot.y));
+        m_engine.SetRotation(tenths, pivot);
     }
     std::int32_t WriteBox(printengine::Coord x1, printengine::Coord y1, printengine::Coord x2,
                           printengine::Coord y2, std::string_view text) override {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 
 #include "document/vpe_painter.h"
 #include "document/vpe_table.h"
@@ -124,6 +125,48 @@ TEST(RenderedPage, PlanDrawingAndTableLandWhereReported) {
         std::filesystem::create_directories(out);
         const QImage large = printengine::RenderPageImage(engine.Document(), 1, *faces, 150.0);
         EXPECT_TRUE(large.save(QString::fromStdString(std::string(out) + "/painted_page.png")));
+    }
+}
+
+// A text turned by a quarter and a half turn, centred on its point: its ink lies in the box centred
+// on that point (its unturned size turned with it), not beside it.
+TEST(RenderedPage, TurnedTextInkStaysAroundItsPoint) {
+    Application();
+    std::string error;
+    const std::unique_ptr<printengine::QtFontFaces> faces =
+        printengine::QtFontFaces::Load(doc_test::Fonts(), &error);
+    ASSERT_NE(faces, nullptr) << error;
+    for (const int quarterTurns : {1, 2}) {
+        SCOPED_TRACE(quarterTurns);
+        doc_test::CRecordingEngine engine;
+        engine.logQueries = false;
+        CBlockDescriptor block;
+        block.AddLineXY(SCadStyle(0, 0), "", 0, 0, 1, 0);  // two short lines fix the scale
+        block.AddLineXY(SCadStyle(0, 0), "", 99, 50, 100, 50);
+        block.AddText(2.0, CQM2DPoint(50, 25), quarterTurns * std::numbers::pi / 2.0, "Wingtip",
+                      SCadStyle(0, 0), "");
+        block.GetEntity(-1).SetFlags(0x1000);
+        CVpePainter painter(engine);
+        painter.SetArea({100, 100, 2000, 2000});
+        painter.Fit(block);
+        painter.Paint();
+        const printengine::PageObject* text = nullptr;
+        for (const printengine::PageObject& object : engine.Document().GetPage(1).objects) {
+            if (object.kind == printengine::ObjectKind::kText) {
+                text = &object;
+            }
+        }
+        ASSERT_NE(text, nullptr);
+        const std::int32_t x = painter.GetOffsetX() + static_cast<std::int32_t>(painter.GetScale() * 50);
+        const std::int32_t y = painter.GetOffsetY() - static_cast<std::int32_t>(painter.GetScale() * 25);
+        const std::int32_t w = (quarterTurns == 1 ? text->box.Height() : text->box.Width()) / 2 + 2;
+        const std::int32_t h = (quarterTurns == 1 ? text->box.Width() : text->box.Height()) / 2 + 2;
+        const double dpi = 150.0;
+        const QImage image = printengine::RenderPageImage(engine.Document(), 1, *faces, dpi);
+        const int around = InkIn(image, {x - w, y - h, x + w, y + h}, dpi);
+        const int near = InkIn(image, {x - 600, y - 600, x + 600, y + 600}, dpi);
+        EXPECT_GT(around, 100);
+        EXPECT_EQ(around, near);
     }
 }
 

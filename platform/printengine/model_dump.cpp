@@ -90,7 +90,8 @@ std::string DumpModel(const PrintDocument& document) {
                     out += " background " + Hex(text.background);
                 }
                 if (text.rotation != 0) {
-                    out += " rotation " + std::to_string(text.rotation);
+                    out += " rotation " + std::to_string(text.rotation) + " about " +
+                           std::to_string(text.pivot.x) + " " + std::to_string(text.pivot.y);
                 }
                 out += " \"" + text.shown + "\"";
             } else if (object.kind == ObjectKind::kPicture) {

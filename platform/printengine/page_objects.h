@@ -51,7 +51,8 @@ struct PlacedText {
     bool hasBackground = false;  // the box is filled with `background` before the text
     Rgb background{255, 255, 255};
     TextAlign align = TextAlign::kLeft;
-    int rotation = 0;  // tenths of a degree, counter-clockwise about the box's top-left
+    int rotation = 0;  // tenths of a degree, counter-clockwise about `pivot`
+    PagePoint pivot;   // the point the text turns about: the box's top-left unless the caller named one
 };
 
 struct PageObject {

@@ -314,6 +314,7 @@ PrintDocument::TextBox PrintDocument::LayoutBox(Coord x1, Coord y1, Coord x2, Co
     }
     placed->align = flags.align.value_or(TextAlign::kLeft);
     placed->rotation = m_attr.rotation;
+    placed->pivot = m_attr.pivot.value_or(PagePoint{box.left, box.top});
     placed->lines.reserve(layout->lines.size());
     const double innerLeft = box.left + padX;
     const double innerWidth = box.right - box.left - 2 * padX;

@@ -8,7 +8,9 @@
 //   Measuring sets only the measured size (kMeasuredWidth/Height).
 // - Pages never break by themselves: the automatic page break only decides whether an object that
 //   passes the bottom margin is reported in Warnings(); the object is kept as laid out.
-// - A rotated text turns about its box's top-left corner; its last-object box is the unrotated box.
+// - A rotated text turns about its box's top-left corner, or about the pivot its rotation was set
+//   with; its last-object box is the unrotated box, so lines written one below the other stack as
+//   they would unturned and turn together about one pivot.
 // - Attributes saved under a tag come back with RestoreAttributes(tag); an unknown tag restores nothing.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,7 +105,16 @@ public:
     void SetFontSize(int points);
     int FontSize() const { return m_attr.points; }
     const std::string& FontName() const { return m_attr.fontName; }
-    void SetRotation(int tenthsOfDegree) { m_attr.rotation = tenthsOfDegree; }
+    // Following texts turn counter-clockwise, each about its own box's top-left corner.
+    void SetRotation(int tenthsOfDegree) {
+        m_attr.rotation = tenthsOfDegree;
+        m_attr.pivot.reset();
+    }
+    // Following texts turn counter-clockwise about one page point (a drawn text's anchor).
+    void SetRotation(int tenthsOfDegree, PagePoint pivot) {
+        m_attr.rotation = tenthsOfDegree;
+        m_attr.pivot = pivot;
+    }
     // Click id given to the following objects; 0 none.
     void SetClickId(int id) { m_clickId = id; }
     void SaveAttributes(int tag);
@@ -165,6 +177,7 @@ private:
         std::string fontName = "Arial";
         int points = kDefaultPoints;
         int rotation = 0;
+        std::optional<PagePoint> pivot;  // none: each text turns about its box's top-left
     };
     struct TextBox {
         PageBox box;

@@ -92,39 +92,43 @@ void AddGearDetails(const SAirplaneSource& a, std::vector<SDrawingElement>& elem
     elements.push_back(std::move(gear));
 }
 
+// The side elevation is kept as seen from the left: the nose toward -x, so the x of a point is its
+// frame x negated. The program's drawing mirrors it into the airplane frame (nose forward) when it
+// places it, as it does with every library's side elevations.
 void AddSideView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
     const SAirplaneSource& a = plan.Airplane();
     const SAirplaneLayout& layout = a.layout;
+    const auto sideX = [&](double aftOfNose) { return -plan.FrameX(aftOfNose); };
 
     SDrawingElement outline{drawing_element::kSideElevation, drawing_view::kOutline, {}};
-    AddPolyline(outline.prims, Closed(plan.SideProfile()));
+    AddPolyline(outline.prims, MirroredInX(Closed(plan.SideProfile())));
     SDrawingElement fill{drawing_element::kSideElevation, drawing_view::kFill, outline.prims};
 
     SDrawingElement details{drawing_element::kSideElevation, drawing_view::kDetails, {}};
     const SSurfaceLayout& wing = layout.wing;
-    details.prims.push_back(LinePrim({plan.FrameX(wing.rootLeadingEdge), wing.rootHeight},
-                                     {plan.FrameX(wing.rootLeadingEdge + wing.rootChord), wing.rootHeight}));
+    details.prims.push_back(LinePrim({sideX(wing.rootLeadingEdge), wing.rootHeight},
+                                     {sideX(wing.rootLeadingEdge + wing.rootChord), wing.rootHeight}));
     const SSurfaceLayout& tail = layout.horizontalTail;
-    details.prims.push_back(LinePrim({plan.FrameX(tail.rootLeadingEdge), tail.rootHeight},
-                                     {plan.FrameX(tail.rootLeadingEdge + tail.rootChord), tail.rootHeight}));
+    details.prims.push_back(LinePrim({sideX(tail.rootLeadingEdge), tail.rootHeight},
+                                     {sideX(tail.rootLeadingEdge + tail.rootChord), tail.rootHeight}));
     for (const SEngineLayout& engine : layout.engines) {
-        AddRectangle(details.prims, {plan.EngineFrontX(engine), engine.centreHeight - engine.diameter / 2},
-                     {plan.EngineRearX(engine), engine.centreHeight + engine.diameter / 2});
+        AddRectangle(details.prims, {sideX(engine.inletX), engine.centreHeight - engine.diameter / 2},
+                     {sideX(engine.inletX + engine.length), engine.centreHeight + engine.diameter / 2});
     }
     for (const SGearGroupSource& group : a.gear) {
         for (const SPlacedWheel& w : PlaceWheels(group)) {
             if (w.y < 0.0) {
                 continue;  // the right side hides behind the left
             }
-            const CPoint2D hub(w.x, w.diameter / 2);
+            const CPoint2D hub(-w.x, w.diameter / 2);
             details.prims.push_back(CirclePrim(hub, w.diameter / 2));
-            details.prims.push_back(LinePrim(hub, {w.x, plan.FuselageBottom(plan.NoseX() - w.x)}));
+            details.prims.push_back(LinePrim(hub, {-w.x, plan.FuselageBottom(plan.NoseX() - w.x)}));
         }
     }
     for (const SDoorSource& door : a.doors) {
         if (door.y >= 0.0) {
-            AddRectangle(details.prims, {plan.FrameX(door.x - door.width / 2), door.sillMin},
-                         {plan.FrameX(door.x + door.width / 2), door.sillMin + door.height});
+            AddRectangle(details.prims, {sideX(door.x - door.width / 2), door.sillMin},
+                         {sideX(door.x + door.width / 2), door.sillMin + door.height});
         }
     }
 

@@ -103,9 +103,9 @@ void DrawText(cairo_t* cr, const PageObject& object, const FontSet& fonts) {
     const bool rotated = text.rotation != 0;
     if (rotated) {
         cairo_save(cr);
-        cairo_translate(cr, Pt(box.left), Pt(box.top));
+        cairo_translate(cr, Pt(text.pivot.x), Pt(text.pivot.y));
         cairo_rotate(cr, -text.rotation * std::numbers::pi / 1800.0);
-        cairo_translate(cr, -Pt(box.left), -Pt(box.top));
+        cairo_translate(cr, -Pt(text.pivot.x), -Pt(text.pivot.y));
     }
     if (text.hasBackground) {
         SetColour(cr, text.background);

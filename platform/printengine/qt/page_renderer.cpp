@@ -87,9 +87,10 @@ void DrawText(QPainter& painter, const PageObject& object, const QtFontFaces& fo
     const QRectF box = ToRect(object.box);
     painter.save();
     if (text.rotation != 0) {
-        painter.translate(box.topLeft());
+        const QPointF pivot(text.pivot.x, text.pivot.y);
+        painter.translate(pivot);
         painter.rotate(-text.rotation / 10.0);
-        painter.translate(-box.topLeft());
+        painter.translate(-pivot);
     }
     if (text.hasBackground) {
         painter.fillRect(box, ToQColor(text.background));

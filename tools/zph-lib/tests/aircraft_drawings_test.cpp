@@ -103,8 +103,9 @@ void CheckAirplaneDrawings(const SAirplaneSource& a) {
     ASSERT_NE(side, nullptr);
     EXPECT_TRUE(IsClosedChain(side->prims));
     EXPECT_NEAR(BoxOf(*side).maximum.y, a.tailHeight, kTolerance);
-    EXPECT_NEAR(BoxOf(*side).maximum.x, noseX, kTolerance);
-    EXPECT_NEAR(BoxOf(*side).minimum.x, tailX, kTolerance);
+    // Seen from the left: the nose toward -x.
+    EXPECT_NEAR(BoxOf(*side).minimum.x, -noseX, kTolerance);
+    EXPECT_NEAR(BoxOf(*side).maximum.x, -tailX, kTolerance);
     const SDrawingElement* sideDetails =
         Find(elements, drawing_element::kSideElevation, drawing_view::kDetails);
     ASSERT_NE(sideDetails, nullptr);
