@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "geometry/archive.h"
 #include "platform/testing/temp_folder.h"
@@ -70,11 +71,16 @@ fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFi
     return path;
 }
 
-// The library file in the given form inside the folder.
+// The library file in the given form inside the folder; `change` (SQL) is run on it first.
 enum class EForm { kCurrentScheme, kLegacyScheme, kPlain };
 
-void InstallLibrary(const fs::path& folder, EForm form) {
+void InstallLibrary(const fs::path& folder, EForm form, const std::string& change = {}) {
     const fs::path plain = WritePlainLibrary(folder);
+    if (!change.empty()) {
+        CQMSQLite db;
+        ASSERT_TRUE(db.Open(plain.string(), {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        ASSERT_GE(db.Exec(change), 0) << db.GetErrorText();
+    }
     const fs::path target = folder / CSODefDBReader::kLibraryFileName;
     if (form == EForm::kPlain) {
         fs::rename(plain, target);
@@ -328,5 +334,49 @@ TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside) {
         ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
         EXPECT_EQ(reader.GetDrawingsSchema(), name == "ddd.db" ? "dddDB" : "main") << name;
         EXPECT_EQ(reader.GetStoredHas3DDrawings(), name == "ddd.db") << name;
+    }
+}
+
+// The program opens the library read-only: nothing beside it is created, changed or removed, not
+// even for a library left in WAL mode or one with a journal or WAL file next to it.
+TEST(LibraryReader, OpeningCreatesNothingBesideTheLibrary) {
+    const struct {
+        const char* name;
+        EForm form;
+        const char* key;
+        const char* change;
+        const char* leftBeside;  // a file of this suffix lies beside the library; "" for none
+    } cases[] = {
+        {"WAL-mode unencrypted library, no key", EForm::kPlain, "", "PRAGMA journal_mode=WAL", ""},
+        {"WAL-mode unencrypted library, key configured", EForm::kPlain, kKey, "PRAGMA journal_mode=WAL", ""},
+        {"WAL-mode library with a WAL file beside", EForm::kPlain, "", "PRAGMA journal_mode=WAL", "-wal"},
+        {"library with a journal beside", EForm::kPlain, "", "", "-journal"},
+        {"encrypted library", EForm::kCurrentScheme, kKey, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), c.form, c.change);
+        const fs::path library = folder.Path() / CSODefDBReader::kLibraryFileName;
+        if (c.leftBeside[0] != '\0') {
+            std::ofstream(library.string() + c.leftBeside, std::ios::binary) << std::string(4096, '\x5a');
+        }
+        const auto listing = [&] {
+            std::map<std::string, std::uintmax_t> files;
+            for (const auto& entry : fs::directory_iterator(folder.Path())) {
+                files[entry.path().filename().string()] = entry.file_size();
+            }
+            return files;
+        };
+        const auto before = listing();
+        {
+            CSODefDBReader reader;
+            ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), c.key)) << reader.GetErrorText();
+            EXPECT_EQ(reader.GetText(12), "Narrow body");
+            EXPECT_TRUE(GetDataByHandle(CVehHandle(1380)));
+            EXPECT_EQ(listing(), before);
+            reader.Close();
+        }
+        EXPECT_EQ(listing(), before);
     }
 }
