@@ -312,6 +312,14 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, std::string(8192, 'g')}};
          },
          nullptr, "message: An error occurred when loading the new library files"},
+        {"staged library with a view in place of tTexts",
+         [] {
+             return Entries{{kIniName, RequiredVersionIni(0, 0)},
+                            {kLibraryName, ChangedLibraryBytes(207,
+                                                               "DROP TABLE tTexts; CREATE VIEW tTexts AS "
+                                                               "SELECT 1 AS fTextId, 'x' AS fText_en")}};
+         },
+         nullptr, "message: An error occurred when loading the new library files"},
         {"staged library of another version",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, LibraryBytes(205)}};

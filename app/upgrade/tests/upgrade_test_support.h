@@ -20,12 +20,14 @@
 
 #include "app/upgrade/sodef_library_upgrader.h"
 #include "app/upgrade/upgrade_texts.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/zip/zip_archive.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/library_source.h"
+#include "vehicles/library/sqlite_wrapper.h"
 
 namespace upgrade_test {
 
@@ -70,6 +72,23 @@ inline const std::string& LibraryBytes(int version) {
     const fs::path out = folder.Path() / ("out" + std::to_string(version));
     EXPECT_TRUE(BuildLibrary({source, out, true, kKey}, summary, error)) << error;
     return built[version] = ReadFile(out / kLibraryName);
+}
+
+// The bytes of the library of `version` with `change` (SQL) made to its tables.
+inline std::string ChangedLibraryBytes(int version, const std::string& change) {
+    CTempFolder folder;
+    const fs::path encrypted = folder.Path() / "in.db";
+    const fs::path plain = folder.Path() / "plain.db";
+    const fs::path changed = folder.Path() / "out.db";
+    WriteFile(encrypted, LibraryBytes(version));
+    EXPECT_TRUE(sqlite_codec::DecryptDatabaseFile(encrypted.string(), plain.string(), kKey));
+    {
+        CQMSQLite db;
+        EXPECT_TRUE(db.Open(plain.string(), {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        EXPECT_GE(db.Exec(change), 0) << db.GetErrorText();
+    }
+    EXPECT_TRUE(sqlite_codec::EncryptDatabaseFile(plain.string(), changed.string(), kKey));
+    return ReadFile(changed);
 }
 
 inline std::string RequiredVersionIni(std::uint32_t major, std::uint32_t minor) {
