@@ -461,7 +461,19 @@ bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
 
 bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) {
     CSODefArchive blob;
-    if (!ReadObjectData(handle, blob) || !definition.ReadBlock(blob)) {
+    if (!ReadObjectData(handle, blob)) {
+        return false;
+    }
+    if (!definition.ReadBlock(blob)) {
+        // The stored block's reader records its failure on the blob; the caller reads it here.
+        const SSODefArchiveError& error = blob.GetError();
+        if (error.code == kArchiveWrongTag || error.code == kArchiveBadVersion) {
+            definition.SetHeaderError(error.code, error.expected, error.found, error.offset);
+        } else {
+            definition.SetErrorAt(error.code != kArchiveOk ? error.code : kArchiveDataCorrupt,
+                                  error.text.empty() ? "the stored block does not read" : error.text,
+                                  error.offset);
+        }
         return false;
     }
     definition.SetClassId(CSODefDataBase::PeekClassId(definition));
