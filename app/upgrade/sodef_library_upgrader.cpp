@@ -146,7 +146,11 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         return false;
     }
     if (const auto refusal = CheckPackageEntries(package.Entries())) {
-        ReportZipError(PackageRefusalText(path, *refusal));
+        ReportPackageRefused(PackageRefusalText(path, *refusal));
+        return false;
+    }
+    if (const auto refusal = CheckPackageAgainstFolder(package.Entries(), GetLibraryFolder())) {
+        ReportPackageRefused(PackageRefusalText(path, *refusal));
         return false;
     }
     if (version < MinLibraryVersion()) {

@@ -210,6 +210,55 @@ TEST(LibraryUpgrader, PackagesTheProgramCannotUseAreReported) {
     }
 }
 
+// Entries named as the installer's own folders are refused before anything is written, in any letter
+// case, and the refusal leaves nothing behind: a valid package installs next.
+TEST(LibraryUpgrader, APackageUsingTheInstallersNamesIsRefusedAndTheNextOneInstalls) {
+    for (const char* name : {"Saved", "saved", "SAVED", ".upgrade-Ab12Cd", ".UPGRADE-x"}) {
+        SCOPED_TRACE(name);
+        CInstallation installation(203);
+        const fs::path refused = installation.Shared() / "Zph32.207.libupg.zip";
+        Entries entries = PackageEntries(207);
+        entries.emplace_back(name, "not a folder");
+        WritePackage(refused, entries);
+        CScriptedUpgrader& upgrader = installation.Upgrader();
+        upgrader.answers = {0};
+        upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        EXPECT_EQ(upgrader.events, Events({"message: Library package refused\nThe package " +
+                                           refused.string() + " is refused: entry \"" + name +
+                                           "\" uses a name the library installer keeps for itself."}));
+        installation.ExpectUnchanged();
+
+        fs::remove(refused);
+        WritePackage(installation.Shared() / "Zph32.208.libupg.zip", PackageEntries(208));
+        CScriptedUpgrader& next = installation.Upgrader();
+        next.answers = {0};
+        next.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        EXPECT_EQ(next.events,
+                  Events({"ask: Library version 3.208 was found on the shared network folder [2 buttons]"}));
+        EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 208);
+        EXPECT_FALSE(fs::exists(installation.Sod() / "Saved"));
+    }
+}
+
+// A package file may replace a file of the library folder, never a folder there.
+TEST(LibraryUpgrader, APackageThatWouldReplaceAFolderIsRefused) {
+    CInstallation installation(203);
+    fs::create_directories(installation.Sod() / "Manuals");
+    WriteFile(installation.Sod() / "Manuals" / "kept.pdf", "the user's manual");
+    installation.before = Snapshot(installation.Sod());
+    const fs::path package = installation.Shared() / "Zph32.207.libupg.zip";
+    Entries entries = PackageEntries(207);
+    entries.emplace_back("Manuals", "a file");
+    WritePackage(package, entries);
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {0};
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    EXPECT_EQ(upgrader.events, Events({"message: Library package refused\nThe package " + package.string() +
+                                       " is refused: entry \"Manuals\" would take the place of the folder " +
+                                       (installation.Sod() / "Manuals").string() + "."}));
+    installation.ExpectUnchanged();
+}
+
 TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
     const std::string sodPlaceholder = "<SOD>";
     const struct {
@@ -223,21 +272,21 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"../x", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"../x\" is not a plain "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"../x\" is not a plain "
          "file name."},
         {"absolute path",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"/abs", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"/abs\" is not a plain "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"/abs\" is not a plain "
          "file name."},
         {"backslash path",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"a\\..\\b", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"a\\..\\b\" is not a "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"a\\..\\b\" is not a "
          "plain file "
          "name."},
         {"symlink", [] { return PackageEntries(207); },
@@ -250,7 +299,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_TRUE(writer.AddSymlink("ZephraLibraryReleaseNotes.html", "/etc/passwd"));
              ASSERT_TRUE(writer.Close());
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry "
+         "message: Library package refused\nThe package <PKG> is refused: entry "
          "\"ZephraLibraryReleaseNotes.html\" "
          "is a symbolic link."},
         {"directory", [] { return PackageEntries(207); },
@@ -263,7 +312,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_TRUE(writer.AddDirectory("sub"));
              ASSERT_TRUE(writer.Close());
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"sub/\" is a folder."},
+         "message: Library package refused\nThe package <PKG> is refused: entry \"sub/\" is a folder."},
         {"duplicate",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"dupA", "1"}, {"dupB", "2"}};
@@ -274,7 +323,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_EQ(zip_testing::RenameSameLength(bytes, "dupB", "dupA"), 2);
              zip_testing::WriteBytes(package.string(), bytes);
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"dupA\" occurs twice."},
+         "message: Library package refused\nThe package <PKG> is refused: entry \"dupA\" occurs twice."},
         {"10 GB declared",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"a", "1"}, {"b", "2"}, {"c", "3"}};

@@ -171,6 +171,7 @@ public:
         Message(NeedsNewerProgramText(source, major, minor));
     }
     void ReportZipError(const std::string& detail) override { Message(ZipErrorText(detail)); }
+    void ReportPackageRefused(const std::string& detail) override { Message(PackageRefusedText(detail)); }
     void ReportExtractError(const std::string& folder) override { Message(ExtractErrorText(folder)); }
     void ReportLoadError() override { Message(LoadErrorText()); }
     bool QuitRequested() override { return m_quit; }
