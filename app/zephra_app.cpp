@@ -354,7 +354,7 @@ void CZephraApp::WaitOnSplash() {
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
-    CDesktopUpgradeSeams desktop(GetAppSettingsStore().User());
+    CDesktopUpgradeSeams desktop;
     CSODefLibraryUpgrader::SSeams seams = desktop.Seams();
     if (m_options.clipboard != nullptr) {
         seams.clipboard = m_options.clipboard;

@@ -69,7 +69,6 @@ protected:
         seams.clipboard = &inst.clipboard;
         seams.keys = &inst.keys;
         seams.shell = &inst.shell;
-        seams.handledPackages = &inst.handled;
         upgrader = std::make_unique<CTestUpgrader>(inst.library, std::move(seams), inst.SodText());
     }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/upgrade/handled_package_store.h"
 #include "app/upgrade/library_swap.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/zip/testing/zip_patch.h"
@@ -123,7 +122,7 @@ TEST(LibraryUpgrader, AQuitWhileTheQuestionShowsCountsAsInstallLaterAndAsksNothi
     clipboard.CheckClipboard(kProgram32);
     EXPECT_EQ(clipboard.events,
               Events({"ask: Library version 3.209 was found in the clip board [3 buttons]"}));
-    EXPECT_FALSE(installation.handled.stamp.has_value());
+    EXPECT_EQ(installation.clipboard.uriList, "file://" + copied.string() + "\r\n");  // the copy stays
     installation.ExpectUnchanged();
 }
 
@@ -134,30 +133,32 @@ TEST(LibraryUpgrader, ClipboardPackageNotNewerIsReportedAndWithCtrlOffered) {
     WritePackage(package, PackageEntries(205));
     installation.clipboard.uriList = "file://" + package.string() + "\r\n";
 
+    const std::vector<std::string> notNewer = Events(
+        {"message: The library upgrade version (3.205) is the same or older as the currently installed "
+         "(3.205)\nIt will not be installed."});
     CScriptedUpgrader& first = installation.Upgrader();
     first.CheckClipboard(kProgram32);
-    EXPECT_EQ(
-        first.events,
-        Events(
-            {"message: The library upgrade version (3.205) is the same or older as the currently installed "
-             "(3.205)\nIt will not be installed."}));
+    EXPECT_EQ(first.events, notNewer);
+    // The copy is taken: the clipboard is empty, and the next start finds nothing there.
+    EXPECT_EQ(installation.clipboard.uriList, "");
+    CScriptedUpgrader& nothing = installation.Upgrader();
+    nothing.CheckClipboard(kProgram32);
+    EXPECT_TRUE(nothing.events.empty());
 
-    // The same file at the next start: passed over silently.
-    CScriptedUpgrader& second = installation.Upgrader();
-    second.CheckClipboard(kProgram32);
-    EXPECT_TRUE(second.events.empty());
+    // The same file copied again (same path, size and time): a new copy is a new offer.
+    installation.clipboard.uriList = "file://" + package.string() + "\r\n";
+    CScriptedUpgrader& again = installation.Upgrader();
+    again.CheckClipboard(kProgram32);
+    EXPECT_EQ(again.events, notNewer);
 
     // Ctrl held: offered for re-installation.
+    installation.clipboard.uriList = "file://" + package.string() + "\r\n";
     installation.keys.ctrl = true;
     CScriptedUpgrader& withCtrl = installation.Upgrader();
     withCtrl.CheckClipboard(kProgram32);
     EXPECT_EQ(withCtrl.events,
               Events({"ask: Library version 3.205 was found in the clip board [2 buttons]"}));
-
-    // The clipboard is never changed.
-    EXPECT_EQ(installation.clipboard.text, "the user's copied text");
-    EXPECT_EQ(installation.clipboard.image, "\x89PNG the user's picture");
-    EXPECT_EQ(installation.clipboard.uriList, "file://" + package.string() + "\r\n");
+    EXPECT_EQ(installation.clipboard.uriList, "");
     installation.ExpectUnchanged();
 }
 
@@ -170,6 +171,9 @@ TEST(LibraryUpgrader, ClipboardWithoutAPackageShowsNothing) {
         CScriptedUpgrader& upgrader = installation.Upgrader();
         upgrader.CheckClipboard(kProgram32);
         EXPECT_TRUE(upgrader.events.empty()) << list;
+        // What the user copied stays on the clipboard: it names no package file.
+        EXPECT_EQ(installation.clipboard.text, "the user's copied text") << list;
+        EXPECT_EQ(installation.clipboard.uriList, list) << list;
     }
     installation.ExpectUnchanged();
 }
@@ -336,7 +340,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              }
              zip_testing::WriteBytes(package.string(), bytes);
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"b\" makes the package "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"b\" makes the package "
          "larger "
          "than 4 GiB."},
         {"truncated", [] { return PackageEntries(207); },
@@ -410,17 +414,6 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
         EXPECT_TRUE(Snapshot(installation.Shared()) == sharedBefore);
         EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 203);
     }
-}
-
-TEST(LibraryUpgrader, HandledClipboardPackageIsKeptInTheUserSettings) {
-    const std::unique_ptr<settings::Hive> hive = settings::Hive::CreateInMemory();
-    CSettingsHandledPackageStore store(*hive);
-    EXPECT_FALSE(store.Load().has_value());
-    const SPackageStamp stamp{"/home/u/Zph32.205.libupg.zip", 123456789012ull, -5};
-    store.Save(stamp);
-    EXPECT_EQ(store.Load(), stamp);
-    CSettingsHandledPackageStore reread(*hive);
-    EXPECT_EQ(reread.Load(), stamp);
 }
 
 }  // namespace

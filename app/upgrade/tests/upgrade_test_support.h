@@ -126,11 +126,17 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return files;
 }
 
+// The clipboard holds one copy: a text, a picture and a file list of it; emptying takes them all.
 struct SFakeClipboard : IUpgradeClipboard {
     std::string text = "the user's copied text";
     std::string image = "\x89PNG the user's picture";
     std::string uriList;
     std::string ReadUriList() override { return uriList; }
+    void Clear() override {
+        text.clear();
+        image.clear();
+        uriList.clear();
+    }
 };
 
 struct SFakeKeys : IUpgradeKeyState {
@@ -144,12 +150,6 @@ struct SFakeShell : IUpgradeShell {
         opened.push_back(path);
         return true;
     }
-};
-
-struct SMemoryStore : IHandledPackageStore {
-    std::optional<SPackageStamp> stamp;
-    std::optional<SPackageStamp> Load() override { return stamp; }
-    void Save(const SPackageStamp& s) override { stamp = s; }
 };
 
 // Answers from a script and writes down every message as the user would read it.
@@ -218,7 +218,6 @@ public:
         seams.clipboard = &clipboard;
         seams.keys = &keys;
         seams.shell = &shell;
-        seams.handledPackages = &handled;
         seams.fileOps = std::move(ops);
         m_upgrader = std::make_unique<CScriptedUpgrader>(library, SodText(), std::move(seams));
         return *m_upgrader;
@@ -235,7 +234,6 @@ public:
     SFakeClipboard clipboard;
     SFakeKeys keys;
     SFakeShell shell;
-    SMemoryStore handled;
     std::map<std::string, std::string> before;
 
 private:
