@@ -9,6 +9,7 @@
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/data_helicopter.h"
 #include "widgets/dialog_units.h"
+#include "widgets/message_box_dlg.h"
 #include "widgets/top_bar.h"
 
 namespace {
@@ -167,8 +168,16 @@ void CLeftForm::ShowFileButtons(bool show) {
 }
 
 void CLeftForm::OnObjectEvent(const SObjTreeEvent& event) {
-    m_doc.SelectObject(static_cast<unsigned>(event.objectId), event.kind != 0);
+    SelectAndReport(static_cast<unsigned>(event.objectId), event.kind != 0);
+}
+
+void CLeftForm::SelectAndReport(unsigned objectId, bool add) {
+    const bool selected = m_doc.SelectObject(objectId, add);
     UpdateAddButton();
+    const std::optional<SSelectionFailure>& failure = m_doc.GetSelectionFailure();
+    if (!selected && failure && failure->objectId == objectId) {
+        ShowMessageBoxNoCheck(QString::fromStdString(failure->message), QString());
+    }
 }
 
 void CLeftForm::OnTreeMouseOver() {
@@ -179,8 +188,7 @@ void CLeftForm::OnTreeMouseOver() {
 }
 
 void CLeftForm::OnAddClicked() {
-    m_doc.SelectObject(static_cast<unsigned>(m_tree->GetSelectedObjectId()), true);
-    UpdateAddButton();
+    SelectAndReport(static_cast<unsigned>(m_tree->GetSelectedObjectId()), true);
 }
 
 void CLeftForm::UpdateAddButton() {

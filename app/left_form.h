@@ -86,6 +86,9 @@ private:
     void ShowFileButtons(bool show);
     void LayOut();
     void OnAddClicked();
+    // Selects the object in the document; one that does not load is named in a message with what
+    // is wrong with it.
+    void SelectAndReport(unsigned objectId, bool add);
 
     CZephraDoc& m_doc;
     CSelectObjectTreeCtrl* m_tree = nullptr;

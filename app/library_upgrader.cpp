@@ -88,6 +88,10 @@ void CLibraryUpgrader::ReportZipError(const std::string& detail) {
     ShowInstallerMessage(ZipErrorText(detail));
 }
 
+void CLibraryUpgrader::ReportPackageRefused(const std::string& detail) {
+    ShowInstallerMessage(PackageRefusedText(detail));
+}
+
 void CLibraryUpgrader::ReportExtractError(const std::string& folder) {
     ShowInstallerMessage(ExtractErrorText(folder));
 }

@@ -39,6 +39,7 @@ public:
     void ReportNeedsNewerProgram(int source, std::uint32_t requiredMajor,
                                  std::uint32_t requiredMinor) override;
     void ReportZipError(const std::string& detail) override;
+    void ReportPackageRefused(const std::string& detail) override;
     void ReportExtractError(const std::string& folder) override;
     void ReportLoadError() override;
     int AskInstall(int source, bool hasReleaseNotes, int packageVersion) override;

@@ -13,6 +13,12 @@ std::string CQtUpgradeClipboard::ReadUriList() {
     return data->data(QStringLiteral("text/uri-list")).toStdString();
 }
 
+void CQtUpgradeClipboard::Clear() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+    }
+}
+
 bool CQtUpgradeKeyState::IsCtrlDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
@@ -22,6 +28,5 @@ CSODefLibraryUpgrader::SSeams CDesktopUpgradeSeams::Seams() {
     seams.clipboard = &m_clipboard;
     seams.keys = &m_keys;
     seams.shell = &m_shell;
-    seams.handledPackages = &m_handled;
     return seams;
 }

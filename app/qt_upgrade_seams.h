@@ -1,20 +1,15 @@
-// The library installer's view of the desktop through Qt: the clipboard's file list (read only)
-// and the Ctrl key. CDesktopUpgradeSeams gathers them with the shell and the remembered clipboard
-// package for the program's start-up.
+// The library installer's view of the desktop through Qt: the clipboard's file list and the Ctrl
+// key. CDesktopUpgradeSeams gathers them with the shell for the program's start-up.
 #pragma once
 
-#include "app/upgrade/handled_package_store.h"
 #include "app/upgrade/sodef_library_upgrader.h"
 #include "app/upgrade/upgrade_seams.h"
-
-namespace settings {
-class Hive;
-}
 
 class CQtUpgradeClipboard : public IUpgradeClipboard {
 public:
     // The "text/uri-list" of the clipboard; "" without one (or when the desktop refuses the read).
     std::string ReadUriList() override;
+    void Clear() override;
 };
 
 class CQtUpgradeKeyState : public IUpgradeKeyState {
@@ -26,12 +21,10 @@ public:
 // Owns the desktop seams; Seams() lends them to an installer, which must not outlive this.
 class CDesktopUpgradeSeams {
 public:
-    explicit CDesktopUpgradeSeams(settings::Hive& userSettings) : m_handled(userSettings) {}
     CSODefLibraryUpgrader::SSeams Seams();
 
 private:
     CQtUpgradeClipboard m_clipboard;
     CQtUpgradeKeyState m_keys;
     CDesktopUpgradeShell m_shell;
-    CSettingsHandledPackageStore m_handled;
 };

@@ -21,6 +21,8 @@ constexpr std::array<int, 3> kQuitSignals = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t g_writeEnd = -1;
 // The owner's signal-safe hook; null for none.
 std::atomic<CQuitSignals::SignalSafeHook> g_hook{nullptr};
+// Set by the signal handler while an object owns the signals.
+volatile sig_atomic_t g_received = 0;
 int g_readEnd = -1;
 std::array<struct sigaction, kQuitSignals.size()> g_previous{};
 
@@ -31,6 +33,7 @@ extern "C" void WriteSignalByte(int signalNumber) {
     }
     const int fd = g_writeEnd;
     if (fd >= 0) {
+        g_received = 1;
         const char byte = static_cast<char>(signalNumber);
         [[maybe_unused]] const ssize_t written =
             ::write(fd, &byte, 1);  // a full pipe already wakes the reader
@@ -50,6 +53,7 @@ CQuitSignals::CQuitSignals(std::function<void()> onQuit, SignalSafeHook inSignal
         return;
     }
     g_readEnd = ends[0];
+    g_received = 0;
     g_writeEnd = ends[1];
     g_hook = inSignalHandler;
     struct sigaction action {};
@@ -77,6 +81,10 @@ CQuitSignals::~CQuitSignals() {
     ::close(g_readEnd);
     ::close(writeEnd);
     g_readEnd = -1;
+}
+
+bool CQuitSignals::Received() const {
+    return m_notifier != nullptr && g_received != 0;
 }
 
 void CQuitSignals::OnSignalByte() {

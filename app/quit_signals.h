@@ -29,6 +29,10 @@ public:
     // Runs the quit handler now when a signal has arrived that it has not seen yet (for code that
     // kept the event loop from running); false when none has.
     bool Poll();
+    // True once a quit signal has arrived while this object owned the signals, also before the quit
+    // handler has run: work that must not run the handler in its midst (opening a library, from
+    // inside SQLite) asks this to end early.
+    bool Received() const;
 
 private:
     void OnSignalByte();

@@ -104,6 +104,10 @@ void CZephraApp::Stage(const std::string& name) {
     }
 }
 
+bool CZephraApp::QuitPending() const {
+    return m_quitRequested || (m_quitSignals && m_quitSignals->Received());
+}
+
 bool CZephraApp::Stopped() {
     // A signal that came while a step kept the event loop from running (the update check's request)
     // is taken up here.
@@ -239,8 +243,10 @@ bool CZephraApp::InitInstance() {
         RecoverInterruptedLibraryInstall(libraryFolder);
     }
     std::string key;
-    if (!OpenLibrary(key)) {
-        return endStartUp(1);
+    bool stopped = false;
+    if (!OpenLibrary(key, stopped)) {
+        // A quit request that stopped the open ends start-up as asked; a library that failed, failed.
+        return endStartUp(stopped ? 0 : 1);
     }
 
     HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
@@ -296,7 +302,7 @@ bool CZephraApp::InitInstance() {
     return true;
 }
 
-bool CZephraApp::OpenLibrary(std::string& key) {
+bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     // Without a common data folder there is no library folder: a relative one would be the current
     // folder, and whatever library lies there is not the installation's.
     const std::string problem = DescribeCommonDataFolderProblem();
@@ -310,10 +316,27 @@ bool CZephraApp::OpenLibrary(std::string& key) {
         (void)machine.ReadString(kLibraryKeyValue, key);
     }
     CSODefDBReader& reader = CSODefDBReader::Instance();
-    if (reader.OpenLibrary(GetLibraryFolder(), key)) {
+    // Opening a large library keeps the event loop waiting: a quit signal ends it from inside.
+    reader.SetStopCheck([this] { return QuitPending(); });
+    const bool opened = reader.OpenLibrary(GetLibraryFolder(), key);
+    reader.SetStopCheck(nullptr);
+    if (opened) {
         return true;
     }
-    ReportNoLibrary(reader.GetErrorText());
+    stopped = reader.GetOpenError() == ELibraryOpenError::kStopped;
+    if (stopped) {
+        return false;
+    }
+    std::string reason = reader.GetErrorText();
+    if (reader.GetOpenError() == ELibraryOpenError::kKeyDoesNotFit ||
+        reader.GetOpenError() == ELibraryOpenError::kNoKey) {
+        // Where the key comes from, as start-up names the other machine settings.
+        const std::string file = GetAppSettingsStore().Machine().FilePath();
+        reason += std::string("\nThe key is the machine setting \"") + kLibraryKeyValue +
+                  "\", read from the machine settings" + (file.empty() ? std::string() : " file " + file) +
+                  ", key " + GetAppRegistryKey() + ".";
+    }
+    ReportNoLibrary(reason);
     return false;
 }
 
@@ -331,7 +354,7 @@ void CZephraApp::WaitOnSplash() {
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
-    CDesktopUpgradeSeams desktop(GetAppSettingsStore().User());
+    CDesktopUpgradeSeams desktop;
     CSODefLibraryUpgrader::SSeams seams = desktop.Seams();
     if (m_options.clipboard != nullptr) {
         seams.clipboard = m_options.clipboard;

@@ -113,11 +113,15 @@ public:
     bool IsShutDown() const { return m_shutDown; }
 
 private:
+    // A quit was asked for, by RequestQuit or by a signal the event loop has not handled yet.
+    bool QuitPending() const;
     bool Stopped();
     // Closes the main window from the event loop once the thread's loop level is down to `loopLevel`.
     void CloseFrameOnceLoopsEnded(int loopLevel);
     void Stage(const std::string& name);
-    bool OpenLibrary(std::string& key);
+    // False when start-up is to end: the library did not open (reported), or a quit stopped the open
+    // (`stopped`, nothing reported).
+    bool OpenLibrary(std::string& key, bool& stopped);
     void ReportNoLibrary(const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);

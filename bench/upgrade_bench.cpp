@@ -131,6 +131,7 @@ public:
     void ReportNeedsNewerLibrary(int) override { failed = true; }
     void ReportNeedsNewerProgram(int, std::uint32_t, std::uint32_t) override { failed = true; }
     void ReportZipError(const std::string&) override { failed = true; }
+    void ReportPackageRefused(const std::string&) override { failed = true; }
     void ReportExtractError(const std::string&) override { failed = true; }
     void ReportLoadError() override { failed = true; }
     int AskInstall(int, bool, int) override { return 0; }

@@ -78,9 +78,13 @@ function(zephra_add_tests)
 endfunction()
 
 # zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)
-# libFuzzer targets exist only in the clang sanitizer build (ZEPHRA_FUZZ).
+# libFuzzer targets exist only in the clang sanitizer build (ZEPHRA_FUZZ). Each starts from its seed
+# corpus in <module>/fuzz/corpus/<name>/; the test FuzzSeeds.<name> (in every build) checks it has one.
 function(zephra_add_fuzzer)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_test(NAME FuzzSeeds.${ARG_NAME}
+           COMMAND ${CMAKE_COMMAND} -DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckFuzzSeeds.cmake)
   if(NOT ZEPHRA_FUZZ)
     return()
   endif()

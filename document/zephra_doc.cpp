@@ -28,6 +28,22 @@ unsigned ObjectIdOf(const CSODefDataBase& data) {
     return data.m_objectInfo.Handle.GetId();
 }
 
+// "The airplane "B737-800" (object 1008) cannot be shown: <why>." from the object's header and the
+// repository's reason ("object 1008: <why>").
+std::string SelectionFailureText(CVehHandle handle, const CSODefObjectInfo& header,
+                                 const std::string& reason) {
+    const std::string prefix = "object " + handle.ToString() + ": ";
+    const std::string why = reason.rfind(prefix, 0) == 0 ? reason.substr(prefix.size()) : reason;
+    std::string what = "object " + handle.ToString();
+    if (!header.Name.empty()) {
+        const char* kind = (header.Flags & object_flags::kHelicopter) != 0 ? "helicopter"
+                           : (header.Flags & object_flags::kAirplane) != 0 ? "airplane"
+                                                                           : "object";
+        what = std::string(kind) + " \"" + header.Name + "\" (" + what + ")";
+    }
+    return "The " + what + " cannot be shown: " + (why.empty() ? "it does not load" : why) + ".";
+}
+
 void ReplaceAll(std::string& text, const std::string& placeholder, double metresPerSecond) {
     std::size_t at = text.find(placeholder);
     if (at == std::string::npos) {
@@ -117,7 +133,7 @@ bool CZephraDoc::SelectInCompare(unsigned objectId, bool add) {
             return true;
         }
         if (m_airplanes.size() < kMaxCompared) {
-            std::shared_ptr<CSODefDataBase> data = GetDataByHandle(LibraryHandle(objectId));
+            std::shared_ptr<CSODefDataBase> data = LoadSelected(objectId);
             if (!data) {
                 return false;
             }
@@ -128,9 +144,30 @@ bool CZephraDoc::SelectInCompare(unsigned objectId, bool add) {
     return CountUse(objectId);
 }
 
+std::shared_ptr<CSODefDataBase> CZephraDoc::LoadSelected(unsigned objectId) {
+    const CVehHandle handle = LibraryHandle(objectId);
+    std::string reason;
+    std::shared_ptr<CSODefDataBase> data = GetDataByHandle(handle, reason);
+    CSODefObjectInfo header;
+    if (data) {
+        m_selectionFailure.reset();
+    } else if (GetObjectInfoByHandle(handle, header)) {
+        // The library lists the object, but its definition does not load: a failure to tell. An id
+        // the library does not know at all is no pick of the user's and changes nothing.
+        m_selectionFailure = SSelectionFailure{objectId, SelectionFailureText(handle, header, reason)};
+    }
+    return data;
+}
+
 bool CZephraDoc::SelectInOverview(unsigned objectId) {
-    std::shared_ptr<CSODefDataBase> data = GetDataByHandle(LibraryHandle(objectId));
+    std::shared_ptr<CSODefDataBase> data = LoadSelected(objectId);
     if (!data) {
+        if (m_selectionFailure && m_selectionFailure->objectId == objectId) {
+            // The pane shows that the picked object cannot be shown, not the one picked before.
+            m_helicopter.reset();
+            m_airplanes.clear();
+            UpdateAllViews(HINT_SELECTION_CHANGED);
+        }
         return false;
     }
     if (auto helicopter = std::dynamic_pointer_cast<CSODefDataHelicopter>(data)) {
@@ -207,6 +244,9 @@ void CZephraDoc::SelectTab(int tab) {
     m_bFileTab = false;
     const bool modeKept = m_nMode == mode;
     m_nMode = mode;
+    if (!modeKept) {
+        m_selectionFailure.reset();  // it spoke of the other mode's pick
+    }
     if (mode == MODE_OVERVIEW) {
         if (m_airplanes.size() > 1) {
             m_airplanes.resize(1);

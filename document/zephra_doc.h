@@ -83,6 +83,14 @@ struct SPageAssemblyHooks {
     std::function<void(bool busy)> waitCursor;                          // while one page is built
 };
 
+// An object that was picked but could not be loaded: its id and a sentence for the user that names
+// the object and what is wrong with it ("The airplane "B737-800" (object 1008) cannot be shown: the
+// stored definition does not unpack: ...").
+struct SSelectionFailure {
+    unsigned objectId = 0;
+    std::string message;
+};
+
 // The text source the object tree asks for folder texts.
 class CSelectObjectTreeCtrlDataCallback {
 public:
@@ -111,9 +119,14 @@ public:
 
     // --- Selection -------------------------------------------------------------------------------
     // The one entry that changes the selection. False when the id yields no library object (also
-    // ids of 1,000,000 and above, and 0): then nothing changes, no hint is sent and nothing is
-    // counted, so the caller can tell the user.
+    // ids of 1,000,000 and above, and 0): nothing is counted, and an id the library does not list
+    // changes nothing. For an object the library lists but cannot load, GetSelectionFailure says
+    // why, so the caller can tell the user; in Overview it also empties the selection (hint 0), so
+    // the pane shows that the object cannot be shown rather than the one picked before; in Compare
+    // the compared airplanes stay.
     bool SelectObject(unsigned objectId, bool add);
+    // The last pick that did not load, until an object is selected or the mode changes.
+    const std::optional<SSelectionFailure>& GetSelectionFailure() const { return m_selectionFailure; }
     bool IsSelected(unsigned objectId) const;
     bool HasSelection() const { return !m_airplanes.empty() || m_helicopter != nullptr; }
     std::size_t GetSelectionCount() const { return m_airplanes.size() + (m_helicopter ? 1 : 0); }
@@ -217,6 +230,8 @@ public:
 private:
     bool SelectInCompare(unsigned objectId, bool add);
     bool SelectInOverview(unsigned objectId);
+    // Loads the object of a library id; empty with m_selectionFailure set when it does not load.
+    std::shared_ptr<CSODefDataBase> LoadSelected(unsigned objectId);
     // Counts the object as used when its header is found; false when it is not.
     bool CountUse(unsigned objectId) const;
 
@@ -226,6 +241,7 @@ private:
     bool m_bFileTab = false;
     std::vector<std::shared_ptr<CSODefDataBase>> m_airplanes;
     std::shared_ptr<CSODefDataHelicopter> m_helicopter;
+    std::optional<SSelectionFailure> m_selectionFailure;
     std::vector<COLORREF> m_colorTable;
     std::vector<CZephraDocObserver*> m_observers;
     std::map<int, PageBuilder> m_pageBuilders;

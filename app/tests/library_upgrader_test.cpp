@@ -69,7 +69,6 @@ protected:
         seams.clipboard = &inst.clipboard;
         seams.keys = &inst.keys;
         seams.shell = &inst.shell;
-        seams.handledPackages = &inst.handled;
         upgrader = std::make_unique<CTestUpgrader>(inst.library, std::move(seams), inst.SodText());
     }
 
@@ -160,6 +159,8 @@ TEST_F(LibraryUpgraderTest, MessagesShowTheirTextsWithOneOkButton) {
          "An error occurred when loading the new library files"},
         {"zip", [](CLibraryUpgrader& u) { u.ReportZipError("<b>x</b>"); },
          "Could not create upgrade zip\n<b>x</b>"},
+        {"refused", [](CLibraryUpgrader& u) { u.ReportPackageRefused("The package p is refused: <x>."); },
+         "Library package refused\nThe package p is refused: <x>."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,13 @@
 #include "app/upgrade/library_swap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,22 +21,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kJournalHeader = "zephra-library-swap 1";
+constexpr const char* kJournalHeader = "zephra-library-swap 2";
+// Journals of earlier programs: the same lines without the files' sizes and CRCs.
+constexpr const char* kJournalHeaderWithoutStamps = "zephra-library-swap 1";
 constexpr const char* kJournalTempName = "upgrade.journal.new";
+
+// A file the swap moves into the library folder, known by its device and inode (a rename keeps them)
+// and by its size and CRC-32 (a copy of the folder keeps those), so that a rollback removes or
+// replaces only that file. Unknown in journals of earlier programs.
+struct SSwappedFile {
+    std::string name;
+    bool stamped = false;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
 
 struct SJournal {
     std::string stagingName;
-    std::vector<std::string> replaced;  // live files moved to Saved/
-    std::vector<std::string> added;     // files without a live predecessor
+    std::vector<SSwappedFile> replaced;  // a live file of the name was moved to Saved/
+    std::vector<SSwappedFile> added;     // no live file of the name existed
 };
+
+std::string HexCrc(std::uint32_t crc) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", crc);
+    return text;
+}
 
 std::string FormatJournal(const SJournal& journal) {
     std::string text = std::string(kJournalHeader) + "\nstaging " + journal.stagingName + "\n";
-    for (const std::string& name : journal.replaced) {
-        text += "replace " + name + "\n";
+    const auto line = [&text](const char* word, const SSwappedFile& file) {
+        text += std::string(word) + " " + std::to_string(file.size) + " " + HexCrc(file.crc) + " " +
+                std::to_string(file.device) + ":" + std::to_string(file.inode) + " " + file.name + "\n";
+    };
+    for (const SSwappedFile& file : journal.replaced) {
+        line("replace", file);
     }
-    for (const std::string& name : journal.added) {
-        text += "add " + name + "\n";
+    for (const SSwappedFile& file : journal.added) {
+        line("add", file);
     }
     return text + "end\n";
 }
@@ -40,13 +70,46 @@ bool IsStagingName(const std::string& name) {
            name.size() > std::string(kStagingFolderPrefix).size() && name.find('/') == std::string::npos;
 }
 
+// The whole of text as a number of the base; false for anything else.
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& number, int base = 10) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// "<size> <crc> <device>:<inode> <name>" (stamped) or "<name>"; false when a part does not read or
+// the name is not bare.
+bool ParseFileLine(const std::string& rest, bool stamped, SSwappedFile& file) {
+    if (!stamped) {
+        file.name = rest;
+        return IsBarePackageEntryName(file.name);
+    }
+    std::string_view text = rest;
+    std::string_view parts[3];
+    for (std::string_view& part : parts) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string_view::npos) {
+            return false;
+        }
+        part = text.substr(0, space);
+        text.remove_prefix(space + 1);
+    }
+    file.name = std::string(text);
+    file.stamped = true;
+    const std::size_t colon = parts[2].find(':');
+    return ParseWhole(parts[0], file.size) && parts[1].size() == 8 && ParseWhole(parts[1], file.crc, 16) &&
+           colon != std::string_view::npos && ParseWhole(parts[2].substr(0, colon), file.device) &&
+           ParseWhole(parts[2].substr(colon + 1), file.inode) && IsBarePackageEntryName(file.name);
+}
+
 // A journal is only acted on when complete and every name in it is bare.
 bool ParseJournal(const std::string& text, SJournal& journal) {
     std::istringstream lines(text);
     std::string line;
-    if (!std::getline(lines, line) || line != kJournalHeader) {
+    if (!std::getline(lines, line) || (line != kJournalHeader && line != kJournalHeaderWithoutStamps)) {
         return false;
     }
+    const bool stamped = line == kJournalHeader;
     bool ended = false;
     while (std::getline(lines, line)) {
         if (ended) {
@@ -54,15 +117,16 @@ bool ParseJournal(const std::string& text, SJournal& journal) {
         }
         const std::size_t space = line.find(' ');
         const std::string word = line.substr(0, space);
-        const std::string name = space == std::string::npos ? std::string() : line.substr(space + 1);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        SSwappedFile file;
         if (word == "end" && space == std::string::npos) {
             ended = true;
-        } else if (word == "staging" && IsStagingName(name)) {
-            journal.stagingName = name;
-        } else if (word == "replace" && IsBarePackageEntryName(name)) {
-            journal.replaced.push_back(name);
-        } else if (word == "add" && IsBarePackageEntryName(name)) {
-            journal.added.push_back(name);
+        } else if (word == "staging" && IsStagingName(rest)) {
+            journal.stagingName = rest;
+        } else if (word == "replace" && ParseFileLine(rest, stamped, file)) {
+            journal.replaced.push_back(file);
+        } else if (word == "add" && ParseFileLine(rest, stamped, file)) {
+            journal.added.push_back(file);
         } else {
             return false;
         }
@@ -75,34 +139,111 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Puts the saved files back and removes the added ones. Safe to repeat: each step checks what is
-// there first. True when every step worked.
+// The size and CRC-32 of a regular file (not followed through a link); false for anything else or
+// when it cannot be read.
+bool StampOfFile(const std::string& path, std::uint64_t& size, std::uint32_t& crc) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    uLong sum = ::crc32(0L, Z_NULL, 0);
+    size = 0;
+    std::vector<unsigned char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        sum = ::crc32(sum, buffer.data(), static_cast<uInt>(got));
+        size += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    crc = static_cast<std::uint32_t>(sum);
+    return ok;
+}
+
+// Whether the live file at path is the one the swap moved in. With a stamp: a regular file that is
+// that file (device and inode) or holds its bytes (size and CRC). Without one (journals of earlier
+// programs): a regular file whose staged original is no longer in the staging folder, the folder
+// itself still being there.
+bool IsSwappedFile(const std::string& path, const SSwappedFile& file, const std::string& staging) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    if (file.stamped) {
+        if (static_cast<std::uint64_t>(info.st_dev) == file.device &&
+            static_cast<std::uint64_t>(info.st_ino) == file.inode) {
+            return true;
+        }
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        return StampOfFile(path, size, crc) && size == file.size && crc == file.crc;
+    }
+    return !staging.empty() && ::lstat(staging.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           !Exists(paths::JoinPath(staging, file.name));
+}
+
+// Puts the saved files back and removes the added ones, touching in the library folder only the
+// files the swap moved in: anything else found there under a journal's name (a folder, a file put
+// there since) is left as it is. Safe to repeat: each step checks what is there first. True when
+// every saved file is back; false leaves the journal, and the saved files with it, for the next try.
 bool RollBack(const std::string& folder, const std::string& saved, const SJournal& journal,
               const SUpgradeFileOps& ops) {
+    const std::string staging =
+        IsStagingName(journal.stagingName) ? paths::JoinPath(folder, journal.stagingName) : std::string();
     bool ok = true;
-    for (const std::string& name : journal.replaced) {
-        const std::string backup = paths::JoinPath(saved, name);
-        if (Exists(backup) && ops.rename(backup, paths::JoinPath(folder, name)) != 0) {
+    for (const SSwappedFile& file : journal.replaced) {
+        const std::string backup = paths::JoinPath(saved, file.name);
+        if (!Exists(backup)) {
+            continue;  // never moved, or already back
+        }
+        const std::string live = paths::JoinPath(folder, file.name);
+        if (Exists(live)) {
+            if (!IsSwappedFile(live, file, staging)) {
+                ok = false;  // not the swap's: the saved file cannot go back without losing it
+                continue;
+            }
+            // A rename over it would do, but not when the saved entry is a folder.
+            if (ops.unlink(live) != 0) {
+                ok = false;
+                continue;
+            }
+        }
+        if (ops.rename(backup, live) != 0) {
             ok = false;
         }
     }
-    for (const std::string& name : journal.added) {
-        const std::string added = paths::JoinPath(folder, name);
-        if (Exists(added) && ops.unlink(added) != 0) {
+    for (const SSwappedFile& file : journal.added) {
+        const std::string added = paths::JoinPath(folder, file.name);
+        if (Exists(added) && IsSwappedFile(added, file, staging) && ops.unlink(added) != 0) {
             ok = false;
         }
     }
     return ok && ops.sync(folder) == 0;
 }
 
-// Removes Saved/ once nothing in it is needed: the journal first, then whatever else is left.
+// Removes Saved/ once nothing in it is needed: the journal last, since while it exists the files here
+// are still wanted. Only files and links are removed: a folder in Saved/ was not put there by a swap
+// of this program, and keeps Saved/ in place.
 bool RemoveBackupFolder(const std::string& saved, const SUpgradeFileOps& ops) {
     bool ok = true;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(saved, error)) {
         const std::string name = entry.path().filename().string();
         if (name == kJournalFileName) {
-            continue;  // last: while it exists, the files here are still wanted
+            continue;
+        }
+        std::error_code typeError;
+        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
+            ok = false;
+            continue;
         }
         if (ops.unlink(entry.path().string()) != 0) {
             ok = false;
@@ -143,7 +284,22 @@ ESwapResult SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops,
     SJournal journal;
     journal.stagingName = plan.stagingName;
     for (const std::string& name : plan.names) {
-        (Exists(paths::JoinPath(folder, name)) ? journal.replaced : journal.added).push_back(name);
+        SSwappedFile file{name, true};
+        const std::string live = paths::JoinPath(folder, name);
+        const std::string staged = paths::JoinPath(staging, name);
+        struct stat info;
+        const bool exists = ::lstat(live.c_str(), &info) == 0;
+        struct stat stagedInfo;
+        // Only files and links are replaced; a folder (or a pipe, a device) under a package file's
+        // name stays untouched, and so does everything else.
+        if ((exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) ||
+            ::lstat(staged.c_str(), &stagedInfo) != 0 || !StampOfFile(staged, file.size, file.crc)) {
+            RemoveStaging(folder, plan.stagingName);
+            return ESwapResult::kBackupFailed;
+        }
+        file.device = static_cast<std::uint64_t>(stagedInfo.st_dev);
+        file.inode = static_cast<std::uint64_t>(stagedInfo.st_ino);
+        (exists ? journal.replaced : journal.added).push_back(file);
     }
 
     // The backup place and the journal: if either fails, nothing live has been touched.
@@ -162,8 +318,9 @@ ESwapResult SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops,
 
     closeLibrary();
     bool moved = true;
-    for (const std::string& name : journal.replaced) {
-        moved = moved && ops.rename(paths::JoinPath(folder, name), paths::JoinPath(saved, name)) == 0;
+    for (const SSwappedFile& file : journal.replaced) {
+        moved =
+            moved && ops.rename(paths::JoinPath(folder, file.name), paths::JoinPath(saved, file.name)) == 0;
     }
     moved = moved && ops.sync(saved) == 0;
     for (const std::string& name : plan.names) {

@@ -29,6 +29,8 @@ public:
     virtual void ReservedOperation(int argument) = 0;
     // ZipErrorText.
     virtual void ReportZipError(const std::string& detail) = 0;
+    // PackageRefusedText: a package the installer will not extract, with the rule it breaks.
+    virtual void ReportPackageRefused(const std::string& detail) = 0;
     // ExtractErrorText.
     virtual void ReportExtractError(const std::string& folder) = 0;
     // LoadErrorText.

@@ -1,12 +1,43 @@
 #include "app/upgrade/package_check.h"
 
+#include <sys/stat.h>
+
 #include <set>
+
+#include "app/upgrade/library_swap.h"
+#include "platform/paths/known_folders.h"
 
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;  // the longest file name the file systems take
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsInstallerOwnName(std::string_view name) {
+    // A trailing "/" (a folder entry) names the same thing.
+    while (!name.empty() && name.back() == '/') {
+        name.remove_suffix(1);
+    }
+    const std::string_view backup = kBackupFolderName;
+    return (name.size() == backup.size() && StartsWithNoCase(name, backup)) ||
+           StartsWithNoCase(name, kStagingFolderPrefix);
+}
 
 bool IsBarePackageEntryName(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameBytes || name.front() == '.') {
@@ -28,6 +59,9 @@ std::optional<SPackageRefusal> CheckPackageEntries(const std::vector<ziparchive:
     std::set<std::string_view> names;
     std::uint64_t total = 0;
     for (const ziparchive::SZipEntry& entry : entries) {
+        if (IsInstallerOwnName(entry.name)) {
+            return SPackageRefusal{entry.name, "uses a name the library installer keeps for itself"};
+        }
         if (entry.isSymlink) {
             return SPackageRefusal{entry.name, "is a symbolic link"};
         }
@@ -51,6 +85,19 @@ std::optional<SPackageRefusal> CheckPackageEntries(const std::vector<ziparchive:
             return SPackageRefusal{entry.name, "makes the package larger than 4 GiB"};
         }
         total += entry.size;
+    }
+    return std::nullopt;
+}
+
+std::optional<SPackageRefusal> CheckPackageAgainstFolder(const std::vector<ziparchive::SZipEntry>& entries,
+                                                         const std::string& libraryFolder) {
+    for (const ziparchive::SZipEntry& entry : entries) {
+        const std::string live = paths::JoinPath(libraryFolder, entry.name);
+        struct stat info;
+        if (::lstat(live.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            const char* kind = S_ISDIR(info.st_mode) ? "the folder " : "the special file ";
+            return SPackageRefusal{entry.name, "would take the place of " + std::string(kind) + live};
+        }
     }
     return std::nullopt;
 }

@@ -1,7 +1,9 @@
 // What a library package may hold before anything of it is written: at most kMaxPackageEntries
 // regular files with bare, unique names (no "/", "\", leading ".", control characters), none
-// encrypted, the description at most kMaxPackageIniBytes, all together at most kMaxPackageBytes.
-// A package that breaks a rule is refused whole; the refusal names the entry and the rule.
+// encrypted, none named as the installer's own folders ("Saved", ".upgrade-..." in any letter case),
+// the description at most kMaxPackageIniBytes, all together at most kMaxPackageBytes; and no entry
+// may take the place of a folder or other non-file in the library folder. A package that breaks a
+// rule is refused whole; the refusal names the entry and the rule.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,16 @@ bool IsBarePackageEntryName(std::string_view name);
 
 // The first rule the entries break; none when the package may be extracted.
 std::optional<SPackageRefusal> CheckPackageEntries(const std::vector<ziparchive::SZipEntry>& entries);
+
+// True for a name the installer uses itself inside the library folder (its backup folder, its
+// staging folders), compared without regard to ASCII case: a case-blind file system would take one
+// for the other.
+bool IsInstallerOwnName(std::string_view name);
+
+// The first entry that would replace something other than a file (a folder, a named pipe, a device)
+// in the library folder; none when every entry replaces a file or link or adds a new one.
+std::optional<SPackageRefusal> CheckPackageAgainstFolder(const std::vector<ziparchive::SZipEntry>& entries,
+                                                         const std::string& libraryFolder);
 
 // "The package <path> is refused: entry "<name>" <reason>." for the user.
 std::string PackageRefusalText(const std::string& packagePath, const SPackageRefusal& refusal);

@@ -30,13 +30,9 @@ bool HasPackageSuffix(const std::string& name) {
            ::strcasecmp(name.c_str() + name.size() - kPackageSuffix.size(), kPackageSuffix.data()) == 0;
 }
 
-std::optional<SPackageStamp> StampOf(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return SPackageStamp{path, static_cast<std::uint64_t>(info.st_size),
-                         static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -113,21 +109,16 @@ void CSODefLibraryUpgrader::CheckClipboard(const CModuleVersion& programVersion)
     if (version == 0) {
         return;
     }
-    const std::optional<SPackageStamp> stamp = StampOf(path);
-    if (!stamp) {
-        return;
-    }
-    const bool ctrl = m_seams.keys != nullptr && m_seams.keys->IsCtrlDown();
-    if (m_seams.handledPackages != nullptr && !ctrl && m_seams.handledPackages->Load() == stamp) {
+    if (!IsRegularFile(path)) {
         return;
     }
     const bool notNewer = InstallPackage(version, path, programVersion, kPackageSourceClipboard);
     if (QuitRequested()) {
-        return;  // the user answered nothing: the package counts as not handled
+        return;  // the user answered nothing: the copy stays for the next start
     }
-    if (m_seams.handledPackages != nullptr) {
-        m_seams.handledPackages->Save(*stamp);
-    }
+    // The copy is taken, whatever the answer: "Install later" waits for the package to be copied
+    // again, and a package copied again is a new offer even when it is the same file.
+    m_seams.clipboard->Clear();
     if (notNewer) {
         ReportNotNewer(version, LibraryVersionNumber());
     }
@@ -146,7 +137,11 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         return false;
     }
     if (const auto refusal = CheckPackageEntries(package.Entries())) {
-        ReportZipError(PackageRefusalText(path, *refusal));
+        ReportPackageRefused(PackageRefusalText(path, *refusal));
+        return false;
+    }
+    if (const auto refusal = CheckPackageAgainstFolder(package.Entries(), GetLibraryFolder())) {
+        ReportPackageRefused(PackageRefusalText(path, *refusal));
         return false;
     }
     if (version < MinLibraryVersion()) {

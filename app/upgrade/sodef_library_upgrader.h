@@ -29,7 +29,6 @@ public:
         IUpgradeClipboard* clipboard = nullptr;
         IUpgradeKeyState* keys = nullptr;
         IUpgradeShell* shell = nullptr;
-        IHandledPackageStore* handledPackages = nullptr;
         SUpgradeFileOps fileOps = SystemUpgradeFileOps();
     };
 
@@ -40,8 +39,9 @@ public:
     // Offers the package of the highest version in the folder (files ending in ".libupg.zip"; among
     // equal versions the first name in byte order) when it is newer than the installed library.
     void CheckSharedFolder(const std::string& folder, const CModuleVersion& programVersion);
-    // Offers the first local file the clipboard names, unless it is the package handled at an earlier
-    // start (same path, size and time) and Ctrl is not held. The clipboard is left as it is.
+    // Offers the first local file the clipboard names when its name carries a package version; the
+    // clipboard is emptied then, so the package is offered once per copy. Other clipboard content is
+    // left as it is.
     void CheckClipboard(const CModuleVersion& programVersion);
     // Checks, asks and installs. True only when the package is not newer than the installed library
     // (the caller reports that); false for everything else, reported here or not reportable.

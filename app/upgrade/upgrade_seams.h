@@ -1,6 +1,5 @@
 // What the installer needs from the desktop, behind small interfaces so that tests script them: the
-// clipboard (read only: the installer never changes what the user copied), the Ctrl key, the
-// shell that opens the release notes, and the remembered clipboard package.
+// clipboard, the Ctrl key and the shell that opens the release notes.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,9 @@ public:
     virtual ~IUpgradeClipboard() = default;
     // The clipboard's "text/uri-list" data; "" when it offers none or cannot be read.
     virtual std::string ReadUriList() = 0;
+    // Empties the clipboard. The installer takes a package copied to the clipboard this way, so that
+    // each copy is offered once and a new copy (of whatever file) is offered again.
+    virtual void Clear() = 0;
 };
 
 class IUpgradeKeyState {
@@ -26,21 +28,6 @@ public:
     virtual ~IUpgradeShell() = default;
     // Opens a file the installer has just written in the desktop's program for it.
     virtual bool OpenFile(const std::string& path) = 0;
-};
-
-// The clipboard package handled last: at the next start the same file is passed over silently.
-struct SPackageStamp {
-    std::string path;
-    std::uint64_t size = 0;     // bytes
-    std::int64_t modified = 0;  // modification time, nanoseconds since the epoch
-    bool operator==(const SPackageStamp&) const = default;
-};
-
-class IHandledPackageStore {
-public:
-    virtual ~IHandledPackageStore() = default;
-    virtual std::optional<SPackageStamp> Load() = 0;
-    virtual void Save(const SPackageStamp& stamp) = 0;
 };
 
 // The first local file a "text/uri-list" names ("file:" addresses with an empty or "localhost" host,

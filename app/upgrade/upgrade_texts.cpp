@@ -48,6 +48,10 @@ std::string ZipErrorText(const std::string& detail) {
     return "Could not create upgrade zip\n" + detail;
 }
 
+std::string PackageRefusedText(const std::string& detail) {
+    return "Library package refused\n" + detail;
+}
+
 std::string ExtractErrorText(const std::string& folder) {
     return "An error occurred when extracting the library package to '" + folder + "'";
 }

@@ -21,6 +21,8 @@ std::string NotNewerText(int packageVersion, int installedVersion);
 std::string NeedsNewerLibraryText(int source);
 std::string NeedsNewerProgramText(int source, std::uint32_t requiredMajor, std::uint32_t requiredMinor);
 std::string ZipErrorText(const std::string& detail);
+// "Library package refused" and, on the next line, the detail (PackageRefusalText).
+std::string PackageRefusedText(const std::string& detail);
 std::string ExtractErrorText(const std::string& folder);
 std::string LoadErrorText();
 

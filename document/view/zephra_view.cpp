@@ -25,9 +25,14 @@ CZephraView::CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts,
       m_doc(doc),
       m_fonts(fonts),
       m_faces(faces),
-      m_preview(new printengine::PagePreview(faces, this)) {
+      m_preview(new printengine::PagePreview(faces, this)),
+      m_notice(new QLabel(this)) {
     setFocusPolicy(Qt::StrongFocus);
     m_preview->hide();
+    m_notice->hide();
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: white; font-size: 12pt;"));
     m_preview->viewport()->setMouseTracking(true);
     m_preview->viewport()->installEventFilter(this);
     connect(m_preview, &printengine::PagePreview::ObjectClicked, this, &CZephraView::OnObjectClicked);
@@ -71,10 +76,12 @@ void CZephraView::OnDocumentUpdate(int hint) {
         case HINT_FILE_TAB_SHOWN:
             SetPreviewVisible(false);
             BuildThumbnails();
+            UpdateNotice();
             break;
         case HINT_FILE_TAB_LEFT:
             FreeThumbnails();
             SetPreviewVisible(m_doc.HasSelection());
+            UpdateNotice();
             break;
         default:
             break;
@@ -101,7 +108,16 @@ void CZephraView::RebuildDocument() {
     m_preview->ShowPage(m_pageToShow);
     m_preview->SetZoom(keptZoom);
     SetPreviewVisible(m_doc.HasSelection());
+    UpdateNotice();
     setUpdatesEnabled(wasEnabled);
+}
+
+void CZephraView::UpdateNotice() {
+    const std::optional<SSelectionFailure>& failure = m_doc.GetSelectionFailure();
+    const bool show = failure && !m_doc.HasSelection() && !m_doc.IsFileTabShown();
+    m_notice->setText(show ? QString::fromStdString(failure->message) : QString());
+    m_notice->setGeometry(rect().adjusted(40, 40, -40, -40));
+    m_notice->setVisible(show);
 }
 
 void CZephraView::ShowPage(int pageNumber) {
@@ -231,6 +247,7 @@ void CZephraView::keyPressEvent(QKeyEvent* event) {
 
 void CZephraView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    m_notice->setGeometry(rect().adjusted(40, 40, -40, -40));
     if (m_pages) {
         m_preview->setGeometry(rect());
         m_resizeTimer.start();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -62,6 +63,8 @@ public:
     static std::vector<QRect> ThumbnailPlaces(const std::vector<QSize>& thumbnails, int clientWidth);
 
     printengine::PrintDocument* Pages() { return m_pages.get(); }
+    // The notice over the empty pane when the picked object could not be loaded.
+    const QLabel& Notice() const { return *m_notice; }
     printengine::PagePreview& Preview() { return *m_preview; }
     const std::vector<QImage>& Thumbnails() const { return m_thumbnails; }
     double FitWidth() const { return m_fitWidth; }
@@ -85,11 +88,14 @@ private:
     // The document's showPage hook: page n (from 1) of the current pages.
     void ShowPage(int pageNumber);
     void SetPreviewVisible(bool visible);
+    // Shows the document's selection failure in the empty pane, or hides the notice.
+    void UpdateNotice();
 
     CZephraDoc& m_doc;
     const printengine::FontSet& m_fonts;
     const printengine::QtFontFaces& m_faces;
     printengine::PagePreview* m_preview;  // child widget
+    QLabel* m_notice;                     // child widget, over the grey pane
     std::unique_ptr<printengine::PrintDocument> m_pages;
     PageBuilder m_pageBuilder;
     std::function<void()> m_refreshZoomCombo;

@@ -1,5 +1,6 @@
 // The keyed VFS: a shim over SQLite's default VFS whose database files decrypt on read and encrypt on
-// write. Every other file is the default VFS's own file, opened in place.
+// write. In read-only mode every database file (encrypted or not) is wrapped too, so that it can
+// declare itself immutable. Every other file is the default VFS's own file, opened in place.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,7 +37,8 @@ struct FileState {
 struct CodecFile {
     sqlite3_file base;  // must be first: SQLite sees this
     sqlite3_file* real;
-    FileState* state;
+    FileState* state;  // null for an unencrypted file of a read-only VFS
+    bool immutable;    // opened by a read-only VFS: declared unchangeable to SQLite
 };
 
 constexpr int kHeaderSize = static_cast<int>((sizeof(CodecFile) + 15) & ~std::size_t{15});
@@ -194,8 +196,13 @@ int CodecFileControl(sqlite3_file* file, int op, void* arg) {
 int CodecSectorSize(sqlite3_file* file) {
     return Real(file)->pMethods->xSectorSize(Real(file));
 }
+// A read-only database file tells SQLite it never changes. SQLite then takes no locks and looks for
+// no journal, WAL or shared-memory file beside it, so opening a library never creates, reads or
+// deletes anything next to it (a WAL-mode library is read from its main file alone). The program's
+// libraries are replaced by renaming a new file into place, never changed where they lie.
 int CodecDeviceCharacteristics(sqlite3_file* file) {
-    return Real(file)->pMethods->xDeviceCharacteristics(Real(file));
+    const int characteristics = Real(file)->pMethods->xDeviceCharacteristics(Real(file));
+    return AsCodec(file)->immutable ? characteristics | SQLITE_IOCAP_IMMUTABLE : characteristics;
 }
 
 // Version 1: no shared memory (so no WAL with plain frames beside an encrypted file) and no memory
@@ -205,6 +212,38 @@ const sqlite3_io_methods kCodecMethods = {
     CodecClose,
     CodecRead,
     CodecWrite,
+    CodecTruncate,
+    CodecSync,
+    CodecFileSize,
+    CodecLock,
+    CodecUnlock,
+    CodecCheckReservedLock,
+    CodecFileControl,
+    CodecSectorSize,
+    CodecDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// --- Methods of an unencrypted database file of a read-only VFS --------------------------------------
+
+int PlainRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    return Real(file)->pMethods->xRead(Real(file), buffer, amount, offset);
+}
+int PlainWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
+    return Real(file)->pMethods->xWrite(Real(file), buffer, amount, offset);
+}
+
+// Version 1 as above: an immutable file needs no shared memory, and reads go through xRead.
+const sqlite3_io_methods kPlainReadOnlyMethods = {
+    1,
+    CodecClose,
+    PlainRead,
+    PlainWrite,
     CodecTruncate,
     CodecSync,
     CodecFileSize,
@@ -232,8 +271,9 @@ int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
         flags |= SQLITE_OPEN_READONLY;
     }
     file->pMethods = nullptr;
-    if (!database || !owner->secrets) {
-        // Not encrypted: the default VFS's file itself, in place (szOsFile covers it).
+    if (!database || (!owner->secrets && !owner->options.readOnly)) {
+        // Neither encrypted nor to be marked immutable: the default VFS's file itself, in place
+        // (szOsFile covers it).
         return owner->base->xOpen(owner->base, name, file, flags, outFlags);
     }
 
@@ -241,14 +281,17 @@ int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
     codec->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kHeaderSize);
     codec->real->pMethods = nullptr;
     codec->state = nullptr;
-    try {
-        codec->state = new FileState(owner->secrets);
-        codec->state->scratch.resize(kMaxPageSize);
-        codec->state->writeScheme = owner->options.writeScheme;
-    } catch (const std::bad_alloc&) {
-        delete codec->state;
-        codec->state = nullptr;
-        return SQLITE_NOMEM;
+    codec->immutable = owner->options.readOnly;
+    if (owner->secrets) {
+        try {
+            codec->state = new FileState(owner->secrets);
+            codec->state->scratch.resize(kMaxPageSize);
+            codec->state->writeScheme = owner->options.writeScheme;
+        } catch (const std::bad_alloc&) {
+            delete codec->state;
+            codec->state = nullptr;
+            return SQLITE_NOMEM;
+        }
     }
     const int rc = owner->base->xOpen(owner->base, name, codec->real, flags, outFlags);
     if (rc != SQLITE_OK) {
@@ -260,7 +303,7 @@ int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
         codec->state = nullptr;
         return rc;
     }
-    file->pMethods = &kCodecMethods;
+    file->pMethods = owner->secrets ? &kCodecMethods : &kPlainReadOnlyMethods;
     return SQLITE_OK;
 }
 

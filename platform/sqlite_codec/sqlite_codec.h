@@ -12,7 +12,10 @@
 //   scheme) and written in the VFS's write scheme. SQLite opens ATTACHed files through the
 //   connection's VFS, so an attached database without a key of its own gets the main database's key.
 // - Journals, temporary files and in-memory databases pass through unencrypted. Encrypted files offer
-//   no shared memory, so SQLite keeps them out of WAL mode (and a WAL library fails to open).
+//   no shared memory, so SQLite keeps them out of WAL mode.
+// - A read-only VFS declares every database file immutable: SQLite takes no locks and neither looks
+//   for nor creates a journal, WAL or shared-memory file beside it (a WAL-mode file is read from the
+//   main file alone).
 // - A wrong key, a key on an unencrypted file, or a file that is not a database reads as a page 1
 //   SQLite rejects: the first statement fails with SQLITE_NOTADB ("file is not a database"). A file
 //   cut short reads as zero bytes past its last whole 16-byte block, which SQLite reports as not a
@@ -32,9 +35,10 @@
 namespace sqlite_codec {
 
 struct VfsOptions {
-    // Opens every database file of the connection (main and attached) read-only, whatever the open
-    // flags ask; a missing file is then never created. In-memory databases (ATTACH ':memory:') and
-    // temporary files stay writable. The program opens the library this way.
+    // Opens every database file of the connection (main and attached) read-only and immutable,
+    // whatever the open flags ask; a missing file is then never created, nor any file beside it.
+    // In-memory databases (ATTACH ':memory:') and temporary files stay writable. The program opens
+    // the library this way.
     bool readOnly = false;
     // The scheme in which page 1 is written: the current one, the legacy one only for tests.
     PageOneScheme writeScheme = PageOneScheme::kCurrent;

@@ -9,12 +9,20 @@
 
 #include "geometry/archive.h"
 #include "vehicles/library/data_base.h"
+#include "vehicles/library/library_schema_check.h"
 #include "vehicles/library/object_repository.h"
 
 namespace {
 
 constexpr int kLocalisedTextType = 20;  // tAttribInfo.fValueType of localised text attributes
 constexpr int kAttributeTables = 4;
+
+// The tables the reader copies into memory: a library without any of them does not load.
+const std::vector<std::string> kRequiredTables = {
+    "tAttribInfo", "tTexts", "tObjData", "tAttribData_1", "tAttribData_2", "tAttribData_3", "tAttribData_4"};
+// The tables it reads when they are there.
+const std::vector<std::string> kOptionalTables = {"tHeader", "tServiceArr", "tProperties", "tDDDDrawings"};
+const std::vector<std::string> kDrawingsTables = {"tProperties", "tDDDDrawings"};
 
 std::string AttributeTableName(int number) {
     return "tAttribData_" + std::to_string(number);
@@ -24,6 +32,12 @@ std::string AttributeTableName(int number) {
 bool IsBareFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// "256 MiB" for whole mebibytes, else "1000 bytes".
+std::string ByteCountText(std::int64_t bytes) {
+    return bytes % (std::int64_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                                : std::to_string(bytes) + " bytes";
 }
 
 // Template ids and GUID ids are also found by the template id column.
@@ -73,17 +87,15 @@ CSODefDBReader::~CSODefDBReader() {
 
 bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key) {
     m_errorText.clear();
+    m_openError = ELibraryOpenError::kNone;
     // Objects of a library opened before must not be served for this one.
     ClearObjectRepository();
     FinalizeKeptStatements();
     m_libraryPath = (std::filesystem::path(folder) / kLibraryFileName).string();
-    if (!OpenConnection(key)) {
-        return false;
-    }
-    m_drawingsSchema = "main";
-    AttachDrawingsDatabase();
-    if (!LoadMemDb()) {
-        m_errorText = "Could not load the library tables: " + m_db.GetErrorText();
+    m_db.SetStopCheck([this] { return Stopped(); });
+    const bool opened = OpenChecked(key);
+    m_db.SetStopCheck(nullptr);
+    if (!opened) {
         m_db.Close();
         return false;
     }
@@ -95,21 +107,114 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     return true;
 }
 
-bool CSODefDBReader::OpenConnection(std::string_view key) {
-    // The error_code forms: a path the system refuses (too long, no access) is a failed open, not
-    // an exception out of a function that answers with bool.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(m_libraryPath, ignored)) {
-        m_errorText = "Library file not found: " + m_libraryPath;
+void CSODefDBReader::Fail(ELibraryOpenError error, std::string text) {
+    m_openError = error;
+    m_errorText = std::move(text);
+}
+
+bool CSODefDBReader::OpenChecked(std::string_view key) {
+    // The file itself first: a missing file, a folder or pipe in its place, no permission, no bytes or
+    // a cut page each have a cause of their own that SQLite would only report as "cannot open" or
+    // "not a database".
+    SLibraryFileFacts facts;
+    std::string reason;
+    if (const ELibraryOpenError error = CheckLibraryFile(m_libraryPath, facts, reason);
+        error != ELibraryOpenError::kNone) {
+        Fail(error, reason);
         return false;
     }
-    if (!key.empty() && m_db.Open(m_libraryPath, key, ESQLiteOpenMode::kReadOnly)) {
-        return true;
+    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(facts), PlainHeaderPageCount(facts),
+                        reason) != ELibraryOpenError::kNone) {
+        Fail(ELibraryOpenError::kCutShort, reason);
+        return false;
     }
+    if (!OpenConnection(key, facts)) {
+        return false;
+    }
+    sqlite3_limit(m_db.GetHandle(), SQLITE_LIMIT_LENGTH, m_limits.maxValueBytes);
+    // Once open, SQLite knows the page size of every scheme and the page count of the header.
+    const int pageSize = m_db.ScalarInt("PRAGMA main.page_size", 0);
+    const int pageCount = m_db.ScalarInt("PRAGMA main.page_count", 0);
+    if (CheckWholePages(m_libraryPath, facts.size, static_cast<std::uint32_t>(std::max(pageSize, 0)),
+                        static_cast<std::uint64_t>(std::max(pageCount, 0)),
+                        reason) != ELibraryOpenError::kNone) {
+        Fail(ELibraryOpenError::kCutShort, reason);
+        return false;
+    }
+    const STableCheckResult tables = CheckLibraryTables(m_db, "main", kRequiredTables, kOptionalTables);
+    switch (tables.result) {
+        case ETableCheck::kOk:
+            break;
+        case ETableCheck::kMissing:
+            Fail(ELibraryOpenError::kMissingTable,
+                 "The library " + m_libraryPath + " has no table " + tables.table + ".");
+            return false;
+        case ETableCheck::kNotATable:
+            Fail(ELibraryOpenError::kNotATable, "The library " + m_libraryPath +
+                                                    " is refused: " + tables.table + " is " +
+                                                    tables.description + ", not a table.");
+            return false;
+        case ETableCheck::kUnreadable:
+            Fail(Stopped() ? ELibraryOpenError::kStopped : ELibraryOpenError::kDamaged,
+                 "The library file " + m_libraryPath + " cannot be read: " + tables.description + ".");
+            return false;
+    }
+    m_drawingsSchema = "main";
+    AttachDrawingsDatabase();
+    if (!LoadMemDb()) {
+        if (m_openError == ELibraryOpenError::kNone) {
+            ExplainLoadFailure();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CSODefDBReader::OpenConnection(std::string_view key, const SLibraryFileFacts& facts) {
+    int keyedResult = SQLITE_NOTADB;
+    std::string keyedError;
+    if (!key.empty()) {
+        if (m_db.Open(m_libraryPath, key, ESQLiteOpenMode::kReadOnly)) {
+            return true;
+        }
+        keyedResult = m_db.GetLastResult();
+        keyedError = m_db.GetErrorText();
+    }
+    // Without a key: an unencrypted library, also when a key is configured.
     if (m_db.Open(m_libraryPath, {}, ESQLiteOpenMode::kReadOnly)) {
         return true;
     }
-    m_errorText = "Could not open the library " + m_libraryPath + ": " + m_db.GetErrorText();
+    const int plainResult = m_db.GetLastResult();
+    const std::string plainError = m_db.GetErrorText();
+    if (Stopped()) {
+        Fail(ELibraryOpenError::kStopped, "Opening the library " + m_libraryPath + " was stopped.");
+        return false;
+    }
+    const ELibraryHeaderLook look = LookOfLibraryHeader(facts);
+    // An unencrypted file that does not open, or a failure other than "not a database", is the file's
+    // own fault, not the key's.
+    if (look == ELibraryHeaderLook::kPlainDatabase || keyedResult != SQLITE_NOTADB ||
+        plainResult != SQLITE_NOTADB) {
+        const std::string& error = look != ELibraryHeaderLook::kPlainDatabase && keyedResult != SQLITE_NOTADB
+                                       ? keyedError
+                                       : plainError;
+        Fail(ELibraryOpenError::kDamaged,
+             "The library file " + m_libraryPath + " cannot be read: " + error + ".");
+        return false;
+    }
+    // Page 1 of the legacy scheme keeps nothing in clear, so such a file cannot be told from one that
+    // is no database at all.
+    const std::string orNotALibrary =
+        look == ELibraryHeaderLook::kEncryptedCurrent ? "" : " (or it is not a library file)";
+    if (key.empty()) {
+        Fail(ELibraryOpenError::kNoKey, "The library " + m_libraryPath +
+                                            " could not be decrypted: no key is configured" + orNotALibrary +
+                                            ".");
+    } else {
+        Fail(ELibraryOpenError::kKeyDoesNotFit, "The library " + m_libraryPath +
+                                                    " could not be decrypted with the configured key" +
+                                                    orNotALibrary + ".");
+    }
     return false;
 }
 
@@ -123,9 +228,15 @@ void CSODefDBReader::AttachDrawingsDatabase() {
     if (!std::filesystem::is_regular_file(drawings, ignored)) {
         return;
     }
-    if (m_db.ExecBound("ATTACH DATABASE ? AS dddDB", drawings.string()) >= 0) {
-        m_drawingsSchema = "dddDB";
+    if (m_db.ExecBound("ATTACH DATABASE ? AS dddDB", drawings.string()) < 0) {
+        return;
     }
+    // Its tables are read as the library's are: anything but plain tables counts as a failed attach.
+    if (CheckLibraryTables(m_db, "dddDB", {}, kDrawingsTables).result != ETableCheck::kOk) {
+        static_cast<void>(m_db.Exec("DETACH DATABASE dddDB"));
+        return;
+    }
+    m_drawingsSchema = "dddDB";
 }
 
 void CSODefDBReader::Close() {
@@ -154,19 +265,43 @@ bool CSODefDBReader::LoadMemDb() {
     if (m_db.Exec("ATTACH DATABASE ':memory:' AS memDB") < 0) {
         return false;
     }
-    if (!m_db.CopyTableRows("main", "tAttribInfo", "memDB", "") ||
-        !m_db.CopyTableRows("main", "tTexts", "memDB", "")) {
+    // The byte bound: memDB refuses pages past it ("database or disk is full").
+    const int pageSize = m_db.ScalarInt("PRAGMA memDB.page_size", 0);
+    if (pageSize <= 0 ||
+        m_db.Exec("PRAGMA memDB.max_page_count=" +
+                  std::to_string(std::max<std::int64_t>(1, m_limits.maxBytes / pageSize))) < 0) {
         return false;
     }
-    m_db.CopyTableRows("main", "tServiceArr", "memDB", "");  // optional
-    if (!m_db.CopyTableSchema("main", "tObjData", "memDB", "") ||
-        m_db.Exec("INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) "
-                  "SELECT fObjId, fDesignation, fHead FROM main.tObjData") < 0) {
+    const std::int64_t maxRows = m_limits.maxRows;
+    if (!m_db.CopyTableRows("main", "tAttribInfo", "memDB", "", maxRows) ||
+        !m_db.CopyTableRows("main", "tTexts", "memDB", "", maxRows)) {
+        return false;
+    }
+    // Optional: a library without it loads. A table of it beyond the bounds, or a stop, fails the load.
+    if (!m_db.CopyTableRows("main", "tServiceArr", "memDB", "", maxRows) &&
+        (m_db.GetLastResult() == SQLITE_TOOBIG || m_db.GetLastResult() == SQLITE_FULL ||
+         m_db.GetLastResult() == SQLITE_INTERRUPT)) {
+        return false;
+    }
+    if (!m_db.CopyTableSchema("main", "tObjData", "memDB", "")) {
+        return false;
+    }
+    const int objects = m_db.Exec(
+        "INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) "
+        "SELECT fObjId, fDesignation, fHead FROM main.tObjData LIMIT " +
+        std::to_string(maxRows + 1));
+    if (objects < 0) {
+        return false;
+    }
+    if (objects > maxRows) {
+        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath +
+                                               " is refused: table tObjData holds more than " +
+                                               std::to_string(maxRows) + " rows.");
         return false;
     }
     for (int n = 1; n <= kAttributeTables; ++n) {
         const std::string table = AttributeTableName(n);
-        if (!m_db.CopyTableRows("main", table, "memDB", "") ||
+        if (!m_db.CopyTableRows("main", table, "memDB", "", maxRows) ||
             m_db.Exec("CREATE INDEX memDB." + table + "_i1 ON " + table + "(fFilter);") < 0) {
             return false;
         }
@@ -174,8 +309,28 @@ bool CSODefDBReader::LoadMemDb() {
             return false;
         }
     }
-    LocaliseTextAttributes();
-    return true;
+    return LocaliseTextAttributes();
+}
+
+void CSODefDBReader::ExplainLoadFailure() {
+    const int result = m_db.GetLastResult();
+    if (Stopped() || result == SQLITE_INTERRUPT) {
+        Fail(ELibraryOpenError::kStopped, "Opening the library " + m_libraryPath + " was stopped.");
+    } else if (result == SQLITE_FULL) {
+        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath +
+                                               " is refused: its tables need more than " +
+                                               ByteCountText(m_limits.maxBytes) + " of memory.");
+    } else if (result == SQLITE_TOOBIG) {
+        // The copy's own row bound names the table; SQLite's value bound says only "too big".
+        const std::string& error = m_db.GetErrorText();
+        const std::string what = error.rfind("table ", 0) == 0 ? error.substr(0, error.rfind(" ("))
+                                                               : "a text or blob in it is larger than " +
+                                                                     ByteCountText(m_limits.maxValueBytes);
+        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath + " is refused: " + what + ".");
+    } else {
+        Fail(ELibraryOpenError::kLoadFailed,
+             "Could not load the tables of the library " + m_libraryPath + ": " + m_db.GetErrorText());
+    }
 }
 
 bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
@@ -185,7 +340,8 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
         return false;
     }
     std::vector<std::string> rejected;
-    while (statement.Step() == SQLITE_ROW) {
+    int rc = SQLITE_ROW;
+    while ((rc = statement.Step()) == SQLITE_ROW) {
         const std::span<const std::uint8_t> head = statement.ColumnBlob(0);
         CSODefArchive ar(head.data(), head.size());
         CSODefObjectInfo header;
@@ -195,6 +351,9 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
         }
     }
     statement.Finalize();
+    if (rc == SQLITE_INTERRUPT) {
+        return false;
+    }
     for (const std::string& id : rejected) {
         if (m_db.ExecBound("DELETE FROM memDB." + table + " WHERE fObjId=?", id) < 0) {
             return false;
@@ -203,7 +362,7 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
     return true;
 }
 
-void CSODefDBReader::LocaliseTextAttributes() {
+bool CSODefDBReader::LocaliseTextAttributes() {
     std::set<int> ids;
     CQMSQLiteStmt attributes =
         m_db.QueryBound("SELECT fAttrId FROM memDB.tAttribInfo WHERE fValueType=?", kLocalisedTextType);
@@ -221,6 +380,9 @@ void CSODefDBReader::LocaliseTextAttributes() {
         CQMSQLiteStmt values = m_db.Query("SELECT " + column + ", _rowid_ FROM " + table);
         std::vector<std::pair<std::int64_t, std::string>> updates;
         while (values && values.Step() == SQLITE_ROW) {
+            if (Stopped()) {
+                return false;
+            }
             const std::string value = values.ColumnText(0);
             if (value.rfind("##", 0) != 0) {
                 continue;
@@ -235,12 +397,16 @@ void CSODefDBReader::LocaliseTextAttributes() {
         }
         values.Finalize();
         for (const auto& [rowId, text] : updates) {
+            if (Stopped()) {
+                return false;
+            }
             // An update of the in-memory copy can only fail for want of memory; the raw
             // reference then stays in the list, which is all that is lost.
             static_cast<void>(
                 m_db.ExecBound("UPDATE " + table + " SET " + column + "=? WHERE _rowid_=?", text, rowId));
         }
     }
+    return true;
 }
 
 std::string CSODefDBReader::ReadHeaderText(int headerValue) {
@@ -295,7 +461,19 @@ bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
 
 bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) {
     CSODefArchive blob;
-    if (!ReadObjectData(handle, blob) || !definition.ReadBlock(blob)) {
+    if (!ReadObjectData(handle, blob)) {
+        return false;
+    }
+    if (!definition.ReadBlock(blob)) {
+        // The stored block's reader records its failure on the blob; the caller reads it here.
+        const SSODefArchiveError& error = blob.GetError();
+        if (error.code == kArchiveWrongTag || error.code == kArchiveBadVersion) {
+            definition.SetHeaderError(error.code, error.expected, error.found, error.offset);
+        } else {
+            definition.SetErrorAt(error.code != kArchiveOk ? error.code : kArchiveDataCorrupt,
+                                  error.text.empty() ? "the stored block does not read" : error.text,
+                                  error.offset);
+        }
         return false;
     }
     definition.SetClassId(CSODefDataBase::PeekClassId(definition));

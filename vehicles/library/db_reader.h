@@ -6,12 +6,18 @@
 //
 // Every text that comes from outside (object keys, search texts, property keys, library texts) goes
 // to SQL as a bound parameter; only numbers and the program's own names are formatted into SQL.
+//
+// The library file is outside input. Before reading any table the reader checks that the file is a
+// readable regular file of whole pages and that every table it reads is a plain table (never a view,
+// trigger or virtual table, whose reading could run anything); the copy into memory is bounded in
+// rows per table, in bytes per value and in bytes altogether; and a stop check can end a long open.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "vehicles/library/library_file_check.h"
 #include "vehicles/library/library_search.h"
 #include "vehicles/library/library_source.h"
 #include "vehicles/library/object_info.h"
@@ -38,6 +44,14 @@ public:
     // Objects whose header the filter rejects are removed from the in-memory attribute tables.
     using HeaderFilter = std::function<bool(const CSODefObjectInfo&)>;
 
+    // Bounds of the in-memory copy. A library beyond them is refused (kTooLarge): real libraries
+    // stay far below, and a crafted one must not take the machine's memory.
+    struct SLoadLimits {
+        std::int64_t maxRows = 1'000'000;                 // rows per copied table
+        std::int64_t maxBytes = std::int64_t{256} << 20;  // the whole in-memory copy
+        int maxValueBytes = 64 << 20;                     // one text or blob read from the library
+    };
+
     // The one reader of the process.
     static CSODefDBReader& Instance();
 
@@ -47,8 +61,14 @@ public:
     // Opens <folder>/ObjectLibrary.zph3obj with the library key (then without a key, for an
     // unencrypted library), attaches the 3D-drawings database and loads memDB. On success the reader
     // becomes the repository's library source. False when the library cannot be opened or loaded;
-    // GetErrorText then says why (it never holds the key).
+    // GetOpenError tells the cause and GetErrorText says it in a sentence for the user naming the
+    // library file (it never holds the key).
     [[nodiscard]] bool OpenLibrary(const std::string& folder, std::string_view key);
+    // Asked again and again while OpenLibrary runs; when it answers true the open ends (kStopped).
+    // Null: never stopped. The function must outlive the opens it is asked in.
+    void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
+    void SetLoadLimits(const SLoadLimits& limits) { m_limits = limits; }
+    ELibraryOpenError GetOpenError() const { return m_openError; }
     // Closes the connection and forgets the path.
     void Close();
     // Closes the connection and keeps the path.
@@ -99,11 +119,15 @@ public:
     CQMSQLite& Connection() { return m_db; }
 
 private:
-    [[nodiscard]] bool OpenConnection(std::string_view key);
+    [[nodiscard]] bool OpenChecked(std::string_view key);
+    [[nodiscard]] bool OpenConnection(std::string_view key, const SLibraryFileFacts& facts);
+    void Fail(ELibraryOpenError error, std::string text);
+    bool Stopped() const { return m_stop && m_stop(); }
     void AttachDrawingsDatabase();
     bool LoadMemDb();
+    void ExplainLoadFailure();
     bool FilterAttributeTable(const std::string& table);
-    void LocaliseTextAttributes();
+    bool LocaliseTextAttributes();
     std::string ReadHeaderText(int headerValue);
     void FinalizeKeptStatements();
 
@@ -122,6 +146,9 @@ private:
     std::string m_language = "en";    // selects the text column fText_en
     CQMSQLiteBinary m_binaryDecoder;  // for the history blob
     HeaderFilter m_headerFilter;      // the program's filter accepts every header
+    std::function<bool()> m_stop;     // asked during an open; null: never stopped
+    SLoadLimits m_limits;
+    ELibraryOpenError m_openError = ELibraryOpenError::kNone;
     std::string m_errorText;
 };
 

@@ -287,6 +287,7 @@ bool CQMSQLite::Open(const std::string& path, std::string_view key, ESQLiteOpenM
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    InstallStopCheck();
 
     // The check that tells a fitting key (or none) from a wrong one: the schema must read.
     sqlite3_stmt* check = nullptr;
@@ -513,11 +514,47 @@ bool CQMSQLite::CopyTableSchema(const std::string& sourceSchema, const std::stri
 }
 
 bool CQMSQLite::CopyTableRows(const std::string& sourceSchema, const std::string& table,
-                              const std::string& targetSchema, const std::string& targetName) {
+                              const std::string& targetSchema, const std::string& targetName,
+                              std::int64_t maxRows) {
     if (!CopyTableSchema(sourceSchema, table, targetSchema, targetName)) {
         return false;
     }
     const std::string& name = targetName.empty() ? table : targetName;
-    return Exec("INSERT INTO " + QuoteIdentifier(targetSchema) + "." + QuoteIdentifier(name) +
-                " SELECT * FROM " + QuoteIdentifier(sourceSchema) + "." + QuoteIdentifier(table)) >= 0;
+    std::string sql = "INSERT INTO " + QuoteIdentifier(targetSchema) + "." + QuoteIdentifier(name) +
+                      " SELECT * FROM " + QuoteIdentifier(sourceSchema) + "." + QuoteIdentifier(table);
+    if (maxRows >= 0) {
+        // One row past the bound tells a table at the bound from a larger one.
+        sql += " LIMIT " + std::to_string(maxRows + 1);
+    }
+    const int copied = Exec(sql);
+    if (copied < 0) {
+        return false;
+    }
+    if (maxRows >= 0 && copied > maxRows) {
+        const std::string message =
+            "table " + table + " holds more than " + std::to_string(maxRows) + " rows";
+        SetError(SQLITE_TOOBIG, message.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CQMSQLite::SetStopCheck(std::function<bool()> stop) {
+    m_stop = stop ? std::make_unique<std::function<bool()>>(std::move(stop)) : nullptr;
+    InstallStopCheck();
+}
+
+void CQMSQLite::InstallStopCheck() {
+    if (m_db == nullptr) {
+        return;
+    }
+    // Often enough that a stop ends a statement within milliseconds, seldom enough to cost nothing.
+    constexpr int kStepsBetweenChecks = 4096;
+    if (!m_stop) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, kStepsBetweenChecks,
+        [](void* stop) { return (*static_cast<std::function<bool()>*>(stop))() ? 1 : 0; }, m_stop.get());
 }

@@ -20,6 +20,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -218,9 +220,17 @@ public:
     // indexes are not copied.
     bool CopyTableSchema(const std::string& sourceSchema, const std::string& table,
                          const std::string& targetSchema, const std::string& targetName);
-    // CopyTableSchema, then every row.
+    // CopyTableSchema, then every row. With maxRows of 0 or more, a source of more rows fails the copy
+    // (SQLITE_TOOBIG and an error text naming the table and the bound) after at most maxRows + 1 rows
+    // were read.
     bool CopyTableRows(const std::string& sourceSchema, const std::string& table,
-                       const std::string& targetSchema, const std::string& targetName);
+                       const std::string& targetSchema, const std::string& targetName,
+                       std::int64_t maxRows = -1);
+
+    // While set, every statement asks stop() every few thousand virtual-machine steps and ends with
+    // SQLITE_INTERRUPT when it answers true. Null removes it. Kept across Open; the function must
+    // outlive its use.
+    void SetStopCheck(std::function<bool()> stop);
 
     // The SQLite result code of the last Exec, Query or GetTable (and of a failed Open).
     int GetLastResult() const { return m_lastResult; }
@@ -246,7 +256,11 @@ private:
     int StepToEnd(CQMSQLiteStmt& statement);
     int ChangesSince(sqlite3_int64 before) const;
 
+    void InstallStopCheck();
+
     sqlite3* m_db = nullptr;
     int m_lastResult = SQLITE_OK;
     std::string m_errorText;
+    // The stop check lives on the heap: SQLite holds its address while the connection is open.
+    std::unique_ptr<std::function<bool()>> m_stop;
 };

@@ -298,6 +298,55 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     CSODefDBReader::Instance().Close();
 }
 
+// A definition that does not read: picked in the tree, the message names the airplane and what is
+// wrong with it, and the pane says that it cannot be shown instead of staying blank. The next
+// airplane shows as usual.
+TEST_F(JourneyTest, ADamagedDefinitionIsNamedAndThePaneSaysItCannotBeShown) {
+    CTempFolder installation;
+    std::filesystem::create_directories(installation.Path() / "SOD");
+    // The 737-800's stored definition cut to its first 40 bytes.
+    CopyChangedLibrary(SharedLibrary(), installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName,
+                       "UPDATE tObjData SET fData = substr(fData, 1, 40) WHERE fObjId = '1008'");
+    CInstallation::WriteMachineSettings(installation.Path() / "machine.json", installation.Path());
+    CZephraApp app(m_user.Options(installation.Path() / "machine.json"));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    CZephraDoc& doc = *app.Document();
+    ASSERT_NE(app.View(), nullptr);
+    CZephraView& view = *app.View();
+
+    ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    QString message;
+    bool noticeShown = false;
+    OnNextMessageBox([&](CMessageBoxDlg* box) {
+        message = box->MessageField()->text().simplified();  // the box wraps long lines
+        noticeShown = view.Notice().isVisible();
+        Shot("10-damaged-definition");
+        box->Button(CMessageBoxDlg::kOk)->click();
+    });
+    ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "737-800"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 12000)) << "no message named the object";
+    EXPECT_TRUE(message.startsWith("The airplane \"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("737-800")) << message.toStdString();
+    EXPECT_TRUE(message.contains("(object 1008) cannot be shown: the stored definition does not unpack"))
+        << message.toStdString();
+    // The pane no longer shows the A320 picked before, and says why.
+    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_TRUE(noticeShown);
+    EXPECT_TRUE(view.Notice().isVisible());
+    EXPECT_EQ(view.Notice().text().simplified(), message);
+    EXPECT_FALSE(view.Preview().isVisible());
+    Shot("10-damaged-definition-pane");
+
+    ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    EXPECT_FALSE(view.Notice().isVisible());
+    EXPECT_TRUE(view.Preview().isVisible());
+    app.ExitInstance();
+    CSODefDBReader::Instance().Close();
+}
+
 TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
     CTempFolder empty;
     std::filesystem::create_directories(empty.Path() / "SOD");

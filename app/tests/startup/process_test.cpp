@@ -161,6 +161,39 @@ TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     EXPECT_NE(text.find("CompareFilled"), std::string::npos) << text;
 }
 
+// Opening a large library keeps the event loop waiting; a quit signal still ends the program at once,
+// without a message and without a window.
+TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
+    CTempFolder installation;
+    std::filesystem::create_directories(installation.Path() / "SOD");
+    // Many rows whose group names the library looks up one by one while it opens.
+    CopyChangedLibrary(SharedLibrary(), installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName,
+                       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 600000) "
+                       "INSERT INTO tAttribData_1(fObjId, fFilter, f134) SELECT 'x' || i, 1, '##1' FROM r");
+    CInstallation::WriteMachineSettings(installation.Path() / "machine.json", installation.Path());
+    QProcess program;
+    program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));
+    program.start(ZEPHRA_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // The instance's socket comes first; the library opens right after it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
+        << program.readAllStandardError().toStdString();
+    QTest::qWait(500);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(5000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    const std::string errors = program.readAllStandardError().toStdString();
+    ASSERT_TRUE(ended) << "the program went on opening the library after SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << errors;
+    EXPECT_EQ(errors.find("Could not load library!"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
+    EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
 TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     CTempFolder empty;
     std::filesystem::create_directories(empty.Path() / "SOD");

@@ -21,9 +21,12 @@
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_store.h"
 #include "platform/shell/shell_open.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/sqlite_wrapper.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/widget_test_support.h"
 
@@ -147,6 +150,25 @@ public:
 private:
     CTempFolder m_root;
 };
+
+// The shared installation's library file.
+inline std::filesystem::path SharedLibrary() {
+    return CInstallation::Get().DataFolder() / "SOD" / CSODefDBReader::kLibraryFileName;
+}
+
+// Writes `source` (encrypted with the test key) to `target` with `change` (SQL) made to its tables.
+inline void CopyChangedLibrary(const std::filesystem::path& source, const std::filesystem::path& target,
+                               const std::string& change) {
+    const std::string plain = target.string() + ".plain";
+    ASSERT_TRUE(sqlite_codec::DecryptDatabaseFile(source.string(), plain, kTestKey));
+    {
+        CQMSQLite db;
+        ASSERT_TRUE(db.Open(plain, {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        ASSERT_GE(db.Exec(change), 0) << db.GetErrorText();
+    }
+    ASSERT_TRUE(sqlite_codec::EncryptDatabaseFile(plain, target.string(), kTestKey));
+    std::filesystem::remove(plain);
+}
 
 // Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
 // looked for every 5 ms, up to 10 s.

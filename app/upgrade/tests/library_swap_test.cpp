@@ -157,6 +157,75 @@ TEST(LibrarySwap, ANewLibraryThatDoesNotOpenIsRolledBack) {
     ExpectClean(installation->Sod());
 }
 
+// The state a package with an entry named "Saved" left behind before such packages were refused: the
+// swap failed, its rollback could not remove the "added" Saved (the backup folder itself), and the
+// journal stayed, blocking every later installation. The next start clears it without touching the
+// folder as an added file, and a valid package installs afterwards.
+TEST(LibrarySwap, ALeftOverJournalOfTheSavedPackageIsClearedAndTheNextPackageInstalls) {
+    CInstallation installation(203);
+    const fs::path saved = installation.Sod() / kBackupFolderName;
+    fs::create_directories(saved);
+    WriteFile(saved / kJournalFileName,
+              "zephra-library-swap 1\nstaging .upgrade-Ab12Cd\nreplace ObjectLibrary.zph3obj\nreplace "
+              "ZephraLibraryReleaseNotes.html\nadd ObjectLibrary.ini\nadd Saved\nend\n");
+    installation.library.Close();
+    EXPECT_TRUE(RecoverInterruptedLibraryInstall(installation.Sod().string()));
+    ExpectClean(installation.Sod());
+    EXPECT_EQ(ReadFile(installation.Sod() / kLibraryName), LibraryBytes(203));
+    EXPECT_EQ(ReadFile(installation.Sod() / kNotesName), "<html>old notes</html>");
+    ASSERT_TRUE(installation.library.OpenLibrary(installation.Sod().string(), kKey));
+
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {0};
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    EXPECT_EQ(upgrader.events,
+              std::vector<std::string>(
+                  {"ask: Library version 3.207 was found on the shared network folder [3 buttons]"}));
+    EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 207);
+    ExpectClean(installation.Sod());
+}
+
+// A rollback removes or replaces only the files the swap moved in (known by their bytes here: the
+// folder could be a copy, so device and inode 0:0 name no file of it): a file
+// that has since taken an added file's place stays, and a saved file whose place is taken by anything
+// else stays saved under its journal for the next try.
+TEST(LibrarySwap, RecoveryTouchesOnlyTheFilesTheSwapMovedIn) {
+    CTempFolder disk;
+    const fs::path sod = disk.Path();
+    const fs::path saved = sod / kBackupFolderName;
+    fs::create_directories(saved);
+    const std::string movedIn = "bytes the swap moved in";
+    WriteFile(sod / "added.dat", movedIn);               // the swap's: removed
+    WriteFile(sod / "user.dat", "the user's own file");  // named in the journal, not the swap's: kept
+    fs::create_directories(sod / "folder.dat");          // a folder under an added name: kept
+    WriteFile(sod / kLibraryName, movedIn);              // the swap's: the saved library goes back over it
+    WriteFile(saved / kLibraryName, "old library");
+    WriteFile(sod / kNotesName, "notes written since");  // not the swap's: its saved file cannot go back
+    WriteFile(saved / kNotesName, "old notes");
+    // The stamp of the bytes the swap moved in: their size and CRC-32.
+    const std::string stamp = std::to_string(movedIn.size()) + " 1e88f1e7 0:0 ";
+    const std::string journal = "zephra-library-swap 2\nstaging .upgrade-Ab12Cd\nreplace " + stamp +
+                                kLibraryName + "\nreplace " + stamp + kNotesName + "\nadd " + stamp +
+                                "added.dat\nadd " + stamp + "user.dat\nadd " + stamp + "folder.dat\nend\n";
+    WriteFile(saved / kJournalFileName, journal);
+
+    EXPECT_FALSE(RecoverInterruptedLibraryInstall(sod.string()));
+    EXPECT_EQ(ReadFile(sod / kLibraryName), "old library");
+    EXPECT_FALSE(fs::exists(sod / "added.dat"));
+    EXPECT_EQ(ReadFile(sod / "user.dat"), "the user's own file");
+    EXPECT_TRUE(fs::is_directory(sod / "folder.dat"));
+    EXPECT_EQ(ReadFile(sod / kNotesName), "notes written since");
+    EXPECT_EQ(ReadFile(saved / kNotesName), "old notes");
+    EXPECT_EQ(ReadFile(saved / kJournalFileName), journal);
+
+    // Once the file in its place is gone, the next start puts the saved notes back and clears up.
+    fs::remove(sod / kNotesName);
+    EXPECT_TRUE(RecoverInterruptedLibraryInstall(sod.string()));
+    EXPECT_EQ(ReadFile(sod / kNotesName), "old notes");
+    EXPECT_FALSE(fs::exists(saved));
+}
+
 TEST(LibrarySwap, AnUnreadableJournalIsLeftAlone) {
     CTempFolder disk;
     fs::create_directories(disk.Path() / kBackupFolderName);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/upgrade/handled_package_store.h"
 #include "app/upgrade/library_swap.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/zip/testing/zip_patch.h"
@@ -123,7 +122,7 @@ TEST(LibraryUpgrader, AQuitWhileTheQuestionShowsCountsAsInstallLaterAndAsksNothi
     clipboard.CheckClipboard(kProgram32);
     EXPECT_EQ(clipboard.events,
               Events({"ask: Library version 3.209 was found in the clip board [3 buttons]"}));
-    EXPECT_FALSE(installation.handled.stamp.has_value());
+    EXPECT_EQ(installation.clipboard.uriList, "file://" + copied.string() + "\r\n");  // the copy stays
     installation.ExpectUnchanged();
 }
 
@@ -134,30 +133,32 @@ TEST(LibraryUpgrader, ClipboardPackageNotNewerIsReportedAndWithCtrlOffered) {
     WritePackage(package, PackageEntries(205));
     installation.clipboard.uriList = "file://" + package.string() + "\r\n";
 
+    const std::vector<std::string> notNewer = Events(
+        {"message: The library upgrade version (3.205) is the same or older as the currently installed "
+         "(3.205)\nIt will not be installed."});
     CScriptedUpgrader& first = installation.Upgrader();
     first.CheckClipboard(kProgram32);
-    EXPECT_EQ(
-        first.events,
-        Events(
-            {"message: The library upgrade version (3.205) is the same or older as the currently installed "
-             "(3.205)\nIt will not be installed."}));
+    EXPECT_EQ(first.events, notNewer);
+    // The copy is taken: the clipboard is empty, and the next start finds nothing there.
+    EXPECT_EQ(installation.clipboard.uriList, "");
+    CScriptedUpgrader& nothing = installation.Upgrader();
+    nothing.CheckClipboard(kProgram32);
+    EXPECT_TRUE(nothing.events.empty());
 
-    // The same file at the next start: passed over silently.
-    CScriptedUpgrader& second = installation.Upgrader();
-    second.CheckClipboard(kProgram32);
-    EXPECT_TRUE(second.events.empty());
+    // The same file copied again (same path, size and time): a new copy is a new offer.
+    installation.clipboard.uriList = "file://" + package.string() + "\r\n";
+    CScriptedUpgrader& again = installation.Upgrader();
+    again.CheckClipboard(kProgram32);
+    EXPECT_EQ(again.events, notNewer);
 
     // Ctrl held: offered for re-installation.
+    installation.clipboard.uriList = "file://" + package.string() + "\r\n";
     installation.keys.ctrl = true;
     CScriptedUpgrader& withCtrl = installation.Upgrader();
     withCtrl.CheckClipboard(kProgram32);
     EXPECT_EQ(withCtrl.events,
               Events({"ask: Library version 3.205 was found in the clip board [2 buttons]"}));
-
-    // The clipboard is never changed.
-    EXPECT_EQ(installation.clipboard.text, "the user's copied text");
-    EXPECT_EQ(installation.clipboard.image, "\x89PNG the user's picture");
-    EXPECT_EQ(installation.clipboard.uriList, "file://" + package.string() + "\r\n");
+    EXPECT_EQ(installation.clipboard.uriList, "");
     installation.ExpectUnchanged();
 }
 
@@ -170,6 +171,9 @@ TEST(LibraryUpgrader, ClipboardWithoutAPackageShowsNothing) {
         CScriptedUpgrader& upgrader = installation.Upgrader();
         upgrader.CheckClipboard(kProgram32);
         EXPECT_TRUE(upgrader.events.empty()) << list;
+        // What the user copied stays on the clipboard: it names no package file.
+        EXPECT_EQ(installation.clipboard.text, "the user's copied text") << list;
+        EXPECT_EQ(installation.clipboard.uriList, list) << list;
     }
     installation.ExpectUnchanged();
 }
@@ -210,6 +214,55 @@ TEST(LibraryUpgrader, PackagesTheProgramCannotUseAreReported) {
     }
 }
 
+// Entries named as the installer's own folders are refused before anything is written, in any letter
+// case, and the refusal leaves nothing behind: a valid package installs next.
+TEST(LibraryUpgrader, APackageUsingTheInstallersNamesIsRefusedAndTheNextOneInstalls) {
+    for (const char* name : {"Saved", "saved", "SAVED", ".upgrade-Ab12Cd", ".UPGRADE-x"}) {
+        SCOPED_TRACE(name);
+        CInstallation installation(203);
+        const fs::path refused = installation.Shared() / "Zph32.207.libupg.zip";
+        Entries entries = PackageEntries(207);
+        entries.emplace_back(name, "not a folder");
+        WritePackage(refused, entries);
+        CScriptedUpgrader& upgrader = installation.Upgrader();
+        upgrader.answers = {0};
+        upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        EXPECT_EQ(upgrader.events, Events({"message: Library package refused\nThe package " +
+                                           refused.string() + " is refused: entry \"" + name +
+                                           "\" uses a name the library installer keeps for itself."}));
+        installation.ExpectUnchanged();
+
+        fs::remove(refused);
+        WritePackage(installation.Shared() / "Zph32.208.libupg.zip", PackageEntries(208));
+        CScriptedUpgrader& next = installation.Upgrader();
+        next.answers = {0};
+        next.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        EXPECT_EQ(next.events,
+                  Events({"ask: Library version 3.208 was found on the shared network folder [2 buttons]"}));
+        EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 208);
+        EXPECT_FALSE(fs::exists(installation.Sod() / "Saved"));
+    }
+}
+
+// A package file may replace a file of the library folder, never a folder there.
+TEST(LibraryUpgrader, APackageThatWouldReplaceAFolderIsRefused) {
+    CInstallation installation(203);
+    fs::create_directories(installation.Sod() / "Manuals");
+    WriteFile(installation.Sod() / "Manuals" / "kept.pdf", "the user's manual");
+    installation.before = Snapshot(installation.Sod());
+    const fs::path package = installation.Shared() / "Zph32.207.libupg.zip";
+    Entries entries = PackageEntries(207);
+    entries.emplace_back("Manuals", "a file");
+    WritePackage(package, entries);
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {0};
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    EXPECT_EQ(upgrader.events, Events({"message: Library package refused\nThe package " + package.string() +
+                                       " is refused: entry \"Manuals\" would take the place of the folder " +
+                                       (installation.Sod() / "Manuals").string() + "."}));
+    installation.ExpectUnchanged();
+}
+
 TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
     const std::string sodPlaceholder = "<SOD>";
     const struct {
@@ -223,21 +276,21 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"../x", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"../x\" is not a plain "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"../x\" is not a plain "
          "file name."},
         {"absolute path",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"/abs", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"/abs\" is not a plain "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"/abs\" is not a plain "
          "file name."},
         {"backslash path",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"a\\..\\b", "x"}};
          },
          nullptr,
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"a\\..\\b\" is not a "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"a\\..\\b\" is not a "
          "plain file "
          "name."},
         {"symlink", [] { return PackageEntries(207); },
@@ -250,7 +303,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_TRUE(writer.AddSymlink("ZephraLibraryReleaseNotes.html", "/etc/passwd"));
              ASSERT_TRUE(writer.Close());
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry "
+         "message: Library package refused\nThe package <PKG> is refused: entry "
          "\"ZephraLibraryReleaseNotes.html\" "
          "is a symbolic link."},
         {"directory", [] { return PackageEntries(207); },
@@ -263,7 +316,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_TRUE(writer.AddDirectory("sub"));
              ASSERT_TRUE(writer.Close());
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"sub/\" is a folder."},
+         "message: Library package refused\nThe package <PKG> is refused: entry \"sub/\" is a folder."},
         {"duplicate",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"dupA", "1"}, {"dupB", "2"}};
@@ -274,7 +327,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_EQ(zip_testing::RenameSameLength(bytes, "dupB", "dupA"), 2);
              zip_testing::WriteBytes(package.string(), bytes);
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"dupA\" occurs twice."},
+         "message: Library package refused\nThe package <PKG> is refused: entry \"dupA\" occurs twice."},
         {"10 GB declared",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {"a", "1"}, {"b", "2"}, {"c", "3"}};
@@ -287,7 +340,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              }
              zip_testing::WriteBytes(package.string(), bytes);
          },
-         "message: Could not create upgrade zip\nThe package <PKG> is refused: entry \"b\" makes the package "
+         "message: Library package refused\nThe package <PKG> is refused: entry \"b\" makes the package "
          "larger "
          "than 4 GiB."},
         {"truncated", [] { return PackageEntries(207); },
@@ -310,6 +363,14 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
         {"staged library garbage",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, std::string(8192, 'g')}};
+         },
+         nullptr, "message: An error occurred when loading the new library files"},
+        {"staged library with a view in place of tTexts",
+         [] {
+             return Entries{{kIniName, RequiredVersionIni(0, 0)},
+                            {kLibraryName, ChangedLibraryBytes(207,
+                                                               "DROP TABLE tTexts; CREATE VIEW tTexts AS "
+                                                               "SELECT 1 AS fTextId, 'x' AS fText_en")}};
          },
          nullptr, "message: An error occurred when loading the new library files"},
         {"staged library of another version",
@@ -353,17 +414,6 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
         EXPECT_TRUE(Snapshot(installation.Shared()) == sharedBefore);
         EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 203);
     }
-}
-
-TEST(LibraryUpgrader, HandledClipboardPackageIsKeptInTheUserSettings) {
-    const std::unique_ptr<settings::Hive> hive = settings::Hive::CreateInMemory();
-    CSettingsHandledPackageStore store(*hive);
-    EXPECT_FALSE(store.Load().has_value());
-    const SPackageStamp stamp{"/home/u/Zph32.205.libupg.zip", 123456789012ull, -5};
-    store.Save(stamp);
-    EXPECT_EQ(store.Load(), stamp);
-    CSettingsHandledPackageStore reread(*hive);
-    EXPECT_EQ(reread.Load(), stamp);
 }
 
 }  // namespace

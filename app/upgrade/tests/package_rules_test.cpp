@@ -148,6 +148,7 @@ TEST(PackageRules, MessageTexts) {
               "The library found in the clip board is not compatible with this Zephra version.\n"
               "It requires Zephra version 3.2.0.0 or later.");
     EXPECT_EQ(ZipErrorText("detail"), "Could not create upgrade zip\ndetail");
+    EXPECT_EQ(PackageRefusedText("detail"), "Library package refused\ndetail");
     EXPECT_EQ(ExtractErrorText("/data/SOD/"),
               "An error occurred when extracting the library package to '/data/SOD/'");
     EXPECT_EQ(LoadErrorText(), "An error occurred when loading the new library files");

@@ -20,12 +20,14 @@
 
 #include "app/upgrade/sodef_library_upgrader.h"
 #include "app/upgrade/upgrade_texts.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/zip/zip_archive.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/library_source.h"
+#include "vehicles/library/sqlite_wrapper.h"
 
 namespace upgrade_test {
 
@@ -72,6 +74,23 @@ inline const std::string& LibraryBytes(int version) {
     return built[version] = ReadFile(out / kLibraryName);
 }
 
+// The bytes of the library of `version` with `change` (SQL) made to its tables.
+inline std::string ChangedLibraryBytes(int version, const std::string& change) {
+    CTempFolder folder;
+    const fs::path encrypted = folder.Path() / "in.db";
+    const fs::path plain = folder.Path() / "plain.db";
+    const fs::path changed = folder.Path() / "out.db";
+    WriteFile(encrypted, LibraryBytes(version));
+    EXPECT_TRUE(sqlite_codec::DecryptDatabaseFile(encrypted.string(), plain.string(), kKey));
+    {
+        CQMSQLite db;
+        EXPECT_TRUE(db.Open(plain.string(), {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        EXPECT_GE(db.Exec(change), 0) << db.GetErrorText();
+    }
+    EXPECT_TRUE(sqlite_codec::EncryptDatabaseFile(plain.string(), changed.string(), kKey));
+    return ReadFile(changed);
+}
+
 inline std::string RequiredVersionIni(std::uint32_t major, std::uint32_t minor) {
     return "[RequiredProgramVersion]\r\nMajor=" + std::to_string(major) +
            "\r\nMinor=" + std::to_string(minor) + "\r\n";
@@ -107,11 +126,17 @@ inline std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     return files;
 }
 
+// The clipboard holds one copy: a text, a picture and a file list of it; emptying takes them all.
 struct SFakeClipboard : IUpgradeClipboard {
     std::string text = "the user's copied text";
     std::string image = "\x89PNG the user's picture";
     std::string uriList;
     std::string ReadUriList() override { return uriList; }
+    void Clear() override {
+        text.clear();
+        image.clear();
+        uriList.clear();
+    }
 };
 
 struct SFakeKeys : IUpgradeKeyState {
@@ -125,12 +150,6 @@ struct SFakeShell : IUpgradeShell {
         opened.push_back(path);
         return true;
     }
-};
-
-struct SMemoryStore : IHandledPackageStore {
-    std::optional<SPackageStamp> stamp;
-    std::optional<SPackageStamp> Load() override { return stamp; }
-    void Save(const SPackageStamp& s) override { stamp = s; }
 };
 
 // Answers from a script and writes down every message as the user would read it.
@@ -152,6 +171,7 @@ public:
         Message(NeedsNewerProgramText(source, major, minor));
     }
     void ReportZipError(const std::string& detail) override { Message(ZipErrorText(detail)); }
+    void ReportPackageRefused(const std::string& detail) override { Message(PackageRefusedText(detail)); }
     void ReportExtractError(const std::string& folder) override { Message(ExtractErrorText(folder)); }
     void ReportLoadError() override { Message(LoadErrorText()); }
     bool QuitRequested() override { return m_quit; }
@@ -198,7 +218,6 @@ public:
         seams.clipboard = &clipboard;
         seams.keys = &keys;
         seams.shell = &shell;
-        seams.handledPackages = &handled;
         seams.fileOps = std::move(ops);
         m_upgrader = std::make_unique<CScriptedUpgrader>(library, SodText(), std::move(seams));
         return *m_upgrader;
@@ -215,7 +234,6 @@ public:
     SFakeClipboard clipboard;
     SFakeKeys keys;
     SFakeShell shell;
-    SMemoryStore handled;
     std::map<std::string, std::string> before;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "geometry/archive.h"
 #include "platform/testing/temp_folder.h"
@@ -70,11 +71,16 @@ fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFi
     return path;
 }
 
-// The library file in the given form inside the folder.
+// The library file in the given form inside the folder; `change` (SQL) is run on it first.
 enum class EForm { kCurrentScheme, kLegacyScheme, kPlain };
 
-void InstallLibrary(const fs::path& folder, EForm form) {
+void InstallLibrary(const fs::path& folder, EForm form, const std::string& change = {}) {
     const fs::path plain = WritePlainLibrary(folder);
+    if (!change.empty()) {
+        CQMSQLite db;
+        ASSERT_TRUE(db.Open(plain.string(), {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        ASSERT_GE(db.Exec(change), 0) << db.GetErrorText();
+    }
     const fs::path target = folder / CSODefDBReader::kLibraryFileName;
     if (form == EForm::kPlain) {
         fs::rename(plain, target);
@@ -328,5 +334,179 @@ TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside) {
         ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
         EXPECT_EQ(reader.GetDrawingsSchema(), name == "ddd.db" ? "dddDB" : "main") << name;
         EXPECT_EQ(reader.GetStoredHas3DDrawings(), name == "ddd.db") << name;
+    }
+}
+
+// Every table the reader reads must be a plain table: a view or a trigger in a table's place is
+// refused before anything is read from it, so a recursive view cannot make the open run forever.
+TEST(LibraryReader, OnlyPlainTablesAreRead) {
+    const struct {
+        const char* name;
+        const char* change;
+        ELibraryOpenError error;
+        const char* text;
+    } cases[] = {
+        {"view in place of tTexts",
+         "DROP TABLE tTexts; CREATE VIEW tTexts AS SELECT 12 AS fTextId, 'x' AS fText_en",
+         ELibraryOpenError::kNotATable, "tTexts is a view, not a table."},
+        {"recursive view in place of tTexts",
+         "DROP TABLE tTexts; CREATE VIEW tTexts(fTextId, fText_en) AS WITH RECURSIVE r(i) AS "
+         "(SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i, printf('%.1000c', 'x') FROM r",
+         ELibraryOpenError::kNotATable, "tTexts is a view, not a table."},
+        {"view named in other letter case", "DROP TABLE tTexts; CREATE VIEW TTEXTS AS SELECT 1 AS fTextId",
+         ELibraryOpenError::kNotATable, "tTexts is a view, not a table."},
+        {"trigger in place of tTexts",
+         "DROP TABLE tTexts; CREATE TRIGGER tTexts AFTER INSERT ON tHeader BEGIN SELECT 1; END",
+         ELibraryOpenError::kNotATable, "tTexts is a trigger, not a table."},
+        {"index in place of tObjData",
+         "ALTER TABLE tObjData RENAME TO tObjKept; CREATE INDEX tObjData ON tObjKept(fObjId)",
+         ELibraryOpenError::kNotATable, "tObjData is an index, not a table."},
+        {"virtual table in place of tAttribData_3",
+         "DROP TABLE tAttribData_3; CREATE VIRTUAL TABLE tAttribData_3 USING fts5(fObjId, fFilter)",
+         ELibraryOpenError::kNotATable, "tAttribData_3 is a virtual table, not a table."},
+        {"view in place of the optional tHeader",
+         "DROP TABLE tHeader; CREATE VIEW tHeader AS SELECT 1 AS fDataId, 17 AS fData",
+         ELibraryOpenError::kNotATable, "tHeader is a view, not a table."},
+        {"tTexts missing", "DROP TABLE tTexts", ELibraryOpenError::kMissingTable, "has no table tTexts."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), EForm::kCurrentScheme, c.change);
+        CSODefDBReader reader;
+        EXPECT_FALSE(reader.OpenLibrary(folder.Path().string(), kKey));
+        EXPECT_EQ(reader.GetOpenError(), c.error);
+        EXPECT_NE(reader.GetErrorText().find(c.text), std::string::npos) << reader.GetErrorText();
+        EXPECT_NE(reader.GetErrorText().find(folder.Path().string()), std::string::npos)
+            << reader.GetErrorText();
+        EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+// A 3D-drawings database whose tables are not plain tables is not attached; the library opens.
+TEST(LibraryReader, DrawingsDatabaseWithAViewIsNotAttached) {
+    CTempFolder folder;
+    const fs::path plain = WritePlainLibrary(folder.Path(), "ddd.db");
+    fs::rename(plain, folder.Path() / CSODefDBReader::kLibraryFileName);
+    {
+        CQMSQLite ddd;
+        ASSERT_TRUE(ddd.Open((folder.Path() / "ddd.db").string(), {}, ESQLiteOpenMode::kReadWriteCreate));
+        ASSERT_GE(
+            ddd.Exec("CREATE TABLE tDDDDrawings(fObjId TEXT); INSERT INTO tDDDDrawings VALUES('1320');"
+                     "CREATE VIEW tProperties(fKey, fValue) AS WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL "
+                     "SELECT i + 1 FROM r) SELECT 'abcd', i FROM r"),
+            0);
+    }
+    CSODefDBReader reader;
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
+    EXPECT_EQ(reader.GetDrawingsSchema(), "main");
+    EXPECT_EQ(reader.GetProperty("abcd"), "yes");
+}
+
+// The copy into memory stops at its bounds of rows, of bytes in all and of bytes in one value.
+TEST(LibraryReader, TheInMemoryCopyIsBounded) {
+    const std::string bigText = "INSERT INTO tTexts(fTextId, fText_en) VALUES(99, printf('%.2000000c', 'x'))";
+    const struct {
+        const char* name;
+        CSODefDBReader::SLoadLimits limits;
+        std::string change;
+        const char* text;  // "" for an open that succeeds
+    } cases[] = {
+        {"objects at the row bound", {6, std::int64_t{256} << 20, 64 << 20}, "", ""},
+        {"objects past the row bound",
+         {5, std::int64_t{256} << 20, 64 << 20},
+         "",
+         "is refused: table tObjData holds more than 5 rows."},
+        {"texts past the row bound",
+         {6, std::int64_t{256} << 20, 64 << 20},
+         "INSERT INTO tTexts(fTextId, fText_en) SELECT 100 + value, 'more' FROM json_each('[1,2,3,4,5]')",
+         "is refused: table tTexts holds more than 6 rows."},
+        {"past the byte bound",
+         {1000, std::int64_t{1} << 20, 64 << 20},
+         bigText,
+         "is refused: its tables need more than 1 MiB of memory."},
+        {"one value past its bound",
+         {1000, std::int64_t{256} << 20, 1000000},
+         bigText,
+         "is refused: a text or blob in it is larger than 1000000 bytes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), EForm::kCurrentScheme, c.change);
+        CSODefDBReader reader;
+        reader.SetLoadLimits(c.limits);
+        const bool opened = reader.OpenLibrary(folder.Path().string(), kKey);
+        if (c.text[0] == '\0') {
+            EXPECT_TRUE(opened) << reader.GetErrorText();
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(reader.GetOpenError(), ELibraryOpenError::kTooLarge);
+        EXPECT_NE(reader.GetErrorText().find(c.text), std::string::npos) << reader.GetErrorText();
+    }
+}
+
+// A stop check that answers true ends the open while it copies, and the reader stays closed.
+TEST(LibraryReader, AStopCheckEndsALongOpen) {
+    CTempFolder folder;
+    InstallLibrary(folder.Path(), EForm::kCurrentScheme,
+                   "WITH RECURSIVE r(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM r WHERE i < 60000) "
+                   "INSERT INTO tTexts(fTextId, fText_en) SELECT i, 'text ' || i FROM r");
+    CSODefDBReader reader;
+    int asked = 0;
+    reader.SetStopCheck([&asked] { return ++asked >= 3; });
+    EXPECT_FALSE(reader.OpenLibrary(folder.Path().string(), kKey));
+    EXPECT_EQ(reader.GetOpenError(), ELibraryOpenError::kStopped);
+    EXPECT_NE(reader.GetErrorText().find("was stopped"), std::string::npos) << reader.GetErrorText();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_GE(asked, 3);
+
+    reader.SetStopCheck([] { return false; });
+    EXPECT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    EXPECT_EQ(reader.FindText(60000), "text 60000");
+}
+
+// The program opens the library read-only: nothing beside it is created, changed or removed, not
+// even for a library left in WAL mode or one with a journal or WAL file next to it.
+TEST(LibraryReader, OpeningCreatesNothingBesideTheLibrary) {
+    const struct {
+        const char* name;
+        EForm form;
+        const char* key;
+        const char* change;
+        const char* leftBeside;  // a file of this suffix lies beside the library; "" for none
+    } cases[] = {
+        {"WAL-mode unencrypted library, no key", EForm::kPlain, "", "PRAGMA journal_mode=WAL", ""},
+        {"WAL-mode unencrypted library, key configured", EForm::kPlain, kKey, "PRAGMA journal_mode=WAL", ""},
+        {"WAL-mode library with a WAL file beside", EForm::kPlain, "", "PRAGMA journal_mode=WAL", "-wal"},
+        {"library with a journal beside", EForm::kPlain, "", "", "-journal"},
+        {"encrypted library", EForm::kCurrentScheme, kKey, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), c.form, c.change);
+        const fs::path library = folder.Path() / CSODefDBReader::kLibraryFileName;
+        if (c.leftBeside[0] != '\0') {
+            std::ofstream(library.string() + c.leftBeside, std::ios::binary) << std::string(4096, '\x5a');
+        }
+        const auto listing = [&] {
+            std::map<std::string, std::uintmax_t> files;
+            for (const auto& entry : fs::directory_iterator(folder.Path())) {
+                files[entry.path().filename().string()] = entry.file_size();
+            }
+            return files;
+        };
+        const auto before = listing();
+        {
+            CSODefDBReader reader;
+            ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), c.key)) << reader.GetErrorText();
+            EXPECT_EQ(reader.GetText(12), "Narrow body");
+            EXPECT_TRUE(GetDataByHandle(CVehHandle(1380)));
+            EXPECT_EQ(listing(), before);
+            reader.Close();
+        }
+        EXPECT_EQ(listing(), before);
     }
 }

@@ -1,0 +1,166 @@
+// The program started on a library it cannot use: every cause gets a message of its own in the
+// message box (after "Could not load library!"), naming the library file and never the key.
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+
+#include "app/tests/startup/startup_test_support.h"
+#include "vehicles/library/db_reader.h"
+
+namespace startup_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The machine settings of an installation under `data` with `keyLine` as the key's member ("" for
+// none).
+void WriteMachineSettingsWithKey(const fs::path& file, const fs::path& data, const std::string& keyLine) {
+    std::ofstream out(file);
+    out << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+        << "    \"DataPath\": \"" << data.string() << "\",\n"
+        << keyLine << "    \"DisableUpdateCheck\": 1\n  }\n}\n";
+}
+
+class LibraryFailureTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { CSODefDBReader::Instance().Close(); }
+
+    CUserFolders m_user;
+};
+
+// While it lives, this thread checks file permissions as an ordinary user (uid 65534) would, also
+// when the tests run as the super-user, who may read any file.
+class CUnprivilegedFileChecks {
+public:
+    CUnprivilegedFileChecks() : m_previous(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
+    ~CUnprivilegedFileChecks() {
+        if (m_previous >= 0) {
+            ::setfsuid(static_cast<uid_t>(m_previous));
+        }
+    }
+    CUnprivilegedFileChecks(const CUnprivilegedFileChecks&) = delete;
+    CUnprivilegedFileChecks& operator=(const CUnprivilegedFileChecks&) = delete;
+
+private:
+    int m_previous;
+};
+
+TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
+    const std::string withKey = std::string("    \"LibraryKey\": \"") + kTestKey + "\",\n";
+    const struct {
+        const char* name;
+        std::string keyLine;
+        std::function<void(const fs::path& library)> make;
+        std::vector<std::string> says;
+        bool unprivileged;
+    } cases[] = {
+        {"wrong key",
+         "    \"LibraryKey\": \"not the library's key\",\n",
+         [](const fs::path& library) { fs::copy_file(SharedLibrary(), library); },
+         {"could not be decrypted with the configured key.",
+          "The key is the machine setting \"LibraryKey\", read from the machine settings file "},
+         false},
+        {"no key",
+         "",
+         [](const fs::path& library) { fs::copy_file(SharedLibrary(), library); },
+         {"could not be decrypted: no key is configured.",
+          "The key is the machine setting \"LibraryKey\", read from the machine settings file "},
+         false},
+        {"zero-length library",
+         withKey,
+         [](const fs::path& library) { std::ofstream{library}; },
+         {"is empty (0 bytes)."},
+         false},
+        {"cut last page",
+         withKey,
+         [](const fs::path& library) {
+             fs::copy_file(SharedLibrary(), library);
+             fs::resize_file(library, fs::file_size(library) - 100);
+         },
+         {"is cut short: its ", " bytes are not a whole number of 4096-byte pages."},
+         false},
+        {"no read permission",
+         withKey,
+         [](const fs::path& library) {
+             fs::copy_file(SharedLibrary(), library);
+             fs::permissions(library, fs::perms::none);
+         },
+         {"cannot be read: Permission denied."},
+         true},
+        {"folder in the library's place",
+         withKey,
+         [](const fs::path& library) { fs::create_directory(library); },
+         {"is a folder, not a file."},
+         false},
+        {"named pipe in the library's place",
+         withKey,
+         [](const fs::path& library) { ASSERT_EQ(::mkfifo(library.c_str(), 0644), 0); },
+         {"is a named pipe (FIFO), not a file."},
+         false},
+        {"view in place of tTexts",
+         withKey,
+         [](const fs::path& library) {
+             CopyChangedLibrary(SharedLibrary(), library,
+                                "DROP TABLE tTexts; CREATE VIEW tTexts(fTextId, fText_en) AS WITH RECURSIVE "
+                                "r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i, 'x' FROM r");
+         },
+         {"is refused: tTexts is a view, not a table."},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder installation;
+        // Readable for the unprivileged check: only the library's own mode may refuse the read.
+        fs::permissions(installation.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+        const fs::path data = installation.Path() / "data";
+        fs::create_directories(data / "SOD");
+        const fs::path library = data / "SOD" / CSODefDBReader::kLibraryFileName;
+        c.make(library);
+        WriteMachineSettingsWithKey(installation.Path() / "machine.json", data, c.keyLine);
+
+        SZephraAppOptions options = m_user.Options(installation.Path() / "machine.json");
+        std::optional<CUnprivilegedFileChecks> unprivileged;
+        if (c.unprivileged) {
+            // From the splash on: the library is opened next.
+            options.onStage = [&unprivileged](const std::string& stage) {
+                if (stage == "splash") {
+                    unprivileged.emplace();
+                }
+            };
+        }
+        CZephraApp app(std::move(options));
+        QString message;
+        OnNextMessageBox([&message](CMessageBoxDlg* box) {
+            // The box wraps long lines; the words are what counts.
+            message = box->MessageField()->text().simplified();
+            box->Button(CMessageBoxDlg::kOk)->click();
+        });
+        EXPECT_FALSE(app.InitInstance());
+        unprivileged.reset();
+        EXPECT_EQ(app.ExitCode(), 1);
+        const std::string text = message.toStdString();
+        EXPECT_NE(text.find("Could not load library!"), std::string::npos) << text;
+        EXPECT_NE(text.find(library.string()), std::string::npos) << text;
+        for (const std::string& part : c.says) {
+            EXPECT_NE(text.find(part), std::string::npos) << "missing \"" << part << "\" in: " << text;
+        }
+        EXPECT_EQ(text.find(kTestKey), std::string::npos) << text;
+        EXPECT_EQ(app.MainFrame(), nullptr);
+        app.ExitInstance();
+        CSODefDBReader::Instance().Close();
+    }
+}
+
+}  // namespace
+}  // namespace startup_test
