@@ -1,8 +1,10 @@
 #include "HvsEnvelope/env_conic.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
 
@@ -47,7 +49,7 @@ int CEnvConic::Octant(std::int64_t gx, std::int64_t gy) {
     return gy > 0 ? 5 + upper : 8 - upper;
 }
 
-int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
+int CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
     m_xs = xs;
     m_ys = ys;
     m_xe = xe;
@@ -129,8 +131,16 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
     if (count < 0) {
         count += 8;
     }
-    if (count == 0 &&
-        ((xs > xe && ddx > 0) || (ys > ye && ddy > 0) || (xs < xe && ddx < 0) || (ys < ye && ddy < 0))) {
+    if (sweepOctants >= 0.0) {
+        // The cells' octants agree with the sweep but for the rounding, which can cost or add a
+        // whole turn where start and end lie in one octant or on either side of a boundary.
+        if (count - sweepOctants > 4.0) {
+            count = std::max(count - 8, 0);
+        } else if (sweepOctants - count > 4.0) {
+            count += 8;
+        }
+    } else if (count == 0 && ((xs > xe && ddx > 0) || (ys > ye && ddy > 0) || (xs < xe && ddx < 0) ||
+                              (ys < ye && ddy < 0))) {
         count = 8;
     }
 
@@ -225,7 +235,7 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye) {
 }
 
 void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offsetY, double startX,
-                         double startY, double centreX, double centreY) {
+                         double startY, double endX, double endY, double centreX, double centreY) {
     const double dy = startY - centreY;
     const double dx = startX - centreX;
     const double squared = dy * dy + dx * dx;
@@ -238,11 +248,16 @@ void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offset
     m_ye = ye;
     m_offsetX = offsetX;
     m_offsetY = offsetY;
+    double sweep = std::atan2(endY - centreY, endX - centreX) - std::atan2(dy, dx);
+    if (sweep < 0.0) {
+        sweep += 2.0 * std::numbers::pi;
+    }
+    m_sweepOctants = std::isfinite(sweep) ? sweep / (std::numbers::pi / 4.0) : kUnknownSweep;
 }
 
 void CAEnvCircle::Draw() {
     CopyCoefficients();
-    DrawConic(m_xs, m_ys, m_xe, m_ye);
+    DrawConic(m_xs, m_ys, m_xe, m_ye, m_sweepOctants);
 }
 
 void CAEnvCircle::Shift(int dx, int dy) {

@@ -29,9 +29,14 @@ public:
 
     void SetCoefficients(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e,
                          std::int64_t f);
+    static constexpr double kUnknownSweep = -1.0;
+
     // Rasterizes from (xs, ys) to (xe, ye) with the working coefficients; returns 1. The walk is cut
-    // off after a step budget that no arc of a circle through its start point needs.
-    int DrawConic(int xs, int ys, int xe, int ye);
+    // off after a step budget that no arc of a circle through its start point needs. sweepOctants is
+    // the arc's own sweep in eighths of a turn when the caller knows it: the rounded cells alone
+    // cannot tell a short arc whose end cell lies just behind its start cell from one that runs
+    // almost all the way round.
+    int DrawConic(int xs, int ys, int xe, int ye, double sweepOctants = kUnknownSweep);
     // The octant (1..8) of a gradient.
     static int Octant(std::int64_t gx, std::int64_t gy);
 
@@ -65,9 +70,9 @@ public:
     explicit CAEnvCircle(CAEnvGrid* owner) : CAEnvCurve(owner) {}
 
     // Start and end relative to the centre cell; offset = the centre cell; the unrounded start point
-    // and centre in cells give r^2 (truncated toward zero).
+    // and centre in cells give r^2 (truncated toward zero), the unrounded end point the arc's sweep.
     void SetArc(int xs, int ys, int xe, int ye, int offsetX, int offsetY, double startX, double startY,
-                double centreX, double centreY);
+                double endX, double endY, double centreX, double centreY);
     void Draw() override;
     void Shift(int dx, int dy) override;
 
@@ -76,6 +81,7 @@ protected:
 
     int m_offsetX = 0;  // the centre cell
     int m_offsetY = 0;
+    double m_sweepOctants = kUnknownSweep;  // counter-clockwise, start to end
 };
 
 // The same arc with a brush of five cells: (x, y) and its four side neighbours.

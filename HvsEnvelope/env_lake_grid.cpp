@@ -93,7 +93,8 @@ void CEnvLakeGrid::DrawArc(double sx, double sy, double tx, double ty, double ex
     const SEnvCell c = PlaceToCell(centre.x, centre.y);
     CAEnvCircle& circle = lake ? m_lakeCircle : m_circle;
     circle.SetArc(s.x - c.x, s.y - c.y, e.x - c.x, e.y - c.y, c.x, c.y, start.x / m_cellSize,
-                  start.y / m_cellSize, centre.x / m_cellSize, centre.y / m_cellSize);
+                  start.y / m_cellSize, end.x / m_cellSize, end.y / m_cellSize, centre.x / m_cellSize,
+                  centre.y / m_cellSize);
     circle.Draw();
 }
 

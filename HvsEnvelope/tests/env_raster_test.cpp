@@ -158,7 +158,7 @@ TEST(EnvConic, QuarterCircleFollowsTheMidpointCells) {
     CRecordingGrid grid;
     ASSERT_TRUE(grid.Resize(40, 40));
     CAEnvCircle circle(&grid);
-    circle.SetArc(10, 0, 0, 10, 0, 0, 10.0, 0.0, 0.0, 0.0);
+    circle.SetArc(10, 0, 0, 10, 0, 0, 10.0, 0.0, 0.0, 10.0, 0.0, 0.0);
     circle.Draw();
     const CellList expected = {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {9, 4},  {9, 5},  {8, 6}, {7, 7},
                                {6, 8},  {5, 9},  {4, 9},  {3, 10}, {2, 10}, {1, 10}, {0, 10}};
@@ -174,7 +174,7 @@ TEST(EnvConic, EqualStartAndEndCellSetsThatCell) {
     CRecordingGrid grid;
     ASSERT_TRUE(grid.Resize(40, 40));
     CAEnvCircle circle(&grid);
-    circle.SetArc(0, -5, 0, -5, 20, 20, 0.0, -5.0, 0.0, 0.0);
+    circle.SetArc(0, -5, 0, -5, 20, 20, 0.0, -5.0, 0.0, -5.0, 0.0, 0.0);
     circle.Draw();
     EXPECT_EQ(grid.cells, (CellList{{20, 15}, {20, 15}}));
     EXPECT_EQ(SetCellsOf(grid), (CellList{{20, 15}}));
@@ -211,8 +211,11 @@ TEST(EnvConic, SmallArcsReachTheirEndCell) {
         CAEnvCircle circle(&grid);
         const auto [xs, ys] = c.start;
         const auto [xe, ye] = c.end;
-        const double scale = c.r / std::hypot(xs, ys);  // the unrounded start on the circle
-        circle.SetArc(xs, ys, xe, ye, 20, 20, xs * scale, ys * scale, 0.0, 0.0);
+        // The unrounded start and end on the circle.
+        const double startScale = c.r / std::hypot(xs, ys);
+        const double endScale = c.r / std::hypot(xe, ye);
+        circle.SetArc(xs, ys, xe, ye, 20, 20, xs * startScale, ys * startScale, xe * endScale, ye * endScale,
+                      0.0, 0.0);
         circle.Draw();
         if (grid.cells.empty()) {
             ADD_FAILURE() << c.name << ": no cell set";
@@ -260,7 +263,8 @@ TEST(EnvConic, SeededSmallArcsReachTheirEndCell) {
         CRecordingGrid grid;
         ASSERT_TRUE(grid.Resize(100, 100));
         CAEnvCircle circle(&grid);
-        circle.SetArc(xs, ys, xe, ye, 50, 50, cx + r * std::cos(a0), cy + r * std::sin(a0), cx, cy);
+        circle.SetArc(xs, ys, xe, ye, 50, 50, cx + r * std::cos(a0), cy + r * std::sin(a0),
+                      cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy);
         circle.Draw();
         const std::string what = "run " + std::to_string(run) + " r " + std::to_string(r);
         if (grid.cells.empty() || grid.cells.back() != std::pair<int, int>{xe + 50, ye + 50}) {
@@ -278,11 +282,58 @@ TEST(EnvConic, SeededSmallArcsReachTheirEndCell) {
     EXPECT_EQ(missed, 0) << "first: " << firstMissed;
 }
 
+// Seeded arcs of a small sweep on small circles, handed over as the envelope pass does: where the
+// rounded end cell lies just behind the rounded start cell, the walk still draws the short arc, not
+// the whole circle round to it.
+TEST(EnvConic, SeededShortArcsStayShort) {
+    std::mt19937 random(20261213);
+    std::uniform_real_distribution<double> radiusOf(1.0, 9.0);
+    std::uniform_real_distribution<double> angleOf(0.0, 2.0 * M_PI);
+    std::uniform_real_distribution<double> sweepOf(0.0, 0.3);
+    std::uniform_real_distribution<double> offsetOf(-0.5, 0.5);
+    int tooLong = 0;
+    std::string firstTooLong;
+    for (int run = 0; run < 4000; ++run) {
+        const double r = radiusOf(random);
+        const double cx = 50.0 + offsetOf(random);
+        const double cy = 50.0 + offsetOf(random);
+        const double a0 = angleOf(random);
+        const double a1 = a0 + sweepOf(random);
+        const auto pointOf = [&](double a) {
+            return std::pair<double, double>{cx + r * std::cos(a), cy + r * std::sin(a)};
+        };
+        const auto cellOf = [&](double a) {
+            const auto [x, y] = pointOf(a);
+            return std::pair<int, int>{static_cast<int>(std::round(x)) - 50,
+                                       static_cast<int>(std::round(y)) - 50};
+        };
+        const auto [xs, ys] = cellOf(a0);
+        const auto [xe, ye] = cellOf(a1);
+        const auto [sx, sy] = pointOf(a0);
+        const auto [ex, ey] = pointOf(a1);
+        CRecordingGrid grid;
+        ASSERT_TRUE(grid.Resize(100, 100));
+        CAEnvCircle circle(&grid);
+        circle.SetArc(xs, ys, xe, ye, 50, 50, sx, sy, ex, ey, cx, cy);
+        circle.Draw();
+        const std::set<std::pair<int, int>> cells(grid.cells.begin(), grid.cells.end());
+        // The cells of the arc and one more at each end for the rounding of start, end and circle.
+        if (static_cast<double>(cells.size()) > r * (a1 - a0) + 4.0) {
+            if (tooLong++ == 0) {
+                firstTooLong = "run " + std::to_string(run) + " r " + std::to_string(r) + " cells " +
+                               std::to_string(cells.size());
+            }
+        }
+        EXPECT_EQ(grid.cells.back(), (std::pair<int, int>{xe + 50, ye + 50})) << "run " << run;
+    }
+    EXPECT_EQ(tooLong, 0) << "first: " << firstTooLong;
+}
+
 TEST(EnvConic, LakeCircleSetsAPlusBrush) {
     CRecordingGrid grid;
     ASSERT_TRUE(grid.Resize(40, 40));
     CAEnvLakeCircle circle(&grid);
-    circle.SetArc(3, 0, 3, 0, 10, 10, 3.0, 0.0, 0.0, 0.0);
+    circle.SetArc(3, 0, 3, 0, 10, 10, 3.0, 0.0, 3.0, 0.0, 0.0, 0.0);
     circle.Draw();
     const std::set<std::pair<int, int>> cells(grid.cells.begin(), grid.cells.end());
     EXPECT_EQ(cells, (std::set<std::pair<int, int>>{{13, 10}, {12, 10}, {14, 10}, {13, 9}, {13, 11}}));
@@ -312,7 +363,8 @@ TEST(EnvConic, SeededRandomArcsStayOnTheirCircle) {
         CRecordingGrid grid;
         ASSERT_TRUE(grid.Resize(200, 200));
         CAEnvCircle circle(&grid);
-        circle.SetArc(xs, ys, xe, ye, centreX, centreY, cx + r * std::cos(a0), cy + r * std::sin(a0), cx, cy);
+        circle.SetArc(xs, ys, xe, ye, centreX, centreY, cx + r * std::cos(a0), cy + r * std::sin(a0),
+                      cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy);
         circle.Draw();
         const std::string what = "run " + std::to_string(run) + " r " + std::to_string(r);
         ASSERT_FALSE(grid.cells.empty()) << what;
