@@ -16,16 +16,7 @@
 namespace startup_test {
 namespace {
 
-class HistoryButtonTest : public widget_test::WidgetTest {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    CUserFolders m_user;
-};
+using HistoryButtonTest = CInstalledProgramTest;
 
 struct SShownHistory {
     std::string caption;

@@ -124,16 +124,7 @@ void EndNextHtmlDialog(const QString& shot) {
     timer->start(20);
 }
 
-class JourneyTest : public widget_test::WidgetTest {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    CUserFolders m_user;
-};
+using JourneyTest = CInstalledProgramTest;
 
 TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     // An update service that offers an update to "Check Now" (the start-up check is off).

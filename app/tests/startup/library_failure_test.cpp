@@ -25,17 +25,7 @@ void WriteMachineSettingsWithKey(const fs::path& file, const fs::path& data, con
         << keyLine << "    \"DisableUpdateCheck\": 1\n  }\n}\n";
 }
 
-class LibraryFailureTest : public widget_test::WidgetTest {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { CSODefDBReader::Instance().Close(); }
-
-    CUserFolders m_user;
-};
+using LibraryFailureTest = CInstalledProgramTest;
 
 // While it lives, this thread checks file permissions as an ordinary user (uid 65534) would, also
 // when the tests run as the super-user, who may read any file.

@@ -24,16 +24,7 @@ struct SPageStep {
     unsigned nextId;
 };
 
-class PageChoiceTest : public widget_test::WidgetTest {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    CUserFolders m_user;
-};
+using PageChoiceTest = CInstalledProgramTest;
 
 // Picks the page list's entry with `name` as the user does (the list reports it as activated).
 bool PickPage(QComboBox& list, const QString& name) {

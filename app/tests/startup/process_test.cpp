@@ -36,15 +36,12 @@ struct SRun {
     std::string errors;
 };
 
-class ProcessTest : public widget_test::WidgetTest {
+class ProcessTest : public CInstalledProgramTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
+        CInstalledProgramTest::SetUp();
         m_machine = CInstallation::Get().Root() / "machine.json";
     }
-    void TearDown() override { CSODefDBReader::Instance().Close(); }
 
     // Starts zephra with `arguments` as this test's user; the events of this process keep flowing
     // while it runs, so that the instance here can answer it.
@@ -79,7 +76,6 @@ protected:
         return app;
     }
 
-    CUserFolders m_user;
     std::filesystem::path m_machine;
 };
 

@@ -95,19 +95,10 @@ private:
     QTimer m_timer;
 };
 
-class SettingsStartUpTest : public widget_test::WidgetTest {
+class SettingsStartUpTest : public CInstalledProgramTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { CSODefDBReader::Instance().Close(); }
-
     std::filesystem::path Machine() const { return CInstallation::Get().Root() / "machine.json"; }
     std::filesystem::path ConfigFolder() const { return m_user.Root() / "config/zephra"; }
-
-    CUserFolders m_user;
 };
 
 // A cut user settings file (the usage answer and a regulation in it) is not overwritten: it is kept

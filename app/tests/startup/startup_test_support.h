@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
@@ -222,5 +223,19 @@ inline CInstallation*& CInstallation::Instance() {
     static CInstallation* installation = nullptr;
     return installation;
 }
+
+// A test of the program on the shared installation as a user of its own: windows stay after the
+// last one closes, and the library is closed after each test.
+class CInstalledProgramTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { CSODefDBReader::Instance().Close(); }
+
+    CUserFolders m_user;
+};
 
 }  // namespace startup_test
