@@ -238,6 +238,44 @@ TEST(EnvConic, SmallArcsReachTheirEndCell) {
     }
 }
 
+namespace {
+
+// An arc about a centre off the cell grid near (50, 50), counter-clockwise from angle a0 to a1,
+// handed over as the envelope pass does: start and end rounded to cells about the centre cell
+// (50, 50), the unrounded points and centre for the radius and the sweep.
+struct SSeededArc {
+    int xs = 0;
+    int ys = 0;
+    int xe = 0;
+    int ye = 0;
+    CellList cells;  // as the walk set them, in order
+};
+
+SSeededArc DrawSeededArc(double r, double cx, double cy, double a0, double a1) {
+    const auto pointOf = [&](double a) {
+        return std::pair<double, double>{cx + r * std::cos(a), cy + r * std::sin(a)};
+    };
+    const auto [sx, sy] = pointOf(a0);
+    const auto [ex, ey] = pointOf(a1);
+    SSeededArc arc;
+    arc.xs = static_cast<int>(std::round(sx)) - 50;
+    arc.ys = static_cast<int>(std::round(sy)) - 50;
+    arc.xe = static_cast<int>(std::round(ex)) - 50;
+    arc.ye = static_cast<int>(std::round(ey)) - 50;
+    CRecordingGrid grid;
+    if (!grid.Resize(100, 100)) {
+        ADD_FAILURE() << "grid of 100 x 100 cells";
+        return arc;
+    }
+    CAEnvCircle circle(&grid);
+    circle.SetArc(arc.xs, arc.ys, arc.xe, arc.ye, 50, 50, sx, sy, ex, ey, cx, cy);
+    circle.Draw();
+    arc.cells = std::move(grid.cells);
+    return arc;
+}
+
+}  // namespace
+
 // Seeded arcs of radius 1 to 9 cells about centres off the cell grid, handed over as the envelope
 // pass does (start and end rounded to cells, the squared radius from the unrounded start): every
 // one runs from its start cell to its end cell without a gap.
@@ -254,28 +292,17 @@ TEST(EnvConic, SeededSmallArcsReachTheirEndCell) {
         const double cy = 50.0 + offsetOf(random);
         const double a0 = angleOf(random);
         const double a1 = angleOf(random);
-        const auto cellOf = [&](double a) {
-            return std::pair<int, int>{static_cast<int>(std::round(cx + r * std::cos(a))) - 50,
-                                       static_cast<int>(std::round(cy + r * std::sin(a))) - 50};
-        };
-        const auto [xs, ys] = cellOf(a0);
-        const auto [xe, ye] = cellOf(a1);
-        CRecordingGrid grid;
-        ASSERT_TRUE(grid.Resize(100, 100));
-        CAEnvCircle circle(&grid);
-        circle.SetArc(xs, ys, xe, ye, 50, 50, cx + r * std::cos(a0), cy + r * std::sin(a0),
-                      cx + r * std::cos(a1), cy + r * std::sin(a1), cx, cy);
-        circle.Draw();
+        const SSeededArc arc = DrawSeededArc(r, cx, cy, a0, a1);
         const std::string what = "run " + std::to_string(run) + " r " + std::to_string(r);
-        if (grid.cells.empty() || grid.cells.back() != std::pair<int, int>{xe + 50, ye + 50}) {
+        if (arc.cells.empty() || arc.cells.back() != std::pair<int, int>{arc.xe + 50, arc.ye + 50}) {
             firstMissed = missed == 0 ? what : firstMissed;
             ++missed;
             continue;
         }
-        EXPECT_EQ(grid.cells.front(), (std::pair<int, int>{xs + 50, ys + 50})) << what;
-        for (std::size_t i = 1; i < grid.cells.size(); ++i) {
-            const auto [x, y] = grid.cells[i];
-            const auto [px, py] = grid.cells[i - 1];
+        EXPECT_EQ(arc.cells.front(), (std::pair<int, int>{arc.xs + 50, arc.ys + 50})) << what;
+        for (std::size_t i = 1; i < arc.cells.size(); ++i) {
+            const auto [x, y] = arc.cells[i];
+            const auto [px, py] = arc.cells[i - 1];
             ASSERT_LE(std::max(std::abs(x - px), std::abs(y - py)), 1) << what << " cell " << i;
         }
     }
@@ -299,24 +326,8 @@ TEST(EnvConic, SeededShortArcsStayShort) {
         const double cy = 50.0 + offsetOf(random);
         const double a0 = angleOf(random);
         const double a1 = a0 + sweepOf(random);
-        const auto pointOf = [&](double a) {
-            return std::pair<double, double>{cx + r * std::cos(a), cy + r * std::sin(a)};
-        };
-        const auto cellOf = [&](double a) {
-            const auto [x, y] = pointOf(a);
-            return std::pair<int, int>{static_cast<int>(std::round(x)) - 50,
-                                       static_cast<int>(std::round(y)) - 50};
-        };
-        const auto [xs, ys] = cellOf(a0);
-        const auto [xe, ye] = cellOf(a1);
-        const auto [sx, sy] = pointOf(a0);
-        const auto [ex, ey] = pointOf(a1);
-        CRecordingGrid grid;
-        ASSERT_TRUE(grid.Resize(100, 100));
-        CAEnvCircle circle(&grid);
-        circle.SetArc(xs, ys, xe, ye, 50, 50, sx, sy, ex, ey, cx, cy);
-        circle.Draw();
-        const std::set<std::pair<int, int>> cells(grid.cells.begin(), grid.cells.end());
+        const SSeededArc arc = DrawSeededArc(r, cx, cy, a0, a1);
+        const std::set<std::pair<int, int>> cells(arc.cells.begin(), arc.cells.end());
         // The cells of the arc and one more at each end for the rounding of start, end and circle.
         if (static_cast<double>(cells.size()) > r * (a1 - a0) + 4.0) {
             if (tooLong++ == 0) {
@@ -324,7 +335,8 @@ TEST(EnvConic, SeededShortArcsStayShort) {
                                std::to_string(cells.size());
             }
         }
-        EXPECT_EQ(grid.cells.back(), (std::pair<int, int>{xe + 50, ye + 50})) << "run " << run;
+        ASSERT_FALSE(arc.cells.empty()) << "run " << run;
+        EXPECT_EQ(arc.cells.back(), (std::pair<int, int>{arc.xe + 50, arc.ye + 50})) << "run " << run;
     }
     EXPECT_EQ(tooLong, 0) << "first: " << firstTooLong;
 }
