@@ -43,8 +43,6 @@ public:
     void SetButtonTexts(const QString& ok, const QString& cancel, const QString& yes, const QString& no);
     // No check box without a text.
     void SetCheckBox(const QString& text, bool checked);
-    // Above 0: a help button is shown.
-    void SetHelpId(int helpId) { m_helpId = helpId; }
 
     // The check box's state, kept up to date while the box runs and after it ended.
     bool IsChecked() const { return m_checked; }
