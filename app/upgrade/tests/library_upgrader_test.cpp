@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "app/upgrade/library_swap.h"
-#include "platform/registry/settings_hive.h"
+#include "platform/testing/other_user.h"
 #include "platform/zip/testing/zip_patch.h"
 #include "upgrade_test_support.h"
 
@@ -422,19 +422,40 @@ namespace {
 
 using namespace upgrade_test;
 
+// A library folder its user may not write to: "Install now" says that the package could not be
+// extracted there and leaves the library as it was. The super-user writes into any folder, so as
+// root the installer runs in a child that has dropped to an ordinary user who owns the installation.
 TEST(LibraryUpgraderFolder, UnwritableLibraryFolderChangesNothing) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the super-user writes into any folder";
-    }
     CInstallation installation(203);
     WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207));
+    const bool asRoot = ::geteuid() == 0;
+    const test_users::SUser user = test_users::Unprivileged();
+    if (asRoot) {
+        ASSERT_TRUE(test_users::GiveTo(installation.Root(), user));
+    }
     fs::permissions(installation.Sod(), fs::perms::owner_read | fs::perms::owner_exec);
-    CScriptedUpgrader& upgrader = installation.Upgrader();
-    upgrader.answers = {0};
-    upgrader.CheckSharedFolder(installation.Shared().string(), ProgramVersion(3, 2));
+    // What went wrong, "" for nothing: the installer's last message, and the live library.
+    const auto installNow = [&installation]() -> std::string {
+        CScriptedUpgrader& upgrader = installation.Upgrader();
+        upgrader.answers = {0};
+        upgrader.CheckSharedFolder(installation.Shared().string(), ProgramVersion(3, 2));
+        const std::string expected = "message: An error occurred when extracting the library package to '" +
+                                     installation.SodText() + "'";
+        std::string found;
+        if (upgrader.events.empty() || upgrader.events.back() != expected) {
+            found += "last event: " + (upgrader.events.empty() ? "none" : upgrader.events.back()) + "\n";
+        }
+        if (!installation.library.IsOpen() || GetLibrarySource() != &installation.library) {
+            found += "the live library was closed or replaced\n";
+        }
+        return found;
+    };
+    const std::string found = asRoot ? test_users::RunAs(user, installNow) : installNow();
     fs::permissions(installation.Sod(), fs::perms::owner_all);
-    EXPECT_EQ(upgrader.events.back(), "message: An error occurred when extracting the library package to '" +
-                                          installation.SodText() + "'");
+    if (found.rfind("RunAs: the child could not become", 0) == 0) {
+        GTEST_SKIP() << found << ": this process may not drop to another user";
+    }
+    EXPECT_EQ(found, "");
     installation.ExpectUnchanged();
 }
 
