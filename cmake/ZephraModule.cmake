@@ -52,6 +52,17 @@ function(zephra_add_module)
   endif()
 endfunction()
 
+# zephra_register_tests(<target> <environment>)
+# Registers every test case of the test program with CTest, each run alone in a process of its own
+# (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
+# all its tests in one process, one after the other, so that state a test leaves behind (a flag, a
+# singleton, a pending timer) fails there. <environment> is the tests' environment (VAR=value list).
+function(zephra_register_tests target environment)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  add_test(NAME whole.${target} COMMAND ${target})
+  set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}")
+endfunction()
+
 # zephra_add_tests(MODULE <name> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>])
 # Builds zephra_<name>_tests from tests/*.cpp and registers every test case with CTest.
 # ENVIRONMENT adds variables to every test's environment (QT_QPA_PLATFORM=offscreen for GUI tests).
@@ -74,7 +85,7 @@ function(zephra_add_tests)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set(environment "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  zephra_register_tests(${target} "${environment}")
 endfunction()
 
 # zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)
