@@ -287,7 +287,7 @@ protected:
     ~CInstalledProgramTest() override {
         CSODefDBReader::Instance().Close();
         Hv::Http::CHvHttpClientManager& client = Hv::Http::GetHttpClientManager();
-        client.ResetCancel();
+        client.Resume();
         client.SetRequestOptions(http::SRequestOptions());
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
