@@ -1,5 +1,7 @@
 # Helpers shared by every module: one place for warnings, sanitizers, tests and fuzz targets.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestUnity.cmake)
+
 function(zephra_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wcast-align -Wunused -Woverloaded-virtual -Wconversion
@@ -9,7 +11,10 @@ function(zephra_set_warnings target)
   endif()
 endfunction()
 
+# zephra_apply_sanitizers(<target> [TEST])
+# TEST: a test program. No fuzz target links its code, so it needs no coverage points of its own.
 function(zephra_apply_sanitizers target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(ZEPHRA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
@@ -17,7 +22,7 @@ function(zephra_apply_sanitizers target)
   endif()
   # In the fuzz build every module carries libFuzzer's coverage points, so that the fuzz targets see
   # the code they drive and not only their own file.
-  if(ZEPHRA_FUZZ)
+  if(ZEPHRA_FUZZ AND NOT ARG_TEST)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
@@ -73,13 +78,14 @@ function(zephra_add_tests)
     return()
   endif()
   set(target zephra_${ARG_MODULE}_tests)
+  zephra_test_unity_sources(${target} sources)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   # Tests find their fixtures through the compiled-in source folder, so they run the same way
   # directly and through CTest.
   target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zephra_set_warnings(${target})
-  zephra_apply_sanitizers(${target})
+  zephra_apply_sanitizers(${target} TEST)
   # Test code is mostly assertion macros: optimising it and its full debug information cost half of
   # the build and buy nothing, and one precompiled test framework header spares every file parsing it.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
