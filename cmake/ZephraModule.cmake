@@ -68,6 +68,34 @@ function(zephra_register_tests target environment)
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}")
 endfunction()
 
+# zephra_test_program(<target>)
+# What every test program shares: the test framework, the compiled-in source folder (tests find their
+# fixtures through it, so they run the same way directly and through CTest), warnings, sanitizers and
+# one precompiled header. Test code is mostly assertion macros: optimising it and its full debug
+# information cost half of the build and buy nothing. The precompiled header (the test framework and
+# the standard library) is built once, by zephra_tests_pch, which compiles nothing else, with the
+# same flags; test programs are position-independent code, as Qt asks of those that use it, so that
+# the one header serves them all.
+function(zephra_test_program target)
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zephra_set_warnings(${target})
+  zephra_apply_sanitizers(${target} TEST)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> -fPIC)
+  if(NOT target STREQUAL "zephra_tests_pch")
+    if(NOT TARGET zephra_tests_pch)
+      file(WRITE ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp "// The test programs' precompiled header.\n")
+      add_library(zephra_tests_pch STATIC ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp)
+      zephra_test_program(zephra_tests_pch)
+      target_precompile_headers(zephra_tests_pch PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem>
+        <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view>
+        <unordered_map> <utility> <variant> <vector>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM zephra_tests_pch)
+  endif()
+endfunction()
+
 # zephra_add_tests(MODULE <name> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>])
 # Builds zephra_<name>_tests from tests/*.cpp and registers every test case with CTest.
 # ENVIRONMENT adds variables to every test's environment (QT_QPA_PLATFORM=offscreen for GUI tests).
@@ -80,16 +108,8 @@ function(zephra_add_tests)
   set(target zephra_${ARG_MODULE}_tests)
   zephra_test_unity_sources(${target} sources)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  # Tests find their fixtures through the compiled-in source folder, so they run the same way
-  # directly and through CTest.
-  target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  zephra_set_warnings(${target})
-  zephra_apply_sanitizers(${target} TEST)
-  # Test code is mostly assertion macros: optimising it and its full debug information cost half of
-  # the build and buy nothing, and one precompiled test framework header spares every file parsing it.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS})
+  zephra_test_program(${target})
   set(environment "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   zephra_register_tests(${target} "${environment}")
 endfunction()
