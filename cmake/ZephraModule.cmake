@@ -1,5 +1,14 @@
 # Helpers shared by every module: one place for warnings, sanitizers, tests and fuzz targets.
 
+# Most of the time a source file takes to compile goes into the headers it includes and the inline
+# code they bring, the same for every file of a module. With ZEPHRA_UNITY the sources of a module are
+# compiled sixteen at a time (CMake's unity build), and test programs a few test files at a time
+# (ZephraTestUnity.cmake): about half the work. For a module this means that names local to a file
+# (in an anonymous namespace or static) must be unique in the module, or two files' helpers would
+# meet: a constant defined twice does not compile, and a function of the same name with other
+# parameters could be taken instead of the file's own. The test UniqueLocalNames checks it. Turn it
+# off (-DZEPHRA_UNITY=OFF) for quicker rebuilds after editing one file.
+option(ZEPHRA_UNITY "Compile several sources of a module or a test program at a time" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestUnity.cmake)
 
 function(zephra_set_warnings target)
@@ -28,14 +37,15 @@ function(zephra_apply_sanitizers target)
 endfunction()
 
 # zephra_add_module(NAME <name> [WHOLE_ARCHIVE] [EXCLUDE <files...>] [DEPS <targets...>]
-#                   [PUBLIC_DEPS <targets...>])
+#                   [PUBLIC_DEPS <targets...>] [UNITY_SKIP <files...>])
 # Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt but the
 # EXCLUDE ones (a program's main.cpp, built into its executable).
 # Headers are included from the repository root: #include "geometry/archive.h".
 # WHOLE_ARCHIVE: the module registers factories from static objects, which the linker would drop
 # from a plain static archive; zephra_<name> then links every object file of zephra_<name>_objects.
+# UNITY_SKIP: sources compiled on their own even with ZEPHRA_UNITY.
 function(zephra_add_module)
-  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "EXCLUDE;DEPS;PUBLIC_DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -51,6 +61,20 @@ function(zephra_add_module)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   zephra_set_warnings(${target})
   zephra_apply_sanitizers(${target})
+  if(ZEPHRA_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set(together ${sources})
+    foreach(skipped IN LISTS ARG_UNITY_SKIP)
+      set_source_files_properties(${skipped} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      list(REMOVE_ITEM together ${CMAKE_CURRENT_SOURCE_DIR}/${skipped})
+    endforeach()
+    list(LENGTH together together_count)
+    if(together_count GREATER 1)
+      find_package(Python3 REQUIRED COMPONENTS Interpreter)
+      add_test(NAME UniqueLocalNames.${ARG_NAME}
+               COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
+    endif()
+  endif()
   # Sanitizer flags propagate to everything that links the module.
   if(ZEPHRA_SANITIZE)
     target_link_options(${target} INTERFACE -fsanitize=address,undefined)

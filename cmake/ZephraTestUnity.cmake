@@ -1,4 +1,4 @@
-# Test programs compiled a few test files at a time (ZEPHRA_TEST_UNITY, on by default).
+# Test programs compiled a few test files at a time (with ZEPHRA_UNITY, as the modules are).
 #
 # A test file costs little of its own: most of its compile time goes into the headers it includes and
 # the inline code they bring, the same for every file of a program. So a test program is built from
@@ -21,8 +21,6 @@
 #     namespace, which the file no longer shares), an explicit specialisation, extern "C" names or
 #     a main function, or holds a Q_OBJECT class (moc).
 # Editing a test file runs CMake again (it takes about a second), which brings the sources up to date.
-
-option(ZEPHRA_TEST_UNITY "Compile the test programs a few test files at a time" ON)
 
 # Whether the file can go into a shared source; its leading preprocessor lines (with any #if they
 # leave open closed) in <prologue-var>, the macros it defines later in <macros-var>, the named
@@ -85,7 +83,7 @@ endfunction()
 # the files that must be compiled on their own.
 function(zephra_test_unity_sources target sources_var)
   cmake_parse_arguments(ARG "" "" "REOPENED" ${ARGN})
-  if(NOT ZEPHRA_TEST_UNITY)
+  if(NOT ZEPHRA_UNITY)
     return()
   endif()
   set(kept)
