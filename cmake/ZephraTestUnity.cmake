@@ -17,9 +17,9 @@
 #   - it includes a header after its first line of code, or defines a macro before its includes,
 #   - it reopens a named namespace (its names would no longer join that namespace), unless the
 #     program lists the namespace in REOPENED: then the namespace's names are made visible to it,
-#   - it defines an operator or a PrintTo (found by argument-dependent lookup in the type's
-#     namespace, which the file no longer shares), an explicit specialisation, extern "C" names or
-#     a main function, or holds a Q_OBJECT class (moc).
+#   - it defines an operator or a PrintTo for a type it does not declare itself (they are found by
+#     argument-dependent lookup in the type's namespace, which the file no longer shares), an
+#     explicit specialisation, extern "C" names or a main function, or holds a Q_OBJECT class (moc).
 # Editing a test file runs CMake again (it takes about a second), which brings the sources up to date.
 
 # Whether the file can go into a shared source; its leading preprocessor lines (with any #if they
@@ -39,9 +39,19 @@ function(zephra_test_unity_inspect file reopenable eligible_var prologue_var mac
   if(body MATCHES "\n[ \t]*#[ \t]*include" OR prologue MATCHES "\n[ \t]*#[ \t]*define")
     return()
   endif()
-  if(text MATCHES "operator[ \t]*(==|!=|<=>|<<|<)[ \t]*\\(|PrintTo\\(|template[ \t]*<>|extern \"C\"|[ \t]main\\(|Q_OBJECT")
+  if(text MATCHES "template[ \t]*<>|extern \"C\"|[ \t]main\\(|Q_OBJECT")
     return()
   endif()
+  string(REGEX MATCHALL "(PrintTo|operator[ \t]*(==|!=|<=>|<<|<))[ \t]*\\([^)]*\\)" printers "${text}")
+  foreach(printer IN LISTS printers)
+    string(REGEX MATCHALL "const[ \t]+[A-Za-z_][A-Za-z_0-9:]*[ \t]*&" parameters "${printer}")
+    foreach(parameter IN LISTS parameters)
+      string(REGEX REPLACE "const[ \t]+([A-Za-z_0-9:]*)[ \t]*&" "\\1" type "${parameter}")
+      if(NOT text MATCHES "(struct|class|enum|using)[ \t]+${type}[^A-Za-z_0-9]")
+        return()
+      endif()
+    endforeach()
+  endforeach()
   string(REGEX MATCHALL "\nnamespace [A-Za-z_][A-Za-z_0-9:]* {" opened "${body}")
   set(namespaces)
   foreach(line IN LISTS opened)
