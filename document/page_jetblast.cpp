@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/data_sheet_format.h"
+#include "document/vpe_painter.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -93,7 +94,7 @@ void Widen(CQM2DPoint& minimum, CQM2DPoint& maximum, const SBox& box) {
 void Widen(CQM2DPoint& minimum, CQM2DPoint& maximum, const CBlockDescriptor& block, std::size_t first,
            std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-        block.GetEntity(static_cast<int>(i)).AddToExtents(minimum, maximum);
+        CVpePainter::AddToFitBox(block.GetEntity(static_cast<int>(i)), minimum, maximum);
     }
 }
 
