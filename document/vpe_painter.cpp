@@ -133,6 +133,65 @@ std::size_t CVpePainter::MeasureLines(const std::string& text, std::int32_t& wid
     return lineCount;
 }
 
+bool CVpePainter::TextReach(const CCadEntity& entity, std::array<SReach, 4>& corners) {
+    const SCadText& text = entity.GetGeometry().text;
+    // A text sized in drawing units is measured at the reference size, and its box taken in
+    // drawing units (it scales with the drawing); one sized in points keeps its page size.
+    const bool scales = text.height > 0.0;
+    m_engine.SetFont("Arial", scales ? kReferencePoints : static_cast<int>(TextPoints(text.height)));
+    std::int32_t widest = 0;
+    std::int32_t totalHeight = 0;
+    MeasureLines(entity.GetText(), widest, totalHeight);
+    const double toDrawing = scales ? text.height / (kReferencePoints * printengine::kTenthsPerPoint) : 0.0;
+    // Each side of the box about the anchor, in page directions: a part that scales (drawing
+    // units) and a fixed part (page units), laid out as Paint lays the text out.
+    struct SSide {
+        double scaled = 0.0;
+        double fixed = 0.0;
+    };
+    const auto size = [&](std::int32_t pageSize, double part) {
+        return scales ? SSide{part * pageSize * toDrawing, 0.0} : SSide{0.0, part * pageSize};
+    };
+    const std::uint32_t anchor = (entity.GetFlags() >> 12) & 0x3u;
+    SSide top;
+    if (anchor == 0) {
+        top = scales ? size(totalHeight, -1.0) : SSide{0.0, static_cast<double>(-totalHeight)};
+    } else if (anchor == 1) {
+        top = scales ? size(totalHeight, -0.5) : SSide{0.0, static_cast<double>(-(totalHeight / 2))};
+    }
+    const SSide bottom{top.scaled + (scales ? totalHeight * toDrawing : 0.0),
+                       top.fixed + (scales ? 0.0 : totalHeight)};
+    SSide left;
+    SSide right;
+    if (text.width > 0.0) {
+        left = SSide{-text.width / 2.0, 0.0};
+        right = SSide{text.width / 2.0, 0.0};
+    } else if (text.width == kCadTextRightAligned) {
+        left = size(widest, -1.0);
+    } else if (text.width == kCadTextLeftAligned) {
+        right = size(widest, 1.0);
+    } else {
+        left = scales ? size(widest, -0.5) : SSide{0.0, static_cast<double>(-(widest / 2))};
+        right = scales ? size(widest, 0.5) : SSide{0.0, left.fixed + widest};
+    }
+    const std::int32_t tenths = SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi));
+    const double angle = tenths * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle);
+    const double sn = std::sin(angle);
+    std::size_t i = 0;
+    for (const SSide& x : {left, right}) {
+        for (const SSide& y : {top, bottom}) {
+            // Turned counter-clockwise on the page (y down) about the anchor.
+            SReach& corner = corners[i++];
+            corner.x = text.x + x.scaled * c + y.scaled * sn;
+            corner.y = -text.y - x.scaled * sn + y.scaled * c;
+            corner.fixedX = x.fixed * c + y.fixed * sn;
+            corner.fixedY = -x.fixed * sn + y.fixed * c;
+        }
+    }
+    return !scales;
+}
+
 bool CVpePainter::MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum) {
     m_reach.clear();
     bool measuring = false;
@@ -148,71 +207,20 @@ bool CVpePainter::MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum) {
             m_engine.SaveAttributes(kAttributeTag);  // measuring sets the font
             measuring = true;
         }
-        // A text sized in drawing units is measured at the reference size, and its box taken in
-        // drawing units (it scales with the drawing); one sized in points keeps its page size.
-        const bool scales = text.height > 0.0;
-        m_engine.SetFont("Arial", scales ? kReferencePoints : static_cast<int>(TextPoints(text.height)));
-        std::int32_t widest = 0;
-        std::int32_t totalHeight = 0;
-        MeasureLines(entity.GetText(), widest, totalHeight);
-        const double toDrawing =
-            scales ? text.height / (kReferencePoints * printengine::kTenthsPerPoint) : 0.0;
-        // Each side of the box about the anchor, in page directions: a part that scales (drawing
-        // units) and a fixed part (page units), laid out as Paint lays the text out.
-        struct SSide {
-            double scaled = 0.0;
-            double fixed = 0.0;
-        };
-        const auto size = [&](std::int32_t pageSize, double part) {
-            return scales ? SSide{part * pageSize * toDrawing, 0.0} : SSide{0.0, part * pageSize};
-        };
-        const std::uint32_t anchor = (entity.GetFlags() >> 12) & 0x3u;
-        SSide top;
-        if (anchor == 0) {
-            top = scales ? size(totalHeight, -1.0) : SSide{0.0, static_cast<double>(-totalHeight)};
-        } else if (anchor == 1) {
-            top = scales ? size(totalHeight, -0.5) : SSide{0.0, static_cast<double>(-(totalHeight / 2))};
-        }
-        const SSide bottom{top.scaled + (scales ? totalHeight * toDrawing : 0.0),
-                           top.fixed + (scales ? 0.0 : totalHeight)};
-        SSide left;
-        SSide right;
-        if (text.width > 0.0) {
-            left = SSide{-text.width / 2.0, 0.0};
-            right = SSide{text.width / 2.0, 0.0};
-        } else if (text.width == kCadTextRightAligned) {
-            left = size(widest, -1.0);
-        } else if (text.width == kCadTextLeftAligned) {
-            right = size(widest, 1.0);
-        } else {
-            left = scales ? size(widest, -0.5) : SSide{0.0, static_cast<double>(-(widest / 2))};
-            right = scales ? size(widest, 0.5) : SSide{0.0, left.fixed + widest};
-        }
-        const std::int32_t tenths = SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi));
-        const double angle = tenths * std::numbers::pi / 1800.0;
-        const double c = std::cos(angle);
-        const double sn = std::sin(angle);
-        const bool fixed = !scales;
+        std::array<SReach, 4> corners;
+        const bool fixed = TextReach(entity, corners);
         minimum.x = std::min(minimum.x, text.x);
         minimum.y = std::min(minimum.y, text.y);
         maximum.x = std::max(maximum.x, text.x);
         maximum.y = std::max(maximum.y, text.y);
-        for (const SSide& x : {left, right}) {
-            for (const SSide& y : {top, bottom}) {
-                // Turned counter-clockwise on the page (y down) about the anchor.
-                SReach corner;
-                corner.x = text.x + x.scaled * c + y.scaled * sn;
-                corner.y = -text.y - x.scaled * sn + y.scaled * c;
-                corner.fixedX = x.fixed * c + y.fixed * sn;
-                corner.fixedY = -x.fixed * sn + y.fixed * c;
-                if (fixed) {
-                    m_reach.push_back(corner);
-                } else {
-                    minimum.x = std::min(minimum.x, corner.x);
-                    maximum.x = std::max(maximum.x, corner.x);
-                    minimum.y = std::min(minimum.y, -corner.y);
-                    maximum.y = std::max(maximum.y, -corner.y);
-                }
+        for (const SReach& corner : corners) {
+            if (fixed) {
+                m_reach.push_back(corner);
+            } else {
+                minimum.x = std::min(minimum.x, corner.x);
+                maximum.x = std::max(maximum.x, corner.x);
+                minimum.y = std::min(minimum.y, -corner.y);
+                maximum.y = std::max(maximum.y, -corner.y);
             }
         }
     }
@@ -221,6 +229,41 @@ bool CVpePainter::MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum) {
         m_engine.DropAttributes(kAttributeTag);
     }
     return !m_reach.empty();
+}
+
+bool CVpePainter::DrawingTextCorners(CVpeEngine& engine, const CCadEntity& entity,
+                                     std::array<CQM2DPoint, 4>& corners) {
+    if (entity.GetKind() != eText) {
+        return false;
+    }
+    const SCadText& text = entity.GetGeometry().text;
+    if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation) || !(text.height > 0.0)) {
+        return false;
+    }
+    CVpePainter painter(engine);
+    engine.SaveAttributes(kAttributeTag);
+    std::array<SReach, 4> reach;
+    painter.TextReach(entity, reach);
+    engine.RestoreAttributes(kAttributeTag);
+    engine.DropAttributes(kAttributeTag);
+    // In the order the box goes round: the corners come as left-top, left-bottom, right-top,
+    // right-bottom.
+    const std::size_t order[] = {0, 1, 3, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        corners[i] = CQM2DPoint(reach[order[i]].x, -reach[order[i]].y);
+    }
+    return true;
+}
+
+printengine::TextSize CVpePainter::MeasurePointText(CVpeEngine& engine, const std::string& text, int points) {
+    CVpePainter painter(engine);
+    engine.SaveAttributes(kAttributeTag);
+    engine.SetFont("Arial", points);
+    printengine::TextSize size;
+    painter.MeasureLines(text, size.width, size.height);
+    engine.RestoreAttributes(kAttributeTag);
+    engine.DropAttributes(kAttributeTag);
+    return size;
 }
 
 void CVpePainter::FitScaledBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -59,6 +60,14 @@ public:
     // Widens a box by the entity as Fit counts it without its texts: every kind but texts by its
     // extents (CCadEntity::AddToExtents), texts not at all.
     static void AddToFitBox(const CCadEntity& entity, CQM2DPoint& minimum, CQM2DPoint& maximum);
+    // The corners, in drawing units and going round, of the box a text sized in drawing units is
+    // written in, measured in the engine's font (its attributes are left as they were). False for
+    // anything else, a text sized in points included: its box in drawing units depends on the scale.
+    static bool DrawingTextCorners(CVpeEngine& engine, const CCadEntity& entity,
+                                   std::array<CQM2DPoint, 4>& corners);
+    // The page size (widest line, summed line heights) of a text in points as Paint writes it,
+    // measured in the engine's font (its attributes are left as they were).
+    static printengine::TextSize MeasurePointText(CVpeEngine& engine, const std::string& text, int points);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
@@ -111,6 +120,9 @@ private:
     // The corners of every text's box into m_reach, their scaled parts also widening the box; true
     // when some corner holds a part of a fixed size.
     bool MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum);
+    // The corners of one text's box (left-top, left-bottom, right-top, right-bottom before its
+    // turn), measured in the engine's font, which it sets; true when they hold fixed parts.
+    bool TextReach(const CCadEntity& entity, std::array<SReach, 4>& corners);
     // Font size of a text in points at the current scale.
     std::int64_t TextPoints(double height) const;
     // Splits the text into m_shown and measures its lines in the engine's current font into
