@@ -73,8 +73,8 @@ bool SegmentNearBox(const CPoint2D& a, const CPoint2D& b, const std::array<CPoin
 
 }  // namespace
 
-void CMarkPlacer::AddText(const std::array<CPoint2D, 4>& corners) {
-    m_texts.push_back(corners);
+void CMarkPlacer::KeepClear(const std::array<CPoint2D, 4>& corners) {
+    m_kept.push_back(corners);
 }
 
 void CMarkPlacer::AddDot(const CPoint2D& centre, double radius) {
@@ -89,8 +89,8 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
             return false;
         }
     }
-    for (const auto& text : m_texts) {
-        if (DistanceToBox(centre, text) < reach || SegmentNearBox(point, centre, text, m_clearance)) {
+    for (const auto& box : m_kept) {
+        if (DistanceToBox(centre, box) < reach || SegmentNearBox(point, centre, box, m_clearance)) {
             return false;
         }
     }

@@ -4,11 +4,11 @@
 // nearest to what the data asked for first, until it is free. The leader is always kept, so a
 // disc that moved still points at its own mark.
 //
-// Clear means: the disc overlaps no other disc, no text, no point's dot and no other leader; its
-// leader crosses no text and no other disc. Discs are placed in the order they were asked for;
-// when one finds no clear place, the placing starts again with it first, so that a crowd of
-// points does not shut its last disc in. Units are the drawing's (metres, y up); directions are
-// radians counter-clockwise from +x.
+// Clear means: the disc overlaps no other disc, no box kept clear (a text, a tyre), no point's dot
+// and no other leader; its leader crosses no box kept clear and no other disc. Discs are placed in the order
+// they were asked for; when one finds no clear place, the placing starts again with it first, so that a crowd
+// of points does not shut its last disc in. Units are the drawing's (metres, y up); directions are radians
+// counter-clockwise from +x.
 #pragma once
 
 #include <array>
@@ -21,8 +21,9 @@ public:
     // Discs of the radius keep this much more than touching from everything.
     CMarkPlacer(double discRadius, double clearance) : m_radius(discRadius), m_clearance(clearance) {}
 
-    // A text's box (its corners going round) that no disc may cover and no leader cross.
-    void AddText(const std::array<CPoint2D, 4>& corners);
+    // A box (its corners going round: a text's, a tyre's) that no disc may cover and no leader
+    // cross.
+    void KeepClear(const std::array<CPoint2D, 4>& corners);
     // A point's dot that no disc may cover (every point marked on the page, before any is placed).
     void AddDot(const CPoint2D& centre, double radius);
     // Asks for a disc for the point, with the leader `length` long in `direction`.
@@ -48,7 +49,7 @@ private:
 
     double m_radius;
     double m_clearance;
-    std::vector<std::array<CPoint2D, 4>> m_texts;
+    std::vector<std::array<CPoint2D, 4>> m_kept;      // boxes kept clear
     std::vector<std::pair<CPoint2D, double>> m_dots;  // centre, radius
     std::vector<SAsked> m_asked;
     std::vector<CPoint2D> m_discs;    // placed so far in the current try

@@ -40,7 +40,7 @@ TEST(MarkPlacement, TheAskedPlaceWhenClearElseTheNearestClearOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CMarkPlacer placer(1.0, 0.25);
-        placer.AddText(c.text);
+        placer.KeepClear(c.text);
         if (!std::isnan(c.placedDirection)) {
             placer.Ask(CPoint2D(0.0, 0.0), c.placedDirection, 2.5);
         }
@@ -78,7 +78,7 @@ TEST(MarkPlacement, ACrowdOfPointsGetsDiscsThatNeitherOverlapNorCoverADot) {
 // it; placed first on a new try, it takes the way along the text, and the others still find room.
 TEST(MarkPlacement, ADiscShutInIsPlacedFirstOnANewTry) {
     CMarkPlacer placer(0.75, 0.19);
-    placer.AddText(Box(-0.9, -1.82, 5.95, 0.0));
+    placer.KeepClear(Box(-0.9, -1.82, 5.95, 0.0));
     std::vector<CPoint2D> points;
     for (int i = 0; i < 6; ++i) {
         points.emplace_back(-0.71 + 0.4 * i, 0.5);
@@ -99,7 +99,7 @@ TEST(MarkPlacement, ADiscShutInIsPlacedFirstOnANewTry) {
 
 TEST(MarkPlacement, WhenNothingIsClearTheAskedPlaceIsTaken) {
     CMarkPlacer placer(1.0, 0.25);
-    placer.AddText(Box(-100, -100, 100, 100));
+    placer.KeepClear(Box(-100, -100, 100, 100));
     placer.Ask(CPoint2D(0.0, 0.0), 0.0, 2.5);
     const CPoint2D centre = placer.PlaceAll().front();
     EXPECT_NEAR(centre.x, 2.5, 1e-12);

@@ -35,7 +35,9 @@ constexpr COLORREF kServicePointDisc = 0xE5E6E6;
 constexpr COLORREF kDoorDisc = 0xE6E5E6;
 constexpr COLORREF kArrangementDisc = 0xE6E6E5;
 constexpr COLORREF kAnnotation = 0x010101;
-constexpr int kUnits[] = {1, 2, 5};  // metres, feet, feet and inches
+constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
+constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
+constexpr int kUnits[] = {1, 2, 5};   // metres, feet, feet and inches
 constexpr std::size_t kShownFindings = 12;
 
 // The ids of every airplane and helicopter of the sample library, from its sources.
@@ -65,6 +67,8 @@ protected:
         m_doc->m_crDoorsLight = kDoorDisc;
         m_doc->m_crServiceArrLight = kArrangementDisc;
         m_doc->m_crAnnotation = kAnnotation;
+        m_doc->m_crServicePointsDark = kDot;
+        m_doc->m_crDoorsDark = kDot;
         for (const COLORREF disc : {kServicePointDisc, kDoorDisc, kArrangementDisc}) {
             m_colours.marks.push_back(Rgb::FromColorRef(disc));
         }
@@ -75,8 +79,14 @@ protected:
     void ExpectBuiltPagesReadClean(const std::string& what) {
         ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
         for (std::size_t p = 0; p < m_doc->m_builtPages.size(); ++p) {
+            // The service points' discs are placed: they also keep off the tyres. The service
+            // arrangement's markers stand on their vehicles, as that page puts them.
+            SOverlapColours colours = m_colours;
+            if (m_doc->m_builtPages[p].id == PAGE_SERVICE_POINTS) {
+                colours.details.push_back(Rgb::FromColorRef(kTyre));
+            }
             const std::vector<std::string> found =
-                FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), m_colours);
+                FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), colours);
             if (found.empty()) {
                 continue;
             }
@@ -242,6 +252,7 @@ protected:
         draw(*m_print);
         SOverlapColours colours;
         colours.marks.push_back(Rgb::FromColorRef(kServicePointDisc));
+        colours.details.push_back(Rgb::FromColorRef(kTyre));
         colours.annotation = Rgb::FromColorRef(kAnnotation);
         return FindOverlaps(m_print->GetPage(1), colours);
     }
@@ -254,6 +265,13 @@ protected:
         }
         doc.SetFillMode(printengine::FillMode::kSolid);
         doc.SetFillColour(Rgb::FromColorRef(kServicePointDisc));
+        doc.Polygon(points);
+        doc.SetFillMode(printengine::FillMode::kNone);
+    }
+    static void Tyre(printengine::PrintDocument& doc, std::int32_t x, std::int32_t y) {
+        const std::vector<printengine::PagePoint> points{{x, y}, {x + 30, y}, {x + 30, y + 12}, {x, y + 12}};
+        doc.SetFillMode(printengine::FillMode::kSolid);
+        doc.SetFillColour(Rgb::FromColorRef(kTyre));
         doc.Polygon(points);
         doc.SetFillMode(printengine::FillMode::kNone);
     }
@@ -286,6 +304,8 @@ TEST_F(OverlapChecker, FindsWhatAReaderCannotReadAndNothingElse) {
         {"two_discs_over_each_other", [](Doc& d) { Disc(d, 400, 400, 40), Disc(d, 450, 400, 40); },
          "overlap"},
         {"two_discs_touching", [](Doc& d) { Disc(d, 400, 400, 40), Disc(d, 480, 400, 40); }, ""},
+        {"a_disc_over_a_tyre", [](Doc& d) { Tyre(d, 420, 380), Disc(d, 400, 400, 40); }, "covers a detail"},
+        {"a_disc_beside_a_tyre", [](Doc& d) { Tyre(d, 460, 380), Disc(d, 400, 400, 40); }, ""},
         {"a_label_on_its_dimension_line",
          [](Doc& d) {
              d.SetPenColour(Rgb::FromColorRef(kAnnotation));

@@ -253,6 +253,7 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
     std::vector<SMark> marks;
     std::vector<SSegment> segments;
     std::vector<const PageObject*> drawn;  // lines, polylines and polygons, read once the marks are known
+    std::vector<Shape> details;            // filled details no disc may cover
     for (const PageObject& object : page.objects) {
         if (object.kind == ObjectKind::kText && object.text != nullptr) {
             if (object.text->shown.find_first_not_of(' ') != std::string::npos) {
@@ -276,6 +277,11 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
         } else if (object.kind == ObjectKind::kLine || object.kind == ObjectKind::kPolyline ||
                    object.kind == ObjectKind::kPolygon) {
             drawn.push_back(&object);
+            if (object.kind == ObjectKind::kPolygon && object.fill.mode == printengine::FillMode::kSolid &&
+                std::find(colours.details.begin(), colours.details.end(), object.fill.colour) !=
+                    colours.details.end()) {
+                details.push_back(ToShape(object.points));
+            }
         }
     }
     for (const PageObject* object : drawn) {
@@ -366,6 +372,14 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
                 }
                 found.push_back("the discs at " + Where(marks[i].bounds) + " and " + Where(marks[j].bounds) +
                                 " overlap (numbers" + numbers + ")");
+            }
+        }
+        for (const Shape& detail : details) {
+            if (Penetration(marks[i].disc, detail) > kOverlapTolerance) {
+                SBounds bounds;
+                bounds.Add(detail);
+                found.push_back("a disc at " + Where(marks[i].bounds) + " covers a detail at " +
+                                Where(bounds));
             }
         }
     }

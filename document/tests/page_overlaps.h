@@ -8,10 +8,9 @@
 //
 // Found: two free texts overlapping; two free texts on one line less than an em apart with no
 // line between them (they read as one; a table's cells are kept apart by the table); a mark
-// overlapping a free text or another mark; a free text crossed by a line, a polyline or the edge
-// of a polygon (the drawing of the airplane, leaders, scale ticks, contours). Lines in the
-// annotation colour may run under a text on a background: that is how a dimension line carries
-// its label.
+// overlapping a free text, another mark or a filled detail of the drawing; a free text crossed by a line, a
+// polyline or the edge of a polygon (the drawing of the airplane, leaders, scale ticks, contours). Lines in
+// the annotation colour may run under a text on a background: that is how a dimension line carries its label.
 #pragma once
 
 #include <string>
@@ -23,8 +22,9 @@
 namespace page_testing {
 
 struct SOverlapColours {
-    std::vector<printengine::Rgb> marks;  // fills of the discs that carry numbers
-    printengine::Rgb annotation;          // pen of dimension lines
+    std::vector<printengine::Rgb> marks;    // fills of the discs that carry numbers
+    std::vector<printengine::Rgb> details;  // fills of the drawing's details no disc may cover (tyres)
+    printengine::Rgb annotation;            // pen of dimension lines
 };
 
 // One sentence per finding, naming the texts and where (page units of 0.1 mm); empty when the page
