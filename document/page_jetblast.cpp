@@ -269,15 +269,12 @@ bool DrawJetBlastRows(CZephraDoc& doc, const CSODefDataAirplane& data, CBlockDes
                 last = row;
             }
         }
-        for (std::size_t row = 0; row < kRowCount; ++row) {
-            if (!drawn[row]) {
-                continue;
-            }
-            // The row's contours with the airplane on top, moved down as one; the last row takes
-            // the airplane itself, which is not needed after it.
+        // Each row is its contours with the airplane on top, moved down as one; the last row takes
+        // the airplane itself, which is not needed after it.
+        const auto placeRow = [&](std::size_t row, bool lastRow) {
             const std::size_t first = page.GetCount();
             page.AppendMoved(std::move(contours[row]));
-            if (row == last) {
+            if (lastRow) {
                 page.AppendMoved(std::move(airplane));
             } else {
                 page.Append(airplane, defaultStyle);
@@ -286,9 +283,15 @@ bool DrawJetBlastRows(CZephraDoc& doc, const CSODefDataAirplane& data, CBlockDes
                 CMatrix3D move;
                 move.ResetToTranslation(0.0, -rowOffsets[row]);
                 page.TransformFrom(move, first);
-            } else {
-                measureFrom = page.GetCount();
-                firstRowContours = contourBoxes[0];
+            }
+        };
+        for (std::size_t row = 0; row < kRowCount; ++row) {
+            if (drawn[row]) {
+                placeRow(row, row == last);
+                if (row == 0) {
+                    measureFrom = page.GetCount();
+                    firstRowContours = contourBoxes[0];
+                }
             }
         }
         rows.legendStyles = attr.m_styleSet.m_styles;

@@ -152,12 +152,15 @@ bool CVpePainter::TextReach(const CCadEntity& entity, std::array<SReach, 4>& cor
     const auto size = [&](std::int32_t pageSize, double part) {
         return scales ? SSide{part * pageSize * toDrawing, 0.0} : SSide{0.0, part * pageSize};
     };
+    // Halves in whole page units, as Paint lays a text of a fixed size out.
+    const std::int32_t halfHeight = totalHeight / 2;
+    const std::int32_t halfWidth = widest / 2;
     const std::uint32_t anchor = (entity.GetFlags() >> 12) & 0x3u;
     SSide top;
     if (anchor == 0) {
         top = scales ? size(totalHeight, -1.0) : SSide{0.0, static_cast<double>(-totalHeight)};
     } else if (anchor == 1) {
-        top = scales ? size(totalHeight, -0.5) : SSide{0.0, static_cast<double>(-(totalHeight / 2))};
+        top = scales ? size(totalHeight, -0.5) : SSide{0.0, static_cast<double>(-halfHeight)};
     }
     const SSide bottom{top.scaled + (scales ? totalHeight * toDrawing : 0.0),
                        top.fixed + (scales ? 0.0 : totalHeight)};
@@ -171,7 +174,7 @@ bool CVpePainter::TextReach(const CCadEntity& entity, std::array<SReach, 4>& cor
     } else if (text.width == kCadTextLeftAligned) {
         right = size(widest, 1.0);
     } else {
-        left = scales ? size(widest, -0.5) : SSide{0.0, static_cast<double>(-(widest / 2))};
+        left = scales ? size(widest, -0.5) : SSide{0.0, static_cast<double>(-halfWidth)};
         right = scales ? size(widest, 0.5) : SSide{0.0, left.fixed + widest};
     }
     const std::int32_t tenths = SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi));
