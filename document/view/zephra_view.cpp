@@ -62,6 +62,11 @@ void CZephraView::OnDocumentUpdate(int hint) {
         case HINT_MODE_CHANGED:
             RebuildDocument();
             ApplyZoom(false);
+            // On the File tab the new pages show as thumbnails; the preview stays hidden.
+            if (m_doc.IsFileTabShown()) {
+                SetPreviewVisible(false);
+                BuildThumbnails();
+            }
             break;
         case HINT_PAGE_CHANGED:
         case HINT_ZOOM_CHANGED:

@@ -14,6 +14,8 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "app/zephra_app.h"
+#include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "vehicles/library/db_reader.h"
 
@@ -116,6 +118,29 @@ TEST_F(ProcessTest, ASecondStartHandsItsRequestOverAndEnds) {
 
     app->ExitInstance();
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
+}
+
+// On the File tab a second start's request changes the pages under the thumbnails: the File tab
+// shows thumbnails of the new selection's pages, never one full page of it.
+TEST_F(ProcessTest, OnTheFileTabASecondStartsRequestKeepsTheThumbnails) {
+    std::unique_ptr<CZephraApp> app = StartInstance();
+    ASSERT_NE(app, nullptr);
+    CZephraDoc& doc = *app->Document();
+    CMainFrame& frame = *app->MainFrame();
+    CZephraView& view = *app->View();
+    ASSERT_EQ(Run({"selobj=1006"}).exitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 3000));
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    ASSERT_TRUE(doc.IsFileTabShown());
+    ASSERT_EQ(view.Thumbnails().size(), 5u);  // the A320's five pages
+
+    const SRun run = Run({"selobj=1001"});  // the CRJ200, which has a General page only
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(1001); }, 3000));
+    EXPECT_TRUE(doc.IsFileTabShown());
+    EXPECT_FALSE(view.Preview().isVisible());
+    EXPECT_EQ(view.Thumbnails().size(), 1u);
+    app->ExitInstance();
 }
 
 TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {

@@ -178,6 +178,26 @@ TEST_F(ViewTest, FileTabDrawsThumbnailsOfEveryPage) {
     }
 }
 
+// A new selection while the File tab shows (from the tree, or a second start's hand-over) brings
+// thumbnails of the new pages; the preview, one full page, stays hidden.
+TEST_F(ViewTest, ANewSelectionOnTheFileTabKeepsThumbnails) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    ASSERT_EQ(m_view->Thumbnails().size(), 2u);
+    m_pageCount = 3;
+    ASSERT_TRUE(m_doc->SelectObject(kB737, false));
+    EXPECT_FALSE(m_view->Preview().isVisible());
+    ASSERT_EQ(m_view->Thumbnails().size(), 3u);
+    const QImage shot = m_view->grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0x808080u);     // the desk around the thumbnails
+    EXPECT_EQ(shot.pixel(300, 20) & 0xFFFFFF, 0xFFFFFFu);  // the first thumbnail's paper
+    EXPECT_EQ(shot.pixel(650, 20) & 0xFFFFFF, 0x808080u);  // right of the second
+    // Back on Overview the preview shows the new pages.
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    EXPECT_TRUE(m_view->Preview().isVisible());
+    EXPECT_TRUE(m_view->Thumbnails().empty());
+}
+
 TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {
     HintLog log;
     m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
