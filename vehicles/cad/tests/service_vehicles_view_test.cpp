@@ -511,6 +511,50 @@ TEST(AirplaneServiceView, TheA320BaggageTrainIsDrawnWithBothDollies) {
     EXPECT_NEAR(hi.y - lo.y, 1.8, 0.01);  // as wide as a dolly
 }
 
+// The articulation angles of an arrangement entry reach every unit of a stored combination, each
+// copy of an entry counted: the baggage train has five steerable parts (the tractor and two axle
+// groups per dolly), so angles of 0.1 at each of its four joints turn the tractor 0.4 against the
+// last dolly's rear group, which stands on the docking point with the entry's heading. An entry
+// with fewer angles is filled up with straight joints.
+TEST(AirplaneServiceView, ArticulationAnglesReachEveryUnitOfAStoredTrain) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;
+    ServeSampleGroundVehicles(library, names);
+    struct SCase {
+        const char* name;
+        std::vector<double> angles;  // the first belongs to the tractor itself
+        double turn;                 // tractor heading less the rear group's heading
+    } const cases[] = {
+        {"every joint", {0.0, 0.1, 0.1, 0.1, 0.1}, 0.4},
+        {"the first joint, the rest filled up straight", {0.0, 0.1}, 0.1},
+    };
+    for (const SCase& c : cases) {
+        SServiceAirplane airplane;
+        CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+        arrangement.entries.clear();
+        SSODefServiceArrEntry entry = Entry(2301, 2, CQM2DLocation(-20.0, -12.0, 0.3), true, {2301});
+        for (const double angle : c.angles) {
+            entry.angles.emplace_back().SetRadians(angle);
+        }
+        arrangement.entries.push_back(entry);
+        airplane.Build();
+        ASSERT_TRUE(PlaceServiceVehicles(*airplane.calc->GetServiceLayout(), false)) << c.name;
+        const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2301);
+        ASSERT_NE(placed, nullptr) << c.name;
+        ASSERT_NE(placed->calc, nullptr) << c.name;
+        ASSERT_EQ(dynamic_cast<const CSODefCalcCombination&>(*placed->calc).GetUnits().size(), 3u) << c.name;
+        SPartPose tractor;
+        SPartPose rear;
+        ASSERT_TRUE(placed->calc->GetPose(16, tractor)) << c.name;
+        ASSERT_TRUE(placed->calc->GetPose(49, rear)) << c.name;  // the second dolly's rear group
+        EXPECT_NEAR(std::remainder(rear.plan.GetAngleZ() - 0.3, 2.0 * std::numbers::pi), 0.0, 1e-6) << c.name;
+        EXPECT_NEAR(std::fabs(std::remainder(tractor.plan.GetAngleZ() - rear.plan.GetAngleZ(),
+                                             2.0 * std::numbers::pi)),
+                    c.turn, 1e-6)
+            << c.name;
+    }
+}
+
 // A stored combination naming a unit the library does not have is no vehicle at all: its entry
 // keeps its record without a calculation, the placement reports the failure and nothing is drawn
 // for it (the neighbours of the missing unit are not coupled to each other).
