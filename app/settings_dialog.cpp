@@ -196,6 +196,10 @@ void CSettingsDlg::accept() {
     for (std::size_t i = 0; i < m_compare.size(); ++i) {
         s.m_crCompare[i] = m_compare[i]->GetColor();
     }
+    ApplyRegulationSetting(s.m_nRegulation);
+    // Every answer is stored now, not at exit: a crash, a kill or the end of the desktop session
+    // keeps it.
+    m_doc.StoreSettings();
     if (m_services != nullptr) {
         m_services->SetStartupCheck(m_startupCheck->isChecked());
         const bool consent = m_consent->isChecked();
@@ -204,7 +208,6 @@ void CSettingsDlg::accept() {
             m_services->StopCollecting();
         }
     }
-    ApplyRegulationSetting(s.m_nRegulation);
     QDialog::accept();
 }
 

@@ -522,8 +522,8 @@ int CZephraApp::ExitInstance() {
     m_barControls.reset();
     m_searchTimer.reset();
     m_barFollower.reset();
-    // The document writes the display settings as it goes; a failed write is still told, unless
-    // the program was asked to quit (nobody may be there to answer).
+    // A settings write that failed is still told, unless the program was asked to quit (nobody may
+    // be there to answer).
     m_doc.reset();
     if (m_settingsFaults) {
         m_settingsFaults->ReportWhenTheyHappen(false);
