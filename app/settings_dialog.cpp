@@ -142,9 +142,18 @@ CSettingsDlg::CSettingsDlg(CZephraDoc& doc, QWidget* parent, ISettingsServices* 
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
     connect(m_checkNow, &QPushButton::clicked, this, [this] {
-        if (m_services != nullptr) {
-            m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
-                                                                     : nullptr);
+        if (m_services == nullptr) {
+            return;
+        }
+        const bool startupCheckBefore = m_services->GetStartupCheck();
+        m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
+                                                                 : nullptr);
+        // The notification that the check may show has a start-up box of its own, stored when the
+        // user closes it. That answer is the newer one: OK must not write this box's older state
+        // back over it.
+        const bool startupCheckAfter = m_services->GetStartupCheck();
+        if (startupCheckAfter != startupCheckBefore) {
+            m_startupCheck->setChecked(startupCheckAfter);
         }
     });
     FillControls();

@@ -174,6 +174,7 @@ bool CZephraApp::InitInstance() {
     // A quit signal also ends a request of the update check that blocks the UI thread. The client
     // exists before the handler can run, so that the handler only stores a flag.
     g_httpClient = &Hv::Http::GetHttpClientManager();
+    g_httpClient->Resume();  // an earlier run in this process cancelled it as it ended
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that

@@ -51,6 +51,9 @@ public:
     // request that blocks the user-interface thread.
     void Cancel() noexcept { m_cancelled.store(true, std::memory_order_relaxed); }
     bool IsCancelled() const noexcept { return m_cancelled.load(std::memory_order_relaxed); }
+    // Takes requests again: a run of the program that starts after an earlier one ended in this
+    // process (tests) may ask the update service. Call before the run's quit signals can cancel.
+    void Resume() noexcept { m_cancelled.store(false, std::memory_order_relaxed); }
 
     // Replaces the request limits and trusted certificates (tests trust their own server).
     void SetRequestOptions(const http::SRequestOptions& options);
