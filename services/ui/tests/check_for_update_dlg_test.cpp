@@ -53,6 +53,8 @@ public:
     std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<View>(*this); }
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
     void ShowNoUpdateAddress() override { ++noAddressMessages; }
+    void ShowCheckFailed(const std::string&) override { ++failedMessages; }
+    int failedMessages = 0;
 };
 
 // The element's text with the non-breaking blanks of the escaped page text as plain blanks.
