@@ -105,9 +105,12 @@ int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVe
     const QString title = QString::fromStdString(AskInstallTitle());
     bool checked = false;
     if (hasReleaseNotes) {
-        return AskYesNoCancel(
-            QString::fromLatin1(kInstallNowButton), QString::fromLatin1(kInstallLaterButton),
-            QString::fromLatin1(kShowReleaseNotesButton), QString(), checked, title, m_parent, text);
+        // The box's Cancel button shows the release notes; dismissing it (Esc, the close box, the
+        // desktop's close key) is "Install later", as in the box without notes.
+        return AskYesNoCancel(QString::fromLatin1(kInstallNowButton),
+                              QString::fromLatin1(kInstallLaterButton),
+                              QString::fromLatin1(kShowReleaseNotesButton), QString(), checked, title,
+                              m_parent, text, CMessageBoxDlg::kNo);
     }
     return AskOkCancel(QString::fromLatin1(kInstallNowButton), QString::fromLatin1(kInstallLaterButton),
                        QString(), checked, title, m_parent, text);
