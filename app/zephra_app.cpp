@@ -351,7 +351,10 @@ void CZephraApp::ReportNoLibrary(const std::string& reason) {
 
 void CZephraApp::WaitOnSplash() {
     m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
+    // A quit during the wait ends start-up at once, not when the wait has run out.
+    m_splash->SetStopQuery([this] { return QuitPending(); });
     m_splash->WaitAndPump();
+    m_splash->SetStopQuery(nullptr);
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {

@@ -348,8 +348,9 @@ void CMessageBoxDlg::InitDialog() {
     QApplication::beep();
 }
 
-int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked) {
-    CMessageBoxDlg box(nullptr);
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked,
+                   QWidget* owner) {
+    CMessageBoxDlg box(owner);
     box.SetStyle(0x30);
     box.SetMessage(NormaliseLineBreaks(message));
     box.SetCaption(caption);
@@ -359,9 +360,9 @@ int ShowMessageBox(const QString& message, const QString& caption, const QString
     return result;
 }
 
-int ShowMessageBoxNoCheck(const QString& message, const QString& caption) {
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption, QWidget* owner) {
     bool checked = false;
-    return ShowMessageBox(message, caption, QString(), checked);
+    return ShowMessageBox(message, caption, QString(), checked, owner);
 }
 
 namespace {

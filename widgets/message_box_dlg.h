@@ -94,9 +94,11 @@ private:
 // Every line break becomes CR LF (CR LF and lone LF alike).
 QString NormaliseLineBreaks(const QString& message);
 
-// Exclamation icon and OK; no parent window. Returns the end code.
-int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked);
-int ShowMessageBoxNoCheck(const QString& message, const QString& caption);
+// Exclamation icon and OK; no parent window unless an `owner` is given, which the window system keeps
+// the box above (a top-most splash). Returns the end code.
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked,
+                   QWidget* owner = nullptr);
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption, QWidget* owner = nullptr);
 // Information icon with OK and Cancel: 0 for OK, 1 otherwise. A non-empty caption shows as "-" + caption.
 int AskOkCancel(const QString& okText, const QString& cancelText, const QString& checkText, bool& checked,
                 const QString& caption, QWidget* parent, const QString& message);

@@ -37,6 +37,7 @@ struct SQuitState {
 };
 
 const SQuitState kStates[] = {
+    {.name = "SplashWait", .shown = "stage splash wait", .command = "splash"},
     {.name = "UsageQuestionAtFirstStart",
      .shown = "shown Harvane Product Improvment Program",
      .askConsent = true},

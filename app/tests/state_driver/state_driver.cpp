@@ -10,8 +10,10 @@
 //   checknow   "Settings...", then its "Check Now"
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
 //   about      "About Zephra..."
+//   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
+//              reaches is told as "stage <name>"
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|about] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,13 +192,14 @@ int main(int argc, char** argv) {
     SZephraAppOptions options;
     options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
     options.launcher = launcher;
-    options.splashWaitMilliseconds = 0;
+    options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
+    options.onStage = [](const std::string& stage) { Say("stage " + stage); };
     CZephraApp app(std::move(options));
     if (!app.InitInstance()) {
         app.ExitInstance();
         return app.ExitCode();
     }
-    if (!command.empty()) {
+    if (!command.empty() && command != "splash") {
         RunCommand(app, command);
     }
     QApplication::exec();
