@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QResizeEvent>
+#include <iterator>
 
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
@@ -61,6 +62,8 @@ CSODefObjectFilter MakeLeftPaneFilter(bool compareMode) {
 CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTreeSource> source)
     : QWidget(parent), m_doc(doc) {
     const SDialogBaseUnits base = DialogBaseUnits(DialogFont());
+    // However small the window, the File tab's column of commands stays whole.
+    setMinimumHeight(std::end(kFileButtons)[-1].bottom + kFileButtons[0].top);
     m_tree = new CSelectObjectTreeCtrl(this, std::move(source));
     m_addButton = new QPushButton("Add >>", this);
     m_addButton->setFixedSize(DialogUnitsToPixelsX(50, base), DialogUnitsToPixelsY(14, base));

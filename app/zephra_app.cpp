@@ -475,7 +475,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
 
     m_barLogic->UpdateTopBar();
     m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
-    m_frame->resize(1280, 860);
+    m_frame->PlaceOnScreen(QSize(1280, 860));
     m_frame->show();
 }
 

@@ -29,7 +29,7 @@ struct SXWindow {
 class CDesktop {
 public:
     CDesktop(int width, int height) {
-        for (const char* tool : {"Xvfb", "openbox", "xprop", "xdotool"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo", "xdotool"}) {
             if (QStandardPaths::findExecutable(tool).isEmpty()) {
                 m_missing += QString::fromLatin1(tool) + " ";
             }
@@ -170,8 +170,11 @@ protected:
     }
 
     // Starts the state driver on the desktop with the X11 platform of Qt.
-    void Start(CDesktop& desktop, const QStringList& arguments = {}) {
+    void Start(CDesktop& desktop, const QStringList& arguments = {}, const QString& scaleFactor = {}) {
         QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        if (!scaleFactor.isEmpty()) {
+            environment.insert("QT_SCALE_FACTOR", scaleFactor);
+        }
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", desktop.Environment().value("DISPLAY"));
         m_program.setProcessEnvironment(environment);
@@ -261,6 +264,65 @@ TEST_F(WindowManagerTest, AltF4OnTheInstallQuestionIsInstallLater) {
     ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
     EXPECT_FALSE(HasLine("open ")) << m_output;
     EXPECT_EQ(QString::fromStdString(m_output).count("shown -New Object Library"), 1) << m_output;
+}
+
+// The main window's first size fits the screen it opens on, its frame included: a 1024x768 screen,
+// and a 1920x1080 screen at 150 % scaling, take a smaller window than its own 1280 x 860 (in 150 %
+// pixels it would be 1920 x 1290); a 1400x900 screen keeps that size.
+TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
+    const struct {
+        int width;
+        int height;
+        const char* scale;
+        bool ownSize;  // 1280 x 860 (in the scale's pixels) fits
+    } cases[] = {{1024, 768, "1", false}, {1920, 1080, "1.5", false}, {1400, 900, "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + c.scale);
+        START_DESKTOP(desktop, c.width, c.height);
+        InstallWithPackage(0, false);
+        Start(desktop, {}, c.scale);
+        ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
+        const QString id =
+            desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
+        ASSERT_FALSE(id.isEmpty());
+        // The window and the frame the window manager gave it, once it has placed it.
+        QRect window;
+        QList<int> frame;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString info = desktop.Tool("xwininfo", {"-id", id});
+                auto number = [&info](const char* field) {
+                    return QRegularExpression(QString(field) + ":\\s+(-?\\d+)")
+                        .match(info)
+                        .captured(1)
+                        .toInt();
+                };
+                window = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                               number("Width"), number("Height"));
+                frame.clear();
+                const QString extents =
+                    desktop.Tool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1);
+                for (const QString& n : extents.split(',', Qt::SkipEmptyParts)) {
+                    frame << n.trimmed().toInt();
+                }
+                return frame.size() == 4 && frame[2] > 0;
+            },
+            5000);
+        ASSERT_EQ(frame.size(), 4) << "no frame extents";
+        const QRect framed = window.adjusted(-frame[0], -frame[2], frame[1], frame[3]);
+        EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(framed))
+            << "window " << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height()
+            << " (frame " << frame[0] << " " << frame[1] << " " << frame[2] << " " << frame[3] << ")";
+        const double scale = QString(c.scale).toDouble();
+        if (c.ownSize) {
+            EXPECT_EQ(window.size(), QSize(static_cast<int>(1280 * scale), static_cast<int>(860 * scale)));
+        } else {
+            EXPECT_GT(window.width() * window.height(), c.width * c.height / 2) << "it uses the screen";
+        }
+        m_program.kill();
+        m_program.waitForFinished(5000);
+        m_output.clear();
+    }
 }
 
 }  // namespace
