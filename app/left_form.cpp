@@ -136,20 +136,51 @@ void CLeftForm::OnDocumentUpdate(int hint) {
     } else if (hint == HINT_MODE_CHANGED) {
         ApplyModeFilter();
     }
+    // The keyboard stays in the pane: the File tab's first command takes it when the tab shows, the
+    // tree when the tab is left, and a command keeps it when the column is made anew.
+    const bool fileTabShown = hint == HINT_FILE_TAB_SHOWN;
+    const bool fileTabLeft = hint == HINT_FILE_TAB_LEFT;
     if (m_doc.IsFileTabShown()) {
+        const bool focusInPane = isAncestorOf(QApplication::focusWidget());
         m_tree->hide();
         m_addButton->hide();
         ShowFileButtons(true);
+        if (fileTabShown || focusInPane || QApplication::focusWidget() == nullptr) {
+            FocusFileCommand(fileTabShown ? 0 : m_focusedCommand);
+        }
     } else {
         ShowFileButtons(false);
         m_tree->show();
+        if (fileTabLeft || QApplication::focusWidget() == nullptr) {
+            m_tree->setFocus(Qt::OtherFocusReason);
+        }
     }
     UpdateAddButton();
 }
 
+void CLeftForm::FocusFileCommand(int commandId) {
+    QPushButton* target = nullptr;
+    for (std::size_t i = 0; i < m_fileButtons.size(); ++i) {
+        QPushButton* button = m_fileButtons[i];
+        if (button->isEnabled() && (target == nullptr || kFileButtons[i].id == commandId)) {
+            target = button;
+            if (kFileButtons[i].id == commandId) {
+                break;
+            }
+        }
+    }
+    if (target != nullptr) {
+        target->setFocus(Qt::TabFocusReason);
+    }
+}
+
 void CLeftForm::ShowFileButtons(bool show) {
-    for (QPushButton* button : m_fileButtons) {
-        delete button;
+    m_focusedCommand = 0;
+    for (std::size_t i = 0; i < m_fileButtons.size(); ++i) {
+        if (m_fileButtons[i]->hasFocus()) {
+            m_focusedCommand = kFileButtons[i].id;
+        }
+        delete m_fileButtons[i];
     }
     m_fileButtons.clear();
     if (!show) {
@@ -159,7 +190,9 @@ void CLeftForm::ShowFileButtons(bool show) {
     for (const SFileButton& spec : kFileButtons) {
         auto* button = new QPushButton(QString::fromLatin1(spec.text), this);
         button->setGeometry(2, spec.top, width(), spec.bottom - spec.top);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (a click leaves the focus where it is); Space and Enter run it.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
         if (spec.id == ID_FILE_PRINT || spec.id == ID_FILE_PDF) {
             button->setEnabled(printable);
         }

@@ -84,6 +84,8 @@ private:
     void SetUpTree();
     void ApplyModeFilter();
     void ShowFileButtons(bool show);
+    // Gives the keyboard focus to the File tab's command (its first enabled one when that is not).
+    void FocusFileCommand(int commandId);
     void LayOut();
     void OnAddClicked();
     // Selects the object in the document; one that does not load is named in a message with what
@@ -93,7 +95,8 @@ private:
     CZephraDoc& m_doc;
     CSelectObjectTreeCtrl* m_tree = nullptr;
     QPushButton* m_addButton = nullptr;
-    std::vector<QPushButton*> m_fileButtons;
+    std::vector<QPushButton*> m_fileButtons;  // in the order of kFileButtons
+    int m_focusedCommand = 0;                 // the command whose button had the focus when the column went
     std::map<int, std::function<void()>> m_handlers;
     QTimer m_handOverTimer;
     bool m_firstLayoutDone = false;

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -85,6 +86,29 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
             &CMainFrame::FocusOtherPane);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
             &CMainFrame::FocusOtherPane);
+    // The desktop's usual keys: Ctrl+Tab and Ctrl+Page Down to the next tab, Ctrl+Shift+Tab and
+    // Ctrl+Page Up to the one before (the tabs themselves never take the focus), Ctrl+P prints and
+    // Ctrl+Q ends the program, as the File tab's "Print..." and "Exit" do.
+    const auto shortcut = [this](QKeySequence keys, auto action) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, action);
+    };
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        shortcut(keys, [this] { StepTab(1); });
+    }
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        shortcut(keys, [this] { StepTab(-1); });
+    }
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        if (m_doc.HasSelection()) {
+            m_leftForm->RunCommand(CLeftForm::ID_FILE_PRINT);
+        }
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_leftForm->RunCommand(CLeftForm::ID_APP_EXIT); });
 
     m_doc.AddObserver(this);
     m_leftForm->InitialUpdate();
@@ -154,6 +178,13 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
     if (m_fitAfterFraming && isVisible() && window != nullptr && !window->frameMargins().isNull()) {
         m_fitAfterFraming = false;
         FitFrameIntoScreen(window->frameMargins());
+    }
+}
+
+void CMainFrame::StepTab(int step) {
+    QTabBar& tabs = *m_topBar->Tabs();
+    if (tabs.count() > 0) {
+        tabs.setCurrentIndex((tabs.currentIndex() + step + tabs.count()) % tabs.count());
     }
 }
 

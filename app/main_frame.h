@@ -67,6 +67,8 @@ protected:
 
 private:
     void FocusOtherPane();
+    // Shows the next tab (step 1) or the one before (-1), round the three.
+    void StepTab(int step);
     // Shrinks and moves the window so that its frame lies in the available area of its screen.
     void FitFrameIntoScreen(QMargins frame);
 

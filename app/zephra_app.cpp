@@ -48,6 +48,7 @@
 #include "services/ui/check_for_update_dlg.h"
 #include "services/ui/usage_consent_dlg.h"
 #include "services/update_check.h"
+#include "services/update_service.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -174,7 +175,10 @@ bool CZephraApp::InitInstance() {
     // A quit signal also ends a request of the update check that blocks the UI thread. The client
     // exists before the handler can run, so that the handler only stores a flag.
     g_httpClient = &Hv::Http::GetHttpClientManager();
-    g_httpClient->Resume();  // an earlier run in this process cancelled it as it ended
+    // A run starts from the defaults, also after an earlier run in this process (tests): that run
+    // cancelled the client as it ended and left its update settings behind.
+    g_httpClient->Resume();
+    Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
@@ -477,6 +481,8 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
     m_frame->PlaceOnScreen(QSize(1280, 860));
     m_frame->show();
+    // The keyboard starts in the tree, where the user picks an airplane.
+    frame.LeftForm().Tree().setFocus(Qt::OtherFocusReason);
 }
 
 void CZephraApp::ShowMainWindowRequested() {

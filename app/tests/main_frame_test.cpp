@@ -1,5 +1,6 @@
 // The main window on the sample library: splitter limits, title, status panes, and the Settings
 // dialog with faked update and usage services.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>

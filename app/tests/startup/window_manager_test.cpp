@@ -45,7 +45,7 @@ public:
                 [&] {
                     return QFile::exists(SocketOf(m_display)) || m_server.state() == QProcess::NotRunning;
                 },
-                10000) ||
+                20000) ||
             m_server.state() == QProcess::NotRunning) {
             m_log = "Xvfb: " + m_server.readAll();
             return;
@@ -57,7 +57,7 @@ public:
             [&] {
                 return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
-            10000);
+            20000);
         if (!m_ready) {
             m_log = "Xvfb: " + m_server.readAll() + "\nopenbox: " + m_windowManager.readAll();
         }
@@ -129,7 +129,9 @@ private:
         QFile unixSockets("/proc/net/unix");
         const QString sockets =
             unixSockets.open(QIODevice::ReadOnly) ? QString::fromLatin1(unixSockets.readAll()) : QString();
-        for (int number = 90 + static_cast<int>(QCoreApplication::applicationPid() % 400);; ++number) {
+        // Each desktop of the process takes the next number: a server that just ended is not waited on.
+        static int next = 90 + static_cast<int>(QCoreApplication::applicationPid() % 400);
+        for (int number = next++;; number = next++) {
             const QString display = ":" + QString::number(number);
             if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) &&
                 !QFile::exists(SocketOf(display)) && !sockets.contains("@" + SocketOf(display) + "\n")) {

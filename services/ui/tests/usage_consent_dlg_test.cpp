@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "htmlui/tests/dialog_fixture.h"
 #include "services/tests/settings_fixture.h"
@@ -106,6 +107,19 @@ TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
         });
         EXPECT_EQ(result, c.result) << c.name;
     }
+}
+
+// Esc is "Remind Me Later", whatever is chosen: the question comes again.
+TEST_F(ConsentDialogTest, EscapeRemindsLater) {
+    const int result = Run([&](CHvsUsageDialog& dialog) {
+        EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, "YES")));
+        QTest::keyClick(dialog.m_hwnd.data(), Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !dialog.IsWindow(); }, 1000)) {
+            ADD_FAILURE() << "Esc left the question open";
+            dialog.m_hwnd->close();
+        }
+    });
+    EXPECT_EQ(result, kConsentAnswerLater);
 }
 
 TEST_F(ConsentDialogTest, PageThatDoesNotLoadDecidesNothing) {
