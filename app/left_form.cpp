@@ -195,6 +195,9 @@ void CLeftForm::ShowFileButtons(bool show) {
         button->setAutoDefault(true);
         if (spec.id == ID_FILE_PRINT || spec.id == ID_FILE_PDF) {
             button->setEnabled(printable);
+        } else if (spec.id == ID_SUPPORT && m_supportHost.empty()) {
+            button->setEnabled(false);
+            button->setToolTip(QString::fromLatin1(kNoSupportHostTip));
         }
         const int id = spec.id;
         connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });

@@ -44,6 +44,9 @@ public:
     // The support page sits at this path on the maker's helpdesk host, which the installation names
     // in its machine settings (the same host as the history's support-case links).
     static constexpr const char* kSupportPath = "/software/en/helpdesk";
+    // Why "Request Support..." is greyed out in an installation that names no helpdesk host.
+    static constexpr const char* kNoSupportHostTip =
+        "Not available: this installation names no support web site (machine setting SupportCaseHost).";
 
     // The document must outlive the form. `source` replaces the library's tree table (tests).
     explicit CLeftForm(CZephraDoc& doc, QWidget* parent = nullptr,
@@ -56,7 +59,8 @@ public:
     // What a File-tab button does beyond the built-in help, support and exit actions: printing,
     // printer setup, PDF, Settings and About are handed in by the frame.
     void SetCommandHandler(int commandId, std::function<void()> handler);
-    // The helpdesk host "Request Support..." opens; with none set the button opens nothing.
+    // The helpdesk host "Request Support..." opens; with none set the button is disabled and its tip
+    // says why.
     void SetSupportHost(std::string host) { m_supportHost = std::move(host); }
     void RunCommand(int commandId);
 

@@ -66,21 +66,25 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     options.launcher = launcher;
     CZephraApp app(std::move(options));
 
-    // The question: Tab past "More Information..." to "Yes", Space selects it, Tab past "No" to "OK",
-    // Space presses it.
+    // The question: Tab to "Yes" (past "More Information..." where the help page is installed),
+    // Space selects it, Tab past "No" to "OK", Space presses it.
     std::string focusedBeforeOk;
+    const auto focusedId = [](CHvsUsageDialog& question) {
+        return question.Page()->Focus() ? question.Page()->Focus()->GetAttribute("id") : std::string();
+    };
     widget_test::OnNextWindow<CHvsUsageDialog>(
         ShownConsentQuestion,
         [&](CHvsUsageDialog* question) {
             QApplication::setActiveWindow(question->m_hwnd.data());  // as the window manager does
-            Press(Qt::Key_Tab);
-            Press(Qt::Key_Tab);
+            for (int tab = 0; tab < 3 && focusedId(*question) != "YES"; ++tab) {
+                Press(Qt::Key_Tab);
+            }
             Press(Qt::Key_Space);
             const CHTMElement yes = CHTMElement::GetRootElement(question->Page()).FindChildById("YES");
             EXPECT_TRUE(yes.GetState() & htmlengine::kStateChecked) << "Space selects the radio button";
             Press(Qt::Key_Tab);
             Press(Qt::Key_Tab);
-            focusedBeforeOk = question->Page()->Focus() ? question->Page()->Focus()->GetAttribute("id") : "";
+            focusedBeforeOk = focusedId(*question);
             Press(Qt::Key_Space);
             if (!QTest::qWaitFor([&] { return !question->IsWindow(); }, 1000)) {
                 ADD_FAILURE() << "the question is still open";
