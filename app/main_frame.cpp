@@ -89,7 +89,7 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     // The desktop's usual keys: Ctrl+Tab and Ctrl+Page Down to the next tab, Ctrl+Shift+Tab and
     // Ctrl+Page Up to the one before (the tabs themselves never take the focus), Ctrl+P prints and
     // Ctrl+Q ends the program, as the File tab's "Print..." and "Exit" do.
-    const auto shortcut = [this](QKeySequence keys, auto action) {
+    const auto shortcut = [this](const QKeySequence& keys, auto action) {
         auto* key = new QShortcut(keys, this);
         key->setContext(Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, action);

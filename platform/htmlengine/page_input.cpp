@@ -375,16 +375,17 @@ void HtmlPage::KeyDown(int keyCode, uint32_t modifiers) {
     NodePtr focus = focus_.lock();
     if (!handled && focus && focus == target) {
         const bool enabled = !(focus->State() & kStateDisabled);
-        if (keyCode == kKeyEnter && enabled && focus->Tag() == "a" && focus->HasAttribute("href")) {
-            ClickDefaults(focus);  // follows the link
-        } else if (keyCode == kKeyEnter && IsPressable(*focus) && enabled && !PostedClickPending()) {
-            // Enter clicks the focused button, unless a handler already posted a click for
-            // this key (the dialog's default button): one key, one click.
-            Event click = MakeEvent(kGroupBehavior, kButtonClick, focus);
-            SendEvent(click);
-        } else if (keyCode == kKeySpace && enabled && IsCheckable(*focus)) {
-            ClickDefaults(focus);  // ticks or unticks a check box, selects a radio button
-        } else if (keyCode == kKeySpace && enabled && IsPressable(*focus)) {
+        const bool link = focus->Tag() == "a" && focus->HasAttribute("href");
+        // Enter follows a link; Space ticks or unticks a check box and selects a radio button.
+        const bool clicks = (keyCode == kKeyEnter && link) || (keyCode == kKeySpace && IsCheckable(*focus));
+        // Enter and Space click a button; Enter not when a handler already posted a click for this
+        // key (the dialog's default button): one key, one click.
+        const bool presses =
+            IsPressable(*focus) &&
+            ((keyCode == kKeyEnter && !link && !PostedClickPending()) || keyCode == kKeySpace);
+        if (enabled && clicks) {
+            ClickDefaults(focus);
+        } else if (enabled && presses) {
             Event click = MakeEvent(kGroupBehavior, kButtonClick, focus);
             SendEvent(click);
         } else if (keyCode == kKeyBackspace && IsTextInput(*focus) &&
