@@ -142,9 +142,18 @@ CSettingsDlg::CSettingsDlg(CZephraDoc& doc, QWidget* parent, ISettingsServices* 
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
     connect(m_checkNow, &QPushButton::clicked, this, [this] {
-        if (m_services != nullptr) {
-            m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
-                                                                     : nullptr);
+        if (m_services == nullptr) {
+            return;
+        }
+        const bool startupCheckBefore = m_services->GetStartupCheck();
+        m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
+                                                                 : nullptr);
+        // The notification that the check may show has a start-up box of its own, stored when the
+        // user closes it. That answer is the newer one: OK must not write this box's older state
+        // back over it.
+        const bool startupCheckAfter = m_services->GetStartupCheck();
+        if (startupCheckAfter != startupCheckBefore) {
+            m_startupCheck->setChecked(startupCheckAfter);
         }
     });
     FillControls();
@@ -196,6 +205,10 @@ void CSettingsDlg::accept() {
     for (std::size_t i = 0; i < m_compare.size(); ++i) {
         s.m_crCompare[i] = m_compare[i]->GetColor();
     }
+    ApplyRegulationSetting(s.m_nRegulation);
+    // Every answer is stored now, not at exit: a crash, a kill or the end of the desktop session
+    // keeps it.
+    m_doc.StoreSettings();
     if (m_services != nullptr) {
         m_services->SetStartupCheck(m_startupCheck->isChecked());
         const bool consent = m_consent->isChecked();
@@ -204,7 +217,6 @@ void CSettingsDlg::accept() {
             m_services->StopCollecting();
         }
     }
-    ApplyRegulationSetting(s.m_nRegulation);
     QDialog::accept();
 }
 

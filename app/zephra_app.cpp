@@ -48,6 +48,7 @@
 #include "services/ui/check_for_update_dlg.h"
 #include "services/ui/usage_consent_dlg.h"
 #include "services/update_check.h"
+#include "services/update_service.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -174,6 +175,10 @@ bool CZephraApp::InitInstance() {
     // A quit signal also ends a request of the update check that blocks the UI thread. The client
     // exists before the handler can run, so that the handler only stores a flag.
     g_httpClient = &Hv::Http::GetHttpClientManager();
+    // A run starts from the defaults, also after an earlier run in this process (tests): that run
+    // cancelled the client as it ended and left its update settings behind.
+    g_httpClient->Resume();
+    Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
@@ -350,7 +355,10 @@ void CZephraApp::ReportNoLibrary(const std::string& reason) {
 
 void CZephraApp::WaitOnSplash() {
     m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
+    // A quit during the wait ends start-up at once, not when the wait has run out.
+    m_splash->SetStopQuery([this] { return QuitPending(); });
     m_splash->WaitAndPump();
+    m_splash->SetStopQuery(nullptr);
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
@@ -471,8 +479,10 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
 
     m_barLogic->UpdateTopBar();
     m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
-    m_frame->resize(1280, 860);
+    m_frame->PlaceOnScreen(QSize(1280, 860));
     m_frame->show();
+    // The keyboard starts in the tree, where the user picks an airplane.
+    frame.LeftForm().Tree().setFocus(Qt::OtherFocusReason);
 }
 
 void CZephraApp::ShowMainWindowRequested() {
@@ -522,8 +532,8 @@ int CZephraApp::ExitInstance() {
     m_barControls.reset();
     m_searchTimer.reset();
     m_barFollower.reset();
-    // The document writes the display settings as it goes; a failed write is still told, unless
-    // the program was asked to quit (nobody may be there to answer).
+    // A settings write that failed is still told, unless the program was asked to quit (nobody may
+    // be there to answer).
     m_doc.reset();
     if (m_settingsFaults) {
         m_settingsFaults->ReportWhenTheyHappen(false);

@@ -2,8 +2,8 @@
 // folder and the crash handler, hands a requested object over to an instance that runs already,
 // opens the object library behind the splash, installs newer library packages, builds the main
 // window with its document and view, asks for usage-data consent and runs the update check.
-// Shut-down (the window closed, "Exit", or SIGTERM/SIGINT/SIGHUP) writes the display settings,
-// saves the usage report and releases the single-instance lock and socket.
+// Shut-down (the window closed, "Exit", or SIGTERM/SIGINT/SIGHUP) saves the usage report and
+// releases the single-instance lock and socket; the user's answers were stored when given.
 //
 // Everything the start-up takes from outside comes in SZephraAppOptions, which main fills from the
 // process's environment and tests fill with their own hives, folders and fakes.
@@ -90,7 +90,7 @@ public:
     // True: the main window shows and the event loop is to run. False: start-up ended; ExitCode()
     // tells the process's exit code (0 handed over or stopped by a signal, 1 failed).
     bool InitInstance();
-    // Shut-down (once): display settings, usage report, lock and socket. The process's exit code.
+    // Shut-down (once): usage report, lock and socket. The process's exit code.
     int ExitInstance();
     // The About box, modal without a parent.
     void OnAppAbout();

@@ -1,10 +1,12 @@
 // SDocSettings: the twelve display settings of the document, kept as numbers under the user's
 // application key. Reading takes the default of every value that is missing or holds another type
-// and corrects unit values outside their sets; writing stores all twelve.
+// and corrects unit values outside their sets; writing stores all twelve at once.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "platform/registry/settings_result.h"
 
 namespace settings {
 class Key;
@@ -25,5 +27,5 @@ struct SDocSettings {
 
 // The settings stored under the key, with defaults and corrections.
 SDocSettings ReadDocSettings(const settings::Key& key);
-// Writes all twelve values; failures are not reported (the settings simply stay as stored).
-void WriteDocSettings(settings::Key& key, const SDocSettings& values);
+// Writes all twelve values in one change of the hive: a file holds either all of them or none.
+settings::Result WriteDocSettings(settings::Key& key, const SDocSettings& values);

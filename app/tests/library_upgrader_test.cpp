@@ -1,7 +1,11 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -136,6 +140,38 @@ TEST_F(LibraryUpgraderTest, ReleaseNotesAskAgainAndInstallLaterChangesNothing) {
     EXPECT_EQ(inst.shell.opened.size(), 1u);
     EXPECT_TRUE(upgrader->progressShown.empty());
     inst.ExpectUnchanged();
+}
+
+// Esc and the close box on the question with release notes are "Install later", as on the question
+// without: the notes are not opened, the question is not asked again, and nothing changes.
+TEST_F(LibraryUpgraderTest, DismissingTheQuestionWithReleaseNotesIsInstallLater) {
+    WritePackage(inst.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "close box");
+        // Every question that shows is counted; the first is dismissed, any later one answered.
+        int asked = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            if (++asked > 1) {
+                ButtonWithText(box, "Install later")->click();
+            } else if (escape) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->windowHandle()->close();
+            }
+        });
+        watch.start(5);
+        Run();
+        watch.stop();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(inst.shell.opened.empty()) << "the release notes were opened";
+        EXPECT_TRUE(upgrader->progressShown.empty());
+        inst.ExpectUnchanged();
+    }
 }
 
 TEST_F(LibraryUpgraderTest, MessagesShowTheirTextsWithOneOkButton) {

@@ -95,6 +95,25 @@ Result Key::Write(std::string_view name, Value value) {
     });
 }
 
+Result Key::WriteValues(const std::vector<std::pair<std::string, Value>>& values) {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    if (!writable_) {
+        return Result::kReadOnly;
+    }
+    return hive_->Change([&](Tree& tree) {
+        Tree::Values* stored = tree.FindValues(path_);
+        if (stored == nullptr) {
+            return Result::kNotFound;
+        }
+        for (const auto& [name, value] : values) {
+            stored->insert_or_assign(name, value);
+        }
+        return Result::kOk;
+    });
+}
+
 Result Key::DeleteValue(std::string_view name) {
     if (hive_ == nullptr) {
         return Result::kNotFound;

@@ -58,6 +58,8 @@ public:
     Result WriteString(std::string_view name, std::string_view text);
     Result WriteNumber(std::string_view name, std::uint32_t number);
     Result WriteBytes(std::string_view name, const Bytes& bytes);
+    // Writes every value in one change, so that a file hive stores all of them or none.
+    Result WriteValues(const std::vector<std::pair<std::string, Value>>& values);
     Result DeleteValue(std::string_view name);
 
     // Names of the direct subkeys / of the values, in sorted order.

@@ -160,6 +160,8 @@ TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
     app->ExitInstance();
 }
 
+// SIGTERM ends the program as "Exit" does: the lock and the socket go, and the exit stores nothing
+// the user did not answer (no display settings: they are stored when the user confirms them).
 TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
@@ -179,7 +181,8 @@ TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
     std::ifstream settings(m_user.UserSettingsFile());
     const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("CompareFilled"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CompareFilled"), std::string::npos) << text;
+    EXPECT_NE(text.find("DataPath"), std::string::npos) << text;
 }
 
 // Opening a large library keeps the event loop waiting; a quit signal still ends the program at once,

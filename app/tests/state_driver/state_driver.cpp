@@ -4,11 +4,16 @@
 //   open <argument>      the program asked the desktop to open something (nothing is started)
 // With a command it then does what a user would do with the File tab's buttons:
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
+//   settingsok "Settings...", where it picks another regulation, distance unit and fill colour,
+//              flips "Check on Startup" and the usage consent, and confirms with OK; then says
+//              "settings confirmed"
 //   checknow   "Settings...", then its "Check Now"
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
 //   about      "About Zephra..."
+//   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
+//              reaches is told as "stage <name>"
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|checknow|pdf|about] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,10 +94,28 @@ private:
     }
 
     void OnSettings(CSettingsDlg& settings) {
-        if (m_command == "settings") {
+        if (m_command == "settings" || m_command == "settingsok") {
             settings.Regulation().setCurrentIndex((settings.Regulation().currentIndex() + 1) %
                                                   settings.Regulation().count());
             settings.StartupCheck().setChecked(!settings.StartupCheck().isChecked());
+        }
+        if (m_command == "settingsok") {
+            settings.DistanceUnit().setCurrentIndex((settings.DistanceUnit().currentIndex() + 1) %
+                                                    settings.DistanceUnit().count());
+            settings.FillColor().SetColor(0x123456);
+            settings.Consent().setChecked(!settings.Consent().isChecked());
+            QPointer<CSettingsDlg> guard = &settings;
+            QTimer::singleShot(0, [guard] {
+                if (!guard) {
+                    return;
+                }
+                for (QPushButton* button : guard->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("OK")) {
+                        button->click();
+                        Say("settings confirmed");
+                    }
+                }
+            });
         } else if (m_command == "checknow") {
             QPointer<CSettingsDlg> guard = &settings;
             QTimer::singleShot(0, [guard] {
@@ -169,13 +192,14 @@ int main(int argc, char** argv) {
     SZephraAppOptions options;
     options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
     options.launcher = launcher;
-    options.splashWaitMilliseconds = 0;
+    options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
+    options.onStage = [](const std::string& stage) { Say("stage " + stage); };
     CZephraApp app(std::move(options));
     if (!app.InitInstance()) {
         app.ExitInstance();
         return app.ExitCode();
     }
-    if (!command.empty()) {
+    if (!command.empty() && command != "splash") {
         RunCommand(app, command);
     }
     QApplication::exec();

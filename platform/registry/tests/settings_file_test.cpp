@@ -149,6 +149,33 @@ TEST_F(RegistryUserFile, FailedWriteKeepsFileAndHiveAsTheyWere) {
     EXPECT_TRUE(hive->LastWriteError().empty());
 }
 
+// Values written together reach the file together: a failed write keeps none of them, a good one all.
+TEST_F(RegistryUserFile, ValuesWrittenTogetherAreStoredAllOrNone) {
+    const auto hive = Hive::LoadWritable(path_);
+    Key cad;
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+    ASSERT_EQ(cad.WriteNumber("Regulation", 1), Result::kOk);
+    const std::vector<std::pair<std::string, settings::Value>> values = {
+        {"Regulation", settings::Value{std::uint32_t{2}}},
+        {"DistUnit", settings::Value{std::uint32_t{5}}},
+        {"FillColor", settings::Value{std::uint32_t{0x123456}}}};
+
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);  // the rename fails
+    EXPECT_EQ(cad.WriteValues(values), Result::kIoError);
+    std::uint32_t number = 0;
+    EXPECT_EQ(cad.ReadNumber("Regulation", number), Result::kOk);
+    EXPECT_EQ(number, 1u);
+    EXPECT_EQ(cad.ReadNumber("DistUnit", number), Result::kNotFound);
+
+    std::filesystem::remove(path_);
+    ASSERT_EQ(cad.WriteValues(values), Result::kOk);
+    const std::string text = ReadText(path_);
+    for (const char* expected : {"\"Regulation\" : 2", "\"DistUnit\" : 5", "\"FillColor\" : 1193046"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    }
+}
+
 TEST_F(RegistryUserFile, ChangeBeyondTheSizeCapIsRefused) {
     const auto hive = Hive::LoadWritable(path_);
     Key cad;
