@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -176,7 +177,13 @@ void CMainFrame::moveEvent(QMoveEvent* event) {
     // The window manager reports the frame it gave the window with the window's first move.
     const QWindow* window = windowHandle();
     if (m_fitAfterFraming && isVisible() && window != nullptr && !window->frameMargins().isNull()) {
-        m_fitAfterFraming = false;
+        // The window manager may place the framed window once more after it first reports the
+        // frame (its own placement policy): every move of the first second is fitted, later moves
+        // are the user's.
+        if (!m_framingSettles) {
+            m_framingSettles = true;
+            QTimer::singleShot(1000, this, [this] { m_fitAfterFraming = false; });
+        }
         FitFrameIntoScreen(window->frameMargins());
     }
 }

@@ -79,4 +79,5 @@ private:
     CLeftForm* m_leftForm = nullptr;
     QWidget* m_view = nullptr;
     bool m_fitAfterFraming = false;  // the first placement waits for the window manager's frame
+    bool m_framingSettles = false;   // the frame is known; moves are fitted until the timer ends
 };

@@ -37,42 +37,15 @@ public:
         if (!m_missing.isEmpty()) {
             return;
         }
-        m_display = FreeDisplay();
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start("Xvfb", {m_display, "-screen", "0", QStringLiteral("%1x%2x24").arg(width).arg(height),
-                                "-nolisten", "tcp"});
-        if (!QTest::qWaitFor(
-                [&] {
-                    return QFile::exists(SocketOf(m_display)) || m_server.state() == QProcess::NotRunning;
-                },
-                20000) ||
-            m_server.state() == QProcess::NotRunning) {
-            m_log = "Xvfb: " + m_server.readAll();
-            return;
-        }
-        m_windowManager.setProcessEnvironment(Environment());
-        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
-        m_windowManager.start("openbox", {"--sm-disable"});
-        m_ready = QTest::qWaitFor(
-            [&] {
-                return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-            },
-            20000);
-        if (!m_ready) {
-            m_log = "Xvfb: " + m_server.readAll() + "\nopenbox: " + m_windowManager.readAll();
+        // While other servers start and stop beside it, openbox at times cannot open a server that
+        // has just announced itself; a desktop that does not come up is started afresh, up to
+        // three times.
+        for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+            Stop();
+            m_ready = Start(width, height);
         }
     }
-    ~CDesktop() {
-        for (QProcess* process : {&m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(3000)) {
-                    process->kill();
-                    process->waitForFinished(3000);
-                }
-            }
-        }
-    }
+    ~CDesktop() { Stop(); }
 
     // Tools this test needs that are not installed ("" when all are).
     const QString& Missing() const { return m_missing; }
@@ -115,30 +88,58 @@ public:
     void Key(const QString& keys) const { Tool("xdotool", {"key", keys}); }
 
 private:
+    // Starts the server, which picks a display no other server holds and writes its number on its
+    // standard output once it takes connections, and openbox on it; true when openbox runs.
+    bool Start(int width, int height) {
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                                QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+        QByteArray announced;
+        (void)QTest::qWaitFor(
+            [&] {
+                announced += m_server.readAllStandardOutput();
+                return announced.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            20000);
+        if (!announced.contains('\n')) {
+            m_log += "Xvfb: " + m_server.readAllStandardError() + "\n";
+            return false;
+        }
+        m_display = ":" + QString::fromLatin1(announced.left(announced.indexOf('\n')).trimmed());
+        m_windowManager.setProcessEnvironment(Environment());
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.start("openbox", {"--sm-disable"});
+        const bool running =
+            QTest::qWaitFor(
+                [&] {
+                    return m_windowManager.state() == QProcess::NotRunning ||
+                           Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+                },
+                20000) &&
+            m_windowManager.state() != QProcess::NotRunning;
+        if (!running) {
+            m_log += "Xvfb on " + m_display + ": " + m_server.readAllStandardError() +
+                     "\nopenbox: " + m_windowManager.readAll() + "\n";
+        }
+        return running;
+    }
+    void Stop() {
+        for (QProcess* process : {&m_windowManager, &m_server}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(3000)) {
+                    process->kill();
+                    process->waitForFinished(3000);
+                }
+            }
+        }
+    }
+
     QString m_missing;
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
     bool m_ready = false;
     QString m_log;
-
-    static QString SocketOf(const QString& display) { return "/tmp/.X11-unix/X" + display.mid(1); }
-    // A display number that no X server on this machine uses, by its lock file, its socket file or
-    // its abstract socket (which clients try first, so a server of another namespace would answer).
-    static QString FreeDisplay() {
-        QFile unixSockets("/proc/net/unix");
-        const QString sockets =
-            unixSockets.open(QIODevice::ReadOnly) ? QString::fromLatin1(unixSockets.readAll()) : QString();
-        // Each desktop of the process takes the next number: a server that just ended is not waited on.
-        static int next = 90 + static_cast<int>(QCoreApplication::applicationPid() % 400);
-        for (int number = next++;; number = next++) {
-            const QString display = ":" + QString::number(number);
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) &&
-                !QFile::exists(SocketOf(display)) && !sockets.contains("@" + SocketOf(display) + "\n")) {
-                return display;
-            }
-        }
-    }
 };
 
 std::string Describe(const std::vector<SXWindow>& windows) {
@@ -284,9 +285,15 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
         InstallWithPackage(0, false);
         Start(desktop, {}, c.scale);
         ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
-        const QString id =
-            desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
-        ASSERT_FALSE(id.isEmpty());
+        // The driver says "shown" when Qt showed the window; the server maps it a moment later.
+        QString id;
+        (void)QTest::qWaitFor(
+            [&] {
+                id = desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
+                return !id.isEmpty();
+            },
+            5000);
+        ASSERT_FALSE(id.isEmpty()) << "the main window is not on the screen";
         // The window and the frame the window manager gave it, once it has placed it.
         QRect window;
         QList<int> frame;
