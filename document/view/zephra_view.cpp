@@ -89,9 +89,11 @@ void CZephraView::OnDocumentUpdate(int hint) {
 }
 
 void CZephraView::RebuildDocument() {
-    // Painting stays off while the old pages go and the new ones are built, so nothing flickers.
-    const bool wasEnabled = updatesEnabled();
-    setUpdatesEnabled(false);
+    // The preview's page area does not paint while the old pages go and the new ones are built, so
+    // nothing flickers; afterwards it alone is painted again, not the view with the scroll bars.
+    QWidget* pageArea = m_preview->viewport();
+    const bool wasEnabled = pageArea->updatesEnabled();
+    pageArea->setUpdatesEnabled(false);
     const double keptZoom = m_pages ? m_preview->Zoom() : 1.0;
     m_preview->SetDocument(nullptr);
     m_pages = std::make_unique<printengine::PrintDocument>(m_fonts);
@@ -109,7 +111,7 @@ void CZephraView::RebuildDocument() {
     m_preview->SetZoom(keptZoom);
     SetPreviewVisible(m_doc.HasSelection());
     UpdateNotice();
-    setUpdatesEnabled(wasEnabled);
+    pageArea->setUpdatesEnabled(wasEnabled);
 }
 
 void CZephraView::UpdateNotice() {
