@@ -95,18 +95,20 @@ void CZephraView::RebuildDocument() {
     const bool wasEnabled = pageArea->updatesEnabled();
     pageArea->setUpdatesEnabled(false);
     const double keptZoom = m_pages ? m_preview->Zoom() : 1.0;
-    m_preview->SetDocument(nullptr);
-    m_pages = std::make_unique<printengine::PrintDocument>(m_fonts);
-    m_doc.m_hVpeDoc = m_pages.get();
+    // The old pages stay until the preview has the new ones, so that its layout and scroll bars do
+    // not pass through "no document" on the way.
+    auto pages = std::make_unique<printengine::PrintDocument>(m_fonts);
+    m_doc.m_hVpeDoc = pages.get();
     // The document names the page to show while it builds (GoToPage); the preview takes the pages,
     // and that page, once they are complete.
     m_pageToShow = 1;
     m_building = true;
     if (m_pageBuilder) {
-        m_pageBuilder(*m_pages);
+        m_pageBuilder(*pages);
     }
     m_building = false;
-    m_preview->SetDocument(m_pages.get());
+    m_preview->SetDocument(pages.get());
+    m_pages = std::move(pages);
     m_preview->ShowPage(m_pageToShow);
     m_preview->SetZoom(keptZoom);
     SetPreviewVisible(m_doc.HasSelection());

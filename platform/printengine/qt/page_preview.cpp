@@ -54,7 +54,10 @@ void ShiftPixels(QImage& image, QPoint by) {
 PagePreview::PagePreview(const QtFontFaces& fonts, QWidget* parent)
     : QAbstractScrollArea(parent), m_fonts(fonts) {
     setFocusPolicy(Qt::StrongFocus);
+    // The page area paints every pixel of what it is asked to (desk, shadow and page), so Qt need
+    // not paint the widgets beneath it first.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PagePreview::SetDocument(const PrintDocument* document) {
