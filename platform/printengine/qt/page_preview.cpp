@@ -65,6 +65,9 @@ void PagePreview::SetDocument(const PrintDocument* document) {
     DropCanvas();
     m_page = 1;
     UpdateLayout();
+    // A new document is shown from its top left corner.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 bool PagePreview::ShowPage(int n) {

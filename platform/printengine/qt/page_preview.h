@@ -28,7 +28,7 @@ public:
 
     PagePreview(const QtFontFaces& fonts, QWidget* parent = nullptr);
 
-    // The document to show (not owned; null shows nothing). Shows its page 1.
+    // The document to show (not owned; null shows nothing). Shows its page 1 from the top left.
     void SetDocument(const PrintDocument* document);
     // Shows page n; false when the document has no such page.
     bool ShowPage(int n);

@@ -209,6 +209,9 @@ QImage RenderPageImage(const PrintDocument& document, int page, const QtFontFace
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     QPainter painter(&image);
+    // Clipped to the image: Qt's raster engine then draws glyphs and hairlines through its span
+    // path, several times faster than its unclipped one, with the same pixels.
+    painter.setClipRect(image.rect());
     RenderPage(painter, document, page, fonts, pixelsPerTenth);
     painter.end();
     return image;
