@@ -5,8 +5,10 @@
 //   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here);
 //   Startup/FirstPickOfA380: the program on the sample library; once it is ready, the first pick of
 //     the A380 (the document's select, as the left form calls it after the tree's delay) until its
-//     General page is painted; the counter later_pick_ms is the median of later picks of the A380,
-//     each after a pick of the A320, in the same process.
+//     General page is painted. Against it, the counter later_pick_ms: in another process, the A380
+//     picked for the first time after a pick of the A320, so its definition is read from the library
+//     as in the first pick, but the program has painted a page before; and repeat_pick_ms: the
+//     median of picks of the A380 again after the A320, its definition cached.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
 // out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
@@ -119,10 +121,11 @@ double TimePick(CZephraApp& app, CViewportPaints& counter, unsigned objectId) {
     return MillisecondsSince(start);
 }
 
-int RunPicks(int argc, char** argv) {
+// With `afterA320`, the A320 is picked and painted before the A380 is.
+int RunPicks(int argc, char** argv, bool afterA320) {
     constexpr unsigned kA320 = 1006;
     constexpr unsigned kA380 = 1015;
-    constexpr int kLaterPicks = 5;
+    constexpr int kRepeats = 5;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     SZephraAppOptions options;
@@ -149,14 +152,17 @@ int RunPicks(int argc, char** argv) {
             }
             QApplication::instance()->removeEventFilter(&framePainted);
             app.View()->Preview().viewport()->installEventFilter(&counter);
-            const double first = TimePick(app, counter, kA380);
-            std::vector<double> later;
-            for (int i = 0; i < kLaterPicks; ++i) {
+            if (afterA320) {
                 TimePick(app, counter, kA320);
-                later.push_back(TimePick(app, counter, kA380));
             }
-            std::sort(later.begin(), later.end());
-            std::printf("picked %.3f %.3f\n", first, later[later.size() / 2]);
+            const double first = TimePick(app, counter, kA380);
+            std::vector<double> repeats;
+            for (int i = 0; i < kRepeats; ++i) {
+                TimePick(app, counter, kA320);
+                repeats.push_back(TimePick(app, counter, kA380));
+            }
+            std::sort(repeats.begin(), repeats.end());
+            std::printf("picked %.3f %.3f\n", first, repeats[repeats.size() / 2]);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
@@ -334,30 +340,44 @@ void Run(benchmark::State& state, const char* role, bool reportSplash) {
     }
 }
 
+// Runs a picks child: the time of its A380 pick and the median of its repeated A380 picks.
+bool RunPicksChild(const char* role, double& pick, double& repeat, std::string& error) {
+    std::string output;
+    if (!SpawnUntilLine(role, output, error)) {
+        return false;
+    }
+    if (std::sscanf(output.c_str(), "picked %lf %lf", &pick, &repeat) != 2 || pick < 0.0 || repeat < 0.0) {
+        error = "the child did not pick: " + output;
+        return false;
+    }
+    return true;
+}
+
 void BM_Startup_FirstPickOfA380(benchmark::State& state) {
     if (!Installation().ready) {
         state.SkipWithError(Installation().error.c_str());
         return;
     }
     double laterTotal = 0.0;
+    double repeatTotal = 0.0;
     for (auto _ : state) {
-        std::string output;
+        double first = 0.0;
+        double later = 0.0;
+        double repeat = 0.0;
+        double ignored = 0.0;
         std::string error;
-        if (!SpawnUntilLine("--child-picks", output, error)) {
+        if (!RunPicksChild("--child-picks-first", first, repeat, error) ||
+            !RunPicksChild("--child-picks-after-a320", later, ignored, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
-        double first = -1.0;
-        double later = -1.0;
-        if (std::sscanf(output.c_str(), "picked %lf %lf", &first, &later) != 2 || first < 0.0 ||
-            later < 0.0) {
-            state.SkipWithError(("the child did not pick: " + output).c_str());
-            return;
-        }
         laterTotal += later;
+        repeatTotal += repeat;
         state.SetIterationTime(first / 1000.0);
     }
-    state.counters["later_pick_ms"] = laterTotal / static_cast<double>(state.iterations());
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["later_pick_ms"] = laterTotal / iterations;
+    state.counters["repeat_pick_ms"] = repeatTotal / iterations;
 }
 
 void BM_Startup_Frame(benchmark::State& state) {
@@ -392,8 +412,8 @@ int main(int argc, char** argv) {
         if (role == "--child-bare") {
             return RunBareWindow(argc, argv);
         }
-        if (role == "--child-picks") {
-            return RunPicks(argc, argv);
+        if (role == "--child-picks-first" || role == "--child-picks-after-a320") {
+            return RunPicks(argc, argv, role == "--child-picks-after-a320");
         }
         if (role == "--child-frame" || role == "--child-general") {
             return RunProgram(argc, argv, role == "--child-general");

@@ -8,7 +8,7 @@
 //   CtrlWheelSweep: notch by notch from the fitted zoom up to the largest zoom and down to the
 //     smallest, each notch painted; counters give the slowest and the median notch and the peak
 //     memory above the memory of the fitted view.
-//   PaintBuiltPageAgain: the renderer alone, the built General page into an image.
+//   PaintBuiltPageAgain: the renderer alone, the built General page into a kept image.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -263,8 +263,9 @@ void BM_PaintBuiltPageAgain(benchmark::State& state) {
     const double perTenth = static_cast<double>(box.height()) / f.view->Pages()->PageHeight();
     QImage image(box.size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        image.fill(Qt::white);
+        image.fill(0xFFFFFFFFU);  // white, as a plain memory fill
         QPainter painter(&image);
+        painter.setClipRect(image.rect());  // as the preview and page images paint
         printengine::RenderPage(painter, *f.view->Pages(), 1, *f.faces, perTenth);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
