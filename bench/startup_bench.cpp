@@ -31,6 +31,7 @@
 
 #include "app/zephra_app.h"
 #include "bench/bench_once.h"
+#include "bench/paint_counter.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
@@ -93,20 +94,8 @@ private:
     bool m_seen = false;
 };
 
-// Counts the paints of the preview's viewport.
-class CViewportPaints : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-    int paints = 0;
-};
-
 // A pick of the object as the left form makes it, until the viewport has been painted: ms, or -1.
-double TimePick(CZephraApp& app, CViewportPaints& counter, unsigned objectId) {
+double TimePick(CZephraApp& app, CPaintCounter& counter, unsigned objectId) {
     const int before = counter.paints;
     const auto start = Clock::now();
     if (!app.Document()->SelectObject(objectId, false)) {
@@ -132,7 +121,7 @@ int RunPicks(int argc, char** argv, bool afterA320) {
     options.splashWaitMilliseconds = 0;
     options.installCrashHandler = false;
     CZephraApp* appPointer = nullptr;
-    CViewportPaints counter;
+    CPaintCounter counter;
     options.onStage = [&](const std::string& stage) {
         if (stage != "ready") {
             return;

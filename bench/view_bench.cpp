@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_once.h"
+#include "bench/paint_counter.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
@@ -37,18 +38,6 @@ constexpr unsigned kA320 = 1006;
 constexpr unsigned kA380 = 1015;
 
 using Clock = std::chrono::steady_clock;
-
-// Counts the paints of one widget.
-class CPaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return false;
-    }
-    int paints = 0;
-};
 
 struct SViewFixture {
     SViewFixture() {
