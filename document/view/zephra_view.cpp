@@ -146,13 +146,25 @@ void CZephraView::ApplyZoom(bool repaint) {
 }
 
 void CZephraView::ApplyZoomToSize(int clientWidth, int clientHeight) {
-    if (m_doc.m_nZoomMode == 2 || m_rcPage.isEmpty() || m_fitWidth == 0.0) {
-        return;
-    }
-    if (m_doc.m_nZoomMode == 1) {
-        m_preview->SetZoom(clientHeight * m_fitHeight);
-    } else if (m_doc.m_nZoomMode == 0) {
-        m_preview->SetZoom(clientWidth * m_fitWidth);
+    // The fit factors come from the page's size in whole pixels at the zoom they were measured at,
+    // so a fit from another zoom can be off by a pixel; the new layout gives the factors to settle
+    // it. Settled here, the first page is shown at the zoom every later one gets (and a new zoom
+    // would cost the next rebuild a new rasterisation of every glyph).
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        if (m_doc.m_nZoomMode == 2 || m_rcPage.isEmpty() || m_fitWidth == 0.0) {
+            return;
+        }
+        double zoom = m_preview->Zoom();
+        if (m_doc.m_nZoomMode == 1) {
+            zoom = clientHeight * m_fitHeight;
+        } else if (m_doc.m_nZoomMode == 0) {
+            zoom = clientWidth * m_fitWidth;
+        }
+        if (zoom == m_preview->Zoom()) {
+            return;
+        }
+        m_preview->SetZoom(zoom);
     }
 }
 

@@ -2,10 +2,10 @@
 // and refreshes the top bar once, and afterwards only the preview's page area is painted.
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPaintEvent>
 #include <cstdio>
 
 #include "app/main_frame.h"
@@ -23,8 +23,15 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints[watched];
-            std::printf("paint %s %s\n", watched->metaObject()->className(), qPrintable(static_cast<QPaintEvent*>(event)->rect().isEmpty() ? QString() : QString("%1x%2").arg(static_cast<QPaintEvent*>(event)->rect().width()).arg(static_cast<QPaintEvent*>(event)->rect().height())));
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest) {
+            std::printf("paint %s %s\n", watched->metaObject()->className(),
+                        qPrintable(static_cast<QPaintEvent*>(event)->rect().isEmpty()
+                                       ? QString()
+                                       : QString("%1x%2")
+                                             .arg(static_cast<QPaintEvent*>(event)->rect().width())
+                                             .arg(static_cast<QPaintEvent*>(event)->rect().height())));
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                   event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                   event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest) {
             std::printf("event %d %s\n", int(event->type()), watched->metaObject()->className());
         }
         return false;
@@ -41,11 +48,9 @@ TEST_F(PickRefreshTest, APickSetsTheWaitCursorAndRefreshesTheTopBarOnceAndPaints
     ASSERT_NE(app.View(), nullptr);
     CZephraView& view = *app.View();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
-    // Two picks first: the first fits the zoom to the pane with its scroll bar, the second keeps it.
-    for (const unsigned id : {kA320, kB737}) {
-        ASSERT_TRUE(doc.SelectObject(id, false));
-        QTest::qWait(200);  // the pick's paints are done
-    }
+    // The first pick shows the preview and fits the zoom to the pane.
+    ASSERT_TRUE(doc.SelectObject(kA320, false));
+    QTest::qWait(200);  // the pick's paints are done
 
     std::vector<bool> cursor;
     const auto programCursor = doc.Hooks().waitCursor;
