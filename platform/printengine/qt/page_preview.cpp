@@ -30,7 +30,8 @@ void ShiftPixels(QImage& image, QPoint by) {
         return;
     }
     const int bytesPerPixel = image.depth() / 8;
-    const auto rowBytes = static_cast<std::size_t>((width - std::abs(by.x())) * bytesPerPixel);
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(width - std::abs(by.x())) * static_cast<std::size_t>(bytesPerPixel);
     const int fromX = std::max(0, -by.x()) * bytesPerPixel;
     const int toX = std::max(0, by.x()) * bytesPerPixel;
     const auto moveRow = [&](int y) {
