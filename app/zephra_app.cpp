@@ -57,14 +57,21 @@ namespace {
 
 constexpr const char* kLibraryKeyValue = "LibraryKey";
 
-// The top bar follows every change of the document (the rebuild refreshes it as well).
+// The top bar follows every change of the document. Where the view rebuilds the pages, the rebuild
+// refreshes it, so it is refreshed once per pick rather than twice.
 class CTopBarFollower : public CZephraDocObserver {
 public:
-    explicit CTopBarFollower(CTopBarLogic& logic) : m_logic(logic) {}
-    void OnDocumentUpdate(int) override { m_logic.UpdateTopBar(); }
+    CTopBarFollower(CTopBarLogic& logic, std::function<bool()> viewRebuilds)
+        : m_logic(logic), m_viewRebuilds(std::move(viewRebuilds)) {}
+    void OnDocumentUpdate(int hint) override {
+        if (!(HintRebuildsPages(hint) && m_viewRebuilds())) {
+            m_logic.UpdateTopBar();
+        }
+    }
 
 private:
     CTopBarLogic& m_logic;
+    std::function<bool()> m_viewRebuilds;
 };
 
 // The HTTP client as the quit signal's handler reaches it.
@@ -409,7 +416,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     // "H" shows for a helicopter too, so the window tells the history of whatever is selected.
     m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetSelectedObjects(), m_frame); });
     CTopBarControls::Connect(frame.TopBar(), *m_barLogic);
-    m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic);
+    m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic, [this] { return m_view != nullptr; });
     m_doc->AddObserver(m_barFollower.get());
 
     // Printing, printer setup and PDF of the view's pages.

@@ -80,7 +80,7 @@ struct SPageAssemblyHooks {
     std::function<bool(printengine::PrintDocument&)> loadPrinterSetup;  // the stored printer setup
     std::function<void(int pageNumber)> showPage;                       // the preview shows the page
     std::function<void()> updateTopBar;                                 // after every rebuild
-    std::function<void(bool busy)> waitCursor;                          // while one page is built
+    std::function<void(bool busy)> waitCursor;                          // while the pages are built
 };
 
 // An object that was picked but could not be loaded: its id and a sentence for the user that names

@@ -142,6 +142,23 @@ TEST_F(ViewTest, FitModesFollowTheLayout) {
     EXPECT_NEAR(m_view->Preview().PageBox().width() + bar, m_view->width(), 2);
 }
 
+// The fit is settled when it is applied: the first page shown at fit height has the zoom that the
+// pages of every later pick get, in a pane of any height.
+TEST_F(ViewTest, FitZoomOfTheFirstPickIsTheZoomOfLaterPicks) {
+    m_doc->m_nZoomMode = 1;
+    for (const int height : {1000, 779, 640}) {
+        SCOPED_TRACE(height);
+        m_view->resize(800, height);
+        m_view->ApplyZoomToSize(800, height);
+        ASSERT_TRUE(m_doc->SelectObject(height == 779 ? kA380 : kA320, false));
+        const double first = m_view->Preview().Zoom();
+        for (const unsigned id : {kA380, kA320, kA380}) {
+            ASSERT_TRUE(m_doc->SelectObject(id, false));
+            EXPECT_EQ(m_view->Preview().Zoom(), first);
+        }
+    }
+}
+
 TEST(ViewThumbnails, FivePagesIn700PixelsWrapAfterTwo) {
     const std::vector<QSize> sizes(5, QSize(300, 424));
     const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, 700);

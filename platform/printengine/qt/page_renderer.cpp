@@ -1,10 +1,9 @@
 #include "platform/printengine/qt/page_renderer.h"
 
 #include <QGlyphRun>
-#include <QPaintEngine>
-#include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <cmath>
 #include <span>
@@ -98,31 +97,20 @@ void DrawText(QPainter& painter, const PageObject& object, const QtFontFaces& fo
     if (text.framed) {
         StrokePath(painter, QPolygonF(box), true, object.pen, pixelsPerTenth);
     }
-    // Vector devices (PDF, printers) get real text; raster devices fill the glyph outlines, which
-    // keeps each glyph at its exact fractional position instead of a baseline rounded to a pixel.
-    const bool vectorDevice =
-        painter.paintEngine() != nullptr && painter.paintEngine()->type() != QPaintEngine::Raster;
-    const double pixelSize = text.layout->points * kTenthsPerPoint;
-    const QRawFont face = vectorDevice ? fonts.Face(text.layout->style, pixelSize) : QRawFont();
-    const double outlineScale = pixelSize / fonts.UnitsPerEm(text.layout->style);
+    // Glyph runs of the layout's glyph ids at the layout's positions: vector devices (PDF, printers)
+    // get real text with exact outlines, raster devices glyphs from Qt's glyph cache, rasterised
+    // once per size and turn and then copied.
+    const QRawFont& face = fonts.Face(text.layout->style, text.layout->points * kTenthsPerPoint);
     painter.setPen(ToQColor(text.colour));
+    QList<quint32> ids;
+    QList<QPointF> positions;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const TextLine& line = text.layout->lines[i];
         if (line.glyphs.empty()) {
             continue;
         }
-        if (!vectorDevice) {
-            QPainterPath outline;
-            for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
-                const QTransform place(outlineScale, 0, 0, outlineScale, text.lines[i].x + line.offsets[g],
-                                       text.lines[i].baseline);
-                outline.addPath(place.map(fonts.GlyphOutline(text.layout->style, line.glyphs[g])));
-            }
-            painter.fillPath(outline, ToQColor(text.colour));
-            continue;
-        }
-        QList<quint32> ids;
-        QList<QPointF> positions;
+        ids.clear();
+        positions.clear();
         ids.reserve(static_cast<qsizetype>(line.glyphs.size()));
         positions.reserve(static_cast<qsizetype>(line.glyphs.size()));
         for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
@@ -144,10 +132,32 @@ void DrawPicture(QPainter& painter, const PageObject& object, const Picture& pic
     painter.drawImage(ToRect(object.box), image);
 }
 
+// Whether ink of the object can fall inside `area` (page units): its box widened by its pen (a
+// mitred corner reaches out up to twice the pen width) and two device pixels (hairlines snap to
+// whole pixels), a text's box also by its size (glyphs may reach past the layout's lines) and turned
+// with the text.
+bool MayReach(const PageObject& object, const QRectF& area, double pixelsPerTenth) {
+    QRectF reach = ToRect(object.box);
+    double margin = 2.0 * StrokeWidth(object.pen) + 2.0 / pixelsPerTenth;
+    if (object.kind == ObjectKind::kText && object.text != nullptr) {
+        const PlacedText& text = *object.text;
+        margin += text.layout->points * kTenthsPerPoint;
+        if (text.rotation != 0) {
+            const QPointF pivot(text.pivot.x, text.pivot.y);
+            reach = QTransform()
+                        .translate(pivot.x(), pivot.y())
+                        .rotate(-text.rotation / 10.0)
+                        .translate(-pivot.x(), -pivot.y())
+                        .mapRect(reach);
+        }
+    }
+    return reach.adjusted(-margin, -margin, margin, margin).intersects(area);
+}
+
 }  // namespace
 
 void RenderPage(QPainter& painter, const PrintDocument& document, int page, const QtFontFaces& fonts,
-                double pixelsPerTenth) {
+                double pixelsPerTenth, const QRectF* area) {
     if (page < 1 || page > document.PageCount()) {
         return;
     }
@@ -156,6 +166,9 @@ void RenderPage(QPainter& painter, const PrintDocument& document, int page, cons
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const PageObject& object : document.GetPage(page).objects) {
+        if (area != nullptr && !MayReach(object, *area, pixelsPerTenth)) {
+            continue;
+        }
         switch (object.kind) {
             case ObjectKind::kLine:
             case ObjectKind::kPolyline:
@@ -196,6 +209,9 @@ QImage RenderPageImage(const PrintDocument& document, int page, const QtFontFace
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     QPainter painter(&image);
+    // Clipped to the image: Qt's raster engine then draws glyphs and hairlines through its span
+    // path, several times faster than its unclipped one, with the same pixels.
+    painter.setClipRect(image.rect());
     RenderPage(painter, document, page, fonts, pixelsPerTenth);
     painter.end();
     return image;

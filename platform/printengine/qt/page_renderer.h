@@ -11,8 +11,10 @@
 
 namespace printengine {
 
+// With `area` (page units), objects whose ink cannot reach into it are passed over: for a painter
+// clipped to that part of the page.
 void RenderPage(QPainter& painter, const PrintDocument& document, int page, const QtFontFaces& fonts,
-                double pixelsPerTenth);
+                double pixelsPerTenth, const QRectF* area = nullptr);
 
 // The page on a white image at `dpi` dots per inch (the image carries that resolution).
 QImage RenderPageImage(const PrintDocument& document, int page, const QtFontFaces& fonts, double dpi);
