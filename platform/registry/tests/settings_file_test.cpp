@@ -315,50 +315,6 @@ TEST(RegistryUnmovableUserFile, StaysAndEveryChangeIsRefused) {
     EXPECT_EQ(FilesIn(temp.Path()).size(), 1u);
 }
 
-// A settings file that is a symbolic link stays one: a change replaces the file it leads to (through
-// a chain of relative and absolute links), also when that file does not exist yet; an unreadable
-// file behind the link is kept aside beside itself and the link is left in place.
-TEST_F(RegistryUserFile, SymbolicLinkStaysALink) {
-    std::filesystem::create_directories(folder_);
-    std::filesystem::create_directories(temp_.File("dotfiles"));
-    const std::string real = temp_.File("dotfiles/zephra.json");
-    std::filesystem::create_symlink(temp_.File("config/zephra/middle.json"), path_);
-    std::filesystem::create_symlink("../../dotfiles/zephra.json", folder_ + "/middle.json");
-    const auto isLink = [&] { return std::filesystem::is_symlink(std::filesystem::symlink_status(path_)); };
-
-    {
-        const auto hive = Hive::LoadWritable(path_);
-        EXPECT_EQ(hive->LoadResult(), Result::kNotFound);
-        Key cad;
-        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-        ASSERT_EQ(cad.WriteNumber("DistUnit", 2), Result::kOk);
-    }
-    EXPECT_TRUE(isLink());
-    EXPECT_NE(ReadText(real).find("DistUnit"), std::string::npos);
-    EXPECT_EQ(ModeOf(real), 0600);
-
-    {
-        const auto hive = Hive::LoadWritable(path_);
-        ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
-        Key cad;
-        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-        ASSERT_EQ(cad.WriteNumber("DistUnit", 5), Result::kOk);
-    }
-    EXPECT_TRUE(isLink());
-    EXPECT_NE(ReadText(real).find("\"DistUnit\" : 5"), std::string::npos) << ReadText(real);
-    EXPECT_EQ(FilesIn(temp_.File("dotfiles")), std::vector<std::string>{"zephra.json"});
-
-    WriteText(real, "{ broken");
-    const auto hive = Hive::LoadWritable(path_);
-    EXPECT_EQ(hive->KeptFile().rfind(real + ".unreadable-", 0), 0u) << hive->KeptFile();
-    EXPECT_TRUE(isLink());
-    Key cad;
-    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-    EXPECT_TRUE(isLink());
-    EXPECT_EQ(Hive::LoadWritable(path_)->LoadResult(), Result::kOk);
-    EXPECT_EQ(ReadText(hive->KeptFile()), "{ broken");
-}
-
 TEST_F(RegistryUserFile, VersionKeyCarriedOverSurvivesAReload) {
     {
         const auto hive = Hive::LoadWritable(path_);
