@@ -143,7 +143,9 @@ int ReadValueLocked(SEnvironment& env, SRegValueBuffer& buffer, int id) {
     return std::visit(
         [&half](const auto& held) -> int {
             using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, std::uint32_t>) {
+            if constexpr (std::is_same_v<T, settings::UnknownValue>) {
+                return -1;  // a form the settings do not read, such as a boolean or a negative number
+            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
                 half.type = kRegDword;
                 for (std::size_t i = 0; i < 4; ++i) {
                     half.data[i] = static_cast<char>((held >> (8 * i)) & 0xFFu);

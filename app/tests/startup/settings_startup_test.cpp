@@ -2,13 +2,17 @@
 // aside and told once, a broken machine settings file or a missing library folder setting ends
 // start-up with a message that names the file and the cause, and a Regulation setting out of range
 // shows ICAO in the status bar and the pages alike.
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <fstream>
 #include <iterator>
 
+#include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/settings_dialog.h"
 #include "app/status_bar.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
@@ -18,6 +22,7 @@
 #include "services/ui/usage_consent_dlg.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/top_bar.h"
 
 namespace startup_test {
 namespace {
@@ -261,6 +266,59 @@ TEST_F(SettingsStartUpTest, RegulationOutOfRangeShowsIcaoInTheStatusBarAndThePag
     EXPECT_LT(icao, easa);
     EXPECT_LT(easa, faa);
     app.ExitInstance();
+}
+
+// Stored units read the same in the pages, the status bar and the Settings dialog: inches (a unit
+// the pages show but the list does not offer) is listed and kept by OK, a weight unit the program
+// does not know reads as kg everywhere, a speed unit written as 12.0 is mph, and what the program
+// does not know in the file stays when it is written again.
+TEST_F(SettingsStartUpTest, StoredUnitsReadTheSameInSettingsAndThePages) {
+    std::ofstream(m_user.UserSettingsFile(), std::ios::trunc)
+        << "{\n  \"comment\": \"written by hand\",\n"
+        << "  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+        << "    \"HVCOLLECTUSAGE\": 0,\n    \"DistUnit\": 4,\n    \"WeightUnit\": 7,\n"
+        << "    \"VelUnit\": 12.0,\n    \"ShowGrid\": true\n  }\n}\n";
+    CZephraApp app(m_user.Options(Machine()));
+    ASSERT_TRUE(app.InitInstance());
+    CStatusBarACT& bar = app.MainFrame()->StatusBar();
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kUnitPaneId))->text(), "Units: inch - mph");
+    ASSERT_TRUE(app.Document()->SelectObject(kA320, false));
+    ASSERT_NE(app.View(), nullptr);
+    ASSERT_NE(app.View()->Pages(), nullptr);
+    const std::string pages = printengine::DumpModel(*app.View()->Pages());
+    EXPECT_NE(pages.find("\"(kg)\""), std::string::npos);
+    EXPECT_EQ(pages.find("\"(lb*)\""), std::string::npos);
+
+    QString distance;
+    QString weight;
+    QString speed;
+    widget_test::OnNextModal([&](QWidget* dialog) {
+        auto* settings = qobject_cast<CSettingsDlg*>(dialog);
+        ASSERT_NE(settings, nullptr);
+        distance = settings->DistanceUnit().currentText();
+        weight = settings->WeightUnit().currentText();
+        speed = settings->VelocityUnit().currentText();
+        settings->accept();
+    });
+    app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    for (QPushButton* button : app.MainFrame()->LeftForm().FileButtons()) {
+        if (button->text() == "Settings...") {
+            button->click();
+        }
+    }
+    EXPECT_EQ(distance, "inch");
+    EXPECT_EQ(weight, "kg");
+    EXPECT_EQ(speed, "mph");
+    EXPECT_EQ(app.Document()->Settings().m_nDistUnit, 4);
+    EXPECT_EQ(app.Document()->Settings().m_nWeightUnit, 0);
+    EXPECT_EQ(app.Document()->Settings().m_nVelUnit, 12);
+    app.ExitInstance();
+
+    const std::string written = ReadFile(m_user.UserSettingsFile());
+    for (const char* member : {"\"DistUnit\" : 4", "\"WeightUnit\" : 0", "\"VelUnit\" : 12",
+                               "\"ShowGrid\" : true", "\"comment\" : \"written by hand\""}) {
+        EXPECT_NE(written.find(member), std::string::npos) << member << " not in " << written;
+    }
 }
 
 }  // namespace

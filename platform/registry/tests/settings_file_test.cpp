@@ -315,6 +315,43 @@ TEST(RegistryUnmovableUserFile, StaysAndEveryChangeIsRefused) {
     EXPECT_EQ(FilesIn(temp.Path()).size(), 1u);
 }
 
+// What the program does not know in the user's file (written by hand or by a later version) is not
+// lost when the program rewrites the file: unknown forms and members stay, and a whole number
+// written as "2.0" reads as 2.
+TEST_F(RegistryUserFile, MembersTheProgramDoesNotKnowSurviveARewrite) {
+    std::filesystem::create_directories(folder_);
+    WriteText(path_, R"({
+  "comment": "set up by the administrator",
+  "Software\\Harvane\\Zephra\\3.2\\CAD": {
+    "DistUnit": 2.0,
+    "ShowGrid": true,
+    "Offsets": [1, -2.5],
+    "Later": {"mode": "dark"}
+  }
+})");
+    const auto hive = Hive::LoadWritable(path_);
+    ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
+    Key cad;
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+    std::uint32_t number = 0;
+    EXPECT_EQ(cad.ReadNumber("DistUnit", number), Result::kOk);
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(cad.ReadNumber("ShowGrid", number), Result::kWrongType);
+    ASSERT_EQ(cad.WriteNumber("Regulation", 2), Result::kOk);
+
+    const std::string written = ReadText(path_);
+    for (const char* kept : {"\"comment\" : \"set up by the administrator\"", "\"ShowGrid\" : true",
+                             "\"Regulation\" : 2", "\"mode\" : \"dark\"", "-2.5"}) {
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " not in " << written;
+    }
+    const auto reloaded = Hive::LoadWritable(path_);
+    Key again;
+    ASSERT_EQ(reloaded->OpenKey(kCad, again), Result::kOk);
+    std::vector<std::string> names;
+    ASSERT_EQ(again.ListValues(names), Result::kOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"DistUnit", "Later", "Offsets", "Regulation", "ShowGrid"}));
+}
+
 TEST_F(RegistryUserFile, VersionKeyCarriedOverSurvivesAReload) {
     {
         const auto hive = Hive::LoadWritable(path_);
