@@ -92,12 +92,16 @@ void CLibraryUpgrader::ReportPackageRefused(const std::string& detail) {
     ShowInstallerMessage(PackageRefusedText(detail));
 }
 
-void CLibraryUpgrader::ReportExtractError(const std::string& folder) {
-    ShowInstallerMessage(ExtractErrorText(folder));
+void CLibraryUpgrader::ReportExtractError(const std::string& folder, const std::string& cause) {
+    ShowInstallerMessage(ExtractErrorText(folder, cause));
 }
 
-void CLibraryUpgrader::ReportLoadError() {
-    ShowInstallerMessage(LoadErrorText());
+void CLibraryUpgrader::ReportLoadError(const std::string& cause) {
+    ShowInstallerMessage(LoadErrorText(cause));
+}
+
+void CLibraryUpgrader::ReportInstallBlocked(const std::string& text) {
+    ShowInstallerMessage(text);
 }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVersion) {

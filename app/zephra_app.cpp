@@ -26,6 +26,7 @@
 #include "app/settings_services.h"
 #include "app/splash_dlg.h"
 #include "app/upgrade/library_swap.h"
+#include "app/upgrade/upgrade_texts.h"
 #include "document/object_use.h"
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
@@ -238,9 +239,22 @@ bool CZephraApp::InitInstance() {
     }
 
     // A library install that a crash interrupted is rolled back or finished before the library opens.
+    // One that cannot be is told now, with its cause and what to do: the library may be missing.
     const std::string libraryFolder = GetLibraryFolder();
     if (!libraryFolder.empty()) {
-        RecoverInterruptedLibraryInstall(libraryFolder);
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(libraryFolder);
+        if (recovery.result != ERecovery::kClean) {
+            const std::string text = InstallBlockedText(recovery);
+            PrintError(text);
+            if (recovery.result == ERecovery::kNotRolledBack) {
+                m_installBlockTold = true;
+                m_splash->Show(false, 0);
+                ShowMessageBoxNoCheck(QString::fromStdString(text), QStringLiteral("Zephra"));
+                if (Stopped()) {
+                    return endStartUp(0);
+                }
+            }
+        }
     }
     std::string key;
     bool stopped = false;
@@ -366,8 +380,13 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
         seams.shell = m_options.upgradeShell;
     }
     CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
-    // A quit while a question shows answers it "install later" and asks nothing more.
-    upgrader.SetQuitQuery([this] { return m_quitRequested; });
+    // A quit while a question shows answers it "install later" and asks nothing more; one while the
+    // new library is extracted or opened stops the install (the signal is seen there before the event
+    // loop runs again).
+    upgrader.SetQuitQuery([this] { return QuitPending(); });
+    if (m_installBlockTold) {
+        upgrader.SetInstallBlockTold();
+    }
     upgrader.Run(m_splash->m_hwnd, version);
     // The release notes it wrote stay for the desktop's viewer until the program ends.
     m_notesFolder = upgrader.NotesFolder();

@@ -154,5 +154,6 @@ private:
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
-    std::string m_notesFolder;  // temporary folder of the library's release notes; removed at the end
+    std::string m_notesFolder;        // temporary folder of the library's release notes; removed at the end
+    bool m_installBlockTold = false;  // start-up told that an unfinished installation blocks installing
 };
