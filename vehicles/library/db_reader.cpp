@@ -354,12 +354,26 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
     if (rc == SQLITE_INTERRUPT) {
         return false;
     }
+    if (rejected.empty()) {
+        return true;
+    }
+    // An index of its own lets each removal find its rows at once: k removals from n rows cost
+    // k log n, where each would walk the whole copy (k n, minutes for a crafted library) without it.
+    const std::string index = "memDB." + table + "_drop";
+    if (m_db.Exec("CREATE INDEX " + index + " ON " + table + "(fObjId);") < 0) {
+        return false;
+    }
+    CQMSQLiteStmt drop = m_db.Query("DELETE FROM memDB." + table + " WHERE fObjId=?");
+    if (!drop) {
+        return false;
+    }
     for (const std::string& id : rejected) {
-        if (m_db.ExecBound("DELETE FROM memDB." + table + " WHERE fObjId=?", id) < 0) {
+        if (Stopped() || !drop.Reset() || !drop.BindText(1, id) || drop.Step() != SQLITE_DONE) {
             return false;
         }
     }
-    return true;
+    drop.Finalize();
+    return m_db.Exec("DROP INDEX " + index) >= 0;
 }
 
 bool CSODefDBReader::LocaliseTextAttributes() {
@@ -370,14 +384,22 @@ bool CSODefDBReader::LocaliseTextAttributes() {
         ids.insert(attributes.ColumnInt(0));
     }
     attributes.Finalize();
+    if (ids.empty()) {
+        return true;
+    }
+    // Every reference looks its text up: by an index, so that the look-ups cost rows log texts even
+    // when the library's table has no key. (It serves the program's own text look-ups later too.)
+    static_cast<void>(m_db.Exec("CREATE INDEX memDB.tTexts_i1 ON tTexts(fTextId);"));
+    CQMSQLiteStmt text = m_db.Query("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?");
     for (const int id : ids) {
         const int number = GetAttributeTableNumber(id);
-        if (number == 0) {
-            continue;
+        const std::string rowId = number == 0 ? std::string() : RowIdName(AttributeTableName(number));
+        if (rowId.empty() || !text) {
+            continue;  // no such table, or its columns hide every name of the row id
         }
         const std::string column = "f" + std::to_string(id);
         const std::string table = "memDB." + AttributeTableName(number);
-        CQMSQLiteStmt values = m_db.Query("SELECT " + column + ", _rowid_ FROM " + table);
+        CQMSQLiteStmt values = m_db.Query("SELECT " + column + ", " + rowId + " FROM " + table);
         std::vector<std::pair<std::int64_t, std::string>> updates;
         while (values && values.Step() == SQLITE_ROW) {
             if (Stopped()) {
@@ -389,24 +411,43 @@ bool CSODefDBReader::LocaliseTextAttributes() {
             }
             int textId = 0;  // no number after "##" (or one beyond the int range) reads as id 0
             static_cast<void>(std::from_chars(value.data() + 2, value.data() + value.size(), textId));
-            CQMSQLiteStmt text =
-                m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
-            const std::string localised =
-                text && text.Step() == SQLITE_ROW ? text.ColumnText(0) : std::string();
-            updates.emplace_back(values.ColumnInt64(1), localised);
+            text.Reset();
+            text.BindInt(1, textId);
+            updates.emplace_back(values.ColumnInt64(1), text.Step() == SQLITE_ROW ? text.ColumnText(0) : "");
         }
         values.Finalize();
-        for (const auto& [rowId, text] : updates) {
+        CQMSQLiteStmt update = m_db.Query("UPDATE " + table + " SET " + column + "=? WHERE " + rowId + "=?");
+        for (const auto& [row, localised] : updates) {
             if (Stopped()) {
                 return false;
             }
             // An update of the in-memory copy can only fail for want of memory; the raw
             // reference then stays in the list, which is all that is lost.
-            static_cast<void>(
-                m_db.ExecBound("UPDATE " + table + " SET " + column + "=? WHERE _rowid_=?", text, rowId));
+            if (update && update.Reset() && update.BindText(1, localised) && update.BindInt64(2, row)) {
+                static_cast<void>(update.Step());
+            }
         }
     }
     return true;
+}
+
+std::string CSODefDBReader::RowIdName(const std::string& table) {
+    // A column of the library may take any of the names SQLite gives the row id, and then hides it.
+    std::set<std::string> columns;
+    CQMSQLiteStmt info = m_db.Query("PRAGMA memDB.table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
+    while (info && info.Step() == SQLITE_ROW) {
+        std::string name = info.ColumnText(1);
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        columns.insert(name);
+    }
+    for (const char* name : {"_rowid_", "rowid", "oid"}) {
+        if (columns.count(name) == 0) {
+            return name;
+        }
+    }
+    return {};
 }
 
 std::string CSODefDBReader::ReadHeaderText(int headerValue) {

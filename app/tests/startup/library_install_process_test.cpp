@@ -5,143 +5,19 @@
 // cause and what to do at every start, never as a bare extraction error.
 #include <sys/stat.h>
 
-#include <QProcess>
-#include <QTest>
-#include <csignal>
 #include <fstream>
-#include <iterator>
-#include <map>
 
-#include "app/tests/startup/startup_test_support.h"
+#include "app/tests/startup/library_process_support.h"
 #include "app/upgrade/library_swap.h"
 #include "platform/testing/other_user.h"
-#include "platform/zip/zip_archive.h"
 
 namespace startup_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Every entry below a folder (links not followed) with its content, by path relative to it.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::path& path = it->path();
-        const std::string name = fs::relative(path, folder).string();
-        if (it->is_symlink()) {
-            entries[name] = "-> " + fs::read_symlink(path).string();
-        } else {
-            entries[name] = it->is_directory() ? "<folder>" : ReadFile(path);
-        }
-    }
-    return entries;
-}
-
-// An installation of its own that any user may read: <root>/data/SOD with the sample library, a
-// library folder that every installing user may write (as one they share), the machine settings at
-// <root>/machine.json, and a shared folder with library packages.
-class CSharedInstallation {
-public:
-    CSharedInstallation() {
-        fs::create_directories(Sod());
-        fs::create_directories(m_root.Path() / "shared/Library Upgrades");
-        fs::copy_file(SharedLibrary(), Sod() / CSODefDBReader::kLibraryFileName);
-        CInstallation::WriteMachineSettings(
-            Machine(), m_root.Path() / "data",
-            {{"DisableUpdateCheck", "1"}, {"SharedPath", "\"" + (m_root.Path() / "shared").string() + "\""}});
-        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path())) {
-            fs::permissions(entry.path(), entry.is_directory()
-                                              ? fs::perms::all & ~fs::perms::group_write
-                                              : fs::perms::owner_read | fs::perms::owner_write |
-                                                    fs::perms::group_read | fs::perms::others_read);
-        }
-        fs::permissions(m_root.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        fs::permissions(Sod(), fs::perms::all);
-    }
-    fs::path Sod() const { return m_root.Path() / "data/SOD"; }
-    fs::path Machine() const { return m_root.Path() / "machine.json"; }
-    fs::path Root() const { return m_root.Path(); }
-    // A package of the sample library renumbered to `version`, in the shared folder.
-    void AddPackage(int version) {
-        const fs::path library = m_root.Path() / "package.zph3obj";
-        CopyChangedLibrary(SharedLibrary(), library,
-                           "UPDATE tHeader SET fData='" + std::to_string(version) + "' WHERE fDataId=1");
-        ziparchive::ZipWriter writer;
-        ASSERT_TRUE(writer.Create(
-            (m_root.Path() / "shared/Library Upgrades" / ("Zph32." + std::to_string(version) + ".libupg.zip"))
-                .string()));
-        ASSERT_TRUE(writer.AddFile("ObjectLibrary.ini", "[RequiredProgramVersion]\r\nMajor=0\r\n"));
-        ASSERT_TRUE(writer.AddFile(CSODefDBReader::kLibraryFileName, ReadFile(library)));
-        ASSERT_TRUE(writer.Close());
-        fs::remove(library);
-        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path() / "shared")) {
-            fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
-        }
-    }
-
-private:
-    CTempFolder m_root;
-};
-
-// One state-driver process; what it says on standard output and standard error, as it comes.
-class CDriver {
-public:
-    CDriver(const CUserFolders& user, const fs::path& machine, const std::optional<test_users::SUser>& as) {
-        m_process.setProcessEnvironment(user.ProcessEnvironment(machine));
-        if (as) {
-            const test_users::SUser other = *as;
-            m_process.setChildProcessModifier([other] { test_users::DropToOrExit(other); });
-        }
-        m_process.start(ZEPHRA_STATE_DRIVER, {"install"});
-    }
-    ~CDriver() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // True once the output holds `text` (up to 20 s).
-    bool WaitFor(const std::string& text) {
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                Collect();
-                return m_said.find(text) != std::string::npos || m_process.state() == QProcess::NotRunning;
-            },
-            20000));
-        Collect();
-        return m_said.find(text) != std::string::npos;
-    }
-    // SIGTERM, and the exit code once it ended; -1 when it did not end normally within 10 s.
-    int Quit() {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        const bool ended = m_process.waitForFinished(10000);
-        Collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    const std::string& Said() const { return m_said; }
-    std::size_t Count(const std::string& text) const {
-        std::size_t count = 0;
-        for (std::size_t at = m_said.find(text); at != std::string::npos; at = m_said.find(text, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    void Collect() {
-        m_said += m_process.readAllStandardOutput().toStdString();
-        m_said += m_process.readAllStandardError().toStdString();
-    }
-    QProcess m_process;
-    std::string m_said;
-};
+using library_process::CDriver;
+using library_process::CSharedInstallation;
+using library_process::Snapshot;
 
 // What the library folder holds that is not the installer's, and who runs the program.
 struct SRecoveryCase {

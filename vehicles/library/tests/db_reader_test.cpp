@@ -447,6 +447,36 @@ TEST(LibraryReader, TheInMemoryCopyIsBounded) {
     }
 }
 
+// A library whose tables have no keys, whose attribute table has a column that takes the name of the
+// row id, and with rows whose header does not read: the rejected rows go (and only they), and each
+// "##" reference becomes its own text in its own row. (Dropping and localising go by index and by the
+// true row id, so that such a library cannot make the open take minutes.)
+TEST(LibraryReader, RejectedRowsAndTextsOfAKeylessLibrary) {
+    CTempFolder folder;
+    InstallLibrary(
+        folder.Path(), EForm::kCurrentScheme,
+        "CREATE TABLE a2(fObjId TEXT, fFilter INTEGER, f1 TEXT, f109 TEXT, f134 TEXT, _rowid_ INTEGER);"
+        "INSERT INTO a2 SELECT fObjId, fFilter, f1, f109, f134, 7 FROM tAttribData_1;"
+        "DROP TABLE tAttribData_1; ALTER TABLE a2 RENAME TO tAttribData_1;"
+        "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData; ALTER TABLE o2 RENAME TO tObjData;"
+        "CREATE TABLE t2 AS SELECT * FROM tTexts; DROP TABLE tTexts; ALTER TABLE t2 RENAME TO tTexts;"
+        "INSERT INTO tObjData(fObjId, fDesignation, fHead) VALUES('0000004040', 'Broken', x'00');"
+        "INSERT INTO tAttribData_1(fObjId, fFilter, f1, f134, _rowid_) "
+        "VALUES('0000004040', 0, 'Broken', '##12', 7);");
+    CSODefDBReader reader;
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}};
+    byWingspan.AttrIds = {1};
+    EXPECT_EQ(Names(reader, byWingspan),
+              (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1320)), "Narrow body");
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1380)), "Wide body");
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(7370)), "#12");
+    EXPECT_EQ(reader.Connection().ScalarInt("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE f1='Broken'", -1),
+              0);
+}
+
 // A stop check that answers true ends the open while it copies, and the reader stays closed.
 TEST(LibraryReader, AStopCheckEndsALongOpen) {
     CTempFolder folder;
