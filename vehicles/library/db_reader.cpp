@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "geometry/archive.h"
+#include "platform/sqlite_codec/page_cipher.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/library_schema_check.h"
 #include "vehicles/library/object_repository.h"
@@ -123,8 +124,14 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
         Fail(error, reason);
         return false;
     }
-    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(facts), PlainHeaderPageCount(facts),
-                        reason) != ELibraryOpenError::kNone) {
+    // The header as SQLite reads it: an encrypted file's page count is known once the key decrypts it,
+    // so that a file cut by whole pages is told as cut short, as an unencrypted one is.
+    SLibraryFileFacts pageOne = facts;
+    if (LookOfLibraryHeader(facts) != ELibraryHeaderLook::kPlainDatabase) {
+        DecryptPageOneFacts(m_libraryPath, key, facts, pageOne);
+    }
+    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(pageOne),
+                        PlainHeaderPageCount(pageOne), reason) != ELibraryOpenError::kNone) {
         Fail(ELibraryOpenError::kCutShort, reason);
         return false;
     }
@@ -156,7 +163,8 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
             return false;
         case ETableCheck::kUnreadable:
             Fail(Stopped() ? ELibraryOpenError::kStopped : ELibraryOpenError::kDamaged,
-                 "The library file " + m_libraryPath + " cannot be read: " + tables.description + ".");
+                 "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(tables.description) +
+                     ".");
             return false;
     }
     m_drawingsSchema = "main";
@@ -199,11 +207,24 @@ bool CSODefDBReader::OpenConnection(std::string_view key, const SLibraryFileFact
                                        ? keyedError
                                        : plainError;
         Fail(ELibraryOpenError::kDamaged,
-             "The library file " + m_libraryPath + " cannot be read: " + error + ".");
+             "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(error) + ".");
         return false;
     }
-    // Page 1 of the legacy scheme keeps nothing in clear, so such a file cannot be told from one that
-    // is no database at all.
+    // The key fits the file's first bytes, yet page 1 does not read: its header is damaged.
+    if (KeyFitsPageOne(facts, key)) {
+        Fail(ELibraryOpenError::kDamaged, "The library file " + m_libraryPath +
+                                              " is damaged: it is encrypted with the configured key, but its "
+                                              "header does not read.");
+        return false;
+    }
+    // Only a file whose size fits a library may be one that another key reads; page 1 of the legacy
+    // scheme keeps nothing in clear, so such a file cannot be told from one that is no database at all.
+    if (facts.size < sqlite_codec::kMinPageSize || facts.size % sqlite_codec::kMinPageSize != 0) {
+        Fail(ELibraryOpenError::kDamaged,
+             "The library file " + m_libraryPath + " is damaged or no library file: its " +
+                 std::to_string(facts.size) + " bytes are not a whole number of pages.");
+        return false;
+    }
     const std::string orNotALibrary =
         look == ELibraryHeaderLook::kEncryptedCurrent ? "" : " (or it is not a library file)";
     if (key.empty()) {
@@ -328,8 +349,8 @@ void CSODefDBReader::ExplainLoadFailure() {
                                                                      ByteCountText(m_limits.maxValueBytes);
         Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath + " is refused: " + what + ".");
     } else {
-        Fail(ELibraryOpenError::kLoadFailed,
-             "Could not load the tables of the library " + m_libraryPath + ": " + m_db.GetErrorText());
+        Fail(ELibraryOpenError::kLoadFailed, "Could not load the tables of the library " + m_libraryPath +
+                                                 ": " + ShownBytes(m_db.GetErrorText()));
     }
 }
 
