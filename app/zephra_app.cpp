@@ -183,6 +183,8 @@ bool CZephraApp::InitInstance() {
         SetAppSettingsStore(std::move(m_options.settings));
     }
     m_settingsFaults = std::make_unique<CSettingsFaultReporter>(GetAppSettingsStore().User());
+    // A quit while one message shows ends the start-up there: the next one is only printed.
+    m_settingsFaults->SetQuitQuery([this] { return QuitPending(); });
     OpenAppRegistryKeys();
     InitUserDataFolder();
     m_settingsFaults->ReportPending();
@@ -321,14 +323,23 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     // folder, and whatever library lies there is not the installation's.
     const std::string problem = DescribeCommonDataFolderProblem();
     if (!problem.empty()) {
-        ReportNoLibrary(problem);
+        ReportStartUpFault(kCannotStartMessage, problem);
         return false;
     }
     settings::Key machine;
-    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk) {
-        // No key set: the library is opened as an unencrypted one.
-        (void)machine.ReadString(kLibraryKeyValue, key);
+    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk &&
+        machine.ReadString(kLibraryKeyValue, key) == settings::Result::kWrongType) {
+        // A key that is no text (a number, say) is not the library's key: no key at all would be tried.
+        const std::string file = GetAppSettingsStore().Machine().FilePath();
+        ReportStartUpFault(kCannotStartMessage,
+                           std::string("The machine setting \"") + kLibraryKeyValue +
+                               "\" is not a text: the key is written between double quotes.\nIt is read from "
+                               "the machine settings" +
+                               (file.empty() ? std::string() : " file " + file) + ", key " +
+                               GetAppRegistryKey() + ".");
+        return false;
     }
+    // No key set: the library is opened as an unencrypted one.
     CSODefDBReader& reader = CSODefDBReader::Instance();
     // Opening a large library keeps the event loop waiting: a quit signal ends it from inside.
     reader.SetStopCheck([this] { return QuitPending(); });
@@ -355,10 +366,14 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
 }
 
 void CZephraApp::ReportNoLibrary(const std::string& reason) {
-    PrintError(std::string(kNoLibraryMessage) + " " + reason);
+    ReportStartUpFault(kNoLibraryMessage, reason);
+}
+
+void CZephraApp::ReportStartUpFault(const std::string& heading, const std::string& reason) {
+    PrintError(heading + " " + reason);
     // The splash is top-most: it steps aside so that the message can be read.
     m_splash->Show(false, 0);
-    ShowMessageBoxNoCheck(QString::fromLatin1(kNoLibraryMessage) + "\n\n" + QString::fromStdString(reason),
+    ShowMessageBoxNoCheck(QString::fromStdString(heading) + "\n\n" + QString::fromStdString(reason),
                           QStringLiteral("Zephra"));
 }
 

@@ -81,6 +81,8 @@ class CZephraApp : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kNoLibraryMessage = "Could not load library!";
+    // The heading of a start-up fault that is not the library's: the machine settings.
+    static constexpr const char* kCannotStartMessage = "Zephra cannot start.";
 
     explicit CZephraApp(SZephraAppOptions options);
     ~CZephraApp() override;
@@ -123,6 +125,7 @@ private:
     // (`stopped`, nothing reported).
     bool OpenLibrary(std::string& key, bool& stopped);
     void ReportNoLibrary(const std::string& reason);
+    void ReportStartUpFault(const std::string& heading, const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);
     void WaitOnSplash();

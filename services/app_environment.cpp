@@ -237,6 +237,29 @@ int ReadFolderLocked(SEnvironment& env, SRegValueBuffer& buffer, std::string& fo
     return 0;
 }
 
+// Why a folder text is not taken as a folder, as the end of a sentence about the setting: it is named
+// for what it is. The text is shown with its control characters as "?".
+std::string WhyNotAFolder(std::string_view text) {
+    std::string shown;
+    bool control = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        control = control || byte < 0x20 || byte == 0x7F;
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    if (text.empty() || text[0] != '/') {
+        return "(" + shown + ") is not an absolute folder";
+    }
+    if (control) {
+        return "(" + shown + ") holds a control character";
+    }
+    if (text.size() > paths::kMaxPathBytes) {
+        return "is longer than " + std::to_string(paths::kMaxPathBytes) + " bytes";
+    }
+    // Absolute, but through ".." the folder it names depends on the links on the way: it is not taken.
+    return "(" + shown + ") names its folder through \"..\"; write the folder without \"..\"";
+}
+
 std::string FolderOrEmpty(int id) {
     SEnvironment& env = Environment();
     std::lock_guard lock(env.mutex);
@@ -354,14 +377,17 @@ std::string DescribeCommonDataFolderProblem() {
                               (machine.FilePath().empty() ? std::string() : " file " + machine.FilePath()) +
                               ", key " + AppKeyPathLocked(env) + ".";
     settings::Value value;
-    if (result == -2 &&
-        (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk)) {
+    if (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk) {
         return setting + " is missing." + where;
     }
-    if (result == -1 && buffer.read.type == kRegSz && buffer.read.size <= 1) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) {
+        return setting + " is not a text." + where;
+    }
+    if (text->empty()) {
         return setting + " is empty." + where;
     }
-    return setting + " is not an absolute folder." + where;
+    return setting + " " + WhyNotAFolder(*text) + "." + where;
 }
 
 std::string GetLibraryFolder() {

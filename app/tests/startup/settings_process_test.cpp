@@ -114,6 +114,27 @@ TEST_F(SettingsProcessTest, UnreadableUserSettingsAreKeptAndTold) {
     EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("DataPath"), std::string::npos);
 }
 
+// Two settings messages in a row at start-up (the file kept aside, then a write that fails under the
+// file-size limit): one SIGTERM while the first shows ends the program; the second is only printed.
+TEST_F(SettingsProcessTest, OneSigtermEndsStartUpBetweenTwoSettingsMessages) {
+    std::ofstream(m_user.UserSettingsFile(), std::ios::binary | std::ios::trunc) << "{ broken";
+    CProgram program(m_user, m_machine);
+    program.Process().setChildProcessModifier([] {
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("The file was kept as " + m_user.UserSettingsFile() + ".unreadable-"))
+        << program.Errors();
+    QTest::qWait(100);  // the message box opens right after the line
+    ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
+    const bool ended = program.Process().waitForFinished(5000);
+    ASSERT_TRUE(ended) << "the second message waits for a second signal; the program said:\n"
+                       << program.Errors() << program.Process().readAllStandardError().toStdString();
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0);
+}
+
 // Every entry of a folder with its size, by path relative to it: what a rename or a write would change.
 std::map<std::string, std::uintmax_t> Listing(const std::filesystem::path& folder) {
     std::map<std::string, std::uintmax_t> entries;
@@ -185,7 +206,7 @@ TEST_F(SettingsProcessTest, MissingDataPathNeverOpensTheLibraryOfTheCurrentFolde
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForError("It is read from the machine settings file " + machine.string()))
         << program.Errors();
-    EXPECT_NE(program.Errors().find("Could not load library! The machine setting \"DataPath\" is missing."),
+    EXPECT_NE(program.Errors().find("Zephra cannot start. The machine setting \"DataPath\" is missing."),
               std::string::npos)
         << program.Errors();
     ASSERT_TRUE(program.Quit());

@@ -149,8 +149,38 @@ TEST_F(SettingsStartUpTest, UnreadableUserSettingsAreKeptAndToldOnce) {
     EXPECT_EQ(FilesStartingWith(ConfigFolder(), "user.json.unreadable-"), kept);
 }
 
-// A broken machine settings file, or one without a usable "DataPath", ends start-up with the
-// message that names the file and the cause, never "Library file not found".
+// Without a folder for the user settings (neither XDG_CONFIG_HOME nor HOME absolute) the program runs
+// on its defaults: one message says why nothing is saved, and nothing is headed as a library fault.
+TEST_F(SettingsStartUpTest, NoFolderForTheUserSettingsIsToldOnceAndTheProgramRuns) {
+    SZephraAppOptions options = m_user.Options(Machine());
+    options.settings = std::make_unique<settings::Store>(settings::Hive::LoadReadOnly(Machine().string()),
+                                                         settings::Hive::LoadWritable(""));
+    CStartUpAnswers answers;
+    {
+        CZephraApp app(std::move(options));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_NE(app.MainFrame(), nullptr);
+        app.ExitInstance();
+    }
+    std::vector<std::string> said;
+    for (const QString& message : answers.messages) {
+        if (!message.contains("anonymous usage")) {
+            said.push_back(message.toStdString());
+        }
+    }
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(
+        said[0].find("Your settings have no place to be kept, so Zephra starts with its default settings "
+                     "and does not save them in this session."),
+        std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find("Neither XDG_CONFIG_HOME nor HOME names an absolute folder"), std::string::npos)
+        << said[0];
+}
+
+// A broken machine settings file, one without a usable "DataPath" or with a key that is no text, ends
+// start-up with the message that names the file and the cause under a heading of its own: the fault is
+// the settings', never "Could not load library!" or "Library file not found".
 struct SMachineCase {
     const char* name;
     // Puts the machine settings at `file`; `data` is the installation's data folder.
@@ -159,9 +189,10 @@ struct SMachineCase {
     friend void PrintTo(const SMachineCase& row, std::ostream* out) { *out << row.name; }
 };
 
-void WriteMachine(const std::filesystem::path& file, const std::string& dataPathMember) {
+void WriteMachine(const std::filesystem::path& file, const std::string& dataPathMember,
+                  const std::string& keyValue = "\"" + std::string(kTestKey) + "\"") {
     std::ofstream(file) << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
-                        << dataPathMember << "    \"LibraryKey\": \"" << kTestKey << "\"\n  }\n}\n";
+                        << dataPathMember << "    \"LibraryKey\": " << keyValue << "\n  }\n}\n";
 }
 
 class MachineSettingsFault : public SettingsStartUpTest, public testing::WithParamInterface<SMachineCase> {};
@@ -189,7 +220,8 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
 
     ASSERT_EQ(answers.messages.size(), 1u);
     const std::string message = answers.messages.front().toStdString();
-    EXPECT_EQ(message.rfind("Could not load library!", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Zephra cannot start.\n\n", 0), 0u) << message;
+    EXPECT_EQ(message.find("Could not load library!"), std::string::npos) << message;
     for (std::string said : GetParam().said) {
         if (const std::size_t at = said.find("<file>"); at != std::string::npos) {
             said.replace(at, 6, file.string());
@@ -239,7 +271,27 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          WriteMachine(file, "    \"DataPath\": \"data\",\n");
                      },
-                     {"The machine setting \"DataPath\" is not an absolute folder.", kReadFrom}}),
+                     {"The machine setting \"DataPath\" (data) is not an absolute folder.", kReadFrom}},
+        SMachineCase{"DataPathThroughDotDot",
+                     [](const std::filesystem::path& file, const std::filesystem::path& data) {
+                         WriteMachine(file, "    \"DataPath\": \"" + (data / "../data").string() + "\",\n");
+                     },
+                     {"The machine setting \"DataPath\" (",
+                      "/data/../data) names its folder through \"..\"; "
+                      "write the folder without \"..\".",
+                      kReadFrom}},
+        SMachineCase{"DataPathANumber",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": 17,\n");
+                     },
+                     {"The machine setting \"DataPath\" is not a text.", kReadFrom}},
+        SMachineCase{"LibraryKeyANumber",
+                     [](const std::filesystem::path& file, const std::filesystem::path& data) {
+                         WriteMachine(file, "    \"DataPath\": \"" + data.string() + "\",\n", "4711");
+                     },
+                     {"The machine setting \"LibraryKey\" is not a text: the key is written between double "
+                      "quotes.",
+                      kReadFrom}}),
     [](const testing::TestParamInfo<SMachineCase>& row) { return std::string(row.param.name); });
 
 // A stored Regulation the program does not know reads as ICAO everywhere: the status bar names it and
