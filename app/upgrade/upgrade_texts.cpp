@@ -79,16 +79,18 @@ std::string LoadErrorText(const std::string& cause) {
 }
 
 std::string InstallBlockedText(const SRecovery& blocked) {
+    // Three paragraphs: what happens, why, what to do.
     if (blocked.result == ERecovery::kUnknownBackup) {
         return "The library cannot be installed: the library folder holds \"" +
-               std::string(kBackupFolderName) + "\", which the library installer cannot use." +
+               std::string(kBackupFolderName) + "\", which the library installer cannot use.\n" +
                CauseLine(blocked.cause) +
-               "\nThe installer keeps the installed library there while it installs a new one, and it never "
+               "\n\nThe installer keeps the installed library there while it installs a new one, and it "
+               "never "
                "changes what it did not put there. " +
                blocked.advice;
     }
-    return "An earlier library installation was interrupted and could not be finished." +
-           CauseLine(blocked.cause) + "\nThe library files from before it are kept in " + blocked.saved +
+    return "An earlier library installation was interrupted and could not be finished.\n" +
+           CauseLine(blocked.cause) + "\n\nThe library files from before it are kept in " + blocked.saved +
            ", and no library can be installed until it is finished. " + blocked.advice;
 }
 

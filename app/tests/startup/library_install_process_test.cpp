@@ -113,10 +113,10 @@ TEST_F(LibraryRecoveryProcessTest, AnInterruptedInstallThatCannotBeUndoneIsToldA
     const auto before = Snapshot(installation.Sod());
     // As standard error has it; the message box shows the same text, broken into lines to fit.
     const std::string told =
-        "zephra: An earlier library installation was interrupted and could not be finished.\n" +
+        "zephra: An earlier library installation was interrupted and could not be finished.\n\n" +
         library.string() + " is not the file the installation put there, so " +
         (saved / CSODefDBReader::kLibraryFileName).string() +
-        " cannot go back.\nThe library files from before it are kept in " + saved.string() +
+        " cannot go back.\n\nThe library files from before it are kept in " + saved.string() +
         ", and no library can be installed until it is finished. Put the files in " + saved.string() +
         " back into " + installation.Sod().string() + " by hand and remove " + saved.string() +
         ", then start Zephra again.";

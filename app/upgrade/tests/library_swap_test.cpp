@@ -450,9 +450,9 @@ TEST(LibrarySwap, AnUnknownSavedFolderBlocksInstallingAndIsToldOnce) {
     EXPECT_EQ(upgrader.events,
               std::vector<std::string>(
                   {"message: The library cannot be installed: the library folder holds \"Saved\", which the "
-                   "library installer cannot use.\n" +
+                   "library installer cannot use.\n\n" +
                    saved +
-                   " holds no journal of an installation.\nThe installer keeps the installed library there "
+                   " holds no journal of an installation.\n\nThe installer keeps the installed library there "
                    "while it installs a new one, and it never changes what it did not put there. Move " +
                    saved + " out of the library folder, then start Zephra again."}));
     installation.ExpectUnchanged();
