@@ -94,12 +94,16 @@ void CLibraryUpgrader::ReportPackageRefused(const std::string& detail) {
     ShowInstallerMessage(PackageRefusedText(detail), m_parent);
 }
 
-void CLibraryUpgrader::ReportExtractError(const std::string& folder) {
-    ShowInstallerMessage(ExtractErrorText(folder), m_parent);
+void CLibraryUpgrader::ReportExtractError(const std::string& folder, const std::string& cause) {
+    ShowInstallerMessage(ExtractErrorText(folder, cause), m_parent);
 }
 
-void CLibraryUpgrader::ReportLoadError() {
-    ShowInstallerMessage(LoadErrorText(), m_parent);
+void CLibraryUpgrader::ReportLoadError(const std::string& cause) {
+    ShowInstallerMessage(LoadErrorText(cause), m_parent);
+}
+
+void CLibraryUpgrader::ReportInstallBlocked(const std::string& text) {
+    ShowInstallerMessage(text, m_parent);
 }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVersion) {

@@ -165,9 +165,13 @@ void CSettingsDlg::FillControls() {
     m_regulation->addItem("EASA", regulation_setting::kEasa);
     m_regulation->addItem("FAA", regulation_setting::kFaa);
     SelectByData(*m_regulation, RegulationSettingInUse(s.m_nRegulation));
-    for (const int unit : {1, 2, 5}) {
-        m_distUnit->addItem(
-            QString::fromStdString(UnitLongName(kUnitRequestLongName + kUnitCategoryLength, unit)), unit);
+    // Inches are a unit the pages show but the list does not offer: a stored inches setting is listed
+    // too, so that the dialog shows what the pages show and OK keeps it.
+    for (const int unit : {1, 2, 4, 5}) {
+        if (unit != 4 || s.m_nDistUnit == 4) {
+            m_distUnit->addItem(
+                QString::fromStdString(UnitLongName(kUnitRequestLongName + kUnitCategoryLength, unit)), unit);
+        }
     }
     SelectByData(*m_distUnit, s.m_nDistUnit);
     for (const int unit : {11, 12, 13}) {

@@ -26,6 +26,7 @@
 #include "app/settings_services.h"
 #include "app/splash_dlg.h"
 #include "app/upgrade/library_swap.h"
+#include "app/upgrade/upgrade_texts.h"
 #include "document/object_use.h"
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
@@ -194,6 +195,8 @@ bool CZephraApp::InitInstance() {
         SetAppSettingsStore(std::move(m_options.settings));
     }
     m_settingsFaults = std::make_unique<CSettingsFaultReporter>(GetAppSettingsStore().User());
+    // A quit while one message shows ends the start-up there: the next one is only printed.
+    m_settingsFaults->SetQuitQuery([this] { return QuitPending(); });
     OpenAppRegistryKeys();
     InitUserDataFolder();
     m_settingsFaults->ReportPending();
@@ -250,9 +253,22 @@ bool CZephraApp::InitInstance() {
     }
 
     // A library install that a crash interrupted is rolled back or finished before the library opens.
+    // One that cannot be is told now, with its cause and what to do: the library may be missing.
     const std::string libraryFolder = GetLibraryFolder();
     if (!libraryFolder.empty()) {
-        RecoverInterruptedLibraryInstall(libraryFolder);
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(libraryFolder);
+        if (recovery.result != ERecovery::kClean) {
+            const std::string text = InstallBlockedText(recovery);
+            PrintError(text);
+            if (recovery.result == ERecovery::kNotRolledBack) {
+                m_installBlockTold = true;
+                m_splash->Show(false, 0);
+                ShowMessageBoxNoCheck(QString::fromStdString(text), QStringLiteral("Zephra"));
+                if (Stopped()) {
+                    return endStartUp(0);
+                }
+            }
+        }
     }
     std::string key;
     bool stopped = false;
@@ -319,14 +335,23 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     // folder, and whatever library lies there is not the installation's.
     const std::string problem = DescribeCommonDataFolderProblem();
     if (!problem.empty()) {
-        ReportNoLibrary(problem);
+        ReportStartUpFault(kCannotStartMessage, problem);
         return false;
     }
     settings::Key machine;
-    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk) {
-        // No key set: the library is opened as an unencrypted one.
-        (void)machine.ReadString(kLibraryKeyValue, key);
+    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk &&
+        machine.ReadString(kLibraryKeyValue, key) == settings::Result::kWrongType) {
+        // A key that is no text (a number, say) is not the library's key: no key at all would be tried.
+        const std::string file = GetAppSettingsStore().Machine().FilePath();
+        ReportStartUpFault(kCannotStartMessage,
+                           std::string("The machine setting \"") + kLibraryKeyValue +
+                               "\" is not a text: the key is written between double quotes.\nIt is read from "
+                               "the machine settings" +
+                               (file.empty() ? std::string() : " file " + file) + ", key " +
+                               GetAppRegistryKey() + ".");
+        return false;
     }
+    // No key set: the library is opened as an unencrypted one.
     CSODefDBReader& reader = CSODefDBReader::Instance();
     // Opening a large library keeps the event loop waiting: a quit signal ends it from inside.
     reader.SetStopCheck([this] { return QuitPending(); });
@@ -353,10 +378,14 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
 }
 
 void CZephraApp::ReportNoLibrary(const std::string& reason) {
-    PrintError(std::string(kNoLibraryMessage) + " " + reason);
+    ReportStartUpFault(kNoLibraryMessage, reason);
+}
+
+void CZephraApp::ReportStartUpFault(const std::string& heading, const std::string& reason) {
+    PrintError(heading + " " + reason);
     // The splash is top-most: it steps aside so that the message can be read.
     m_splash->Show(false, 0);
-    ShowMessageBoxNoCheck(QString::fromLatin1(kNoLibraryMessage) + "\n\n" + QString::fromStdString(reason),
+    ShowMessageBoxNoCheck(QString::fromStdString(heading) + "\n\n" + QString::fromStdString(reason),
                           QStringLiteral("Zephra"));
 }
 
@@ -381,8 +410,13 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
         seams.shell = m_options.upgradeShell;
     }
     CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
-    // A quit while a question shows answers it "install later" and asks nothing more.
-    upgrader.SetQuitQuery([this] { return m_quitRequested; });
+    // A quit while a question shows answers it "install later" and asks nothing more; one while the
+    // new library is extracted or opened stops the install (the signal is seen there before the event
+    // loop runs again).
+    upgrader.SetQuitQuery([this] { return QuitPending(); });
+    if (m_installBlockTold) {
+        upgrader.SetInstallBlockTold();
+    }
     upgrader.Run(m_splash->m_hwnd, version);
     // The release notes it wrote stay for the desktop's viewer until the program ends.
     m_notesFolder = upgrader.NotesFolder();

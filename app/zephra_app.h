@@ -81,6 +81,8 @@ class CZephraApp : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kNoLibraryMessage = "Could not load library!";
+    // The heading of a start-up fault that is not the library's: the machine settings.
+    static constexpr const char* kCannotStartMessage = "Zephra cannot start.";
 
     explicit CZephraApp(SZephraAppOptions options);
     ~CZephraApp() override;
@@ -123,6 +125,7 @@ private:
     // (`stopped`, nothing reported).
     bool OpenLibrary(std::string& key, bool& stopped);
     void ReportNoLibrary(const std::string& reason);
+    void ReportStartUpFault(const std::string& heading, const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);
     void WaitOnSplash();
@@ -154,5 +157,6 @@ private:
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
-    std::string m_notesFolder;  // temporary folder of the library's release notes; removed at the end
+    std::string m_notesFolder;        // temporary folder of the library's release notes; removed at the end
+    bool m_installBlockTold = false;  // start-up told that an unfinished installation blocks installing
 };

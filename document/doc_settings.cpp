@@ -30,7 +30,9 @@ SDocSettings ReadDocSettings(const settings::Key& key) {
     values.m_nDistUnit = (dist == 1 || dist == 2 || dist == 4 || dist == 5) ? dist : 1;
     const int vel = ReadIntOr(key, "VelUnit", values.m_nVelUnit);
     values.m_nVelUnit = (vel < 11 || vel > 13) ? 11 : vel;
-    values.m_nWeightUnit = ReadIntOr(key, "WeightUnit", values.m_nWeightUnit);
+    // kg and lb are the only weight units: any other stored value reads as kg, as the Settings dialog
+    // shows it, rather than as lb in the pages.
+    values.m_nWeightUnit = ReadIntOr(key, "WeightUnit", values.m_nWeightUnit) == 1 ? 1 : 0;
     values.m_bCompareFilled = ReadOr(key, "CompareFilled", 1) == 1;
     for (std::size_t i = 0; i < values.m_crCompare.size(); ++i) {
         values.m_crCompare[i] = ReadOr(key, CompareColorName(i).c_str(), values.m_crCompare[i]);

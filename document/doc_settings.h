@@ -18,7 +18,7 @@ struct SDocSettings {
     int m_nRegulation = 1;         // 0 FAA, 1 ICAO, 2 EASA
     int m_nDistUnit = 1;           // length unit of the unit service: 1, 2, 4 or 5
     int m_nVelUnit = 11;           // speed unit of the unit service: 11 to 13
-    int m_nWeightUnit = 0;         // 0 kg, any other value lb
+    int m_nWeightUnit = 0;         // 0 kg, 1 lb
     bool m_bCompareFilled = true;  // compared outlines drawn filled
     std::array<COLORREF, 5> m_crCompare{0x0000C0, 0x00C000, 0xFF0000, 0xFF00FF, 0x000000};
     COLORREF m_crFill = 0xC0C0C0;      // fill of the drawings

@@ -189,9 +189,16 @@ TEST_F(LibraryUpgraderTest, MessagesShowTheirTextsWithOneOkButton) {
         {"needs newer program", [](CLibraryUpgrader& u) { u.ReportNeedsNewerProgram(0, 3u << 16 | 2u, 0); },
          "The library found in the clip board is not compatible with this Zephra version.\n"
          "It requires Zephra version 3.2.0.0 or later."},
-        {"extract", [](CLibraryUpgrader& u) { u.ReportExtractError("/data/SOD/"); },
+        {"extract", [](CLibraryUpgrader& u) { u.ReportExtractError("/data/SOD/", ""); },
          "An error occurred when extracting the library package to '/data/SOD/'"},
-        {"load", [](CLibraryUpgrader& u) { u.ReportLoadError(); },
+        {"extract with its cause",
+         [](CLibraryUpgrader& u) {
+             u.ReportExtractError("/data/SOD/",
+                                  "cannot create a staging folder in /data/SOD/: Permission denied");
+         },
+         "An error occurred when extracting the library package to '/data/SOD/'\n"
+         "Cannot create a staging folder in /data/SOD/: Permission denied."},
+        {"load", [](CLibraryUpgrader& u) { u.ReportLoadError(""); },
          "An error occurred when loading the new library files"},
         {"zip", [](CLibraryUpgrader& u) { u.ReportZipError("<b>x</b>"); },
          "Could not create upgrade zip\n<b>x</b>"},

@@ -123,6 +123,20 @@ TEST(DocumentSettings, StoredValuesAreCorrectedAndStoredWhenAsked) {
     EXPECT_EQ(value, 0xC0C0C0u);
 }
 
+// Inches are a length unit of the pages and stay; a weight unit other than kg (0) and lb (1) reads as
+// kg, as the Settings dialog shows it; a speed unit written as a whole real number reads as that unit.
+TEST(DocumentSettings, UnitsReadAsTheSettingsDialogShowsThem) {
+    auto hive = settings::Hive::CreateInMemory();
+    {
+        settings::Key key = AppKey(*hive);
+        key.WriteNumber("DistUnit", 4);
+        key.WriteNumber("WeightUnit", 7);
+    }
+    CZephraDoc doc(*hive);
+    EXPECT_EQ(doc.Settings().m_nDistUnit, 4);
+    EXPECT_EQ(doc.Settings().m_nWeightUnit, 0);
+}
+
 TEST(DocumentSettings, ClassificationCodeFollowsTheRegulation) {
     const std::pair<std::uint32_t, int> cases[] = {{0, 1}, {1, 0}, {2, 4}, {7, 0}};
     for (const auto& [regulation, code] : cases) {

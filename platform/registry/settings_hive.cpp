@@ -183,6 +183,14 @@ Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(f
     if (kind_ == Kind::kInMemory) {
         return;
     }
+    if (filePath_.empty()) {
+        // No place for the file (the environment names no folder): nothing to read, nothing is saved.
+        loadResult_ = Result::kIoError;
+        loadError_ = "there is no settings file";
+        storable_ = kind_ != Kind::kWritableFile;
+        keepAsideError_ = "there is no settings file";
+        return;
+    }
     std::string text;
     std::string reason;
     loadResult_ = ReadSettingsFile(filePath_, kMaxSettingsFileBytes, text, reason);
@@ -273,7 +281,9 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
     }
     if (kind_ == Kind::kWritableFile) {
         if (!storable_) {
-            lastWriteError_ = "not saved: " + filePath_ + " could not be read and is kept as it is";
+            lastWriteError_ = filePath_.empty()
+                                  ? std::string("not saved: there is no settings file")
+                                  : "not saved: " + filePath_ + " could not be read and is kept as it is";
             return Result::kIoError;
         }
         const std::string text = FormatSettingsJson(next);

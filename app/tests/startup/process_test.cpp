@@ -13,6 +13,7 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "app/zephra_app.h"
 #include "document/view/zephra_view.h"
@@ -192,8 +193,7 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     std::filesystem::create_directories(installation.Path() / "SOD");
     // Many rows whose group names the library looks up one by one while it opens.
     CopyChangedLibrary(SharedLibrary(), installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName,
-                       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 600000) "
-                       "INSERT INTO tAttribData_1(fObjId, fFilter, f134) SELECT 'x' || i, 1, '##1' FROM r");
+                       library_process::SlowToOpenChange());
     CInstallation::WriteMachineSettings(installation.Path() / "machine.json", installation.Path());
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));

@@ -1,6 +1,7 @@
 // A zephra process for the quit tests. It starts the program as zephra does, on the installation its
 // environment names, and tells on standard output what the user would see:
 //   shown <title>        a window showed (its class name when it has no title)
+//   message <text>       the program's message box showed this text (line breaks as " | ")
 //   open <argument>      the program asked the desktop to open something (nothing is started)
 // With a command it then does what a user would do with the File tab's buttons:
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
@@ -12,11 +13,14 @@
 //   about      "About Zephra..."
 //   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
 //              reaches is told as "stage <name>"
+//   install    answers "Install now" when a new library is offered at start-up, and OK to every other
+//              message box
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -33,6 +37,7 @@
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
+#include "widgets/message_box_dlg.h"
 #include "widgets/top_bar.h"
 
 namespace {
@@ -83,6 +88,13 @@ private:
             const QString title = window->windowTitle();
             Say("shown " +
                 (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
+            if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
+                Say("message " +
+                    box->MessageField()->text().replace("\r\n", " | ").replace("\n", " | ").toStdString());
+                if (m_command == "install") {
+                    PressInstallNow(*box);
+                }
+            }
         }
         m_told.removeAll(nullptr);
         for (QPointer<QWidget>& window : m_told) {
@@ -91,6 +103,25 @@ private:
             }
         }
         m_told.removeAll(nullptr);
+    }
+
+    // "Install now" of the question that offers a new library, OK of any other box.
+    static void PressInstallNow(CMessageBoxDlg& box) {
+        QPointer<CMessageBoxDlg> guard = &box;
+        QTimer::singleShot(0, [guard] {
+            if (!guard) {
+                return;
+            }
+            for (QPushButton* button : guard->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text().remove('&') == "Install now") {
+                    button->click();
+                    return;
+                }
+            }
+            if (QPushButton* ok = guard->Button(CMessageBoxDlg::kOk); ok != nullptr && ok->isVisible()) {
+                ok->click();
+            }
+        });
     }
 
     void OnSettings(CSettingsDlg& settings) {
@@ -199,7 +230,7 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return app.ExitCode();
     }
-    if (!command.empty() && command != "splash") {
+    if (!command.empty() && command != "splash" && command != "install") {
         RunCommand(app, command);
     }
     QApplication::exec();

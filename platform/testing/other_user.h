@@ -1,0 +1,157 @@
+// Test support: acting as a user other than the one whose files are at stake. Only root can change
+// its user (CI runs the tests as root), so a test forks a child that drops to an unprivileged user for
+// good and does the work there, while the parent, still root, looks at the files afterwards. As any
+// other user there is nobody to change to: such a test skips with WhyNoOtherUser() as its reason.
+//
+//   if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) GTEST_SKIP() << why;
+//   const test_users::SUser nobody = test_users::Unprivileged();
+//   ASSERT_TRUE(test_users::GiveTo(folder, nobody));
+//   EXPECT_EQ(test_users::RunAs(nobody, [&] { return DoTheWork(folder); }), "");
+//
+// A program started with QProcess drops the same way from its child-process modifier:
+//   process.setChildProcessModifier([nobody] { test_users::DropToOrExit(nobody); });
+//
+// The forked child of RunAs runs only `work`: it must use nothing that another thread of the test
+// process might have held locked at the fork (state of its own, files, the settings store it makes).
+// Shared by the tests of every module.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+namespace test_users {
+
+struct SUser {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    std::string name = "nobody";
+};
+
+// The unprivileged user to act as: "nobody" as the user database knows it, else uid and gid 65534.
+inline SUser Unprivileged() {
+    SUser user;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwnam_r("nobody", &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        user.uid = found->pw_uid;
+        user.gid = found->pw_gid;
+    }
+    return user;
+}
+
+// "" when this process can act as another user; else why it cannot, for a skipped test to say.
+inline std::string WhyNoOtherUser() {
+    if (::geteuid() != 0) {
+        return "acting as another user needs root (the tests run as uid " + std::to_string(::geteuid()) +
+               "); CI runs them as root";
+    }
+    return {};
+}
+
+// Drops this process to `user` for good: supplementary groups, then the group, then the user, and
+// checks that root cannot be taken back. Async-signal-safe calls only, so that it may run between fork
+// and exec. False when a step failed (the process may then be half-dropped: end it).
+inline bool DropTo(const SUser& user) noexcept {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+        ::setresuid(user.uid, user.uid, user.uid) != 0) {
+        return false;
+    }
+    return user.uid == 0 || ::setresuid(0, 0, 0) != 0;
+}
+
+// As DropTo, but a process that could not drop ends at once with status 126, before it does anything
+// as the wrong user.
+inline void DropToOrExit(const SUser& user) noexcept {
+    if (!DropTo(user)) {
+        ::_exit(126);
+    }
+}
+
+// Gives `path` and everything below it to the user (links themselves, never what they point to).
+// False when a change failed.
+inline bool GiveTo(const std::filesystem::path& path, const SUser& user) {
+    if (::lchown(path.c_str(), user.uid, user.gid) != 0) {
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        return true;
+    }
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (::lchown(it->path().c_str(), user.uid, user.gid) != 0) {
+            return false;
+        }
+    }
+    return !error;
+}
+
+// Runs `work` in a forked child that has dropped to `user`, and returns the text `work` returned
+// (tests return "" for success and a description of what they found otherwise). When the child could
+// not drop, did not finish or ended otherwise, the text says so.
+inline std::string RunAs(const SUser& user, const std::function<std::string()>& work) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return "RunAs: no pipe: " + std::generic_category().message(errno);
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return "RunAs: cannot fork: " + std::generic_category().message(errno);
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        if (!DropTo(user)) {
+            ::_exit(126);
+        }
+        const std::string text = work();
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t written = ::write(ends[1], text.data() + done, text.size() - done);
+            if (written <= 0 && errno != EINTR) {
+                ::_exit(125);
+            }
+            done += written > 0 ? static_cast<std::size_t>(written) : 0;
+        }
+        ::_exit(0);  // no destructors, no atexit handlers of the parent's state
+    }
+    ::close(ends[1]);
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) {
+        return "RunAs: the child could not become " + user.name;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "RunAs: the child as " + user.name + " ended with status " + std::to_string(status) +
+               (text.empty() ? std::string() : " after: " + text);
+    }
+    return text;
+}
+
+}  // namespace test_users
