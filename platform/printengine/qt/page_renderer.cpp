@@ -249,14 +249,14 @@ void WarmGlyphCache(const QtFontFaces& fonts, const TextStyle& style, double pix
     painter.setClipRect(image.rect());
     painter.scale(pixelsPerTenth, pixelsPerTenth);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double centre = kImageSide / 2.0 / pixelsPerTenth;
-    TurnAbout(painter, style.rotation, QPointF(centre, centre));
+    // Whole device pixels at the image's middle: the quarters below fall where they are meant to.
+    constexpr double kMiddle = kImageSide * 0.5;
+    TurnAbout(painter, style.rotation, QPointF(kMiddle, kMiddle) / pixelsPerTenth);
     const QTransform fromDevice = painter.combinedTransform().inverted();
     QList<quint32> ids;
     QList<QPointF> positions;
     for (int quarter = 0; quarter < kQuarters; ++quarter) {
-        const QPointF at =
-            fromDevice.map(QPointF(kImageSide / 2 + (quarter + 0.5) / kQuarters, kImageSide / 2));
+        const QPointF at = fromDevice.map(QPointF(kMiddle + (quarter + 0.5) / kQuarters, kMiddle));
         for (const quint32 glyph : glyphs) {
             ids.append(glyph);
             positions.append(at);
