@@ -28,6 +28,7 @@
 #include "app/upgrade/library_swap.h"
 #include "app/upgrade/upgrade_texts.h"
 #include "document/object_use.h"
+#include "document/view/first_page_warm_up.h"
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
@@ -327,7 +328,18 @@ bool CZephraApp::InitInstance() {
     m_settingsFaults->ReportPending();
     m_settingsFaults->ReportWhenTheyHappen(true);
     Stage("ready");
+    StartFirstPageWarmUp();
     return true;
+}
+
+void CZephraApp::StartFirstPageWarmUp() {
+    // After the window's first paint, so that it neither delays start-up nor that paint.
+    if (!m_started || !m_framePainted || m_firstPageWarmUp || m_view == nullptr || m_shutDown) {
+        return;
+    }
+    m_firstPageWarmUp = std::make_unique<CFirstPageWarmUp>(*m_view, *m_doc);
+    connect(m_firstPageWarmUp.get(), &CFirstPageWarmUp::Finished, this, [this] { Stage("warm-up ended"); });
+    m_firstPageWarmUp->Start();
 }
 
 bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
@@ -539,6 +551,10 @@ void CZephraApp::ShowMainWindowRequested() {
 }
 
 bool CZephraApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_frame && event->type() == QEvent::Paint && !m_framePainted) {
+        m_framePainted = true;
+        StartFirstPageWarmUp();
+    }
     if (watched == m_frame && event->type() == QEvent::Close) {
         // The window goes away after its close event has been handled; then the shut-down runs.
         QTimer::singleShot(0, this, [this] {
@@ -559,6 +575,8 @@ int CZephraApp::ExitInstance() {
     if (m_frame) {
         m_frame->removeEventFilter(this);
     }
+    // Its steps use the view and the document.
+    m_firstPageWarmUp.reset();
     if (m_doc && m_barFollower) {
         m_doc->RemoveObserver(m_barFollower.get());
     }

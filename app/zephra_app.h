@@ -32,6 +32,7 @@ class CQtSearchTimer;
 class CTopBarControls;
 class CDocumentOutput;
 class CDocumentCommands;
+class CFirstPageWarmUp;
 class IPdfSaveDialog;
 class IOutputMessages;
 class IUpgradeClipboard;
@@ -73,7 +74,9 @@ struct SZephraAppOptions {
     // The crash handler catches faults of the whole process: tests leave it out.
     bool installCrashHandler = true;
     // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
-    // "ready"); screenshots and the start-up benchmark hook in here.
+    // "ready"), and with "warm-up ended" once the first page's once-per-run work, done ahead at idle,
+    // has ended (all done, or stopped by a pick); screenshots, tests and the start-up benchmark hook
+    // in here.
     std::function<void(const std::string& stage)> onStage;
 };
 
@@ -112,6 +115,9 @@ public:
     CInstanceManager* InstanceManager() const { return m_instance.get(); }
     // The splash while start-up runs; null before and after.
     CHTMZPHSplash* Splash() const { return m_splash; }
+    // The first page's once-per-run work, from the main window's first paint after start-up until
+    // shut-down; null before and after.
+    const CFirstPageWarmUp* FirstPageWarmUp() const { return m_firstPageWarmUp.get(); }
     bool IsShutDown() const { return m_shutDown; }
 
 private:
@@ -129,6 +135,9 @@ private:
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);
     void WaitOnSplash();
+    // Once start-up is over and the main window has been painted, starts the first page's
+    // once-per-run work at idle.
+    void StartFirstPageWarmUp();
     void ShowMainWindowRequested();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -157,6 +166,8 @@ private:
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
+    std::unique_ptr<CFirstPageWarmUp> m_firstPageWarmUp;
+    bool m_framePainted = false;      // the main window has been painted once
     std::string m_notesFolder;        // temporary folder of the library's release notes; removed at the end
     bool m_installBlockTold = false;  // start-up told that an unfinished installation blocks installing
 };

@@ -3,12 +3,14 @@
 //   Startup/Frame:    the program on the sample library until its main window first paints;
 //   Startup/General:  the same with selobj=1006 until the A320-200's General page is painted;
 //   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here);
-//   Startup/FirstPickOfA380: the program on the sample library; once it is ready, the first pick of
-//     the A380 (the document's select, as the left form calls it after the tree's delay) until its
-//     General page is painted. Against it, the counter later_pick_ms: in another process, the A380
-//     picked for the first time after a pick of the A320, so its definition is read from the library
-//     as in the first pick, but the program has painted a page before; and repeat_pick_ms: the
-//     median of picks of the A380 again after the A320, its definition cached.
+//   Startup/FirstPickOfA380: the program on the sample library; the first pick of the A380 as early
+//     as a user can make it (a click in the tree at the window's first paint: the tree reports it
+//     after its 200 ms delay, while the event loop runs), from the document's select, as the left
+//     form calls it, until its General page is painted. Against it, the counter later_pick_ms: in
+//     another process, the A380 picked for the first time the same 200 ms after a pick of the A320
+//     was painted, so its definition is read from the library as in the first pick, but the program
+//     has painted a page before; and repeat_pick_ms: the median of picks of the A380 again right
+//     after the A320, its definition cached.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
 // out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/object_tree_ctrl.h"
 #include "app/zephra_app.h"
 #include "bench/bench_once.h"
 #include "bench/paint_counter.h"
@@ -110,6 +114,13 @@ double TimePick(CZephraApp& app, CPaintCounter& counter, unsigned objectId) {
     return MillisecondsSince(start);
 }
 
+// Runs the event loop for a while, as the program does while the tree waits to report a click.
+void RunEventLoopFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // With `afterA320`, the A320 is picked and painted before the A380 is.
 int RunPicks(int argc, char** argv, bool afterA320) {
     constexpr unsigned kA320 = 1006;
@@ -141,9 +152,13 @@ int RunPicks(int argc, char** argv, bool afterA320) {
             }
             QApplication::instance()->removeEventFilter(&framePainted);
             app.View()->Preview().viewport()->installEventFilter(&counter);
+            // A pick through the tree reaches the document no sooner than the tree's delay after
+            // the click; the same wait comes before the A380 in both processes.
             if (afterA320) {
+                RunEventLoopFor(CSelectObjectTreeCtrl::kSelectionDelayMs);
                 TimePick(app, counter, kA320);
             }
+            RunEventLoopFor(CSelectObjectTreeCtrl::kSelectionDelayMs);
             const double first = TimePick(app, counter, kA380);
             std::vector<double> repeats;
             for (int i = 0; i < kRepeats; ++i) {

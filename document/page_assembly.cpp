@@ -321,8 +321,7 @@ void CZephraDoc::WriteFooter() {
 
     if (doc.FindPicture(kLogoPictureId) == nullptr) {
         // Drawn once per run: every rebuild starts a fresh print-engine document.
-        static const auto logo = std::make_shared<const printengine::Picture>(MakeLogoPicture());
-        doc.RegisterPicture(kLogoPictureId, logo);
+        doc.RegisterPicture(kLogoPictureId, LogoPicture());
     }
     doc.PlacePicture(doc.Get(KeptPos::kRightMargin) - 380, rule + 15, Coord::Extent(380), Coord::Auto(),
                      kLogoPictureId);

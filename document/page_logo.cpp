@@ -111,3 +111,8 @@ printengine::Picture MakeLogoPicture() {
     }
     return picture;
 }
+
+const std::shared_ptr<const printengine::Picture>& LogoPicture() {
+    static const auto logo = std::make_shared<const printengine::Picture>(MakeLogoPicture());
+    return logo;
+}

@@ -128,6 +128,11 @@ void PagePreview::UpdateLayout() {
     emit PageLayoutChanged(PageBox());
 }
 
+void PagePreview::WarmGlyphs(const TextStyle& style) const {
+    // The scale UpdateCanvas renders at.
+    WarmGlyphCache(m_fonts, style, PixelsPerTenth() * devicePixelRatioF());
+}
+
 void PagePreview::Scroll(ScrollStep step) {
     switch (step) {
         case ScrollStep::kLeft:

@@ -38,6 +38,10 @@ public:
     // The page's box in viewport pixels; empty without a document.
     QRect PageBox() const;
 
+    // Rasterises the glyphs of texts in the style at the scale a page is shown at now, so that the
+    // next page to be painted at this zoom need not (see WarmGlyphCache). Paints nothing.
+    void WarmGlyphs(const TextStyle& style) const;
+
     enum class ScrollStep { kLeft, kRight, kUp, kDown };
     // Scrolls one step, as the mouse wheel would.
     void Scroll(ScrollStep step);

@@ -1,6 +1,7 @@
 #include "platform/printengine/qt/page_renderer.h"
 
 #include <QGlyphRun>
+#include <QLinearGradient>
 #include <QPen>
 #include <QPolygonF>
 #include <QTransform>
@@ -81,16 +82,26 @@ QPolygonF ToPolygon(std::span<const PagePoint> points) {
     return polygon;
 }
 
+// Turns the painter for a text turned `rotation` tenths of a degree counter-clockwise about `pivot`.
+void TurnAbout(QPainter& painter, int rotation, const QPointF& pivot) {
+    if (rotation != 0) {
+        painter.translate(pivot);
+        painter.rotate(-rotation / 10.0);
+        painter.translate(-pivot);
+    }
+}
+
+// The face a text of the layout is drawn with; the same object, and so the same glyph cache, for
+// every text of that style and size.
+const QRawFont& FaceOf(const QtFontFaces& fonts, FontStyle style, int points) {
+    return fonts.Face(style, points * kTenthsPerPoint);
+}
+
 void DrawText(QPainter& painter, const PageObject& object, const QtFontFaces& fonts, double pixelsPerTenth) {
     const PlacedText& text = *object.text;
     const QRectF box = ToRect(object.box);
     painter.save();
-    if (text.rotation != 0) {
-        const QPointF pivot(text.pivot.x, text.pivot.y);
-        painter.translate(pivot);
-        painter.rotate(-text.rotation / 10.0);
-        painter.translate(-pivot);
-    }
+    TurnAbout(painter, text.rotation, QPointF(text.pivot.x, text.pivot.y));
     if (text.hasBackground) {
         painter.fillRect(box, ToQColor(text.background));
     }
@@ -100,7 +111,7 @@ void DrawText(QPainter& painter, const PageObject& object, const QtFontFaces& fo
     // Glyph runs of the layout's glyph ids at the layout's positions: vector devices (PDF, printers)
     // get real text with exact outlines, raster devices glyphs from Qt's glyph cache, rasterised
     // once per size and turn and then copied.
-    const QRawFont& face = fonts.Face(text.layout->style, text.layout->points * kTenthsPerPoint);
+    const QRawFont& face = FaceOf(fonts, text.layout->style, text.layout->points);
     painter.setPen(ToQColor(text.colour));
     QList<quint32> ids;
     QList<QPointF> positions;
@@ -215,6 +226,60 @@ QImage RenderPageImage(const PrintDocument& document, int page, const QtFontFace
     RenderPage(painter, document, page, fonts, pixelsPerTenth);
     painter.end();
     return image;
+}
+
+void WarmGlyphCache(const QtFontFaces& fonts, const TextStyle& style, double pixelsPerTenth) {
+    if (!(pixelsPerTenth > 0.0)) {
+        return;
+    }
+    // Qt keeps a glyph by its position to a quarter of a device pixel across; each glyph is drawn
+    // at the middle of every quarter. The glyphs may all overlap: only the cache is wanted.
+    constexpr int kQuarters = 4;
+    constexpr int kImageSide = 256;
+    QString printable;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+        printable.append(QChar(c));
+    }
+    const QRawFont& face = FaceOf(fonts, style.face, style.points);
+    const QList<quint32> glyphs = face.glyphIndexesForString(printable);
+    // The format of the preview's canvas and of page images, and RenderPage's painter state: the
+    // cache is kept by glyph format and by the painter's turn and scale.
+    QImage image(kImageSide, kImageSide, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setClipRect(image.rect());
+    painter.scale(pixelsPerTenth, pixelsPerTenth);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Whole device pixels at the image's middle: the quarters below fall where they are meant to.
+    constexpr double kMiddle = kImageSide * 0.5;
+    TurnAbout(painter, style.rotation, QPointF(kMiddle, kMiddle) / pixelsPerTenth);
+    const QTransform fromDevice = painter.combinedTransform().inverted();
+    QList<quint32> ids;
+    QList<QPointF> positions;
+    for (int quarter = 0; quarter < kQuarters; ++quarter) {
+        const QPointF at = fromDevice.map(QPointF(kMiddle + (quarter + 0.5) / kQuarters, kMiddle));
+        for (const quint32 glyph : glyphs) {
+            ids.append(glyph);
+            positions.append(at);
+        }
+    }
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(ids);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void StartRasterThreads() {
+    // A gradient along the rows is blended span by span, and spans are what the engine shares out,
+    // 64 rows a piece (a gradient down the rows does not start the threads).
+    constexpr int kColumns = 16;
+    constexpr int kRows = 2048;
+    QImage image(kColumns, kRows, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kColumns, 0);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, Qt::black);
+    painter.fillRect(image.rect(), gradient);
 }
 
 }  // namespace printengine
