@@ -17,10 +17,29 @@ namespace {
 constexpr const char* kAboutPage = "HVSDIALOGS_HTM_ABOUT";
 constexpr int kKeyEscape = 27;
 
+// Words of more characters than this are longer than the version column is wide.
+constexpr qsizetype kLongestUnbrokenWord = 20;
+
 // Plain text as markup that wraps at its blanks (HtmlEscape makes every blank a non-breaking one,
-// which would keep a long library text on one line, running out of the box).
+// which would keep a long library text on one line, running out of the box). A word too long for
+// the column, such as a library text without blanks, is given one element per character: the page
+// breaks a line between any two elements, so the word wraps instead of being cut.
 std::string WrappingText(const std::string& text) {
-    return QString::fromStdString(text).toHtmlEscaped().toStdString();
+    QString markup;
+    for (const QString& word : QString::fromStdString(text).split(QLatin1Char(' '))) {
+        if (!markup.isEmpty()) {
+            markup += QLatin1Char(' ');
+        }
+        if (word.size() <= kLongestUnbrokenWord) {
+            markup += word.toHtmlEscaped();
+            continue;
+        }
+        for (const char32_t c : word.toUcs4()) {
+            markup += QStringLiteral("<span>") + QString::fromUcs4(&c, 1).toHtmlEscaped() +
+                      QStringLiteral("</span>");
+        }
+    }
+    return markup.toStdString();
 }
 
 bool FileExists(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QResizeEvent>
+#include <iterator>
 
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
@@ -61,6 +62,8 @@ CSODefObjectFilter MakeLeftPaneFilter(bool compareMode) {
 CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTreeSource> source)
     : QWidget(parent), m_doc(doc) {
     const SDialogBaseUnits base = DialogBaseUnits(DialogFont());
+    // However small the window, the File tab's column of commands stays whole.
+    setMinimumHeight(std::end(kFileButtons)[-1].bottom + kFileButtons[0].top);
     m_tree = new CSelectObjectTreeCtrl(this, std::move(source));
     m_addButton = new QPushButton("Add >>", this);
     m_addButton->setFixedSize(DialogUnitsToPixelsX(50, base), DialogUnitsToPixelsY(14, base));
@@ -133,20 +136,51 @@ void CLeftForm::OnDocumentUpdate(int hint) {
     } else if (hint == HINT_MODE_CHANGED) {
         ApplyModeFilter();
     }
+    // The keyboard stays in the pane: the File tab's first command takes it when the tab shows, the
+    // tree when the tab is left, and a command keeps it when the column is made anew.
+    const bool fileTabShown = hint == HINT_FILE_TAB_SHOWN;
+    const bool fileTabLeft = hint == HINT_FILE_TAB_LEFT;
     if (m_doc.IsFileTabShown()) {
+        const bool focusInPane = isAncestorOf(QApplication::focusWidget());
         m_tree->hide();
         m_addButton->hide();
         ShowFileButtons(true);
+        if (fileTabShown || focusInPane || QApplication::focusWidget() == nullptr) {
+            FocusFileCommand(fileTabShown ? 0 : m_focusedCommand);
+        }
     } else {
         ShowFileButtons(false);
         m_tree->show();
+        if (fileTabLeft || QApplication::focusWidget() == nullptr) {
+            m_tree->setFocus(Qt::OtherFocusReason);
+        }
     }
     UpdateAddButton();
 }
 
+void CLeftForm::FocusFileCommand(int commandId) {
+    QPushButton* target = nullptr;
+    for (std::size_t i = 0; i < m_fileButtons.size(); ++i) {
+        QPushButton* button = m_fileButtons[i];
+        if (button->isEnabled() && (target == nullptr || kFileButtons[i].id == commandId)) {
+            target = button;
+            if (kFileButtons[i].id == commandId) {
+                break;
+            }
+        }
+    }
+    if (target != nullptr) {
+        target->setFocus(Qt::TabFocusReason);
+    }
+}
+
 void CLeftForm::ShowFileButtons(bool show) {
-    for (QPushButton* button : m_fileButtons) {
-        delete button;
+    m_focusedCommand = 0;
+    for (std::size_t i = 0; i < m_fileButtons.size(); ++i) {
+        if (m_fileButtons[i]->hasFocus()) {
+            m_focusedCommand = kFileButtons[i].id;
+        }
+        delete m_fileButtons[i];
     }
     m_fileButtons.clear();
     if (!show) {
@@ -156,9 +190,14 @@ void CLeftForm::ShowFileButtons(bool show) {
     for (const SFileButton& spec : kFileButtons) {
         auto* button = new QPushButton(QString::fromLatin1(spec.text), this);
         button->setGeometry(2, spec.top, width(), spec.bottom - spec.top);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (a click leaves the focus where it is); Space and Enter run it.
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAutoDefault(true);
         if (spec.id == ID_FILE_PRINT || spec.id == ID_FILE_PDF) {
             button->setEnabled(printable);
+        } else if (spec.id == ID_SUPPORT && m_supportHost.empty()) {
+            button->setEnabled(false);
+            button->setToolTip(QString::fromLatin1(kNoSupportHostTip));
         }
         const int id = spec.id;
         connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });

@@ -44,6 +44,9 @@ public:
     // The support page sits at this path on the maker's helpdesk host, which the installation names
     // in its machine settings (the same host as the history's support-case links).
     static constexpr const char* kSupportPath = "/software/en/helpdesk";
+    // Why "Request Support..." is greyed out in an installation that names no helpdesk host.
+    static constexpr const char* kNoSupportHostTip =
+        "Not available: this installation names no support web site (machine setting SupportCaseHost).";
 
     // The document must outlive the form. `source` replaces the library's tree table (tests).
     explicit CLeftForm(CZephraDoc& doc, QWidget* parent = nullptr,
@@ -56,7 +59,8 @@ public:
     // What a File-tab button does beyond the built-in help, support and exit actions: printing,
     // printer setup, PDF, Settings and About are handed in by the frame.
     void SetCommandHandler(int commandId, std::function<void()> handler);
-    // The helpdesk host "Request Support..." opens; with none set the button opens nothing.
+    // The helpdesk host "Request Support..." opens; with none set the button is disabled and its tip
+    // says why.
     void SetSupportHost(std::string host) { m_supportHost = std::move(host); }
     void RunCommand(int commandId);
 
@@ -84,6 +88,8 @@ private:
     void SetUpTree();
     void ApplyModeFilter();
     void ShowFileButtons(bool show);
+    // Gives the keyboard focus to the File tab's command (its first enabled one when that is not).
+    void FocusFileCommand(int commandId);
     void LayOut();
     void OnAddClicked();
     // Selects the object in the document; one that does not load is named in a message with what
@@ -93,7 +99,8 @@ private:
     CZephraDoc& m_doc;
     CSelectObjectTreeCtrl* m_tree = nullptr;
     QPushButton* m_addButton = nullptr;
-    std::vector<QPushButton*> m_fileButtons;
+    std::vector<QPushButton*> m_fileButtons;  // in the order of kFileButtons
+    int m_focusedCommand = 0;                 // the command whose button had the focus when the column went
     std::map<int, std::function<void()>> m_handlers;
     QTimer m_handOverTimer;
     bool m_firstLayoutDone = false;

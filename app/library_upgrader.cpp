@@ -10,9 +10,11 @@
 
 namespace {
 
-// Messages of the installer: no title, exclamation icon, OK.
-void ShowInstallerMessage(const std::string& text) {
-    ShowMessageBoxNoCheck(QString::fromStdString(text), QString());
+// Messages of the installer: no title, exclamation icon, OK. They belong to the window the installer
+// runs over (the splash at start-up), so that the window system keeps them above that top-most
+// window, where they can be read and answered, as it keeps the install question.
+void ShowInstallerMessage(const std::string& text, QWidget* owner) {
+    ShowMessageBoxNoCheck(QString::fromStdString(text), QString(), owner);
 }
 
 }  // namespace
@@ -72,32 +74,36 @@ void CLibraryUpgrader::SetProgress(int percent) {
 }
 
 void CLibraryUpgrader::ReportNotNewer(int packageVersion, int installedVersion) {
-    ShowInstallerMessage(NotNewerText(packageVersion, installedVersion));
+    ShowInstallerMessage(NotNewerText(packageVersion, installedVersion), m_parent);
 }
 
 void CLibraryUpgrader::ReportNeedsNewerLibrary(int source) {
-    ShowInstallerMessage(NeedsNewerLibraryText(source));
+    ShowInstallerMessage(NeedsNewerLibraryText(source), m_parent);
 }
 
 void CLibraryUpgrader::ReportNeedsNewerProgram(int source, std::uint32_t requiredMajor,
                                                std::uint32_t requiredMinor) {
-    ShowInstallerMessage(NeedsNewerProgramText(source, requiredMajor, requiredMinor));
+    ShowInstallerMessage(NeedsNewerProgramText(source, requiredMajor, requiredMinor), m_parent);
 }
 
 void CLibraryUpgrader::ReportZipError(const std::string& detail) {
-    ShowInstallerMessage(ZipErrorText(detail));
+    ShowInstallerMessage(ZipErrorText(detail), m_parent);
 }
 
 void CLibraryUpgrader::ReportPackageRefused(const std::string& detail) {
-    ShowInstallerMessage(PackageRefusedText(detail));
+    ShowInstallerMessage(PackageRefusedText(detail), m_parent);
 }
 
-void CLibraryUpgrader::ReportExtractError(const std::string& folder) {
-    ShowInstallerMessage(ExtractErrorText(folder));
+void CLibraryUpgrader::ReportExtractError(const std::string& folder, const std::string& cause) {
+    ShowInstallerMessage(ExtractErrorText(folder, cause), m_parent);
 }
 
-void CLibraryUpgrader::ReportLoadError() {
-    ShowInstallerMessage(LoadErrorText());
+void CLibraryUpgrader::ReportLoadError(const std::string& cause) {
+    ShowInstallerMessage(LoadErrorText(cause), m_parent);
+}
+
+void CLibraryUpgrader::ReportInstallBlocked(const std::string& text) {
+    ShowInstallerMessage(text, m_parent);
 }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVersion) {
@@ -105,9 +111,12 @@ int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVe
     const QString title = QString::fromStdString(AskInstallTitle());
     bool checked = false;
     if (hasReleaseNotes) {
-        return AskYesNoCancel(
-            QString::fromLatin1(kInstallNowButton), QString::fromLatin1(kInstallLaterButton),
-            QString::fromLatin1(kShowReleaseNotesButton), QString(), checked, title, m_parent, text);
+        // The box's Cancel button shows the release notes; dismissing it (Esc, the close box, the
+        // desktop's close key) is "Install later", as in the box without notes.
+        return AskYesNoCancel(QString::fromLatin1(kInstallNowButton),
+                              QString::fromLatin1(kInstallLaterButton),
+                              QString::fromLatin1(kShowReleaseNotesButton), QString(), checked, title,
+                              m_parent, text, CMessageBoxDlg::kNo);
     }
     return AskOkCancel(QString::fromLatin1(kInstallNowButton), QString::fromLatin1(kInstallLaterButton),
                        QString(), checked, title, m_parent, text);

@@ -40,8 +40,9 @@ public:
                                  std::uint32_t requiredMinor) override;
     void ReportZipError(const std::string& detail) override;
     void ReportPackageRefused(const std::string& detail) override;
-    void ReportExtractError(const std::string& folder) override;
-    void ReportLoadError() override;
+    void ReportExtractError(const std::string& folder, const std::string& cause) override;
+    void ReportLoadError(const std::string& cause) override;
+    void ReportInstallBlocked(const std::string& text) override;
     int AskInstall(int source, bool hasReleaseNotes, int packageVersion) override;
 
 private:

@@ -1,8 +1,16 @@
 #include "app/main_frame.h"
 
 #include <QApplication>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "app/about_dialog.h"
 #include "app/left_form.h"
@@ -79,6 +87,29 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
             &CMainFrame::FocusOtherPane);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
             &CMainFrame::FocusOtherPane);
+    // The desktop's usual keys: Ctrl+Tab and Ctrl+Page Down to the next tab, Ctrl+Shift+Tab and
+    // Ctrl+Page Up to the one before (the tabs themselves never take the focus), Ctrl+P prints and
+    // Ctrl+Q ends the program, as the File tab's "Print..." and "Exit" do.
+    const auto shortcut = [this](const QKeySequence& keys, auto action) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, action);
+    };
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}) {
+        shortcut(keys, [this] { StepTab(1); });
+    }
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::Key_PageUp)}) {
+        shortcut(keys, [this] { StepTab(-1); });
+    }
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
+        if (m_doc.HasSelection()) {
+            m_leftForm->RunCommand(CLeftForm::ID_FILE_PRINT);
+        }
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_leftForm->RunCommand(CLeftForm::ID_APP_EXIT); });
 
     m_doc.AddObserver(this);
     m_leftForm->InitialUpdate();
@@ -102,6 +133,66 @@ void CMainFrame::UpdateStatusPanes() {
 
 void CMainFrame::OnDocumentUpdate(int) {
     UpdateStatusPanes();
+}
+
+void CMainFrame::PlaceOnScreen(QSize preferred) {
+    // Until the window manager has framed the window its frame is unknown: the style's title bar and
+    // edges stand in for it.
+    const int edge = std::max(style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this), 1);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    resize(preferred.expandedTo(minimumSizeHint()));
+    FitFrameIntoScreen(QMargins(edge, title + edge, edge, edge));
+    const QRect area = screen()->availableGeometry();
+    move(area.x() + std::max(0, (area.width() - frameGeometry().width()) / 2),
+         area.y() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+    m_fitAfterFraming = true;
+}
+
+void CMainFrame::FitFrameIntoScreen(QMargins frame) {
+    const QRect area = screen()->availableGeometry();
+    // Under a fractional scale (150 %) every edge is rounded to whole device pixels: one pixel more
+    // on each side keeps the rounded frame inside.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        frame += QMargins(1, 1, 1, 1);
+    }
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    const QSize size = this->size().boundedTo(room).expandedTo(minimumSize());
+    if (size != this->size()) {
+        resize(size);
+    }
+    // move() places the frame's corner.
+    const int frameWidth = size.width() + frame.left() + frame.right();
+    const int frameHeight = size.height() + frame.top() + frame.bottom();
+    const int x = std::clamp(pos().x(), area.left(), std::max(area.left(), area.right() + 1 - frameWidth));
+    const int y = std::clamp(pos().y(), area.top(), std::max(area.top(), area.bottom() + 1 - frameHeight));
+    if (QPoint(x, y) != pos()) {
+        move(x, y);
+    }
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager reports the frame it gave the window with the window's first move.
+    const QWindow* window = windowHandle();
+    if (m_fitAfterFraming && isVisible() && window != nullptr && !window->frameMargins().isNull()) {
+        // The window manager may place the framed window once more after it first reports the
+        // frame (its own placement policy): every move of the first second is fitted, later moves
+        // are the user's.
+        if (!m_framingSettles) {
+            m_framingSettles = true;
+            QTimer::singleShot(1000, this, [this] { m_fitAfterFraming = false; });
+        }
+        FitFrameIntoScreen(window->frameMargins());
+    }
+}
+
+void CMainFrame::StepTab(int step) {
+    QTabBar& tabs = *m_topBar->Tabs();
+    if (tabs.count() > 0) {
+        tabs.setCurrentIndex((tabs.currentIndex() + step + tabs.count()) % tabs.count());
+    }
 }
 
 void CMainFrame::FocusOtherPane() {

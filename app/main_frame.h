@@ -54,12 +54,23 @@ public:
 
     // Sets the status panes from the document's texts.
     void UpdateStatusPanes();
+    // Gives the window its first size and place: `preferred` where the available area of its screen
+    // allows, else as much as that area holds with the window's frame, centred on it. Once the
+    // window manager has framed the shown window, its real frame is fitted in again.
+    void PlaceOnScreen(QSize preferred);
 
     int PreviewLeftEdge() const override;
     void OnDocumentUpdate(int hint) override;
 
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     void FocusOtherPane();
+    // Shows the next tab (step 1) or the one before (-1), round the three.
+    void StepTab(int step);
+    // Shrinks and moves the window so that its frame lies in the available area of its screen.
+    void FitFrameIntoScreen(QMargins frame);
 
     CZephraDoc& m_doc;
     CMinSplitter* m_splitter = nullptr;
@@ -67,4 +78,6 @@ private:
     CTopBar* m_topBar = nullptr;
     CLeftForm* m_leftForm = nullptr;
     QWidget* m_view = nullptr;
+    bool m_fitAfterFraming = false;  // the first placement waits for the window manager's frame
+    bool m_framingSettles = false;   // the frame is known; moves are fitted until the timer ends
 };

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSelectionDelayMs = 200;
 constexpr unsigned kFirstNonLibraryTreeId = 1000000;
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {

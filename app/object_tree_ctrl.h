@@ -108,6 +108,9 @@ private:
 class CSelectObjectTreeCtrl : public QTreeView {
     Q_OBJECT
 public:
+    // How long a selection must stay before it is reported.
+    static constexpr int kSelectionDelayMs = 200;
+
     explicit CSelectObjectTreeCtrl(QWidget* parent = nullptr, std::shared_ptr<IObjectTreeSource> source = {});
     ~CSelectObjectTreeCtrl() override;
 

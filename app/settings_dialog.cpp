@@ -142,9 +142,18 @@ CSettingsDlg::CSettingsDlg(CZephraDoc& doc, QWidget* parent, ISettingsServices* 
     connect(ok, &QPushButton::clicked, this, &CSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
     connect(m_checkNow, &QPushButton::clicked, this, [this] {
-        if (m_services != nullptr) {
-            m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
-                                                                     : nullptr);
+        if (m_services == nullptr) {
+            return;
+        }
+        const bool startupCheckBefore = m_services->GetStartupCheck();
+        m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
+                                                                 : nullptr);
+        // The notification that the check may show has a start-up box of its own, stored when the
+        // user closes it. That answer is the newer one: OK must not write this box's older state
+        // back over it.
+        const bool startupCheckAfter = m_services->GetStartupCheck();
+        if (startupCheckAfter != startupCheckBefore) {
+            m_startupCheck->setChecked(startupCheckAfter);
         }
     });
     FillControls();
@@ -156,9 +165,13 @@ void CSettingsDlg::FillControls() {
     m_regulation->addItem("EASA", regulation_setting::kEasa);
     m_regulation->addItem("FAA", regulation_setting::kFaa);
     SelectByData(*m_regulation, RegulationSettingInUse(s.m_nRegulation));
-    for (const int unit : {1, 2, 5}) {
-        m_distUnit->addItem(
-            QString::fromStdString(UnitLongName(kUnitRequestLongName + kUnitCategoryLength, unit)), unit);
+    // Inches are a unit the pages show but the list does not offer: a stored inches setting is listed
+    // too, so that the dialog shows what the pages show and OK keeps it.
+    for (const int unit : {1, 2, 4, 5}) {
+        if (unit != 4 || s.m_nDistUnit == 4) {
+            m_distUnit->addItem(
+                QString::fromStdString(UnitLongName(kUnitRequestLongName + kUnitCategoryLength, unit)), unit);
+        }
     }
     SelectByData(*m_distUnit, s.m_nDistUnit);
     for (const int unit : {11, 12, 13}) {
@@ -196,6 +209,10 @@ void CSettingsDlg::accept() {
     for (std::size_t i = 0; i < m_compare.size(); ++i) {
         s.m_crCompare[i] = m_compare[i]->GetColor();
     }
+    ApplyRegulationSetting(s.m_nRegulation);
+    // Every answer is stored now, not at exit: a crash, a kill or the end of the desktop session
+    // keeps it.
+    m_doc.StoreSettings();
     if (m_services != nullptr) {
         m_services->SetStartupCheck(m_startupCheck->isChecked());
         const bool consent = m_consent->isChecked();
@@ -204,7 +221,6 @@ void CSettingsDlg::accept() {
             m_services->StopCollecting();
         }
     }
-    ApplyRegulationSetting(s.m_nRegulation);
     QDialog::accept();
 }
 

@@ -49,6 +49,12 @@ CSettingsFaultReporter::~CSettingsFaultReporter() {
 
 std::string CSettingsFaultReporter::UnreadableFileMessage(const settings::Hive& user) {
     const std::string product = GetProductName();
+    if (user.FilePath().empty()) {
+        return "Your settings have no place to be kept, so " + product +
+               " starts with its default settings and does not save them in this session.\n\n"
+               "Neither XDG_CONFIG_HOME nor HOME names an absolute folder in the environment " +
+               product + " was started in.";
+    }
     if (!user.KeptFile().empty()) {
         return "Your settings could not be read, so " + product + " starts with its default settings.\n\n" +
                Sentence(user.LoadError()) + "\n\nThe file was kept as " + user.KeptFile() + ".";
@@ -79,12 +85,13 @@ void CSettingsFaultReporter::OnWriteFailure(const std::string& error) {
 }
 
 void CSettingsFaultReporter::ReportPending(bool printOnly) {
+    const auto onlyPrint = [&] { return printOnly || (m_quitRequested && m_quitRequested()); };
     const settings::Result load = m_user.LoadResult();
     if (!m_loadTold && load != settings::Result::kOk && load != settings::Result::kNotFound) {
         m_loadTold = true;
         const std::string message = UnreadableFileMessage(m_user);
         Print(message);
-        if (!printOnly) {
+        if (!onlyPrint()) {
             Show(message);
         }
     }
@@ -97,7 +104,7 @@ void CSettingsFaultReporter::ReportPending(bool printOnly) {
         m_writeTold = true;
         failedWrite.swap(m_failedWrite);
     }
-    if (!printOnly) {
+    if (!onlyPrint()) {
         Show(FailedWriteMessage(failedWrite));
     }  // printed already when it happened
 }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -31,6 +32,9 @@ public:
     void ReportPending(bool printOnly = false);
     // From now on a failed write is shown as soon as the event loop runs, not at the next ReportPending.
     void ReportWhenTheyHappen(bool now) { m_immediate = now; }
+    // Asked before each message: once it answers true (the program is asked to quit), messages are
+    // only printed. None: never.
+    void SetQuitQuery(std::function<bool()> quitRequested) { m_quitRequested = std::move(quitRequested); }
 
     // The texts of the two messages.
     static std::string UnreadableFileMessage(const settings::Hive& user);
@@ -45,4 +49,5 @@ private:
     bool m_loadTold = false;                // the unreadable file was told
     bool m_writeTold = false;               // a failed write was shown
     std::atomic<bool> m_immediate = false;  // failed writes show from the event loop
+    std::function<bool()> m_quitRequested;  // true: messages are only printed
 };

@@ -120,7 +120,7 @@ void CHTMSplashDlg::WaitAndPump() {
         app->installEventFilter(&dropper);
     }
     const int rounds = std::max(1, (m_waitMs + kWaitRoundMs - 1) / kWaitRoundMs);
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !(m_stop && m_stop()); ++round) {
         QDeadlineTimer end(kWaitRoundMs);
         QTimer wake;  // ends the wait for events at the round's end
         wake.setSingleShot(true);

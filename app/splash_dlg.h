@@ -4,6 +4,7 @@
 // processed: during the start-up's waits and pumps.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "htmlui/htm_dialog.h"
@@ -22,11 +23,13 @@ public:
     // tick. !visible hides it and stops the countdown.
     void Show(bool visible, int seconds);
     // Waits about a second (rounds of 20 ms) with the events processed, so that the splash paints and
-    // counts meanwhile; it always takes its full time, and a quit request arriving meanwhile is
-    // dropped.
+    // counts meanwhile. A quit event of the application arriving meanwhile is dropped; a quit of the
+    // program (the stop query answers true) ends the wait at the end of the round.
     void WaitAndPump();
     // The length of WaitAndPump's wait (1000 ms unless changed; at least one round).
     void SetWaitMilliseconds(int milliseconds) { m_waitMs = milliseconds; }
+    // Asked after every round of the wait; true ends it. Null: the wait takes its full time.
+    void SetStopQuery(std::function<bool()> stop) { m_stop = std::move(stop); }
     virtual std::string GetVersionText() = 0;
     virtual std::string GetPictureName() = 0;
     // Ticks left until the splash hides itself; -1 when none are counted.
@@ -49,6 +52,7 @@ private:
     bool EnsureWindow();
 
     int m_waitMs = 1000;
+    std::function<bool()> m_stop;
 };
 
 // The program's splash: shows itself for 4 seconds as soon as it is made.

@@ -26,7 +26,9 @@
 #include "app/settings_services.h"
 #include "app/splash_dlg.h"
 #include "app/upgrade/library_swap.h"
+#include "app/upgrade/upgrade_texts.h"
 #include "document/object_use.h"
+#include "document/view/first_page_warm_up.h"
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
@@ -48,6 +50,7 @@
 #include "services/ui/check_for_update_dlg.h"
 #include "services/ui/usage_consent_dlg.h"
 #include "services/update_check.h"
+#include "services/update_service.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -56,14 +59,21 @@ namespace {
 
 constexpr const char* kLibraryKeyValue = "LibraryKey";
 
-// The top bar follows every change of the document (the rebuild refreshes it as well).
+// The top bar follows every change of the document. Where the view rebuilds the pages, the rebuild
+// refreshes it, so it is refreshed once per pick rather than twice.
 class CTopBarFollower : public CZephraDocObserver {
 public:
-    explicit CTopBarFollower(CTopBarLogic& logic) : m_logic(logic) {}
-    void OnDocumentUpdate(int) override { m_logic.UpdateTopBar(); }
+    CTopBarFollower(CTopBarLogic& logic, std::function<bool()> viewRebuilds)
+        : m_logic(logic), m_viewRebuilds(std::move(viewRebuilds)) {}
+    void OnDocumentUpdate(int hint) override {
+        if (!(HintRebuildsPages(hint) && m_viewRebuilds())) {
+            m_logic.UpdateTopBar();
+        }
+    }
 
 private:
     CTopBarLogic& m_logic;
+    std::function<bool()> m_viewRebuilds;
 };
 
 // The HTTP client as the quit signal's handler reaches it.
@@ -174,6 +184,10 @@ bool CZephraApp::InitInstance() {
     // A quit signal also ends a request of the update check that blocks the UI thread. The client
     // exists before the handler can run, so that the handler only stores a flag.
     g_httpClient = &Hv::Http::GetHttpClientManager();
+    // A run starts from the defaults, also after an earlier run in this process (tests): that run
+    // cancelled the client as it ended and left its update settings behind.
+    g_httpClient->Resume();
+    Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
@@ -182,6 +196,8 @@ bool CZephraApp::InitInstance() {
         SetAppSettingsStore(std::move(m_options.settings));
     }
     m_settingsFaults = std::make_unique<CSettingsFaultReporter>(GetAppSettingsStore().User());
+    // A quit while one message shows ends the start-up there: the next one is only printed.
+    m_settingsFaults->SetQuitQuery([this] { return QuitPending(); });
     OpenAppRegistryKeys();
     InitUserDataFolder();
     m_settingsFaults->ReportPending();
@@ -238,9 +254,22 @@ bool CZephraApp::InitInstance() {
     }
 
     // A library install that a crash interrupted is rolled back or finished before the library opens.
+    // One that cannot be is told now, with its cause and what to do: the library may be missing.
     const std::string libraryFolder = GetLibraryFolder();
     if (!libraryFolder.empty()) {
-        RecoverInterruptedLibraryInstall(libraryFolder);
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(libraryFolder);
+        if (recovery.result != ERecovery::kClean) {
+            const std::string text = InstallBlockedText(recovery);
+            PrintError(text);
+            if (recovery.result == ERecovery::kNotRolledBack) {
+                m_installBlockTold = true;
+                m_splash->Show(false, 0);
+                ShowMessageBoxNoCheck(QString::fromStdString(text), QStringLiteral("Zephra"));
+                if (Stopped()) {
+                    return endStartUp(0);
+                }
+            }
+        }
     }
     std::string key;
     bool stopped = false;
@@ -299,7 +328,18 @@ bool CZephraApp::InitInstance() {
     m_settingsFaults->ReportPending();
     m_settingsFaults->ReportWhenTheyHappen(true);
     Stage("ready");
+    StartFirstPageWarmUp();
     return true;
+}
+
+void CZephraApp::StartFirstPageWarmUp() {
+    // After the window's first paint, so that it neither delays start-up nor that paint.
+    if (!m_started || !m_framePainted || m_firstPageWarmUp || m_view == nullptr || m_shutDown) {
+        return;
+    }
+    m_firstPageWarmUp = std::make_unique<CFirstPageWarmUp>(*m_view, *m_doc);
+    connect(m_firstPageWarmUp.get(), &CFirstPageWarmUp::Finished, this, [this] { Stage("warm-up ended"); });
+    m_firstPageWarmUp->Start();
 }
 
 bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
@@ -307,14 +347,23 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     // folder, and whatever library lies there is not the installation's.
     const std::string problem = DescribeCommonDataFolderProblem();
     if (!problem.empty()) {
-        ReportNoLibrary(problem);
+        ReportStartUpFault(kCannotStartMessage, problem);
         return false;
     }
     settings::Key machine;
-    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk) {
-        // No key set: the library is opened as an unencrypted one.
-        (void)machine.ReadString(kLibraryKeyValue, key);
+    if (GetAppSettingsStore().Machine().OpenKey(GetAppRegistryKey(), machine) == settings::Result::kOk &&
+        machine.ReadString(kLibraryKeyValue, key) == settings::Result::kWrongType) {
+        // A key that is no text (a number, say) is not the library's key: no key at all would be tried.
+        const std::string file = GetAppSettingsStore().Machine().FilePath();
+        ReportStartUpFault(kCannotStartMessage,
+                           std::string("The machine setting \"") + kLibraryKeyValue +
+                               "\" is not a text: the key is written between double quotes.\nIt is read from "
+                               "the machine settings" +
+                               (file.empty() ? std::string() : " file " + file) + ", key " +
+                               GetAppRegistryKey() + ".");
+        return false;
     }
+    // No key set: the library is opened as an unencrypted one.
     CSODefDBReader& reader = CSODefDBReader::Instance();
     // Opening a large library keeps the event loop waiting: a quit signal ends it from inside.
     reader.SetStopCheck([this] { return QuitPending(); });
@@ -341,16 +390,23 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
 }
 
 void CZephraApp::ReportNoLibrary(const std::string& reason) {
-    PrintError(std::string(kNoLibraryMessage) + " " + reason);
+    ReportStartUpFault(kNoLibraryMessage, reason);
+}
+
+void CZephraApp::ReportStartUpFault(const std::string& heading, const std::string& reason) {
+    PrintError(heading + " " + reason);
     // The splash is top-most: it steps aside so that the message can be read.
     m_splash->Show(false, 0);
-    ShowMessageBoxNoCheck(QString::fromLatin1(kNoLibraryMessage) + "\n\n" + QString::fromStdString(reason),
+    ShowMessageBoxNoCheck(QString::fromStdString(heading) + "\n\n" + QString::fromStdString(reason),
                           QStringLiteral("Zephra"));
 }
 
 void CZephraApp::WaitOnSplash() {
     m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
+    // A quit during the wait ends start-up at once, not when the wait has run out.
+    m_splash->SetStopQuery([this] { return QuitPending(); });
     m_splash->WaitAndPump();
+    m_splash->SetStopQuery(nullptr);
 }
 
 void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion& version) {
@@ -366,8 +422,13 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
         seams.shell = m_options.upgradeShell;
     }
     CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
-    // A quit while a question shows answers it "install later" and asks nothing more.
-    upgrader.SetQuitQuery([this] { return m_quitRequested; });
+    // A quit while a question shows answers it "install later" and asks nothing more; one while the
+    // new library is extracted or opened stops the install (the signal is seen there before the event
+    // loop runs again).
+    upgrader.SetQuitQuery([this] { return QuitPending(); });
+    if (m_installBlockTold) {
+        upgrader.SetInstallBlockTold();
+    }
     upgrader.Run(m_splash->m_hwnd, version);
     // The release notes it wrote stay for the desktop's viewer until the program ends.
     m_notesFolder = upgrader.NotesFolder();
@@ -401,7 +462,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     // "H" shows for a helicopter too, so the window tells the history of whatever is selected.
     m_barLogic->SetHistoryOpener([this] { OpenObjectHistory(m_doc->GetSelectedObjects(), m_frame); });
     CTopBarControls::Connect(frame.TopBar(), *m_barLogic);
-    m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic);
+    m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic, [this] { return m_view != nullptr; });
     m_doc->AddObserver(m_barFollower.get());
 
     // Printing, printer setup and PDF of the view's pages.
@@ -471,8 +532,10 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
 
     m_barLogic->UpdateTopBar();
     m_doc->UpdateAllViews(HINT_SELECTION_CHANGED);
-    m_frame->resize(1280, 860);
+    m_frame->PlaceOnScreen(QSize(1280, 860));
     m_frame->show();
+    // The keyboard starts in the tree, where the user picks an airplane.
+    frame.LeftForm().Tree().setFocus(Qt::OtherFocusReason);
 }
 
 void CZephraApp::ShowMainWindowRequested() {
@@ -488,6 +551,10 @@ void CZephraApp::ShowMainWindowRequested() {
 }
 
 bool CZephraApp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_frame && event->type() == QEvent::Paint && !m_framePainted) {
+        m_framePainted = true;
+        StartFirstPageWarmUp();
+    }
     if (watched == m_frame && event->type() == QEvent::Close) {
         // The window goes away after its close event has been handled; then the shut-down runs.
         QTimer::singleShot(0, this, [this] {
@@ -508,6 +575,8 @@ int CZephraApp::ExitInstance() {
     if (m_frame) {
         m_frame->removeEventFilter(this);
     }
+    // Its steps use the view and the document.
+    m_firstPageWarmUp.reset();
     if (m_doc && m_barFollower) {
         m_doc->RemoveObserver(m_barFollower.get());
     }
@@ -522,8 +591,8 @@ int CZephraApp::ExitInstance() {
     m_barControls.reset();
     m_searchTimer.reset();
     m_barFollower.reset();
-    // The document writes the display settings as it goes; a failed write is still told, unless
-    // the program was asked to quit (nobody may be there to answer).
+    // A settings write that failed is still told, unless the program was asked to quit (nobody may
+    // be there to answer).
     m_doc.reset();
     if (m_settingsFaults) {
         m_settingsFaults->ReportWhenTheyHappen(false);

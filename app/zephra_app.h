@@ -2,8 +2,8 @@
 // folder and the crash handler, hands a requested object over to an instance that runs already,
 // opens the object library behind the splash, installs newer library packages, builds the main
 // window with its document and view, asks for usage-data consent and runs the update check.
-// Shut-down (the window closed, "Exit", or SIGTERM/SIGINT/SIGHUP) writes the display settings,
-// saves the usage report and releases the single-instance lock and socket.
+// Shut-down (the window closed, "Exit", or SIGTERM/SIGINT/SIGHUP) saves the usage report and
+// releases the single-instance lock and socket; the user's answers were stored when given.
 //
 // Everything the start-up takes from outside comes in SZephraAppOptions, which main fills from the
 // process's environment and tests fill with their own hives, folders and fakes.
@@ -32,6 +32,7 @@ class CQtSearchTimer;
 class CTopBarControls;
 class CDocumentOutput;
 class CDocumentCommands;
+class CFirstPageWarmUp;
 class IPdfSaveDialog;
 class IOutputMessages;
 class IUpgradeClipboard;
@@ -73,7 +74,9 @@ struct SZephraAppOptions {
     // The crash handler catches faults of the whole process: tests leave it out.
     bool installCrashHandler = true;
     // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
-    // "ready"); screenshots and the start-up benchmark hook in here.
+    // "ready"), and with "warm-up ended" once the first page's once-per-run work, done ahead at idle,
+    // has ended (all done, or stopped by a pick); screenshots, tests and the start-up benchmark hook
+    // in here.
     std::function<void(const std::string& stage)> onStage;
 };
 
@@ -81,6 +84,8 @@ class CZephraApp : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kNoLibraryMessage = "Could not load library!";
+    // The heading of a start-up fault that is not the library's: the machine settings.
+    static constexpr const char* kCannotStartMessage = "Zephra cannot start.";
 
     explicit CZephraApp(SZephraAppOptions options);
     ~CZephraApp() override;
@@ -90,7 +95,7 @@ public:
     // True: the main window shows and the event loop is to run. False: start-up ended; ExitCode()
     // tells the process's exit code (0 handed over or stopped by a signal, 1 failed).
     bool InitInstance();
-    // Shut-down (once): display settings, usage report, lock and socket. The process's exit code.
+    // Shut-down (once): usage report, lock and socket. The process's exit code.
     int ExitInstance();
     // The About box, modal without a parent.
     void OnAppAbout();
@@ -110,6 +115,9 @@ public:
     CInstanceManager* InstanceManager() const { return m_instance.get(); }
     // The splash while start-up runs; null before and after.
     CHTMZPHSplash* Splash() const { return m_splash; }
+    // The first page's once-per-run work, from the main window's first paint after start-up until
+    // shut-down; null before and after.
+    const CFirstPageWarmUp* FirstPageWarmUp() const { return m_firstPageWarmUp.get(); }
     bool IsShutDown() const { return m_shutDown; }
 
 private:
@@ -123,9 +131,13 @@ private:
     // (`stopped`, nothing reported).
     bool OpenLibrary(std::string& key, bool& stopped);
     void ReportNoLibrary(const std::string& reason);
+    void ReportStartUpFault(const std::string& heading, const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
     void CreateFrame(const CModuleVersion& version);
     void WaitOnSplash();
+    // Once start-up is over and the main window has been painted, starts the first page's
+    // once-per-run work at idle.
+    void StartFirstPageWarmUp();
     void ShowMainWindowRequested();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -154,5 +166,8 @@ private:
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;
-    std::string m_notesFolder;  // temporary folder of the library's release notes; removed at the end
+    std::unique_ptr<CFirstPageWarmUp> m_firstPageWarmUp;
+    bool m_framePainted = false;      // the main window has been painted once
+    std::string m_notesFolder;        // temporary folder of the library's release notes; removed at the end
+    bool m_installBlockTold = false;  // start-up told that an unfinished installation blocks installing
 };

@@ -1,12 +1,14 @@
 // Curve algorithms on long inputs: arc fitting of sampled vehicle tracks (reduction, run search
-// and path building) and the edge-polyline builder on a straight run, where every added point
-// re-tests the whole pending run. Items are input points, so the per-item time shows how the
-// cost grows with the input.
+// and path building) and the edge-polyline builder on a straight run, a noisy straight run and a
+// circle, where each added point must be checked against the whole pending run. Items are input
+// points, so the per-item time shows how the cost grows with the input.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "geometry/arc_fitting.h"
@@ -67,5 +69,52 @@ void BM_EdgeBuilderCollinear(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_EdgeBuilderCollinear)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A straight run whose samples wander a tenth of a grid unit off the line (seeded) and are rounded
+// to the grid, as contour points of a long straight outline are: many points lie on the band's edge,
+// and the run seldom breaks.
+void BM_EdgeBuilderNoisyLine(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    std::mt19937 random(59);
+    std::uniform_real_distribution<double> jitter(-0.0005, 0.0005);
+    std::vector<std::pair<double, double>> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        points.emplace_back(0.01 * i, 0.003 * i + jitter(random));
+    }
+    int written = 0;
+    for (auto _ : state) {
+        CIncrCurveApprox builder(200.0);
+        for (const auto& [x, y] : points) {
+            builder.AddPoint(x, y, 0);
+        }
+        builder.Flush();
+        benchmark::DoNotOptimize(builder.RemoveLoops());
+        written = 0;
+        std::int32_t flags = 0;
+        for (double x = 0, y = 0; builder.GetPoint(written, x, y, flags);) {
+            ++written;
+        }
+    }
+    state.counters["points_out"] = written;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EdgeBuilderNoisyLine)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A circle of radius 40 m sampled every centimetre: many short runs.
+void BM_EdgeBuilderCircle(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        CIncrCurveApprox builder(200.0);
+        for (int i = 0; i < count; ++i) {
+            const double angle = 0.01 * i / 40.0;
+            builder.AddPoint(40.0 * std::cos(angle), 40.0 * std::sin(angle), 0);
+        }
+        builder.Flush();
+        benchmark::DoNotOptimize(builder.RemoveLoops());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EdgeBuilderCircle)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,8 @@
 //   and IV per page, and one run over everything);
 // - open + "SELECT COUNT(*)" through CQMSQLite, of the encrypted and of the same unencrypted library;
 // - the library reader's open (connection and the in-memory copy) of a generated 1,000-airplane
-//   library, encrypted and unencrypted.
+//   library, encrypted and unencrypted;
+// - the open of the sample library crafted with keyless tables and thousands of objects to drop.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -426,8 +427,50 @@ void BM_SampleLibraryBuild(benchmark::State& state) {
     std::filesystem::remove_all(out);
 }
 
+// The sample library crafted as a hostile one: keyless tables and `rows` objects whose headers do not
+// read, each dropped from the in-memory lists as the library opens. The open stays linear in the rows:
+// 20,000 of them took 6.5 s when each drop walked the whole copy.
+void BM_OpenLibraryDroppingRejectedRows(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("zephra-rejected-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rows));
+    SBuildSummary summary;
+    std::string error;
+    if (!BuildLibrary({SampleLibrarySource(), folder, false, ""}, summary, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        CQMSQLite db;
+        const std::string count =
+            "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+            std::to_string(rows) + ") ";
+        if (!db.Open((folder / CSODefDBReader::kLibraryFileName).string(), {}, ESQLiteOpenMode::kReadWrite) ||
+            db.Exec("CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData;"
+                    "ALTER TABLE o2 RENAME TO tObjData;"
+                    "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+                    "ALTER TABLE a2 RENAME TO tAttribData_1;" +
+                    count + "INSERT INTO tObjData(fObjId, fHead) SELECT 'X' || i, x'00' FROM r;" + count +
+                    "INSERT INTO tAttribData_1(fObjId, fFilter) SELECT 'X' || i, 0 FROM r;") < 0) {
+            state.SkipWithError("could not craft the library");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        CSODefDBReader reader;
+        if (!reader.OpenLibrary(folder.string(), "")) {
+            state.SkipWithError(reader.GetErrorText().c_str());
+            break;
+        }
+    }
+    state.counters["rows"] = rows;
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenLibraryDroppingRejectedRows)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleLibraryBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleLibraryOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleLibraryLoadEveryDefinition)->Unit(benchmark::kMillisecond);

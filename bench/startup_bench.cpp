@@ -2,7 +2,15 @@
 // child in one of three roles) and times it from the spawn until the first paint it waits for:
 //   Startup/Frame:    the program on the sample library until its main window first paints;
 //   Startup/General:  the same with selobj=1006 until the A320-200's General page is painted;
-//   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here).
+//   Startup/BareWindow: a bare QMainWindow until its first paint (the floor of any Qt program here);
+//   Startup/FirstPickOfA380: the program on the sample library; the first pick of the A380 as early
+//     as a user can make it (a click in the tree at the window's first paint: the tree reports it
+//     after its 200 ms delay, while the event loop runs), from the document's select, as the left
+//     form calls it, until its General page is painted. Against it, the counter later_pick_ms: in
+//     another process, the A380 picked for the first time the same 200 ms after a pick of the A320
+//     was painted, so its definition is read from the library as in the first pick, but the program
+//     has painted a page before; and repeat_pick_ms: the median of picks of the A380 again right
+//     after the A320, its definition cached.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
 // out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
@@ -12,16 +20,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/object_tree_ctrl.h"
 #include "app/zephra_app.h"
 #include "bench/bench_once.h"
+#include "bench/paint_counter.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
@@ -49,14 +63,18 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!m_finished && event->type() == QEvent::Paint && m_done(watched)) {
             m_finished = true;
-            std::printf("painted %.3f\n", waitsMs + extraWaitsMs());
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
+            onDone();
         }
         return false;
     }
     double waitsMs = 0.0;
     std::function<double()> extraWaitsMs = [] { return 0.0; };
+    // By default the child prints its line and ends.
+    std::function<void()> onDone = [this] {
+        std::printf("painted %.3f\n", waitsMs + extraWaitsMs());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    };
 
 private:
     std::function<bool(QObject*)> m_done;
@@ -79,6 +97,88 @@ private:
     CPaintWatch& m_watch;
     bool m_seen = false;
 };
+
+// A pick of the object as the left form makes it, until the viewport has been painted: ms, or -1.
+double TimePick(CZephraApp& app, CPaintCounter& counter, unsigned objectId) {
+    const int before = counter.paints;
+    const auto start = Clock::now();
+    if (!app.Document()->SelectObject(objectId, false)) {
+        return -1.0;
+    }
+    while (counter.paints == before) {
+        QApplication::processEvents();
+        if (MillisecondsSince(start) > 20000.0) {
+            return -1.0;
+        }
+    }
+    return MillisecondsSince(start);
+}
+
+// Runs the event loop for a while, as the program does while the tree waits to report a click.
+void RunEventLoopFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// With `afterA320`, the A320 is picked and painted before the A380 is.
+int RunPicks(int argc, char** argv, bool afterA320) {
+    constexpr unsigned kA320 = 1006;
+    constexpr unsigned kA380 = 1015;
+    constexpr int kRepeats = 5;
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SZephraAppOptions options;
+    options.splashWaitMilliseconds = 0;
+    options.installCrashHandler = false;
+    CZephraApp* appPointer = nullptr;
+    CPaintCounter counter;
+    options.onStage = [&](const std::string& stage) {
+        if (stage != "ready") {
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            CZephraApp& app = *appPointer;
+            // The frame's first paint comes before the first pick, as the user waits for it.
+            CPaintWatch framePainted([&](QObject* object) {
+                return object->isWidgetType() && static_cast<QWidget*>(object)->window() == app.MainFrame();
+            });
+            bool painted = false;
+            framePainted.onDone = [&painted] { painted = true; };
+            QApplication::instance()->installEventFilter(&framePainted);
+            const auto shown = Clock::now();
+            while (!painted && MillisecondsSince(shown) < 20000.0) {
+                QApplication::processEvents();
+            }
+            QApplication::instance()->removeEventFilter(&framePainted);
+            app.View()->Preview().viewport()->installEventFilter(&counter);
+            // A pick through the tree reaches the document no sooner than the tree's delay after
+            // the click; the same wait comes before the A380 in both processes.
+            if (afterA320) {
+                RunEventLoopFor(CSelectObjectTreeCtrl::kSelectionDelayMs);
+                TimePick(app, counter, kA320);
+            }
+            RunEventLoopFor(CSelectObjectTreeCtrl::kSelectionDelayMs);
+            const double first = TimePick(app, counter, kA380);
+            std::vector<double> repeats;
+            for (int i = 0; i < kRepeats; ++i) {
+                TimePick(app, counter, kA320);
+                repeats.push_back(TimePick(app, counter, kA380));
+            }
+            std::sort(repeats.begin(), repeats.end());
+            std::printf("picked %.3f %.3f\n", first, repeats[repeats.size() / 2]);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    };
+    CZephraApp app(std::move(options));
+    appPointer = &app;
+    if (!app.InitInstance()) {
+        return 1;
+    }
+    QApplication::exec();
+    return app.ExitInstance();
+}
 
 int RunBareWindow(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -175,8 +275,8 @@ SInstallation& Installation() {
 
 std::string g_self;
 
-// Spawns the child role; the time from the spawn to its paint line, and the waits it reported.
-bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std::string& error) {
+// Spawns the child role until it prints its first line: that line, and the time from the spawn to it.
+bool SpawnUntilLine(const char* role, std::string& output, std::string& error, double* elapsedMs = nullptr) {
     SInstallation& installation = Installation();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -191,10 +291,10 @@ bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std
     child.setProcessEnvironment(environment);
     const auto start = Clock::now();
     child.start(QString::fromStdString(g_self), {QString::fromLatin1(role)});
-    std::string output;
+    output.clear();
     while (output.find('\n') == std::string::npos) {
         if (!child.waitForReadyRead(20000)) {
-            error = std::string("the child ended without painting: ") +
+            error = std::string("the child ended without its line: ") +
                     child.readAllStandardError().toStdString();
             child.kill();
             child.waitForFinished();
@@ -202,10 +302,21 @@ bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std
         }
         output += child.readAllStandardOutput().toStdString();
     }
-    elapsedMs = MillisecondsSince(start);
+    if (elapsedMs != nullptr) {
+        *elapsedMs = MillisecondsSince(start);
+    }
+    child.waitForFinished(20000);
+    return true;
+}
+
+// Spawns the child role; the time from the spawn to its paint line, and the waits it reported.
+bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std::string& error) {
+    std::string output;
+    if (!SpawnUntilLine(role, output, error, &elapsedMs)) {
+        return false;
+    }
     waitsMs = 0.0;
     std::sscanf(output.c_str(), "painted %lf", &waitsMs);
-    child.waitForFinished(20000);
     return true;
 }
 
@@ -233,6 +344,46 @@ void Run(benchmark::State& state, const char* role, bool reportSplash) {
     }
 }
 
+// Runs a picks child: the time of its A380 pick and the median of its repeated A380 picks.
+bool RunPicksChild(const char* role, double& pick, double& repeat, std::string& error) {
+    std::string output;
+    if (!SpawnUntilLine(role, output, error)) {
+        return false;
+    }
+    if (std::sscanf(output.c_str(), "picked %lf %lf", &pick, &repeat) != 2 || pick < 0.0 || repeat < 0.0) {
+        error = "the child did not pick: " + output;
+        return false;
+    }
+    return true;
+}
+
+void BM_Startup_FirstPickOfA380(benchmark::State& state) {
+    if (!Installation().ready) {
+        state.SkipWithError(Installation().error.c_str());
+        return;
+    }
+    double laterTotal = 0.0;
+    double repeatTotal = 0.0;
+    for (auto _ : state) {
+        double first = 0.0;
+        double later = 0.0;
+        double repeat = 0.0;
+        double ignored = 0.0;
+        std::string error;
+        if (!RunPicksChild("--child-picks-first", first, repeat, error) ||
+            !RunPicksChild("--child-picks-after-a320", later, ignored, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        laterTotal += later;
+        repeatTotal += repeat;
+        state.SetIterationTime(first / 1000.0);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["later_pick_ms"] = laterTotal / iterations;
+    state.counters["repeat_pick_ms"] = repeatTotal / iterations;
+}
+
 void BM_Startup_Frame(benchmark::State& state) {
     Run(state, "--child-frame", true);
 }
@@ -252,6 +403,10 @@ BENCHMARK(BM_Startup_General)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(IterationsOrOnce(10));
+BENCHMARK(BM_Startup_FirstPickOfA380)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(10));
 
 }  // namespace
 
@@ -260,6 +415,9 @@ int main(int argc, char** argv) {
         const std::string role = argv[1];
         if (role == "--child-bare") {
             return RunBareWindow(argc, argv);
+        }
+        if (role == "--child-picks-first" || role == "--child-picks-after-a320") {
+            return RunPicks(argc, argv, role == "--child-picks-after-a320");
         }
         if (role == "--child-frame" || role == "--child-general") {
             return RunProgram(argc, argv, role == "--child-general");

@@ -132,8 +132,9 @@ public:
     void ReportNeedsNewerProgram(int, std::uint32_t, std::uint32_t) override { failed = true; }
     void ReportZipError(const std::string&) override { failed = true; }
     void ReportPackageRefused(const std::string&) override { failed = true; }
-    void ReportExtractError(const std::string&) override { failed = true; }
-    void ReportLoadError() override { failed = true; }
+    void ReportExtractError(const std::string&, const std::string&) override { failed = true; }
+    void ReportLoadError(const std::string&) override { failed = true; }
+    void ReportInstallBlocked(const std::string&) override { failed = true; }
     int AskInstall(int, bool, int) override { return 0; }
     bool failed = false;
 

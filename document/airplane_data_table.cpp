@@ -74,7 +74,7 @@ struct SRow {
     std::string label;
     std::string unit;  // empty: the column's default text
     std::function<std::string(const CSODefDataAirplane&)> value;
-    int alignment = 0;         // 2 centred; 0 the column's
+    int alignment = 0;         // kAlignCentre; 0 the column's
     bool valueWritten = true;  // false: the header rows whose value cell stays empty
 };
 
@@ -92,7 +92,7 @@ SRow Centred(const std::string& label, std::function<std::string(const CSODefDat
     row.label = label;
     row.unit = " ";
     row.value = std::move(value);
-    row.alignment = 2;
+    row.alignment = kAlignCentre;
     return row;
 }
 
@@ -204,6 +204,235 @@ double MaxAngle(const CSODefDataAirplane& d) {
     return d.GetValue(6, kValuePart);
 }
 
+// What the selected airplanes have between them: rows no airplane can fill are left out.
+struct STableContent {
+    bool iata = false;
+    bool icao = false;
+    bool wake = false;
+    bool weights = false;
+    bool seats = false;
+    bool asymmetric = false;  // a figure for the turn with asymmetric thrust
+
+    static STableContent Of(const std::vector<const CSODefDataAirplane*>& airplanes) {
+        STableContent content;
+        for (const CSODefDataAirplane* d : airplanes) {
+            content.iata = content.iata || !d->m_iataTypeCode.empty();
+            content.icao = content.icao || !d->m_icaoDesignator.empty();
+            content.wake = content.wake || !d->m_wakeCategory.empty();
+            content.weights = content.weights || d->HasIntProperty(data_property::kMaxTakeOffWeight) ||
+                              d->HasIntProperty(data_property::kMaxTaxiWeight) ||
+                              d->HasIntProperty(data_property::kMaxLandingWeight);
+            content.seats = content.seats || d->GetIntProperty(data_property::kMaxSeats, 0) != 0;
+            content.asymmetric = content.asymmetric || SymmetricThrustAngle(*d) > 0.0;
+        }
+        return content;
+    }
+};
+
+void AddDesignatorRows(std::vector<SRow>& rows, const STableContent& content) {
+    if (content.iata) {
+        rows.push_back(Centred("IATA Type code",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_iataTypeCode); }));
+    }
+    if (content.icao) {
+        rows.push_back(Centred("ICAO Designator",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_icaoDesignator); }));
+    }
+    if (content.wake) {
+        rows.push_back(Centred("ICAO Wake Turbulence Category",
+                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_wakeCategory); }));
+    }
+}
+
+void AddMainDimensionRows(std::vector<SRow>& rows) {
+    rows.push_back(Section("Main dimensions", false));
+    const auto value = [](int code, double factor = 1.0) {
+        return [code, factor](const CSODefDataAirplane& d) {
+            return TableLengthText(factor * d.GetValue(code, kValuePart));
+        };
+    };
+    const auto tailFull = [](const CSODefDataAirplane& d) {
+        return d.m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+    };
+    rows.push_back(Length("Overall length", value(10)));
+    rows.push_back(Length("Wingspan", value(18, 2.0)));
+    rows.push_back(Length("Tail height, full", [=](const CSODefDataAirplane& d) {
+        return tailFull(d) == 0.0f ? std::string("-") : TableLengthText(tailFull(d));
+    }));
+    rows.push_back(Length("Tail height, empty", [=](const CSODefDataAirplane& d) {
+        return tailFull(d) == 0.0f
+                   ? std::string("-")
+                   : TableLengthText(d.m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty));
+    }));
+    rows.push_back(Length("Wheelbase", [](const CSODefDataAirplane& d) {
+        return TableLengthText(d.GetValue(11, kValuePart) - d.GetValue(12, kValuePart));
+    }));
+    rows.push_back(Length("Nose to nose gear", [](const CSODefDataAirplane& d) {
+        return HasNoseGear(d) ? TableLengthText(d.GetValue(17, kValuePart) - d.GetValue(11, kValuePart))
+                              : std::string("-");
+    }));
+    rows.push_back(Length("Nose to main gear center", value(17)));
+    rows.push_back(Length("Cockpit to main gear center", value(13)));
+    rows.push_back(Length("Main gear span", [](const CSODefDataAirplane& d) {
+        return TableLengthText(2.0 * MainValue(d, airplane_main::kHalfMainGearSpan));
+    }));
+    rows.push_back(Length("Engine span, outer", [](const CSODefDataAirplane& d) {
+        const double half = MainValue(d, airplane_main::kRefPointY);
+        return half > 0.0 ? TableLengthText(2.0 * half) : std::string("-");
+    }));
+}
+
+// The turning rows: one set at the maximum angle, or, when an airplane has a figure for the turn
+// with asymmetric thrust, a set for each way of turning.
+void AddTurningSection(std::vector<SRow>& rows, bool asymmetric) {
+    rows.push_back(Section("Turning characteristics", false));
+    const auto always = [](const CSODefDataAirplane&) { return true; };
+    if (!asymmetric) {
+        AddTurningRows(rows, "", always, MaxAngle, true);
+        return;
+    }
+    const auto hasSymmetric = [](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; };
+    rows.push_back(Plain("With symmetric thrust/no diff. braking", " ",
+                         [](const CSODefDataAirplane&) { return std::string(" "); }));
+    // Airplanes without a figure for symmetric thrust show their short-form values here.
+    const auto symmetricAngle = [=](const CSODefDataAirplane& d) {
+        return hasSymmetric(d) ? SymmetricThrustAngle(d) : MaxAngle(d);
+    };
+    AddTurningRows(rows, "     ", always, symmetricAngle, true);
+    rows.push_back(Plain("With asymmetric thrust/diff. braking", " ",
+                         [](const CSODefDataAirplane&) { return std::string(" "); }));
+    AddTurningRows(rows, "     ", hasSymmetric, MaxAngle, false);
+}
+
+void AddWeightRows(std::vector<SRow>& rows, int weightUnit) {
+    const std::string unit = weightUnit == 0 ? "(kg)" : "(lb*)";
+    const SWeightFormat format = SWeightFormat::ForWeightUnit(weightUnit);
+    rows.push_back(Section("Weights", true));
+    const auto weight = [=](std::uint16_t key) {
+        return [=](const CSODefDataAirplane& d) { return FormatWeight(d.GetIntProperty(key, 0), format); };
+    };
+    rows.push_back(Plain("Maximum Taxi Weight (MTW)", unit, weight(data_property::kMaxTaxiWeight)));
+    rows.push_back(Plain("Maximum Take-Off Weight (MTOW)", unit, weight(data_property::kMaxTakeOffWeight)));
+    rows.push_back(Plain("Maximum Landing Weight (MLW)", unit, weight(data_property::kMaxLandingWeight)));
+}
+
+void AddSeatRows(std::vector<SRow>& rows) {
+    rows.push_back(Section("Other", true));
+    rows.push_back(Plain("Seating capacity, max", " ", [](const CSODefDataAirplane& d) {
+        const int seats = d.GetIntProperty(data_property::kMaxSeats, 0);
+        return seats != 0 ? std::to_string(seats) : std::string("-");
+    }));
+}
+
+// The rows of the table, in order.
+std::vector<SRow> TableRows(const STableContent& content, const SDocSettings& settings, bool newIcao) {
+    std::vector<SRow> rows;
+    rows.push_back(Section("Classification", false));
+    AddClassificationRows(rows, settings.m_nRegulation, newIcao);
+    AddDesignatorRows(rows, content);
+    AddMainDimensionRows(rows);
+    AddTurningSection(rows, content.asymmetric);
+    if (content.weights) {
+        AddWeightRows(rows, settings.m_nWeightUnit);
+    }
+    if (content.seats) {
+        AddSeatRows(rows);
+    }
+    if (content.weights && settings.m_nWeightUnit == 1) {
+        SRow row;
+        row.kind = SRow::kFootnote;
+        row.label = "*Converted from kg value published by manufacturer.";
+        row.valueWritten = false;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The label and unit columns, and the compare form's empty corner above them.
+void SetUpColumns(CVpeTable& table, bool compare) {
+    table.Column(0).border = kBorderOpenRight;
+    table.Column(1).border = kBorderOpenLeft;
+    table.Column(1).alignment = kAlignRight;
+    table.Column(1).defaultText = "(" + LengthUnitName() + ")";
+    if (compare) {
+        SVpeTableCell& corner = table.Cell(0, 0);
+        corner.text = " ";
+        corner.border = kBorderBottom;
+        SVpeTableCell& unitHead = table.Cell(0, 1);
+        unitHead.text = " ";
+        unitHead.border = kBorderRightBottom;
+    }
+}
+
+// Labels and units from `firstRow` on; sections are boxed on grey and numbered by their key, the
+// footnote carries the number after the last section. Returns the number of sections.
+unsigned WriteLabels(CVpeTable& table, const std::vector<SRow>& rows, int firstRow) {
+    unsigned section = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SRow& row = rows[i];
+        const int r = firstRow + static_cast<int>(i);
+        SVpeTableCell& label = table.Cell(r, 0);
+        label.text = row.label;
+        if (row.kind == SRow::kSection) {
+            label.styleFlags |= kStyleBold;
+            label.background = kSectionBackground;
+            label.backgroundSet = 1;
+            label.border = kBorderBox;
+            label.key = std::to_string(section++);
+        } else if (row.kind == SRow::kFootnote) {
+            label.border = kBorderTop;
+            label.key = std::to_string(section);
+        } else {
+            table.Cell(r, 1).text = row.unit;
+        }
+    }
+    return section;
+}
+
+// The compare form's header cell of an airplane: its name on one or two lines, bold, centred, in
+// its compare colour on grey, and the click id that picks it.
+void WriteCompareHeader(CVpeTable& table, const CSODefDataAirplane& airplane, int column, COLORREF colour) {
+    SVpeTableCell& head = table.Cell(0, column);
+    head.text = SplitHeaderName(airplane.m_objectInfo.Name);
+    head.styleFlags |= kStyleBold;
+    head.clickId = column - 1;
+    head.background = kCompareHeaderBackground;
+    head.backgroundSet = 1;
+    head.alignment = kAlignCentre;
+    head.red = static_cast<std::uint8_t>(colour & 0xFF);
+    head.green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+    head.blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+}
+
+// One airplane's value column, right-aligned unless the row centres its value.
+void WriteValues(CVpeTable& table, const std::vector<SRow>& rows, const CSODefDataAirplane& airplane,
+                 int column, int firstRow) {
+    table.Column(column).alignment = kAlignRight;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SRow& row = rows[i];
+        if (!row.valueWritten) {
+            continue;
+        }
+        SVpeTableCell& cell = table.Cell(firstRow + static_cast<int>(i), column);
+        cell.text = row.value(airplane);
+        if (row.alignment != 0) {
+            cell.alignment = row.alignment;
+        }
+    }
+}
+
+// Section headers and the footnote span the table.
+void SpanSections(CVpeTable& table, unsigned sections) {
+    for (unsigned s = 0; s <= sections; ++s) {
+        SVpeTableCell& cell = FindCellByNumber(table, s);
+        if (cell.owner == nullptr) {
+            continue;
+        }
+        cell.joined = 1;
+        table.MergeRun(cell, SVpeTableCell::kToLastColumn);
+    }
+}
+
 }  // namespace
 
 double OuterWingTurningRadius(const CSODefDataAirplane& data, double angle) {
@@ -271,204 +500,22 @@ bool CZephraDoc::BuildAirplaneDataTable(CVpeTable& table, bool compare) {
             airplanes.push_back(airplane);
         }
     }
-    const auto any = [&](const std::function<bool(const CSODefDataAirplane&)>& test) {
-        for (const CSODefDataAirplane* airplane : airplanes) {
-            if (test(*airplane)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const bool hasIata = any([](const CSODefDataAirplane& d) { return !d.m_iataTypeCode.empty(); });
-    const bool hasIcao = any([](const CSODefDataAirplane& d) { return !d.m_icaoDesignator.empty(); });
-    const bool hasWake = any([](const CSODefDataAirplane& d) { return !d.m_wakeCategory.empty(); });
-    const bool hasWeights = any([](const CSODefDataAirplane& d) {
-        return d.HasIntProperty(data_property::kMaxTakeOffWeight) ||
-               d.HasIntProperty(data_property::kMaxTaxiWeight) ||
-               d.HasIntProperty(data_property::kMaxLandingWeight);
-    });
-    const bool hasSeats =
-        any([](const CSODefDataAirplane& d) { return d.GetIntProperty(data_property::kMaxSeats, 0) != 0; });
-    const bool asymmetric = any([](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; });
     int newIcaoValue = 0;
     const std::string newIcaoText = GetLibraryProperty("ZPHNewICAO");
     std::from_chars(newIcaoText.data(), newIcaoText.data() + newIcaoText.size(), newIcaoValue);
-    const bool newIcao = newIcaoValue != 0;
+    const std::vector<SRow> rows = TableRows(STableContent::Of(airplanes), m_settings, newIcaoValue != 0);
 
-    // The rows, in order.
-    std::vector<SRow> rows;
-    rows.push_back(Section("Classification", false));
-    AddClassificationRows(rows, m_settings.m_nRegulation, newIcao);
-    if (hasIata) {
-        rows.push_back(Centred("IATA Type code",
-                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_iataTypeCode); }));
-    }
-    if (hasIcao) {
-        rows.push_back(Centred("ICAO Designator",
-                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_icaoDesignator); }));
-    }
-    if (hasWake) {
-        rows.push_back(Centred("ICAO Wake Turbulence Category",
-                               [](const CSODefDataAirplane& d) { return TextOrNoData(d.m_wakeCategory); }));
-    }
-    rows.push_back(Section("Main dimensions", false));
-    const auto value = [](int code, double factor = 1.0) {
-        return [code, factor](const CSODefDataAirplane& d) {
-            return TableLengthText(factor * d.GetValue(code, kValuePart));
-        };
-    };
-    const auto tailFull = [](const CSODefDataAirplane& d) {
-        return d.m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
-    };
-    rows.push_back(Length("Overall length", value(10)));
-    rows.push_back(Length("Wingspan", value(18, 2.0)));
-    rows.push_back(Length("Tail height, full", [=](const CSODefDataAirplane& d) {
-        return tailFull(d) == 0.0f ? std::string("-") : TableLengthText(tailFull(d));
-    }));
-    rows.push_back(Length("Tail height, empty", [=](const CSODefDataAirplane& d) {
-        return tailFull(d) == 0.0f
-                   ? std::string("-")
-                   : TableLengthText(d.m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty));
-    }));
-    rows.push_back(Length("Wheelbase", [](const CSODefDataAirplane& d) {
-        return TableLengthText(d.GetValue(11, kValuePart) - d.GetValue(12, kValuePart));
-    }));
-    rows.push_back(Length("Nose to nose gear", [](const CSODefDataAirplane& d) {
-        return HasNoseGear(d) ? TableLengthText(d.GetValue(17, kValuePart) - d.GetValue(11, kValuePart))
-                              : std::string("-");
-    }));
-    rows.push_back(Length("Nose to main gear center", value(17)));
-    rows.push_back(Length("Cockpit to main gear center", value(13)));
-    rows.push_back(Length("Main gear span", [](const CSODefDataAirplane& d) {
-        return TableLengthText(2.0 * MainValue(d, airplane_main::kHalfMainGearSpan));
-    }));
-    rows.push_back(Length("Engine span, outer", [](const CSODefDataAirplane& d) {
-        const double half = MainValue(d, airplane_main::kRefPointY);
-        return half > 0.0 ? TableLengthText(2.0 * half) : std::string("-");
-    }));
-    rows.push_back(Section("Turning characteristics", false));
-    const auto always = [](const CSODefDataAirplane&) { return true; };
-    if (!asymmetric) {
-        AddTurningRows(rows, "", always, MaxAngle, true);
-    } else {
-        const auto hasSymmetric = [](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; };
-        rows.push_back(Plain("With symmetric thrust/no diff. braking", " ",
-                             [](const CSODefDataAirplane&) { return std::string(" "); }));
-        // Airplanes without a figure for symmetric thrust show their short-form values here.
-        const auto symmetricAngle = [=](const CSODefDataAirplane& d) {
-            return hasSymmetric(d) ? SymmetricThrustAngle(d) : MaxAngle(d);
-        };
-        AddTurningRows(rows, "     ", always, symmetricAngle, true);
-        rows.push_back(Plain("With asymmetric thrust/diff. braking", " ",
-                             [](const CSODefDataAirplane&) { return std::string(" "); }));
-        AddTurningRows(rows, "     ", hasSymmetric, MaxAngle, false);
-    }
-    const std::string weightUnit = m_settings.m_nWeightUnit == 0 ? "(kg)" : "(lb*)";
-    const SWeightFormat weightFormat = SWeightFormat::ForWeightUnit(m_settings.m_nWeightUnit);
-    if (hasWeights) {
-        rows.push_back(Section("Weights", true));
-        const auto weight = [=](std::uint16_t key) {
-            return [=](const CSODefDataAirplane& d) {
-                return FormatWeight(d.GetIntProperty(key, 0), weightFormat);
-            };
-        };
-        rows.push_back(Plain("Maximum Taxi Weight (MTW)", weightUnit, weight(data_property::kMaxTaxiWeight)));
-        rows.push_back(
-            Plain("Maximum Take-Off Weight (MTOW)", weightUnit, weight(data_property::kMaxTakeOffWeight)));
-        rows.push_back(
-            Plain("Maximum Landing Weight (MLW)", weightUnit, weight(data_property::kMaxLandingWeight)));
-    }
-    if (hasSeats) {
-        rows.push_back(Section("Other", true));
-        rows.push_back(Plain("Seating capacity, max", " ", [](const CSODefDataAirplane& d) {
-            const int seats = d.GetIntProperty(data_property::kMaxSeats, 0);
-            return seats != 0 ? std::to_string(seats) : std::string("-");
-        }));
-    }
-    const bool footnote = hasWeights && m_settings.m_nWeightUnit == 1;
-    if (footnote) {
-        SRow row;
-        row.kind = SRow::kFootnote;
-        row.label = "*Converted from kg value published by manufacturer.";
-        row.valueWritten = false;
-        rows.push_back(row);
-    }
-
-    // Columns and the compare header.
-    table.Column(0).border = 15;
-    table.Column(1).border = 13;
-    table.Column(1).alignment = 3;
-    table.Column(1).defaultText = "(" + LengthUnitName() + ")";
     const int firstRow = compare ? 1 : 0;
-    if (compare) {
-        SVpeTableCell& corner = table.Cell(0, 0);
-        corner.text = " ";
-        corner.border = 5;
-        SVpeTableCell& unitHead = table.Cell(0, 1);
-        unitHead.text = " ";
-        unitHead.border = 10;
-    }
-
-    // Labels and units.
-    unsigned section = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const SRow& row = rows[i];
-        const int r = firstRow + static_cast<int>(i);
-        SVpeTableCell& label = table.Cell(r, 0);
-        label.text = row.label;
-        if (row.kind == SRow::kSection) {
-            label.styleFlags |= 1;
-            label.background = kSectionBackground;
-            label.backgroundSet = 1;
-            label.border = 2;
-            label.key = std::to_string(section++);
-        } else if (row.kind == SRow::kFootnote) {
-            label.border = 3;
-            label.key = std::to_string(section);
-        } else {
-            table.Cell(r, 1).text = row.unit;
-        }
-    }
-
-    // Value columns.
+    SetUpColumns(table, compare);
+    const unsigned sections = WriteLabels(table, rows, firstRow);
     for (std::size_t a = 0; a < airplanes.size(); ++a) {
-        const CSODefDataAirplane& airplane = *airplanes[a];
         const int column = 2 + static_cast<int>(a);
-        table.Column(column).alignment = 3;
         if (compare) {
-            SVpeTableCell& head = table.Cell(0, column);
-            head.text = SplitHeaderName(airplane.m_objectInfo.Name);
-            head.styleFlags |= 1;
-            head.clickId = static_cast<int>(a) + 1;
-            head.background = kCompareHeaderBackground;
-            head.backgroundSet = 1;
-            head.alignment = 2;
-            const COLORREF colour = m_settings.m_crCompare[std::min<std::size_t>(a, 4)];
-            head.red = static_cast<std::uint8_t>(colour & 0xFF);
-            head.green = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
-            head.blue = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+            WriteCompareHeader(table, *airplanes[a], column,
+                               m_settings.m_crCompare[std::min<std::size_t>(a, 4)]);
         }
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const SRow& row = rows[i];
-            if (!row.valueWritten) {
-                continue;
-            }
-            SVpeTableCell& cell = table.Cell(firstRow + static_cast<int>(i), column);
-            cell.text = row.value(airplane);
-            if (row.alignment != 0) {
-                cell.alignment = row.alignment;
-            }
-        }
+        WriteValues(table, rows, *airplanes[a], column, firstRow);
     }
-
-    // Section headers and the footnote span the table.
-    for (unsigned s = 0; s <= section; ++s) {
-        SVpeTableCell& cell = FindCellByNumber(table, s);
-        if (cell.owner == nullptr) {
-            continue;
-        }
-        cell.joined = 1;
-        table.MergeRun(cell, SVpeTableCell::kToLastColumn);
-    }
+    SpanSections(table, sections);
     return true;
 }

@@ -1,6 +1,8 @@
 #include "document/doc_settings.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/registry/settings_hive.h"
 
@@ -28,7 +30,9 @@ SDocSettings ReadDocSettings(const settings::Key& key) {
     values.m_nDistUnit = (dist == 1 || dist == 2 || dist == 4 || dist == 5) ? dist : 1;
     const int vel = ReadIntOr(key, "VelUnit", values.m_nVelUnit);
     values.m_nVelUnit = (vel < 11 || vel > 13) ? 11 : vel;
-    values.m_nWeightUnit = ReadIntOr(key, "WeightUnit", values.m_nWeightUnit);
+    // kg and lb are the only weight units: any other stored value reads as kg, as the Settings dialog
+    // shows it, rather than as lb in the pages.
+    values.m_nWeightUnit = ReadIntOr(key, "WeightUnit", values.m_nWeightUnit) == 1 ? 1 : 0;
     values.m_bCompareFilled = ReadOr(key, "CompareFilled", 1) == 1;
     for (std::size_t i = 0; i < values.m_crCompare.size(); ++i) {
         values.m_crCompare[i] = ReadOr(key, CompareColorName(i).c_str(), values.m_crCompare[i]);
@@ -38,15 +42,19 @@ SDocSettings ReadDocSettings(const settings::Key& key) {
     return values;
 }
 
-void WriteDocSettings(settings::Key& key, const SDocSettings& values) {
-    key.WriteNumber("Regulation", static_cast<std::uint32_t>(values.m_nRegulation));
-    key.WriteNumber("DistUnit", static_cast<std::uint32_t>(values.m_nDistUnit));
-    key.WriteNumber("VelUnit", static_cast<std::uint32_t>(values.m_nVelUnit));
-    key.WriteNumber("WeightUnit", static_cast<std::uint32_t>(values.m_nWeightUnit));
-    key.WriteNumber("CompareFilled", values.m_bCompareFilled ? 1u : 0u);
+settings::Result WriteDocSettings(settings::Key& key, const SDocSettings& values) {
+    auto number = [](std::uint32_t n) { return settings::Value{n}; };
+    std::vector<std::pair<std::string, settings::Value>> stored = {
+        {"Regulation", number(static_cast<std::uint32_t>(values.m_nRegulation))},
+        {"DistUnit", number(static_cast<std::uint32_t>(values.m_nDistUnit))},
+        {"VelUnit", number(static_cast<std::uint32_t>(values.m_nVelUnit))},
+        {"WeightUnit", number(static_cast<std::uint32_t>(values.m_nWeightUnit))},
+        {"CompareFilled", number(values.m_bCompareFilled ? 1u : 0u)},
+    };
     for (std::size_t i = 0; i < values.m_crCompare.size(); ++i) {
-        key.WriteNumber(CompareColorName(i), values.m_crCompare[i]);
+        stored.emplace_back(CompareColorName(i), number(values.m_crCompare[i]));
     }
-    key.WriteNumber("FillColor", values.m_crFill);
-    key.WriteNumber("AirplaneColor", values.m_crAirplane);
+    stored.emplace_back("FillColor", number(values.m_crFill));
+    stored.emplace_back("AirplaneColor", number(values.m_crAirplane));
+    return key.WriteValues(stored);
 }

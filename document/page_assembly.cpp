@@ -148,9 +148,6 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
     m_builtPages.clear();
 
     const auto buildOne = [&](int pageId, bool withNotesAndOutline) {
-        if (m_hooks.waitCursor) {
-            m_hooks.waitCursor(true);
-        }
         CBlockDescriptor drawing;
         drawing.AppendMoved(std::move(m_spareDrawing));  // takes the spare storage; it holds nothing
         CVpeTable table(engine);
@@ -169,12 +166,15 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
                 doc.AddOutline(name);
             }
         }
-        if (m_hooks.waitCursor) {
-            m_hooks.waitCursor(false);
-        }
         return built;
     };
 
+    // The wait cursor stands while the pages are built: set once for all of them, since each set
+    // and restore reaches the window system.
+    const bool anyPage = !m_airplanes.empty() || m_helicopter != nullptr;
+    if (anyPage && m_hooks.waitCursor) {
+        m_hooks.waitCursor(true);
+    }
     if (m_nMode == MODE_COMPARE) {
         if (!m_airplanes.empty()) {
             buildOne(PAGE_COMPARE, false);
@@ -193,6 +193,10 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
     } else if (m_helicopter) {
         buildOne(PAGE_HELICOPTER, true);
         GoToPage(PAGE_HELICOPTER);
+    }
+
+    if (anyPage && m_hooks.waitCursor) {
+        m_hooks.waitCursor(false);
     }
 
     if (!m_builtPages.empty()) {
@@ -317,8 +321,7 @@ void CZephraDoc::WriteFooter() {
 
     if (doc.FindPicture(kLogoPictureId) == nullptr) {
         // Drawn once per run: every rebuild starts a fresh print-engine document.
-        static const auto logo = std::make_shared<const printengine::Picture>(MakeLogoPicture());
-        doc.RegisterPicture(kLogoPictureId, logo);
+        doc.RegisterPicture(kLogoPictureId, LogoPicture());
     }
     doc.PlacePicture(doc.Get(KeptPos::kRightMargin) - 380, rule + 15, Coord::Extent(380), Coord::Auto(),
                      kLogoPictureId);

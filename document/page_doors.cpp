@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/data_sheet_format.h"
+#include "document/vpe_painter.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -144,9 +145,10 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
         page.GetEntity(-1).SetFlags(kVerticallyCentred);
     }
     page.AddLine(CQM2DPoint(extentMin.x, 0.0), CQM2DPoint(extentMax.x, 0.0), defaultStyle, std::string(), -1);
-    // The finished drawing's box: the side view's widened by the markers and the ground line.
+    // The finished drawing's box as the painter fits it: the side view's widened by the markers
+    // and the ground line; the painter measures the texts itself.
     for (std::size_t i = markersStart; i < page.GetCount(); ++i) {
-        page.GetEntity(static_cast<int>(i)).AddToExtents(extentMin, extentMax);
+        CVpePainter::AddToFitBox(page.GetEntity(static_cast<int>(i)), extentMin, extentMax);
     }
     KeepDrawingBox(page, extentMin, extentMax);
 

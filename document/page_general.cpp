@@ -1,11 +1,13 @@
 // The general page of an airplane: the plan view (with the front and side elevations when the data
 // holds them) and its overall dimensions, above the airplane data table.
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <utility>
 
 #include "document/readable_texts.h"
+#include "document/vpe_painter.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/matrix3d.h"
@@ -45,10 +47,11 @@ void Rotate(CBlockDescriptor& block, double angle) {
     block.Transform(rotation);
 }
 
-// Widens the box by the entities from `first` to the end of the block.
+// Widens the box by the entities from `first` to the end of the block, as the painter's fit counts
+// them without their texts (it measures those itself).
 void Widen(const CBlockDescriptor& block, std::size_t first, SExtents& box) {
     for (std::size_t i = first; i < block.GetCount(); ++i) {
-        block.GetEntity(static_cast<int>(i)).AddToExtents(box.min, box.max);
+        CVpePainter::AddToFitBox(block.GetEntity(static_cast<int>(i)), box.min, box.max);
     }
 }
 
@@ -126,16 +129,19 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             // The views in order plan, front, side, each followed by its annotations.
             const std::size_t room = plan.GetCount() + front.GetCount() + side.GetCount() +
                                      3 * kDimensionEntities + 2 * kAnnotationLines;
-            // The page's box is the plan's widened by each later part once it is in place; it is
-            // handed on when the plan was measured and the page held nothing before.
+            // The page's box (without texts, as the painter fits it) is the plan's widened by each
+            // later part once it is in place; it is handed on when the plan was measured and the
+            // page held nothing before.
             const bool boxKnown = planMeasured && page.IsEmpty();
-            SExtents box = e1;
+            SExtents box{CQM2DPoint(DBL_MAX, DBL_MAX), CQM2DPoint(-DBL_MAX, -DBL_MAX)};
             if (page.IsEmpty()) {
                 page.Clear(room);
             } else {
                 page.Reserve(page.GetCount() + room);
             }
+            const std::size_t planStart = page.GetCount();
             page.AppendMoved(std::move(plan));
+            Widen(page, planStart, box);
             if (planMeasured) {
                 const std::size_t first = page.GetCount();
                 DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), page, 0.0, e1.min.y, 0.0,

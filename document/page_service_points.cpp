@@ -4,10 +4,15 @@
 #include "document/readable_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "document/data_sheet_format.h"
+#include "document/mark_placement.h"
+#include "document/vpe_engine.h"
+#include "document/vpe_painter.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -28,6 +33,8 @@ constexpr double kSameRowDistance = 0.01;  // m
 constexpr int kShownState = 2;
 constexpr unsigned kNoUnitText = 0x1000;
 constexpr VpeColor kHeaderBackground = 0xE6E6E6;
+constexpr double kLeaderLength = 2.5;    // disc radii from the point to the disc's centre
+constexpr double kDiscClearance = 0.25;  // disc radii kept free around a disc
 
 void FillSide(SServicePointRow& row, const SSODefServicePoint& point) {
     const double y = static_cast<double>(point.y);
@@ -69,6 +76,61 @@ std::string HeightText(const SServicePointRow& row) {
         text += FormatLength(kNoUnitText, row.secondHeight);
     }
     return text;
+}
+
+// One disc to draw: the number of its row, the marked point in the turned page drawing and the
+// stored direction of its label.
+struct SServiceMark {
+    int number = 0;
+    CPoint2D point;
+    double direction = 0.0;
+};
+
+// The marks of the rows in number order, the left side before the right; the page drawing is
+// turned by a half turn, so a point (x, y) of the airplane lies at (-x, -y).
+std::vector<SServiceMark> ServiceMarks(const std::vector<SServicePointRow>& rows) {
+    std::vector<SServiceMark> marks;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const SServicePointRow& row = rows[i];
+        const int number = static_cast<int>(i) + 1;
+        if (row.leftOffset != DBL_MAX) {
+            marks.push_back(SServiceMark{number, CPoint2D(-row.x, -row.leftOffset), row.leftDirection});
+        }
+        if (row.rightOffset != DBL_MAX) {
+            marks.push_back(SServiceMark{number, CPoint2D(-row.x, row.rightOffset), row.rightDirection});
+        }
+    }
+    return marks;
+}
+
+// Hands the placer what the discs must keep clear of in the airplane's drawing: the boxes of its
+// texts sized in drawing units (the type name), measured in the print document's font, and of its
+// filled details (the tyres: every area but the airplane's own fill). Without a print document
+// the texts cannot be measured (pages are always built into one).
+void KeepDrawingClear(const CBlockDescriptor& drawing, COLORREF airplaneFill,
+                      printengine::PrintDocument* document, CMarkPlacer& placer) {
+    std::optional<CVpeDocumentEngine> engine;
+    if (document != nullptr) {
+        engine.emplace(*document);
+    }
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        std::array<CQM2DPoint, 4> corners;
+        if (entity.GetKind() == eText) {
+            if (!engine || !CVpePainter::DrawingTextCorners(*engine, entity, corners)) {
+                continue;
+            }
+        } else if (entity.GetKind() == eArea && entity.GetFillStyle().HasFill() &&
+                   entity.GetFillStyle().GetColour() != airplaneFill) {
+            CQM2DPoint low(DBL_MAX, DBL_MAX);
+            CQM2DPoint high(-DBL_MAX, -DBL_MAX);
+            entity.AddToExtents(low, high);
+            corners = {low, CQM2DPoint(high.x, low.y), high, CQM2DPoint(low.x, high.y)};
+        } else {
+            continue;
+        }
+        placer.KeepClear({CPoint2D(corners[0].x, corners[0].y), CPoint2D(corners[1].x, corners[1].y),
+                          CPoint2D(corners[2].x, corners[2].y), CPoint2D(corners[3].x, corners[3].y)});
+    }
 }
 
 }  // namespace
@@ -128,25 +190,25 @@ bool CZephraDoc::BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table
     const SCadStyle dotFill(m_crServicePointsDark, 0);
     const CCadPolyLine disc = CirclePath(m);
     const CCadPolyLine dot = CirclePath(s);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const SServicePointRow& row = rows[i];
-        const std::string number = std::to_string(i + 1);
-        const auto mark = [&](double lateral, double direction) {
-            const CQM2DPoint p(-row.x, lateral);
-            const double a = direction + std::numbers::pi;
-            const CQM2DPoint centre(p.x + 2.5 * m * std::cos(a), p.y + 2.5 * m * std::sin(a));
-            page.AddLineXY(lineStyle, std::string(), p.x, p.y, centre.x, centre.y);
-            AddDisc(page, disc, m, centre, discFill);
-            page.AddText(1.6 * m, CQM2DPoint(centre.x, centre.y - 0.9 * m), 0.0, number, lineStyle,
-                         std::string());
-            AddDisc(page, dot, s, p, dotFill);
-        };
-        if (row.leftOffset != DBL_MAX) {
-            mark(-row.leftOffset, row.leftDirection);
-        }
-        if (row.rightOffset != DBL_MAX) {
-            mark(row.rightOffset, row.rightDirection);
-        }
+    const std::vector<SServiceMark> marks = ServiceMarks(rows);
+    CMarkPlacer placer(m, kDiscClearance * m);
+    KeepDrawingClear(page, m_settings.m_crFill, m_hVpeDoc, placer);
+    for (const SServiceMark& mark : marks) {
+        placer.AddDot(mark.point, s);
+    }
+    for (const SServiceMark& mark : marks) {
+        placer.Ask(mark.point, mark.direction + std::numbers::pi, kLeaderLength * m);
+    }
+    const std::vector<CPoint2D> centres = placer.PlaceAll();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const SServiceMark& mark = marks[i];
+        const CPoint2D& p = mark.point;
+        const CPoint2D& centre = centres[i];
+        page.AddLineXY(lineStyle, std::string(), p.x, p.y, centre.x, centre.y);
+        AddDisc(page, disc, m, CQM2DPoint(centre.x, centre.y), discFill);
+        page.AddText(1.6 * m, CQM2DPoint(centre.x, centre.y - 0.9 * m), 0.0, std::to_string(mark.number),
+                     lineStyle, std::string());
+        AddDisc(page, dot, s, CQM2DPoint(p.x, p.y), dotFill);
     }
     page.SetPenStyle(dotFill);
 

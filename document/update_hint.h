@@ -16,6 +16,13 @@ enum UpdateHint : int {
     HINT_SEARCH_PICK = 14,
 };
 
+// The hints after which the view rebuilds the pages: the page assembly ends every rebuild by
+// refreshing the top bar, so observers that only refresh it can leave these to it.
+inline bool HintRebuildsPages(int hint) {
+    return hint == HINT_SELECTION_CHANGED || hint == HINT_PRINTER_SETUP_CHANGED ||
+           hint == HINT_SETTINGS_CHANGED || hint == HINT_COMPARE_STYLE_CHANGED || hint == HINT_MODE_CHANGED;
+}
+
 class CZephraDocObserver {
 public:
     virtual ~CZephraDocObserver() = default;

@@ -1,6 +1,7 @@
 #include "document/vpe_painter.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -22,6 +23,10 @@ constexpr std::uint32_t kFlagPenStyleGiven = 0x8000;
 constexpr VpeColor kWhite = 0xFFFFFF;
 constexpr std::string_view kLinePrefix = "[N L\t]";
 constexpr std::int32_t kFullTurnTenths = 3600;
+// Texts whose height is in drawing units are measured at this size and scaled from it: their box
+// grows with the drawing.
+constexpr int kReferencePoints = 100;
+constexpr int kFitHalvings = 60;  // of the scale interval, when labels of a fixed size limit the fit
 
 // A page value held to the painter's limits; NaN never reaches here (callers check first).
 std::int32_t Saturate(double value, double limit) {
@@ -71,22 +76,200 @@ void CVpePainter::Fit(CBlockDescriptor&& block, const CQM2DPoint& minimum, const
     }
 }
 
+void CVpePainter::AddToFitBox(const CCadEntity& entity, CQM2DPoint& minimum, CQM2DPoint& maximum) {
+    if (entity.GetKind() != eText) {
+        entity.AddToExtents(minimum, maximum);
+    }
+}
+
 void CVpePainter::FitDrawing() {
-    const CBlockDescriptor& block = m_drawing;
-    if (block.IsEmpty()) {
+    if (m_drawing.IsEmpty()) {
         return;
     }
-    CQM2DPoint minimum;
-    CQM2DPoint maximum;
-    block.GetExtents(minimum, maximum);
+    CQM2DPoint minimum(DBL_MAX, DBL_MAX);
+    CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
+    for (const CCadEntity& entity : m_drawing.GetEntities()) {
+        AddToFitBox(entity, minimum, maximum);
+    }
     FitBox(minimum, maximum);
 }
 
 void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
-    if (!AllFinite(minimum.x, minimum.y, maximum.x, maximum.y) || minimum.x > maximum.x ||
-        minimum.y > maximum.y) {
+    CQM2DPoint low = minimum;
+    CQM2DPoint high = maximum;
+    const bool fixedParts = MeasureTextReach(low, high);
+    if (!AllFinite(low.x, low.y, high.x, high.y) || low.x > high.x || low.y > high.y) {
         return;
     }
+    if (fixedParts) {
+        FitWithFixedParts(low, high);
+    } else {
+        FitScaledBox(low, high);
+    }
+}
+
+std::int64_t CVpePainter::TextPoints(double height) const {
+    if (height > 0.0) {
+        return (static_cast<std::int64_t>(MapLength(height)) * 72) / 254;
+    }
+    return static_cast<std::int64_t>(std::min(std::trunc(-height), 1.0e6));
+}
+
+std::size_t CVpePainter::MeasureLines(const std::string& text, std::int32_t& widest,
+                                      std::int32_t& totalHeight) {
+    const std::size_t lineCount = SplitShownLines(text);
+    if (m_measuredLines.size() < lineCount) {
+        m_measuredLines.resize(lineCount);
+    }
+    totalHeight = 0;
+    widest = 0;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const printengine::TextSize size =
+            m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                                 m_shown[i], false, &m_measuredLines[i]);
+        totalHeight += size.height;
+        widest = std::max(widest, size.width);
+    }
+    return lineCount;
+}
+
+bool CVpePainter::TextReach(const CCadEntity& entity, std::array<SReach, 4>& corners) {
+    const SCadText& text = entity.GetGeometry().text;
+    // A text sized in drawing units is measured at the reference size, and its box taken in
+    // drawing units (it scales with the drawing); one sized in points keeps its page size.
+    const bool scales = text.height > 0.0;
+    m_engine.SetFont("Arial", scales ? kReferencePoints : static_cast<int>(TextPoints(text.height)));
+    std::int32_t widest = 0;
+    std::int32_t totalHeight = 0;
+    MeasureLines(entity.GetText(), widest, totalHeight);
+    const double toDrawing = scales ? text.height / (kReferencePoints * printengine::kTenthsPerPoint) : 0.0;
+    // Each side of the box about the anchor, in page directions: a part that scales (drawing
+    // units) and a fixed part (page units), laid out as Paint lays the text out.
+    struct SSide {
+        double scaled = 0.0;
+        double fixed = 0.0;
+    };
+    const auto size = [&](std::int32_t pageSize, double part) {
+        return scales ? SSide{part * pageSize * toDrawing, 0.0} : SSide{0.0, part * pageSize};
+    };
+    // Halves in whole page units, as Paint lays a text of a fixed size out.
+    const std::int32_t halfHeight = totalHeight / 2;
+    const std::int32_t halfWidth = widest / 2;
+    const std::uint32_t anchor = (entity.GetFlags() >> 12) & 0x3u;
+    SSide top;
+    if (anchor == 0) {
+        top = scales ? size(totalHeight, -1.0) : SSide{0.0, static_cast<double>(-totalHeight)};
+    } else if (anchor == 1) {
+        top = scales ? size(totalHeight, -0.5) : SSide{0.0, static_cast<double>(-halfHeight)};
+    }
+    const SSide bottom{top.scaled + (scales ? totalHeight * toDrawing : 0.0),
+                       top.fixed + (scales ? 0.0 : totalHeight)};
+    SSide left;
+    SSide right;
+    if (text.width > 0.0) {
+        left = SSide{-text.width / 2.0, 0.0};
+        right = SSide{text.width / 2.0, 0.0};
+    } else if (text.width == kCadTextRightAligned) {
+        left = size(widest, -1.0);
+    } else if (text.width == kCadTextLeftAligned) {
+        right = size(widest, 1.0);
+    } else {
+        left = scales ? size(widest, -0.5) : SSide{0.0, static_cast<double>(-halfWidth)};
+        right = scales ? size(widest, 0.5) : SSide{0.0, left.fixed + widest};
+    }
+    const std::int32_t tenths = SaturateOffset(std::trunc(text.rotation * 1800.0 / std::numbers::pi));
+    const double angle = tenths * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle);
+    const double sn = std::sin(angle);
+    std::size_t i = 0;
+    for (const SSide& x : {left, right}) {
+        for (const SSide& y : {top, bottom}) {
+            // Turned counter-clockwise on the page (y down) about the anchor.
+            SReach& corner = corners[i++];
+            corner.x = text.x + x.scaled * c + y.scaled * sn;
+            corner.y = -text.y - x.scaled * sn + y.scaled * c;
+            corner.fixedX = x.fixed * c + y.fixed * sn;
+            corner.fixedY = -x.fixed * sn + y.fixed * c;
+        }
+    }
+    return !scales;
+}
+
+bool CVpePainter::MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum) {
+    m_reach.clear();
+    bool measuring = false;
+    for (const CCadEntity& entity : m_drawing.GetEntities()) {
+        if (entity.GetKind() != eText) {
+            continue;
+        }
+        const SCadText& text = entity.GetGeometry().text;
+        if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation)) {
+            continue;
+        }
+        if (!measuring) {
+            m_engine.SaveAttributes(kAttributeTag);  // measuring sets the font
+            measuring = true;
+        }
+        std::array<SReach, 4> corners;
+        const bool fixed = TextReach(entity, corners);
+        minimum.x = std::min(minimum.x, text.x);
+        minimum.y = std::min(minimum.y, text.y);
+        maximum.x = std::max(maximum.x, text.x);
+        maximum.y = std::max(maximum.y, text.y);
+        for (const SReach& corner : corners) {
+            if (fixed) {
+                m_reach.push_back(corner);
+            } else {
+                minimum.x = std::min(minimum.x, corner.x);
+                maximum.x = std::max(maximum.x, corner.x);
+                minimum.y = std::min(minimum.y, -corner.y);
+                maximum.y = std::max(maximum.y, -corner.y);
+            }
+        }
+    }
+    if (measuring) {
+        m_engine.RestoreAttributes(kAttributeTag);
+        m_engine.DropAttributes(kAttributeTag);
+    }
+    return !m_reach.empty();
+}
+
+bool CVpePainter::DrawingTextCorners(CVpeEngine& engine, const CCadEntity& entity,
+                                     std::array<CQM2DPoint, 4>& corners) {
+    if (entity.GetKind() != eText) {
+        return false;
+    }
+    const SCadText& text = entity.GetGeometry().text;
+    if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation) || !(text.height > 0.0)) {
+        return false;
+    }
+    CVpePainter painter(engine);
+    engine.SaveAttributes(kAttributeTag);
+    std::array<SReach, 4> reach;
+    painter.TextReach(entity, reach);
+    engine.RestoreAttributes(kAttributeTag);
+    engine.DropAttributes(kAttributeTag);
+    // In the order the box goes round: the corners come as left-top, left-bottom, right-top,
+    // right-bottom.
+    const std::size_t order[] = {0, 1, 3, 2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        corners[i] = CQM2DPoint(reach[order[i]].x, -reach[order[i]].y);
+    }
+    return true;
+}
+
+printengine::TextSize CVpePainter::MeasurePointText(CVpeEngine& engine, const std::string& text, int points) {
+    CVpePainter painter(engine);
+    engine.SaveAttributes(kAttributeTag);
+    engine.SetFont("Arial", points);
+    printengine::TextSize size;
+    painter.MeasureLines(text, size.width, size.height);
+    engine.RestoreAttributes(kAttributeTag);
+    engine.DropAttributes(kAttributeTag);
+    return size;
+}
+
+void CVpePainter::FitScaledBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
     const double width = maximum.x - minimum.x;
     const double height = maximum.y - minimum.y;
     const double areaWidth = static_cast<double>(m_area.right) - m_area.left;
@@ -126,6 +309,61 @@ void CVpePainter::FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
     }
     m_offsetX = SaturateOffset(offsetX - std::trunc(m_scale * minimum.x));
     m_offsetY = SaturateOffset(offsetY + std::trunc(m_scale * maximum.y));
+}
+
+void CVpePainter::FitWithFixedParts(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
+    const double areaWidth = static_cast<double>(m_area.right) - m_area.left;
+    const double areaHeight = static_cast<double>(m_area.bottom) - m_area.top;
+    // What the drawing covers at a scale, relative to the page offset.
+    struct SCover {
+        double left, top, right, bottom;
+        double Width() const { return right - left; }
+        double Height() const { return bottom - top; }
+    };
+    const auto cover = [&](double scale) {
+        SCover c{scale * minimum.x, -scale * maximum.y, scale * maximum.x, -scale * minimum.y};
+        for (const SReach& r : m_reach) {
+            const double x = scale * r.x + r.fixedX;
+            const double y = scale * r.y + r.fixedY;
+            c.left = std::min(c.left, x);
+            c.right = std::max(c.right, x);
+            c.top = std::min(c.top, y);
+            c.bottom = std::max(c.bottom, y);
+        }
+        return c;
+    };
+    const auto fits = [&](double scale) {
+        const SCover c = cover(scale);
+        return c.Width() <= areaWidth && c.Height() <= areaHeight;
+    };
+    // The scale the scaling part alone allows is the largest there is: fixed parts only add.
+    const double width = maximum.x - minimum.x;
+    const double height = maximum.y - minimum.y;
+    double largest = 10.0;  // all on one spot: no scale can be derived
+    if (width > 0.0 && height > 0.0) {
+        largest = std::min(areaWidth / width, areaHeight / height);
+    } else if (width > 0.0) {
+        largest = areaWidth / width;
+    } else if (height > 0.0) {
+        largest = areaHeight / height;
+    }
+    m_scale = largest;
+    if ((width > 0.0 || height > 0.0) && !fits(largest) && fits(0.0)) {
+        double low = 0.0;
+        double high = largest;
+        for (int i = 0; i < kFitHalvings; ++i) {
+            const double middle = (low + high) / 2.0;
+            (fits(middle) ? low : high) = middle;
+        }
+        if (low > 0.0) {
+            m_scale = low;
+        }
+    }
+    const SCover c = cover(m_scale);
+    const double x = m_horizontalAnchor == 0 ? m_area.left : m_area.left + (areaWidth - c.Width()) * 0.5;
+    const double y = m_verticalAnchor == 0 ? m_area.top : m_area.top + (areaHeight - c.Height()) * 0.5;
+    m_offsetX = SaturateOffset(std::trunc(x - c.left));
+    m_offsetY = SaturateOffset(std::trunc(y - c.top));
 }
 
 std::int32_t CVpePainter::PageAxisOfLargeProduct(std::int32_t offset, double product) {
@@ -399,27 +637,10 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation)) {
         return;
     }
-    std::int64_t points = 0;
-    if (text.height > 0.0) {
-        points = (static_cast<std::int64_t>(MapLength(text.height)) * 72) / 254;
-    } else {
-        points = static_cast<std::int64_t>(std::min(std::trunc(-text.height), 1.0e6));
-    }
-    m_engine.SetFont("Arial", static_cast<int>(points));
-
-    const std::size_t lineCount = SplitShownLines(entity.GetText());
-    if (m_measuredLines.size() < lineCount) {
-        m_measuredLines.resize(lineCount);
-    }
+    m_engine.SetFont("Arial", static_cast<int>(TextPoints(text.height)));
     std::int32_t totalHeight = 0;
     std::int32_t widest = 0;
-    for (std::size_t i = 0; i < lineCount; ++i) {
-        const printengine::TextSize size =
-            m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
-                                 m_shown[i], false, &m_measuredLines[i]);
-        totalHeight += size.height;
-        widest = std::max(widest, size.width);
-    }
+    const std::size_t lineCount = MeasureLines(entity.GetText(), widest, totalHeight);
 
     // The box is laid out around the anchor in the text's own frame, then turned about the anchor,
     // so the anchor stays where the drawing put it whatever the turn.

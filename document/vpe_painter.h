@@ -5,9 +5,14 @@
 // Mapping: page x = offset x + trunc(scale * x), page y = offset y - trunc(scale * y); page values
 // are held to +-kPageLimit so that a wild drawing cannot overflow the engine's integers.
 // Use: construct, SetArea, Fit, Paint; the painter keeps its own copy of the block.
+//
+// The fit takes in each text with the box it will really be written in: a text whose height is in
+// drawing units grows with the scale, one given in points (a negative height) keeps its size on
+// the page, so the drawing is scaled down until its labels fit beside it as well.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -41,15 +46,28 @@ public:
     // A negative bottom (right) gives that edge by its magnitude and makes the drawing hug the top
     // (left) edge; otherwise the drawing is centred on that axis.
     void SetArea(const SRect& area);
-    // Keeps a copy of the block and chooses scale and offsets. An empty block changes nothing; a
-    // drawing without width (height) is fitted by the other axis; one without either keeps scale 10
-    // and is centred on the area.
+    // Keeps a copy of the block and chooses scale and offsets so that its lines and its texts, each
+    // with the box it is written in, fill the area. An empty block changes nothing; a drawing
+    // without width (height) is fitted by the other axis; one without either keeps scale 10 and is
+    // centred on the area. Texts of a fixed size that would not fit at any scale are left to the
+    // margins (Paint keeps upright texts on the page).
     void Fit(const CBlockDescriptor& block);
     // The same, taking over a block its caller no longer needs instead of copying it.
     void Fit(CBlockDescriptor&& block);
-    // The same with the block's box (GetExtents) already known to the caller, so the block is not
-    // measured again.
+    // The same with the box of the block's entities other than texts (AddToFitBox) already known to
+    // the caller, so the block is not measured again; the texts are measured here.
     void Fit(CBlockDescriptor&& block, const CQM2DPoint& minimum, const CQM2DPoint& maximum);
+    // Widens a box by the entity as Fit counts it without its texts: every kind but texts by its
+    // extents (CCadEntity::AddToExtents), texts not at all.
+    static void AddToFitBox(const CCadEntity& entity, CQM2DPoint& minimum, CQM2DPoint& maximum);
+    // The corners, in drawing units and going round, of the box a text sized in drawing units is
+    // written in, measured in the engine's font (its attributes are left as they were). False for
+    // anything else, a text sized in points included: its box in drawing units depends on the scale.
+    static bool DrawingTextCorners(CVpeEngine& engine, const CCadEntity& entity,
+                                   std::array<CQM2DPoint, 4>& corners);
+    // The page size (widest line, summed line heights) of a text in points as Paint writes it,
+    // measured in the engine's font (its attributes are left as they were).
+    static printengine::TextSize MeasurePointText(CVpeEngine& engine, const std::string& text, int points);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
     // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
     // engine's last-object box stays as it was.
@@ -80,10 +98,36 @@ private:
 
     // PageAxis in double arithmetic, for products too large for the integer shortcut.
     static std::int32_t PageAxisOfLargeProduct(std::int32_t offset, double product);
+    // One corner of a text's box on the page, relative to the page offset: scale * (x, y) plus
+    // (fixedX, fixedY). x, y are in drawing units in the page's directions (y downwards); the fixed
+    // part, in page units, is what a text of a size in points adds whatever the scale.
+    struct SReach {
+        double x = 0.0;
+        double y = 0.0;
+        double fixedX = 0.0;
+        double fixedY = 0.0;
+    };
+
     // Scale and offsets that fit m_drawing into the area.
     void FitDrawing();
-    // Scale and offsets that fit m_drawing, whose box is given, into the area.
+    // Scale and offsets that fit m_drawing, the box of whose entities other than texts is given,
+    // into the area.
     void FitBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
+    // The old-style fit of a box that scales as a whole (no part of a fixed size).
+    void FitScaledBox(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
+    // The fit of a box that scales together with corners that hold parts of a fixed size.
+    void FitWithFixedParts(const CQM2DPoint& minimum, const CQM2DPoint& maximum);
+    // The corners of every text's box into m_reach, their scaled parts also widening the box; true
+    // when some corner holds a part of a fixed size.
+    bool MeasureTextReach(CQM2DPoint& minimum, CQM2DPoint& maximum);
+    // The corners of one text's box (left-top, left-bottom, right-top, right-bottom before its
+    // turn), measured in the engine's font, which it sets; true when they hold fixed parts.
+    bool TextReach(const CCadEntity& entity, std::array<SReach, 4>& corners);
+    // Font size of a text in points at the current scale.
+    std::int64_t TextPoints(double height) const;
+    // Splits the text into m_shown and measures its lines in the engine's current font into
+    // m_measuredLines: widest line and summed height; returns the line count.
+    std::size_t MeasureLines(const std::string& text, std::int32_t& widest, std::int32_t& totalHeight);
     printengine::PagePoint Map(double x, double y) const {
         // offset y - trunc(p) is offset y + trunc(-p) exactly.
         return printengine::PagePoint{PageAxis(m_offsetX, m_scale * x), PageAxis(m_offsetY, -(m_scale * y))};
@@ -129,6 +173,7 @@ private:
     mutable std::vector<CQM2DPoint> m_chord;
     PagePoints m_mapped;
     std::vector<std::string> m_shown;  // lines of the text being painted; only the first ones count
+    std::vector<SReach> m_reach;       // text corners of the last fit
     // What measuring each line found, so that writing it neither parses nor looks it up again.
     std::vector<printengine::MeasuredText> m_measuredLines;
 };

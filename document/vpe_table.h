@@ -17,6 +17,32 @@
 
 struct SVpeTableCell;
 
+// Border codes of a cell or a column: which edges of the box are drawn.
+enum ETableBorder : int {
+    kBorderNone = 1,
+    kBorderBox = 2,
+    kBorderTop = 3,
+    kBorderRight = 4,
+    kBorderBottom = 5,
+    kBorderLeft = 6,
+    kBorderTopRight = 7,
+    kBorderTopBottom = 8,
+    kBorderTopLeft = 9,
+    kBorderRightBottom = 10,
+    kBorderRightLeft = 11,
+    kBorderBottomLeft = 12,
+    kBorderOpenLeft = 13,    // top, right and bottom
+    kBorderOpenBottom = 14,  // top, right and left
+    kBorderOpenRight = 15,   // top, bottom and left
+    kBorderOpenTop = 16,     // right, bottom and left
+};
+
+// Alignment of a cell's or a column's text.
+enum ETableAlignment : int { kAlignLeft = 1, kAlignCentre = 2, kAlignRight = 3 };
+
+// Bits of a cell's style flags.
+enum ETableStyle : int { kStyleBold = 1 };
+
 class CVpeTableCellCallb {
 public:
     virtual ~CVpeTableCellCallb() = default;

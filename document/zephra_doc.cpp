@@ -90,10 +90,13 @@ CZephraDoc::CZephraDoc(settings::Hive& userHive) {
 }
 
 CZephraDoc::~CZephraDoc() {
-    WriteDocSettings(m_settingsKey, m_settings);
     if (g_pUnitServerCallback == this) {
         g_pUnitServerCallback = nullptr;
     }
+}
+
+void CZephraDoc::StoreSettings() {
+    WriteDocSettings(m_settingsKey, m_settings);
 }
 
 void CZephraDoc::AddObserver(CZephraDocObserver* observer) {

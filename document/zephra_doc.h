@@ -80,7 +80,7 @@ struct SPageAssemblyHooks {
     std::function<bool(printengine::PrintDocument&)> loadPrinterSetup;  // the stored printer setup
     std::function<void(int pageNumber)> showPage;                       // the preview shows the page
     std::function<void()> updateTopBar;                                 // after every rebuild
-    std::function<void(bool busy)> waitCursor;                          // while one page is built
+    std::function<void(bool busy)> waitCursor;                          // while the pages are built
 };
 
 // An object that was picked but could not be loaded: its id and a sentence for the user that names
@@ -107,7 +107,8 @@ public:
     // Reads the display settings from the application key of the user hive (created when missing)
     // and becomes the unit service's callback. The hive must outlive the document.
     explicit CZephraDoc(settings::Hive& userHive);
-    // Writes the twelve settings back and unregisters the unit callback when it is still this one.
+    // Unregisters the unit callback when it is still this one. The settings are not written here:
+    // they are stored when they change (StoreSettings).
     ~CZephraDoc() override;
     CZephraDoc(const CZephraDoc&) = delete;
     CZephraDoc& operator=(const CZephraDoc&) = delete;
@@ -204,6 +205,10 @@ public:
 
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }
+    // Stores the twelve display settings under the user's application key in one write, so that an
+    // answer the user gave (Settings -> OK, the compare fill) outlasts a crash or a kill. A failed
+    // write is told through the hive's write-failure handler.
+    void StoreSettings();
 
     // Fields other parts of the program read and change directly.
     int m_nZoomMode = 1;          // 0 zoom to width, 1 to height, 2 percent

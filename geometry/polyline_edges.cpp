@@ -32,26 +32,11 @@ std::int32_t CIncrCurveApprox::ToGrid(double metres) const {
     return static_cast<std::int32_t>(v);
 }
 
-bool CIncrCurveApprox::IsRunOffChord() const {
-    const SEdgePoint& first = m_pending.front();
-    const SEdgePoint& newest = m_pending.back();
-    const std::int64_t cx = std::int64_t{newest.x} - first.x;
-    const std::int64_t cy = std::int64_t{newest.y} - first.y;
-    // distance = |cross| / length, so "more than one unit" is |cross| > length: one root per call.
-    const double length = std::hypot(static_cast<double>(cx), static_cast<double>(cy));
-    for (std::size_t i = 1; i + 1 < m_pending.size(); ++i) {
-        const std::int64_t px = std::int64_t{m_pending[i].x} - first.x;
-        const std::int64_t py = std::int64_t{m_pending[i].y} - first.y;
-        if (length == 0.0) {
-            // The run has come back to its first point: the chord is that point.
-            if (px * px + py * py > 1) {
-                return true;
-            }
-        } else if (std::fabs(static_cast<double>(px * cy - py * cx)) > length) {
-            return true;
-        }
-    }
-    return false;
+void CIncrCurveApprox::StartRun(const SEdgePoint& first) {
+    m_runFirst = first;
+    m_runNewest = first;
+    m_runSize = 1;
+    m_band.Reset();
 }
 
 bool CIncrCurveApprox::AddPoint(double x, double y, std::int32_t flags) {
@@ -60,39 +45,52 @@ bool CIncrCurveApprox::AddPoint(double x, double y, std::int32_t flags) {
     }
     ++m_count;
     const SEdgePoint newest{ToGrid(x), ToGrid(y), flags};
-    m_pending.push_back(newest);
     bool wrote = false;
     if (m_output.empty()) {
         m_output.push_back(newest);  // the first point of a polyline is always kept
         wrote = true;
     }
 
-    if (m_pending.size() >= 3 && IsRunOffChord()) {
-        // The run ends at the point before the newcomer; the next run starts from that written
-        // point, so the output follows the samples without skipping a bend.
-        const SEdgePoint end = m_pending[m_pending.size() - 2];
-        m_output.push_back(end);
-        m_pending.assign({end, newest});
-        wrote = true;
+    if (m_runSize == 0) {
+        StartRun(newest);
+    } else {
+        if (m_runSize >= 2) {
+            // The previous newest point now lies strictly inside the run.
+            m_band.AddInner(std::int64_t{m_runNewest.x} - m_runFirst.x,
+                            std::int64_t{m_runNewest.y} - m_runFirst.y);
+        }
+        ++m_runSize;
+        if (m_runSize >= 3 &&
+            m_band.IsOffChord(std::int64_t{newest.x} - m_runFirst.x, std::int64_t{newest.y} - m_runFirst.y)) {
+            // The run ends at the point before the newcomer; the next run starts from that written
+            // point, so the output follows the samples without skipping a bend.
+            const SEdgePoint end = m_runNewest;
+            m_output.push_back(end);
+            StartRun(end);
+            m_runSize = 2;
+            wrote = true;
+        }
+        m_runNewest = newest;
     }
 
     if ((flags & kCornerFlag) != 0) {
-        const bool writtenAsFirst = wrote && m_output.size() == 1 && m_pending.size() == 1;
+        const bool writtenAsFirst = wrote && m_output.size() == 1 && m_runSize == 1;
         if (!writtenAsFirst) {
             m_output.push_back(newest);
         }
-        m_pending.assign({newest});
+        StartRun(newest);
         wrote = true;
     }
     return wrote;
 }
 
 void CIncrCurveApprox::Flush() {
-    if (m_pending.empty()) {
+    if (m_runSize == 0) {
         return;
     }
-    m_output.push_back(m_pending.back());
-    m_pending.clear();
+    m_output.push_back(m_runNewest);
+    m_runSize = 0;
+    m_band.Reset();
 }
 
 bool CIncrCurveApprox::RemoveLoops() {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/chord_band.h"
+
 struct SEdgePoint {
     std::int32_t x = 0;      // grid units: trunc(scale x + 0.5)
     std::int32_t y = 0;      // grid units
@@ -48,12 +50,17 @@ public:
 
 private:
     std::int32_t ToGrid(double metres) const;
-    // Whether a point strictly inside the pending run lies more than one grid unit from the chord
-    // from the run's first to its newest point.
-    bool IsRunOffChord() const;
+    // Starts a pending run at `first` alone.
+    void StartRun(const SEdgePoint& first);
 
-    double m_scale = 1.0;               // grid units per metre
-    std::vector<SEdgePoint> m_pending;  // the current run: its first point, the points since, the newest
-    std::vector<SEdgePoint> m_output;   // the simplified polyline
-    int m_count = 0;                    // points added
+    double m_scale = 1.0;  // grid units per metre
+    // The pending run (its first point, the points since, the newest) is kept as what the band test
+    // needs: its first and newest point, its length, and the chords its inner points allow. So a
+    // new point costs about the same however long the run is.
+    SEdgePoint m_runFirst;
+    SEdgePoint m_runNewest;
+    std::size_t m_runSize = 0;         // points in the pending run, 0 when there is none
+    CChordBand m_band;                 // the run's points strictly between its first and newest
+    std::vector<SEdgePoint> m_output;  // the simplified polyline
+    int m_count = 0;                   // points added
 };

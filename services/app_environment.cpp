@@ -143,7 +143,9 @@ int ReadValueLocked(SEnvironment& env, SRegValueBuffer& buffer, int id) {
     return std::visit(
         [&half](const auto& held) -> int {
             using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, std::uint32_t>) {
+            if constexpr (std::is_same_v<T, settings::UnknownValue>) {
+                return -1;  // a form the settings do not read, such as a boolean or a negative number
+            } else if constexpr (std::is_same_v<T, std::uint32_t>) {
                 half.type = kRegDword;
                 for (std::size_t i = 0; i < 4; ++i) {
                     half.data[i] = static_cast<char>((held >> (8 * i)) & 0xFFu);
@@ -233,6 +235,29 @@ int ReadFolderLocked(SEnvironment& env, SRegValueBuffer& buffer, std::string& fo
     env.folderCache[id] = text;
     folder = text;
     return 0;
+}
+
+// Why a folder text is not taken as a folder, as the end of a sentence about the setting: it is named
+// for what it is. The text is shown with its control characters as "?".
+std::string WhyNotAFolder(std::string_view text) {
+    std::string shown;
+    bool control = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        control = control || byte < 0x20 || byte == 0x7F;
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    if (text.empty() || text[0] != '/') {
+        return "(" + shown + ") is not an absolute folder";
+    }
+    if (control) {
+        return "(" + shown + ") holds a control character";
+    }
+    if (text.size() > paths::kMaxPathBytes) {
+        return "is longer than " + std::to_string(paths::kMaxPathBytes) + " bytes";
+    }
+    // Absolute, but through ".." the folder it names depends on the links on the way: it is not taken.
+    return "(" + shown + ") names its folder through \"..\"; write the folder without \"..\"";
 }
 
 std::string FolderOrEmpty(int id) {
@@ -352,14 +377,17 @@ std::string DescribeCommonDataFolderProblem() {
                               (machine.FilePath().empty() ? std::string() : " file " + machine.FilePath()) +
                               ", key " + AppKeyPathLocked(env) + ".";
     settings::Value value;
-    if (result == -2 &&
-        (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk)) {
+    if (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk) {
         return setting + " is missing." + where;
     }
-    if (result == -1 && buffer.read.type == kRegSz && buffer.read.size <= 1) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (text == nullptr) {
+        return setting + " is not a text." + where;
+    }
+    if (text->empty()) {
         return setting + " is empty." + where;
     }
-    return setting + " is not an absolute folder." + where;
+    return setting + " " + WhyNotAFolder(*text) + "." + where;
 }
 
 std::string GetLibraryFolder() {

@@ -103,6 +103,18 @@ std::string GetHelpFolderNameForTopic(int topicId) {
     return name;
 }
 
+std::string GetInstalledHelpTopicPage(int topicId) {
+    const std::string helpFolder = GetHelpFolder();
+    if (helpFolder.empty() || topicId <= 0) {
+        return {};
+    }
+    const std::string folder = paths::JoinPath(helpFolder, GetHelpFolderNameForTopic(topicId));
+    const std::string page = FindTopicPage(folder, topicId);
+    struct stat info {};
+    const std::string path = page.empty() ? std::string() : paths::JoinPath(folder, page);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : std::string();
+}
+
 void ShowHelpTopic(int topicId) {
     const std::string helpFolder = GetHelpFolder();
     const std::string name = GetHelpFolderNameForTopic(topicId);

@@ -24,6 +24,10 @@ void SetHelpPrompt(IMessagePrompt* prompt);
 // The help folder's sub-folder for a topic: "installation" for topics 1 to 14, else "Zephra".
 std::string GetHelpFolderNameForTopic(int topicId);
 
+// The help page of the topic (above 0) as installed: its path when the topic map names it and the
+// file is there, else "".
+std::string GetInstalledHelpTopicPage(int topicId);
+
 // Opens the help file of the topic at the topic's page (topics above 0) or at its contents, through
 // the process's shell opener. When neither opens, shows "Can not open help file:\n" followed by the
 // path of the help file that was tried.

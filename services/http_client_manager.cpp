@@ -10,21 +10,31 @@ bool CHvHttpClientManager::Bind(const std::string&) {
     return true;
 }
 
-bool CHvHttpClientManager::Get(const std::string& url, std::string& answer, Clock::time_point deadline) {
-    if (!m_bound || m_cancelled) {
+bool CHvHttpClientManager::Get(const std::string& url, std::string& answer, Clock::time_point deadline,
+                               SFailure* failure) {
+    const auto fail = [failure](http::EHttpError error, const char* detail) {
+        if (failure != nullptr) {
+            *failure = {error, 0, detail};
+        }
         return false;
+    };
+    if (!m_bound) {
+        return fail(http::EHttpError::kOther, "the HTTP client is not bound");
+    }
+    if (m_cancelled) {
+        return fail(http::EHttpError::kCancelled, "the program is closing");
     }
     http::SRequestOptions options = Options();
     if (deadline != Clock::time_point::max()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            return false;
+            return fail(http::EHttpError::kTimeout, "no time was left for the request");
         }
         options.totalTimeoutMs = std::min<long>(options.totalTimeoutMs, static_cast<long>(left));
         options.connectTimeoutMs = std::min(options.connectTimeoutMs, options.totalTimeoutMs);
     }
-    return Finish(http::HttpsGet(url, options), answer);
+    return Finish(http::HttpsGet(url, options), answer, failure);
 }
 
 bool CHvHttpClientManager::PostJson(const std::string& url, const std::string& body, std::string& answer) {
@@ -49,8 +59,12 @@ void CHvHttpClientManager::SetRequestOptions(const http::SRequestOptions& option
     m_options = options;
 }
 
-bool CHvHttpClientManager::Finish(const http::SHttpResponse& response, std::string& answer) const {
+bool CHvHttpClientManager::Finish(const http::SHttpResponse& response, std::string& answer,
+                                  SFailure* failure) const {
     if (response.error != http::EHttpError::kNone || response.status != 200) {
+        if (failure != nullptr) {
+            *failure = {response.error, response.status, response.detail};
+        }
         return false;
     }
     answer = response.body;

@@ -32,11 +32,18 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
+    // Why a request gave no answer to use.
+    struct SFailure {
+        http::EHttpError error = http::EHttpError::kNone;  // kNone: an answer came, with `status`
+        long status = 0;                                   // the answer's HTTP status, not 200
+        std::string detail;                                // the transfer's own words, if any
+    };
+
     // True only when the client is bound and the answer's status is 200; the answer text is then
     // copied into `answer` (left unchanged otherwise). The request ends at `deadline` at the latest;
-    // one that is past already is not sent.
+    // one that is past already is not sent. On false, `failure` (when given) says why.
     bool Get(const std::string& url, std::string& answer,
-             Clock::time_point deadline = Clock::time_point::max());
+             Clock::time_point deadline = Clock::time_point::max(), SFailure* failure = nullptr);
     // As Get, sending `body` with the content type "application/json".
     bool PostJson(const std::string& url, const std::string& body, std::string& answer);
 
@@ -61,7 +68,7 @@ public:
 private:
     static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be safe in a signal handler");
 
-    bool Finish(const http::SHttpResponse& response, std::string& answer) const;
+    bool Finish(const http::SHttpResponse& response, std::string& answer, SFailure* failure = nullptr) const;
     http::SRequestOptions Options();
 
     bool m_bound = false;

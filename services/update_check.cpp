@@ -44,7 +44,8 @@ bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, 
     if (!manual && (!manager.GetCheckAtStartup() || manager.GetAutomaticUpdatesDisabled())) {
         return false;
     }
-    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language, deadline);
+    m_failure.clear();
+    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language, deadline, &m_failure);
     DropInactive(result.upgrade, manager.GetShowInactiveUpdates());
     DropInactive(result.update, manager.GetShowInactiveUpdates());
     if (!result.upgrade.available && !result.update.available) {
@@ -81,38 +82,31 @@ bool CHvCheckForUpdatePresenter::GetStartupCheck() {
 
 namespace {
 
-// Control characters of a logged setting become "?", and a long one is cut.
-std::string Printable(const std::string& text) {
-    constexpr std::size_t kMaxLogged = 80;
-    std::string printable;
-    for (const char c : text.substr(0, kMaxLogged)) {
-        const auto byte = static_cast<unsigned char>(c);
-        printable += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-    return text.size() > kMaxLogged ? printable + "..." : printable;
-}
-
-// True when the check may ask the service; an address the installation names but that is refused
-// is logged, so that the one who set it learns why nothing is asked.
-bool HasUsableUpdateAddress(const Hv::Http::CHvAutomaticUpdateManager& manager) {
+// True when the check may ask the service. An address the installation names but that is refused
+// gives the `failure`, so that the user and the log learn why nothing is asked.
+bool HasUsableUpdateAddress(const Hv::Http::CHvAutomaticUpdateManager& manager, std::string& failure) {
     const Hv::Http::EUpdateAddress address = manager.GetUpdateAddress();
     if (address == Hv::Http::EUpdateAddress::kTooLong) {
-        std::fprintf(stderr, "zephra: update check: the update address is refused: %s\n",
-                     Hv::Http::UpdateAddressText(address));
+        failure = std::string("The update address of the machine settings is refused: ") +
+                  Hv::Http::UpdateAddressText(address) + ".";
     } else if (address == Hv::Http::EUpdateAddress::kNotAHostName) {
-        std::fprintf(stderr, "zephra: update check: the update address \"%s\" is refused: %s\n",
-                     Printable(manager.GetUpdateHost()).c_str(), Hv::Http::UpdateAddressText(address));
+        failure = "The update address \"" + Hv::Http::PrintableText(manager.GetUpdateHost()) +
+                  "\" of the machine settings is refused: " + Hv::Http::UpdateAddressText(address) + ".";
     }
     return address == Hv::Http::EUpdateAddress::kUsable;
 }
 
 bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui,
-              Hv::Http::UpdateClock::time_point deadline) {
+              Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const std::unique_ptr<ICheckForUpdateView> view = ui.CreateView();
     Hv::Http::CHvCheckForUpdatePresenter presenter(view.get());
-    if (!presenter.Check(product, version, "ENG", manual, deadline)) {
+    const bool shown = presenter.Check(product, version, "ENG", manual, deadline);
+    if (failure != nullptr) {
+        *failure = presenter.GetFailure();
+    }
+    if (!shown) {
         return false;
     }
     if (presenter.WasAnswered()) {
@@ -130,31 +124,49 @@ bool CheckForUpdates(bool manual, const std::string& programVersion, const std::
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const bool asks = manual || (manager.GetCheckAtStartup() && !manager.GetAutomaticUpdatesDisabled());
-    if (asks && !HasUsableUpdateAddress(manager)) {
+    if (!asks) {
+        return true;
+    }
+    std::string failure;
+    bool shown = false;
+    if (manager.GetUpdateAddress() == Hv::Http::EUpdateAddress::kNone) {
         if (manual) {
-            ui.ShowNoUpdateAddress();
+            ui.ShowNoUpdateAddress();  // nobody to ask is no fault of the check
         }
         return true;
     }
-    bool shown = CheckProgramUpdate(manual, programVersion, ui, deadline);
-    if (!shown) {
-        shown = CheckLibraryUpdate(manual, libraryVersion, ui, deadline);
+    if (HasUsableUpdateAddress(manager, failure)) {
+        shown = CheckProgramUpdate(manual, programVersion, ui, deadline, &failure);
+        // A service that could not be asked, or whose answer could not be read, is not asked again.
+        if (!shown && failure.empty()) {
+            shown = CheckLibraryUpdate(manual, libraryVersion, ui, deadline, &failure);
+        }
     }
     // A check that the program's quit cut short found nothing worth telling.
-    if (manual && !shown && !Hv::Http::GetHttpClientManager().IsCancelled()) {
+    if (Hv::Http::GetHttpClientManager().IsCancelled()) {
+        return true;
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "zephra: update check could not be completed: %s\n", failure.c_str());
+        if (manual) {
+            ui.ShowCheckFailed(failure);
+        }
+        return true;
+    }
+    if (manual && !shown) {
         ui.ShowNoUpdatesFound();
     }
     return true;
 }
 
 bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline) {
-    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui, deadline);
+                        Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
+    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui, deadline, failure);
 }
 
 bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline) {
-    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui, deadline);
+                        Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
+    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui, deadline, failure);
 }
 
 void SetStartupCheck(bool check) {

@@ -42,6 +42,8 @@ public:
     virtual void ShowNoUpdatesFound() = 0;
     // "No update address is configured" with the same caption and button: there is no service to ask.
     virtual void ShowNoUpdateAddress() = 0;
+    // That the check could not be completed, with the reason (a sentence naming the service).
+    virtual void ShowCheckFailed(const std::string& reason) = 0;
 };
 
 namespace Hv::Http {
@@ -62,6 +64,8 @@ public:
                UpdateClock::time_point deadline = UpdateClock::time_point::max());
     // Whether the user ended the notification shown by Check (false when the program's quit did).
     bool WasAnswered() const { return m_answered; }
+    // Why the service could not be asked or its answer not read; empty when it answered.
+    const std::string& GetFailure() const { return m_failure; }
     // Open the offer's link in the desktop's browser; only http and https addresses are opened.
     void OpenUpgrade();
     void OpenUpdate();
@@ -75,26 +79,30 @@ private:
     CHvAutomaticUpdateResult m_result;
     int m_product = 0;
     bool m_answered = false;
+    std::string m_failure;
 };
 
 }  // namespace Hv::Http
 
 // The check of start-up (manual false) and of "Check Now" (manual true): the program first, then the
-// library when the program query showed nothing, both within kUpdateCheckTimeLimit from the start;
-// a manual check that shows nothing tells so once, unless the program is quitting. Without a usable
-// update address nothing is asked: a manual check says that no address is configured, and an
-// address that is refused is logged to standard error with the reason. Always true.
+// library when the program query showed nothing, both within kUpdateCheckTimeLimit from the start.
+// A check that could not be completed (no usable update address, no connection, an untrusted
+// certificate, no answer in time, an answer that is not the service's) is logged to standard error
+// with the reason, and a manual check tells the user so; a manual check that found nothing says
+// "No updates were found." only after the service answered, and one without any update address
+// says that none is configured. A check that the program's quit cut short tells nothing. Always
+// true.
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui);
 // One query each (product 29 with the program version, 75002 with the library version), answered
 // by `deadline`; true when a notification was shown, after which its start-up box is stored unless
-// the program's quit closed it.
-bool CheckProgramUpdate(
-    bool manual, const std::string& version, ICheckForUpdateUi& ui,
-    Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max());
-bool CheckLibraryUpdate(
-    bool manual, const std::string& version, ICheckForUpdateUi& ui,
-    Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max());
+// the program's quit closed it. `failure` (when given) receives why the query failed, or "".
+bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
+                        Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max(),
+                        std::string* failure = nullptr);
+bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
+                        Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max(),
+                        std::string* failure = nullptr);
 
 // Sets the start-up check and stores it (the settings dialog).
 void SetStartupCheck(bool check);

@@ -65,6 +65,35 @@ bool IsAcceptablePort(std::string_view port) {
     return error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
 }
 
+// A sentence on why the request to the service at `host` gave no answer to read.
+std::string DescribeRequestFailure(const std::string& host, const CHvHttpClientManager::SFailure& failure) {
+    const std::string service = "the update service at " + host;
+    const std::string detail =
+        failure.detail.empty() ? std::string() : ": " + PrintableText(failure.detail, 200);
+    switch (failure.error) {
+        case http::EHttpError::kNone:
+            return "The update service at " + host + " answered with the HTTP status " +
+                   std::to_string(failure.status) + ".";
+        case http::EHttpError::kConnect:
+            return "No connection to " + service + detail + ".";
+        case http::EHttpError::kTls:
+            return "The connection to " + service + " is not trusted" + detail + ".";
+        case http::EHttpError::kTimeout:
+            return "The update service at " + host + " did not answer within the check's time limit of " +
+                   std::to_string(kUpdateCheckTimeLimit.count()) + " seconds.";
+        case http::EHttpError::kTooLarge:
+            return "The answer of " + service + " is larger than 1 MiB.";
+        case http::EHttpError::kRedirect:
+            return "The update service at " + host + " sent the request elsewhere" + detail + ".";
+        case http::EHttpError::kCancelled:
+            return "The check was cancelled: the program is closing.";
+        case http::EHttpError::kBadUrl:
+        case http::EHttpError::kOther:
+            break;
+    }
+    return "The request to " + service + " failed" + detail + ".";
+}
+
 // Reads a REG_DWORD-like number; false when the key is closed, the value missing or of another type.
 bool ReadNumber(const settings::Key& key, const char* name, std::uint32_t& number) {
     return key.IsOpen() && key.ReadNumber(name, number) == settings::Result::kOk;
@@ -189,23 +218,42 @@ EUpdateAddress CHvAutomaticUpdateManager::GetUpdateAddress() const {
 
 CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, const std::string& version,
                                                                  const std::string& language,
-                                                                 UpdateClock::time_point deadline) {
+                                                                 UpdateClock::time_point deadline,
+                                                                 std::string* failure) {
     CHvAutomaticUpdateResult result;
+    const auto fail = [&result, failure](const std::string& why) {
+        if (failure != nullptr) {
+            *failure = why;
+        }
+        return result;
+    };
     CHvHttpClientManager& client = GetHttpClientManager();
     if (!client.IsBound()) {
-        return result;
+        return fail("The program's HTTP client is not ready.");
     }
-    if (GetUpdateAddress() != EUpdateAddress::kUsable) {
-        return result;  // no host, or a text that could name another address or path
+    const EUpdateAddress address = GetUpdateAddress();
+    if (address != EUpdateAddress::kUsable) {
+        // No host, or a text that could name another address or path.
+        return fail(std::string("The update address is refused: ") + UpdateAddressText(address) + ".");
     }
     const std::string host = m_updateHost.empty() ? client.GetDefaultHost() : m_updateHost;
     std::string answer;
-    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer, deadline) ||
-        answer.size() > kMaxAnswerBytes) {
-        return result;
+    CHvHttpClientManager::SFailure request;
+    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer, deadline, &request)) {
+        return fail(DescribeRequestFailure(host, request));
+    }
+    if (answer.size() > kMaxAnswerBytes) {
+        return fail("The answer of the update service at " + host + " is larger than 1 MiB.");
     }
     Json::Value value;
-    ParseJsonText(answer, value);
+    if (!ParseJsonText(answer, value)) {
+        return fail("The answer of the update service at " + host + " is not valid JSON.");
+    }
+    if (!value.isObject() ||
+        (value.isMember("CheckForUpdatesResult") && !value["CheckForUpdatesResult"].isObject())) {
+        return fail("The answer of the update service at " + host +
+                    " is not in the form of an update check.");
+    }
     result.FromJson(value);
     return result;
 }
@@ -240,6 +288,15 @@ std::string PercentEncode(const std::string& text) {
         }
     }
     return encoded;
+}
+
+std::string PrintableText(const std::string& text, std::size_t maxLength) {
+    std::string printable;
+    for (const char c : text.substr(0, maxLength)) {
+        const auto byte = static_cast<unsigned char>(c);
+        printable += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return text.size() > maxLength ? printable + "..." : printable;
 }
 
 std::string BuildUpdateRequestUrl(const std::string& host, int product, const std::string& version,

@@ -96,11 +96,14 @@ public:
     // Keeps `time` as the dismissed time and stores its low 32 bits as "DismissedUpdates": 0 or -1.
     int WriteDismissed(std::int64_t time);
     // Asks the service; an empty result (nothing available) when the client is not bound, the host is
-    // missing or not acceptable, the request fails or does not end by `deadline`, or the answer is no
-    // JSON.
+    // missing or not acceptable, the request fails or does not end by `deadline`, or the answer is not
+    // in the service's form (no JSON, no object, "CheckForUpdatesResult" not an object). Then
+    // `failure` (when given) says why in a sentence naming the service; it stays empty when the
+    // service answered, with offers or without.
     CHvAutomaticUpdateResult QueryUpdates(int product, const std::string& version,
                                           const std::string& language,
-                                          UpdateClock::time_point deadline = UpdateClock::time_point::max());
+                                          UpdateClock::time_point deadline = UpdateClock::time_point::max(),
+                                          std::string* failure = nullptr);
 
     bool GetCheckAtStartup() const { return m_checkAtStartup; }
     void SetCheckAtStartup(bool check) { m_checkAtStartup = check; }
@@ -130,6 +133,9 @@ CHvAutomaticUpdateManager& GetUpdateManager();
 bool IsAcceptableUpdateHost(const std::string& host);
 // Every byte but letters, digits and "-._~" as %XX.
 std::string PercentEncode(const std::string& text);
+// A text from a setting or from the network as it may be shown or logged on one line: control
+// characters become "?", and a text longer than `maxLength` is cut and ends in "...".
+std::string PrintableText(const std::string& text, std::size_t maxLength = 80);
 // "https://<host>/AutomaticUpdateServiceLibrary/CheckForUpdates?product=..&version=..&language=..".
 std::string BuildUpdateRequestUrl(const std::string& host, int product, const std::string& version,
                                   const std::string& language);

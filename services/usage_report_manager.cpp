@@ -39,10 +39,9 @@ bool ReadRegDword(settings::Hive& hive, const std::string& keyPath, const char* 
     std::string bytes;
     if (const auto* text = std::get_if<std::string>(&value)) {
         bytes = *text + '\0';  // a stored text carries its terminating zero
-    } else {
-        const auto& raw = std::get<settings::Bytes>(value);
-        bytes.assign(raw.begin(), raw.end());
-    }
+    } else if (const auto* raw = std::get_if<settings::Bytes>(&value)) {
+        bytes.assign(raw->begin(), raw->end());
+    }  // a value of a form the settings do not read has no bytes
     if (bytes.size() < 4) {
         return false;
     }

@@ -128,9 +128,7 @@ QPushButton* CMessageBoxDlg::AddButton(const QString& text, int endCode) {
     button->setAutoDefault(false);
     button->hide();
     connect(button, &QPushButton::clicked, this, [this, button, endCode] {
-        if (endCode == kCancel) {
-            reject();
-        } else if (endCode != kOk || !button->isHidden()) {
+        if ((endCode != kOk && endCode != kCancel) || !button->isHidden()) {
             done(endCode);
         }
     });
@@ -165,11 +163,24 @@ QPushButton* CMessageBoxDlg::Button(int endCode) const {
     }
 }
 
-void CMessageBoxDlg::reject() {
-    // Esc and the close box count as Cancel, which ends the box only while its button is shown.
-    if (!m_cancel->isHidden()) {
-        done(kCancel);
+int CMessageBoxDlg::DismissCode() const {
+    if (m_dismissCode != 0) {
+        return m_dismissCode;
     }
+    switch (m_style & kButtonMask) {
+        case kOkCancel:
+        case kYesNoCancel:
+            return kCancel;
+        case kYesNo:
+            return kNo;
+        default:
+            return kOk;
+    }
+}
+
+void CMessageBoxDlg::reject() {
+    // Esc, the close box and the desktop's close key: a box nobody can close would hold the program.
+    done(DismissCode());
 }
 
 void CMessageBoxDlg::setVisible(bool visible) {
@@ -337,8 +348,9 @@ void CMessageBoxDlg::InitDialog() {
     QApplication::beep();
 }
 
-int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked) {
-    CMessageBoxDlg box(nullptr);
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked,
+                   QWidget* owner) {
+    CMessageBoxDlg box(owner);
     box.SetStyle(0x30);
     box.SetMessage(NormaliseLineBreaks(message));
     box.SetCaption(caption);
@@ -348,18 +360,19 @@ int ShowMessageBox(const QString& message, const QString& caption, const QString
     return result;
 }
 
-int ShowMessageBoxNoCheck(const QString& message, const QString& caption) {
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption, QWidget* owner) {
     bool checked = false;
-    return ShowMessageBox(message, caption, QString(), checked);
+    return ShowMessageBox(message, caption, QString(), checked, owner);
 }
 
 namespace {
 
 int RunQuestion(unsigned style, const QString& ok, const QString& cancel, const QString& yes,
                 const QString& no, const QString& checkText, bool& checked, const QString& caption,
-                QWidget* parent, const QString& message) {
+                QWidget* parent, const QString& message, int dismissCode = 0) {
     CMessageBoxDlg box(parent);
     box.SetStyle(style);
+    box.SetDismissCode(dismissCode);
     box.SetMessage(NormaliseLineBreaks(message));
     box.SetCaption(caption.isEmpty() ? QString() : QStringLiteral("-") + caption);
     box.SetButtonTexts(ok, cancel, yes, no);
@@ -380,9 +393,9 @@ int AskOkCancel(const QString& okText, const QString& cancelText, const QString&
 
 int AskYesNoCancel(const QString& yesText, const QString& noText, const QString& cancelText,
                    const QString& checkText, bool& checked, const QString& caption, QWidget* parent,
-                   const QString& message) {
-    const int result =
-        RunQuestion(0x43, {}, cancelText, yesText, noText, checkText, checked, caption, parent, message);
+                   const QString& message, int dismissCode) {
+    const int result = RunQuestion(0x43, {}, cancelText, yesText, noText, checkText, checked, caption, parent,
+                                   message, dismissCode);
     if (result == CMessageBoxDlg::kYes) {
         return 0;
     }

@@ -4,8 +4,10 @@
 // field grows with its lines. Messages may carry package, folder and file names, so every text is
 // shown as plain text.
 //
-// End codes: 1 OK, 2 Cancel, 6 Yes, 7 No. OK and Cancel (also Esc and the window's close box) end
-// the box only while their button is shown, so Esc does nothing in an OK-only box.
+// End codes: 1 OK, 2 Cancel, 6 Yes, 7 No. OK and Cancel end the box only while their button is
+// shown. Every box can be dismissed: Esc, the window's close box and the desktop's close key answer
+// the box's dismiss code, which is Cancel when the box shows it, OK in an OK-only box and No in a
+// Yes/No box, unless the caller names another (a question whose Cancel means something else).
 //
 // The box never grows past the available area of its screen: a line wider than the screen allows
 // wraps (a word wider than a line, such as a long file name, breaks inside), and a message taller
@@ -43,6 +45,9 @@ public:
     void SetButtonTexts(const QString& ok, const QString& cancel, const QString& yes, const QString& no);
     // No check box without a text.
     void SetCheckBox(const QString& text, bool checked);
+    // What dismissing the box answers (an end code of a button it shows); 0: by its buttons.
+    void SetDismissCode(int endCode) { m_dismissCode = endCode; }
+    int DismissCode() const;
 
     // The check box's state, kept up to date while the box runs and after it ended.
     bool IsChecked() const { return m_checked; }
@@ -69,6 +74,7 @@ private:
     QString m_checkText;
     bool m_checked = false;
     int m_helpId = 0;
+    int m_dismissCode = 0;  // 0: Cancel when shown, else OK, else No
     QString m_okText, m_cancelText, m_yesText, m_noText;
     bool m_initialised = false;
 
@@ -86,13 +92,16 @@ private:
 // Every line break becomes CR LF (CR LF and lone LF alike).
 QString NormaliseLineBreaks(const QString& message);
 
-// Exclamation icon and OK; no parent window. Returns the end code.
-int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked);
-int ShowMessageBoxNoCheck(const QString& message, const QString& caption);
+// Exclamation icon and OK; no parent window unless an `owner` is given, which the window system keeps
+// the box above (a top-most splash). Returns the end code.
+int ShowMessageBox(const QString& message, const QString& caption, const QString& checkText, bool& checked,
+                   QWidget* owner = nullptr);
+int ShowMessageBoxNoCheck(const QString& message, const QString& caption, QWidget* owner = nullptr);
 // Information icon with OK and Cancel: 0 for OK, 1 otherwise. A non-empty caption shows as "-" + caption.
 int AskOkCancel(const QString& okText, const QString& cancelText, const QString& checkText, bool& checked,
                 const QString& caption, QWidget* parent, const QString& message);
-// Information icon with Yes, No and Cancel: 0 for Yes, 1 for No, 2 otherwise.
+// Information icon with Yes, No and Cancel: 0 for Yes, 1 for No, 2 otherwise. Dismissing the box
+// answers as the button of `dismissCode` does (Cancel unless named).
 int AskYesNoCancel(const QString& yesText, const QString& noText, const QString& cancelText,
                    const QString& checkText, bool& checked, const QString& caption, QWidget* parent,
-                   const QString& message);
+                   const QString& message, int dismissCode = CMessageBoxDlg::kCancel);

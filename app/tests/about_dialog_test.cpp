@@ -3,9 +3,11 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "app/about_dialog.h"
 #include "htmlui/htm_element.h"
+#include "platform/htmlengine/html_selector.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -19,6 +21,8 @@ public:
     std::map<std::string, std::string> html;  // cell id -> its markup, read after the start
     std::map<std::string, std::string> display;
     std::string title;
+    QRect libraryLine;                 // the library version's box
+    std::vector<QRect> libraryPieces;  // the boxes of the pieces of a long word in it
 
     std::string GetProductName() override { return "Zephra"; }
     std::string GetProgramVersion() override { return "3.2.0.123"; }
@@ -36,6 +40,11 @@ protected:
             display[id] = root.FindChildById(id).GetStyle("display");
         }
         title = m_title;
+        const CHTMElement libraryCell = root.FindChildById("txtSODVersion");
+        libraryLine = Page()->BorderBox(*libraryCell.Element()).value_or(QRect());
+        for (const htmlengine::NodePtr& piece : htmlengine::SelectAll(*libraryCell.Element(), "span")) {
+            libraryPieces.push_back(Page()->BorderBox(*piece).value_or(QRect()));
+        }
         EndDialog(1);
     }
 };
@@ -70,6 +79,30 @@ TEST_F(AboutBox, FillsVersionsAndLinksOnlyExistingNotes) {
     EXPECT_NE(about.html["txtProgRelNotes"].find("Open release notes (HTML)"), std::string::npos);
     EXPECT_EQ(about.html["txtSodRelNotes"], "");
     EXPECT_EQ(about.html["txtExtraInfo"], "");
+}
+
+// A library text without blanks, wider than the box, wraps inside the version column instead of
+// being cut at the box's edge.
+TEST_F(AboutBox, ALibraryTextWithoutBlanksWraps) {
+    CTestAbout about;
+    const std::string text =
+        "LIBRARY_2024_SPRING_RELEASE_FOR_AIRPORT_PLANNING_WITH_ALL_TYPES_AND_HELICOPTERS";
+    about.library = "3.012 " + text + " (5)";
+    EXPECT_EQ(about.DoModal(nullptr), 1);
+    ASSERT_FALSE(about.libraryLine.isEmpty());
+    ASSERT_EQ(about.libraryPieces.size(), text.size()) << about.html["txtSODVersion"];
+    for (const QRect& piece : about.libraryPieces) {
+        EXPECT_TRUE(about.libraryLine.contains(piece))
+            << piece.x() << "," << piece.y() << " outside " << about.libraryLine.x() << ","
+            << about.libraryLine.y() << " " << about.libraryLine.width() << "x" << about.libraryLine.height();
+    }
+    EXPECT_GT(about.libraryPieces.back().top(), about.libraryPieces.front().bottom()) << "on more lines";
+    EXPECT_NE(QString::fromStdString(about.html["txtSODVersion"])
+                  .remove("<span>")
+                  .remove("</span>")
+                  .toStdString()
+                  .find(text),
+              std::string::npos);
 }
 
 TEST_F(AboutBox, EmptyLibraryHidesItsLineAndCtrlAddsTheGraphicsLine) {

@@ -1,5 +1,6 @@
 // The left pane on the sample library: the add button in Compare mode, the File-tab buttons and the
 // hand-over word of a second start.
+#include <QPushButton>
 #include <QTest>
 
 #include "app/left_form.h"
@@ -96,7 +97,8 @@ TEST_F(LeftForm, FileTabShowsEightButtonsAndPrintNeedsASelection) {
     for (QPushButton* b : m_form->FileButtons()) {
         texts << b->text();
         const bool printing = b->text() == "Print..." || b->text() == "Create PDF...";
-        EXPECT_EQ(b->isEnabled(), !printing) << b->text().toStdString();
+        const bool support = b->text() == "Request Support...";  // no helpdesk host is set
+        EXPECT_EQ(b->isEnabled(), !printing && !support) << b->text().toStdString();
     }
     EXPECT_EQ(texts, QStringList({"Print...", "Print setup...", "Create PDF...", "Settings...", "Help...",
                                   "About Zephra...", "Request Support...", "Exit"}));
@@ -160,16 +162,30 @@ public:
 
 }  // namespace
 
-// The helpdesk host comes from the installation: without one the button opens nothing, with one
-// it opens the support page on that host.
+// The helpdesk host comes from the installation: without one the button is disabled, with a tip
+// that says why, and the command opens nothing; with one it opens the support page on that host.
 TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     auto launcher = std::make_shared<RecordingLauncher>();
     shell::GetShellOpener().SetLauncher(launcher);
+    const auto supportButton = [this] {
+        m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+        m_doc->SelectTab(CZephraDoc::TAB_FILE);
+        return m_form->FileButtons().at(6);
+    };
+    m_form->InitialUpdate();
+    QPushButton* button = supportButton();
+    ASSERT_EQ(button->text(), "Request Support...");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_NE(button->toolTip().indexOf("no support web site"), -1) << button->toolTip().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
     m_form->RunCommand(CLeftForm::ID_SUPPORT);
     EXPECT_TRUE(launcher->calls.empty());
 
     m_form->SetSupportHost("helpdesk.example.org");
-    m_form->RunCommand(CLeftForm::ID_SUPPORT);
+    button = supportButton();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(launcher->calls.size(), 1U);
     EXPECT_EQ(launcher->calls[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
     shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());

@@ -1,7 +1,11 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
 
@@ -138,6 +142,38 @@ TEST_F(LibraryUpgraderTest, ReleaseNotesAskAgainAndInstallLaterChangesNothing) {
     inst.ExpectUnchanged();
 }
 
+// Esc and the close box on the question with release notes are "Install later", as on the question
+// without: the notes are not opened, the question is not asked again, and nothing changes.
+TEST_F(LibraryUpgraderTest, DismissingTheQuestionWithReleaseNotesIsInstallLater) {
+    WritePackage(inst.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Esc" : "close box");
+        // Every question that shows is counted; the first is dismissed, any later one answered.
+        int asked = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<CMessageBoxDlg*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            if (++asked > 1) {
+                ButtonWithText(box, "Install later")->click();
+            } else if (escape) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->windowHandle()->close();
+            }
+        });
+        watch.start(5);
+        Run();
+        watch.stop();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(inst.shell.opened.empty()) << "the release notes were opened";
+        EXPECT_TRUE(upgrader->progressShown.empty());
+        inst.ExpectUnchanged();
+    }
+}
+
 TEST_F(LibraryUpgraderTest, MessagesShowTheirTextsWithOneOkButton) {
     const struct {
         const char* name;
@@ -153,9 +189,16 @@ TEST_F(LibraryUpgraderTest, MessagesShowTheirTextsWithOneOkButton) {
         {"needs newer program", [](CLibraryUpgrader& u) { u.ReportNeedsNewerProgram(0, 3u << 16 | 2u, 0); },
          "The library found in the clip board is not compatible with this Zephra version.\n"
          "It requires Zephra version 3.2.0.0 or later."},
-        {"extract", [](CLibraryUpgrader& u) { u.ReportExtractError("/data/SOD/"); },
+        {"extract", [](CLibraryUpgrader& u) { u.ReportExtractError("/data/SOD/", ""); },
          "An error occurred when extracting the library package to '/data/SOD/'"},
-        {"load", [](CLibraryUpgrader& u) { u.ReportLoadError(); },
+        {"extract with its cause",
+         [](CLibraryUpgrader& u) {
+             u.ReportExtractError("/data/SOD/",
+                                  "cannot create a staging folder in /data/SOD/: Permission denied");
+         },
+         "An error occurred when extracting the library package to '/data/SOD/'\n"
+         "Cannot create a staging folder in /data/SOD/: Permission denied."},
+        {"load", [](CLibraryUpgrader& u) { u.ReportLoadError(""); },
          "An error occurred when loading the new library files"},
         {"zip", [](CLibraryUpgrader& u) { u.ReportZipError("<b>x</b>"); },
          "Could not create upgrade zip\n<b>x</b>"},

@@ -1,7 +1,9 @@
 // The main window on the sample library: splitter limits, title, status panes, and the Settings
 // dialog with faked update and usage services.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/left_form.h"
@@ -115,6 +117,29 @@ TEST_F(MainFrame, LeftPaneOpensAt305AndStopsAt284) {
     EXPECT_FALSE(frame.Splitter().childrenCollapsible());
     // The top bar's search box ends where the view begins.
     EXPECT_EQ(frame.PreviewLeftEdge(), frame.View().mapToGlobal(QPoint(0, 0)).x());
+}
+
+// At the smallest size the window takes, every command of the File tab shows whole, above the
+// status bar, and takes a click.
+TEST_F(MainFrame, AtItsMinimumSizeEveryFileTabCommandIsReachable) {
+    CMainFrame& frame = Frame();
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    frame.resize(frame.minimumSizeHint());
+    QTest::qWait(10);
+    ASSERT_LE(frame.width(), 1100);
+    const QRect statusBar(frame.StatusBar().mapTo(&frame, QPoint(0, 0)), frame.StatusBar().size());
+    ASSERT_EQ(frame.LeftForm().FileButtons().size(), 8u);
+    for (QPushButton* button : frame.LeftForm().FileButtons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QRect place(button->mapTo(&frame, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(frame.rect().contains(place.adjusted(0, 0, -2, 0)))
+            << frame.size().width() << "x" << frame.size().height();
+        EXPECT_LE(place.bottom(), statusBar.top() - 1) << "under the status bar";
+        // The buttons run 2 pixels past the pane on the right, as the File tab places them.
+        const QRect visible = button->visibleRegion().boundingRect();
+        EXPECT_EQ(visible.top(), 0);
+        EXPECT_EQ(visible.height(), button->height()) << "partly covered";
+    }
 }
 
 TEST_F(MainFrame, StatusPanesFollowTheDocument) {

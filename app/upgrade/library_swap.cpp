@@ -1,376 +1,464 @@
 #include "app/upgrade/library_swap.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <sstream>
+#include <optional>
+#include <system_error>
 
-#include "app/upgrade/package_check.h"
 #include "platform/paths/known_folders.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+// No journal of this program is larger: one line per package entry.
+constexpr std::size_t kMaxJournalBytes = 64 * 1024;
 
-constexpr const char* kJournalHeader = "zephra-library-swap 2";
-// Journals of earlier programs: the same lines without the files' sizes and CRCs.
-constexpr const char* kJournalHeaderWithoutStamps = "zephra-library-swap 1";
-constexpr const char* kJournalTempName = "upgrade.journal.new";
-
-// A file the swap moves into the library folder, known by its device and inode (a rename keeps them)
-// and by its size and CRC-32 (a copy of the folder keeps those), so that a rollback removes or
-// replaces only that file. Unknown in journals of earlier programs.
-struct SSwappedFile {
-    std::string name;
-    bool stamped = false;
-    std::uint64_t size = 0;
-    std::uint32_t crc = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-};
-
-struct SJournal {
-    std::string stagingName;
-    std::vector<SSwappedFile> replaced;  // a live file of the name was moved to Saved/
-    std::vector<SSwappedFile> added;     // no live file of the name existed
-};
-
-std::string HexCrc(std::uint32_t crc) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08x", crc);
-    return text;
+std::string SystemReason(int error) {
+    return std::generic_category().message(error);
 }
 
-std::string FormatJournal(const SJournal& journal) {
-    std::string text = std::string(kJournalHeader) + "\nstaging " + journal.stagingName + "\n";
-    const auto line = [&text](const char* word, const SSwappedFile& file) {
-        text += std::string(word) + " " + std::to_string(file.size) + " " + HexCrc(file.crc) + " " +
-                std::to_string(file.device) + ":" + std::to_string(file.inode) + " " + file.name + "\n";
-    };
-    for (const SSwappedFile& file : journal.replaced) {
-        line("replace", file);
-    }
-    for (const SSwappedFile& file : journal.added) {
-        line("add", file);
-    }
-    return text + "end\n";
-}
-
-bool IsStagingName(const std::string& name) {
-    return name.rfind(kStagingFolderPrefix, 0) == 0 &&
-           name.size() > std::string(kStagingFolderPrefix).size() && name.find('/') == std::string::npos;
-}
-
-// The whole of text as a number of the base; false for anything else.
-template <typename Number>
-bool ParseWhole(std::string_view text, Number& number, int base = 10) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-// "<size> <crc> <device>:<inode> <name>" (stamped) or "<name>"; false when a part does not read or
-// the name is not bare.
-bool ParseFileLine(const std::string& rest, bool stamped, SSwappedFile& file) {
-    if (!stamped) {
-        file.name = rest;
-        return IsBarePackageEntryName(file.name);
-    }
-    std::string_view text = rest;
-    std::string_view parts[3];
-    for (std::string_view& part : parts) {
-        const std::size_t space = text.find(' ');
-        if (space == std::string_view::npos) {
-            return false;
-        }
-        part = text.substr(0, space);
-        text.remove_prefix(space + 1);
-    }
-    file.name = std::string(text);
-    file.stamped = true;
-    const std::size_t colon = parts[2].find(':');
-    return ParseWhole(parts[0], file.size) && parts[1].size() == 8 && ParseWhole(parts[1], file.crc, 16) &&
-           colon != std::string_view::npos && ParseWhole(parts[2].substr(0, colon), file.device) &&
-           ParseWhole(parts[2].substr(colon + 1), file.inode) && IsBarePackageEntryName(file.name);
-}
-
-// A journal is only acted on when complete and every name in it is bare.
-bool ParseJournal(const std::string& text, SJournal& journal) {
-    std::istringstream lines(text);
-    std::string line;
-    if (!std::getline(lines, line) || (line != kJournalHeader && line != kJournalHeaderWithoutStamps)) {
-        return false;
-    }
-    const bool stamped = line == kJournalHeader;
-    bool ended = false;
-    while (std::getline(lines, line)) {
-        if (ended) {
-            return false;
-        }
-        const std::size_t space = line.find(' ');
-        const std::string word = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
-        SSwappedFile file;
-        if (word == "end" && space == std::string::npos) {
-            ended = true;
-        } else if (word == "staging" && IsStagingName(rest)) {
-            journal.stagingName = rest;
-        } else if (word == "replace" && ParseFileLine(rest, stamped, file)) {
-            journal.replaced.push_back(file);
-        } else if (word == "add" && ParseFileLine(rest, stamped, file)) {
-            journal.added.push_back(file);
-        } else {
-            return false;
-        }
-    }
-    return ended;
+// "cannot <step> <path>: <the system's reason>"
+std::string Failed(const std::string& step, const std::string& path, int error) {
+    return "cannot " + step + " " + path + ": " + SystemReason(error);
 }
 
 bool Exists(const std::string& path) {
-    struct stat info;
+    struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// The size and CRC-32 of a regular file (not followed through a link); false for anything else or
-// when it cannot be read.
-bool StampOfFile(const std::string& path, std::uint64_t& size, std::uint32_t& crc) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+// Keeps the first cause of a run of steps.
+void Note(std::string& cause, const std::string& text) {
+    if (cause.empty()) {
+        cause = text;
+    }
+}
+
+// The names in a folder (not "." and ".."); false when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
         return false;
     }
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    uLong sum = ::crc32(0L, Z_NULL, 0);
-    size = 0;
-    std::vector<unsigned char> buffer(1 << 16);
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Reads the journal at `path`: a regular file of this user, never through a link, and no larger than a
+// journal of this program. False with the cause otherwise.
+bool ReadJournal(const std::string& path, std::string& text, std::string& cause) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        cause = Failed("read the journal", path, errno);
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok || !S_ISREG(info.st_mode)) {
+        cause = "its journal " + path + " is not a file";
+    } else if (info.st_uid != ::geteuid()) {
+        cause = "its journal " + path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxJournalBytes) {
+        cause = "its journal " + path + " is larger than any journal of this program";
+    }
+    ok = cause.empty();
+    char chunk[4096];
+    while (ok && text.size() <= kMaxJournalBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0) {
+            cause = Failed("read the journal", path, errno);
+            ok = false;
+        }
         if (got <= 0) {
-            ok = got == 0;
             break;
         }
-        sum = ::crc32(sum, buffer.data(), static_cast<uInt>(got));
-        size += static_cast<std::uint64_t>(got);
+        text.append(chunk, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    crc = static_cast<std::uint32_t>(sum);
     return ok;
 }
 
-// Whether the live file at path is the one the swap moved in. With a stamp: a regular file that is
-// that file (device and inode) or holds its bytes (size and CRC). Without one (journals of earlier
-// programs): a regular file whose staged original is no longer in the staging folder, the folder
-// itself still being there.
-bool IsSwappedFile(const std::string& path, const SSwappedFile& file, const std::string& staging) {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+// Writes the journal whole to a new name and renames it into place (`placed`: the rename happened, so
+// the journal in place is this one), flushing Saved/ after. False with the error when a step failed.
+bool WriteJournal(const std::string& saved, const SSwapJournal& journal, const SUpgradeFileOps& ops,
+                  bool& placed, std::string& error) {
+    const std::string temp = paths::JoinPath(saved, kJournalTempName);
+    const std::string path = paths::JoinPath(saved, kJournalFileName);
+    placed = false;
+    if (ops.writeNewFile(temp, FormatJournal(journal)) != 0) {
+        error = Failed("write the journal", temp, errno);
+        ops.unlink(temp);  // this run's own, maybe half written
         return false;
     }
-    if (file.stamped) {
-        if (static_cast<std::uint64_t>(info.st_dev) == file.device &&
-            static_cast<std::uint64_t>(info.st_ino) == file.inode) {
-            return true;
-        }
-        std::uint64_t size = 0;
-        std::uint32_t crc = 0;
-        return StampOfFile(path, size, crc) && size == file.size && crc == file.crc;
+    if (ops.rename(temp, path) != 0) {
+        error = Failed("put the journal in place at", path, errno);
+        ops.unlink(temp);
+        return false;
     }
-    return !staging.empty() && ::lstat(staging.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           !Exists(paths::JoinPath(staging, file.name));
+    placed = true;
+    if (ops.sync(saved) != 0) {
+        error = Failed("flush", saved, errno);
+        return false;
+    }
+    return true;
 }
 
-// Puts the saved files back and removes the added ones, touching in the library folder only the
-// files the swap moved in: anything else found there under a journal's name (a folder, a file put
-// there since) is left as it is. Safe to repeat: each step checks what is there first. True when
-// every saved file is back; false leaves the journal, and the saved files with it, for the next try.
-bool RollBack(const std::string& folder, const std::string& saved, const SJournal& journal,
-              const SUpgradeFileOps& ops) {
-    const std::string staging =
-        IsStagingName(journal.stagingName) ? paths::JoinPath(folder, journal.stagingName) : std::string();
+// Puts the saved files back and removes the files moved in, touching only what the journal stamped:
+// a file that has taken a name of the journal since stays, and a saved file whose place is taken by
+// such a file stays saved (false, with the cause). Safe to repeat: each step looks first.
+bool RollBack(const std::string& folder, const std::string& saved, const SSwapJournal& journal,
+              const SUpgradeFileOps& ops, std::string& cause) {
     bool ok = true;
     for (const SSwappedFile& file : journal.replaced) {
         const std::string backup = paths::JoinPath(saved, file.name);
         if (!Exists(backup)) {
             continue;  // never moved, or already back
         }
-        const std::string live = paths::JoinPath(folder, file.name);
-        if (Exists(live)) {
-            if (!IsSwappedFile(live, file, staging)) {
-                ok = false;  // not the swap's: the saved file cannot go back without losing it
-                continue;
-            }
-            // A rename over it would do, but not when the saved entry is a folder.
-            if (ops.unlink(live) != 0) {
-                ok = false;
-                continue;
-            }
+        if (file.saved.known && !IsStampedFile(backup, file.saved)) {
+            Note(cause, backup + " is not the file the installation saved there");
+            ok = false;
+            continue;
         }
+        const std::string live = paths::JoinPath(folder, file.name);
+        if (Exists(live) && !IsStampedFile(live, file.movedIn)) {
+            Note(cause,
+                 live + " is not the file the installation put there, so " + backup + " cannot go back");
+            ok = false;
+            continue;
+        }
+        // Over the file moved in, if it is there: the live name never goes missing.
         if (ops.rename(backup, live) != 0) {
+            Note(cause, Failed("move back", backup, errno));
             ok = false;
         }
     }
     for (const SSwappedFile& file : journal.added) {
         const std::string added = paths::JoinPath(folder, file.name);
-        if (Exists(added) && IsSwappedFile(added, file, staging) && ops.unlink(added) != 0) {
+        if (Exists(added) && IsStampedFile(added, file.movedIn) && ops.unlink(added) != 0) {
+            Note(cause, Failed("remove", added, errno));
             ok = false;
         }
     }
-    return ok && ops.sync(folder) == 0;
-}
-
-// Removes Saved/ once nothing in it is needed: the journal last, since while it exists the files here
-// are still wanted. Only files and links are removed: a folder in Saved/ was not put there by a swap
-// of this program, and keeps Saved/ in place.
-bool RemoveBackupFolder(const std::string& saved, const SUpgradeFileOps& ops) {
-    bool ok = true;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(saved, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name == kJournalFileName) {
-            continue;
-        }
-        std::error_code typeError;
-        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
-            ok = false;
-            continue;
-        }
-        if (ops.unlink(entry.path().string()) != 0) {
-            ok = false;
-        }
-    }
-    const std::string journal = paths::JoinPath(saved, kJournalFileName);
-    if (Exists(journal) && ops.unlink(journal) != 0) {
+    if (ops.sync(folder) != 0) {
+        Note(cause, Failed("flush", folder, errno));
         ok = false;
     }
-    return ok && ops.rmdir(saved) == 0;
+    return ok;
 }
 
-void RemoveStaging(const std::string& folder, const std::string& stagingName) {
-    if (IsStagingName(stagingName)) {
-        std::error_code error;
-        fs::remove_all(paths::JoinPath(folder, stagingName), error);
+// Removes what the journal stamped in Saved/, then the journal, then Saved/ itself. Anything else in
+// Saved/ stays, and Saved/ with it (false, with the cause).
+bool CleanUp(const std::string& saved, const SSwapJournal& journal, const SUpgradeFileOps& ops,
+             std::string& cause) {
+    bool ok = true;
+    for (const SSwappedFile& file : journal.replaced) {
+        const std::string backup = paths::JoinPath(saved, file.name);
+        if (!Exists(backup)) {
+            continue;
+        }
+        if (!IsStampedFile(backup, file.saved)) {
+            Note(cause, backup + " is not the file the installation saved there");
+            ok = false;
+        } else if (ops.unlink(backup) != 0) {
+            Note(cause, Failed("remove", backup, errno));
+            ok = false;
+        }
     }
+    if (!ok) {
+        return false;  // the journal stays: it still names what is to be done
+    }
+    // The new journal of a commit that a crash cut short, as this user wrote it.
+    const std::string temp = paths::JoinPath(saved, kJournalTempName);
+    struct stat info {};
+    if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+        ops.unlink(temp);
+    }
+    const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
+    if (ops.unlink(journalPath) != 0) {
+        Note(cause, Failed("remove the journal", journalPath, errno));
+        return false;
+    }
+    if (ops.rmdir(saved) != 0) {
+        Note(cause, errno == ENOTEMPTY || errno == EEXIST
+                        ? saved + " holds files the installation did not put there"
+                        : Failed("remove", saved, errno));
+        return false;
+    }
+    return true;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-    std::error_code error;
-    if (fs::file_size(path, error) > 64 * 1024 || error) {
-        return {};
+// Removes a staging folder of this user: the regular files of this user in it, then the folder.
+// Anything else keeps it in place.
+void RemoveOwnStaging(const std::string& folder, const std::string& name, bool onlyPrivate) {
+    if (!IsStagingName(name)) {
+        return;
     }
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const std::string staging = paths::JoinPath(folder, name);
+    struct stat info {};
+    if (::lstat(staging.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+        (onlyPrivate && (info.st_mode & 077) != 0)) {
+        return;
+    }
+    std::vector<std::string> names;
+    if (!ListFolder(staging, names)) {
+        return;
+    }
+    for (const std::string& entry : names) {
+        const std::string path = paths::JoinPath(staging, entry);
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+            ::unlink(path.c_str());
+        }
+    }
+    ::rmdir(staging.c_str());
+}
+
+// What the user can do about a Saved/ the installer cannot use, or an installation it cannot finish.
+std::string MoveAsideAdvice(const std::string& saved) {
+    return "Move " + saved + " out of the library folder, then start Zephra again.";
+}
+std::string OwnerAdvice(const std::string& saved) {
+    return "Ask its owner to start Zephra, which finishes an interrupted installation of theirs, or to "
+           "move " +
+           saved + " out of the library folder.";
+}
+std::string PutBackAdvice(const std::string& saved) {
+    const std::string folder = std::filesystem::path(saved).parent_path().string();
+    return "Put the files in " + saved + " back into " + folder + " by hand and remove " + saved +
+           ", then start Zephra again.";
+}
+
+SRecovery Recovery(ERecovery result, const std::string& saved, std::string cause, std::string advice = {}) {
+    if (result == ERecovery::kClean) {
+        return SRecovery{result, saved, {}, {}};
+    }
+    if (advice.empty()) {
+        advice = result == ERecovery::kUnknownBackup ? MoveAsideAdvice(saved) : PutBackAdvice(saved);
+    }
+    return SRecovery{result, saved, std::move(cause), std::move(advice)};
 }
 
 }  // namespace
 
-ESwapResult SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops,
-                              const std::function<void()>& closeLibrary,
-                              const std::function<bool()>& openLibrary) {
+SRecovery InspectBackupFolder(const std::string& libraryFolder) {
+    const std::string saved = paths::JoinPath(libraryFolder, kBackupFolderName);
+    struct stat info {};
+    if (::lstat(saved.c_str(), &info) != 0) {
+        return errno == ENOENT ? Recovery(ERecovery::kClean, saved, {})
+                               : Recovery(ERecovery::kUnknownBackup, saved, Failed("inspect", saved, errno));
+    }
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(saved, ignored).string();
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is a link to " + target);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is not a folder");
+    }
+    const std::string journal = paths::JoinPath(saved, kJournalFileName);
+    struct stat journalInfo {};
+    const bool hasJournal = ::lstat(journal.c_str(), &journalInfo) == 0;
+    const bool hidden = !hasJournal && errno == EACCES;  // the installer makes Saved/ private
+    if (info.st_uid != ::geteuid()) {
+        const std::string owner = "another user (uid " + std::to_string(info.st_uid) + ")";
+        if (hasJournal) {
+            return Recovery(ERecovery::kNotRolledBack, saved,
+                            "it was started by " + owner + ", and only Zephra run as that user may finish it",
+                            "Ask that user to start Zephra, which finishes it.");
+        }
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " belongs to " + owner,
+                        hidden ? OwnerAdvice(saved) : MoveAsideAdvice(saved));
+    }
+    if (!hasJournal) {
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " holds no journal of an installation");
+    }
+    return Recovery(ERecovery::kNotRolledBack, saved, "its journal " + journal + " has not been carried out");
+}
+
+SRecovery RecoverInterruptedLibraryInstall(const std::string& libraryFolder, const SUpgradeFileOps& ops) {
+    SRecovery found = InspectBackupFolder(libraryFolder);
+    const std::string saved = found.saved;
+    if (found.result == ERecovery::kUnknownBackup) {
+        // A folder of this user that is empty, or holds only a journal of this user still being written,
+        // is what an install of this user leaves when cut short just after making the folder or just
+        // before removing it; removing them removes nothing else. Anything more keeps it.
+        struct stat info {};
+        std::vector<std::string> names;
+        const std::string temp = paths::JoinPath(saved, kJournalTempName);
+        const auto ownTempOnly = [&] {
+            struct stat tempInfo {};
+            return names.size() == 1 && names[0] == kJournalTempName &&
+                   ::lstat(temp.c_str(), &tempInfo) == 0 && S_ISREG(tempInfo.st_mode) &&
+                   tempInfo.st_uid == ::geteuid();
+        };
+        if (::lstat(saved.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+            ListFolder(saved, names) && (names.empty() || ownTempOnly()) &&
+            (names.empty() || ops.unlink(temp) == 0) && ops.rmdir(saved) == 0) {
+            found = Recovery(ERecovery::kClean, saved, {});
+        }
+    } else if (found.result == ERecovery::kNotRolledBack) {
+        struct stat info {};
+        const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
+        std::string text;
+        std::string cause;
+        SSwapJournal journal;
+        if (::lstat(saved.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
+            // another user's: left for them
+        } else if (!ReadJournal(journalPath, text, cause)) {
+            found = Recovery(ERecovery::kNotRolledBack, saved, cause);
+        } else if (!ParseJournal(text, journal)) {
+            found = Recovery(ERecovery::kNotRolledBack, saved,
+                             "its journal " + journalPath + " is not one this program can carry out");
+        } else {
+            const bool done = (journal.committed || RollBack(libraryFolder, saved, journal, ops, cause)) &&
+                              CleanUp(saved, journal, ops, cause);
+            found = done ? Recovery(ERecovery::kClean, saved, {})
+                         : Recovery(ERecovery::kNotRolledBack, saved, cause);
+            if (!journal.stagingName.empty()) {
+                RemoveOwnStaging(libraryFolder, journal.stagingName, true);
+            }
+        }
+    }
+    // Staging folders of this user that a crash left before any journal was written.
+    std::vector<std::string> names;
+    if (ListFolder(libraryFolder, names)) {
+        for (const std::string& name : names) {
+            RemoveOwnStaging(libraryFolder, name, true);
+        }
+    }
+    return found;
+}
+
+void RemoveStagingFolder(const std::string& libraryFolder, const std::string& stagingName) {
+    RemoveOwnStaging(libraryFolder, stagingName, false);
+}
+
+SSwapOutcome SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops,
+                               const std::function<void()>& closeLibrary,
+                               const std::function<ELibraryReopen()>& openLibrary) {
     const std::string& folder = plan.libraryFolder;
     const std::string staging = paths::JoinPath(folder, plan.stagingName);
     const std::string saved = paths::JoinPath(folder, kBackupFolderName);
+    SSwapOutcome outcome;
+    const auto fail = [&](ESwapResult result, std::string error) {
+        RemoveStagingFolder(folder, plan.stagingName);
+        return SSwapOutcome{result, std::move(error)};
+    };
 
-    SJournal journal;
+    SSwapJournal journal;
     journal.stagingName = plan.stagingName;
     for (const std::string& name : plan.names) {
-        SSwappedFile file{name, true};
+        SSwappedFile file{name, {}, {}};
         const std::string live = paths::JoinPath(folder, name);
         const std::string staged = paths::JoinPath(staging, name);
-        struct stat info;
+        struct stat info {};
         const bool exists = ::lstat(live.c_str(), &info) == 0;
-        struct stat stagedInfo;
         // Only files and links are replaced; a folder (or a pipe, a device) under a package file's
         // name stays untouched, and so does everything else.
-        if ((exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) ||
-            ::lstat(staged.c_str(), &stagedInfo) != 0 || !StampOfFile(staged, file.size, file.crc)) {
-            RemoveStaging(folder, plan.stagingName);
-            return ESwapResult::kBackupFailed;
+        if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            return fail(ESwapResult::kBackupFailed, live + " is not a file, so it is not replaced");
         }
-        file.device = static_cast<std::uint64_t>(stagedInfo.st_dev);
-        file.inode = static_cast<std::uint64_t>(stagedInfo.st_ino);
+        struct stat stagedInfo {};
+        const std::optional<SFileStamp> movedIn = StampOf(staged);
+        if (::lstat(staged.c_str(), &stagedInfo) != 0 || !S_ISREG(stagedInfo.st_mode) || !movedIn) {
+            return fail(ESwapResult::kBackupFailed, Failed("read the staged file", staged, errno));
+        }
+        file.movedIn = *movedIn;
+        if (exists) {
+            const std::optional<SFileStamp> old = StampOf(live);
+            if (!old) {
+                return fail(ESwapResult::kBackupFailed, Failed("read", live, errno));
+            }
+            file.saved = *old;
+        }
         (exists ? journal.replaced : journal.added).push_back(file);
     }
 
     // The backup place and the journal: if either fails, nothing live has been touched.
-    const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
-    const std::string journalTemp = paths::JoinPath(saved, kJournalTempName);
-    if (ops.mkdir(saved, 0700) != 0) {
-        RemoveStaging(folder, plan.stagingName);
-        return ESwapResult::kBackupFailed;
+    if (const SRecovery blocked = InspectBackupFolder(folder); blocked.result != ERecovery::kClean) {
+        return fail(ESwapResult::kBlocked, blocked.cause);
     }
-    if (ops.writeNewFile(journalTemp, FormatJournal(journal)) != 0 ||
-        ops.rename(journalTemp, journalPath) != 0 || ops.sync(saved) != 0 || ops.sync(folder) != 0) {
-        RemoveBackupFolder(saved, ops);
-        RemoveStaging(folder, plan.stagingName);
-        return ESwapResult::kBackupFailed;
+    if (ops.mkdir(saved, 0700) != 0) {
+        return fail(ESwapResult::kBackupFailed, Failed("create the backup folder", saved, errno));
+    }
+    std::string error;
+    bool placed = false;
+    if (!WriteJournal(saved, journal, ops, placed, error) || ops.sync(folder) != 0) {
+        if (error.empty()) {
+            error = Failed("flush", folder, errno);
+        }
+        // Saved/ was made just now: only the journal's own files can be in it.
+        ops.unlink(paths::JoinPath(saved, kJournalFileName));
+        ops.rmdir(saved);
+        return fail(ESwapResult::kBackupFailed, error);
     }
 
     closeLibrary();
-    bool moved = true;
     for (const SSwappedFile& file : journal.replaced) {
-        moved =
-            moved && ops.rename(paths::JoinPath(folder, file.name), paths::JoinPath(saved, file.name)) == 0;
-    }
-    moved = moved && ops.sync(saved) == 0;
-    for (const std::string& name : plan.names) {
-        moved = moved && ops.rename(paths::JoinPath(staging, name), paths::JoinPath(folder, name)) == 0;
-    }
-    moved = moved && ops.sync(folder) == 0;
-
-    ESwapResult result = ESwapResult::kInstalled;
-    if (moved && !openLibrary()) {
-        result = ESwapResult::kReopenFailed;
-    } else if (!moved || ops.unlink(journalPath) != 0) {
-        // Not committed (a removed journal is the commit): roll back now rather than at the next start.
-        result = ESwapResult::kReplaceFailed;
-    } else {
-        ops.sync(saved);  // committed; the clean-up below is finished at the next start if cut short
-    }
-
-    if (result == ESwapResult::kInstalled) {
-        RemoveBackupFolder(saved, ops);  // a failure here is finished by the next start-up
-    } else {
-        closeLibrary();
-        if (RollBack(folder, saved, journal, ops)) {
-            RemoveBackupFolder(saved, ops);
+        const std::string live = paths::JoinPath(folder, file.name);
+        if (error.empty() && ops.rename(live, paths::JoinPath(saved, file.name)) != 0) {
+            error = Failed("move aside", live, errno);
         }
+    }
+    if (error.empty() && ops.sync(saved) != 0) {
+        error = Failed("flush", saved, errno);
+    }
+    for (const std::string& name : plan.names) {
+        const std::string staged = paths::JoinPath(staging, name);
+        if (error.empty() && ops.rename(staged, paths::JoinPath(folder, name)) != 0) {
+            error = Failed("move in", staged, errno);
+        }
+    }
+    if (error.empty() && ops.sync(folder) != 0) {
+        error = Failed("flush", folder, errno);
+    }
+
+    ELibraryReopen opened = ELibraryReopen::kFailed;
+    if (error.empty()) {
+        opened = openLibrary();
+        if (opened != ELibraryReopen::kFailed) {
+            // The commit: once the committed journal is in place, the new library stays, whatever the
+            // clean-up does (a failed flush after it included: the next start finds it committed).
+            journal.committed = true;
+            std::string commitError;
+            WriteJournal(saved, journal, ops, placed, commitError);
+            if (!placed) {
+                journal.committed = false;
+                error = commitError;
+            }
+        }
+    }
+
+    std::string cause;
+    if (journal.committed) {
+        CleanUp(saved, journal, ops, cause);  // what a failure leaves, the next start clears
+        RemoveStagingFolder(folder, plan.stagingName);
+        return outcome;
+    }
+    outcome.result = error.empty() ? ESwapResult::kReopenFailed : ESwapResult::kReplaceFailed;
+    outcome.error = error;
+    closeLibrary();
+    if (RollBack(folder, saved, journal, ops, cause)) {
+        CleanUp(saved, journal, ops, cause);
+    }
+    if (!cause.empty()) {
+        outcome.error += (outcome.error.empty() ? "" : "; ") + std::string("then ") + cause;
+    }
+    if (opened != ELibraryReopen::kStopped) {
         openLibrary();
     }
-    RemoveStaging(folder, plan.stagingName);
-    return result;
-}
-
-bool RecoverInterruptedLibraryInstall(const std::string& libraryFolder, const SUpgradeFileOps& ops) {
-    const std::string saved = paths::JoinPath(libraryFolder, kBackupFolderName);
-    const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
-    bool clean = true;
-    if (Exists(saved)) {
-        SJournal journal;
-        if (Exists(journalPath)) {
-            if (!ParseJournal(ReadSmallFile(journalPath), journal)) {
-                return false;  // unreadable: touch nothing, keep the files for whoever looks
-            }
-            clean = RollBack(libraryFolder, saved, journal, ops);
-        }
-        clean = clean && RemoveBackupFolder(saved, ops);
-    }
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(libraryFolder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (IsStagingName(name) && entry.is_directory(error)) {
-            RemoveStaging(libraryFolder, name);
-        }
-    }
-    return clean;
+    RemoveStagingFolder(folder, plan.stagingName);
+    return outcome;
 }

@@ -31,10 +31,12 @@ public:
     virtual void ReportZipError(const std::string& detail) = 0;
     // PackageRefusedText: a package the installer will not extract, with the rule it breaks.
     virtual void ReportPackageRefused(const std::string& detail) = 0;
-    // ExtractErrorText.
-    virtual void ReportExtractError(const std::string& folder) = 0;
-    // LoadErrorText.
-    virtual void ReportLoadError() = 0;
+    // ExtractErrorText, with the cause of the failure.
+    virtual void ReportExtractError(const std::string& folder, const std::string& cause) = 0;
+    // LoadErrorText, with the cause of the failure.
+    virtual void ReportLoadError(const std::string& cause) = 0;
+    // InstallBlockedText: the installer's backup folder is in the way, and what to do.
+    virtual void ReportInstallBlocked(const std::string& text) = 0;
     // The install question (AskInstallText): 0 install now, 1 install later, 2 show the release
     // notes (offered only when the package has them).
     virtual int AskInstall(int source, bool hasReleaseNotes, int packageVersion) = 0;

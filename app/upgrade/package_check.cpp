@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/upgrade/library_swap.h"
+#include "app/upgrade/swap_journal.h"
 #include "platform/paths/known_folders.h"
 
 namespace {

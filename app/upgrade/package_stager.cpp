@@ -20,14 +20,11 @@ constexpr std::uint64_t kSpareBytes = 16u << 20;
 }  // namespace
 
 void RemoveStagedPackage(const std::string& libraryFolder, const SStagedPackage& staged) {
-    if (!staged.stagingName.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(paths::JoinPath(libraryFolder, staged.stagingName), ignored);
-    }
+    RemoveStagingFolder(libraryFolder, staged.stagingName);
 }
 
 bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFolder,
-                  const std::function<void(int percent)>& progress, SStagedPackage& staged,
+                  const std::function<bool(int percent)>& progress, SStagedPackage& staged,
                   std::string& error) {
     staged = {};
     std::uint64_t total = 0;
@@ -54,13 +51,14 @@ bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFold
 
     std::uint64_t done = 0;
     int lastPercent = -1;
+    bool goOn = true;
     const auto report = [&](std::uint64_t bytes) {
         const int percent = total == 0 ? 100 : static_cast<int>((bytes * 100) / total);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
-            progress(percent);
+            goOn = progress(percent);
         }
-        return true;
+        return goOn;
     };
     for (std::size_t i = 0; i < package.Entries().size(); ++i) {
         const ziparchive::SZipEntry& entry = package.Entries()[i];
@@ -76,7 +74,8 @@ bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFold
         const bool synced = result == ziparchive::ZipResult::kOk && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (result != ziparchive::ZipResult::kOk || !synced || !closed) {
-            error = result != ziparchive::ZipResult::kOk
+            error = result == ziparchive::ZipResult::kCancelled ? "Extracting " + entry.name + " was stopped"
+                    : result != ziparchive::ZipResult::kOk
                         ? package.ErrorText()
                         : "Cannot write " + target + ": " + std::strerror(errno);
             RemoveStagedPackage(libraryFolder, staged);

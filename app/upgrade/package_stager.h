@@ -14,11 +14,12 @@ struct SStagedPackage {
 };
 
 // Extracts every entry of the open package (whose entries CheckPackageEntries accepted) into a new
-// folder of mode 0700. progress receives 0..100 as bytes are written. False with an error naming the
-// step when the disk lacks room, the folder cannot be made, or an entry cannot be extracted in full
-// with its declared size and CRC; the staging folder is then removed again.
+// folder of mode 0700. progress receives 0..100 as bytes are written and answers false to stop. False
+// with an error naming the step when the disk lacks room, the folder cannot be made, an entry cannot
+// be extracted in full with its declared size and CRC, or progress stopped it; the staging folder is
+// then removed again.
 bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFolder,
-                  const std::function<void(int percent)>& progress, SStagedPackage& staged,
+                  const std::function<bool(int percent)>& progress, SStagedPackage& staged,
                   std::string& error);
 
 // Removes the staging folder and everything in it.

@@ -161,6 +161,15 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         return false;
     }
     const bool hasNotes = package.Find(GetReleaseNotesName()) >= 0;
+    // A Saved/ folder the installer cannot use blocks every install: said instead of asking, once.
+    if (const SRecovery blocked = InspectBackupFolder(GetLibraryFolder());
+        blocked.result != ERecovery::kClean) {
+        if (!m_blockTold) {
+            m_blockTold = true;
+            ReportInstallBlocked(InstallBlockedText(blocked));
+        }
+        return false;
+    }
 
     // A quit while the question shows answers it "install later", whatever button code the closed box
     // gave.
@@ -170,7 +179,7 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         answer = AskInstall(source, hasNotes, version);
     }
     if (answer == 0 && !QuitRequested()) {
-        Install(package, version);
+        Install(package, path, version);
     }
     return false;
 }
@@ -200,32 +209,79 @@ bool CSODefLibraryUpgrader::ShowReleaseNotes(ziparchive::ZipReader& package) {
     return m_seams.shell != nullptr && m_seams.shell->OpenFile(path);
 }
 
-void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, int version) {
+void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::string& packagePath,
+                                    int version) {
     const std::string folder = GetLibraryFolder();
+    const auto stop = [this] { return QuitRequested(); };
     SStagedPackage staged;
     std::string error;
     if (!StagePackage(
-            package, folder, [this](int percent) { SetProgress(percent); }, staged, error)) {
-        ReportExtractError(folder);
+            package, folder,
+            [this](int percent) {
+                SetProgress(percent);
+                return !QuitRequested();
+            },
+            staged, error)) {
+        if (!QuitRequested()) {
+            ReportExtractError(folder, error);
+        }
         return;
     }
-    if (!VerifyStagedLibrary(paths::JoinPath(folder, staged.stagingName), m_libraryKey, version, error)) {
+    if (std::find(staged.names.begin(), staged.names.end(), CSODefDBReader::kLibraryFileName) ==
+        staged.names.end()) {
         RemoveStagedPackage(folder, staged);
-        ReportLoadError();
+        ReportLoadError("The package holds no library file " + std::string(CSODefDBReader::kLibraryFileName));
         return;
     }
-    const ESwapResult result = SwapInStagedFiles(
+    const std::string shownName =
+        std::string(CSODefDBReader::kLibraryFileName) + " in the package " + packagePath;
+    switch (VerifyStagedLibrary(paths::JoinPath(folder, staged.stagingName), shownName, m_libraryKey, version,
+                                stop, error)) {
+        case EStagedCheck::kOk:
+            break;
+        case EStagedCheck::kStopped:
+            RemoveStagedPackage(folder, staged);
+            return;  // the program ends: nobody is there to read a message
+        case EStagedCheck::kFailed:
+            RemoveStagedPackage(folder, staged);
+            ReportLoadError(error);
+            return;
+    }
+    std::string reopenError;  // why the new library did not open, from its first open
+    const SSwapOutcome outcome = SwapInStagedFiles(
         {folder, staged.stagingName, staged.names}, m_seams.fileOps, [this] { m_library.Close(); },
-        [this, &folder] { return m_library.OpenLibrary(folder, m_libraryKey); });
-    switch (result) {
+        [this, &folder, &stop, &reopenError] {
+            m_library.SetStopCheck(stop);
+            const bool opened = m_library.OpenLibrary(folder, m_libraryKey);
+            m_library.SetStopCheck(nullptr);
+            if (opened) {
+                return ELibraryReopen::kOpened;
+            }
+            if (m_library.GetOpenError() == ELibraryOpenError::kStopped) {
+                return ELibraryReopen::kStopped;
+            }
+            if (reopenError.empty()) {
+                reopenError = m_library.GetErrorText();
+            }
+            return ELibraryReopen::kFailed;
+        });
+    if (QuitRequested()) {
+        return;
+    }
+    switch (outcome.result) {
         case ESwapResult::kInstalled:
+            break;
+        case ESwapResult::kBlocked:
+            ReportInstallBlocked(InstallBlockedText(InspectBackupFolder(folder)));
             break;
         case ESwapResult::kBackupFailed:
         case ESwapResult::kReplaceFailed:
-            ReportExtractError(folder);
+            ReportExtractError(folder, outcome.error);
             break;
         case ESwapResult::kReopenFailed:
-            ReportLoadError();
+            ReportLoadError(reopenError.empty()     ? outcome.error
+                            : outcome.error.empty() ? reopenError
+                                                    : reopenError + "\n" + outcome.error);
             break;
     }
 }

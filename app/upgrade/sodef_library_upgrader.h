@@ -60,18 +60,23 @@ public:
     void ReservedOperation(int argument) override;
 
     // True once the program has been asked to quit: the installer then asks and shows nothing more,
-    // and a question that was open counts as "install later". The base answers false.
+    // a question that was open counts as "install later", and an install under way stops (extracting
+    // or opening the new library) and leaves the old library in place. The base answers false.
     virtual bool QuitRequested() { return false; }
     // The private temporary folder the release notes were written into; "" when none was shown. It
     // is left for the desktop's viewer: the program removes it when it ends.
     const std::string& NotesFolder() const { return m_notesFolder; }
+    // The start-up has told the user already that the backup folder blocks installing: an install
+    // attempt of this run does not tell it again.
+    void SetInstallBlockTold() { m_blockTold = true; }
 
 private:
     bool ShowReleaseNotes(ziparchive::ZipReader& package);
-    void Install(ziparchive::ZipReader& package, int version);
+    void Install(ziparchive::ZipReader& package, const std::string& packagePath, int version);
 
     CSODefDBReader& m_library;
     std::string m_libraryKey;  // never shown or logged
     SSeams m_seams;
     std::string m_notesFolder;  // private temporary folder of the release notes, made on first use
+    bool m_blockTold = false;   // the blocking backup folder was told in this run
 };

@@ -52,12 +52,46 @@ std::string PackageRefusedText(const std::string& detail) {
     return "Library package refused\n" + detail;
 }
 
-std::string ExtractErrorText(const std::string& folder) {
-    return "An error occurred when extracting the library package to '" + folder + "'";
+namespace {
+
+// The cause as a sentence on a line of its own: its first letter upper case, a full stop at its end.
+std::string CauseLine(std::string cause) {
+    if (cause.empty()) {
+        return {};
+    }
+    if (cause[0] >= 'a' && cause[0] <= 'z') {
+        cause[0] = static_cast<char>(cause[0] - 'a' + 'A');
+    }
+    if (cause.back() != '.') {
+        cause += '.';
+    }
+    return "\n" + cause;
 }
 
-std::string LoadErrorText() {
-    return "An error occurred when loading the new library files";
+}  // namespace
+
+std::string ExtractErrorText(const std::string& folder, const std::string& cause) {
+    return "An error occurred when extracting the library package to '" + folder + "'" + CauseLine(cause);
+}
+
+std::string LoadErrorText(const std::string& cause) {
+    return "An error occurred when loading the new library files" + CauseLine(cause);
+}
+
+std::string InstallBlockedText(const SRecovery& blocked) {
+    // Three paragraphs: what happens, why, what to do.
+    if (blocked.result == ERecovery::kUnknownBackup) {
+        return "The library cannot be installed: the library folder holds \"" +
+               std::string(kBackupFolderName) + "\", which the library installer cannot use.\n" +
+               CauseLine(blocked.cause) +
+               "\n\nThe installer keeps the installed library there while it installs a new one, and it "
+               "never "
+               "changes what it did not put there. " +
+               blocked.advice;
+    }
+    return "An earlier library installation was interrupted and could not be finished.\n" +
+           CauseLine(blocked.cause) + "\n\nThe library files from before it are kept in " + blocked.saved +
+           ", and no library can be installed until it is finished. " + blocked.advice;
 }
 
 std::string AskInstallTitle() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/upgrade/library_swap.h"
+
 // Where a package was found.
 enum EPackageSource : int {
     kPackageSourceClipboard = 0,
@@ -23,8 +25,14 @@ std::string NeedsNewerProgramText(int source, std::uint32_t requiredMajor, std::
 std::string ZipErrorText(const std::string& detail);
 // "Library package refused" and, on the next line, the detail (PackageRefusalText).
 std::string PackageRefusedText(const std::string& detail);
-std::string ExtractErrorText(const std::string& folder);
-std::string LoadErrorText();
+// The message of a failed extraction into the folder; the cause (a sentence naming the files and the
+// system's reason), when known, on the next line.
+std::string ExtractErrorText(const std::string& folder, const std::string& cause = {});
+// The message of a new library that does not open or is not the one its package promised; the cause,
+// when known, on the next line.
+std::string LoadErrorText(const std::string& cause = {});
+// The folder "Saved" that blocks installing (InspectBackupFolder), what is wrong there and what to do.
+std::string InstallBlockedText(const SRecovery& blocked);
 
 // The install question: its title, text and button labels.
 std::string AskInstallTitle();

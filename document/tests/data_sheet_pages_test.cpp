@@ -187,6 +187,43 @@ TEST_F(DataSheetPages, JetBlastScaleTicksAndLabelsPerUnit) {
     EXPECT_TRUE(std::regex_match(Text(table, 2, 2), std::regex("[0-9]+"))) << Text(table, 2, 2);
 }
 
+// The labelled step follows the size the scale prints at, in steps of 1, 2 and 5 times a power of
+// ten from the unit's own step up: the A320 keeps 100 m and 200 ft; the A380's 800 m in feet would
+// crowd labels every 200 ft (under 14 mm apart at 12 points), so they come every 500 ft, with thick
+// ticks half way.
+TEST_F(DataSheetPages, JetBlastScaleLabelStepFollowsThePrintedSize) {
+    const struct {
+        unsigned id;
+        int unit;
+        const char* secondLabel;
+        double thickApart;  // m, between the first two thick ticks
+    } cases[] = {
+        {kA320, 1, "100 m", 50.0},  {kA320, 2, "200 ft", 30.48},      {kA380, 1, "100 m", 50.0},
+        {kA380, 2, "500 ft", 76.2}, {kB777_300ER, 2, "500 ft", 76.2}, {kA380, 5, "500 ft", 76.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " unit " + std::to_string(c.unit));
+        ASSERT_TRUE(m_doc->SelectObject(c.id, false));
+        m_doc->Settings().m_nDistUnit = c.unit;
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
+        std::vector<std::string> labels;
+        std::vector<double> thick;
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
+                labels.push_back(e.GetText());
+            } else if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
+                thick.push_back(e.GetStartPoint().x);
+            }
+        }
+        ASSERT_GE(labels.size(), 3u);
+        EXPECT_EQ(labels[1], c.secondLabel);
+        ASSERT_GE(thick.size(), 2u);
+        EXPECT_NEAR(thick[0] - thick[1], c.thickApart, 1e-9);
+    }
+}
+
 // Whole feet round to the nearest foot in feet and in feet and inches alike: the A320's break-away
 // contour of 15.6 m/s reaches 180 m (590.55 ft) behind the tail.
 TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {

@@ -76,9 +76,13 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
     }
     // The unit service no longer points at a document that is gone.
     EXPECT_EQ(g_pUnitServerCallback, nullptr);
-    // All twelve written back.
+    // Defaults nobody chose are not stored when the document ends.
     settings::Key key = AppKey(*hive);
     std::vector<std::string> names;
+    key.ListValues(names);
+    EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
+    // Storing writes all twelve.
+    CZephraDoc(*hive).StoreSettings();
     key.ListValues(names);
     EXPECT_EQ(names.size(), 12u);
     std::uint32_t value = 0;
@@ -86,7 +90,7 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
     EXPECT_EQ(value, 0x00C000u);
 }
 
-TEST(DocumentSettings, StoredValuesAreCorrectedAndWrittenBack) {
+TEST(DocumentSettings, StoredValuesAreCorrectedAndStoredWhenAsked) {
     auto hive = settings::Hive::CreateInMemory();
     {
         settings::Key key = AppKey(*hive);
@@ -106,6 +110,8 @@ TEST(DocumentSettings, StoredValuesAreCorrectedAndWrittenBack) {
         EXPECT_EQ(doc.Settings().m_nWeightUnit, 1);
         EXPECT_EQ(doc.Settings().m_crCompare[4], 0x123456u);
         doc.Settings().m_nDistUnit = 2;
+        doc.StoreSettings();
+        doc.Settings().m_nDistUnit = 5;  // not stored: the document's end writes nothing
     }
     settings::Key key = AppKey(*hive);
     std::uint32_t value = 99;
@@ -115,6 +121,20 @@ TEST(DocumentSettings, StoredValuesAreCorrectedAndWrittenBack) {
     EXPECT_EQ(value, 0u);
     key.ReadNumber("FillColor", value);
     EXPECT_EQ(value, 0xC0C0C0u);
+}
+
+// Inches are a length unit of the pages and stay; a weight unit other than kg (0) and lb (1) reads as
+// kg, as the Settings dialog shows it; a speed unit written as a whole real number reads as that unit.
+TEST(DocumentSettings, UnitsReadAsTheSettingsDialogShowsThem) {
+    auto hive = settings::Hive::CreateInMemory();
+    {
+        settings::Key key = AppKey(*hive);
+        key.WriteNumber("DistUnit", 4);
+        key.WriteNumber("WeightUnit", 7);
+    }
+    CZephraDoc doc(*hive);
+    EXPECT_EQ(doc.Settings().m_nDistUnit, 4);
+    EXPECT_EQ(doc.Settings().m_nWeightUnit, 0);
 }
 
 TEST(DocumentSettings, ClassificationCodeFollowsTheRegulation) {

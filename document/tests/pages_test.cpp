@@ -52,17 +52,22 @@ TEST(DimensionLines, HorizontalAndVerticalCases) {
         CQM2DPoint a;
         CQM2DPoint b;
         double p;
-        // Expected: extension line ends, dimension line, arrow tips, text point.
+        // Expected: extension line ends, dimension line, arrow tips, text point and width mode.
         bool horizontal;
         double extensionEnd;
         CQM2DPoint tipA;
         CQM2DPoint tipB;
         CQM2DPoint text;
+        double textWidth;  // 0 centred, -1 starting at its point, -2 ending there
     };
+    // A vertical dimension's text stands half an arrow length beside its line, on the side away
+    // from the measured points, so that it never covers what it measures.
     const Case cases[] = {
-        {{-30, 0}, {30, 0}, 40, true, 41, {-30, 40}, {30, 40}, {0, 40}},
-        {{-30, 0}, {30, 0}, -40, true, -41, {-30, -40}, {30, -40}, {0, -40}},
-        {{0, -10}, {0, 25}, 20, false, 21, {20, -10}, {20, 25}, {20, 7.5}},
+        {{-30, 0}, {30, 0}, 40, true, 41, {-30, 40}, {30, 40}, {0, 40}, 0.0},
+        {{-30, 0}, {30, 0}, -40, true, -41, {-30, -40}, {30, -40}, {0, -40}, 0.0},
+        {{0, -10}, {0, 25}, 20, false, 21, {20, -10}, {20, 25}, {20.5, 7.5}, -1.0},
+        {{0, -10}, {0, 25}, -20, false, -21, {-20, -10}, {-20, 25}, {-20.5, 7.5}, -2.0},
+        {{30, -10}, {30, 25}, 20, false, 21, {20, -10}, {20, 25}, {19.5, 7.5}, -2.0},
     };
     for (const Case& c : cases) {
         CBlockDescriptor block;
@@ -85,6 +90,7 @@ TEST(DimensionLines, HorizontalAndVerticalCases) {
         const SCadText& text = parts.text->GetGeometry().text;
         EXPECT_DOUBLE_EQ(text.x, c.text.x);
         EXPECT_DOUBLE_EQ(text.y, c.text.y);
+        EXPECT_EQ(text.width, c.textWidth);
         EXPECT_EQ(text.rotation, 0.0);
         EXPECT_EQ(text.height, -10.0);
         EXPECT_EQ(parts.text->GetFlags(), 0x1800u);

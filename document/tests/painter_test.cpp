@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -211,6 +212,7 @@ TEST(Painter, TextSizeFollowsTheScaleOrGivesPoints) {
         painter.SetArea({100, 100, 1370, 5000});
         painter.Fit(TextBlock(c.height, "Wing", 0));
         ASSERT_DOUBLE_EQ(painter.GetScale(), 127.0);
+        engine.Clear();  // the fit measured the text
         painter.Paint();
         EXPECT_EQ(engine.Lines("Font"), std::vector<std::string>{c.font});
         const std::vector<std::string> boxes = engine.Lines("WriteBox");
@@ -259,9 +261,83 @@ TEST(Painter, TextLeftOfTheMarginStartsAtTheMarginWithAnAutomaticRightEdge) {
     EXPECT_EQ(boxes[0].rfind("WriteBox 100 K-7 auto auto", 0), 0u) << boxes[0];
 }
 
+// Texts count in the fit with the box they are written in, not as their anchor point: a label in
+// points beside the drawing, in any width mode and turn, and one in drawing units that sticks out,
+// all end up inside the area, and the drawing still fills the area on its limiting axis.
+TEST(Painter, FitKeepsEveryTextsRealBoxInsideTheArea) {
+    const struct {
+        const char* name;
+        double height;  // negative: points
+        double width;   // text width mode
+        double x, y;
+        double rotation;
+    } cases[] = {
+        {"points_starting_right_of_the_drawing", -12.0, kCadTextLeftAligned, 10.0, 5.0, 0.0},
+        {"points_ending_left_of_the_drawing", -12.0, kCadTextRightAligned, 0.0, 5.0, 0.0},
+        {"points_centred_on_the_top_edge", -30.0, 0.0, 5.0, 10.0, 0.0},
+        {"points_turned_a_quarter_at_the_corner", -20.0, kCadTextLeftAligned, 10.0, 0.0, 1.5707963267948966},
+        {"metres_centred_past_the_right_edge", 2.0, 0.0, 11.0, 5.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlockDescriptor block = LineBlock(0, 0, 10, 10);
+        if (c.width == kCadTextLeftAligned) {
+            block.AddTextLeft(c.height, CQM2DPoint(c.x, c.y), c.rotation, "79 ft - 00 in", kBlack, "");
+        } else if (c.width == kCadTextRightAligned) {
+            block.AddTextAligned(c.height, CQM2DPoint(c.x, c.y), c.rotation, "79 ft - 00 in", kBlack, "");
+        } else {
+            block.AddText(c.height, CQM2DPoint(c.x, c.y), c.rotation, "79 ft - 00 in", kBlack, "");
+        }
+        block.GetEntity(-1).SetFlags(0x1000);  // vertically centred
+        CRecordingEngine engine;
+        CVpePainter painter(engine);
+        const CVpePainter::SRect area{300, 200, 1300, 1200};
+        painter.SetArea(area);
+        const int pointsBefore = engine.Document().FontSize();
+        painter.Fit(block);
+        EXPECT_EQ(engine.Document().FontSize(), pointsBefore) << "the fit keeps the engine's font";
+        EXPECT_LT(painter.GetScale(), 100.0);  // the lines alone would take 100
+        painter.Paint();
+        const CVpePainter::SRect used = painter.GetUsed();
+        EXPECT_GE(used.left, area.left);
+        EXPECT_GE(used.top, area.top);
+        EXPECT_LE(used.right, area.right);
+        EXPECT_LE(used.bottom, area.bottom);
+        // Filled on one axis, up to what whole points leave of a text sized in drawing units (1%).
+        const bool fillsWidth = used.left <= area.left + 10 && used.right >= area.right - 10;
+        const bool fillsHeight = used.top <= area.top + 10 && used.bottom >= area.bottom - 10;
+        EXPECT_TRUE(fillsWidth || fillsHeight)
+            << used.left << " " << used.top << " " << used.right << " " << used.bottom;
+    }
+}
+
+// A builder that hands its box over (without texts) gets the same fit as one measured here.
+TEST(Painter, FitByAKeptBoxStillMeasuresTheTexts) {
+    CBlockDescriptor block = LineBlock(0, 0, 10, 10);
+    block.AddTextLeft(-12.0, CQM2DPoint(10.5, 5.0), 0.0, "24.09 m", kBlack, "");
+    CRecordingEngine measured;
+    CVpePainter byItself(measured);
+    byItself.SetArea({300, 200, 1300, 1200});
+    byItself.Fit(block);
+    CRecordingEngine kept;
+    CVpePainter byBox(kept);
+    byBox.SetArea({300, 200, 1300, 1200});
+    CQM2DPoint minimum(DBL_MAX, DBL_MAX);
+    CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
+    for (const CCadEntity& entity : block.GetEntities()) {
+        CVpePainter::AddToFitBox(entity, minimum, maximum);
+    }
+    EXPECT_EQ(maximum.x, 10.0);  // the text is left to the painter
+    byBox.Fit(CBlockDescriptor(block), minimum, maximum);
+    EXPECT_DOUBLE_EQ(byBox.GetScale(), byItself.GetScale());
+    EXPECT_EQ(byBox.GetOffsetX(), byItself.GetOffsetX());
+    EXPECT_EQ(byBox.GetOffsetY(), byItself.GetOffsetY());
+}
+
+// A label of a fixed size wider than the whole area: no scale keeps it inside, so painting does.
 TEST(Painter, TextPastTheRightMarginEndsAtTheMargin) {
     CBlockDescriptor block = LineBlock(0, 0, 10, 10);
-    block.AddText(1.0, CQM2DPoint(10, 5), 0.0, "A long label", kBlack, "");
+    block.AddText(-100.0, CQM2DPoint(10, 5), 0.0, "A long label", kBlack, "");
     CRecordingEngine engine;  // margins 100 and 2000
     CVpePainter painter(engine);
     painter.SetArea({730, 100, 2000, 5000});

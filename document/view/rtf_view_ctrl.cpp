@@ -12,7 +12,8 @@ CRtfViewCtrl::CRtfViewCtrl(QWidget* parent) : QTextBrowser(parent) {
     setReadOnly(true);
     setOpenLinks(false);
     setOpenExternalLinks(false);
-    setLineWrapMode(QTextEdit::NoWrap);
+    // Lines wrap at the window's width: a long source text reads without a horizontal scroll bar.
+    setLineWrapMode(QTextEdit::WidgetWidth);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { HandleLink(url.toString(QUrl::FullyDecoded).toStdString()); });
     Reset();

@@ -58,6 +58,7 @@ bool CDocumentCommands::Execute(int command) {
         switch (command) {
             case ID_COMPARE_FILL_TOGGLE:
                 m_doc.Settings().m_bCompareFilled = !m_doc.Settings().m_bCompareFilled;
+                m_doc.StoreSettings();
                 break;
             case ID_ALIGN_MAIN_GEAR:
                 m_doc.m_nCompareAlign = 2;

@@ -202,6 +202,7 @@ void CTopBarLogic::OnOutlineComboSelect() {
     const bool filled = data == 1;
     if (filled != m_doc.Settings().m_bCompareFilled) {
         m_doc.Settings().m_bCompareFilled = filled;
+        m_doc.StoreSettings();
         m_doc.UpdateAllViews(HINT_COMPARE_STYLE_CHANGED);
     }
 }

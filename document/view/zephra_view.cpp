@@ -62,6 +62,11 @@ void CZephraView::OnDocumentUpdate(int hint) {
         case HINT_MODE_CHANGED:
             RebuildDocument();
             ApplyZoom(false);
+            // On the File tab the new pages show as thumbnails; the preview stays hidden.
+            if (m_doc.IsFileTabShown()) {
+                SetPreviewVisible(false);
+                BuildThumbnails();
+            }
             break;
         case HINT_PAGE_CHANGED:
         case HINT_ZOOM_CHANGED:
@@ -89,27 +94,31 @@ void CZephraView::OnDocumentUpdate(int hint) {
 }
 
 void CZephraView::RebuildDocument() {
-    // Painting stays off while the old pages go and the new ones are built, so nothing flickers.
-    const bool wasEnabled = updatesEnabled();
-    setUpdatesEnabled(false);
+    // The preview's page area does not paint while the old pages go and the new ones are built, so
+    // nothing flickers; afterwards it alone is painted again, not the view with the scroll bars.
+    QWidget* pageArea = m_preview->viewport();
+    const bool wasEnabled = pageArea->updatesEnabled();
+    pageArea->setUpdatesEnabled(false);
     const double keptZoom = m_pages ? m_preview->Zoom() : 1.0;
-    m_preview->SetDocument(nullptr);
-    m_pages = std::make_unique<printengine::PrintDocument>(m_fonts);
-    m_doc.m_hVpeDoc = m_pages.get();
+    // The old pages stay until the preview has the new ones, so that its layout and scroll bars do
+    // not pass through "no document" on the way.
+    auto pages = std::make_unique<printengine::PrintDocument>(m_fonts);
+    m_doc.m_hVpeDoc = pages.get();
     // The document names the page to show while it builds (GoToPage); the preview takes the pages,
     // and that page, once they are complete.
     m_pageToShow = 1;
     m_building = true;
     if (m_pageBuilder) {
-        m_pageBuilder(*m_pages);
+        m_pageBuilder(*pages);
     }
     m_building = false;
-    m_preview->SetDocument(m_pages.get());
+    m_preview->SetDocument(pages.get());
+    m_pages = std::move(pages);
     m_preview->ShowPage(m_pageToShow);
     m_preview->SetZoom(keptZoom);
     SetPreviewVisible(m_doc.HasSelection());
     UpdateNotice();
-    setUpdatesEnabled(wasEnabled);
+    pageArea->setUpdatesEnabled(wasEnabled);
 }
 
 void CZephraView::UpdateNotice() {
@@ -142,13 +151,25 @@ void CZephraView::ApplyZoom(bool repaint) {
 }
 
 void CZephraView::ApplyZoomToSize(int clientWidth, int clientHeight) {
-    if (m_doc.m_nZoomMode == 2 || m_rcPage.isEmpty() || m_fitWidth == 0.0) {
-        return;
-    }
-    if (m_doc.m_nZoomMode == 1) {
-        m_preview->SetZoom(clientHeight * m_fitHeight);
-    } else if (m_doc.m_nZoomMode == 0) {
-        m_preview->SetZoom(clientWidth * m_fitWidth);
+    // The fit factors come from the page's size in whole pixels at the zoom they were measured at,
+    // so a fit from another zoom can be off by a pixel; the new layout gives the factors to settle
+    // it. Settled here, the first page is shown at the zoom every later one gets (and a new zoom
+    // would cost the next rebuild a new rasterisation of every glyph).
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        if (m_doc.m_nZoomMode == 2 || m_rcPage.isEmpty() || m_fitWidth == 0.0) {
+            return;
+        }
+        double zoom = m_preview->Zoom();
+        if (m_doc.m_nZoomMode == 1) {
+            zoom = clientHeight * m_fitHeight;
+        } else if (m_doc.m_nZoomMode == 0) {
+            zoom = clientWidth * m_fitWidth;
+        }
+        if (zoom == m_preview->Zoom()) {
+            return;
+        }
+        m_preview->SetZoom(zoom);
     }
 }
 

@@ -69,6 +69,8 @@ public:
     const std::vector<QImage>& Thumbnails() const { return m_thumbnails; }
     double FitWidth() const { return m_fitWidth; }
     double FitHeight() const { return m_fitHeight; }
+    // Whether the zoom is still to be fitted to a new size of the pane (the re-zoom timer runs).
+    bool IsZoomPending() const { return m_resizeTimer.isActive(); }
 
     // The zoom step of one Ctrl+wheel notch: 1.05 up, 0.95 down, kept within the preview's range.
     static double WheelZoom(double factor, int delta);

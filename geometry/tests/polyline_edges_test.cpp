@@ -1,11 +1,18 @@
-// CIncrCurveApprox: grid rounding, straight runs, corners, loop cutting, long edges.
+// CIncrCurveApprox: grid rounding, straight runs, corners, loop cutting, long edges; the band of
+// chord directions against the plain rule on seeded streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "geometry/chord_band.h"
 #include "geometry/polyline_edges.h"
 
 namespace {
@@ -164,5 +171,197 @@ TEST(PolylineEdgesLoops, CutsAndKeeps) {
     };
     for (const SCase& c : cases) {
         EXPECT_EQ(Output(Build(c.scale, c.samples, true)), c.output) << c.name;
+    }
+}
+
+namespace {
+
+// The edge rule written out plainly, as the builder ran it before it kept the run's band: every
+// point strictly inside the pending run is measured against the chord from the run's first to its
+// newest point, in doubles.
+struct SReferenceEdge {
+    explicit SReferenceEdge(double gridScale) : scale(gridScale) {}
+
+    bool AddPoint(double x, double y, std::int32_t flags) {
+        const SEdgePoint newest{static_cast<std::int32_t>(std::trunc(scale * x + 0.5)),
+                                static_cast<std::int32_t>(std::trunc(scale * y + 0.5)), flags};
+        pending.push_back(newest);
+        bool wrote = false;
+        if (output.empty()) {
+            output.push_back(newest);
+            wrote = true;
+        }
+        if (pending.size() >= 3 && IsRunOffChord()) {
+            const SEdgePoint end = pending[pending.size() - 2];
+            output.push_back(end);
+            pending.assign({end, newest});
+            wrote = true;
+        }
+        if ((flags & CIncrCurveApprox::kCornerFlag) != 0) {
+            if (!(wrote && output.size() == 1 && pending.size() == 1)) {
+                output.push_back(newest);
+            }
+            pending.assign({newest});
+            wrote = true;
+        }
+        return wrote;
+    }
+
+    bool IsRunOffChord() const {
+        const SEdgePoint& first = pending.front();
+        const SEdgePoint& last = pending.back();
+        const double cx = static_cast<double>(last.x) - first.x;
+        const double cy = static_cast<double>(last.y) - first.y;
+        const double length = std::hypot(cx, cy);
+        for (std::size_t i = 1; i + 1 < pending.size(); ++i) {
+            const double px = static_cast<double>(pending[i].x) - first.x;
+            const double py = static_cast<double>(pending[i].y) - first.y;
+            if (length == 0.0 ? px * px + py * py > 1.0 : std::fabs(px * cy - py * cx) > length) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Flush() {
+        if (!pending.empty()) {
+            output.push_back(pending.back());
+            pending.clear();
+        }
+    }
+
+    double scale;
+    std::vector<SEdgePoint> pending;
+    std::vector<SEdgePoint> output;
+};
+
+// The builder's output in grid units with flags.
+std::vector<std::array<std::int32_t, 3>> GridOutput(const CIncrCurveApprox& builder, double scale) {
+    std::vector<std::array<std::int32_t, 3>> points;
+    double x = 0, y = 0;
+    std::int32_t flags = 0;
+    for (int i = 0; builder.GetPoint(i, x, y, flags); ++i) {
+        points.push_back({static_cast<std::int32_t>(std::lround(x * scale)),
+                          static_cast<std::int32_t>(std::lround(y * scale)), flags});
+    }
+    return points;
+}
+
+std::vector<std::array<std::int32_t, 3>> GridOutput(const std::vector<SEdgePoint>& output) {
+    std::vector<std::array<std::int32_t, 3>> points;
+    for (const SEdgePoint& p : output) {
+        points.push_back({p.x, p.y, p.flags});
+    }
+    return points;
+}
+
+// Seeded sample streams of the kinds contour points come in (grid units at scale 1).
+std::vector<SSample> SampleStream(const std::string& kind, std::mt19937& random) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
+    std::vector<SSample> samples;
+    const int count = 1500 + static_cast<int>(random() % 1500);
+    const double angle = between(0.0, 2.0 * std::numbers::pi);
+    const double x0 = between(-5000.0, 5000.0);
+    const double y0 = between(-5000.0, 5000.0);
+    const double step = between(0.05, 3.0);
+    const double jitter = kind == "noisy" ? between(0.1, 2.0) : kind == "rounded" ? between(0.0, 0.3) : 0.0;
+    const double radius = between(3.0, 3000.0);
+    double x = x0;
+    double y = y0;
+    double heading = angle;
+    for (int i = 0; i < count; ++i) {
+        if (kind == "straight" || kind == "rounded" || kind == "noisy") {
+            x = x0 + i * step * std::cos(angle) + between(-jitter, jitter);
+            y = y0 + i * step * std::sin(angle) + between(-jitter, jitter);
+        } else if (kind == "curved") {
+            x = x0 + radius * std::cos(angle + i * step / radius);
+            y = y0 + radius * std::sin(angle + i * step / radius);
+        } else {  // "wandering": a path that turns, stops, doubles back and repeats points
+            const double r = unit(random);
+            if (r < 0.02) {
+                heading += std::numbers::pi;  // back along itself
+            } else if (r < 0.05) {
+                heading += between(-1.5, 1.5);
+            } else if (r > 0.97) {
+                samples.push_back(samples.empty() ? SSample{x, y} : samples.back());  // a repeat
+                continue;
+            }
+            x += step * std::cos(heading);
+            y += step * std::sin(heading);
+        }
+        const std::int32_t flags = unit(random) < 0.01 ? CIncrCurveApprox::kCornerFlag | 4 : 0;
+        samples.push_back({x, y, flags});
+    }
+    return samples;
+}
+
+}  // namespace
+
+// The builder keeps the band of chord directions instead of re-testing its run: on every kind of
+// stream it writes exactly what the plain rule writes, call by call.
+TEST(PolylineEdgesBuild, SameOutputAsThePlainRuleOnSeededStreams) {
+    for (const std::string kind : {"straight", "rounded", "noisy", "curved", "wandering"}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            std::mt19937 random(seed);
+            const std::vector<SSample> samples = SampleStream(kind, random);
+            const double scale = seed % 4 == 0 ? 7.5 : 1.0;
+            CIncrCurveApprox builder(scale);
+            SReferenceEdge reference(scale);
+            for (std::size_t i = 0; i < samples.size(); ++i) {
+                const SSample& s = samples[i];
+                ASSERT_EQ(builder.AddPoint(s.x / scale, s.y / scale, s.flags),
+                          reference.AddPoint(s.x / scale, s.y / scale, s.flags))
+                    << kind << " seed " << seed << " sample " << i;
+            }
+            builder.Flush();
+            reference.Flush();
+            EXPECT_EQ(GridOutput(builder, scale), GridOutput(reference.output)) << kind << " seed " << seed;
+        }
+    }
+}
+
+// A long straight run of rounded samples, where many points lie exactly one unit off the chord: the
+// band keeps a handful of points to test, not the run.
+TEST(PolylineEdgesBand, LongRoundedRunKeepsFewCandidates) {
+    struct SLine {
+        std::string name;
+        std::int64_t (*y)(std::int64_t k);
+    };
+    const std::vector<SLine> lines = {
+        {"level", [](std::int64_t) { return std::int64_t{0}; }},
+        {"one unit up every other point", [](std::int64_t k) { return k % 2; }},
+        {"rounded, slope 1/pi",
+         [](std::int64_t k) {
+             return std::int64_t{std::llround(static_cast<double>(k) / std::numbers::pi)};
+         }},
+        {"diagonal", [](std::int64_t k) { return k; }},
+        {"steep", [](std::int64_t k) { return std::int64_t{std::llround(2.5 * static_cast<double>(k))}; }},
+        {"falling",
+         [](std::int64_t k) {
+             return std::int64_t{std::llround(-std::numbers::sqrt2 / 2 * static_cast<double>(k))};
+         }},
+    };
+    for (const SLine& line : lines) {
+        CChordBand band;
+        std::size_t most = 0;
+        std::int64_t previousX = 0;
+        std::int64_t previousY = 0;
+        int breaks = 0;
+        for (std::int64_t k = 1; k <= 100000; ++k) {
+            const std::int64_t y = line.y(k);
+            if (k >= 2) {
+                band.AddInner(previousX, previousY);
+            }
+            if (band.IsOffChord(k, y)) {
+                ++breaks;
+                band.Reset();
+            }
+            previousX = k;
+            previousY = y;
+            most = std::max(most, band.CandidateCount());
+        }
+        EXPECT_EQ(breaks, 0) << line.name;
+        EXPECT_LE(most, 6u) << line.name;
     }
 }

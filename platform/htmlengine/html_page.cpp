@@ -314,6 +314,20 @@ NodePtr HtmlPage::ElementAt(int x, int y) {
 void HtmlPage::Paint(QPainter& painter, const QRect& clip) {
     EnsureLayout();
     layout_->Paint(painter, clip);
+    // The element with the keyboard focus is ringed with a dotted line just outside its box, as the
+    // desktop marks the focused control, whatever colours the page gives it.
+    NodePtr focus = focus_.lock();
+    if (!focus || !root_ || !focus->IsInside(root_.get()) || !IsVisible(*focus)) {
+        return;
+    }
+    if (const std::optional<QRect> box = BorderBox(*focus); box && !box->isEmpty()) {
+        painter.save();
+        painter.setClipRect(clip);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1, Qt::DotLine));
+        painter.drawRect(box->adjusted(-2, -2, 1, 1));
+        painter.restore();
+    }
 }
 
 QImage HtmlPage::RenderImage() {

@@ -1,6 +1,7 @@
 // User input of a page: pointer, wheel, keys and typed characters, turned into the page's events
 // and their default actions (focus, button press and click, check boxes and radio buttons, links,
-// menu items, text editing, Tab order).
+// menu items, text editing, Tab order). Keys act on the focused element: Enter clicks a button or
+// follows a link, Space clicks a button, ticks a check box or selects a radio button.
 //
 // One user action reaches a button once: a pointer click gives mouse down, button press, mouse
 // up and mouse click, never a button click; a button click comes only from a key or a posted
@@ -26,6 +27,15 @@ bool IsCheckable(const Node& e) {
     }
     std::string type = ToLower(e.GetAttribute("type"));
     return type == "checkbox" || type == "radio";
+}
+
+// An element Enter and Space press: a button, or an element the page made focusable for a
+// command (a "tabindex" on a link or a block), never an input the user types or picks into.
+bool IsPressable(const Node& e) {
+    if (IsCheckable(e) || IsTextInput(e) || e.Tag() == "select") {
+        return false;
+    }
+    return IsButtonLike(e) || e.HasAttribute("tabindex");
 }
 
 NodePtr ClosestIf(const NodePtr& from, bool (*pred)(const Node&)) {
@@ -364,10 +374,18 @@ void HtmlPage::KeyDown(int keyCode, uint32_t modifiers) {
     bool handled = SendEvent(e);
     NodePtr focus = focus_.lock();
     if (!handled && focus && focus == target) {
-        if (keyCode == kKeyEnter && IsButtonLike(*focus) && !IsCheckable(*focus) &&
-            !(focus->State() & kStateDisabled) && !PostedClickPending()) {
-            // Enter clicks the focused button, unless a handler already posted a click for
-            // this key (the dialog's default button): one key, one click.
+        const bool enabled = !(focus->State() & kStateDisabled);
+        const bool link = focus->Tag() == "a" && focus->HasAttribute("href");
+        // Enter follows a link; Space ticks or unticks a check box and selects a radio button.
+        const bool clicks = (keyCode == kKeyEnter && link) || (keyCode == kKeySpace && IsCheckable(*focus));
+        // Enter and Space click a button; Enter not when a handler already posted a click for this
+        // key (the dialog's default button): one key, one click.
+        const bool presses =
+            IsPressable(*focus) &&
+            ((keyCode == kKeyEnter && !link && !PostedClickPending()) || keyCode == kKeySpace);
+        if (enabled && clicks) {
+            ClickDefaults(focus);
+        } else if (enabled && presses) {
             Event click = MakeEvent(kGroupBehavior, kButtonClick, focus);
             SendEvent(click);
         } else if (keyCode == kKeyBackspace && IsTextInput(*focus) &&

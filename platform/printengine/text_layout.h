@@ -34,6 +34,13 @@ struct TextLine {
     double width = 0.0;                      // advance width of the whole line, 0.1 mm
 };
 
+// A face, size and turn texts are drawn in: what renderers keep rasterised glyphs by.
+struct TextStyle {
+    FontStyle face = FontStyle::kRegular;
+    int points = kDefaultPoints;
+    int rotation = 0;  // tenths of a degree, counter-clockwise
+};
+
 struct TextLayout {
     FontStyle style = FontStyle::kRegular;
     int points = kDefaultPoints;

@@ -143,6 +143,102 @@ bool FollowLinks(const std::string& path, std::string& resolved, std::string& er
     }
 }
 
+// The noun for a node that is not a regular file, for a sentence about it.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "folder";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "device";
+    }
+    if (S_ISFIFO(mode)) {
+        return "named pipe";
+    }
+    if (S_ISSOCK(mode)) {
+        return "socket";
+    }
+    return "special file";
+}
+
+// True when `folder` is `settingsFolder` or lies below it, both taken as the system resolves them.
+bool IsInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& settingsFolder) {
+    std::error_code failed;
+    const std::filesystem::path inner = std::filesystem::canonical(folder, failed);
+    if (failed) {
+        return false;
+    }
+    const std::filesystem::path outer = std::filesystem::canonical(settingsFolder, failed);
+    if (failed) {
+        return false;
+    }
+    auto part = inner.begin();
+    for (const auto& name : outer) {
+        if (part == inner.end() || *part != name) {
+            return false;
+        }
+        ++part;
+    }
+    return true;
+}
+
+// Why the settings at `path` may not be changed in the file the program would act on; "" when they
+// may. `file` receives that file: the path itself, or the file a symbolic link at the path leads to.
+// The program only ever replaces or moves its own settings file: a link is followed only to a regular
+// file (or to no file yet) in the settings folder or below it, never to a folder, a device or a file
+// elsewhere; and a file is only replaced when it belongs to this user and its mode lets the owner
+// write it. `replacing` is false for keeping an unreadable file aside, which moves the file the path
+// names in any case, and through a link only a regular file.
+std::string WhyNotOwnSettingsFile(const std::string& path, bool replacing, std::string& file) {
+    file = path;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : Describe("cannot inspect", path, errno);
+    }
+    const bool link = S_ISLNK(info.st_mode);
+    if (link) {
+        std::string error;
+        if (!FollowLinks(path, file, error)) {
+            file = path;
+            // A loop of links is nothing to follow: only keeping aside moves the link itself.
+            return replacing ? path + " is a link that leads to no file (" + error + ")" : std::string();
+        }
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (folder.empty()) {
+            folder = ".";
+        }
+        std::filesystem::path targetFolder = std::filesystem::path(file).parent_path();
+        if (targetFolder.empty()) {
+            targetFolder = ".";
+        }
+        if (!IsInsideFolder(targetFolder, folder)) {
+            std::error_code failed;
+            const std::filesystem::path shown = std::filesystem::canonical(folder, failed);
+            return path + " is a link to " + file + ", outside the settings folder " +
+                   (failed ? folder : shown).string();
+        }
+        if (::lstat(file.c_str(), &info) != 0) {
+            return errno == ENOENT ? std::string() : Describe("cannot inspect", file, errno);
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return path + " is a link to the " + KindOf(info.st_mode) + " " + file +
+                   ", not to a settings file";
+        }
+    }
+    if (!replacing) {
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is a " + KindOf(info.st_mode) + ", not a settings file";
+    }
+    if (info.st_uid != ::geteuid()) {
+        return (link ? file : path) + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        return (link ? file : path) + " is read-only";
+    }
+    return {};
+}
+
 // The local time as YYYYMMDD-HHMMSS, for names of kept files that sort by age.
 std::string TimeStamp() {
     const std::time_t now = std::time(nullptr);
@@ -237,7 +333,8 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
         return Result::kIoError;
     }
     std::string resolved;
-    if (!FollowLinks(path, resolved, error)) {
+    if (const std::string why = WhyNotOwnSettingsFile(path, true, resolved); !why.empty()) {
+        error = "cannot save the settings: " + why;
         return Result::kIoError;
     }
     const std::filesystem::path target(resolved);
@@ -285,8 +382,10 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
 Result KeepSettingsFileAside(const std::string& path, std::string& keptPath, std::string& error) {
     keptPath.clear();
     std::string file;
-    if (!FollowLinks(path, file, error)) {
-        file = path;  // a loop of links: the link itself is what is in the way
+    // A loop of links leaves `file` the path: the link itself is what is in the way.
+    if (const std::string why = WhyNotOwnSettingsFile(path, false, file); !why.empty()) {
+        error = why;
+        return Result::kIoError;
     }
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0) {

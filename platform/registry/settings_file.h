@@ -2,8 +2,13 @@
 // unreadable file aside. Error texts name the file and the failed step; they never quote the file's
 // content.
 //
-// A settings path that is a symbolic link stays one: replacing and keeping aside act on the file the
-// link leads to (followed through every link on the way), never on the link itself.
+// The program changes only its own settings file. A settings path that is a symbolic link stays one:
+// replacing and keeping aside act on the file the link leads to (followed through every link on the
+// way), but only when that is a regular file (or no file yet) in the settings folder (the folder of
+// the path) or below it. A link to a folder, a device, a pipe or a file anywhere else is refused and
+// left as it is, and so is what it leads to. A file is replaced only when it belongs to this user and
+// its mode lets the owner write it: a read-only settings file is refused, not replaced by a writable
+// one.
 #pragma once
 
 #include <cstddef>
@@ -25,14 +30,16 @@ Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::stri
 // Replaces the file at `path` by `text` so that a reader sees either the old or the new content:
 // the folder is created when missing (mode 0700, missing parents too), the text goes to a temporary
 // file in that folder (mode 0600), is flushed to disk and renamed over `path`. On failure the old file
-// is untouched and no temporary file is left behind. A write beyond the process's file-size limit
+// is untouched and no temporary file is left behind; a refused file (see above) fails with an error
+// that says why. A write beyond the process's file-size limit
 // fails like any other (EFBIG) only when SIGXFSZ is ignored; by default that signal ends the process.
 Result WriteSettingsFileAtomically(const std::string& path, std::string_view text, std::string& error);
 
 // Moves whatever is at `path` (a file the program cannot use) to a new name beside it,
 // "<name>.unreadable-<local time as YYYYMMDD-HHMMSS>", with "-2", "-3", ... appended when that name
 // is taken; nothing is ever replaced. `keptPath` receives the new name. kNotFound when there is
-// nothing at `path`; kIoError when the move fails (the file then stays where it was).
+// nothing at `path`; kIoError when the move fails or is refused (the file then stays where it was,
+// and `error` says why).
 Result KeepSettingsFileAside(const std::string& path, std::string& keptPath, std::string& error);
 
 }  // namespace settings

@@ -95,6 +95,25 @@ Result Key::Write(std::string_view name, Value value) {
     });
 }
 
+Result Key::WriteValues(const std::vector<std::pair<std::string, Value>>& values) {
+    if (hive_ == nullptr) {
+        return Result::kNotFound;
+    }
+    if (!writable_) {
+        return Result::kReadOnly;
+    }
+    return hive_->Change([&](Tree& tree) {
+        Tree::Values* stored = tree.FindValues(path_);
+        if (stored == nullptr) {
+            return Result::kNotFound;
+        }
+        for (const auto& [name, value] : values) {
+            stored->insert_or_assign(name, value);
+        }
+        return Result::kOk;
+    });
+}
+
 Result Key::DeleteValue(std::string_view name) {
     if (hive_ == nullptr) {
         return Result::kNotFound;
@@ -162,6 +181,14 @@ std::unique_ptr<Hive> Hive::LoadWritable(std::string filePath) {
 
 Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(filePath)) {
     if (kind_ == Kind::kInMemory) {
+        return;
+    }
+    if (filePath_.empty()) {
+        // No place for the file (the environment names no folder): nothing to read, nothing is saved.
+        loadResult_ = Result::kIoError;
+        loadError_ = "there is no settings file";
+        storable_ = kind_ != Kind::kWritableFile;
+        keepAsideError_ = "there is no settings file";
         return;
     }
     std::string text;
@@ -254,7 +281,9 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
     }
     if (kind_ == Kind::kWritableFile) {
         if (!storable_) {
-            lastWriteError_ = "not saved: " + filePath_ + " could not be read and is kept as it is";
+            lastWriteError_ = filePath_.empty()
+                                  ? std::string("not saved: there is no settings file")
+                                  : "not saved: " + filePath_ + " could not be read and is kept as it is";
             return Result::kIoError;
         }
         const std::string text = FormatSettingsJson(next);

@@ -10,7 +10,8 @@
 // A missing, oversized or malformed file leaves the hive empty, and LoadResult() / LoadError() say
 // why, naming the file. A writable hive never overwrites a file it could not read: loading moves it
 // aside to a new name beside it (KeptFile()), and the first change writes a fresh file. When it cannot
-// be moved, the file stays and every change is refused for the run.
+// be moved, the file stays and every change is refused for the run. A writable hive without a file
+// path (the environment names no folder for it) reads as empty and refuses every change alike.
 //
 // Keys are named by path text, names separated by backslashes ("Software\\Harvane\\Zephra\\3.2\\CAD");
 // empty names are skipped, so "" names the root key. Key and value names are case-sensitive; a value
@@ -58,6 +59,8 @@ public:
     Result WriteString(std::string_view name, std::string_view text);
     Result WriteNumber(std::string_view name, std::uint32_t number);
     Result WriteBytes(std::string_view name, const Bytes& bytes);
+    // Writes every value in one change, so that a file hive stores all of them or none.
+    Result WriteValues(const std::vector<std::pair<std::string, Value>>& values);
     Result DeleteValue(std::string_view name);
 
     // Names of the direct subkeys / of the values, in sorted order.

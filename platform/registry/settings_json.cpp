@@ -56,13 +56,36 @@ std::string EncodeHex(const Bytes& bytes) {
     return text;
 }
 
+// The compact JSON text of a value, as kept for a form the store does not read.
+std::string CompactJson(const Json::Value& json) {
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "";
+    writer["emitUTF8"] = true;
+    return Json::writeString(writer, json);
+}
+
+// A value kept as compact JSON text, parsed back for writing. The text was made by CompactJson, so it
+// parses; should it not, null stands in.
+Json::Value ParseKeptJson(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value json;
+    std::string ignored;
+    if (!reader->parse(text.data(), text.data() + text.size(), &json, &ignored)) {
+        return Json::Value();
+    }
+    return json;
+}
+
 // One stored value from its JSON form, or nothing when the shape is not one of the three known forms.
-std::optional<Value> ValueFromJson(const Json::Value& json) {
+std::optional<Value> KnownValueFromJson(const Json::Value& json) {
     switch (json.type()) {
         case Json::stringValue:
             return Value{json.asString()};
         case Json::intValue:
         case Json::uintValue:
+        case Json::realValue:
+            // isUInt() holds for a real only when it is a whole number in the 32-bit range ("2.0").
             if (json.isUInt()) {
                 return Value{static_cast<std::uint32_t>(json.asUInt())};
             }
@@ -83,12 +106,23 @@ std::optional<Value> ValueFromJson(const Json::Value& json) {
     }
 }
 
+// The stored value of a JSON value: a known form, or the JSON kept as it stands.
+Value ValueFromJson(const Json::Value& json) {
+    if (std::optional<Value> known = KnownValueFromJson(json)) {
+        return std::move(*known);
+    }
+    return Value{UnknownValue{CompactJson(json)}};
+}
+
 Json::Value ValueToJson(const Value& value) {
     if (const auto* text = std::get_if<std::string>(&value)) {
         return Json::Value(*text);
     }
     if (const auto* number = std::get_if<std::uint32_t>(&value)) {
         return Json::Value(Json::UInt{*number});
+    }
+    if (const auto* unknown = std::get_if<UnknownValue>(&value)) {
+        return ParseKeptJson(unknown->json);
     }
     Json::Value object(Json::objectValue);
     object[kHexMember] = EncodeHex(std::get<Bytes>(value));
@@ -138,16 +172,19 @@ bool ParseSettingsJson(std::string_view text, Tree& tree, std::string& error) {
 
     for (auto key = root.begin(); key != root.end(); ++key) {
         if (!key->isObject()) {
+            tree.OtherMembers().insert_or_assign(key.name(), CompactJson(*key));
             continue;
         }
         const KeyPath path = ParseKeyPath(key.name());
         tree.CreateKey(path);
         Tree::Values& values = *tree.FindValues(path);
         for (auto member = key->begin(); member != key->end(); ++member) {
-            if (std::optional<Value> value = ValueFromJson(*member)) {
-                values.insert_or_assign(member.name(), std::move(*value));
-            }
+            values.insert_or_assign(member.name(), ValueFromJson(*member));
         }
+    }
+    // A key of the same name (also one that exists as a parent) takes the member's place.
+    for (const auto& key : tree.Keys()) {
+        tree.OtherMembers().erase(FormatKeyPath(key.first));
     }
     return true;
 }
@@ -155,6 +192,12 @@ bool ParseSettingsJson(std::string_view text, Tree& tree, std::string& error) {
 std::string FormatSettingsJson(const Tree& tree) {
     Json::Value root(Json::objectValue);
     const auto& keys = tree.Keys();
+    // A key of the same name, made since the file was read, takes the member's place.
+    for (const auto& [name, json] : tree.OtherMembers()) {
+        if (keys.find(ParseKeyPath(name)) == keys.end() || FormatKeyPath(ParseKeyPath(name)) != name) {
+            root[name] = ParseKeptJson(json);
+        }
+    }
     for (auto it = keys.begin(); it != keys.end(); ++it) {
         // A subtree follows its key directly, so the next key tells whether this one has subkeys.
         const auto next = std::next(it);

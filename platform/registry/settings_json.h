@@ -13,11 +13,13 @@
 // JSON) whose object holds that key's values by name; "" is the root key. Parents of a listed key
 // exist implicitly. The writer lists every key that holds values or has no subkeys.
 //
-// The reader trusts no shape it does not know: a key entry that is not an object, and a value that is
-// none of the three forms above (negative or fractional numbers, booleans, null, arrays, objects other
-// than a lone valid "hex" text) are skipped. A member name given twice in one object is valid JSON:
-// the last one holds. Text that is not one JSON object (syntax errors, trailing commas or text,
-// nesting deeper than the format needs) is rejected as a whole.
+// A number written with a fraction part that is zero ("2.0") is the whole number. The reader trusts
+// no shape it does not know, and loses none: a top-level member that is not an object, and a value that
+// is none of the three forms above (negative or fractional numbers, numbers beyond 32 bits, booleans,
+// null, arrays, objects other than a lone valid "hex" text) are kept as they stand and written back
+// when the file is rewritten, but never read as settings. A member name given twice in one object is
+// valid JSON: the last one holds. Text that is not one JSON object (syntax errors, trailing commas or
+// text, nesting deeper than the format needs) is rejected as a whole.
 #pragma once
 
 #include <string>

@@ -56,10 +56,16 @@ public:
     // Every key with its values, parents before children.
     const std::map<KeyPath, Values>& Keys() const { return keys_; }
 
+    // Members of the file's top level that are no keys (not objects), as their compact JSON text by
+    // name: nothing reads them, and a rewrite of the file keeps them.
+    std::map<std::string, std::string>& OtherMembers() { return otherMembers_; }
+    const std::map<std::string, std::string>& OtherMembers() const { return otherMembers_; }
+
     bool operator==(const Tree& other) const = default;
 
 private:
     std::map<KeyPath, Values> keys_;
+    std::map<std::string, std::string> otherMembers_;
 };
 
 }  // namespace settings

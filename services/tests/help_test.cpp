@@ -155,6 +155,7 @@ TEST_F(HelpTest, ShippedHelpCoversEveryTopic) {
         {106, "Zephra/doors.html"},
         {107, "Zephra/service-arrangement.html"},
         {109, "Zephra/settings.html"},
+        {110, "Zephra/usage-data.html"},
         {14, "installation/library.html"},
     };
     for (const Case& c : cases) {

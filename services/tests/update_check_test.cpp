@@ -1,6 +1,13 @@
 #include "services/update_check.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <chrono>
 #include <ctime>
@@ -49,13 +56,15 @@ public:
     std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<FakeView>(*this); }
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
     void ShowNoUpdateAddress() override { ++noAddressMessages; }
+    void ShowCheckFailed(const std::string& reason) override { failures.push_back(reason); }
 
     std::vector<SShown> shown;
     int noUpdatesMessages = 0;
     int noAddressMessages = 0;
-    bool startupBox = true;  // the box state the user leaves
-    bool openLinks = false;  // the user presses both View buttons
-    bool quit = false;       // the program's quit ends the notification
+    std::vector<std::string> failures;  // the reasons told
+    bool startupBox = true;             // the box state the user leaves
+    bool openLinks = false;             // the user presses both View buttons
+    bool quit = false;                  // the program's quit ends the notification
 };
 
 bool FakeView::RunModal() {
@@ -70,6 +79,19 @@ bool FakeView::RunModal() {
 
 bool FakeView::GetStartupCheck() {
     return m_ui.startupBox;
+}
+
+// A loopback port that nothing listens on: bound once by the system's choice, then closed again.
+int ClosedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(fd);
+    return ntohs(address.sin_port);
 }
 
 class UpdateCheckTest : public UpdateServerTest {
@@ -178,8 +200,12 @@ TEST_F(UpdateCheckTest, HostsThatAreNotPlainNamesSendNothingAndAreLoggedAsRefuse
         EXPECT_NE(log.find("is refused: not a plain host name with an optional port"), std::string::npos)
             << host << ": " << log;
         EXPECT_EQ(log.find_first_of("\r\n"), log.size() - 1) << "one line, control characters shown as ?";
+        ASSERT_FALSE(m_ui.failures.empty());
+        EXPECT_NE(m_ui.failures.back().find("is refused: not a plain host name"), std::string::npos)
+            << m_ui.failures.back();
     }
-    EXPECT_EQ(m_ui.noAddressMessages, 11) << "the user learns that no service can be asked";
+    EXPECT_EQ(m_ui.failures.size(), 11u) << "the user learns that the address set is refused";
+    EXPECT_EQ(m_ui.noAddressMessages, 0) << "an address is configured: it is refused";
     EXPECT_EQ(m_ui.noUpdatesMessages, 0) << "nobody was asked, so nothing was found either";
 }
 
@@ -221,6 +247,8 @@ TEST_F(UpdateCheckTest, HostNameRules) {
     EXPECT_TRUE(Hv::Http::IsAcceptableUpdateHost(std::string(63, 'a') + ".org"));
 }
 
+// Answers that are not the service's form fail the check and say so; members of another type than
+// the form names are read as missing, and the check then simply found nothing.
 TEST_F(UpdateCheckTest, AnswersOfTheWrongShapeShowNothing) {
     const std::string bigAnswer =
         R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,"UpdateName":")" +
@@ -229,27 +257,41 @@ TEST_F(UpdateCheckTest, AnswersOfTheWrongShapeShowNothing) {
     struct Case {
         const char* name;
         std::string json;
+        const char* failure;  // what the user is told; null: "No updates were found."
     };
     const Case cases[] = {
         {"wrong types",
          R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":"yes","UpdateActive":1},
-            "UpgradeResult":[true]}})"},
+            "UpgradeResult":[true]}})",
+         nullptr},
         {"number types",
-         R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":1,"UpdateActive":1}}})"},
-        {"result not an object", R"({"CheckForUpdatesResult":"x"})"},
-        {"root array", R"([{"CheckForUpdatesResult":{}}])"},
-        {"broken text", R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,)"},
-        {"2 MiB", bigAnswer},
-        {"nested too deeply", deep},
-        {"empty", ""},
+         R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":1,"UpdateActive":1}}})", nullptr},
+        {"no result", "{}", nullptr},
+        {"result not an object", R"({"CheckForUpdatesResult":"x"})", "is not in the form of an update check"},
+        {"root array", R"([{"CheckForUpdatesResult":{}}])", "is not in the form of an update check"},
+        {"broken text", R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,)",
+         "is not valid JSON"},
+        {"2 MiB", bigAnswer, "is larger than 1 MiB"},
+        {"nested too deeply", deep, "is not valid JSON"},
+        {"empty", "", "is not valid JSON"},
     };
     for (const Case& c : cases) {
         Answer(29, c.json);
         Answer(75002, c.json);
         const int before = m_ui.noUpdatesMessages;
+        m_ui.failures.clear();
         EXPECT_NO_THROW(Check(true)) << c.name;
         EXPECT_TRUE(m_ui.shown.empty()) << c.name;
-        EXPECT_EQ(m_ui.noUpdatesMessages, before + 1) << c.name;
+        if (c.failure == nullptr) {
+            EXPECT_EQ(m_ui.noUpdatesMessages, before + 1) << c.name;
+            EXPECT_TRUE(m_ui.failures.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(m_ui.noUpdatesMessages, before) << c.name << ": the service's answer could not be read";
+        ASSERT_EQ(m_ui.failures.size(), 1u) << c.name;
+        EXPECT_NE(m_ui.failures[0].find("update service at " + Host()), std::string::npos)
+            << m_ui.failures[0];
+        EXPECT_NE(m_ui.failures[0].find(c.failure), std::string::npos) << m_ui.failures[0];
     }
     // A date out of range or of another type leaves 0, which a dismissal then hides at start-up.
     m_settings.SetUserNumber("DismissedUpdates", 10);
@@ -285,12 +327,61 @@ TEST_F(UpdateCheckTest, StartupBoxOfTheNotificationIsStored) {
 TEST_F(UpdateCheckTest, TheWholeCheckEndsWithinOneTimeLimitHoweverSlowlyTheServiceAnswers) {
     AnswerSlowly();
     const auto start = std::chrono::steady_clock::now();
-    Check(false);
+    testing::internal::CaptureStderr();
+    Check(true);
+    const std::string log = testing::internal::GetCapturedStderr();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, Hv::Http::kUpdateCheckTimeLimit + std::chrono::seconds(1));
     EXPECT_LE(Hv::Http::kUpdateCheckTimeLimit, std::chrono::seconds(10));
-    EXPECT_EQ(Requests().size(), 1u) << "the library query had no time left";
+    EXPECT_EQ(Requests().size(), 1u) << "the library query is not sent after the program query failed";
     EXPECT_TRUE(m_ui.shown.empty());
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0) << "a service that did not answer found nothing";
+    ASSERT_EQ(m_ui.failures.size(), 1u);
+    EXPECT_NE(m_ui.failures[0].find("did not answer within the check's time limit of 10 seconds"),
+              std::string::npos)
+        << m_ui.failures[0];
+    EXPECT_NE(log.find("update check could not be completed: " + m_ui.failures[0]), std::string::npos) << log;
+}
+
+// Each way the service can fail to answer is told as the reason the check could not be completed,
+// never as "No updates were found."; the start-up check tells nobody but logs the same reason.
+TEST_F(UpdateCheckTest, FailedChecksSayWhyAndStartUpOnlyLogs) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string reason;  // how the reason starts
+    };
+    const Case cases[] = {
+        {"refused connection",
+         [this] { m_settings.SetMachineText("CheckUpdateUrl", "127.0.0.1:" + std::to_string(ClosedPort())); },
+         "No connection to the update service at 127.0.0.1:"},
+        {"untrusted certificate",
+         [] { Hv::Http::GetHttpClientManager().SetRequestOptions(http::SRequestOptions{}); },
+         "The connection to the update service at " + Host() + " is not trusted: "},
+        {"server error", [this] { AnswerStatus(29, 503); },
+         "The update service at " + Host() + " answered with the HTTP status 503."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui = FakeUi();
+        m_settings.SetMachineText("CheckUpdateUrl", Host());
+        TrustTheService();
+        AnswerStatus(29, 200);
+        c.arrange();
+        testing::internal::CaptureStderr();
+        Check(false);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(m_ui.failures.empty()) << "start-up tells nobody";
+        EXPECT_NE(log.find("zephra: update check could not be completed: " + c.reason), std::string::npos)
+            << log;
+        testing::internal::CaptureStderr();
+        Check(true);
+        log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+        ASSERT_EQ(m_ui.failures.size(), 1u);
+        EXPECT_EQ(m_ui.failures[0].rfind(c.reason, 0), 0u) << m_ui.failures[0];
+        EXPECT_NE(log.find(m_ui.failures[0]), std::string::npos) << log;
+    }
 }
 
 TEST_F(UpdateCheckTest, AQuitDuringTheNotificationStoresNothing) {
@@ -340,7 +431,10 @@ TEST_F(UpdateCheckTest, OverlongHostSettingIsNotReadAndIsLoggedAsRefused) {
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(GetUpdateManager().GetUpdateHost(), "");
     EXPECT_NE(log.find("is refused: the setting is longer than 255 characters"), std::string::npos) << log;
-    EXPECT_EQ(m_ui.noAddressMessages, 1);
+    ASSERT_EQ(m_ui.failures.size(), 1u);
+    EXPECT_NE(m_ui.failures[0].find("is refused: the setting is longer than 255 characters"),
+              std::string::npos);
+    EXPECT_EQ(m_ui.noAddressMessages, 0);
 }
 
 }  // namespace

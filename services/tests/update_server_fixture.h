@@ -61,13 +61,13 @@ protected:
             auto answer = m_answers.find(req.get_param_value("product"));
             res.set_content(answer == m_answers.end() ? std::string("{}") : answer->second,
                             "application/json");
+            if (auto status = m_statuses.find(req.get_param_value("product")); status != m_statuses.end()) {
+                res.status = status->second;
+            }
         });
         ASSERT_TRUE(m_server.Start());
-        Hv::Http::CHvHttpClientManager& client = Hv::Http::GetHttpClientManager();
-        client.Bind("");
-        http::SRequestOptions options;
-        options.caFile = m_server.CertificateFile();
-        client.SetRequestOptions(options);
+        Hv::Http::GetHttpClientManager().Bind("");
+        TrustTheService();
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
         m_settings.SetMachineText("CheckUpdateUrl", Host());
         shell::GetShellOpener().SetLauncher(m_launcher);
@@ -81,9 +81,20 @@ protected:
     }
 
     std::string Host() const { return "127.0.0.1:" + std::to_string(m_server.Port()); }
+    // The process's HTTP client trusts this service's certificate (and no other).
+    void TrustTheService() {
+        http::SRequestOptions options;
+        options.caFile = m_server.CertificateFile();
+        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    }
     void Answer(int product, const std::string& json) {
         std::lock_guard lock(m_mutex);
         m_answers[std::to_string(product)] = json;
+    }
+    // The HTTP status of the answers to the product (200 unless set).
+    void AnswerStatus(int product, int status) {
+        std::lock_guard lock(m_mutex);
+        m_statuses[std::to_string(product)] = status;
     }
     std::vector<SUpdateRequest> Requests() {
         std::lock_guard lock(m_mutex);
@@ -105,6 +116,7 @@ private:
     std::atomic<bool> m_slow{false};
     std::atomic<bool> m_stopping{false};
     std::map<std::string, std::string> m_answers;  // by product code
+    std::map<std::string, int> m_statuses;         // by product code
     std::vector<SUpdateRequest> m_requests;
 };
 

@@ -144,8 +144,16 @@ void CCheckForUpdateUi::ShowNoUpdateAddress() {
     ShowMessage("No update address is configured");
 }
 
-void CCheckForUpdateUi::ShowMessage(const char* text) {
-    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, QApplication::activeWindow());
+void CCheckForUpdateUi::ShowCheckFailed(const std::string& reason) {
+    ShowMessage(
+        QStringLiteral("The check for updates could not be completed.\n\n") + QString::fromStdString(reason),
+        true);
+}
+
+void CCheckForUpdateUi::ShowMessage(const QString& text, bool warning) {
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // the reason may quote the network's words
     box.exec();
 }
 

@@ -85,7 +85,7 @@ private:
 
 // The check's user interface over Qt: notification views over the main window, and the message
 // boxes of a manual check that found nothing or had no service to ask (owned by the active window,
-// no icon).
+// no icon), or that could not be completed (with a warning icon).
 class CCheckForUpdateUi : public ICheckForUpdateUi {
 public:
     CCheckForUpdateUi(QWidget* mainWindow, QWidget* windowToHide)
@@ -93,9 +93,10 @@ public:
     std::unique_ptr<ICheckForUpdateView> CreateView() override;
     void ShowNoUpdatesFound() override;
     void ShowNoUpdateAddress() override;
+    void ShowCheckFailed(const std::string& reason) override;
 
 private:
-    static void ShowMessage(const char* text);
+    static void ShowMessage(const QString& text, bool warning = false);
 
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_windowToHide;

@@ -1,6 +1,8 @@
 #include "services/ui/usage_consent_dlg.h"
 
+#include "htmlui/htm_element.h"
 #include "htmlui/htm_resources.h"
+#include "services/help.h"
 #include "services/product_version.h"
 
 CHvsUsageDlgBase::CHvsUsageDlgBase(const std::string& pageName, QWidget* parent)
@@ -35,6 +37,17 @@ void CHvsUsageDlgBase::OnMoreInfoClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
 }
 
 CHvsUsageDialog::CHvsUsageDialog(QWidget* parent) : CHvsUsageDlgBase("HTM_DLG_USAGEREPORTREGISTER", parent) {}
+
+bool CHvsUsageDialog::OnInitDone() {
+    if (GetInstalledHelpTopicPage(kUsageDataHelpTopic).empty()) {
+        CHTMElement::GetRootElement(Page()).FindChildById("divMoreInfo").SetStyle("display", "none");
+    }
+    return true;
+}
+
+void CHvsUsageDialog::OnMoreInfo() {
+    ShowHelpTopic(kUsageDataHelpTopic);
+}
 
 std::string CHvsUsageDialog::GetTemplateValue(const std::string& key) {
     return ToUpperAscii(key) == "*PROD" ? GetProductName() : std::string();

@@ -14,6 +14,9 @@
 #include "htmlui/htm_dialog.h"
 #include "services/usage_report_manager.h"
 
+// The help page about usage data that "More Information..." opens.
+inline constexpr int kUsageDataHelpTopic = 110;
+
 inline constexpr int kConsentDialogWidthDip = 660;
 inline constexpr int kConsentDialogHeightDip = 580;
 
@@ -37,12 +40,14 @@ private:
     void OnMoreInfoClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
 };
 
+// The program's question. "More Information..." opens the installed help page about usage data;
+// without that page the link is not shown.
 class CHvsUsageDialog : public CHvsUsageDlgBase {
 public:
     explicit CHvsUsageDialog(QWidget* parent);
 
-    bool OnInitDone() override { return true; }
-    void OnMoreInfo() override {}
+    bool OnInitDone() override;
+    void OnMoreInfo() override;
     // "*prod" (any case) is the product name; every other key is empty.
     std::string GetTemplateValue(const std::string& key) override;
 };

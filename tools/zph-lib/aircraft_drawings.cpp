@@ -6,17 +6,21 @@
 
 #include "tools/zph-lib/airplane_planform.h"
 #include "tools/zph-lib/gear_layout.h"
+#include "tools/zph-lib/name_placement.h"
 #include "tools/zph-lib/source_reader.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kEllipseSegments = 24;
-constexpr double kLegMarkRadius = 0.15;  // of the tyre diameter: the leg's circle in the gear details
-constexpr double kFinThickness = 0.08;   // of the fin's root chord, for the front view
-constexpr double kTailThickness = 0.06;  // of the tailplane's root chord, for the front view
-constexpr double kFanRadius = 0.4;       // of the engine diameter: the fan circle in front view
-constexpr double kNameHeight = 0.4;      // of the fuselage width
+constexpr double kLegMarkRadius = 0.15;       // of the tyre diameter: the leg's circle in the gear details
+constexpr double kFinThickness = 0.08;        // of the fin's root chord, for the front view
+constexpr double kTailThickness = 0.06;       // of the tailplane's root chord, for the front view
+constexpr double kFanRadius = 0.4;            // of the engine diameter: the fan circle in front view
+constexpr double kNameHeight = 0.4;           // of the fuselage width
+constexpr double kSmallestNameHeight = 0.25;  // of the fuselage width, where gear leaves little room
+constexpr double kServicePointMark = 0.01;    // of the overall length: the dot and a little room
+constexpr double kContourStartMark = 0.05;    // m either side of the line where jet blast starts
 constexpr double kSkidBarWidth = 0.1;
 constexpr double kMastRadius = 0.25;
 constexpr double kTailRotorGap = 0.3;  // between the tail boom and the tail rotor, in plan
@@ -25,6 +29,61 @@ constexpr int kNoseSteps = 6;          // points along a helicopter's rounded no
 std::vector<CPoint2D> Closed(std::vector<CPoint2D> points) {
     points.push_back(points.front());
     return points;
+}
+
+// The tyres of a gear group, each with what joins it to its leg (the axle and the leg's mark), as
+// boxes; legs on the centre line span both sides.
+void AddGearMarks(const SGearGroupSource& group, std::vector<SPlanMark>& marks) {
+    for (const SPlacedWheel& w : PlaceWheels(group)) {
+        const double leg = group.track > 0.0 ? std::copysign(group.track / 2, w.y) : 0.0;
+        const double legMark = kLegMarkRadius * group.tyreDiameter;
+        marks.push_back(SPlanMark{std::min(w.x - w.diameter / 2, group.x - legMark),
+                                  std::max(w.x + w.diameter / 2, group.x + legMark),
+                                  std::min(w.y - w.width / 2, leg - legMark),
+                                  std::max(w.y + w.width / 2, leg + legMark)});
+    }
+}
+
+void AddBoxMark(const CPoint2D& corner1, const CPoint2D& corner2, std::vector<SPlanMark>& marks) {
+    marks.push_back(SPlanMark{std::min(corner1.x, corner2.x), std::max(corner1.x, corner2.x),
+                              std::min(corner1.y, corner2.y), std::max(corner1.y, corner2.y)});
+}
+
+// The type name along the fuselage, where no gear, engine, service point or jet-blast start line
+// reaches into it.
+SSODefDrawingPrim AirplaneName(const CAirplanePlanform& plan) {
+    const SAirplaneSource& a = plan.Airplane();
+    const SAirplaneLayout& layout = a.layout;
+    std::vector<SPlanMark> marks;
+    for (const SGearGroupSource& group : a.gear) {
+        AddGearMarks(group, marks);
+    }
+    for (const SEngineLayout& engine : layout.engines) {
+        for (const double side : {1.0, -1.0}) {
+            AddBoxMark({plan.EngineFrontX(engine), side * (engine.y - engine.diameter / 2)},
+                       {plan.EngineRearX(engine), side * (engine.y + engine.diameter / 2)}, marks);
+        }
+    }
+    const double pointMark = kServicePointMark * a.overallLength;
+    for (const SServicePointSource& point : a.servicePoints) {
+        const double x = plan.FrameX(point.x);
+        AddBoxMark({x - pointMark, point.y - pointMark}, {x + pointMark, point.y + pointMark}, marks);
+    }
+    if (!a.jetBlast.empty()) {
+        const double x = JetBlastStartX(a);
+        const double half = JetBlastStartHalfWidth(a);
+        AddBoxMark({x - kContourStartMark, -half}, {x + kContourStartMark, half}, marks);
+    }
+    const SFuselageLayout& f = layout.fuselage;
+    SNameRoom room;
+    room.from = plan.FrameX(a.overallLength - f.tailConeLength);
+    room.to = plan.FrameX(f.noseLength);
+    room.halfWidth = f.width / 2;
+    room.preferredX = plan.FrameX(a.overallLength / 2);
+    room.height = kNameHeight * f.width;
+    room.smallestHeight = kSmallestNameHeight * f.width;
+    const SNamePlace place = PlaceName(a.name, room, marks);
+    return TextPrim({place.x, 0.0}, 0.0, place.height, a.name);
 }
 
 void AddPlanView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& elements) {
@@ -52,8 +111,7 @@ void AddPlanView(const CAirplanePlanform& plan, std::vector<SDrawingElement>& el
                                              {plan.FrameX(back), side * plan.FuselageHalfWidth(back)}));
         }
     }
-    details.prims.push_back(
-        TextPrim({plan.FrameX(a.overallLength / 2), 0.0}, 0.0, kNameHeight * layout.fuselage.width, a.name));
+    details.prims.push_back(AirplaneName(plan));
 
     SDrawingElement half{drawing_element::kHalfOutline, drawing_view::kOutline, {}};
     AddPolyline(half.prims, plan.HalfOutline());
@@ -268,8 +326,24 @@ std::vector<SDrawingElement> DrawHelicopter(const SHelicopterSource& h) {
                          {l.skidX + h.skidLength / 2, y + kSkidBarWidth / 2});
         }
     }
-    details.prims.push_back(
-        TextPrim({(l.noseX + cabinEnd) / 2, 0.0}, 0.0, kNameHeight * l.cabinWidth, h.name));
+    // The name on the cabin, clear of the rotor mast and the wheels.
+    std::vector<SPlanMark> marks;
+    AddBoxMark({l.rotorX - kMastRadius, -kMastRadius}, {l.rotorX + kMastRadius, kMastRadius}, marks);
+    for (const SGearGroupSource& group : h.gear) {
+        for (const SPlacedWheel& w : PlaceWheels(group)) {
+            AddBoxMark({w.x - w.diameter / 2, std::min(0.0, w.y - w.width / 2)},
+                       {w.x + w.diameter / 2, std::max(0.0, w.y + w.width / 2)}, marks);
+        }
+    }
+    SNameRoom room;
+    room.from = cabinEnd;
+    room.to = l.noseX - noseLength;
+    room.halfWidth = cabinHalf;
+    room.preferredX = (l.noseX + cabinEnd) / 2;
+    room.height = kNameHeight * l.cabinWidth;
+    room.smallestHeight = kSmallestNameHeight * l.cabinWidth;
+    const SNamePlace place = PlaceName(h.name, room, marks);
+    details.prims.push_back(TextPrim({place.x, 0.0}, 0.0, place.height, h.name));
 
     return {std::move(outlineElement), std::move(fill), std::move(details)};
 }

@@ -188,7 +188,9 @@ void SetServicePoints(const SAirplaneSource& a, const CAirplanePlanform& plan, C
         point.y = static_cast<float>(source.y);
         point.value12 = static_cast<float>(source.height);        // the pages' first height
         point.value16 = static_cast<float>(source.secondHeight);  // the pages' second height
-        point.height = Radians(source.labelDirection);            // offset 20: the pages' label direction
+        // Offset 20: the pages' label direction, never negative unless the point has none.
+        point.height =
+            source.labelDirection < 0.0 ? -1.0f : Radians(NormalisedDirection(source.labelDirection));
         airplane.m_servicePoints.points.push_back(point);
     }
 }

@@ -186,8 +186,10 @@ bool DescribeAirplane(const CSODefDataAirplane& airplane, const std::string& mak
         a.doors.push_back(door);
     }
     for (const SSODefServicePoint& point : airplane.m_servicePoints.points) {
-        a.servicePoints.push_back({point.type, noseX - point.x, point.y, point.value12, point.value16,
-                                   point.height * kDegreesPerRadian});
+        const double direction =
+            point.height < 0.0f ? kNoLabelDirection : NormalisedDirection(point.height * kDegreesPerRadian);
+        a.servicePoints.push_back(
+            {point.type, noseX - point.x, point.y, point.value12, point.value16, direction});
     }
     const std::vector<double>& speeds = JetBlastSpeeds();
     const double tailX = noseX - a.overallLength;

@@ -12,6 +12,7 @@
 //   a real value.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,25 @@ struct SServicePointSource {
     double y = 0.0;               // lateral position
     double height = 0.0;          // above ground
     double secondHeight = 0.0;    // above ground, for points published with two heights; optional
-    double labelDirection = 0.0;  // where its label is drawn, degrees counter-clockwise from ahead;
-                                  // optional in the file (default: away from the centre line)
+    double labelDirection = 0.0;  // where its label is drawn, degrees counter-clockwise from ahead,
+                                  // in [0, 360); kNoLabelDirection: none. Optional in the file
+                                  // (default: away from the centre line)
 };
+
+// A service point's label direction that stands for "no direction" (stored as a negative angle).
+constexpr double kNoLabelDirection = -1.0;
+
+// A direction in degrees turned into [0, 360): the library stores directions as non-negative
+// angles, since a negative one means no direction.
+inline double NormalisedDirection(double degrees) {
+    const double turned = std::fmod(degrees, 360.0);
+    return turned < 0.0 ? turned + 360.0 : turned;
+}
+
+// The label direction of a point without one given: away from the centre line.
+inline double DefaultLabelDirection(double y) {
+    return y >= 0.0 ? 90.0 : 270.0;
+}
 
 struct SContourStep {
     CPoint2D to;

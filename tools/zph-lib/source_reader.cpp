@@ -136,11 +136,20 @@ SServicePointSource ReadServicePoint(const CJsonField& field) {
     point.y = field.RequiredNumber("y");
     point.height = field.RequiredPositive("height");
     point.secondHeight = field.OptionalPositive("second_height");
-    point.labelDirection = point.y >= 0.0 ? 90.0 : -90.0;
+    point.labelDirection = DefaultLabelDirection(point.y);
     if (field.Has("label_direction_deg")) {
-        point.labelDirection = field.RequiredNumber("label_direction_deg");
-        if (std::abs(point.labelDirection) > 360.0) {
-            field.Member("label_direction_deg").Fail("must lie between -360 and 360");
+        const CJsonField direction = field.Member("label_direction_deg");
+        if (direction.Value().isString()) {
+            if (direction.Text() != "none") {
+                direction.Fail("must be a number of degrees or \"none\"");
+            }
+            point.labelDirection = kNoLabelDirection;
+        } else {
+            const double degrees = direction.Number();
+            if (std::abs(degrees) > 360.0) {
+                direction.Fail("must lie between -360 and 360");
+            }
+            point.labelDirection = NormalisedDirection(degrees);
         }
     }
     return point;

@@ -182,8 +182,9 @@ Json::Value AirplaneToJson(const SAirplaneSource& a) {
         point["y"] = Rounded(p.y);
         point["height"] = Rounded(p.height);
         SetOptional(point, "second_height", p.secondHeight);
-        const double defaultDirection = p.y >= 0.0 ? 90.0 : -90.0;
-        if (std::abs(p.labelDirection - defaultDirection) > 1e-4) {
+        if (p.labelDirection < 0.0) {
+            point["label_direction_deg"] = "none";
+        } else if (std::abs(std::remainder(p.labelDirection - DefaultLabelDirection(p.y), 360.0)) > 1e-4) {
             point["label_direction_deg"] = Rounded(p.labelDirection);
         }
         object["service_points"].append(point);

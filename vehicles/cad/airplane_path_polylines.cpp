@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -77,12 +78,29 @@ double Along(const CQM2DLocation& location, const CQM2DPoint& p) {
     return (p.x - location.x) * std::cos(location.heading) + (p.y - location.y) * std::sin(location.heading);
 }
 
-// The turn of one arc's radius between an entry and an exit line: a straight from the start to the
-// arc, the arc tangent to the entry line and to the exit line, and a straight from the arc to the
-// exit point. The lines are the start's and the exit's rays moved sideways (entryShift to the left,
-// exitShift to the left as well, negative meaning right); the straights join the unshifted start and
-// exit points to the arc. False when the arc does not fit between the lines: the lines are parallel,
-// or it would begin behind the start or end past the exit.
+// The heading of travel along the line from `from` that touches the circle so that its centre lies
+// on the turning side (sense +1 left, -1 right) of the travel; `leaving` reverses the travel, so
+// that the line leaves the circle towards `from`. False when the point lies inside the circle.
+bool TangentHeading(const CQM2DPoint& from, const CQM2DPoint& centre, double radius, double sense,
+                    bool leaving, double& heading, double& length) {
+    const double d = std::hypot(centre.x - from.x, centre.y - from.y);
+    if (d <= radius) {
+        return false;
+    }
+    const double towardsCentre = std::atan2(centre.y - from.y, centre.x - from.x);
+    const double off = std::asin(radius / d);
+    heading = leaving ? towardsCentre - std::numbers::pi + sense * off : towardsCentre - sense * off;
+    length = std::sqrt(d * d - radius * radius);
+    return true;
+}
+
+// The turn of one arc's radius between an entry and an exit line: a straight from the start that
+// touches the arc's circle, the arc, and a straight from the circle to the exit point, each piece
+// leaving with the heading the one before it arrives with. The circle is tangent to the start's and
+// the exit's rays moved sideways (entryShift to the left, exitShift to the left as well, negative
+// meaning right); without a shift the straights run along the rays themselves. False when the arc
+// does not fit: the lines are parallel, a point lies inside the circle, or the arc would begin
+// behind the start, end past the exit or turn by more than the lines' own turn allows.
 bool BuildFillet(const CQM2DLocation& start, const CQM2DLocation& exit, double radius, double sense,
                  double entryShift, double exitShift, std::vector<SPathSegment>& out) {
     const CQM2DLocation entryLine(Beside(start, entryShift), start.heading);
@@ -99,20 +117,38 @@ bool BuildFillet(const CQM2DLocation& start, const CQM2DLocation& exit, double r
                                        1.0)) {
         return false;
     }
-    const CQM2DLocation onEntry(Beside(CQM2DLocation(centre, entryLine.heading), -sense * radius),
-                                entryLine.heading);
-    const CQM2DLocation onExit(Beside(CQM2DLocation(centre, exitLine.heading), -sense * radius),
-                               exitLine.heading);
+    double entryHeading = 0.0;
+    double entryLength = 0.0;
+    double exitHeading = 0.0;
+    double exitLength = 0.0;
+    if (!TangentHeading(start.GetPoint(), centre, radius, sense, false, entryHeading, entryLength) ||
+        !TangentHeading(exit.GetPoint(), centre, radius, sense, true, exitHeading, exitLength)) {
+        return false;
+    }
+    const CQM2DLocation onEntry(start.x + entryLength * std::cos(entryHeading),
+                                start.y + entryLength * std::sin(entryHeading), entryHeading);
+    const CQM2DLocation onExit(exit.x - exitLength * std::cos(exitHeading),
+                               exit.y - exitLength * std::sin(exitHeading), exitHeading);
     // The arc begins ahead of the start and ends before the exit point.
     if (Along(start, onEntry.GetPoint()) < -kTurnFitSlack || Along(exit, onExit.GetPoint()) > kTurnFitSlack) {
         return false;
     }
+    // It turns by about the lines' own turn (the straights lean by less than a quarter turn each),
+    // never round the circle the other way.
+    constexpr double kFullTurn = 2.0 * std::numbers::pi;
+    const double linesTurn =
+        std::fmod(std::fmod(sense * (exit.heading - start.heading), kFullTurn) + kFullTurn, kFullTurn);
+    const double sweep =
+        linesTurn + std::remainder(sense * (exitHeading - entryHeading) - linesTurn, kFullTurn);
+    if (sweep <= 0.0 || sweep >= kFullTurn) {
+        return false;
+    }
     std::vector<SPathSegment> turn;
-    if (std::hypot(onEntry.x - start.x, onEntry.y - start.y) > kGap) {
+    if (entryLength > kGap) {
         turn.emplace_back().InitLine(start.GetPoint(), onEntry.GetPoint());
     }
     turn.emplace_back().InitArc(onEntry, centre, onExit);
-    if (std::hypot(exit.x - onExit.x, exit.y - onExit.y) > kGap) {
+    if (exitLength > kGap) {
         turn.emplace_back().InitLine(onExit.GetPoint(), exit.GetPoint());
     }
     out.insert(out.end(), turn.begin(), turn.end());
@@ -183,12 +219,13 @@ void CSODefCadAirplane::BuildTurnSegments(const CSODefSxeUserData& entry, std::v
         exit = fitted[tail].GetEndLocation();
         ++tail;
     }
-    // The second kind of turning stretch draws its entry line shifted to the left and its exit line
-    // to the right by size / 1.8 of the track.
+    // The second kind of turning stretch draws its turn with the entry line shifted outwards (away
+    // from the turn centre) and the exit line inwards, by size / 1.8 of the track: to the left and
+    // to the right in a right turn, mirrored in a left turn.
     const double shift = side == 1 ? std::fmax(0.0, EntrySize(entry)) / kSideShiftDivisor : 0.0;
     std::vector<SPathSegment> turn;
     for (const std::size_t arc : arcs) {
-        if (BuildFillet(start, exit, fitted[arc].GetRadius(), sense, shift, -shift, turn)) {
+        if (BuildFillet(start, exit, fitted[arc].GetRadius(), sense, -sense * shift, sense * shift, turn)) {
             break;
         }
     }

@@ -1,6 +1,7 @@
 // The airplane's path areas and their styles: the clearance zone between the swept wing-tip edge
 // and a wing-tip clearance line, the swept areas of an envelope, and the restyling of path areas
 // and polylines from the requesting entry.
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -113,6 +114,13 @@ bool CSODefCadAirplane::DrawClearanceZone(CSODefCadPathContext& context, const C
     return true;
 }
 
+std::optional<std::int32_t> CSODefCadAirplane::ClearanceZoneStamp(int code) const {
+    if (m_pModifiableCalc == nullptr) {
+        return std::nullopt;
+    }
+    return std::bit_cast<std::int32_t>(static_cast<float>(m_pModifiableCalc->GetClearance(code)));
+}
+
 bool CSODefCadAirplane::BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
                                                 const CSODefSxeUserData& entry,
                                                 std::vector<CCadAreaWithAttrPtr>& areas) {
@@ -120,9 +128,12 @@ bool CSODefCadAirplane::BuildClearanceZoneAreas(CSODefCadPathContext& context, i
         return false;
     }
     const auto unsignedStep = static_cast<unsigned>(step);
-    // The attribute object's value for the entry's code stamps the cached lines: lines cached under
-    // another value are drawn anew.
-    const std::int32_t stamp = Attr().GetKindValue(entry.code);
+    // The clearance stamps the cached lines: lines cached for another clearance are drawn anew.
+    const std::optional<std::int32_t> zoneStamp = ClearanceZoneStamp(entry.code);
+    if (!zoneStamp) {
+        return false;
+    }
+    const std::int32_t stamp = *zoneStamp;
     const auto ensure = [&](const CSODefSxeUserData& request) {
         if (context.HasPolylines(request.code, stamp, side, unsignedStep)) {
             return true;

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "geometry/block_descriptor.h"
@@ -104,14 +106,19 @@ public:
                             std::vector<CCadPolyLineWithAttrPtr>& out);
     // A turning stretch of the track: the collected points fitted with lines and arcs, and the
     // turn rebuilt from its start (a straight the list ends with is run on) as entry straight, one
-    // arc of the stretch's turning side tangent to the entry and exit lines, and exit straight; the
-    // fitted pieces after the exit straight follow. Side 1 (the second turning kind) shifts the entry
-    // line left and the exit line right by the entry's size / 1.8. Without a fitting arc the fitted
-    // pieces are appended as they are. Whatever is appended continues the list without a gap.
+    // arc of the stretch's turning side whose circle touches the entry and exit lines, and exit
+    // straight, joined without a kink; the fitted pieces after the exit straight follow. Side 1 (the
+    // second turning kind) shifts the entry line outwards and the exit line inwards by the entry's
+    // size / 1.8, so a right turn is the mirror image of a left turn. Without a fitting arc the
+    // fitted pieces are appended as they are. Whatever is appended continues the list without a gap.
     static void BuildTurnSegments(const CSODefSxeUserData& entry, std::vector<SPathSegment>& list,
                                   const std::vector<CQM2DPoint>& points, bool reverse, int side);
     bool BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
                                  const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas);
+    // The stamp under which the lines of a clearance zone of the code are cached: the single-
+    // precision bits of the clearance that draws them, so that lines of another clearance are never
+    // taken for them. Empty without a modifiable calculation, which alone can tell the clearance.
+    std::optional<std::int32_t> ClearanceZoneStamp(int code) const;
 
     // Plan layers, each appended to the block. Details, gear details and extra layers style only the
     // entities they add; the outline's insert and the gear wheels relabel the whole block.

@@ -66,7 +66,11 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
                 return false;
             }
         }
-        placed.calc = std::make_unique<CSODefCalcCombination>(*placed.tempCombination, 0);
+        auto combination = std::make_unique<CSODefCalcCombination>(*placed.tempCombination, 0);
+        if (!combination->IsComplete()) {
+            return false;  // a unit that does not load fails the whole chain
+        }
+        placed.calc = std::move(combination);
         return true;
     }
     IsUnitAvailable(arrangement, entry.objectIds.front());

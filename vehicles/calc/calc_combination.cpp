@@ -10,9 +10,30 @@ namespace {
 constexpr double kGuideSpeed = 10.0;  // in the display speed unit
 constexpr std::uint64_t kAirplaneFlag = 0x1;
 
+// Hands out only complete chains: a combination of which a unit could not be built is no
+// calculation at all, as its owner would otherwise pose and draw the units around the gap.
 struct CSODefCalcCombinationFactory
     : TCSODefCalcFactoryInstance<CSODefCalcCombination, CSODefDataCombination, CSODefAttrCombination> {
-    CSODefCalcCombinationFactory() : TCSODefCalcFactoryInstance(5) {}
+    using Base =
+        TCSODefCalcFactoryInstance<CSODefCalcCombination, CSODefDataCombination, CSODefAttrCombination>;
+
+    CSODefCalcCombinationFactory() : Base(5) {}
+
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, int preset) override {
+        return IfComplete(Base::Create(data, preset));
+    }
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, const CSODefAttrBase& attr) override {
+        return IfComplete(Base::Create(data, attr));
+    }
+    std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) override {
+        return IfComplete(Base::Create(data, attr));
+    }
+
+private:
+    static std::unique_ptr<CSODefCalcBase> IfComplete(std::unique_ptr<CSODefCalcBase> calc) {
+        const auto* combination = dynamic_cast<const CSODefCalcCombination*>(calc.get());
+        return combination != nullptr && combination->IsComplete() ? std::move(calc) : nullptr;
+    }
 };
 CSODefCalcCombinationFactory g_combinationFactory;
 
@@ -76,29 +97,16 @@ void CSODefCalcCombination::Initialise(bool applyPreset, int preset) {
 
 void CSODefCalcCombination::BuildUnits() {
     m_units.clear();
-    const int count = static_cast<int>(m_combinationData->GetUnits().size());
+    m_complete = true;
+    const int count = m_combinationData->CountUnits(false);
     for (int n = 0; n < count; ++n) {
-        const CSODefDataVehicle* data = m_combinationData->GetUnit(n);
-        if (data == nullptr) {
-            continue;
-        }
-        std::unique_ptr<CSODefCalcVehicle> unit;
-        if (data->HasCapability(vehicle_capability::kAirplane)) {
-            if (m_combinationModifiable != nullptr) {
-                unit = MakeCalcVehicleAttrRef(*data, m_combinationModifiable->GetEmbedded());
-            } else if (m_combinationAttr->HasEmbedded()) {
-                unit = MakeCalcVehicleAttrCopy(*data, *m_combinationAttr->GetEmbeddedPtr());
-            } else {
-                // No airplane attributes to read: the unit brings its own, with the first preset.
-                unit = MakeWithPreset(*data, 1);
-            }
-        } else if (m_combinationModifiable != nullptr) {
-            unit = MakeCalcVehicleAttrRef(*data, *m_combinationModifiable);
-        } else {
-            unit = MakeCalcVehicleAttrCopy(*data, *m_combinationAttr);
-        }
+        std::unique_ptr<CSODefCalcVehicle> unit = MakeUnit(n);
         if (!unit) {
-            continue;
+            // A chain with a unit left out would couple its neighbours to each other: there is no
+            // chain at all.
+            m_units.clear();
+            m_complete = false;
+            return;
         }
         CSODefCalcVehicle* previous = LastUnit();
         SCalcCoupling coupling;
@@ -112,6 +120,27 @@ void CSODefCalcCombination::BuildUnits() {
         }
         m_units.push_back(std::move(unit));
     }
+}
+
+std::unique_ptr<CSODefCalcVehicle> CSODefCalcCombination::MakeUnit(int n) {
+    const CSODefDataVehicle* data = m_combinationData->GetUnit(n);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    if (data->HasCapability(vehicle_capability::kAirplane)) {
+        if (m_combinationModifiable != nullptr) {
+            return MakeCalcVehicleAttrRef(*data, m_combinationModifiable->GetEmbedded());
+        }
+        if (m_combinationAttr->HasEmbedded()) {
+            return MakeCalcVehicleAttrCopy(*data, *m_combinationAttr->GetEmbeddedPtr());
+        }
+        // No airplane attributes to read: the unit brings its own, with the first preset.
+        return MakeWithPreset(*data, 1);
+    }
+    if (m_combinationModifiable != nullptr) {
+        return MakeCalcVehicleAttrRef(*data, *m_combinationModifiable);
+    }
+    return MakeCalcVehicleAttrCopy(*data, *m_combinationAttr);
 }
 
 const std::shared_ptr<CSODefCalcVehicle>& CSODefCalcCombination::FindUnitByCode(int code) const {

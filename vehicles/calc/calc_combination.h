@@ -3,6 +3,9 @@
 // through the calculation registry, couples them into a chain (unit n has the code 16 (n + 1)),
 // places the chain from a reference pose and answers every slot by delegating to its units.
 //
+// The chain has one unit per unit of the data object, every copy of a stored entry counted. When a
+// unit cannot be built (its data does not load, or no calculation is made for it) the chain is
+// left empty and IsComplete answers false; the calculation factory then hands out nothing.
 // A combination without units places and steps nothing: those slots answer false.
 #pragma once
 
@@ -67,10 +70,14 @@ public:
     const std::shared_ptr<CSODefCalcVehicle>& FindUnitByCode(int code) const;
 
     const std::vector<std::shared_ptr<CSODefCalcVehicle>>& GetUnits() const { return m_units; }
+    // Whether every unit of the data object got its calculation object.
+    bool IsComplete() const { return m_complete; }
 
 private:
     void Initialise(bool applyPreset, int preset);
     void BuildUnits();
+    // The calculation object of unit n (counted over copies); null when it cannot be made.
+    std::unique_ptr<CSODefCalcVehicle> MakeUnit(int n);
     bool HasAirplaneAttribute() const { return m_combinationAttr->HasEmbedded(); }
     // The unit of a part code counted from 1 (code / 16); null when there is none.
     CSODefCalcVehicle* UnitOfCode(int code) const;
@@ -82,4 +89,5 @@ private:
     CSODefAttrCombination* m_combinationModifiable;           // not owned; null when read-only
     CSODefAttrCombination m_defaultAttr;                      // used when built with a preset
     std::vector<std::shared_ptr<CSODefCalcVehicle>> m_units;  // towing order
+    bool m_complete = true;                                   // every unit of the data was built
 };

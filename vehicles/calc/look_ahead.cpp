@@ -1,12 +1,28 @@
 // The look-ahead solver of point-path following: where a circle of the look-ahead distance about
 // the steered point meets the path ahead of it.
 
+#include <cmath>
+
 #include "geometry/way_points.h"
 #include "vehicles/calc/calc_vehicle.h"
 
 namespace {
 
 constexpr double kCrossingTolerance = 1e-4;  // m
+
+// Whether the candidate lies ahead of the reference point on a leg of the heading. A circle
+// crossing is ahead when it lies forward along the leg from the reference point: where the path
+// leaves the circle, at whatever angle the leg runs to the reference (a bend of 90 degrees or more
+// meets the circle well off the leg's direction). The foot of the perpendicular (distance 0) must
+// lie within 45 degrees of the leg's direction.
+bool IsAhead(const CQM2DPoint& reference, double heading, bool circle, const CQM2DPoint& candidate) {
+    if (!circle) {
+        return CQM2DLocation(reference, heading).GetSignedDistance(candidate) > 0.0;
+    }
+    const double along =
+        (candidate.x - reference.x) * std::cos(heading) + (candidate.y - reference.y) * std::sin(heading);
+    return along > 0.0;
+}
 
 // The crossings that lie on the segment, or on the ray from the last point; candidate first.
 bool TakeCandidate(CWayPointList& crossings, bool circle, bool fartherOfTwo, CQM2DPoint& candidate) {
@@ -42,7 +58,7 @@ bool CSODefCalcVehicle::FindLookAheadPoint(const CQM2DPoint& reference, double d
         // Of two crossings on one segment, the one farther along lies ahead.
         CQM2DPoint candidate;
         if (TakeCandidate(crossings, circle, true, candidate) &&
-            CQM2DLocation(reference, heading).GetSignedDistance(candidate) > 0.0) {
+            IsAhead(reference, heading, circle, candidate)) {
             index = static_cast<unsigned>(i - 1);
             found = candidate;
             return true;

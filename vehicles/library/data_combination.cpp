@@ -78,10 +78,22 @@ bool CSODefDataCombination::ReadKind(CSODefArchive& ar) {
         return false;
     }
     m_objectInfo.Flags |= kSharedUnitFlags;
+    const bool read = ReadUnitEntries(ar, version);
+    IndexUnits();
+    return read;
+}
+
+bool CSODefDataCombination::ReadUnitEntries(CSODefArchive& ar, unsigned version) {
     // At most 255 entries: the allocation stays small whatever the stream says.
     m_units.assign(ar.ReadByteOr(0), SCombinationUnit{});
+    int units = 0;
     for (SCombinationUnit& unit : m_units) {
         unit.count = ar.ReadByteOr(0);
+        units += unit.count;
+        if (units > kMaxStoredUnits) {
+            ar.SetError(kArchiveDataCorrupt, "Unit count");
+            return false;
+        }
         CVehHandle handle;
         if (version >= 2) {
             if (!handle.Read(ar)) {
@@ -149,6 +161,7 @@ bool CSODefDataCombination::AddUnits(CVehHandle handle, std::uint16_t count) {
         m_units.push_back(std::move(unit));
     }
     MergeUnitFlags(header);
+    IndexUnits();
     return result;
 }
 
@@ -158,13 +171,21 @@ void CSODefDataCombination::AppendLibraryUnit(std::uint32_t id, std::uint16_t co
     unit.count = count;
     m_units.push_back(std::move(unit));
     m_airplaneState = -1;
+    IndexUnits();
+}
+
+void CSODefDataCombination::IndexUnits() {
+    m_unitEntries.clear();
+    for (std::size_t entry = 0; entry < m_units.size(); ++entry) {
+        m_unitEntries.insert(m_unitEntries.end(), m_units[entry].count, entry);
+    }
 }
 
 CSODefDataVehicle* CSODefDataCombination::GetUnit(int i) const {
-    if (i < 0 || i >= static_cast<int>(m_units.size())) {
+    if (i < 0 || i >= static_cast<int>(m_unitEntries.size())) {
         return nullptr;
     }
-    SCombinationUnit& unit = m_units[static_cast<std::size_t>(i)];
+    SCombinationUnit& unit = m_units[m_unitEntries[static_cast<std::size_t>(i)]];
     if (!unit.data && unit.id != 0) {
         unit.data = AsUnitVehicle(GetDataByHandle(CVehHandle(unit.id)));
     }
@@ -176,7 +197,7 @@ int CSODefDataCombination::UnitIndexOfPart(int part) const {
         return LastUnitIndex();
     }
     const int index = part / 16 - 1;
-    return index < static_cast<int>(m_units.size()) ? index : -1;
+    return index < static_cast<int>(m_unitEntries.size()) ? index : -1;
 }
 
 CSODefDataVehicle* CSODefDataCombination::GetUnitByPart(int part) const {
@@ -185,7 +206,7 @@ CSODefDataVehicle* CSODefDataCombination::GetUnitByPart(int part) const {
 
 int CSODefDataCombination::CountUnits(bool steeringParts) const {
     if (!steeringParts) {
-        return static_cast<int>(m_units.size());
+        return static_cast<int>(m_unitEntries.size());
     }
     int count = 0;
     for (int i = 0; i <= LastUnitIndex(); ++i) {
@@ -200,7 +221,7 @@ bool CSODefDataCombination::NextPart(SCombinationPartCursor& cursor, bool first,
     if (first) {
         cursor = SCombinationPartCursor{};
     }
-    if (cursor.unitIndex >= m_units.size()) {
+    if (cursor.unitIndex >= m_unitEntries.size()) {
         return false;
     }
     const int unitIndex = static_cast<int>(cursor.unitIndex);
@@ -230,8 +251,8 @@ bool CSODefDataCombination::GetNextUnit(SCombinationUnitCursor& cursor, bool fir
 }
 
 bool CSODefDataCombination::IsAirplaneCombination() const {
-    if (m_airplaneState < 0 && !m_units.empty()) {
-        const SCombinationUnit& last = m_units.back();
+    if (m_airplaneState < 0 && !m_unitEntries.empty()) {
+        const SCombinationUnit& last = m_units[m_unitEntries.back()];
         bool airplane = false;
         if (last.data) {
             airplane = (last.data->m_objectInfo.Flags & object_flags::kAirplane) != 0;

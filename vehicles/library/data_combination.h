@@ -7,13 +7,20 @@
 // A part code that addresses no unit, or a unit that cannot be loaded, answers like a vehicle
 // without parts: shared empty records, 0 and false.
 //
+// The stored list holds unit entries; an entry's count is the number of identical units it stands
+// for, one behind the other (a tractor x1 and a dolly x2 is a train of three units). Everything
+// that counts or addresses units (unit indexes, part codes, CountUnits, NextPart, the calculation's
+// chain) counts these copies; only GetUnits and GetNextUnit walk the entries. An entry of count 0
+// stands for no unit.
+//
 // A combination is an airplane combination when the header of its last unit carries flag bit 0.
 // Units are ordinary vehicles: a combination is never accepted as a unit of another one.
 //
 // Stored form: record 23322 (versions 1 and 2 read, 2 written):
 //   tag 23322, version (two u16) | unit count, one byte | per unit: count (one byte), handle
 //   (version 2: record 246; version 1: u32, ids from 1000000 on read as 0), name (text), and for
-//   handle id 0 the embedded data object as CSODefDataBase::Write writes it.
+//   handle id 0 the embedded data object as CSODefDataBase::Write writes it. A record whose entries
+//   stand for more than kMaxStoredUnits units is refused.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +35,7 @@ struct SCombinationUnit {
     std::uint32_t id = 0;                     // handle id of the unit; 0 when the data object is embedded
     std::string name;                         // text stored with the unit; empty for units added in code
     std::shared_ptr<CSODefDataVehicle> data;  // the embedded object, or the one loaded on first use
-    std::uint16_t count = 1;                  // identical units the entry stands for; stored as one byte
+    std::uint16_t count = 1;                  // copies of the unit, one behind the other; stored as one byte
 };
 
 // Where a walk over the parts of a combination stands. Each walk holds its own cursor, so walks may
@@ -45,6 +52,10 @@ struct SCombinationUnitCursor {
 
 class CSODefDataCombination : public CSODefDataVehicle {
 public:
+    // The most units (copies) a stored combination may stand for: as many as the entries the unit
+    // count byte can hold, and far below the 4095 units that part codes can address.
+    static constexpr int kMaxStoredUnits = 255;
+
     int GetClassID() const override { return 5; }
     const char* GetClassName() const override { return "CSODefDataCombination"; }
     // "Airplane combination" or "Combination".
@@ -57,8 +68,9 @@ public:
     // False, writing nothing, beyond 255 units or for an embedded unit that is missing or cannot be
     // written.
     [[nodiscard]] bool WriteKind(CSODefArchive& ar) const override;
-    // False on a header that does not match and on an embedded unit that is not a vehicle; units
-    // with a handle are accepted even when the library does not know them.
+    // False on a header that does not match, on an embedded unit that is not a vehicle and on
+    // entries that stand for more than kMaxStoredUnits units; units with a handle are accepted even
+    // when the library does not know them.
     [[nodiscard]] bool ReadKind(CSODefArchive& ar) override;
     const SSODefCoupling& GetCoupling(bool front, int part) const override;
     // Asks each part's unit in turn: code 1 answers from the first part, every other code from the
@@ -83,18 +95,20 @@ public:
     // Appends one stored entry for a library unit without loading it: what a library writer adds
     // for units it has not built yet. The entry stands for `count` identical units.
     void AppendLibraryUnit(std::uint32_t id, std::uint16_t count);
-    // Unit i's data object, loaded on first use and kept in its entry; null when it cannot be loaded.
+    // Unit i's data object (copies of one entry share it), loaded on first use and kept in its
+    // entry; null when it cannot be loaded.
     CSODefDataVehicle* GetUnit(int i) const;
     CSODefDataVehicle* GetUnitByPart(int part) const;
-    // The number of units; with steeringParts the number of axle groups of each trailer and 1 for
-    // any other unit (also for a unit that cannot be loaded), summed.
+    // The number of units, every copy of an entry counted; with steeringParts the number of axle
+    // groups of each trailer and 1 for any other unit (also for a unit that cannot be loaded), summed.
     int CountUnits(bool steeringParts) const;
     // The part iterator: first restarts the cursor. Each call gives the next part's code and unit
     // (null when it cannot be loaded); with axleGroups a trailer gives one part per axle group.
     // False, writing nothing, after the last part.
     bool NextPart(SCombinationPartCursor& cursor, bool first, bool axleGroups, int& part,
                   CSODefDataVehicle*& unit) const;
-    // The unit iterator: first restarts the cursor. False, writing nothing, after the last entry.
+    // The entry iterator: first restarts the cursor; each call gives an entry's id and its count of
+    // copies. False, writing nothing, after the last entry.
     bool GetNextUnit(SCombinationUnitCursor& cursor, bool first, std::uint32_t& id,
                      std::uint16_t& count) const;
     // Whether the last unit's header carries flag bit 0. Computed once, when there are units.
@@ -102,17 +116,23 @@ public:
     // The first unit whose data object is present and whose header handle has the id.
     std::shared_ptr<CSODefDataVehicle> FindUnitData(std::uint32_t id) const;
 
+    // The stored entries, each standing for `count` units.
     const std::vector<SCombinationUnit>& GetUnits() const { return m_units; }
 
 private:
     // Index of the unit a part code addresses (0x10000: the last one); -1 when there is none.
     int UnitIndexOfPart(int part) const;
-    int LastUnitIndex() const { return static_cast<int>(m_units.size()) - 1; }
+    int LastUnitIndex() const { return static_cast<int>(m_unitEntries.size()) - 1; }
     // Clears the shared unit flags of the combination's header where a found unit header has them clear.
     void MergeUnitFlags(const CSODefObjectInfo& unitHeader);
+    // The entries of a kind record after its header.
+    bool ReadUnitEntries(CSODefArchive& ar, unsigned version);
+    // Rebuilds m_unitEntries after the entry list changed.
+    void IndexUnits();
 
     // Unit data objects load on first use, also through the const interface.
-    mutable std::vector<SCombinationUnit> m_units;  // front to rear; at most 255 can be stored
+    mutable std::vector<SCombinationUnit> m_units;  // entries, front to rear; at most 255 can be stored
+    std::vector<std::size_t> m_unitEntries;         // per unit (copy), front to rear: its entry in m_units
     mutable int m_airplaneState = -1;               // IsAirplaneCombination: -1 not known yet, 0 no, 1 yes
 };
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "geometry/archive.h"
+#include "platform/sqlite_codec/page_cipher.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/library_schema_check.h"
 #include "vehicles/library/object_repository.h"
@@ -123,8 +124,14 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
         Fail(error, reason);
         return false;
     }
-    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(facts), PlainHeaderPageCount(facts),
-                        reason) != ELibraryOpenError::kNone) {
+    // The header as SQLite reads it: an encrypted file's page count is known once the key decrypts it,
+    // so that a file cut by whole pages is told as cut short, as an unencrypted one is.
+    SLibraryFileFacts pageOne = facts;
+    if (LookOfLibraryHeader(facts) != ELibraryHeaderLook::kPlainDatabase) {
+        DecryptPageOneFacts(m_libraryPath, key, facts, pageOne);
+    }
+    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(pageOne),
+                        PlainHeaderPageCount(pageOne), reason) != ELibraryOpenError::kNone) {
         Fail(ELibraryOpenError::kCutShort, reason);
         return false;
     }
@@ -156,7 +163,8 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
             return false;
         case ETableCheck::kUnreadable:
             Fail(Stopped() ? ELibraryOpenError::kStopped : ELibraryOpenError::kDamaged,
-                 "The library file " + m_libraryPath + " cannot be read: " + tables.description + ".");
+                 "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(tables.description) +
+                     ".");
             return false;
     }
     m_drawingsSchema = "main";
@@ -199,11 +207,24 @@ bool CSODefDBReader::OpenConnection(std::string_view key, const SLibraryFileFact
                                        ? keyedError
                                        : plainError;
         Fail(ELibraryOpenError::kDamaged,
-             "The library file " + m_libraryPath + " cannot be read: " + error + ".");
+             "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(error) + ".");
         return false;
     }
-    // Page 1 of the legacy scheme keeps nothing in clear, so such a file cannot be told from one that
-    // is no database at all.
+    // The key fits the file's first bytes, yet page 1 does not read: its header is damaged.
+    if (KeyFitsPageOne(facts, key)) {
+        Fail(ELibraryOpenError::kDamaged, "The library file " + m_libraryPath +
+                                              " is damaged: it is encrypted with the configured key, but its "
+                                              "header does not read.");
+        return false;
+    }
+    // Only a file whose size fits a library may be one that another key reads; page 1 of the legacy
+    // scheme keeps nothing in clear, so such a file cannot be told from one that is no database at all.
+    if (facts.size < sqlite_codec::kMinPageSize || facts.size % sqlite_codec::kMinPageSize != 0) {
+        Fail(ELibraryOpenError::kDamaged,
+             "The library file " + m_libraryPath + " is damaged or no library file: its " +
+                 std::to_string(facts.size) + " bytes are not a whole number of pages.");
+        return false;
+    }
     const std::string orNotALibrary =
         look == ELibraryHeaderLook::kEncryptedCurrent ? "" : " (or it is not a library file)";
     if (key.empty()) {
@@ -328,8 +349,8 @@ void CSODefDBReader::ExplainLoadFailure() {
                                                                      ByteCountText(m_limits.maxValueBytes);
         Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath + " is refused: " + what + ".");
     } else {
-        Fail(ELibraryOpenError::kLoadFailed,
-             "Could not load the tables of the library " + m_libraryPath + ": " + m_db.GetErrorText());
+        Fail(ELibraryOpenError::kLoadFailed, "Could not load the tables of the library " + m_libraryPath +
+                                                 ": " + ShownBytes(m_db.GetErrorText()));
     }
 }
 
@@ -354,12 +375,26 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
     if (rc == SQLITE_INTERRUPT) {
         return false;
     }
+    if (rejected.empty()) {
+        return true;
+    }
+    // An index of its own lets each removal find its rows at once: k removals from n rows cost
+    // k log n, where each would walk the whole copy (k n, minutes for a crafted library) without it.
+    const std::string index = "memDB." + table + "_drop";
+    if (m_db.Exec("CREATE INDEX " + index + " ON " + table + "(fObjId);") < 0) {
+        return false;
+    }
+    CQMSQLiteStmt drop = m_db.Query("DELETE FROM memDB." + table + " WHERE fObjId=?");
+    if (!drop) {
+        return false;
+    }
     for (const std::string& id : rejected) {
-        if (m_db.ExecBound("DELETE FROM memDB." + table + " WHERE fObjId=?", id) < 0) {
+        if (Stopped() || !drop.Reset() || !drop.BindText(1, id) || drop.Step() != SQLITE_DONE) {
             return false;
         }
     }
-    return true;
+    drop.Finalize();
+    return m_db.Exec("DROP INDEX " + index) >= 0;
 }
 
 bool CSODefDBReader::LocaliseTextAttributes() {
@@ -370,14 +405,22 @@ bool CSODefDBReader::LocaliseTextAttributes() {
         ids.insert(attributes.ColumnInt(0));
     }
     attributes.Finalize();
+    if (ids.empty()) {
+        return true;
+    }
+    // Every reference looks its text up: by an index, so that the look-ups cost rows log texts even
+    // when the library's table has no key. (It serves the program's own text look-ups later too.)
+    static_cast<void>(m_db.Exec("CREATE INDEX memDB.tTexts_i1 ON tTexts(fTextId);"));
+    CQMSQLiteStmt text = m_db.Query("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?");
     for (const int id : ids) {
         const int number = GetAttributeTableNumber(id);
-        if (number == 0) {
-            continue;
+        const std::string rowId = number == 0 ? std::string() : RowIdName(AttributeTableName(number));
+        if (rowId.empty() || !text) {
+            continue;  // no such table, or its columns hide every name of the row id
         }
         const std::string column = "f" + std::to_string(id);
         const std::string table = "memDB." + AttributeTableName(number);
-        CQMSQLiteStmt values = m_db.Query("SELECT " + column + ", _rowid_ FROM " + table);
+        CQMSQLiteStmt values = m_db.Query("SELECT " + column + ", " + rowId + " FROM " + table);
         std::vector<std::pair<std::int64_t, std::string>> updates;
         while (values && values.Step() == SQLITE_ROW) {
             if (Stopped()) {
@@ -389,24 +432,43 @@ bool CSODefDBReader::LocaliseTextAttributes() {
             }
             int textId = 0;  // no number after "##" (or one beyond the int range) reads as id 0
             static_cast<void>(std::from_chars(value.data() + 2, value.data() + value.size(), textId));
-            CQMSQLiteStmt text =
-                m_db.QueryBound("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=?", textId);
-            const std::string localised =
-                text && text.Step() == SQLITE_ROW ? text.ColumnText(0) : std::string();
-            updates.emplace_back(values.ColumnInt64(1), localised);
+            text.Reset();
+            text.BindInt(1, textId);
+            updates.emplace_back(values.ColumnInt64(1), text.Step() == SQLITE_ROW ? text.ColumnText(0) : "");
         }
         values.Finalize();
-        for (const auto& [rowId, text] : updates) {
+        CQMSQLiteStmt update = m_db.Query("UPDATE " + table + " SET " + column + "=? WHERE " + rowId + "=?");
+        for (const auto& [row, localised] : updates) {
             if (Stopped()) {
                 return false;
             }
             // An update of the in-memory copy can only fail for want of memory; the raw
             // reference then stays in the list, which is all that is lost.
-            static_cast<void>(
-                m_db.ExecBound("UPDATE " + table + " SET " + column + "=? WHERE _rowid_=?", text, rowId));
+            if (update && update.Reset() && update.BindText(1, localised) && update.BindInt64(2, row)) {
+                static_cast<void>(update.Step());
+            }
         }
     }
     return true;
+}
+
+std::string CSODefDBReader::RowIdName(const std::string& table) {
+    // A column of the library may take any of the names SQLite gives the row id, and then hides it.
+    std::set<std::string> columns;
+    CQMSQLiteStmt info = m_db.Query("PRAGMA memDB.table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
+    while (info && info.Step() == SQLITE_ROW) {
+        std::string name = info.ColumnText(1);
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        columns.insert(name);
+    }
+    for (const char* name : {"_rowid_", "rowid", "oid"}) {
+        if (columns.count(name) == 0) {
+            return name;
+        }
+    }
+    return {};
 }
 
 std::string CSODefDBReader::ReadHeaderText(int headerValue) {

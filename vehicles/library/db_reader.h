@@ -128,6 +128,8 @@ private:
     void ExplainLoadFailure();
     bool FilterAttributeTable(const std::string& table);
     bool LocaliseTextAttributes();
+    // The name by which SQL reaches the row id of a table of memDB; "" when its columns take every one.
+    std::string RowIdName(const std::string& table);
     std::string ReadHeaderText(int headerValue);
     void FinalizeKeptStatements();
 

@@ -4,14 +4,43 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/sqlite_codec/page_cipher.h"
 
 namespace {
 
 constexpr char kPlainMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+
+// The length in bytes of the UTF-8 sequence at text[at], or 0 when none starts there.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
 
 std::string SystemReason(int error) {
     return std::strerror(error);
@@ -138,4 +167,75 @@ ELibraryOpenError CheckWholePages(const std::string& path, std::uint64_t size, s
         return ELibraryOpenError::kCutShort;
     }
     return ELibraryOpenError::kNone;
+}
+
+bool DecryptPageOneFacts(const std::string& path, std::string_view key, const SLibraryFileFacts& facts,
+                         SLibraryFileFacts& plain) {
+    const std::optional<sqlite_codec::CipherKey> cipherKey = sqlite_codec::DeriveCipherKey(key);
+    if (key.empty() || !cipherKey || facts.headBytes < 32) {
+        return false;
+    }
+    sqlite_codec::PageCipher cipher(std::make_shared<sqlite_codec::PageSecretCache>(*cipherKey));
+    std::uint8_t first32[32];
+    std::memcpy(first32, facts.head.data(), sizeof first32);
+    const std::uint32_t pageSize = LookOfLibraryHeader(facts) == ELibraryHeaderLook::kEncryptedCurrent
+                                       ? ClearHeaderPageSize(facts)
+                                       : cipher.DetectPageSize(first32);
+    if (pageSize == 0) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> page(pageSize);
+    ssize_t got = 0;
+    do {
+        got = ::pread(fd, page.data(), page.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    // A page 1 cut short decrypts block by block as far as it goes.
+    const std::size_t blocks = got > 0 ? static_cast<std::size_t>(got) / 16 * 16 : 0;
+    if (blocks < 32 || !cipher.DecryptPage(1, page.data(), blocks)) {
+        return false;
+    }
+    plain = facts;
+    plain.headBytes = std::min(plain.head.size(), blocks);
+    std::memcpy(plain.head.data(), page.data(), plain.headBytes);
+    return true;
+}
+
+bool KeyFitsPageOne(const SLibraryFileFacts& facts, std::string_view key) {
+    const std::optional<sqlite_codec::CipherKey> cipherKey = sqlite_codec::DeriveCipherKey(key);
+    if (key.empty() || !cipherKey || facts.headBytes < 8) {
+        return false;
+    }
+    const std::optional<sqlite_codec::PageSecrets> secrets = sqlite_codec::ComputePageSecrets(*cipherKey, 1);
+    if (!secrets) {
+        return false;
+    }
+    sqlite_codec::PageCipher cipher(std::make_shared<sqlite_codec::PageSecretCache>(*cipherKey));
+    std::uint8_t block[16];
+    std::memcpy(block, kPlainMagic, sizeof block);
+    return cipher.EncryptRun(*secrets, block, sizeof block) && std::memcmp(block, facts.head.data(), 8) == 0;
+}
+
+std::string ShownBytes(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += text[at++];
+        } else if (const std::size_t length = byte >= 0x80 ? Utf8SequenceAt(text, at) : 0; length > 0) {
+            shown.append(text.substr(at, length));
+            at += length;
+        } else {
+            shown += "\\x";
+            shown += kDigits[byte >> 4];
+            shown += kDigits[byte & 15];
+            ++at;
+        }
+    }
+    return shown;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Why a library could not be opened; kNone after a successful open.
 enum class ELibraryOpenError {
@@ -55,6 +56,21 @@ std::uint32_t ClearHeaderPageSize(const SLibraryFileFacts& facts);
 // The page count an unencrypted file's header states when SQLite would trust it (the count was
 // written with the current change counter); 0 otherwise.
 std::uint64_t PlainHeaderPageCount(const SLibraryFileFacts& facts);
+
+// The facts of the file as SQLite reads it through the page codec: `plain` is `facts` with the first
+// bytes of page 1 decrypted with the key. False (plain left as it is) when the key does not give a
+// valid page 1: a wrong key, an unencrypted file, a damaged header or no library at all.
+bool DecryptPageOneFacts(const std::string& path, std::string_view key, const SLibraryFileFacts& facts,
+                         SLibraryFileFacts& plain);
+
+// True when the file's first 8 bytes are those that page 1 encrypted with this key always starts
+// with, in either scheme (the fixed header text "SQLite format 3" encrypted with the key of page 1):
+// the key is the library's, whatever else is wrong with the file.
+bool KeyFitsPageOne(const SLibraryFileFacts& facts, std::string_view key);
+
+// Text read from a library file, or SQLite's message about one, fit to show: bytes that are control
+// characters or no part of UTF-8 appear as "\xNN".
+std::string ShownBytes(std::string_view text);
 
 // kCutShort (with the reason) when a file of `size` bytes is not a whole number of pages of
 // `pageSize` bytes or holds fewer than `pageCount` pages (0: the count is not known); kNone

@@ -1,5 +1,6 @@
 #include "vehicles/library/library_schema_check.h"
 
+#include "vehicles/library/library_file_check.h"
 #include "vehicles/library/sqlite_wrapper.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string NonTableKind(const std::string& type, const std::string& sql) {
     if (type == "index") {
         return "an index";
     }
-    return "a schema entry of type \"" + type + "\"";
+    return "a schema entry of type \"" + ShownBytes(type) + "\"";
 }
 
 // kOk, kMissing, kNotATable or kUnreadable for one name.

@@ -4,8 +4,11 @@
 
 #include "geometry/qm_angles.h"
 #include "vehicles/library/attr_conventions.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/data_combination.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/part_records.h"
+#include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
 
@@ -23,6 +26,15 @@ const SSODefGadgetEntry* FindGroupEntry(const CSODefAttrGadgetList& gadgets, std
     const auto it = std::find_if(gadgets.m_entries.begin(), gadgets.m_entries.end(),
                                  [group](const SSODefGadgetEntry& e) { return IsEntryOfGroup(e, group); });
     return it != gadgets.m_entries.end() ? &*it : nullptr;
+}
+
+// The airplane that stands at the part of the vehicle: the vehicle itself, or the unit of a
+// combination the part addresses; null when that is no airplane.
+const CSODefDataAirplane* AirplaneAtPart(const CSODefDataVehicleIface& vehicle, int part) {
+    if (const auto* combination = dynamic_cast<const CSODefDataCombination*>(&vehicle)) {
+        return dynamic_cast<const CSODefDataAirplane*>(combination->GetUnitByPart(part));
+    }
+    return dynamic_cast<const CSODefDataAirplane*>(&vehicle);
 }
 
 }  // namespace
@@ -137,6 +149,10 @@ CPoint2D GetUnitLocation(const CSODefServiceArr& arrangement, std::int32_t entry
         const SSODefPartItem& item = unit.FindPartItem(SSODefPartItem::kRearAttachment, part);
         if (item.GetCode() == SSODefPartItem::kRearAttachment) {
             return CPoint2D(item.x, item.y);
+        }
+        // An airplane carries no part items: its rear end is its tail, in its own frame.
+        if (const CSODefDataAirplane* airplane = AirplaneAtPart(unit, part)) {
+            return CPoint2D(GetTailEndX(*airplane), 0.0);
         }
         return CPoint2D(unit.GetValue(vehicle_value::kRearOverhang, vehicle_part::kSingleVehicle), 0.0);
     }

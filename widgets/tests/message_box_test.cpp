@@ -82,24 +82,35 @@ TEST_F(MessageBoxTest, ButtonSetsAndDefaultButtonByStyle) {
     }
 }
 
+// Each way of ending a question: its buttons, Esc, and the close box (the window system's close, as
+// the desktop's close key sends it too).
 TEST_F(MessageBoxTest, EntryFunctionsAnswerByButton) {
     struct SCase {
         const char* name;
-        int style;  // 0x41 or 0x43
+        int style;  // 0x41, 0x43, or 0x143: 0x43 dismissed as No
         QString press;
         int expected;
     };
     const SCase cases[] = {
-        {"ok", 0x41, "Install now", 0},         {"cancel", 0x41, "Install later", 1},
-        {"esc on ok/cancel", 0x41, "<Esc>", 1}, {"yes", 0x43, "Install now", 0},
-        {"no", 0x43, "Install later", 1},       {"cancel of three", 0x43, "Show release notes", 2},
+        {"ok", 0x41, "Install now", 0},
+        {"cancel", 0x41, "Install later", 1},
+        {"esc on ok/cancel", 0x41, "<Esc>", 1},
+        {"close box on ok/cancel", 0x41, "<Close>", 1},
+        {"yes", 0x43, "Install now", 0},
+        {"no", 0x43, "Install later", 1},
+        {"cancel of three", 0x43, "Show release notes", 2},
         {"esc on three", 0x43, "<Esc>", 2},
+        {"cancel of three dismissed as no", 0x143, "Show release notes", 2},
+        {"esc on three dismissed as no", 0x143, "<Esc>", 1},
+        {"close box on three dismissed as no", 0x143, "<Close>", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         OnNextModal([&c](QWidget* modal) {
             if (c.press == "<Esc>") {
                 QTest::keyClick(modal, Qt::Key_Escape);
+            } else if (c.press == "<Close>") {
+                modal->windowHandle()->close();
             } else {
                 QAbstractButton* button = ButtonWithText(modal, c.press);
                 ASSERT_NE(button, nullptr);
@@ -107,28 +118,46 @@ TEST_F(MessageBoxTest, EntryFunctionsAnswerByButton) {
             }
         });
         bool checked = false;
-        const int answer = c.style == 0x41
-                               ? AskOkCancel("Install now", "Install later", "", checked,
-                                             "New Object Library", nullptr, "Text")
-                               : AskYesNoCancel("Install now", "Install later", "Show release notes", "",
-                                                checked, "New Object Library", nullptr, "Text");
+        const int answer =
+            c.style == 0x41
+                ? AskOkCancel("Install now", "Install later", "", checked, "New Object Library", nullptr,
+                              "Text")
+                : AskYesNoCancel("Install now", "Install later", "Show release notes", "", checked,
+                                 "New Object Library", nullptr, "Text",
+                                 c.style == 0x143 ? CMessageBoxDlg::kNo : CMessageBoxDlg::kCancel);
         EXPECT_EQ(answer, c.expected);
     }
 }
 
-TEST_F(MessageBoxTest, EscapeDoesNothingWithoutACancelButton) {
-    bool stillOpen = false;
-    QString title = "unset";
-    OnNextModal([&](QWidget* modal) {
-        title = modal->windowTitle();
-        QTest::keyClick(modal, Qt::Key_Escape);
-        modal->close();
-        stillOpen = modal->isVisible();
-        ButtonWithText(modal, "OK")->click();
-    });
-    EXPECT_EQ(ShowMessageBoxNoCheck("The library was not installed.", ""), CMessageBoxDlg::kOk);
-    EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(title, "");
+// A box without a Cancel button is dismissed as well: an OK-only box ends with OK, a Yes/No box with
+// No, by Esc and by the close box alike.
+TEST_F(MessageBoxTest, BoxesWithoutCancelAreDismissedByEscAndTheCloseBox) {
+    const struct {
+        const char* name;
+        unsigned style;
+        bool escape;  // else the close box
+        int expected;
+    } cases[] = {{"ok, esc", 0x30, true, CMessageBoxDlg::kOk},
+                 {"ok, close box", 0x30, false, CMessageBoxDlg::kOk},
+                 {"yes/no, esc", 0x44, true, CMessageBoxDlg::kNo},
+                 {"yes/no, close box", 0x44, false, CMessageBoxDlg::kNo}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stillOpen = true;
+        OnNextModal([&](QWidget* modal) {
+            if (c.escape) {
+                QTest::keyClick(modal, Qt::Key_Escape);
+            } else {
+                modal->windowHandle()->close();
+            }
+            stillOpen = modal->isVisible();
+        });
+        CMessageBoxDlg box;
+        box.SetStyle(c.style);
+        box.SetMessage("The library was not installed.");
+        EXPECT_EQ(box.exec(), c.expected);
+        EXPECT_FALSE(stillOpen);
+    }
 }
 
 TEST_F(MessageBoxTest, CheckStateComesBackWhateverEndsTheBox) {

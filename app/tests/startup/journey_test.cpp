@@ -5,6 +5,7 @@
 // saved as a picture of the screen (scripts/screenshots runs this under a virtual X server).
 #include <sys/stat.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -216,6 +217,16 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     EXPECT_EQ(doc.GetAirplanes().size(), 2U);
     EXPECT_EQ(BuiltPageNames(doc), std::vector<std::string>{"Compare Aircraft"});
     Shot("05-compare");
+    // The fill of the compared outlines is an answer of the user's: stored as it is chosen.
+    QComboBox* fill = frame.TopBar().FillList();
+    ASSERT_TRUE(fill->isVisible());
+    fill->setFocus();
+    QTest::keyClick(fill, Qt::Key_Down);
+    EXPECT_FALSE(doc.Settings().m_bCompareFilled);
+    EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("\"CompareFilled\" : 0"), std::string::npos);
+    QTest::keyClick(fill, Qt::Key_Up);
+    EXPECT_TRUE(doc.Settings().m_bCompareFilled);
+    EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("\"CompareFilled\" : 1"), std::string::npos);
 
     // File tab: "Create PDF..." proposes the comparison's name, saves one page and opens it.
     frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
@@ -276,7 +287,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
         std::filesystem::remove(data / "SOD/ZephraLibraryReleaseNotes.html");
     }
 
-    // "Exit": the display settings are written, the lock and the socket are gone.
+    // "Exit": the lock and the socket are gone; the answer given above stays stored.
     QPushButton* exitButton = FileButton(frame.LeftForm(), "Exit");
     ASSERT_NE(exitButton, nullptr);
     QTest::mouseClick(exitButton, Qt::LeftButton);

@@ -74,6 +74,29 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
          },
          {"is cut short: its ", " bytes are not a whole number of 4096-byte pages."},
          false},
+        {"encrypted, cut by whole pages",
+         withKey,
+         [](const fs::path& library) {
+             fs::copy_file(SharedLibrary(), library);
+             fs::resize_file(library, fs::file_size(library) - 2 * 4096);
+         },
+         {"is cut short: it holds ", " pages, its header counts "},
+         false},
+        {"header damaged, key right",
+         withKey,
+         [](const fs::path& library) {
+             fs::copy_file(SharedLibrary(), library);
+             std::fstream file(library, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(16);
+             file.write("\x33\x33\x33\x33\x33\x11", 6);  // the page size and format bytes kept in clear
+         },
+         {"is damaged: it is encrypted with the configured key, but its header does not read."},
+         false},
+        {"no library at all",
+         withKey,
+         [](const fs::path& library) { std::ofstream(library) << std::string(1000, 'g'); },
+         {"is damaged or no library file: its 1000 bytes are not a whole number of pages."},
+         false},
         {"no read permission",
          withKey,
          [](const fs::path& library) {
@@ -139,6 +162,10 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
         for (const std::string& part : c.says) {
             EXPECT_NE(text.find(WithoutBlanks(part)), std::string::npos)
                 << "missing \"" << part << "\" in: " << shown;
+        }
+        if (c.keyLine == withKey) {
+            EXPECT_EQ(text.find("decrypted"), std::string::npos)
+                << "the right key is not the cause: " << shown;
         }
         EXPECT_EQ(text.find(WithoutBlanks(kTestKey)), std::string::npos) << shown;
         EXPECT_EQ(app.MainFrame(), nullptr);

@@ -14,7 +14,10 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "app/zephra_app.h"
+#include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "vehicles/library/db_reader.h"
 
@@ -142,6 +145,29 @@ TEST_F(ProcessTest, ASecondStartHandsItsRequestOverAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
 }
 
+// On the File tab a second start's request changes the pages under the thumbnails: the File tab
+// shows thumbnails of the new selection's pages, never one full page of it.
+TEST_F(ProcessTest, OnTheFileTabASecondStartsRequestKeepsTheThumbnails) {
+    std::unique_ptr<CZephraApp> app = StartInstance();
+    ASSERT_NE(app, nullptr);
+    CZephraDoc& doc = *app->Document();
+    CMainFrame& frame = *app->MainFrame();
+    CZephraView& view = *app->View();
+    ASSERT_EQ(Run({"selobj=1006"}).exitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 3000));
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    ASSERT_TRUE(doc.IsFileTabShown());
+    ASSERT_EQ(view.Thumbnails().size(), 5u);  // the A320's five pages
+
+    const SRun run = Run({"selobj=1001"});  // the CRJ200, which has a General page only
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(1001); }, 3000));
+    EXPECT_TRUE(doc.IsFileTabShown());
+    EXPECT_FALSE(view.Preview().isVisible());
+    EXPECT_EQ(view.Thumbnails().size(), 1u);
+    app->ExitInstance();
+}
+
 TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
     QProcess holder;
     holder.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
@@ -159,7 +185,9 @@ TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
     app->ExitInstance();
 }
 
-// The program as zephra starts it (the state driver, which says when the main window shows).
+// SIGTERM ends the program as "Exit" does: the lock and the socket go, and the exit stores nothing
+// the user did not answer (no display settings: they are stored when the user confirms them). The
+// program runs as zephra starts it (the state driver, which says when the main window shows).
 TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
@@ -176,7 +204,8 @@ TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
     std::ifstream settings(m_user.UserSettingsFile());
     const std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("CompareFilled"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CompareFilled"), std::string::npos) << text;
+    EXPECT_NE(text.find("DataPath"), std::string::npos) << text;
 }
 
 // Opening a large library keeps the event loop waiting; a quit signal still ends the program at once,
@@ -186,8 +215,7 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     std::filesystem::create_directories(installation.Path() / "SOD");
     // Many rows whose group names the library looks up one by one while it opens.
     CopyChangedLibrary(SharedLibrary(), installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName,
-                       "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 600000) "
-                       "INSERT INTO tAttribData_1(fObjId, fFilter, f134) SELECT 'x' || i, 1, '##1' FROM r");
+                       library_process::SlowToOpenChange());
     CInstallation::WriteMachineSettings(installation.Path() / "machine.json", installation.Path());
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));

@@ -15,7 +15,6 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
-#include "document/zephra_doc.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {
@@ -38,6 +37,7 @@ struct SQuitState {
 };
 
 const SQuitState kStates[] = {
+    {.name = "SplashWait", .shown = "stage splash wait", .command = "splash"},
     {.name = "UsageQuestionAtFirstStart",
      .shown = "shown Harvane Product Improvment Program",
      .askConsent = true},
@@ -104,16 +104,11 @@ protected:
         fs::create_directories(m_user.Root() / "tmp");
     }
 
-    // The user's settings as the program leaves them when nothing is answered: the display settings
-    // the document keeps, and the usage choice unless the question is to come.
+    // The user's settings before the start: the usage choice unless the question is to come.
     void WriteUserSettings(bool askConsent) {
         std::ofstream(m_user.UserSettingsFile())
             << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {"
             << (askConsent ? "}" : "\n    \"HVCOLLECTUSAGE\": 0\n  }") << "\n}\n";
-        std::unique_ptr<settings::Hive> hive = settings::Hive::LoadWritable(m_user.UserSettingsFile());
-        {
-            CZephraDoc doc(*hive);  // writes the document's display settings as it ends
-        }
     }
 
     CUserFolders m_user;

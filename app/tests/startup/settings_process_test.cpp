@@ -2,6 +2,7 @@
 // missing library folder setting never opens a library from the current folder, and a write past
 // the process's file-size limit fails cleanly instead of ending the program.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <QTest>
@@ -9,8 +10,10 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/other_user.h"
 
 namespace startup_test {
 namespace {
@@ -111,6 +114,83 @@ TEST_F(SettingsProcessTest, UnreadableUserSettingsAreKeptAndTold) {
     EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("DataPath"), std::string::npos);
 }
 
+// Two settings messages in a row at start-up (the file kept aside, then a write that fails under the
+// file-size limit): one SIGTERM while the first shows ends the program; the second is only printed.
+TEST_F(SettingsProcessTest, OneSigtermEndsStartUpBetweenTwoSettingsMessages) {
+    std::ofstream(m_user.UserSettingsFile(), std::ios::binary | std::ios::trunc) << "{ broken";
+    CProgram program(m_user, m_machine);
+    program.Process().setChildProcessModifier([] {
+        const rlimit limit{100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("The file was kept as " + m_user.UserSettingsFile() + ".unreadable-"))
+        << program.Errors();
+    QTest::qWait(100);  // the message box opens right after the line
+    ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
+    const bool ended = program.Process().waitForFinished(5000);
+    ASSERT_TRUE(ended) << "the second message waits for a second signal; the program said:\n"
+                       << program.Errors() << program.Process().readAllStandardError().toStdString();
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0);
+}
+
+// Every entry of a folder with its size, by path relative to it: what a rename or a write would change.
+std::map<std::string, std::uintmax_t> Listing(const std::filesystem::path& folder) {
+    std::map<std::string, std::uintmax_t> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        entries[std::filesystem::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return entries;
+}
+
+// A user settings file that is a link to a folder of documents elsewhere is neither moved aside nor
+// written through: the program tells why it does not save the settings, and the folder stays as it
+// was. Also as another user who may write where the documents lie.
+class SettingsLinkProcessTest : public SettingsProcessTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SettingsLinkProcessTest, ALinkToAFolderOfDocumentsIsLeftAsItIs) {
+    const bool asOtherUser = GetParam();
+    if (const std::string why = test_users::WhyNoOtherUser(); asOtherUser && !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CTempFolder shared;  // a folder every user may write in, holding a folder of documents
+    std::filesystem::permissions(shared.Path(), std::filesystem::perms::all);
+    const std::filesystem::path documents = shared.Path() / "Documents";
+    std::filesystem::create_directories(documents / "letters");
+    std::ofstream(documents / "letters/offer.txt") << "the user's letter";
+    std::filesystem::remove(m_user.UserSettingsFile());
+    std::filesystem::create_symlink(documents, m_user.UserSettingsFile());
+    const auto before = Listing(shared.Path());
+
+    CProgram program(m_user, m_machine);
+    if (asOtherUser) {
+        const test_users::SUser user = test_users::Unprivileged();
+        ASSERT_TRUE(test_users::GiveTo(m_user.Root(), user));
+        program.Process().setChildProcessModifier([user] { test_users::DropToOrExit(user); });
+    }
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForError("The file was left as it is: " + m_user.UserSettingsFile() +
+                                     " is a link to " + documents.string() + ", outside the settings folder"))
+        << program.Errors();
+    ASSERT_TRUE(program.Quit());
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 0) << program.Errors();
+    EXPECT_EQ(Listing(shared.Path()), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(m_user.UserSettingsFile())));
+    EXPECT_EQ(FileNames(ConfigFolder()), std::vector<std::string>{"user.json"});
+    // The program ran as the user it was meant to: the user data folder it made is that user's.
+    struct stat made {};
+    ASSERT_EQ(::stat((m_user.Root() / "share/Harvane").c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, asOtherUser ? test_users::Unprivileged().uid : ::geteuid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, SettingsLinkProcessTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "AnotherUser" : "TheUser");
+                         });
+
 // Started in a folder that holds a library, with no "DataPath" in the machine settings: the program
 // says which setting is missing and where it is read from, and opens nothing.
 TEST_F(SettingsProcessTest, MissingDataPathNeverOpensTheLibraryOfTheCurrentFolder) {
@@ -126,7 +206,7 @@ TEST_F(SettingsProcessTest, MissingDataPathNeverOpensTheLibraryOfTheCurrentFolde
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForError("It is read from the machine settings file " + machine.string()))
         << program.Errors();
-    EXPECT_NE(program.Errors().find("Could not load library! The machine setting \"DataPath\" is missing."),
+    EXPECT_NE(program.Errors().find("Zephra cannot start. The machine setting \"DataPath\" is missing."),
               std::string::npos)
         << program.Errors();
     ASSERT_TRUE(program.Quit());

@@ -2,14 +2,18 @@
 // aside and told once, a broken machine settings file or a missing library folder setting ends
 // start-up with a message that names the file and the cause, and a Regulation setting out of range
 // shows ICAO in the status bar and the pages alike.
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/settings_dialog.h"
 #include "app/status_bar.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
@@ -20,6 +24,7 @@
 #include "services/ui/usage_consent_dlg.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/top_bar.h"
 
 namespace startup_test {
 namespace {
@@ -146,8 +151,38 @@ TEST_F(SettingsStartUpTest, UnreadableUserSettingsAreKeptAndToldOnce) {
     EXPECT_EQ(FilesStartingWith(ConfigFolder(), "user.json.unreadable-"), kept);
 }
 
-// A broken machine settings file, or one without a usable "DataPath", ends start-up with the
-// message that names the file and the cause, never "Library file not found".
+// Without a folder for the user settings (neither XDG_CONFIG_HOME nor HOME absolute) the program runs
+// on its defaults: one message says why nothing is saved, and nothing is headed as a library fault.
+TEST_F(SettingsStartUpTest, NoFolderForTheUserSettingsIsToldOnceAndTheProgramRuns) {
+    SZephraAppOptions options = m_user.Options(Machine());
+    options.settings = std::make_unique<settings::Store>(settings::Hive::LoadReadOnly(Machine().string()),
+                                                         settings::Hive::LoadWritable(""));
+    CStartUpAnswers answers;
+    {
+        CZephraApp app(std::move(options));
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_NE(app.MainFrame(), nullptr);
+        app.ExitInstance();
+    }
+    std::vector<std::string> said;
+    for (const QString& message : answers.messages) {
+        if (!message.contains("anonymous usage")) {
+            said.push_back(message.toStdString());
+        }
+    }
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(
+        said[0].find("Your settings have no place to be kept, so Zephra starts with its default settings "
+                     "and does not save them in this session."),
+        std::string::npos)
+        << said[0];
+    EXPECT_NE(said[0].find("Neither XDG_CONFIG_HOME nor HOME names an absolute folder"), std::string::npos)
+        << said[0];
+}
+
+// A broken machine settings file, one without a usable "DataPath" or with a key that is no text, ends
+// start-up with the message that names the file and the cause under a heading of its own: the fault is
+// the settings', never "Could not load library!" or "Library file not found".
 struct SMachineCase {
     const char* name;
     // Puts the machine settings at `file`; `data` is the installation's data folder.
@@ -157,9 +192,10 @@ struct SMachineCase {
     friend void PrintTo(const SMachineCase& row, std::ostream* out) { *out << row.name; }
 };
 
-void WriteMachine(const std::filesystem::path& file, const std::string& dataPathMember) {
+void WriteMachine(const std::filesystem::path& file, const std::string& dataPathMember,
+                  const std::string& keyValue = "\"" + std::string(kTestKey) + "\"") {
     std::ofstream(file) << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
-                        << dataPathMember << "    \"LibraryKey\": \"" << kTestKey << "\"\n  }\n}\n";
+                        << dataPathMember << "    \"LibraryKey\": " << keyValue << "\n  }\n}\n";
 }
 
 class MachineSettingsFault : public SettingsStartUpTest, public testing::WithParamInterface<SMachineCase> {};
@@ -198,7 +234,8 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
 
     ASSERT_EQ(answers.messages.size(), 1u);
     const std::string message = answers.messages.front().toStdString();
-    EXPECT_EQ(message.rfind("Could not load library!", 0), 0u) << message;
+    EXPECT_EQ(message.rfind("Zephra cannot start.\n\n", 0), 0u) << message;
+    EXPECT_EQ(message.find("Could not load library!"), std::string::npos) << message;
     for (std::string said : GetParam().said) {
         if (const std::size_t at = said.find("<file>"); at != std::string::npos) {
             said.replace(at, 6, file.string());
@@ -249,7 +286,27 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          WriteMachine(file, "    \"DataPath\": \"data\",\n");
                      },
-                     {"The machine setting \"DataPath\" is not an absolute folder.", kReadFrom}}),
+                     {"The machine setting \"DataPath\" (data) is not an absolute folder.", kReadFrom}},
+        SMachineCase{"DataPathThroughDotDot",
+                     [](const std::filesystem::path& file, const std::filesystem::path& data) {
+                         WriteMachine(file, "    \"DataPath\": \"" + (data / "../data").string() + "\",\n");
+                     },
+                     {"The machine setting \"DataPath\" (",
+                      "/data/../data) names its folder through \"..\"; "
+                      "write the folder without \"..\".",
+                      kReadFrom}},
+        SMachineCase{"DataPathANumber",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": 17,\n");
+                     },
+                     {"The machine setting \"DataPath\" is not a text.", kReadFrom}},
+        SMachineCase{"LibraryKeyANumber",
+                     [](const std::filesystem::path& file, const std::filesystem::path& data) {
+                         WriteMachine(file, "    \"DataPath\": \"" + data.string() + "\",\n", "4711");
+                     },
+                     {"The machine setting \"LibraryKey\" is not a text: the key is written between double "
+                      "quotes.",
+                      kReadFrom}}),
     [](const testing::TestParamInfo<SMachineCase>& row) { return std::string(row.param.name); });
 
 // A stored Regulation the program does not know reads as ICAO everywhere: the status bar names it and
@@ -276,6 +333,59 @@ TEST_F(SettingsStartUpTest, RegulationOutOfRangeShowsIcaoInTheStatusBarAndThePag
     EXPECT_LT(icao, easa);
     EXPECT_LT(easa, faa);
     app.ExitInstance();
+}
+
+// Stored units read the same in the pages, the status bar and the Settings dialog: inches (a unit
+// the pages show but the list does not offer) is listed and kept by OK, a weight unit the program
+// does not know reads as kg everywhere, a speed unit written as 12.0 is mph, and what the program
+// does not know in the file stays when it is written again.
+TEST_F(SettingsStartUpTest, StoredUnitsReadTheSameInSettingsAndThePages) {
+    std::ofstream(m_user.UserSettingsFile(), std::ios::trunc)
+        << "{\n  \"comment\": \"written by hand\",\n"
+        << "  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n"
+        << "    \"HVCOLLECTUSAGE\": 0,\n    \"DistUnit\": 4,\n    \"WeightUnit\": 7,\n"
+        << "    \"VelUnit\": 12.0,\n    \"ShowGrid\": true\n  }\n}\n";
+    CZephraApp app(m_user.Options(Machine()));
+    ASSERT_TRUE(app.InitInstance());
+    CStatusBarACT& bar = app.MainFrame()->StatusBar();
+    EXPECT_EQ(bar.Pane(bar.PaneIndexOf(CStatusBarACT::kUnitPaneId))->text(), "Units: inch - mph");
+    ASSERT_TRUE(app.Document()->SelectObject(kA320, false));
+    ASSERT_NE(app.View(), nullptr);
+    ASSERT_NE(app.View()->Pages(), nullptr);
+    const std::string pages = printengine::DumpModel(*app.View()->Pages());
+    EXPECT_NE(pages.find("\"(kg)\""), std::string::npos);
+    EXPECT_EQ(pages.find("\"(lb*)\""), std::string::npos);
+
+    QString distance;
+    QString weight;
+    QString speed;
+    widget_test::OnNextModal([&](QWidget* dialog) {
+        auto* settings = qobject_cast<CSettingsDlg*>(dialog);
+        ASSERT_NE(settings, nullptr);
+        distance = settings->DistanceUnit().currentText();
+        weight = settings->WeightUnit().currentText();
+        speed = settings->VelocityUnit().currentText();
+        settings->accept();
+    });
+    app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    for (QPushButton* button : app.MainFrame()->LeftForm().FileButtons()) {
+        if (button->text() == "Settings...") {
+            button->click();
+        }
+    }
+    EXPECT_EQ(distance, "inch");
+    EXPECT_EQ(weight, "kg");
+    EXPECT_EQ(speed, "mph");
+    EXPECT_EQ(app.Document()->Settings().m_nDistUnit, 4);
+    EXPECT_EQ(app.Document()->Settings().m_nWeightUnit, 0);
+    EXPECT_EQ(app.Document()->Settings().m_nVelUnit, 12);
+    app.ExitInstance();
+
+    const std::string written = ReadFile(m_user.UserSettingsFile());
+    for (const char* member : {"\"DistUnit\" : 4", "\"WeightUnit\" : 0", "\"VelUnit\" : 12",
+                               "\"ShowGrid\" : true", "\"comment\" : \"written by hand\""}) {
+        EXPECT_NE(written.find(member), std::string::npos) << member << " not in " << written;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The update notification that Settings' "Check Now" opens in the assembled program is a modal window
 // of the program: with Settings open behind it, real clicks on its View button, its check box, its
-// Close button and its close box reach it, and afterwards Settings takes clicks again.
+// Close button and its close box reach it, and afterwards Settings takes clicks again. A Check Now
+// that cannot reach the service says why.
+#include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -75,9 +78,10 @@ protected:
     }
     // Opens Settings from the File tab and, with it open, runs "Check Now"; `onNotification` acts on
     // the notification that shows over Settings (the test ends it if it is still open afterwards),
-    // then `withSettings` on Settings once the check has returned. Settings is cancelled at the end.
+    // then `withSettings` on Settings once the check has returned. Settings is cancelled at the end,
+    // or confirmed with OK.
     void CheckNowFromSettings(CMainFrame& frame, std::function<void(CHTMCheckForUpdateDlg&)> onNotification,
-                              std::function<void(CSettingsDlg&)> withSettings) {
+                              std::function<void(CSettingsDlg&)> withSettings, bool confirm = false) {
         bool settingsShown = false;
         widget_test::OnNextModal([&](QWidget* modal) {
             auto* settings = qobject_cast<CSettingsDlg*>(modal);
@@ -97,14 +101,14 @@ protected:
                 "update notification");
             QTest::mouseClick(&settings->CheckNowButton(), Qt::LeftButton);
             withSettings(*settings);
-            QPushButton* cancel = nullptr;
+            QPushButton* end = nullptr;
             for (QPushButton* button : settings->findChildren<QPushButton*>()) {
-                if (button->text() == "Cancel") {
-                    cancel = button;
+                if (button->text() == (confirm ? "OK" : "Cancel")) {
+                    end = button;
                 }
             }
-            ASSERT_NE(cancel, nullptr);
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            ASSERT_NE(end, nullptr);
+            QTest::mouseClick(end, Qt::LeftButton);
             if (settings->isVisible()) {
                 ADD_FAILURE() << "Settings took no click after the notification";
                 settings->reject();
@@ -168,6 +172,72 @@ TEST_F(UpdateOverSettingsTest, NotificationOverSettingsTakesClicksOnItsButtonsBo
         [](CSettingsDlg&) {});
     EXPECT_EQ(m_service.Requests(), 2);
     app.ExitInstance();
+}
+
+// The box ticked in the notification is the user's newest answer: Settings shows it when the check
+// returns, and OK keeps it instead of writing back the state Settings opened with.
+TEST_F(UpdateOverSettingsTest, TheNotificationsAnswerOutlastsSettingsOk) {
+    CZephraApp app(m_user.Options(m_machine));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    CheckNowFromSettings(
+        frame,
+        [&](CHTMCheckForUpdateDlg& notification) {
+            ASSERT_FALSE(notification.m_checkAtStartup) << "the installation switches the check off";
+            ASSERT_TRUE(ClickPageElement(notification, "chkAutoCheckForUpdates"));
+            ASSERT_TRUE(ClickPageElement(notification, "btnClose"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, 1000)) << "Close";
+        },
+        [&](CSettingsDlg& settings) { EXPECT_TRUE(settings.StartupCheck().isChecked()); },
+        /*confirm=*/true);
+    EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("\"CheckUpdatesOnStartUp\" : 1"), std::string::npos)
+        << ReadFile(m_user.UserSettingsFile());
+    app.ExitInstance();
+}
+
+// Check Now with a service that refuses the connection, and with an address the installation names
+// but the program refuses: the message says that the check could not be completed and why, never
+// that no updates were found or that no address is configured.
+TEST_F(UpdateOverSettingsTest, CheckNowThatCannotAskTheServiceSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string address;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"refused connection", "\"127.0.0.1:1\"", "No connection to the update service at 127.0.0.1:1: "},
+        {"refused address", "\"updates example org\"",
+         "The update address \"updates example org\" of the machine settings is refused: not a plain host "
+         "name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
+                                            {{"CheckUpdateUrl", c.address}, {"DisableUpdateCheck", "1"}});
+        CZephraApp app(m_user.Options(m_machine));
+        ASSERT_TRUE(app.InitInstance());
+        CMainFrame& frame = *app.MainFrame();
+        frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+        QString told;
+        widget_test::OnNextModal([&](QWidget* modal) {
+            auto* settings = qobject_cast<CSettingsDlg*>(modal);
+            ASSERT_NE(settings, nullptr);
+            widget_test::OnNextModal([&](QWidget* message) {
+                auto* box = qobject_cast<QMessageBox*>(message);
+                ASSERT_NE(box, nullptr);
+                told = box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            QTest::mouseClick(&settings->CheckNowButton(), Qt::LeftButton);
+            settings->reject();
+        });
+        QTest::mouseClick(FileButton(frame.LeftForm(), "Settings..."), Qt::LeftButton);
+        EXPECT_TRUE(told.startsWith("The check for updates could not be completed.")) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
+        app.ExitInstance();
+        CSODefDBReader::Instance().Close();
+    }
 }
 
 }  // namespace

@@ -1,17 +1,26 @@
 // A zephra process for the quit tests. It starts the program as zephra does, on the installation its
 // environment names, and tells on standard output what the user would see:
 //   shown <title>        a window showed (its class name when it has no title)
+//   message <text>       the program's message box showed this text (line breaks as " | ")
 //   open <argument>      the program asked the desktop to open something (nothing is started)
 // With a command it then does what a user would do with the File tab's buttons:
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
+//   settingsok "Settings...", where it picks another regulation, distance unit and fill colour,
+//              flips "Check on Startup" and the usage consent, and confirms with OK; then says
+//              "settings confirmed"
 //   checknow   "Settings...", then its "Check Now"
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
 //   about      "About Zephra..."
+//   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
+//              reaches is told as "stage <name>"
+//   install    answers "Install now" when a new library is offered at start-up, and OK to every other
+//              message box
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|checknow|pdf|about] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -28,6 +37,7 @@
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
+#include "widgets/message_box_dlg.h"
 #include "widgets/top_bar.h"
 
 namespace {
@@ -78,6 +88,13 @@ private:
             const QString title = window->windowTitle();
             Say("shown " +
                 (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
+            if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
+                Say("message " +
+                    box->MessageField()->text().replace("\r\n", " | ").replace("\n", " | ").toStdString());
+                if (m_command == "install") {
+                    PressInstallNow(*box);
+                }
+            }
         }
         m_told.removeAll(nullptr);
         for (QPointer<QWidget>& window : m_told) {
@@ -88,11 +105,48 @@ private:
         m_told.removeAll(nullptr);
     }
 
+    // "Install now" of the question that offers a new library, OK of any other box.
+    static void PressInstallNow(CMessageBoxDlg& box) {
+        QPointer<CMessageBoxDlg> guard = &box;
+        QTimer::singleShot(0, [guard] {
+            if (!guard) {
+                return;
+            }
+            for (QPushButton* button : guard->findChildren<QPushButton*>()) {
+                if (button->isVisible() && button->text().remove('&') == "Install now") {
+                    button->click();
+                    return;
+                }
+            }
+            if (QPushButton* ok = guard->Button(CMessageBoxDlg::kOk); ok != nullptr && ok->isVisible()) {
+                ok->click();
+            }
+        });
+    }
+
     void OnSettings(CSettingsDlg& settings) {
-        if (m_command == "settings") {
+        if (m_command == "settings" || m_command == "settingsok") {
             settings.Regulation().setCurrentIndex((settings.Regulation().currentIndex() + 1) %
                                                   settings.Regulation().count());
             settings.StartupCheck().setChecked(!settings.StartupCheck().isChecked());
+        }
+        if (m_command == "settingsok") {
+            settings.DistanceUnit().setCurrentIndex((settings.DistanceUnit().currentIndex() + 1) %
+                                                    settings.DistanceUnit().count());
+            settings.FillColor().SetColor(0x123456);
+            settings.Consent().setChecked(!settings.Consent().isChecked());
+            QPointer<CSettingsDlg> guard = &settings;
+            QTimer::singleShot(0, [guard] {
+                if (!guard) {
+                    return;
+                }
+                for (QPushButton* button : guard->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("OK")) {
+                        button->click();
+                        Say("settings confirmed");
+                    }
+                }
+            });
         } else if (m_command == "checknow") {
             QPointer<CSettingsDlg> guard = &settings;
             QTimer::singleShot(0, [guard] {
@@ -169,13 +223,14 @@ int main(int argc, char** argv) {
     SZephraAppOptions options;
     options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
     options.launcher = launcher;
-    options.splashWaitMilliseconds = 0;
+    options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
+    options.onStage = [](const std::string& stage) { Say("stage " + stage); };
     CZephraApp app(std::move(options));
     if (!app.InitInstance()) {
         app.ExitInstance();
         return app.ExitCode();
     }
-    if (!command.empty()) {
+    if (!command.empty() && command != "splash" && command != "install") {
         RunCommand(app, command);
     }
     QApplication::exec();

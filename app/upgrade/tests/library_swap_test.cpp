@@ -1,10 +1,18 @@
 // The swap of a staged library under failures and crashes: every file operation of the swap fails in
-// turn, and the disk is captured just before each one as a crash would leave it.
+// turn, and a real process installing the library is killed before each one. Recovery at the next
+// start removes only what the journal stamped: a "Saved" folder the installer did not make, a link in
+// its place, another user's journal and another user's staging folder are left alone, also when the
+// program runs as a user who could delete them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "app/upgrade/library_swap.h"
+#include "platform/testing/other_user.h"
 #include "upgrade_test_support.h"
 
 namespace {
@@ -13,7 +21,7 @@ using namespace upgrade_test;
 
 const CModuleVersion kProgram32 = ProgramVersion(3, 2);
 
-// The system's operations, counted; `before(n, name)` runs ahead of call n, and call `failAt` fails.
+// The system's operations, counted; `before(n)` runs ahead of call n, and call `failAt` fails.
 struct SCountingOps {
     int calls = 0;
     int failAt = 0;
@@ -59,24 +67,29 @@ void ExpectClean(const fs::path& sod) {
     }
 }
 
-// Installs 207 over 203 with the operations; returns the installation for inspection.
-std::unique_ptr<CInstallation> InstallWith(SCountingOps& counting) {
-    auto installation = std::make_unique<CInstallation>(203);
-    WritePackage(installation->Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
-    CScriptedUpgrader& upgrader = installation->Upgrader(counting.Make());
+// Installs 207 over 203 with the operations.
+void InstallWith(CInstallation& installation, SCountingOps& counting) {
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    CScriptedUpgrader& upgrader = installation.Upgrader(counting.Make());
     upgrader.answers = {0};
-    upgrader.CheckSharedFolder(installation->Shared().string(), kProgram32);
-    return installation;
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
 }
 
-// The number of the call that commits the swap (removing the journal) and the number of calls.
+// The number of the call that commits the swap (putting the committed journal in place) and the number
+// of calls.
 std::pair<int, int> CommitAndCount() {
     SCountingOps counting;
-    auto installation = InstallWith(counting);
-    EXPECT_EQ(installation->library.GetStoredLibraryVersion(), 207);
-    const auto commit = std::find(counting.names.begin(), counting.names.end(), "unlink upgrade.journal");
-    EXPECT_NE(commit, counting.names.end());
-    return {static_cast<int>(commit - counting.names.begin()) + 1, counting.calls};
+    CInstallation installation(203);
+    InstallWith(installation, counting);
+    EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 207);
+    int journals = 0;
+    for (std::size_t i = 0; i < counting.names.size(); ++i) {
+        if (counting.names[i] == "rename upgrade.journal.new" && ++journals == 2) {
+            return {static_cast<int>(i) + 1, counting.calls};
+        }
+    }
+    ADD_FAILURE() << "no commit among " << ::testing::PrintToString(counting.names);
+    return {0, counting.calls};
 }
 
 TEST(LibrarySwap, EachFailedOperationLeavesOneWholeLibraryOpen) {
@@ -86,75 +99,95 @@ TEST(LibrarySwap, EachFailedOperationLeavesOneWholeLibraryOpen) {
         SCOPED_TRACE("operation " + std::to_string(failAt));
         SCountingOps counting;
         counting.failAt = failAt;
-        auto installation = InstallWith(counting);
+        CInstallation installation(203);
+        InstallWith(installation, counting);
         if (failAt <= commit) {
             // Not committed: the old library is back, open and unchanged, and nothing is left over.
-            installation->ExpectUnchanged();
-            EXPECT_EQ(installation->library.GetStoredLibraryVersion(), 203);
+            installation.ExpectUnchanged();
+            EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 203);
         } else {
             // Committed: the new library is open; the next start finishes the clean-up.
-            EXPECT_EQ(installation->library.GetStoredLibraryVersion(), 207);
-            EXPECT_EQ(ReadFile(installation->Sod() / kNotesName), "<html>notes of 207</html>");
-            EXPECT_TRUE(RecoverInterruptedLibraryInstall(installation->Sod().string()));
+            EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 207);
+            EXPECT_EQ(ReadFile(installation.Sod() / kNotesName), "<html>notes of 207</html>");
+            const SRecovery recovery = RecoverInterruptedLibraryInstall(installation.Sod().string());
+            EXPECT_EQ(recovery.result, ERecovery::kClean) << recovery.cause;
         }
-        ExpectClean(installation->Sod());
+        ExpectClean(installation.Sod());
     }
+}
+
+// A process installs the library and is killed just before operation `crashAt`; the disk is left as
+// the crash left it.
+void InstallAndDieBefore(CInstallation& installation, int crashAt) {
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SCountingOps counting;
+        counting.before = [crashAt](int call) {
+            if (call == crashAt) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        };
+        CScriptedUpgrader& upgrader = installation.Upgrader(counting.Make());
+        upgrader.answers = {0};
+        upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
 
 TEST(LibrarySwap, ACrashAtAnyPointIsRolledBackAtTheNextStart) {
     const auto [commit, count] = CommitAndCount();
     for (int crashAt = 1; crashAt <= count; ++crashAt) {
         SCOPED_TRACE("crash before operation " + std::to_string(crashAt));
-        CTempFolder disk;
-        const fs::path crashed = disk.Path() / "SOD";
-        SCountingOps counting;
-        std::unique_ptr<CInstallation>* current = nullptr;
-        counting.before = [&](int call) {
-            if (call == crashAt) {
-                fs::copy(current->get()->Sod(), crashed, fs::copy_options::recursive);
-            }
-        };
-        std::unique_ptr<CInstallation> installation = std::make_unique<CInstallation>(203);
-        current = &installation;
-        WritePackage(installation->Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
-        CScriptedUpgrader& upgrader = installation->Upgrader(counting.Make());
-        upgrader.answers = {0};
-        upgrader.CheckSharedFolder(installation->Shared().string(), kProgram32);
-        ASSERT_TRUE(fs::exists(crashed));
+        CInstallation installation(203);
+        InstallAndDieBefore(installation, crashAt);
 
-        EXPECT_TRUE(RecoverInterruptedLibraryInstall(crashed.string()));
-        ExpectClean(crashed);
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(installation.Sod().string());
+        EXPECT_EQ(recovery.result, ERecovery::kClean) << recovery.cause;
+        ExpectClean(installation.Sod());
         const bool committed = crashAt > commit;
         CSODefDBReader reader;
-        ASSERT_TRUE(reader.OpenLibrary(crashed.string(), kKey)) << reader.GetErrorText();
+        ASSERT_TRUE(reader.OpenLibrary(installation.Sod().string(), kKey)) << reader.GetErrorText();
         EXPECT_EQ(reader.GetStoredLibraryVersion(), committed ? 207 : 203);
-        EXPECT_EQ(ReadFile(crashed / kLibraryName), LibraryBytes(committed ? 207 : 203));
-        EXPECT_EQ(ReadFile(crashed / kNotesName),
+        EXPECT_EQ(ReadFile(installation.Sod() / kLibraryName), LibraryBytes(committed ? 207 : 203));
+        EXPECT_EQ(ReadFile(installation.Sod() / kNotesName),
                   committed ? "<html>notes of 207</html>" : "<html>old notes</html>");
-        EXPECT_EQ(fs::exists(crashed / kIniName), committed);
+        EXPECT_EQ(fs::exists(installation.Sod() / kIniName), committed);
         reader.Close();
-        SetLibrarySource(&installation->library);
+        SetLibrarySource(&installation.library);
     }
 }
 
+// The swap itself when the new library does not open (for want of memory, say): the old files go back
+// over the ones moved in, the old library opens again, and the folder is as it was.
 TEST(LibrarySwap, ANewLibraryThatDoesNotOpenIsRolledBack) {
-    // The swapped-in file is spoilt just before the last flush, so the reopen fails after the move.
-    SCountingOps counting;
-    std::unique_ptr<CInstallation> installation = std::make_unique<CInstallation>(203);
-    counting.before = [&](int call) {
-        if (counting.names[static_cast<std::size_t>(call - 1)].rfind("sync", 0) == 0 &&
-            ReadFile(installation->Sod() / kLibraryName) == LibraryBytes(207)) {
-            WriteFile(installation->Sod() / kLibraryName, std::string(8192, 'x'));
-        }
-    };
-    WritePackage(installation->Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
-    CScriptedUpgrader& upgrader = installation->Upgrader(counting.Make());
-    upgrader.answers = {0};
-    upgrader.CheckSharedFolder(installation->Shared().string(), kProgram32);
-    EXPECT_EQ(upgrader.events.back(), "message: An error occurred when loading the new library files");
-    EXPECT_EQ(installation->library.GetStoredLibraryVersion(), 203);
-    installation->ExpectUnchanged();
-    ExpectClean(installation->Sod());
+    CInstallation installation(203);
+    const fs::path staging = installation.Sod() / ".upgrade-Test01";
+    fs::create_directory(staging, installation.Sod());
+    fs::permissions(staging, fs::perms::owner_all);
+    WriteFile(staging / kLibraryName, LibraryBytes(207));
+    WriteFile(staging / kNotesName, "<html>notes of 207</html>");
+    int opens = 0;
+    const SSwapOutcome outcome = SwapInStagedFiles(
+        {installation.Sod().string(), staging.filename().string(), {kLibraryName, kNotesName}},
+        SystemUpgradeFileOps(), [&] { installation.library.Close(); },
+        [&] {
+            if (++opens == 1) {
+                return ELibraryReopen::kFailed;
+            }
+            return installation.library.OpenLibrary(installation.Sod().string(), kKey)
+                       ? ELibraryReopen::kOpened
+                       : ELibraryReopen::kFailed;
+        });
+    EXPECT_EQ(outcome.result, ESwapResult::kReopenFailed) << outcome.error;
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 203);
+    installation.ExpectUnchanged();
+    ExpectClean(installation.Sod());
 }
 
 // The state a package with an entry named "Saved" left behind before such packages were refused: the
@@ -169,7 +202,8 @@ TEST(LibrarySwap, ALeftOverJournalOfTheSavedPackageIsClearedAndTheNextPackageIns
               "zephra-library-swap 1\nstaging .upgrade-Ab12Cd\nreplace ObjectLibrary.zph3obj\nreplace "
               "ZephraLibraryReleaseNotes.html\nadd ObjectLibrary.ini\nadd Saved\nend\n");
     installation.library.Close();
-    EXPECT_TRUE(RecoverInterruptedLibraryInstall(installation.Sod().string()));
+    const SRecovery recovery = RecoverInterruptedLibraryInstall(installation.Sod().string());
+    EXPECT_EQ(recovery.result, ERecovery::kClean) << recovery.cause;
     ExpectClean(installation.Sod());
     EXPECT_EQ(ReadFile(installation.Sod() / kLibraryName), LibraryBytes(203));
     EXPECT_EQ(ReadFile(installation.Sod() / kNotesName), "<html>old notes</html>");
@@ -186,10 +220,20 @@ TEST(LibrarySwap, ALeftOverJournalOfTheSavedPackageIsClearedAndTheNextPackageIns
     ExpectClean(installation.Sod());
 }
 
-// A rollback removes or replaces only the files the swap moved in (known by their bytes here: the
-// folder could be a copy, so device and inode 0:0 name no file of it): a file
-// that has since taken an added file's place stays, and a saved file whose place is taken by anything
-// else stays saved under its journal for the next try.
+// The stamp of the file at `path` as a journal line writes it.
+std::string StampText(const fs::path& path) {
+    const std::optional<SFileStamp> stamp = StampOf(path.string());
+    EXPECT_TRUE(stamp.has_value()) << path;
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", stamp->crc);
+    return std::to_string(stamp->size) + " " + crc + " " + std::to_string(stamp->device) + ":" +
+           std::to_string(stamp->inode);
+}
+
+// A rollback removes or replaces only the files the swap moved in, known by device, inode, size and
+// CRC: a file that has since taken an added file's place stays, a copy with the same bytes is not the
+// file, and a saved file whose place is taken by anything else stays saved under its journal for the
+// next try.
 TEST(LibrarySwap, RecoveryTouchesOnlyTheFilesTheSwapMovedIn) {
     CTempFolder disk;
     const fs::path sod = disk.Path();
@@ -198,22 +242,31 @@ TEST(LibrarySwap, RecoveryTouchesOnlyTheFilesTheSwapMovedIn) {
     const std::string movedIn = "bytes the swap moved in";
     WriteFile(sod / "added.dat", movedIn);               // the swap's: removed
     WriteFile(sod / "user.dat", "the user's own file");  // named in the journal, not the swap's: kept
+    WriteFile(sod / "copy.dat", movedIn);                // the same bytes, another file: kept
     fs::create_directories(sod / "folder.dat");          // a folder under an added name: kept
     WriteFile(sod / kLibraryName, movedIn);              // the swap's: the saved library goes back over it
     WriteFile(saved / kLibraryName, "old library");
     WriteFile(sod / kNotesName, "notes written since");  // not the swap's: its saved file cannot go back
     WriteFile(saved / kNotesName, "old notes");
-    // The stamp of the bytes the swap moved in: their size and CRC-32.
-    const std::string stamp = std::to_string(movedIn.size()) + " 1e88f1e7 0:0 ";
-    const std::string journal = "zephra-library-swap 2\nstaging .upgrade-Ab12Cd\nreplace " + stamp +
-                                kLibraryName + "\nreplace " + stamp + kNotesName + "\nadd " + stamp +
-                                "added.dat\nadd " + stamp + "user.dat\nadd " + stamp + "folder.dat\nend\n";
+    WriteFile(disk.Path() / "elsewhere.dat", movedIn);
+    const std::string journal =
+        "zephra-library-swap 3\nstaging .upgrade-Ab12Cd\nreplace " + StampText(sod / kLibraryName) + " " +
+        StampText(saved / kLibraryName) + " " + kLibraryName + "\nreplace " + StampText(sod / "added.dat") +
+        " " + StampText(saved / kNotesName) + " " + kNotesName + "\nadd " + StampText(sod / "added.dat") +
+        " added.dat\nadd " + StampText(sod / "added.dat") + " user.dat\nadd " +
+        StampText(sod / "elsewhere.dat") + " copy.dat\nadd " + StampText(sod / "added.dat") +
+        " folder.dat\nend\n";
     WriteFile(saved / kJournalFileName, journal);
 
-    EXPECT_FALSE(RecoverInterruptedLibraryInstall(sod.string()));
+    const SRecovery first = RecoverInterruptedLibraryInstall(sod.string());
+    EXPECT_EQ(first.result, ERecovery::kNotRolledBack);
+    EXPECT_NE(first.cause.find((sod / kNotesName).string() + " is not the file the installation put there"),
+              std::string::npos)
+        << first.cause;
     EXPECT_EQ(ReadFile(sod / kLibraryName), "old library");
     EXPECT_FALSE(fs::exists(sod / "added.dat"));
     EXPECT_EQ(ReadFile(sod / "user.dat"), "the user's own file");
+    EXPECT_EQ(ReadFile(sod / "copy.dat"), movedIn);
     EXPECT_TRUE(fs::is_directory(sod / "folder.dat"));
     EXPECT_EQ(ReadFile(sod / kNotesName), "notes written since");
     EXPECT_EQ(ReadFile(saved / kNotesName), "old notes");
@@ -221,7 +274,8 @@ TEST(LibrarySwap, RecoveryTouchesOnlyTheFilesTheSwapMovedIn) {
 
     // Once the file in its place is gone, the next start puts the saved notes back and clears up.
     fs::remove(sod / kNotesName);
-    EXPECT_TRUE(RecoverInterruptedLibraryInstall(sod.string()));
+    const SRecovery second = RecoverInterruptedLibraryInstall(sod.string());
+    EXPECT_EQ(second.result, ERecovery::kClean) << second.cause;
     EXPECT_EQ(ReadFile(sod / kNotesName), "old notes");
     EXPECT_FALSE(fs::exists(saved));
 }
@@ -234,8 +288,174 @@ TEST(LibrarySwap, AnUnreadableJournalIsLeftAlone) {
     WriteFile(disk.Path() / kBackupFolderName / kJournalFileName,
               "zephra-library-swap 1\nstaging .upgrade-x\nadd ../../etc/passwd\nend\n");
     const auto before = Snapshot(disk.Path());
-    EXPECT_FALSE(RecoverInterruptedLibraryInstall(disk.Path().string()));
+    const SRecovery recovery = RecoverInterruptedLibraryInstall(disk.Path().string());
+    EXPECT_EQ(recovery.result, ERecovery::kNotRolledBack);
+    EXPECT_NE(recovery.cause.find("is not one this program can carry out"), std::string::npos)
+        << recovery.cause;
     EXPECT_TRUE(Snapshot(disk.Path()) == before);
+}
+
+// What start-up recovery must leave alone in a library folder every installing user may write, and
+// what it says about it. `make` builds it in `sod`, with `victim` a folder of someone's files outside.
+struct SLeftAloneCase {
+    const char* name;
+    void (*make)(const fs::path& sod, const fs::path& victim);
+    ERecovery result;
+    const char* cause;       // a part of what the recovery says
+    const char* otherCause;  // ... when run as another user than the owner of the files
+    friend void PrintTo(const SLeftAloneCase& row, std::ostream* out) { *out << row.name; }
+};
+
+const SLeftAloneCase kLeftAloneCases[] = {
+    {"SavedFolderOfAnAdministrator",
+     [](const fs::path& sod, const fs::path&) {
+         fs::create_directories(sod / "Saved/reports");
+         WriteFile(sod / "Saved/ObjectLibrary.zph3obj", "the administrator's own copy");
+         WriteFile(sod / "Saved/reports/2023.txt", "the administrator's report");
+     },
+     ERecovery::kUnknownBackup, "holds no journal of an installation",
+     "Saved belongs to another user (uid 0)"},
+    {"LinkNamedSavedToAnotherUsersFolder",
+     [](const fs::path& sod, const fs::path& victim) { fs::create_directory_symlink(victim, sod / "Saved"); },
+     ERecovery::kUnknownBackup, "Saved is a link to ", "Saved is a link to "},
+    {"LinkNamedSavedWithAJournalInItsTarget",
+     [](const fs::path& sod, const fs::path& victim) {
+         // A journal of an earlier program beside the victim's file, naming it as "added".
+         WriteFile(victim / kJournalFileName, "zephra-library-swap 2\nstaging .upgrade-Ab12Cd\nadd " +
+                                                  StampText(victim / "letter.txt") + " letter.txt\nend\n");
+         fs::create_directory_symlink(victim, sod / "Saved");
+     },
+     ERecovery::kUnknownBackup, "Saved is a link to ", "Saved is a link to "},
+    {"StagingFolderOfAnotherProgram",
+     [](const fs::path& sod, const fs::path&) {
+         fs::create_directories(sod / ".upgrade-Notes");
+         fs::permissions(sod / ".upgrade-Notes", fs::perms::all);
+         WriteFile(sod / ".upgrade-Notes/draft.txt", "someone's draft");
+     },
+     ERecovery::kClean, "", ""},
+};
+
+class LibraryRecoveryLeavesAlone : public ::testing::TestWithParam<SLeftAloneCase> {
+protected:
+    // <temp>/SOD (every user may write there) and <temp>/victim, a folder of someone's files.
+    void SetUp() override {
+        fs::create_directories(Sod());
+        fs::permissions(Sod(), fs::perms::all);
+        fs::create_directories(Victim());
+        fs::permissions(Victim(), fs::perms::all);
+        WriteFile(Victim() / "letter.txt", "the victim's letter");
+        GetParam().make(Sod(), Victim());
+    }
+    fs::path Sod() const { return m_disk.Path() / "SOD"; }
+    fs::path Victim() const { return m_disk.Path() / "victim"; }
+
+    // What recovery said, and what changed on the disk.
+    std::string Recover() const {
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(Sod().string());
+        std::string told = recovery.cause;
+        if (recovery.result != GetParam().result) {
+            told += " [result " + std::to_string(static_cast<int>(recovery.result)) + "]";
+        }
+        return told;
+    }
+
+    void ExpectTold(const std::string& told, const char* cause) const {
+        EXPECT_NE(told.find(cause), std::string::npos) << told;
+        EXPECT_EQ(told.find("[result"), std::string::npos) << told;
+    }
+
+    CTempFolder m_disk;
+};
+
+TEST_P(LibraryRecoveryLeavesAlone, WhatTheInstallerDidNotMake) {
+    const auto before = Snapshot(m_disk.Path());
+    ExpectTold(Recover(), GetParam().cause);
+    EXPECT_TRUE(Snapshot(m_disk.Path()) == before);
+}
+
+// The files at stake belong to root; recovery runs as another user who may delete them, as any user
+// who installs libraries may in a library folder that all of them can write.
+TEST_P(LibraryRecoveryLeavesAlone, WhatTheInstallerDidNotMakeAlsoAsAnotherUser) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    fs::permissions(m_disk.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    for (const auto& entry : fs::recursive_directory_iterator(m_disk.Path())) {
+        if (entry.is_directory() && !entry.is_symlink()) {
+            fs::permissions(entry.path(), fs::perms::all);  // writable to every user
+        }
+    }
+    const auto before = Snapshot(m_disk.Path());
+    ExpectTold(test_users::RunAs(test_users::Unprivileged(), [this] { return Recover(); }),
+               GetParam().otherCause);
+    EXPECT_TRUE(Snapshot(m_disk.Path()) == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LibraryRecoveryLeavesAlone, ::testing::ValuesIn(kLeftAloneCases),
+                         [](const ::testing::TestParamInfo<SLeftAloneCase>& row) { return row.param.name; });
+
+// An interrupted installation of another user (root here) is theirs to finish: recovery run by
+// someone else changes nothing and says whose it is; every install attempt says so, with what to do,
+// instead of a bare extraction error.
+TEST(LibrarySwap, AnotherUsersInterruptedInstallIsToldAndLeftToThem) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CInstallation installation(203);
+    InstallAndDieBefore(installation, CommitAndCount().first - 3);  // the new library is moved in
+    ASSERT_TRUE(fs::exists(installation.Sod() / kBackupFolderName / kJournalFileName));
+    WritePackage(installation.Shared() / "Zph32.209.libupg.zip", PackageEntries(209));
+    const test_users::SUser user = test_users::Unprivileged();
+    fs::permissions(installation.Root(), fs::perms::all);
+    fs::permissions(installation.Sod(), fs::perms::all);
+    const auto before = Snapshot(installation.Sod());
+
+    const std::string told = test_users::RunAs(user, [&] {
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(installation.Sod().string());
+        CScriptedUpgrader& upgrader = installation.Upgrader();
+        upgrader.answers = {0};
+        upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+        return recovery.cause + "\n" + ::testing::PrintToString(upgrader.events);
+    });
+    EXPECT_NE(told.find("Saved belongs to another user (uid 0)"), std::string::npos) << told;
+    EXPECT_NE(told.find("message: The library cannot be installed: the library folder holds "),
+              std::string::npos)
+        << told;
+    EXPECT_NE(
+        told.find("Ask its owner to start Zephra, which finishes an interrupted installation of theirs"),
+        std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("ask:"), std::string::npos) << told;
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before);
+
+    // Its own user finishes it at the next start.
+    EXPECT_EQ(RecoverInterruptedLibraryInstall(installation.Sod().string()).result, ERecovery::kClean);
+    ExpectClean(installation.Sod());
+}
+
+// A "Saved" the installer did not make blocks installing: the attempt says what is in the way and what
+// to do, once per run, instead of asking or failing with a bare extraction error.
+TEST(LibrarySwap, AnUnknownSavedFolderBlocksInstallingAndIsToldOnce) {
+    CInstallation installation(203);
+    fs::create_directories(installation.Sod() / kBackupFolderName);
+    WriteFile(installation.Sod() / kBackupFolderName / "note.txt", "the administrator's note");
+    installation.before = Snapshot(installation.Sod());
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207));
+    installation.clipboard.uriList = "file://" + (installation.Shared() / "Zph32.207.libupg.zip").string();
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {0, 0};
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    upgrader.CheckClipboard(kProgram32);
+    const std::string saved = (installation.Sod() / kBackupFolderName).string();
+    EXPECT_EQ(upgrader.events,
+              std::vector<std::string>(
+                  {"message: The library cannot be installed: the library folder holds \"Saved\", which the "
+                   "library installer cannot use.\n\n" +
+                   saved +
+                   " holds no journal of an installation.\n\nThe installer keeps the installed library there "
+                   "while it installs a new one, and it never changes what it did not put there. Move " +
+                   saved + " out of the library folder, then start Zephra again."}));
+    installation.ExpectUnchanged();
 }
 
 }  // namespace

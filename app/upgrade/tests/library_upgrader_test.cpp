@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/upgrade/library_swap.h"
+#include "platform/registry/settings_hive.h"
 #include "platform/testing/other_user.h"
 #include "platform/zip/testing/zip_patch.h"
 #include "upgrade_test_support.h"
@@ -359,12 +360,16 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              ASSERT_EQ(zip_testing::SetCrc(bytes, kLibraryName, 0x01020304u), 2);
              zip_testing::WriteBytes(package.string(), bytes);
          },
-         "message: An error occurred when extracting the library package to '<SOD>'"},
+         "message: An error occurred when extracting the library package to '<SOD>'\n"
+         "ObjectLibrary.zph3obj: CRC error."},
         {"staged library garbage",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, std::string(8192, 'g')}};
          },
-         nullptr, "message: An error occurred when loading the new library files"},
+         nullptr,
+         "message: An error occurred when loading the new library files\nThe library ObjectLibrary.zph3obj "
+         "in the "
+         "package <PKG> could not be decrypted with the configured key (or it is not a library file)."},
         {"staged library with a view in place of tTexts",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)},
@@ -372,12 +377,24 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
                                                                "DROP TABLE tTexts; CREATE VIEW tTexts AS "
                                                                "SELECT 1 AS fTextId, 'x' AS fText_en")}};
          },
-         nullptr, "message: An error occurred when loading the new library files"},
+         nullptr,
+         "message: An error occurred when loading the new library files\nThe library ObjectLibrary.zph3obj "
+         "in the "
+         "package <PKG> is refused: tTexts is a view, not a table."},
         {"staged library of another version",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, LibraryBytes(205)}};
          },
-         nullptr, "message: An error occurred when loading the new library files"},
+         nullptr,
+         "message: An error occurred when loading the new library files\nThe library in the package has "
+         "version 3.205, while the package's name says 3.207."},
+        {"no library in the package",
+         [] {
+             return Entries{{kIniName, RequiredVersionIni(0, 0)}};
+         },
+         nullptr,
+         "message: An error occurred when loading the new library files\nThe package holds no library file "
+         "ObjectLibrary.zph3obj."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +420,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
                 event.replace(at, 5, installation.SodText());
             }
             // Packages that pass the checks are asked about first.
-            if (event.find("refused") == std::string::npos) {
+            if (event.find("Library package refused") == std::string::npos) {
                 expected.push_back(
                     "ask: Library version 3.207 was found on the shared network folder [2 buttons]");
             }
@@ -422,40 +439,31 @@ namespace {
 
 using namespace upgrade_test;
 
-// A library folder its user may not write to: "Install now" says that the package could not be
-// extracted there and leaves the library as it was. The super-user writes into any folder, so as
-// root the installer runs in a child that has dropped to an ordinary user who owns the installation.
+// A library folder the user may not write in: the install fails before anything changes, and the
+// message says why. As root, whom no folder stops, the install runs as another user.
 TEST(LibraryUpgraderFolder, UnwritableLibraryFolderChangesNothing) {
     CInstallation installation(203);
     WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207));
-    const bool asRoot = ::geteuid() == 0;
-    const test_users::SUser user = test_users::Unprivileged();
-    if (asRoot) {
-        ASSERT_TRUE(test_users::GiveTo(installation.Root(), user));
-    }
-    fs::permissions(installation.Sod(), fs::perms::owner_read | fs::perms::owner_exec);
-    // What went wrong, "" for nothing: the installer's last message, and the live library.
-    const auto installNow = [&installation]() -> std::string {
+    const auto install = [&installation] {
         CScriptedUpgrader& upgrader = installation.Upgrader();
         upgrader.answers = {0};
         upgrader.CheckSharedFolder(installation.Shared().string(), ProgramVersion(3, 2));
-        const std::string expected = "message: An error occurred when extracting the library package to '" +
-                                     installation.SodText() + "'";
-        std::string found;
-        if (upgrader.events.empty() || upgrader.events.back() != expected) {
-            found += "last event: " + (upgrader.events.empty() ? "none" : upgrader.events.back()) + "\n";
-        }
-        if (!installation.library.IsOpen() || GetLibrarySource() != &installation.library) {
-            found += "the live library was closed or replaced\n";
-        }
-        return found;
+        return upgrader.events.empty() ? std::string() : upgrader.events.back();
     };
-    const std::string found = asRoot ? test_users::RunAs(user, installNow) : installNow();
-    fs::permissions(installation.Sod(), fs::perms::owner_all);
-    if (found.rfind("RunAs: the child could not become", 0) == 0) {
-        GTEST_SKIP() << found << ": this process may not drop to another user";
+    std::string told;
+    if (::geteuid() == 0) {
+        fs::permissions(installation.Root(), fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(installation.Sod(),
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        told = test_users::RunAs(test_users::Unprivileged(), install);
+    } else {
+        fs::permissions(installation.Sod(), fs::perms::owner_read | fs::perms::owner_exec);
+        told = install();
+        fs::permissions(installation.Sod(), fs::perms::owner_all);
     }
-    EXPECT_EQ(found, "");
+    EXPECT_EQ(told, "message: An error occurred when extracting the library package to '" +
+                        installation.SodText() + "'\nCannot create a staging folder in " +
+                        installation.SodText() + ": Permission denied.");
     installation.ExpectUnchanged();
 }
 

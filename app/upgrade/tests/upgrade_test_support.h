@@ -172,8 +172,11 @@ public:
     }
     void ReportZipError(const std::string& detail) override { Message(ZipErrorText(detail)); }
     void ReportPackageRefused(const std::string& detail) override { Message(PackageRefusedText(detail)); }
-    void ReportExtractError(const std::string& folder) override { Message(ExtractErrorText(folder)); }
-    void ReportLoadError() override { Message(LoadErrorText()); }
+    void ReportExtractError(const std::string& folder, const std::string& cause) override {
+        Message(ExtractErrorText(folder, cause));
+    }
+    void ReportLoadError(const std::string& cause) override { Message(LoadErrorText(cause)); }
+    void ReportInstallBlocked(const std::string& text) override { Message(text); }
     bool QuitRequested() override { return m_quit; }
     int AskInstall(int source, bool hasNotes, int version) override {
         events.push_back("ask: " + AskInstallText(source, version) +

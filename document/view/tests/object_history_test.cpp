@@ -2,9 +2,12 @@
 // and the written text with its styles; the rich-text view and its links.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFragment>
+#include <QTextLayout>
+#include <cstdlib>
 
 #include "document/view/obj_history_dlg.h"
 #include "document/view/object_history.h"
@@ -283,6 +286,39 @@ TEST(ObjHistoryDialog, WritesTheHistoryOfTheSelection) {
     dialog.resize(600, 400);
     QApplication::processEvents();
     EXPECT_EQ(dialog.View().size(), QSize(580, 350));
+    dialog.close();
+}
+
+// A source text longer than the window is wide wraps inside it: the view needs no horizontal
+// scroll bar, and the source takes more than one line, at any width the window is given.
+TEST(ObjHistoryDialog, ALongSourceLineWrapsInsideTheWindow) {
+    view_test::TestApplication();
+    auto object = std::make_shared<CSODefDataAirplane>();
+    object->m_objectInfo = Header(1006, "A320-200", "A320");
+    const std::string source =
+        "Airport planning manual, revision 42 of the maker, chapter 2 (airplane description), section 2.3 "
+        "(ground clearances), figures 2-3-1 to 2-3-4, read off the charts at full and empty weight";
+    object->m_objectInfo.Revisions.push_back(Revision(3, k05Mar2018 - 10, source, {Item(2, "Span")}));
+    CObjHistoryDlg dialog;
+    dialog.m_selection = {object};
+    dialog.SetHistorySource([](SSODefLibHistory& history) {
+        history = TwoVersions();
+        return true;
+    });
+    dialog.show();
+    for (const int width : {600, 340}) {
+        SCOPED_TRACE(width);
+        dialog.resize(width, 400);
+        QApplication::processEvents();
+        const CRtfViewCtrl& view = dialog.View();
+        EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+        const QTextBlock block = view.document()->find(QString::fromStdString(source.substr(0, 20))).block();
+        ASSERT_TRUE(block.isValid());
+        EXPECT_GT(block.layout()->lineCount(), 1);
+        if (const char* dir = std::getenv("ZEPHRA_PNG_OUT")) {
+            dialog.grab().save(QString("%1/history_%2.png").arg(dir).arg(width));
+        }
+    }
     dialog.close();
 }
 

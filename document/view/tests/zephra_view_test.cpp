@@ -142,6 +142,23 @@ TEST_F(ViewTest, FitModesFollowTheLayout) {
     EXPECT_NEAR(m_view->Preview().PageBox().width() + bar, m_view->width(), 2);
 }
 
+// The fit is settled when it is applied: the first page shown at fit height has the zoom that the
+// pages of every later pick get, in a pane of any height.
+TEST_F(ViewTest, FitZoomOfTheFirstPickIsTheZoomOfLaterPicks) {
+    m_doc->m_nZoomMode = 1;
+    for (const int height : {1000, 779, 640}) {
+        SCOPED_TRACE(height);
+        m_view->resize(800, height);
+        m_view->ApplyZoomToSize(800, height);
+        ASSERT_TRUE(m_doc->SelectObject(height == 779 ? kA380 : kA320, false));
+        const double first = m_view->Preview().Zoom();
+        for (const unsigned id : {kA380, kA320, kA380}) {
+            ASSERT_TRUE(m_doc->SelectObject(id, false));
+            EXPECT_EQ(m_view->Preview().Zoom(), first);
+        }
+    }
+}
+
 TEST(ViewThumbnails, FivePagesIn700PixelsWrapAfterTwo) {
     const std::vector<QSize> sizes(5, QSize(300, 424));
     const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, 700);
@@ -176,6 +193,26 @@ TEST_F(ViewTest, FileTabDrawsThumbnailsOfEveryPage) {
         m_view->grab().save(
             QString::fromStdString((std::filesystem::path(dir) / "view_preview.png").string()));
     }
+}
+
+// A new selection while the File tab shows (from the tree, or a second start's hand-over) brings
+// thumbnails of the new pages; the preview, one full page, stays hidden.
+TEST_F(ViewTest, ANewSelectionOnTheFileTabKeepsThumbnails) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->SelectTab(CZephraDoc::TAB_FILE);
+    ASSERT_EQ(m_view->Thumbnails().size(), 2u);
+    m_pageCount = 3;
+    ASSERT_TRUE(m_doc->SelectObject(kB737, false));
+    EXPECT_FALSE(m_view->Preview().isVisible());
+    ASSERT_EQ(m_view->Thumbnails().size(), 3u);
+    const QImage shot = m_view->grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0x808080u);     // the desk around the thumbnails
+    EXPECT_EQ(shot.pixel(300, 20) & 0xFFFFFF, 0xFFFFFFu);  // the first thumbnail's paper
+    EXPECT_EQ(shot.pixel(650, 20) & 0xFFFFFF, 0x808080u);  // right of the second
+    // Back on Overview the preview shows the new pages.
+    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
+    EXPECT_TRUE(m_view->Preview().isVisible());
+    EXPECT_TRUE(m_view->Thumbnails().empty());
 }
 
 TEST_F(ViewTest, ClicksOnComparedAirplanesSendTheirHint) {

@@ -469,6 +469,78 @@ TEST(Events, AResolvingPointerAsksForATooltipAndShowsTheOneGiven) {
 namespace htmlengine {
 namespace {
 
+// Space on the focused element: a button is clicked, a check box ticked and unticked, a radio button
+// selected (its group cleared), an element made focusable for a command clicked; in a text input
+// it is typed. Enter on such an element clicks it too, and follows a link.
+TEST(Events, SpaceAndEnterActOnTheFocusedControl) {
+    testing::LoadedPage p(
+        "<html><body><button id='btn'>Go</button><input type='checkbox' id='chk'/>"
+        "<input type='radio' name='g' id='a' checked/><input type='radio' name='g' id='b'/>"
+        "<a id='more' tabindex='0'>More...</a><a id='link' href='notes.html'>Notes</a>"
+        "<input type='text' id='txt'/><button id='off' disabled>Off</button></body></html>");
+    std::vector<std::string> log;
+    Recorder btn("btn", log), chk("chk", log), more("more", log), link("link", log), txt("txt", log),
+        off("off", log);
+    for (auto& [selector, recorder] : std::vector<std::pair<const char*, Recorder*>>{{"#btn", &btn},
+                                                                                     {"#chk", &chk},
+                                                                                     {"#more", &more},
+                                                                                     {"#link", &link},
+                                                                                     {"#txt", &txt},
+                                                                                     {"#off", &off}}) {
+        p.Find(selector)->AttachHandler(recorder);
+    }
+    const auto press = [&](const char* selector, int key) {
+        p.page.SetState(p.Find(selector), kStateFocus, 0);
+        log.clear();
+        p.page.KeyDown(key);
+        if (key == 32) {
+            p.page.Char(U' ');
+        }
+        return log;
+    };
+    EXPECT_EQ(Only(press("#btn", 32), "btn b"), (std::vector<std::string>{"btn b 8000", "btn b 0"}));
+    EXPECT_EQ(Only(press("#more", 32), "more b"), (std::vector<std::string>{"more b 8000", "more b 0"}));
+    EXPECT_EQ(Only(press("#more", 13), "more b"), (std::vector<std::string>{"more b 8000", "more b 0"}));
+    EXPECT_EQ(Only(press("#link", 13), "link b"), (std::vector<std::string>{"link b 8080", "link b 80"}));
+    EXPECT_EQ(Only(press("#chk", 32), "chk b"), (std::vector<std::string>{"chk b 8002", "chk b 2"}));
+    EXPECT_TRUE(p.Find("#chk")->State() & kStateChecked);
+    press("#chk", 32);
+    EXPECT_FALSE(p.Find("#chk")->State() & kStateChecked);
+    press("#b", 32);
+    EXPECT_TRUE(p.Find("#b")->State() & kStateChecked);
+    EXPECT_FALSE(p.Find("#a")->State() & kStateChecked);
+    EXPECT_TRUE(Only(press("#txt", 32), "txt b 0").empty()) << "a blank typed, nothing clicked";
+    EXPECT_EQ(p.Find("#txt")->EditText(), " ");
+    p.page.SetState(p.Find("#off"), kStateFocus, 0);
+    EXPECT_TRUE(Only(press("#off", 32), "off b").empty());
+}
+
+// The focused control is ringed with a dotted line just outside its box; nothing is drawn there
+// while the focus is elsewhere.
+TEST(Render, TheFocusedControlIsRinged) {
+    testing::LoadedPage p(
+        "<html><body style='background:white'><button id='btn' style='margin:20px;border:none;"
+        "background:#00688C'>OK</button><input type='radio' id='yes' style='margin:20px'/></body></html>");
+    const auto ringPixels = [&](const char* selector) {
+        const QImage image = p.page.RenderImage();
+        const QRect box = *p.page.BorderBox(*p.Find(selector));
+        int dark = 0;
+        for (int x = box.left() - 2; x <= box.right() + 2; ++x) {
+            for (const int y : {box.top() - 2, box.bottom() + 2}) {
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_EQ(ringPixels("#btn"), 0);
+    EXPECT_EQ(ringPixels("#yes"), 0);
+    p.page.SetState(p.Find("#btn"), kStateFocus, 0);
+    EXPECT_GT(ringPixels("#btn"), p.page.BorderBox(*p.Find("#btn"))->width() / 2);
+    p.page.SetState(p.Find("#yes"), kStateFocus, 0);
+    EXPECT_EQ(ringPixels("#btn"), 0);
+    EXPECT_GT(ringPixels("#yes"), 5);
+}
+
 TEST(Events, ARadioButtonClickChecksItAndClearsItsGroup) {
     testing::LoadedPage p(
         "<html><body><input type='radio' name='g' id='a' checked/>"

@@ -7,26 +7,68 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/printengine/qt/page_renderer.h"
 
 namespace printengine {
 
 namespace {
-constexpr int kDeskMargin = 10;  // pixels of grey desk around the page
+
+constexpr int kDeskMargin = 10;   // pixels of grey desk around the page
+constexpr int kShadowOffset = 3;  // pixels the page's shadow lies right of and below the page
+const QColor kDeskGrey(0x80, 0x80, 0x80);
+const QColor kShadowGrey(0x50, 0x50, 0x50);
+
+// Moves the pixels of `image` by `by` in place; what moves out is lost, what comes in is left as it
+// was (the caller renders it).
+void ShiftPixels(QImage& image, QPoint by) {
+    const int width = image.width();
+    const int height = image.height();
+    if (std::abs(by.x()) >= width || std::abs(by.y()) >= height) {
+        return;
+    }
+    const int bytesPerPixel = image.depth() / 8;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(width - std::abs(by.x())) * static_cast<std::size_t>(bytesPerPixel);
+    const int fromX = std::max(0, -by.x()) * bytesPerPixel;
+    const int toX = std::max(0, by.x()) * bytesPerPixel;
+    const auto moveRow = [&](int y) {
+        uchar* row = image.scanLine(y);
+        std::memmove(image.scanLine(y + by.y()) + toX, row + fromX, rowBytes);
+    };
+    // Rows are copied in the order that reads each row before it is overwritten.
+    if (by.y() > 0) {
+        for (int y = height - 1 - by.y(); y >= 0; --y) {
+            moveRow(y);
+        }
+    } else {
+        for (int y = -by.y(); y < height; ++y) {
+            moveRow(y);
+        }
+    }
 }
+
+}  // namespace
 
 PagePreview::PagePreview(const QtFontFaces& fonts, QWidget* parent)
     : QAbstractScrollArea(parent), m_fonts(fonts) {
     setFocusPolicy(Qt::StrongFocus);
+    // The page area paints every pixel of what it is asked to (desk, shadow and page), so Qt need
+    // not paint the widgets beneath it first.
     viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void PagePreview::SetDocument(const PrintDocument* document) {
     m_document = document;
-    DropRendering();
+    DropCanvas();
     m_page = 1;
     UpdateLayout();
+    // A new document is shown from its top left corner.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 bool PagePreview::ShowPage(int n) {
@@ -34,14 +76,17 @@ bool PagePreview::ShowPage(int n) {
         return false;
     }
     m_page = n;
-    DropRendering();
+    DropCanvas();
     UpdateLayout();
     return true;
 }
 
 void PagePreview::SetZoom(double zoom) {
-    m_zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-    DropRendering();
+    const double kept = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (kept != m_zoom) {
+        m_zoom = kept;
+        DropCanvas();
+    }
     UpdateLayout();
 }
 
@@ -83,6 +128,11 @@ void PagePreview::UpdateLayout() {
     emit PageLayoutChanged(PageBox());
 }
 
+void PagePreview::WarmGlyphs(const TextStyle& style) const {
+    // The scale UpdateCanvas renders at.
+    WarmGlyphCache(m_fonts, style, PixelsPerTenth() * devicePixelRatioF());
+}
+
 void PagePreview::Scroll(ScrollStep step) {
     switch (step) {
         case ScrollStep::kLeft:
@@ -102,31 +152,65 @@ void PagePreview::Scroll(ScrollStep step) {
 
 void PagePreview::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
     const QRect page = PageBox();
     if (m_document == nullptr || page.isEmpty()) {
+        painter.fillRect(event->rect(), kDeskGrey);
         return;
     }
-    painter.fillRect(page.translated(3, 3), QColor(0x50, 0x50, 0x50));
-    if (static_cast<qint64>(page.width()) * page.height() <= kMaxCachedPixels) {
-        // Rendered in device pixels, so that a high-resolution screen gets a sharp page.
-        const double ratio = devicePixelRatioF();
-        const QSize pixels(qRound(page.width() * ratio), qRound(page.height() * ratio));
-        if (m_rendering.size() != pixels) {
-            m_rendering = QImage(pixels, QImage::Format_RGB32);
-            m_rendering.fill(Qt::white);
-            QPainter offscreen(&m_rendering);
-            RenderPage(offscreen, *m_document, m_page, m_fonts, PixelsPerTenth() * ratio);
-            offscreen.end();
-            m_rendering.setDevicePixelRatio(ratio);
-        }
-        painter.drawImage(page.topLeft(), m_rendering);
+    // The desk and the page's shadow around the page; the page itself comes from the canvas.
+    const QRegion around = event->region().subtracted(page);
+    for (const QRect& desk : around) {
+        painter.fillRect(desk, kDeskGrey);
+    }
+    for (const QRect& shadow : around.intersected(page.translated(kShadowOffset, kShadowOffset))) {
+        painter.fillRect(shadow, kShadowGrey);
+    }
+    const QRect visible = page.intersected(viewport()->rect()).intersected(event->rect());
+    if (visible.isEmpty()) {
         return;
     }
-    painter.fillRect(page, Qt::white);
-    painter.setClipRect(page.intersected(event->rect()));
-    painter.translate(page.topLeft());
-    RenderPage(painter, *m_document, m_page, m_fonts, PixelsPerTenth());
+    UpdateCanvas(page);
+    const QRectF source(visible.x() * m_canvasRatio, visible.y() * m_canvasRatio,
+                        visible.width() * m_canvasRatio, visible.height() * m_canvasRatio);
+    painter.drawImage(QRectF(visible), m_canvas, source);
+}
+
+void PagePreview::UpdateCanvas(const QRect& page) {
+    // Rendered in device pixels, so that a high-resolution screen gets a sharp page.
+    const double ratio = devicePixelRatioF();
+    const QSize device(qRound(viewport()->width() * ratio), qRound(viewport()->height() * ratio));
+    if (m_canvas.size() != device || ratio != m_canvasRatio) {
+        m_canvas = QImage(device, QImage::Format_RGB32);
+        m_canvasRatio = ratio;
+        DropCanvas();
+    }
+    const QPoint origin(qRound(page.x() * ratio), qRound(page.y() * ratio));
+    const QRect canvas = m_canvas.rect();
+    if (origin != m_canvasPageOrigin && !m_canvasValid.isEmpty()) {
+        const QPoint moved = origin - m_canvasPageOrigin;
+        ShiftPixels(m_canvas, moved);
+        m_canvasValid = m_canvasValid.translated(moved).intersected(canvas);
+    }
+    m_canvasPageOrigin = origin;
+    const QRect pageInCanvas(origin, QSize(qRound(page.width() * ratio), qRound(page.height() * ratio)));
+    const QRegion missing = QRegion(pageInCanvas.intersected(canvas)).subtracted(m_canvasValid);
+    if (missing.isEmpty()) {
+        return;
+    }
+    const double pixelsPerTenth = PixelsPerTenth() * ratio;
+    QPainter painter(&m_canvas);
+    for (const QRect& part : missing) {
+        painter.save();
+        painter.setClipRect(part);
+        painter.fillRect(part, Qt::white);
+        painter.translate(origin);
+        // The part in page units, for the renderer to pass over objects outside it.
+        const QRectF area((part.x() - origin.x()) / pixelsPerTenth, (part.y() - origin.y()) / pixelsPerTenth,
+                          part.width() / pixelsPerTenth, part.height() / pixelsPerTenth);
+        RenderPage(painter, *m_document, m_page, m_fonts, pixelsPerTenth, &area);
+        painter.restore();
+    }
+    m_canvasValid += missing;
 }
 
 void PagePreview::resizeEvent(QResizeEvent* event) {

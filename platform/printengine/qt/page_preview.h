@@ -2,11 +2,17 @@
 // page at its physical size at the screen's logical resolution; the zoom is kept within 0.1-8. The
 // widget never turns pages itself: its owner chooses the page. A click reports the click id of the
 // object under the mouse (0 for none); every layout change reports the page's box in pixels.
+//
+// Only the visible part of the page is rendered, into a canvas of the viewport's size that is kept
+// from paint to paint (also across documents, pages and zooms): scrolling moves the kept pixels and
+// renders the strip that comes into view; a new zoom, page or document renders the visible part
+// again. So a paint costs at most one viewport of rendering, and memory stays the same at any zoom.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/qt_fonts.h"
@@ -22,7 +28,7 @@ public:
 
     PagePreview(const QtFontFaces& fonts, QWidget* parent = nullptr);
 
-    // The document to show (not owned; null shows nothing). Shows its page 1.
+    // The document to show (not owned; null shows nothing). Shows its page 1 from the top left.
     void SetDocument(const PrintDocument* document);
     // Shows page n; false when the document has no such page.
     bool ShowPage(int n);
@@ -31,6 +37,10 @@ public:
     double Zoom() const { return m_zoom; }
     // The page's box in viewport pixels; empty without a document.
     QRect PageBox() const;
+
+    // Rasterises the glyphs of texts in the style at the scale a page is shown at now, so that the
+    // next page to be painted at this zoom need not (see WarmGlyphCache). Paints nothing.
+    void WarmGlyphs(const TextStyle& style) const;
 
     enum class ScrollStep { kLeft, kRight, kUp, kDown };
     // Scrolls one step, as the mouse wheel would.
@@ -50,17 +60,20 @@ private:
     double PixelsPerTenth() const;
     QSize PageSizePixels() const;
     void UpdateLayout();
-    void DropRendering() { m_rendering = QImage(); }
-
-    // The page as last rendered at the current zoom, so that scrolling only copies pixels; pages
-    // too large for it are drawn straight into the viewport.
-    static constexpr qint64 kMaxCachedPixels = 16 * 1024 * 1024;
+    // The canvas no longer shows the page as it is now (another document, page or zoom).
+    void DropCanvas() { m_canvasValid = QRegion(); }
+    // Brings the canvas up to date for the page at `page` (viewport pixels): moves the kept pixels
+    // with the page and renders the visible part of the page that it does not hold.
+    void UpdateCanvas(const QRect& page);
 
     const QtFontFaces& m_fonts;
     const PrintDocument* m_document = nullptr;
     int m_page = 1;
     double m_zoom = 1.0;
-    QImage m_rendering;
+    QImage m_canvas;             // the viewport in device pixels; where the page is, its pixels
+    QRegion m_canvasValid;       // canvas pixels that hold the page as it is shown now
+    QPoint m_canvasPageOrigin;   // the page's top-left corner in the canvas (device pixels)
+    double m_canvasRatio = 1.0;  // device pixels per viewport pixel when the canvas was rendered
 };
 
 }  // namespace printengine

@@ -1,10 +1,10 @@
 #include "platform/printengine/qt/page_renderer.h"
 
 #include <QGlyphRun>
-#include <QPaintEngine>
-#include <QPainterPath>
+#include <QLinearGradient>
 #include <QPen>
 #include <QPolygonF>
+#include <QTransform>
 
 #include <cmath>
 #include <span>
@@ -82,47 +82,46 @@ QPolygonF ToPolygon(std::span<const PagePoint> points) {
     return polygon;
 }
 
+// Turns the painter for a text turned `rotation` tenths of a degree counter-clockwise about `pivot`.
+void TurnAbout(QPainter& painter, int rotation, const QPointF& pivot) {
+    if (rotation != 0) {
+        painter.translate(pivot);
+        painter.rotate(-rotation / 10.0);
+        painter.translate(-pivot);
+    }
+}
+
+// The face a text of the layout is drawn with; the same object, and so the same glyph cache, for
+// every text of that style and size.
+const QRawFont& FaceOf(const QtFontFaces& fonts, FontStyle style, int points) {
+    return fonts.Face(style, points * kTenthsPerPoint);
+}
+
 void DrawText(QPainter& painter, const PageObject& object, const QtFontFaces& fonts, double pixelsPerTenth) {
     const PlacedText& text = *object.text;
     const QRectF box = ToRect(object.box);
     painter.save();
-    if (text.rotation != 0) {
-        const QPointF pivot(text.pivot.x, text.pivot.y);
-        painter.translate(pivot);
-        painter.rotate(-text.rotation / 10.0);
-        painter.translate(-pivot);
-    }
+    TurnAbout(painter, text.rotation, QPointF(text.pivot.x, text.pivot.y));
     if (text.hasBackground) {
         painter.fillRect(box, ToQColor(text.background));
     }
     if (text.framed) {
         StrokePath(painter, QPolygonF(box), true, object.pen, pixelsPerTenth);
     }
-    // Vector devices (PDF, printers) get real text; raster devices fill the glyph outlines, which
-    // keeps each glyph at its exact fractional position instead of a baseline rounded to a pixel.
-    const bool vectorDevice =
-        painter.paintEngine() != nullptr && painter.paintEngine()->type() != QPaintEngine::Raster;
-    const double pixelSize = text.layout->points * kTenthsPerPoint;
-    const QRawFont face = vectorDevice ? fonts.Face(text.layout->style, pixelSize) : QRawFont();
-    const double outlineScale = pixelSize / fonts.UnitsPerEm(text.layout->style);
+    // Glyph runs of the layout's glyph ids at the layout's positions: vector devices (PDF, printers)
+    // get real text with exact outlines, raster devices glyphs from Qt's glyph cache, rasterised
+    // once per size and turn and then copied.
+    const QRawFont& face = FaceOf(fonts, text.layout->style, text.layout->points);
     painter.setPen(ToQColor(text.colour));
+    QList<quint32> ids;
+    QList<QPointF> positions;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const TextLine& line = text.layout->lines[i];
         if (line.glyphs.empty()) {
             continue;
         }
-        if (!vectorDevice) {
-            QPainterPath outline;
-            for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
-                const QTransform place(outlineScale, 0, 0, outlineScale, text.lines[i].x + line.offsets[g],
-                                       text.lines[i].baseline);
-                outline.addPath(place.map(fonts.GlyphOutline(text.layout->style, line.glyphs[g])));
-            }
-            painter.fillPath(outline, ToQColor(text.colour));
-            continue;
-        }
-        QList<quint32> ids;
-        QList<QPointF> positions;
+        ids.clear();
+        positions.clear();
         ids.reserve(static_cast<qsizetype>(line.glyphs.size()));
         positions.reserve(static_cast<qsizetype>(line.glyphs.size()));
         for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
@@ -144,10 +143,32 @@ void DrawPicture(QPainter& painter, const PageObject& object, const Picture& pic
     painter.drawImage(ToRect(object.box), image);
 }
 
+// Whether ink of the object can fall inside `area` (page units): its box widened by its pen (a
+// mitred corner reaches out up to twice the pen width) and two device pixels (hairlines snap to
+// whole pixels), a text's box also by its size (glyphs may reach past the layout's lines) and turned
+// with the text.
+bool MayReach(const PageObject& object, const QRectF& area, double pixelsPerTenth) {
+    QRectF reach = ToRect(object.box);
+    double margin = 2.0 * StrokeWidth(object.pen) + 2.0 / pixelsPerTenth;
+    if (object.kind == ObjectKind::kText && object.text != nullptr) {
+        const PlacedText& text = *object.text;
+        margin += text.layout->points * kTenthsPerPoint;
+        if (text.rotation != 0) {
+            const QPointF pivot(text.pivot.x, text.pivot.y);
+            reach = QTransform()
+                        .translate(pivot.x(), pivot.y())
+                        .rotate(-text.rotation / 10.0)
+                        .translate(-pivot.x(), -pivot.y())
+                        .mapRect(reach);
+        }
+    }
+    return reach.adjusted(-margin, -margin, margin, margin).intersects(area);
+}
+
 }  // namespace
 
 void RenderPage(QPainter& painter, const PrintDocument& document, int page, const QtFontFaces& fonts,
-                double pixelsPerTenth) {
+                double pixelsPerTenth, const QRectF* area) {
     if (page < 1 || page > document.PageCount()) {
         return;
     }
@@ -156,6 +177,9 @@ void RenderPage(QPainter& painter, const PrintDocument& document, int page, cons
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const PageObject& object : document.GetPage(page).objects) {
+        if (area != nullptr && !MayReach(object, *area, pixelsPerTenth)) {
+            continue;
+        }
         switch (object.kind) {
             case ObjectKind::kLine:
             case ObjectKind::kPolyline:
@@ -196,9 +220,66 @@ QImage RenderPageImage(const PrintDocument& document, int page, const QtFontFace
     image.setDotsPerMeterX(dotsPerMetre);
     image.setDotsPerMeterY(dotsPerMetre);
     QPainter painter(&image);
+    // Clipped to the image: Qt's raster engine then draws glyphs and hairlines through its span
+    // path, several times faster than its unclipped one, with the same pixels.
+    painter.setClipRect(image.rect());
     RenderPage(painter, document, page, fonts, pixelsPerTenth);
     painter.end();
     return image;
+}
+
+void WarmGlyphCache(const QtFontFaces& fonts, const TextStyle& style, double pixelsPerTenth) {
+    if (!(pixelsPerTenth > 0.0)) {
+        return;
+    }
+    // Qt keeps a glyph by its position to a quarter of a device pixel across; each glyph is drawn
+    // at the middle of every quarter. The glyphs may all overlap: only the cache is wanted.
+    constexpr int kQuarters = 4;
+    constexpr int kImageSide = 256;
+    QString printable;
+    for (char16_t c = 0x21; c < 0x7F; ++c) {
+        printable.append(QChar(c));
+    }
+    const QRawFont& face = FaceOf(fonts, style.face, style.points);
+    const QList<quint32> glyphs = face.glyphIndexesForString(printable);
+    // The format of the preview's canvas and of page images, and RenderPage's painter state: the
+    // cache is kept by glyph format and by the painter's turn and scale.
+    QImage image(kImageSide, kImageSide, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setClipRect(image.rect());
+    painter.scale(pixelsPerTenth, pixelsPerTenth);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Whole device pixels at the image's middle: the quarters below fall where they are meant to.
+    constexpr double kMiddle = kImageSide * 0.5;
+    TurnAbout(painter, style.rotation, QPointF(kMiddle, kMiddle) / pixelsPerTenth);
+    const QTransform fromDevice = painter.combinedTransform().inverted();
+    QList<quint32> ids;
+    QList<QPointF> positions;
+    for (int quarter = 0; quarter < kQuarters; ++quarter) {
+        const QPointF at = fromDevice.map(QPointF(kMiddle + (quarter + 0.5) / kQuarters, kMiddle));
+        for (const quint32 glyph : glyphs) {
+            ids.append(glyph);
+            positions.append(at);
+        }
+    }
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(ids);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void StartRasterThreads() {
+    // A gradient along the rows is blended span by span, and spans are what the engine shares out,
+    // 64 rows a piece (a gradient down the rows does not start the threads).
+    constexpr int kColumns = 16;
+    constexpr int kRows = 2048;
+    QImage image(kColumns, kRows, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kColumns, 0);
+    gradient.setColorAt(0, Qt::white);
+    gradient.setColorAt(1, Qt::black);
+    painter.fillRect(image.rect(), gradient);
 }
 
 }  // namespace printengine

@@ -64,27 +64,17 @@ std::unique_ptr<QtFontFaces> QtFontFaces::Load(const FontSet& fonts, std::string
             ++k;
         }
         faces->m_faces[i] = raw;
-        faces->m_unitsPerEm[i] = fonts.Metrics(style).unitsPerEm;
     }
     return faces;
 }
 
-QRawFont QtFontFaces::Face(FontStyle style, double pixelSize) const {
-    QRawFont face = m_faces[static_cast<int>(style)];
-    face.setPixelSize(pixelSize);
-    return face;
-}
-
-}  // namespace printengine
-
-namespace printengine {
-
-const QPainterPath& QtFontFaces::GlyphOutline(FontStyle style, quint32 glyph) const {
-    auto& outlines = m_outlines[static_cast<int>(style)];
-    auto found = outlines.find(glyph);
-    if (found == outlines.end()) {
-        // The raw fonts are kept at one em per pixel, so outlines come in font units.
-        found = outlines.emplace(glyph, m_faces[static_cast<int>(style)].pathForGlyph(glyph)).first;
+const QRawFont& QtFontFaces::Face(FontStyle style, double pixelSize) const {
+    std::map<double, QRawFont>& sized = m_sized[static_cast<int>(style)];
+    auto found = sized.find(pixelSize);
+    if (found == sized.end()) {
+        QRawFont face = m_faces[static_cast<int>(style)];
+        face.setPixelSize(pixelSize);
+        found = sized.emplace(pixelSize, std::move(face)).first;
     }
     return found->second;
 }

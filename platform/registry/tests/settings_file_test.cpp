@@ -149,6 +149,33 @@ TEST_F(RegistryUserFile, FailedWriteKeepsFileAndHiveAsTheyWere) {
     EXPECT_TRUE(hive->LastWriteError().empty());
 }
 
+// Values written together reach the file together: a failed write keeps none of them, a good one all.
+TEST_F(RegistryUserFile, ValuesWrittenTogetherAreStoredAllOrNone) {
+    const auto hive = Hive::LoadWritable(path_);
+    Key cad;
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
+    ASSERT_EQ(cad.WriteNumber("Regulation", 1), Result::kOk);
+    const std::vector<std::pair<std::string, settings::Value>> values = {
+        {"Regulation", settings::Value{std::uint32_t{2}}},
+        {"DistUnit", settings::Value{std::uint32_t{5}}},
+        {"FillColor", settings::Value{std::uint32_t{0x123456}}}};
+
+    std::filesystem::remove(path_);
+    std::filesystem::create_directory(path_);  // the rename fails
+    EXPECT_EQ(cad.WriteValues(values), Result::kIoError);
+    std::uint32_t number = 0;
+    EXPECT_EQ(cad.ReadNumber("Regulation", number), Result::kOk);
+    EXPECT_EQ(number, 1u);
+    EXPECT_EQ(cad.ReadNumber("DistUnit", number), Result::kNotFound);
+
+    std::filesystem::remove(path_);
+    ASSERT_EQ(cad.WriteValues(values), Result::kOk);
+    const std::string text = ReadText(path_);
+    for (const char* expected : {"\"Regulation\" : 2", "\"DistUnit\" : 5", "\"FillColor\" : 1193046"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in " << text;
+    }
+}
+
 TEST_F(RegistryUserFile, ChangeBeyondTheSizeCapIsRefused) {
     const auto hive = Hive::LoadWritable(path_);
     Key cad;
@@ -315,48 +342,41 @@ TEST(RegistryUnmovableUserFile, StaysAndEveryChangeIsRefused) {
     EXPECT_EQ(FilesIn(temp.Path()).size(), 1u);
 }
 
-// A settings file that is a symbolic link stays one: a change replaces the file it leads to (through
-// a chain of relative and absolute links), also when that file does not exist yet; an unreadable
-// file behind the link is kept aside beside itself and the link is left in place.
-TEST_F(RegistryUserFile, SymbolicLinkStaysALink) {
+// What the program does not know in the user's file (written by hand or by a later version) is not
+// lost when the program rewrites the file: unknown forms and members stay, and a whole number
+// written as "2.0" reads as 2.
+TEST_F(RegistryUserFile, MembersTheProgramDoesNotKnowSurviveARewrite) {
     std::filesystem::create_directories(folder_);
-    std::filesystem::create_directories(temp_.File("dotfiles"));
-    const std::string real = temp_.File("dotfiles/zephra.json");
-    std::filesystem::create_symlink(temp_.File("config/zephra/middle.json"), path_);
-    std::filesystem::create_symlink("../../dotfiles/zephra.json", folder_ + "/middle.json");
-    const auto isLink = [&] { return std::filesystem::is_symlink(std::filesystem::symlink_status(path_)); };
-
-    {
-        const auto hive = Hive::LoadWritable(path_);
-        EXPECT_EQ(hive->LoadResult(), Result::kNotFound);
-        Key cad;
-        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-        ASSERT_EQ(cad.WriteNumber("DistUnit", 2), Result::kOk);
-    }
-    EXPECT_TRUE(isLink());
-    EXPECT_NE(ReadText(real).find("DistUnit"), std::string::npos);
-    EXPECT_EQ(ModeOf(real), 0600);
-
-    {
-        const auto hive = Hive::LoadWritable(path_);
-        ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
-        Key cad;
-        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-        ASSERT_EQ(cad.WriteNumber("DistUnit", 5), Result::kOk);
-    }
-    EXPECT_TRUE(isLink());
-    EXPECT_NE(ReadText(real).find("\"DistUnit\" : 5"), std::string::npos) << ReadText(real);
-    EXPECT_EQ(FilesIn(temp_.File("dotfiles")), std::vector<std::string>{"zephra.json"});
-
-    WriteText(real, "{ broken");
+    WriteText(path_, R"({
+  "comment": "set up by the administrator",
+  "Software\\Harvane\\Zephra\\3.2\\CAD": {
+    "DistUnit": 2.0,
+    "ShowGrid": true,
+    "Offsets": [1, -2.5],
+    "Later": {"mode": "dark"}
+  }
+})");
     const auto hive = Hive::LoadWritable(path_);
-    EXPECT_EQ(hive->KeptFile().rfind(real + ".unreadable-", 0), 0u) << hive->KeptFile();
-    EXPECT_TRUE(isLink());
+    ASSERT_EQ(hive->LoadResult(), Result::kOk) << hive->LoadError();
     Key cad;
     ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
-    EXPECT_TRUE(isLink());
-    EXPECT_EQ(Hive::LoadWritable(path_)->LoadResult(), Result::kOk);
-    EXPECT_EQ(ReadText(hive->KeptFile()), "{ broken");
+    std::uint32_t number = 0;
+    EXPECT_EQ(cad.ReadNumber("DistUnit", number), Result::kOk);
+    EXPECT_EQ(number, 2u);
+    EXPECT_EQ(cad.ReadNumber("ShowGrid", number), Result::kWrongType);
+    ASSERT_EQ(cad.WriteNumber("Regulation", 2), Result::kOk);
+
+    const std::string written = ReadText(path_);
+    for (const char* kept : {"\"comment\" : \"set up by the administrator\"", "\"ShowGrid\" : true",
+                             "\"Regulation\" : 2", "\"mode\" : \"dark\"", "-2.5"}) {
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " not in " << written;
+    }
+    const auto reloaded = Hive::LoadWritable(path_);
+    Key again;
+    ASSERT_EQ(reloaded->OpenKey(kCad, again), Result::kOk);
+    std::vector<std::string> names;
+    ASSERT_EQ(again.ListValues(names), Result::kOk);
+    EXPECT_EQ(names, (std::vector<std::string>{"DistUnit", "Later", "Offsets", "Regulation", "ShowGrid"}));
 }
 
 TEST_F(RegistryUserFile, VersionKeyCarriedOverSurvivesAReload) {

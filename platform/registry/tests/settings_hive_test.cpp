@@ -114,6 +114,7 @@ TEST_F(RegistryHive, KeyOpenedForReadingRefusesChanges) {
     EXPECT_EQ(reader.WriteString("New", "x"), Result::kReadOnly);
     EXPECT_EQ(reader.WriteBytes("New", Bytes{1}), Result::kReadOnly);
     EXPECT_EQ(reader.DeleteValue("Regulation"), Result::kReadOnly);
+    EXPECT_EQ(reader.WriteValues({{"Regulation", Value{std::uint32_t{2}}}}), Result::kReadOnly);
     std::uint32_t number = 0;
     EXPECT_EQ(reader.ReadNumber("Regulation", number), Result::kOk);
     EXPECT_EQ(number, 1u);

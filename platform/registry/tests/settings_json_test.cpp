@@ -1,5 +1,9 @@
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <variant>
+
+#include <json/json.h>
 
 #include <gtest/gtest.h>
 
@@ -91,45 +95,78 @@ TEST(RegistryJson, DuplicatedNamesReadTheLastOne) {
     EXPECT_EQ(*tree.FindValues({"L"}), (Tree::Values{{"Y", Value{std::uint32_t{2}}}}));
 }
 
-struct SkippedValueCase {
+struct UnknownValueCase {
     const char* name;
     std::string json;  // the value of "V"
-    friend void PrintTo(const SkippedValueCase& row, std::ostream* out) { *out << row.name; }
+    friend void PrintTo(const UnknownValueCase& row, std::ostream* out) { *out << row.name; }
 };
 
-class RegistryJsonSkippedValue : public testing::TestWithParam<SkippedValueCase> {};
+class RegistryJsonUnknownValue : public testing::TestWithParam<UnknownValueCase> {};
 
-// An unknown shape loses only itself: the key and its other values load.
-TEST_P(RegistryJsonSkippedValue, IsLeftOutAndTheRestLoads) {
+// A form the store does not read is kept as it stands: the key and its other values load, the value
+// reads as no known type, and a rewrite of the file gives it back unchanged.
+TEST_P(RegistryJsonUnknownValue, IsKeptUnreadAndWrittenBack) {
     const std::string text = R"({"K": {"Before": "kept", "V": )" + GetParam().json + R"(, "After": 1}})";
     Tree tree;
     std::string error;
     ASSERT_TRUE(ParseSettingsJson(text, tree, error)) << error;
-    const Tree::Values expected{{"After", Value{std::uint32_t{1}}}, {"Before", Value{std::string("kept")}}};
     ASSERT_NE(tree.FindValues({"K"}), nullptr);
-    EXPECT_EQ(*tree.FindValues({"K"}), expected);
+    const Tree::Values& values = *tree.FindValues({"K"});
+    EXPECT_EQ(values.at("After"), Value{std::uint32_t{1}});
+    EXPECT_EQ(values.at("Before"), Value{std::string("kept")});
+    ASSERT_TRUE(std::holds_alternative<settings::UnknownValue>(values.at("V")));
+
+    Tree reread;
+    ASSERT_TRUE(ParseSettingsJson(settings::FormatSettingsJson(tree), reread, error)) << error;
+    EXPECT_EQ(reread, tree);
+    Json::Value original;
+    Json::Value written;
+    std::istringstream(GetParam().json) >> original;
+    std::istringstream(settings::FormatSettingsJson(tree)) >> written;
+    EXPECT_EQ(written["K"]["V"], original) << settings::FormatSettingsJson(tree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RegistryJsonSkippedValue,
-    testing::Values(SkippedValueCase{"Negative", "-1"}, SkippedValueCase{"Above32Bits", "4294967296"},
-                    SkippedValueCase{"Fraction", "1.5"}, SkippedValueCase{"IntegralReal", "1.0"},
-                    SkippedValueCase{"Boolean", "true"}, SkippedValueCase{"Null", "null"},
-                    SkippedValueCase{"Array", "[1, 2]"},
-                    SkippedValueCase{"OddHexLength", R"({"hex": "abc"})"},
-                    SkippedValueCase{"NonHexDigit", R"({"hex": "0g"})"},
-                    SkippedValueCase{"HexNotText", R"({"hex": 12})"},
-                    SkippedValueCase{"HexWithExtraMember", R"({"hex": "00", "type": "binary"})"},
-                    SkippedValueCase{"UnknownObject", R"({"base64": "AA=="})"}),
-    registry_test::CaseName<SkippedValueCase>);
+    Cases, RegistryJsonUnknownValue,
+    testing::Values(UnknownValueCase{"Negative", "-1"}, UnknownValueCase{"Above32Bits", "4294967296"},
+                    UnknownValueCase{"Fraction", "1.5"}, UnknownValueCase{"Boolean", "true"},
+                    UnknownValueCase{"Null", "null"}, UnknownValueCase{"Array", "[1, 2, {\"a\": [null]}]"},
+                    UnknownValueCase{"OddHexLength", R"({"hex": "abc"})"},
+                    UnknownValueCase{"NonHexDigit", R"({"hex": "0g"})"},
+                    UnknownValueCase{"HexNotText", R"({"hex": 12})"},
+                    UnknownValueCase{"HexWithExtraMember", R"({"hex": "00", "type": "binary"})"},
+                    UnknownValueCase{"UnknownObject", R"({"base64": "AA=="})"}),
+    registry_test::CaseName<UnknownValueCase>);
 
-TEST(RegistryJson, KeyEntryThatIsNotAnObjectIsLeftOut) {
+// A number written with a zero fraction is that whole number, as far as 32 bits reach.
+TEST(RegistryJson, WholeNumberWrittenAsARealReadsAsTheNumber) {
     Tree tree;
     std::string error;
-    ASSERT_TRUE(ParseSettingsJson(R"({"K": 5, "L": ["x"], "M": {}})", tree, error)) << error;
+    ASSERT_TRUE(ParseSettingsJson(
+        R"({"K": {"A": 2.0, "B": 4294967295.0, "C": 0e3, "D": 2.5, "E": 4294967296.0}})", tree, error))
+        << error;
+    const Tree::Values& values = *tree.FindValues({"K"});
+    EXPECT_EQ(values.at("A"), Value{std::uint32_t{2}});
+    EXPECT_EQ(values.at("B"), Value{std::uint32_t{0xFFFFFFFF}});
+    EXPECT_EQ(values.at("C"), Value{std::uint32_t{0}});
+    EXPECT_TRUE(std::holds_alternative<settings::UnknownValue>(values.at("D")));
+    EXPECT_TRUE(std::holds_alternative<settings::UnknownValue>(values.at("E")));
+}
+
+// Members of the top level that are no keys are kept and written back, beside the keys.
+TEST(RegistryJson, TopLevelMembersThatAreNoKeysAreKept) {
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(ParseSettingsJson(R"({"K": 5, "L": ["x"], "M": {}, "comment": "by hand"})", tree, error))
+        << error;
     EXPECT_EQ(tree.FindValues({"K"}), nullptr);
     EXPECT_EQ(tree.FindValues({"L"}), nullptr);
     EXPECT_NE(tree.FindValues({"M"}), nullptr);
+    Tree reread;
+    ASSERT_TRUE(ParseSettingsJson(settings::FormatSettingsJson(tree), reread, error)) << error;
+    EXPECT_EQ(reread, tree);
+    EXPECT_EQ(reread.OtherMembers().at("comment"), "\"by hand\"");
+    EXPECT_EQ(reread.OtherMembers().at("L"), "[\"x\"]");
 }
 
 struct RejectedTextCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include "htmlui/tests/dialog_fixture.h"
 #include "services/tests/update_server_fixture.h"
@@ -53,6 +54,8 @@ public:
     std::unique_ptr<ICheckForUpdateView> CreateView() override { return std::make_unique<View>(*this); }
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
     void ShowNoUpdateAddress() override { ++noAddressMessages; }
+    void ShowCheckFailed(const std::string&) override { ++failedMessages; }
+    int failedMessages = 0;
 };
 
 // The element's text with the non-breaking blanks of the escaped page text as plain blanks.
@@ -154,6 +157,26 @@ TEST_F(UpdateDialogTest, ManualCheckHasNoDismissAndCloseTakesItsPlace) {
     };
     Check(true);
     EXPECT_EQ(m_ui.shown, 1);
+}
+
+// By the keyboard: Tab reaches the box past the View button, Space unticks it, Esc closes the
+// notification; the box's state is stored as when Close is clicked.
+TEST_F(UpdateDialogTest, KeysReachTheBoxAndEscCloses) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    std::string focused;
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        QWidget* window = dialog.m_hwnd.data();
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        focused = dialog.Page()->Focus() ? dialog.Page()->Focus()->Tag() : "";
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_FALSE(dialog.m_checkAtStartup);
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsWindow(); }, 1000)) << "Esc";
+    };
+    Check(false);
+    EXPECT_EQ(focused, "input");
+    EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 0u);
 }
 
 TEST_F(UpdateDialogTest, UntickingTheBoxStopsTheNextStartupCheck) {

@@ -3,12 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 #include "htmlui/tests/dialog_fixture.h"
+#include "platform/shell/shell_open.h"
+#include "platform/testing/temp_folder.h"
 #include "services/tests/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 
 namespace {
+
+// Records what the dialog asks the desktop to open.
+class RecordingLauncher : public shell::ILauncher {
+public:
+    bool Launch(const std::vector<std::string>& argv) override {
+        launched.push_back(argv.back());
+        return true;
+    }
+    const std::vector<std::string>& Launched() const { return launched; }
+
+private:
+    std::vector<std::string> launched;
+};
 
 // The consent dialog that RunUsageConsentDialog makes: the newest listed dialog.
 CHTMDialog& NewestDialog() {
@@ -90,7 +110,6 @@ TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
         {"OK without a choice", nullptr, "btnOk", kConsentAnswerNo},
         {"yes then later", "YES", "btnLater", kConsentAnswerLater},
         {"closed by the system", "YES", nullptr, kConsentAnswerLater},
-        {"more information only", nullptr, "btnMoreInfo", kConsentAnswerLater},
     };
     for (const Case& c : cases) {
         const int result = Run([&](CHvsUsageDialog& dialog) {
@@ -106,6 +125,51 @@ TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
         });
         EXPECT_EQ(result, c.result) << c.name;
     }
+}
+
+// "More Information..." opens the installed help page about usage data and leaves the question
+// open; an installation without that page does not show the link.
+TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) {
+    InMemorySettings settings;
+    CTempFolder data;
+    settings.SetMachineText("DataPath", data.Path().string());
+    const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
+    auto launcher = std::make_shared<RecordingLauncher>();
+    shell::GetShellOpener().SetLauncher(launcher);
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        if (installed) {
+            std::filesystem::create_directories(page.parent_path());
+            std::ofstream(page.parent_path() / "topics.map") << "110 usage-data.html\n";
+            std::ofstream(page) << "<p>What is counted</p>";
+        }
+        const int result = Run([&](CHvsUsageDialog& dialog) {
+            const CHTMElement link = PageElement(dialog, "btnMoreInfo");
+            EXPECT_EQ(dialog.Page()->IsVisible(*link.Element()), installed);
+            if (installed) {
+                EXPECT_TRUE(ClickElement(dialog, link));
+                EXPECT_TRUE(dialog.IsWindow()) << "the question stays";
+            }
+            dialog.m_hwnd->close();
+        });
+        EXPECT_EQ(result, kConsentAnswerLater);
+    }
+    ASSERT_EQ(launcher->Launched().size(), 1u);
+    EXPECT_EQ(launcher->Launched()[0], std::filesystem::canonical(page).string());
+    shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+}
+
+// Esc is "Remind Me Later", whatever is chosen: the question comes again.
+TEST_F(ConsentDialogTest, EscapeRemindsLater) {
+    const int result = Run([&](CHvsUsageDialog& dialog) {
+        EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, "YES")));
+        QTest::keyClick(dialog.m_hwnd.data(), Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !dialog.IsWindow(); }, 1000)) {
+            ADD_FAILURE() << "Esc left the question open";
+            dialog.m_hwnd->close();
+        }
+    });
+    EXPECT_EQ(result, kConsentAnswerLater);
 }
 
 TEST_F(ConsentDialogTest, PageThatDoesNotLoadDecidesNothing) {

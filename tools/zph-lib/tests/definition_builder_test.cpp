@@ -101,6 +101,62 @@ TEST(DefinitionBuilder, AirplaneReadsBackAsTheProgramSeesIt) {
     EXPECT_NEAR(takeOff.GetHeadFloat(jet_blast_head::kFarEndX), (18.0 - 36.0) - 450.0, 1e-3);
 }
 
+// A service point's label direction is stored as a non-negative angle (0 to 2 pi), since a
+// negative one is the format's "no direction"; only "none" stores one. The dump gives back the
+// direction in degrees, leaving out the default (away from the centre line).
+TEST(DefinitionBuilder, LabelDirectionsAreStoredAsNonNegativeAngles) {
+    constexpr double kPi = std::numbers::pi;
+    struct SCase {
+        const char* name;
+        double y;               // the point's lateral position
+        Json::Value direction;  // label_direction_deg; null: left out
+        double stored;          // radians; -1: the format's "no direction"
+        Json::Value dumped;     // label_direction_deg of the dump; null: left out
+    };
+    const SCase cases[] = {
+        {"right side, default", -0.5, Json::Value(), 1.5 * kPi, Json::Value()},
+        {"right side, -90 degrees", -0.5, -90.0, 1.5 * kPi, Json::Value()},
+        {"right side, pointing left", -0.5, 90.0, 0.5 * kPi, 90.0},
+        {"left side, default", 0.6, Json::Value(), 0.5 * kPi, Json::Value()},
+        {"left side, -45 degrees", 0.6, -45.0, 1.75 * kPi, 315.0},
+        {"a full turn", 0.6, 360.0, 0.0, 0.0},
+        {"no direction", -0.5, "none", -1.0, "none"},
+    };
+    for (const SCase& c : cases) {
+        const SAirplaneSource source = FixtureAirplane([&c](Json::Value& root) {
+            Json::Value& point = root["service_points"][0];
+            point["y"] = c.y;
+            if (!c.direction.isNull()) {
+                point["label_direction_deg"] = c.direction;
+            }
+        });
+        CSODefDataAirplane airplane;
+        std::string error;
+        ASSERT_TRUE(BuildAirplane(source, TestLibrary(), airplane, error)) << c.name << ": " << error;
+        const float stored = airplane.m_servicePoints.points.at(0).height;
+        if (c.stored < 0.0) {
+            EXPECT_LT(stored, 0.0f) << c.name;
+        } else {
+            EXPECT_GE(stored, 0.0f) << c.name;
+            EXPECT_NEAR(stored, c.stored, 1e-6) << c.name;
+        }
+
+        const std::unique_ptr<CSODefDataBase> read = WrittenAndRead(airplane);
+        const auto* back = dynamic_cast<const CSODefDataAirplane*>(read.get());
+        ASSERT_NE(back, nullptr) << c.name;
+        SAirplaneSource described;
+        ASSERT_TRUE(DescribeAirplane(*back, "Maker", described, error)) << c.name << ": " << error;
+        const Json::Value dumped = AirplaneToJson(described)["service_points"][0];
+        if (c.dumped.isNull()) {
+            EXPECT_FALSE(dumped.isMember("label_direction_deg")) << c.name << ": " << dumped.toStyledString();
+        } else if (c.dumped.isString()) {
+            EXPECT_EQ(dumped["label_direction_deg"], c.dumped) << c.name;
+        } else {
+            EXPECT_NEAR(dumped["label_direction_deg"].asDouble(), c.dumped.asDouble(), 1e-3) << c.name;
+        }
+    }
+}
+
 TEST(DefinitionBuilder, WrittenDefinitionsDescribeTheirSource) {
     const SAirplaneSource airplaneSource = FixtureAirplane();
     CSODefDataAirplane airplane;

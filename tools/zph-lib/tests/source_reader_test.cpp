@@ -89,6 +89,12 @@ TEST(SourceReader, AirplaneFaultsNameTheFileAndField) {
          "service_points[0]: lies outside the airplane's plan outline"},
         {"service point beyond the wing tip", [](Json::Value& r) { r["service_points"][1]["y"] = 18.0; },
          "service_points[1]: lies outside"},
+        {"label direction as a word",
+         [](Json::Value& r) { r["service_points"][1]["label_direction_deg"] = "up"; },
+         "service_points[1].label_direction_deg: must be a number of degrees or \"none\""},
+        {"label direction beyond a turn",
+         [](Json::Value& r) { r["service_points"][1]["label_direction_deg"] = -400; },
+         "service_points[1].label_direction_deg: must lie between -360 and 360"},
         {"contour that does not close",
          [](Json::Value& r) {
              r["jet_blast"][0]["contour"] = Json::Value(Json::arrayValue);
@@ -164,7 +170,7 @@ TEST(SourceReader, ValidFilesWriteBackAsTheyWere) {
     std::string error;
     ASSERT_TRUE(ParseAirplaneSource(airplaneJson, "airplane.json", airplane, error)) << error;
     EXPECT_EQ(airplane.gear[0].x, airplane.wheelbase);           // the nose gear stands at the wheelbase
-    EXPECT_EQ(airplane.servicePoints[0].labelDirection, -90.0);  // right side: away from the centre line
+    EXPECT_EQ(airplane.servicePoints[0].labelDirection, 270.0);  // right side: away from the centre line
     EXPECT_EQ(airplane.layout.horizontalTail.tipHeight, 5.0);
     EXPECT_TRUE(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)).empty())
         << ::testing::PrintToString(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)));

@@ -306,11 +306,31 @@ std::vector<CQM2DPoint> Drive(SPathAirplane& airplane, const std::vector<SPathPi
     return tracked;
 }
 
-// A turning stretch of the track is rebuilt as an entry straight, one arc tangent to the entry and
-// exit lines, and an exit straight: the arc is the longest arc of the stretch's turning side, the
-// entry straight runs on from the straight before the turn, and the second turning kind shifts the
-// entry line left and the exit line right by size / 1.8. The wheelbase point of an airplane that
-// turns about its main gear leaves the straight at an angle; the track draws the turn smooth.
+// The pieces of the track drawn for one driven path.
+std::vector<STrackPiece> TrackPieces(const std::vector<SPathPiece>& path, int kind, float size,
+                                     std::vector<CQM2DPoint>* tracked = nullptr) {
+    SPathAirplane airplane;
+    const std::vector<CQM2DPoint> driven = Drive(airplane, path, kind);
+    if (tracked != nullptr) {
+        *tracked = driven;
+    }
+    CSODefSxeUserData entry = Entry(109, 5);
+    entry.label.size = size;
+    std::vector<CCadPolyLineWithAttrPtr> out;
+    if (!CSODefCadAirplane(airplane.calc.get()).GetPolylines(airplane.context, entry, 0, out) ||
+        out.size() != 1) {
+        return {};
+    }
+    return Pieces(*out[0]);
+}
+
+// A turning stretch of the track is rebuilt as an entry straight, one arc and an exit straight,
+// each piece leaving with the heading the one before it arrives with: the arc is the longest arc of
+// the stretch's turning side, the entry straight runs on from the straight before the turn, and its
+// circle touches the entry and exit lines, which the second turning kind shifts by size / 1.8, the
+// entry line outwards (away from the turn centre) and the exit line inwards. The wheelbase point of
+// an airplane that turns about its main gear leaves the straight at an angle; the track draws the
+// turn smooth.
 TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
     constexpr double kQuarter = std::numbers::pi / 2.0;
     struct SCase {
@@ -319,7 +339,7 @@ TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
         int kind;
         float size;
         double drivenRadius;  // radius of the main gear's longest arc
-        double shift;         // expected sideways shift of the entry line (the exit line: minus it)
+        double shift;         // expected outward shift of the entry line (the exit line: inward)
     } const cases[] = {
         {"left turn", {{60.0, 0.0, 0.0}, {0.0, 30.0, kQuarter}, {40.0, 0.0, 0.0}}, 2, 1.8f, 30.0, 0.0},
         {"right turn", {{60.0, 0.0, 0.0}, {0.0, 30.0, -kQuarter}, {40.0, 0.0, 0.0}}, 2, 1.8f, 30.0, 0.0},
@@ -335,6 +355,12 @@ TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
          0.9f,
          30.0,
          0.5},
+        {"sharp right turn of the second kind",
+         {{60.0, 0.0, 0.0}, {0.0, 30.0, -2.0}, {40.0, 0.0, 0.0}},
+         3,
+         1.8f,
+         30.0,
+         1.0},
         {"two radii: the longer arc",
          {{80.0, 0.0, 0.0}, {0.0, 25.0, 0.7}, {0.0, 60.0, kQuarter - 0.7}, {40.0, 0.0, 0.0}},
          2,
@@ -343,15 +369,8 @@ TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
          0.0},
     };
     for (const SCase& c : cases) {
-        SPathAirplane airplane;
-        const std::vector<CQM2DPoint> tracked = Drive(airplane, c.path, c.kind);
-        CSODefSxeUserData entry = Entry(109, 5);
-        entry.label.size = c.size;
-        std::vector<CCadPolyLineWithAttrPtr> out;
-        ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).GetPolylines(airplane.context, entry, 0, out))
-            << c.name;
-        ASSERT_EQ(out.size(), 1u) << c.name;
-        const std::vector<STrackPiece> pieces = Pieces(*out[0]);
+        std::vector<CQM2DPoint> tracked;
+        const std::vector<STrackPiece> pieces = TrackPieces(c.path, c.kind, c.size, &tracked);
         ASSERT_EQ(pieces.size(), 3u) << c.name;
         EXPECT_FALSE(pieces[0].arc) << c.name;
         ASSERT_TRUE(pieces[1].arc) << c.name;
@@ -361,22 +380,54 @@ TEST(AirplanePaths, TurningStretchesBecomeStraightArcStraight) {
         EXPECT_NEAR(pieces[0].from.y, tracked.front().y, 1e-6) << c.name;
         EXPECT_NEAR(pieces[2].to.x, tracked.back().x, 1e-6) << c.name;
         EXPECT_NEAR(pieces[2].to.y, tracked.back().y, 1e-6) << c.name;
+        // Without a kink: the arc leaves the entry straight and joins the exit straight tangentially.
+        EXPECT_LT(HeadingGap(pieces[0].endHeading, pieces[1].startHeading), 1e-6) << c.name;
+        EXPECT_LT(HeadingGap(pieces[1].endHeading, pieces[2].startHeading), 1e-6) << c.name;
         // The wheelbase point circles the turn centre at sqrt(R^2 + wheelbase^2).
-        const double wheelbase = airplane.data->GetValue(5, 16);
+        const double wheelbase = SPathAirplane().data->GetValue(5, 16);
         EXPECT_NEAR(pieces[1].radius, std::hypot(c.drivenRadius, wheelbase), 0.05) << c.name;
-        // The arc leaves the entry line and joins the exit line tangentially, each line shifted.
+        // The circle touches the shifted lines: its centre lies a radius from each, on the turning side.
         const double entryHeading = 0.0;
         double exitHeading = 0.0;
         for (const SPathPiece& piece : c.path) {
             exitHeading += piece.angle;
         }
-        EXPECT_LT(HeadingGap(pieces[1].startHeading, entryHeading), 1e-6) << c.name;
-        EXPECT_LT(HeadingGap(pieces[1].endHeading, exitHeading), 1e-6) << c.name;
-        EXPECT_NEAR(LeftOf(tracked.front(), entryHeading, pieces[1].from), c.shift, 1e-6) << c.name;
-        EXPECT_NEAR(LeftOf(tracked.back(), exitHeading, pieces[1].to), -c.shift, 1e-6) << c.name;
+        const double sense = exitHeading > 0.0 ? 1.0 : -1.0;
+        const double r = pieces[1].radius;
+        EXPECT_NEAR(LeftOf(tracked.front(), entryHeading, pieces[1].centre), sense * (r - c.shift), 1e-6)
+            << c.name;
+        EXPECT_NEAR(LeftOf(tracked.back(), exitHeading, pieces[1].centre), sense * (r + c.shift), 1e-6)
+            << c.name;
         if (c.shift == 0.0) {
-            EXPECT_LT(HeadingGap(pieces[0].endHeading, pieces[1].startHeading), 1e-6) << c.name;
-            EXPECT_LT(HeadingGap(pieces[1].endHeading, pieces[2].startHeading), 1e-6) << c.name;
+            // The straights run along the entry and exit lines.
+            EXPECT_LT(HeadingGap(pieces[0].startHeading, entryHeading), 1e-6) << c.name;
+            EXPECT_LT(HeadingGap(pieces[2].endHeading, exitHeading), 1e-6) << c.name;
+        }
+    }
+}
+
+// A right turn is the mirror image of the same left turn, for both kinds of turning stretch.
+TEST(AirplanePaths, RightTurnsMirrorLeftTurns) {
+    constexpr double kQuarter = std::numbers::pi / 2.0;
+    for (const int kind : {2, 3}) {
+        for (const double angle : {kQuarter, 2.0}) {
+            const std::vector<STrackPiece> left =
+                TrackPieces({{60.0, 0.0, 0.0}, {0.0, 30.0, angle}, {40.0, 0.0, 0.0}}, kind, 1.8f);
+            const std::vector<STrackPiece> right =
+                TrackPieces({{60.0, 0.0, 0.0}, {0.0, 30.0, -angle}, {40.0, 0.0, 0.0}}, kind, 1.8f);
+            ASSERT_EQ(left.size(), 3u) << kind << " " << angle;
+            ASSERT_EQ(right.size(), left.size()) << kind << " " << angle;
+            for (std::size_t i = 0; i < left.size(); ++i) {
+                const auto mirrored = [](const CQM2DPoint& p) { return CQM2DPoint(p.x, -p.y); };
+                for (const auto& [l, r] :
+                     {std::pair{left[i].from, right[i].from}, std::pair{left[i].to, right[i].to},
+                      std::pair{left[i].centre, right[i].centre}}) {
+                    EXPECT_NEAR(mirrored(l).x, r.x, 1e-6) << "kind " << kind << " piece " << i;
+                    EXPECT_NEAR(mirrored(l).y, r.y, 1e-6) << "kind " << kind << " piece " << i;
+                }
+                EXPECT_LT(HeadingGap(-left[i].startHeading, right[i].startHeading), 1e-6)
+                    << "kind " << kind << " piece " << i;
+            }
         }
     }
 }
@@ -570,7 +621,7 @@ TEST(AirplanePaths, ClearanceZoneBetweenEdgeAndClearanceLine) {
     SPathAirplane uneven;
     uneven.Place(0.0, 0.0, 0.0, 0);
     uneven.Place(10.0, 0.0, 0.0, 0);
-    const int stamp = uneven.attr.GetKindValue(entry.code);
+    const int stamp = *CSODefCadAirplane(uneven.calc.get()).ClearanceZoneStamp(entry.code);
     for (int i = 0; i < 2; ++i) {
         auto edge = std::make_shared<CCadPolyLineWithAttr>();
         edge->LineTo(1.0, 0.0);
@@ -586,17 +637,16 @@ TEST(AirplanePaths, ClearanceZoneBetweenEdgeAndClearanceLine) {
     EXPECT_TRUE(areas.empty());
 }
 
-// The lines a clearance zone is built from are cached under the attribute object's value for the
-// entry's code: lines cached under that stamp are used as they are, lines under any other stamp are
-// built anew from the placements (and replace the cached ones).
-TEST(AirplanePaths, ClearanceZoneUsesTheLinesCachedUnderTheAttributeValueOfItsCode) {
+// The lines a clearance zone is built from are cached under a stamp of the clearance that draws
+// them: lines cached under the stamp of the current clearance are used as they are, lines under any
+// other stamp are built anew from the placements (and replace the cached ones).
+TEST(AirplanePaths, ClearanceZoneUsesTheLinesCachedForItsClearance) {
     struct SCase {
         const char* name;
-        int stampOffset;    // added to the attribute's stamp for the cached lines
-        bool fromTheCache;  // the zone is the cached band (y 100 to 105)
+        bool currentStamp;  // the cached lines carry the stamp of the current clearance
     } const cases[] = {
-        {"cached under the attribute's value", 0, true},
-        {"cached under another value", 1, false},
+        {"cached for the current clearance", true},
+        {"cached under another stamp", false},
     };
     for (const SCase& c : cases) {
         SPathAirplane airplane;
@@ -605,8 +655,8 @@ TEST(AirplanePaths, ClearanceZoneUsesTheLinesCachedUnderTheAttributeValueOfItsCo
         }
         CSODefSxeUserData entry = Entry(47, 2);
         entry.subItemStyles[3] = kBlue;
-        entry.values[0] = 7.5f;  // the distance value is no stamp
-        const int stamp = airplane.attr.GetKindValue(entry.code) + c.stampOffset;
+        const std::int32_t current = *CSODefCadAirplane(airplane.calc.get()).ClearanceZoneStamp(entry.code);
+        const std::int32_t stamp = c.currentStamp ? current : current + 1;
         for (const auto& [code, y] : {std::pair{42, 100.0}, std::pair{47, 105.0}}) {
             auto line = std::make_shared<CCadPolyLineWithAttr>();
             line->ResetToTranslation(0.0, y);
@@ -622,12 +672,42 @@ TEST(AirplanePaths, ClearanceZoneUsesTheLinesCachedUnderTheAttributeValueOfItsCo
         CQM2DPoint lo(1e9, 1e9);
         CQM2DPoint hi(-1e9, -1e9);
         areas[0]->AddToExtents(lo, hi);
-        if (c.fromTheCache) {
+        if (c.currentStamp) {
             EXPECT_NEAR(lo.y, 100.0, 1e-9) << c.name;
             EXPECT_NEAR(hi.y, 105.0, 1e-9) << c.name;
         } else {
             EXPECT_LT(hi.y, 100.0) << c.name;
             EXPECT_NEAR(hi.y - lo.y, airplane.calc->GetClearance(entry.code), 0.02) << c.name;
+        }
+    }
+}
+
+// A zone drawn again after its clearance changed is as wide as the new clearance: the lines cached
+// for the old one are not taken, for any of the three wing-tip clearance codes and either side.
+TEST(AirplanePaths, ClearanceZoneFollowsAChangedClearance) {
+    for (const int code : {47, 48, 49}) {
+        for (const int side : {2, 3}) {
+            SPathAirplane airplane;
+            for (int i = 0; i < 10; ++i) {
+                airplane.Place(i * 2.0, 0.0, 0.0, 0);
+            }
+            CSODefSxeUserData entry = Entry(code, side);
+            entry.subItemStyles[3] = kBlue;
+            std::vector<std::int32_t> stamps;
+            for (const float clearance : {3.0f, 6.5f, 3.0f}) {
+                airplane.attr.m_entries.GetOrAdd(code).values[0] = clearance;
+                CSODefCadAirplane cad(airplane.calc.get());
+                stamps.push_back(*cad.ClearanceZoneStamp(code));
+                std::vector<CCadAreaWithAttrPtr> areas;
+                ASSERT_TRUE(cad.DrawClearanceZone(airplane.context, entry, 0, areas)) << code;
+                ASSERT_EQ(areas.size(), 1u) << code;
+                CQM2DPoint lo(1e9, 1e9);
+                CQM2DPoint hi(-1e9, -1e9);
+                areas[0]->AddToExtents(lo, hi);
+                EXPECT_NEAR(hi.y - lo.y, clearance, 0.02) << "code " << code << " side " << side;
+            }
+            EXPECT_NE(stamps[0], stamps[1]) << code;
+            EXPECT_EQ(stamps[0], stamps[2]) << code;
         }
     }
 }

@@ -143,3 +143,37 @@ TEST(AirplaneServiceView, CalloutsFollowTheStoredLabelDirection) {
         }
     }
 }
+
+// The sample A320's service points in the callout form: every one of them has its marker, leader
+// and tag, the leader pointing away from the centre line (the sample gives no direction of its own:
+// to the left for a point on the left side, to the right for one on the right).
+TEST(AirplaneServiceView, EverySampleA320PointHasItsLeaderInTheCalloutForm) {
+    SServiceViewAirplane airplane;
+    const std::vector<SSODefServicePoint>& points = airplane.data->m_servicePoints.points;
+    ASSERT_EQ(points.size(), 10u);
+    for (const SSODefServicePoint& p : points) {
+        SSODefAttrItem& item = airplane.attr.m_servicePoints.GetOrAdd(p.type);
+        item.state = 2;
+        item.value = 1.0;  // r = 0.5: the leader runs from 0.5 to 1.75 along the direction
+        item.SetStyle(1, SCadStyle(0x000000, 0));
+        item.SetStyle(2, SCadStyle(0x00FF00, 0));
+        item.SetStyle(3, SCadStyle(0x000000, 0));
+    }
+    const CBlockDescriptor view = airplane.Draw();
+    int withLeader = 0;
+    for (const SSODefServicePoint& p : points) {
+        const double a = p.y >= 0.0f ? kPi / 2.0 : 1.5 * kPi;
+        const CQM2DPoint from = airplane.Placed(p.x + 0.5 * std::cos(a), p.y + 0.5 * std::sin(a));
+        const CQM2DPoint to = airplane.Placed(p.x + 1.75 * std::cos(a), p.y + 1.75 * std::sin(a));
+        int leaders = 0;
+        for (const CCadEntity& entity : view.GetEntities()) {
+            if (entity.GetKind() == eLine && Near(entity.GetStartPoint(), from, 1e-5) &&
+                Near(entity.GetEndPoint(), to, 1e-5)) {
+                ++leaders;
+            }
+        }
+        EXPECT_EQ(leaders, 1) << "type " << p.type << " at " << p.x << ", " << p.y;
+        withLeader += leaders > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(withLeader, 10);
+}

@@ -388,12 +388,12 @@ TEST(AirplaneServiceView, ATowedAirplaneBringsNoVehiclesOfItsOwn) {
     EXPECT_TRUE(towed->GetServiceLayout()->GetPlaced().empty());
 }
 
-TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
+// Serves the sample's ground vehicles (trucks, trailers and combinations) as the built library
+// would; `names` receives the names of the trucks and trailers by id.
+void ServeSampleGroundVehicles(CTestLibrarySource& library, std::map<std::uint32_t, std::string>& names) {
     SLibrarySources sources;
     std::string error;
     ASSERT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
-    CTestLibrarySource library;
-    std::map<std::uint32_t, std::string> names;  // what the library serves, by id
     for (const STruckSource& source : sources.trucks) {
         names[static_cast<std::uint32_t>(source.id)] = source.name;
         auto data = std::make_unique<CSODefDataTruck>();
@@ -411,7 +411,13 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
         ASSERT_TRUE(BuildCombination(source, sources.library, *data, error)) << error;
         ASSERT_TRUE(library.Add(*data));
     }
-    for (const char* name : {"A320-200", "737-800", "A380-800"}) {
+}
+
+TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;  // what the library serves, by id
+    ServeSampleGroundVehicles(library, names);
+    for (const char* name : {"A320-200", "737-800", "787-8", "777-300ER", "A380-800"}) {
         SServiceAirplane airplane;
         airplane.data = sample_types::Airplane(name);
         airplane.Build();
@@ -447,6 +453,183 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
             EXPECT_NE(entity.GetGeometry().code, 20) << name;
         }
         WriteSvgIfAsked(view, name);
+    }
+}
+
+// The A320's baggage train is the sample's stored combination 2301, tractor x1 and dolly x2: three
+// units, drawn as one train 2.87 + 2 x 3.90 = 10.67 m long (tractor front end to hitch, each dolly
+// tow eye to rear end) whose rear end stands on the docking point and which faces the entry's
+// heading (0: forward, so the train reaches 10.67 m ahead of the docking point).
+TEST(AirplaneServiceView, TheA320BaggageTrainIsDrawnWithBothDollies) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;
+    ServeSampleGroundVehicles(library, names);
+    SServiceAirplane airplane;
+    airplane.Build();
+    for (SSODefGadgetEntry& gadget : airplane.attr.m_gadgets.m_entries) {
+        if (gadget.id == 2301) {
+            gadget.label = "Baggage train";  // the layer of the train's entities
+        }
+    }
+    CBlockDescriptor view;
+    ASSERT_TRUE(CSODefCadAirplane(airplane.calc.get()).DrawServiceView(view, true));
+    const SSODefServiceArrEntry& entry = airplane.data->m_serviceArr.FindEntry(2301);
+    ASSERT_EQ(entry.objectIds.size(), 1u);
+    EXPECT_EQ(entry.objectIds.front().GetId(), 2301u);
+    EXPECT_TRUE(entry.rearAttach);
+    EXPECT_NEAR(entry.location.heading, 0.0, 1e-9);
+
+    const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2301);
+    ASSERT_NE(placed, nullptr);
+    const auto* train = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(train, nullptr);
+    EXPECT_EQ(train->GetUnits().size(), 3u);
+    const auto* data = dynamic_cast<const CSODefDataCombination*>(&train->GetData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->CountUnits(false), 3);
+    EXPECT_EQ(data->CountUnits(true), 5);
+
+    // The train's entities lie on the layer its label names.
+    CQM2DPoint lo(1e9, 1e9);
+    CQM2DPoint hi(-1e9, -1e9);
+    int entities = 0;
+    for (const CCadEntity& entity : view.GetEntities()) {
+        if (entity.GetLayerText() == "Baggage train") {
+            CBlockDescriptor one;
+            one.AddEntity(entity);
+            CQM2DPoint a;
+            CQM2DPoint b;
+            one.GetExtents(a, b);
+            lo = CQM2DPoint(std::fmin(lo.x, a.x), std::fmin(lo.y, a.y));
+            hi = CQM2DPoint(std::fmax(hi.x, b.x), std::fmax(hi.y, b.y));
+            ++entities;
+        }
+    }
+    ASSERT_GT(entities, 0);
+    EXPECT_NEAR(hi.x - lo.x, 10.67, 0.01);
+    EXPECT_NEAR(lo.x, entry.location.x, 0.01);
+    EXPECT_NEAR(hi.y - lo.y, 1.8, 0.01);  // as wide as a dolly
+}
+
+// The articulation angles of an arrangement entry reach every unit of a stored combination, each
+// copy of an entry counted: the baggage train has five steerable parts (the tractor and two axle
+// groups per dolly), so angles of 0.1 at each of its four joints turn the tractor 0.4 against the
+// last dolly's rear group, which stands on the docking point with the entry's heading. An entry
+// with fewer angles is filled up with straight joints.
+TEST(AirplaneServiceView, ArticulationAnglesReachEveryUnitOfAStoredTrain) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;
+    ServeSampleGroundVehicles(library, names);
+    struct SCase {
+        const char* name;
+        std::vector<double> angles;  // the first belongs to the tractor itself
+        double turn;                 // tractor heading less the rear group's heading
+    } const cases[] = {
+        {"every joint", {0.0, 0.1, 0.1, 0.1, 0.1}, 0.4},
+        {"the first joint, the rest filled up straight", {0.0, 0.1}, 0.1},
+    };
+    for (const SCase& c : cases) {
+        SServiceAirplane airplane;
+        CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+        arrangement.entries.clear();
+        SSODefServiceArrEntry entry = Entry(2301, 2, CQM2DLocation(-20.0, -12.0, 0.3), true, {2301});
+        for (const double angle : c.angles) {
+            entry.angles.emplace_back().SetRadians(angle);
+        }
+        arrangement.entries.push_back(entry);
+        airplane.Build();
+        ASSERT_TRUE(PlaceServiceVehicles(*airplane.calc->GetServiceLayout(), false)) << c.name;
+        const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2301);
+        ASSERT_NE(placed, nullptr) << c.name;
+        ASSERT_NE(placed->calc, nullptr) << c.name;
+        ASSERT_EQ(dynamic_cast<const CSODefCalcCombination&>(*placed->calc).GetUnits().size(), 3u) << c.name;
+        SPartPose tractor;
+        SPartPose rear;
+        ASSERT_TRUE(placed->calc->GetPose(16, tractor)) << c.name;
+        ASSERT_TRUE(placed->calc->GetPose(49, rear)) << c.name;  // the second dolly's rear group
+        EXPECT_NEAR(std::remainder(rear.plan.GetAngleZ() - 0.3, 2.0 * std::numbers::pi), 0.0, 1e-6) << c.name;
+        EXPECT_NEAR(std::fabs(std::remainder(tractor.plan.GetAngleZ() - rear.plan.GetAngleZ(),
+                                             2.0 * std::numbers::pi)),
+                    c.turn, 1e-6)
+            << c.name;
+    }
+}
+
+// A stored combination naming a unit the library does not have is no vehicle at all: its entry
+// keeps its record without a calculation, the placement reports the failure and nothing is drawn
+// for it (the neighbours of the missing unit are not coupled to each other).
+TEST(AirplaneServiceView, AStoredCombinationWithAnUnknownUnitFailsAsAWhole) {
+    CFixtureLibrary library;
+    CSODefDataCombination stored;
+    stored.m_objectInfo.Handle = CVehHandle(2399);
+    stored.m_objectInfo.Name = "Truck, missing unit, trailer";
+    stored.AppendLibraryUnit(kTruck, 1);
+    stored.AppendLibraryUnit(kMissing, 1);
+    stored.AppendLibraryUnit(kTrailer, 1);
+    ASSERT_TRUE(library.Source().Add(stored));
+    EXPECT_EQ(CreateCalc(stored), nullptr);
+
+    CSODefServiceArr arrangement;
+    arrangement.entries.push_back(Entry(2399, 2, CQM2DLocation(0.0, 0.0, 0.0), true, {2399}));
+    arrangement.entries.push_back(Entry(501, 5, CQM2DLocation(-5.0, 8.0, 0.3), true, {kTruck}));
+    CSODefAttrGadgetList gadgets;
+    gadgets.m_entries.push_back(Gadget(2399, true));
+    gadgets.m_entries.push_back(Gadget(501, true));
+    gadgets.m_entries.front().label = "chain";
+    CSODefServiceLayout layout(&arrangement, &gadgets);
+    EXPECT_FALSE(PlaceServiceVehicles(layout, false));
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2399);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->calc, nullptr);
+    ASSERT_NE(layout.FindPlaced(501), nullptr);
+    EXPECT_NE(layout.FindPlaced(501)->calc, nullptr);
+
+    CBlockDescriptor view;
+    EXPECT_TRUE(CollectGadgetDrawings(layout, view, true, false));
+    EXPECT_FALSE(view.IsEmpty());  // the other entry
+    for (const CCadEntity& entity : view.GetEntities()) {
+        EXPECT_NE(entity.GetLayerText(), "chain");
+        EXPECT_NE(entity.GetGeometry().code, 20);  // no strip either
+    }
+}
+
+// A tug towing an airplane, docked by its rear, stands with its rear end, the airplane's tail, on
+// the docking point, as a ground vehicle's rear end would; the tug stands ahead of the airplane.
+TEST(AirplaneServiceView, ATowedAirplaneDockedByItsRearHasItsTailOnTheDockingPoint) {
+    CFixtureLibrary library;
+    const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("737-800");
+    towed->m_serviceArr.entries.clear();
+    towed->m_towCoupling.x = static_cast<float>(towed->GetValue(11, 16));  // at its nose gear
+    towed->m_towCoupling.codeBits = 2;
+    ASSERT_TRUE(library.Source().Add(*towed));
+    for (const double heading : {0.0, 0.4, -2.0}) {
+        SServiceAirplane airplane;
+        CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+        arrangement.entries.clear();
+        const CQM2DLocation docking(-60.0, 5.0, heading);
+        arrangement.entries.push_back(
+            Entry(2402, 24, docking, true, {kTruck, towed->m_objectInfo.Handle.GetId()}));
+        airplane.Build();
+        ASSERT_TRUE(PlaceServiceVehicles(*airplane.calc->GetServiceLayout(), false));
+        const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2402);
+        ASSERT_NE(placed, nullptr);
+        const auto* chain = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->GetUnits().size(), 2u);
+        const auto* airplaneUnit = dynamic_cast<const CSODefCalcAirplane*>(chain->GetUnits().back().get());
+        ASSERT_NE(airplaneUnit, nullptr);
+        // The tail end lies the overall length behind the nose tip (code 17: its frame x).
+        const double tailX = towed->GetValue(17, 16) - towed->GetValue(10, 16);
+        const CMatrix3D& body = airplaneUnit->GetAirplanePose().body;
+        const CPoint3D tail = body.TransformPoint2D(CPoint2D(tailX, 0.0));
+        EXPECT_NEAR(tail.x, docking.x, 1e-3) << heading;
+        EXPECT_NEAR(tail.y, docking.y, 1e-3) << heading;
+        EXPECT_NEAR(std::remainder(body.GetAngleZ() - heading, 2.0 * std::numbers::pi), 0.0, 1e-6) << heading;
+        // The tug tows from ahead of the nose gear, where the airplane's tow coupling is.
+        const CPoint3D tug = chain->GetUnits().front()->GetPartMatrix(0).GetTranslation();
+        const CPoint3D noseGear = airplaneUnit->GetAirplanePose().noseGear.GetTranslation();
+        EXPECT_GT((tug.x - noseGear.x) * std::cos(heading) + (tug.y - noseGear.y) * std::sin(heading), 0.0)
+            << heading;
     }
 }
 

@@ -332,6 +332,38 @@ TEST_F(AirplaneKinematics, FollowPointPathTurnsTowardsTheSideThePathBendsTo) {
     }
 }
 
+// The nose gear stands 0.9 wheelbases before a corner where the path bends by 30 to 120 degrees to
+// either side. The look-ahead circle (one wheelbase about the nose gear) leaves the path on the
+// second leg, t = wb (-0.9 cos b + sqrt(1 - 0.81 sin^2 b)) past the corner (for the 737's 15.6 m:
+// 1.77, 2.75, 6.80 and 16.79 m), up to 64 degrees off that leg's direction as seen from the nose
+// gear: the airplane steers towards it, to the side of the bend, instead of staying where it stood.
+TEST_F(AirplaneKinematics, FollowPointPathRoundsBendsOfEveryAngle) {
+    for (const double degrees : {30.0, 60.0, 90.0, 120.0}) {
+        for (const double side : {1.0, -1.0}) {
+            CSODefCalcAirplane calc(*s_b738, 1);
+            const double wb = s_b738->GetValue(5, 16);
+            const double b = side * degrees * std::numbers::pi / 180.0;
+            const std::vector<CQM2DPoint> path{CQM2DPoint(0.0, 0.0), CQM2DPoint(50.0, 0.0),
+                                               CQM2DPoint(50.0 + 60.0 * std::cos(b), 60.0 * std::sin(b))};
+            SPathFollowRequest request;
+            request.path = &path;
+            request.location = CQM2DLocation(50.0 - 0.9 * wb, 0.0, 0.0);
+            ASSERT_TRUE(calc.FollowPointPath(request)) << degrees << " " << side;
+            const double t = wb * (-0.9 * std::cos(b) + std::sqrt(1.0 - 0.81 * std::sin(b) * std::sin(b)));
+            const CQM2DPoint ahead(50.0 + t * std::cos(b), t * std::sin(b));
+            const SAirplanePose& pose = calc.GetAirplanePose();
+            const CQM2DPoint nose(Origin(pose.noseGear).x, Origin(pose.noseGear).y);
+            EXPECT_NEAR(
+                std::remainder(pose.noseGear.GetAngleZ() - std::atan2(ahead.y - nose.y, ahead.x - nose.x),
+                               2.0 * std::numbers::pi),
+                0.0, 1e-6)
+                << degrees << " " << side;
+            EXPECT_GT(side * pose.turnCentre.y, 0.0) << degrees << " " << side;
+            EXPECT_EQ(request.index, 1u) << degrees << " " << side;
+        }
+    }
+}
+
 TEST_F(AirplaneKinematics, PoseRecordRoundTripAndDamage) {
     CSODefCalcAirplane calc(*s_b738, 1);
     CSODefArchive straight;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "vehicles/calc/calc_vehicle.h"
 
@@ -79,5 +80,37 @@ TEST(LookAhead, SteppingAlongAPathCarriesTheIndex) {
         EXPECT_NEAR(found.x, x + std::sqrt(16.0 - 0.04), 1e-9);
         EXPECT_LE(path[index].x, found.x);
         EXPECT_GE(path[index + 1].x, found.x);
+    }
+}
+
+// A path that runs along x to a corner at (10, 0) and bends there by an angle to one side; the
+// reference point stands 4.5 m before the corner and looks 5 m ahead. The look-ahead point lies on
+// the second leg, t metres past the corner, where |(4.5 + t cos b, t sin b)| = 5:
+// t = -4.5 cos b + sqrt(25 - 20.25 sin^2 b). By hand: 30 degrees t = 0.5680 (10.4919, 0.2840);
+// 60 degrees t = 0.8825 (10.4412, 0.7643); 90 degrees t = 2.1794 (10, 2.1794); 120 degrees
+// t = 5.3825 (7.3088, 4.6614). Seen from the reference point these lie 26.7, 51.2, 64.2 and 51.2
+// degrees off the second leg's direction, yet each is where the path leaves the circle.
+TEST(LookAhead, FindsThePointOnTheLegAfterABend) {
+    struct Row {
+        double degrees;
+        double t;  // metres past the corner, by hand
+    };
+    const Row rows[] = {{30.0, 0.5680}, {60.0, 0.8825}, {90.0, 2.1794}, {120.0, 5.3825}};
+    for (const Row& row : rows) {
+        for (const double side : {1.0, -1.0}) {
+            const double b = side * row.degrees * std::numbers::pi / 180.0;
+            const std::vector<CQM2DPoint> path{
+                {0.0, 0.0}, {10.0, 0.0}, {10.0 + 20.0 * std::cos(b), 20.0 * std::sin(b)}};
+            unsigned index = 0;
+            CQM2DPoint found;
+            ASSERT_TRUE(CSODefCalcVehicle::FindLookAheadPoint(CQM2DPoint(5.5, 0.0), 5.0, path, index, found))
+                << row.degrees << " degrees, side " << side;
+            EXPECT_EQ(index, 1u) << row.degrees << " degrees, side " << side;
+            EXPECT_NEAR(found.x, 10.0 + row.t * std::cos(b), 1e-4)
+                << row.degrees << " degrees, side " << side;
+            EXPECT_NEAR(found.y, row.t * std::sin(b), 1e-4) << row.degrees << " degrees, side " << side;
+            EXPECT_NEAR(std::hypot(found.x - 5.5, found.y), 5.0, 1e-9)
+                << row.degrees << " degrees, side " << side;
+        }
     }
 }

@@ -3,6 +3,7 @@
 // every combination hangs straight, each unit's front coupling on the rear coupling in front.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -74,20 +75,25 @@ TEST_F(SampleGroundVehicles, TrailersHangTheirGroupsTogether) {
     }
 }
 
-TEST_F(SampleGroundVehicles, CombinationsStandStraightAndSettle) {
-    CTestLibrarySource library;
-    for (const STruckSource& source : m_sources.trucks) {
+// Serves the sample's trucks and trailers, the units of its combinations.
+void ServeGroundVehicles(const SLibrarySources& sources, CTestLibrarySource& library) {
+    for (const STruckSource& source : sources.trucks) {
         CSODefDataTruck data;
         std::string error;
-        ASSERT_TRUE(BuildTruck(source, m_sources.library, data, error)) << error;
+        ASSERT_TRUE(BuildTruck(source, sources.library, data, error)) << error;
         ASSERT_TRUE(library.Add(data)) << source.name;
     }
-    for (const STrailerSource& source : m_sources.trailers) {
+    for (const STrailerSource& source : sources.trailers) {
         CSODefDataTrailer data;
         std::string error;
-        ASSERT_TRUE(BuildTrailer(source, m_sources.library, data, error)) << error;
+        ASSERT_TRUE(BuildTrailer(source, sources.library, data, error)) << error;
         ASSERT_TRUE(library.Add(data)) << source.name;
     }
+}
+
+TEST_F(SampleGroundVehicles, CombinationsStandStraightAndSettle) {
+    CTestLibrarySource library;
+    ServeGroundVehicles(m_sources, library);
     ASSERT_FALSE(m_sources.combinations.empty());
     for (const SCombinationSource& source : m_sources.combinations) {
         CSODefDataCombination data;
@@ -95,6 +101,12 @@ TEST_F(SampleGroundVehicles, CombinationsStandStraightAndSettle) {
         ASSERT_TRUE(BuildCombination(source, m_sources.library, data, error)) << source.name << ": " << error;
         CSODefCalcCombination combination(data, 1);
         const auto& units = combination.GetUnits();
+        // One unit for every copy the source asks for.
+        std::size_t copies = 0;
+        for (const SCombinationUnitSource& unit : source.units) {
+            copies += static_cast<std::size_t>(unit.count);
+        }
+        ASSERT_EQ(units.size(), copies) << source.name;
         ASSERT_GE(units.size(), 2u) << source.name;
         for (std::size_t i = 1; i < units.size(); ++i) {
             const CMatrix3D hitch = units[i - 1]->GetPartMatrix(4);
@@ -105,6 +117,40 @@ TEST_F(SampleGroundVehicles, CombinationsStandStraightAndSettle) {
         }
         EXPECT_TRUE(combination.SetPose(CMatrix3D())) << source.name;
     }
+}
+
+// The baggage train (2301) is the baggage tractor (201) and two container dollies (301), stored as
+// tractor x1 and dolly x2. Standing straight it is, front to rear: the tractor from its front end to
+// its hitch, 0.72 + 1.50 + 0.65 = 2.87 m; each dolly from its tow eye to its rear end, the drawbar
+// group's 1.80 m to the turntable, then 1.60 m to the rear axle and 0.50 m to the rear end, 3.90 m:
+// 2.87 + 2 x 3.90 = 10.67 m, its rear end 10.67 m behind the tractor's front end.
+TEST_F(SampleGroundVehicles, TheBaggageTrainIsATractorAndTwoDollies) {
+    CTestLibrarySource library;
+    ServeGroundVehicles(m_sources, library);
+    const auto train = std::find_if(m_sources.combinations.begin(), m_sources.combinations.end(),
+                                    [](const SCombinationSource& source) { return source.id == 2301; });
+    ASSERT_NE(train, m_sources.combinations.end());
+    CSODefDataCombination data;
+    std::string error;
+    ASSERT_TRUE(BuildCombination(*train, m_sources.library, data, error)) << error;
+    ASSERT_EQ(data.GetUnits().size(), 2u);  // tractor x1, dolly x2
+    EXPECT_EQ(data.CountUnits(false), 3);
+    EXPECT_EQ(data.CountUnits(true), 5);  // the tractor and two axle groups per dolly
+
+    CSODefCalcCombination combination(data, 1);
+    ASSERT_EQ(combination.GetUnits().size(), 3u);
+    // The ends the service arrangement docks with: part item 1 of the first part, item 2 of the last.
+    const auto end = [&](int code) {
+        int part = 0;
+        const SSODefPartItem& item = data.FindPartItem(code, part);
+        SPartPose pose;
+        EXPECT_TRUE(combination.GetPose(part, pose)) << code;
+        return pose.plan.TransformPoint2D(CPoint2D(item.x, item.y));
+    };
+    const CPoint3D front = end(1);
+    const CPoint3D rear = end(2);
+    EXPECT_NEAR(front.x - rear.x, 10.67, 1e-5);
+    EXPECT_NEAR(front.y - rear.y, 0.0, 1e-9);
 }
 
 }  // namespace

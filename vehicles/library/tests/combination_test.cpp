@@ -370,8 +370,48 @@ TEST_F(CombinationStored, LibraryAndEmbeddedUnitsReadAndWrittenBack) {
     auto* read = dynamic_cast<CSODefDataCombination*>(back.get());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetUnit(0)->GetTypeName(), "Vehicle");
-    EXPECT_EQ(Parts(*read, true), (std::vector<int>{16, 32, 33}));
+    EXPECT_EQ(Parts(*read, true), (std::vector<int>{16, 32, 48, 49}));  // the tug stands twice
     EXPECT_EQ(KindRecord(*read), kind);
+}
+
+// A stored entry stands for as many units as its count: a tractor x1 and a dolly x2 is a train of
+// three units, and everything that counts or addresses units counts the copies.
+TEST_F(CombinationStored, AnEntrysCountIsTheNumberOfItsUnits) {
+    const CVehHandle tractor = ServeTruck(0.7f);
+    const CVehHandle dolly = ServeTrailer(2, 0.5f);
+    const std::vector<std::uint8_t> kind =
+        CombinationRecord({{1, 0, tractor, "Tractor", nullptr}, {2, 0, dolly, "Dolly", nullptr}});
+    CSODefDataCombination train;
+    CSODefArchive ar(kind.data(), kind.size());
+    ASSERT_TRUE(train.ReadKind(ar)) << ar.GetErrorText();
+    ASSERT_EQ(train.GetUnits().size(), 2u);  // the entries as stored
+    EXPECT_EQ(KindRecord(train), kind);
+    EXPECT_EQ(train.CountUnits(false), 3);
+    EXPECT_EQ(train.CountUnits(true), 1 + 2 + 2);
+    EXPECT_EQ(Parts(train, true), (std::vector<int>{16, 32, 33, 48, 49}));
+    EXPECT_EQ(Parts(train, false), (std::vector<int>{16, 32, 48}));
+    const auto* dollyData = dynamic_cast<const CSODefDataVehicle*>(GetDataByHandle(dolly).get());
+    EXPECT_EQ(train.GetUnit(1), dollyData);
+    EXPECT_EQ(train.GetUnit(2), dollyData);
+    EXPECT_EQ(train.GetUnit(3), nullptr);
+    EXPECT_EQ(train.GetUnitByPart(49), dollyData);
+    EXPECT_EQ(train.GetUnitByPart(0x10000), dollyData);
+    // The second dolly hangs on the first: the limit at that coupling is the smaller of the first
+    // dolly's rear limit (0.6) and the second one's front limit (0.5).
+    EXPECT_FLOAT_EQ(static_cast<float>(train.GetValue(6, 48)), 0.5f);
+    // Rear docking finds the rear end of the last dolly.
+    int part = 0;
+    EXPECT_EQ(train.FindPartItem(2, part).x, -10.0f);
+    EXPECT_EQ(part, 49);
+
+    // An entry of count 0 stands for no unit.
+    const std::vector<std::uint8_t> none =
+        CombinationRecord({{1, 0, tractor, "Tractor", nullptr}, {0, 0, dolly, "Dolly", nullptr}});
+    CSODefDataCombination single;
+    CSODefArchive noneAr(none.data(), none.size());
+    ASSERT_TRUE(single.ReadKind(noneAr)) << noneAr.GetErrorText();
+    EXPECT_EQ(single.CountUnits(false), 1);
+    EXPECT_EQ(Parts(single, true), (std::vector<int>{16}));
 }
 
 TEST_F(CombinationStored, Version1KeepsLibraryIdsOnly) {
@@ -435,6 +475,9 @@ TEST_F(CombinationStored, DamagedRecordsFailCleanly) {
         {"embedded object missing", prefix, -1},
         {"embedded combination", CombinationRecord({nestedUnit}), kArchiveMissingPart},
         {"255 units announced, none there", {0x1A, 0x5B, 2, 0, 0xFF}, -1},
+        {"entries standing for more than 255 units",
+         CombinationRecord({{255, 0, CVehHandle(1234), "", nullptr}, {1, 0, CVehHandle(1235), "", nullptr}}),
+         kArchiveDataCorrupt},
     };
     for (const auto& c : cases) {
         CSODefDataCombination combination;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "geometry/archive.h"
@@ -160,6 +161,69 @@ TEST(LibraryReader, BrokenLibrariesFailCleanly) {
     fs::rename(plain, noTexts.Path() / CSODefDBReader::kLibraryFileName);
     EXPECT_FALSE(reader.OpenLibrary(noTexts.Path().string(), kKey));
     EXPECT_FALSE(reader.IsOpen());
+}
+
+// Each failure names its own cause: an encrypted library cut by whole pages is cut short (as an
+// unencrypted one is), a damaged header with the right key is damaged, only a file of whole pages that
+// the key does not decrypt may be a matter of the key, and the raw bytes of a damaged schema show
+// escaped.
+TEST(LibraryReader, FailuresNameTheirCause) {
+    const auto cutByPages = [](const fs::path& file) {
+        fs::resize_file(file, fs::file_size(file) - 2 * 4096);
+    };
+    const auto patch = [](std::uint64_t offset, std::string bytes) {
+        return [offset, bytes](const fs::path& file) {
+            std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(offset));
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+    };
+    const struct {
+        const char* name;
+        EForm form;
+        std::string change;
+        std::function<void(const fs::path&)> spoil;
+        const char* key;
+        ELibraryOpenError error;
+        const char* text;
+    } cases[] = {
+        {"current scheme cut by whole pages", EForm::kCurrentScheme, "", cutByPages, kKey,
+         ELibraryOpenError::kCutShort, "is cut short: it holds "},
+        {"legacy scheme cut by whole pages", EForm::kLegacyScheme, "", cutByPages, kKey,
+         ELibraryOpenError::kCutShort, "is cut short: it holds "},
+        {"unencrypted cut by whole pages", EForm::kPlain, "", cutByPages, "", ELibraryOpenError::kCutShort,
+         "is cut short: it holds "},
+        {"header bytes in clear damaged", EForm::kCurrentScheme, "", patch(16, "\x33\x33\x33\x33\x33\x11"),
+         kKey, ELibraryOpenError::kDamaged,
+         "is damaged: it is encrypted with the configured key, but its header"},
+        {"legacy header damaged", EForm::kLegacyScheme, "", patch(8, std::string(24, '\x55')), kKey,
+         ELibraryOpenError::kDamaged, "is damaged: it is encrypted with the configured key, but its header"},
+        {"another key", EForm::kCurrentScheme, "", nullptr, "another key", ELibraryOpenError::kKeyDoesNotFit,
+         "could not be decrypted with the configured key."},
+        {"no whole pages, no library", EForm::kLegacyScheme, "",
+         [](const fs::path& file) { fs::resize_file(file, 1000); }, "another key",
+         ELibraryOpenError::kDamaged,
+         "is damaged or no library file: its 1000 bytes are not a whole number of pages."},
+        {"raw bytes in a damaged schema", EForm::kCurrentScheme,
+         "PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES('table', CAST(x'4201ff1b' AS TEXT), "
+         "CAST(x'4201ff1b' AS TEXT), 0, 'CREATE TABLE ' || CAST(x'4201ff1b' AS TEXT) || '(')",
+         nullptr, kKey, ELibraryOpenError::kDamaged, "B\\x01\\xff\\x1b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempFolder folder;
+        InstallLibrary(folder.Path(), c.form, c.change);
+        if (c.spoil) {
+            c.spoil(folder.Path() / CSODefDBReader::kLibraryFileName);
+        }
+        CSODefDBReader reader;
+        EXPECT_FALSE(reader.OpenLibrary(folder.Path().string(), c.key));
+        EXPECT_EQ(reader.GetOpenError(), c.error) << reader.GetErrorText();
+        EXPECT_NE(reader.GetErrorText().find(c.text), std::string::npos) << reader.GetErrorText();
+        for (const char raw : {'\x01', '\xff', '\x1b'}) {
+            EXPECT_EQ(reader.GetErrorText().find(raw), std::string::npos) << reader.GetErrorText();
+        }
+    }
 }
 
 class LibraryReaderOpen : public ::testing::Test {
@@ -445,6 +509,36 @@ TEST(LibraryReader, TheInMemoryCopyIsBounded) {
         EXPECT_EQ(reader.GetOpenError(), ELibraryOpenError::kTooLarge);
         EXPECT_NE(reader.GetErrorText().find(c.text), std::string::npos) << reader.GetErrorText();
     }
+}
+
+// A library whose tables have no keys, whose attribute table has a column that takes the name of the
+// row id, and with rows whose header does not read: the rejected rows go (and only they), and each
+// "##" reference becomes its own text in its own row. (Dropping and localising go by index and by the
+// true row id, so that such a library cannot make the open take minutes.)
+TEST(LibraryReader, RejectedRowsAndTextsOfAKeylessLibrary) {
+    CTempFolder folder;
+    InstallLibrary(
+        folder.Path(), EForm::kCurrentScheme,
+        "CREATE TABLE a2(fObjId TEXT, fFilter INTEGER, f1 TEXT, f109 TEXT, f134 TEXT, _rowid_ INTEGER);"
+        "INSERT INTO a2 SELECT fObjId, fFilter, f1, f109, f134, 7 FROM tAttribData_1;"
+        "DROP TABLE tAttribData_1; ALTER TABLE a2 RENAME TO tAttribData_1;"
+        "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData; ALTER TABLE o2 RENAME TO tObjData;"
+        "CREATE TABLE t2 AS SELECT * FROM tTexts; DROP TABLE tTexts; ALTER TABLE t2 RENAME TO tTexts;"
+        "INSERT INTO tObjData(fObjId, fDesignation, fHead) VALUES('0000004040', 'Broken', x'00');"
+        "INSERT INTO tAttribData_1(fObjId, fFilter, f1, f134, _rowid_) "
+        "VALUES('0000004040', 0, 'Broken', '##12', 7);");
+    CSODefDBReader reader;
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}};
+    byWingspan.AttrIds = {1};
+    EXPECT_EQ(Names(reader, byWingspan),
+              (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1320)), "Narrow body");
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1380)), "Wide body");
+    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(7370)), "#12");
+    EXPECT_EQ(reader.Connection().ScalarInt("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE f1='Broken'", -1),
+              0);
 }
 
 // A stop check that answers true ends the open while it copies, and the reader stays closed.

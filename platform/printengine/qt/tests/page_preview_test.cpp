@@ -1,8 +1,14 @@
 #include "platform/printengine/qt/page_preview.h"
 
 #include <gtest/gtest.h>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/printengine/qt/page_renderer.h"
 
 #include "platform/printengine/qt/tests/qt_test_support.h"
 
@@ -84,6 +90,50 @@ TEST_F(PagePreviewTest, PagesAreTurnedOnlyByTheOwner) {
     preview->Scroll(PagePreview::ScrollStep::kUp);
     EXPECT_GT(preview->PageBox().top(), before);
     EXPECT_EQ(preview->CurrentPage(), 2);
+}
+
+// The largest difference of a colour channel between the viewport as painted and the page rendered
+// whole at the same zoom, over the part of the page the viewport shows.
+int WorstDifferenceFromWholePage(PagePreview& preview, const PrintDocument& document,
+                                 const QtFontFaces& faces) {
+    const QImage shown = preview.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole =
+        RenderPageImage(document, preview.CurrentPage(), faces, preview.logicalDpiX() * preview.Zoom());
+    const QRect page = preview.PageBox();
+    const QRect visible = page.intersected(preview.viewport()->rect());
+    int worst = 0;
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = whole.pixel(x - page.x(), y - page.y());
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return worst;
+}
+
+// Only the visible part is rendered, and scrolling moves the kept pixels and renders what comes into
+// view: at every zoom and after scrolling either way, the viewport shows the page as a whole render
+// of it does (lines cut at the viewport's edge may differ in their antialiasing by a few levels).
+TEST_F(PagePreviewTest, ZoomedAndScrolledViewShowsThePageAsAWholeRender) {
+    preview->SetDocument(document.get());
+    for (const double zoom : {0.5, 1.9, 3.95, 8.0}) {
+        SCOPED_TRACE(zoom);
+        preview->SetZoom(zoom);
+        preview->horizontalScrollBar()->setValue(preview->horizontalScrollBar()->maximum() / 3);
+        preview->verticalScrollBar()->setValue(preview->verticalScrollBar()->maximum() / 4);
+        EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
+        using Step = PagePreview::ScrollStep;
+        for (const Step step :
+             {Step::kDown, Step::kRight, Step::kDown, Step::kUp, Step::kLeft, Step::kLeft}) {
+            preview->Scroll(step);
+            EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
+        }
+    }
+    // Another page at the same zoom is rendered anew, not taken from the kept pixels.
+    ASSERT_TRUE(preview->ShowPage(2));
+    EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The first page's once-per-run work, done at idle after start-up: it waits for the main window's
+// first paint, stops for a pick that comes first, changes no pixel of the page, and a quit while
+// steps are left ends it with the window.
+#include <QPaintEvent>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "document/view/first_page_warm_up.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+
+namespace startup_test {
+namespace {
+
+// Tells whether the window it watches has been painted.
+class CPaintSeen : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+    bool painted = false;
+};
+
+// A program in this process that records the start-up stages it reports and, per stage, whether the
+// main window had been painted by then.
+class CWatchedProgram {
+public:
+    explicit CWatchedProgram(SZephraAppOptions options) {
+        options.onStage = [this](const std::string& stage) {
+            if (stage == "frame") {
+                m_app->MainFrame()->installEventFilter(&m_seen);
+            }
+            stages.push_back(stage);
+            paintedAt.push_back(m_seen.painted);
+        };
+        m_app = std::make_unique<CZephraApp>(std::move(options));
+    }
+    CZephraApp& App() { return *m_app; }
+    bool Start() { return m_app->InitInstance(); }
+    bool WaitForPaint() {
+        return QTest::qWaitFor([this] { return m_seen.painted; }, 5000);
+    }
+    bool Reported(const std::string& stage) const {
+        return std::find(stages.begin(), stages.end(), stage) != stages.end();
+    }
+    std::vector<std::string> stages;
+    std::vector<bool> paintedAt;
+
+private:
+    CPaintSeen m_seen;
+    std::unique_ptr<CZephraApp> m_app;
+};
+
+// The preview's page as it shows now, down to the footer (whose print time changes by the minute).
+QImage PageAboveFooter(CZephraView& view) {
+    const QRect page = view.Preview().PageBox().intersected(view.Preview().viewport()->rect());
+    const QImage shown = view.Preview().viewport()->grab().toImage();
+    return shown.copy(page.adjusted(0, 0, 0, -page.height() / 10));
+}
+
+// Picks the A320-200 in the tree as the user does and waits until its General page is shown.
+QImage PickA320(CZephraApp& app) {
+    CZephraView& view = *app.View();
+    EXPECT_TRUE(ClickDownTo(app.MainFrame()->LeftForm().Tree(), "A320-200"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Document()->IsSelected(kA320); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.Preview().isVisible(); }, 5000));
+    QTest::qWait(50);  // the page's paint is done
+    return PageAboveFooter(view);
+}
+
+using FirstPageWarmUpTest = CInstalledProgramTest;
+
+TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout) {
+    QImage prepared;
+    {
+        CWatchedProgram program(m_user.Options(CInstallation::Get().Root() / "machine.json"));
+        ASSERT_TRUE(program.Start());
+        ASSERT_NE(program.App().View(), nullptr);
+        ASSERT_TRUE(program.WaitForPaint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
+        ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
+        EXPECT_EQ(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
+        EXPECT_EQ(program.stages.back(), "warm-up ended");
+        EXPECT_TRUE(program.paintedAt.back()) << "the work waits for the window's first paint";
+        EXPECT_FALSE(program.App().Document()->HasSelection());
+        EXPECT_FALSE(program.App().View()->Preview().isVisible()) << "nothing is shown before a pick";
+        prepared = PickA320(program.App());
+    }
+    CSODefDBReader::Instance().Close();
+
+    // The same pick before anything was done ahead: the work stops, and the page is the same.
+    CUserFolders otherUser;
+    CWatchedProgram program(otherUser.Options(CInstallation::Get().Root() / "machine.json"));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForPaint());
+    ASSERT_TRUE(program.App().Document()->SelectObject(kA320, false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
+    ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
+    EXPECT_LT(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
+    QTest::qWait(50);
+    const QImage unprepared = PageAboveFooter(*program.App().View());
+    ASSERT_FALSE(prepared.isNull());
+    ASSERT_EQ(prepared.size(), unprepared.size());
+    EXPECT_TRUE(prepared == unprepared) << "the page differs where glyphs were rasterised ahead";
+}
+
+TEST_F(FirstPageWarmUpTest, EndsWithTheWindowOnAQuit) {
+    CWatchedProgram program(m_user.Options(CInstallation::Get().Root() / "machine.json"));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForPaint());
+    // "Exit" while steps are left: the glyphs wait for the zoom to follow the window's new size.
+    ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
+    ASSERT_FALSE(program.App().FirstPageWarmUp()->IsFinished());
+    program.App().MainFrame()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.App().IsShutDown(); }, 5000));
+    EXPECT_EQ(program.App().FirstPageWarmUp(), nullptr);
+    EXPECT_EQ(program.App().ExitCode(), 0);
+    // The steps it had left never run on the window and view that are gone.
+    QTest::qWait(3 * CZephraView::kResizeZoomDelayMs);
+    EXPECT_FALSE(program.Reported("warm-up ended"));
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,90 @@
+// Real zephra processes (the state driver) on libraries whose reading must stay bounded in time: a
+// crafted library of keyless tables and many rows to drop opens within seconds as the installed
+// library and installs within seconds as a package, and a quit signal ends an install while the
+// staged library opens, leaving the old library as it was.
+#include <QElapsedTimer>
+
+#include "app/tests/startup/library_process_support.h"
+#include "app/upgrade/swap_journal.h"
+
+namespace startup_test {
+namespace {
+
+namespace fs = std::filesystem;
+using library_process::CDriver;
+using library_process::CSharedInstallation;
+using library_process::ReadFile;
+using library_process::Snapshot;
+
+class LibraryBoundsProcessTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+    }
+    CUserFolders m_user;
+};
+
+// Seconds where every row is read once; many minutes where each dropped row costs a walk of the copy.
+constexpr const char* kWithinSeconds = "shown Zephra";
+
+TEST_F(LibraryBoundsProcessTest, ACraftedLibraryOpensWithinSeconds) {
+    CSharedInstallation installation(library_process::RejectedRowsChange());
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+}
+
+TEST_F(LibraryBoundsProcessTest, ACraftedLibraryInstallsWithinSecondsAsAPackage) {
+    CSharedInstallation installation;
+    const std::string package = installation.AddPackage(205, library_process::RejectedRowsChange());
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_EQ(driver.Said().find("An error occurred"), std::string::npos) << driver.Said();
+    EXPECT_TRUE(ReadFile(installation.Sod() / CSODefDBReader::kLibraryFileName) == package)
+        << "the package's library is not the one installed";
+}
+
+// The staged library opens for seconds; SIGTERM while it does ends the program within a second, and
+// the library folder is left as it was: no staging folder, no backup, the old library in place.
+TEST_F(LibraryBoundsProcessTest, SigtermWhileTheStagedLibraryOpensEndsTheInstall) {
+    CSharedInstallation installation;
+    const std::string package = installation.AddPackage(205, library_process::SlowToOpenChange());
+    const auto before = Snapshot(installation.Sod());
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    // Staging writes the package's files one after the other, the library last; once it is whole, the
+    // staged library is opened.
+    fs::path staged;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(installation.Sod(), error)) {
+                const fs::path library = entry.path() / CSODefDBReader::kLibraryFileName;
+                if (entry.path().filename().string().rfind(kStagingFolderPrefix, 0) == 0 &&
+                    fs::file_size(library, error) == package.size() && !error) {
+                    staged = library;
+                    return true;
+                }
+            }
+            return driver.Process().state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_FALSE(staged.empty()) << "no library was staged; the driver said:\n" << driver.Said();
+    const qint64 pid = driver.Process().processId();
+    ASSERT_GT(pid, 0) << "the driver ended before the staged library opened; it said:\n" << driver.Said();
+
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    QElapsedTimer quit;
+    quit.start();
+    const bool ended = driver.Process().waitForFinished(1000);
+    const qint64 took = quit.elapsed();
+    EXPECT_TRUE(ended) << "ended " << took << " ms after SIGTERM";
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before) << "the library folder changed";
+    EXPECT_EQ(driver.Said().find("An error occurred"), std::string::npos) << driver.Said();
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,184 @@
+// Support of the tests that run the program (the state driver) on a library folder of their own:
+// an installation any user may read, with packages in its shared folder, and the driver process with
+// what it says.
+#pragma once
+
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/other_user.h"
+#include "platform/zip/zip_archive.h"
+
+namespace startup_test::library_process {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every entry below a folder (links not followed) with its content, by path relative to it.
+inline std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        const std::string name = fs::relative(path, folder).string();
+        if (it->is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(path).string();
+        } else {
+            entries[name] = it->is_directory() ? "<folder>" : ReadFile(path);
+        }
+    }
+    return entries;
+}
+
+// An installation of its own that any user may read: <root>/data/SOD with the sample library, a
+// library folder that every installing user may write (as one they share), the machine settings at
+// <root>/machine.json, and a shared folder with library packages.
+class CSharedInstallation {
+public:
+    // `change` (SQL) is made to the installed library.
+    explicit CSharedInstallation(const std::string& change = {}) {
+        fs::create_directories(Sod());
+        fs::create_directories(m_root.Path() / "shared/Library Upgrades");
+        if (change.empty()) {
+            fs::copy_file(SharedLibrary(), Sod() / CSODefDBReader::kLibraryFileName);
+        } else {
+            CopyChangedLibrary(SharedLibrary(), Sod() / CSODefDBReader::kLibraryFileName, change);
+        }
+        CInstallation::WriteMachineSettings(
+            Machine(), m_root.Path() / "data",
+            {{"DisableUpdateCheck", "1"}, {"SharedPath", "\"" + (m_root.Path() / "shared").string() + "\""}});
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path())) {
+            fs::permissions(entry.path(), entry.is_directory()
+                                              ? fs::perms::all & ~fs::perms::group_write
+                                              : fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::others_read);
+        }
+        fs::permissions(m_root.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(Sod(), fs::perms::all);
+    }
+    fs::path Sod() const { return m_root.Path() / "data/SOD"; }
+    fs::path Machine() const { return m_root.Path() / "machine.json"; }
+    fs::path Root() const { return m_root.Path(); }
+    // A package of the sample library renumbered to `version`, in the shared folder.
+    // `change` (SQL) is made to the library too. Returns the package's library bytes.
+    std::string AddPackage(int version, const std::string& change = {}) {
+        const fs::path library = m_root.Path() / "package.zph3obj";
+        CopyChangedLibrary(
+            SharedLibrary(), library,
+            change + ";UPDATE tHeader SET fData='" + std::to_string(version) + "' WHERE fDataId=1");
+        const std::string bytes = ReadFile(library);
+        ziparchive::ZipWriter writer;
+        EXPECT_TRUE(writer.Create(
+            (m_root.Path() / "shared/Library Upgrades" / ("Zph32." + std::to_string(version) + ".libupg.zip"))
+                .string()));
+        EXPECT_TRUE(writer.AddFile("ObjectLibrary.ini", "[RequiredProgramVersion]\r\nMajor=0\r\n"));
+        EXPECT_TRUE(writer.AddFile(CSODefDBReader::kLibraryFileName, bytes));
+        EXPECT_TRUE(writer.Close());
+        fs::remove(library);
+        for (const auto& entry : fs::recursive_directory_iterator(m_root.Path() / "shared")) {
+            fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+        }
+        return bytes;
+    }
+
+private:
+    CTempFolder m_root;
+};
+
+// One state-driver process; what it says on standard output and standard error, as it comes.
+class CDriver {
+public:
+    CDriver(const CUserFolders& user, const fs::path& machine, const std::optional<test_users::SUser>& as) {
+        m_process.setProcessEnvironment(user.ProcessEnvironment(machine));
+        if (as) {
+            const test_users::SUser other = *as;
+            m_process.setChildProcessModifier([other] { test_users::DropToOrExit(other); });
+        }
+        m_process.start(ZEPHRA_STATE_DRIVER, {"install"});
+    }
+    ~CDriver() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // True once the output holds `text` (up to 20 s).
+    bool WaitFor(const std::string& text) {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                Collect();
+                return m_said.find(text) != std::string::npos || m_process.state() == QProcess::NotRunning;
+            },
+            20000));
+        Collect();
+        return m_said.find(text) != std::string::npos;
+    }
+    // SIGTERM, and the exit code once it ended; -1 when it did not end normally within 10 s.
+    int Quit() {
+        bool ended = m_process.state() == QProcess::NotRunning;
+        if (const qint64 pid = m_process.processId(); !ended && pid > 0) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            ended = m_process.waitForFinished(10000);
+        }
+        Collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    const std::string& Said() const { return m_said; }
+    QProcess& Process() { return m_process; }
+    std::size_t Count(const std::string& text) const {
+        std::size_t count = 0;
+        for (std::size_t at = m_said.find(text); at != std::string::npos; at = m_said.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    void Collect() {
+        m_said += m_process.readAllStandardOutput().toStdString();
+        m_said += m_process.readAllStandardError().toStdString();
+    }
+    QProcess m_process;
+    std::string m_said;
+};
+
+// The rows of a recursive count from 1 to `count`, for INSERT ... SELECT ... FROM r.
+inline std::string CountRows(int count) {
+    return "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+           std::to_string(count) + ") ";
+}
+
+// Makes the library slow to open but sound: 400,000 hidden rows, each with eight group texts to look
+// up (several seconds to open).
+inline std::string SlowToOpenChange() {
+    return "UPDATE tAttribInfo SET fValueType=20 WHERE fAttrId IN (101, 102, 108, 109, 110, 112, 113, 114);" +
+           CountRows(400000) +
+           "INSERT INTO tAttribData_1(fObjId, fFilter, f101, f102, f108, f109, f110, f112, f113, f114) "
+           "SELECT 'x' || i, 1, '##1', '##1', '##1', '##1', '##1', '##1', '##1', '##1' FROM r";
+}
+
+// Makes a crafted library: tables without keys and 150,000 objects whose headers do not read, each to
+// be dropped from the in-memory lists (minutes when each drop walks the whole copy).
+inline std::string RejectedRowsChange() {
+    return "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData; ALTER TABLE o2 RENAME TO "
+           "tObjData;"
+           "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+           "ALTER TABLE a2 RENAME TO tAttribData_1;" +
+           CountRows(150000) + "INSERT INTO tObjData(fObjId, fHead) SELECT 'X' || i, x'00' FROM r;" +
+           CountRows(150000) + "INSERT INTO tAttribData_1(fObjId, fFilter) SELECT 'X' || i, 0 FROM r";
+}
+
+}  // namespace startup_test::library_process

@@ -1,0 +1,338 @@
+// The program under a real window manager: a zephra process (the state driver) on a virtual X server
+// (Xvfb) with openbox, looked at through the window manager's own records (xprop) and given keys
+// through the X server (xdotool), as a user's desktop would. What only a window manager decides
+// shows here: which window stands above which, what Alt+F4 does, and where the main window goes on
+// a small screen.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/tests/startup/startup_test_support.h"
+#include "app/upgrade/tests/upgrade_test_support.h"
+
+namespace startup_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One top-level window as the window manager records it.
+struct SXWindow {
+    QString id;
+    QString title;
+    QStringList states;  // _NET_WM_STATE atoms, such as _NET_WM_STATE_ABOVE
+};
+
+// A virtual X server of the size with openbox running on it; stopped at the end.
+class CDesktop {
+public:
+    CDesktop(int width, int height) {
+        for (const char* tool : {"Xvfb", "openbox", "xprop", "xwininfo", "xdotool"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) {
+                m_missing += QString::fromLatin1(tool) + " ";
+            }
+        }
+        if (!m_missing.isEmpty()) {
+            return;
+        }
+        // While other servers start and stop beside it, openbox at times cannot open a server that
+        // has just announced itself; a desktop that does not come up is started afresh, up to
+        // three times.
+        for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+            Stop();
+            m_ready = Start(width, height);
+        }
+    }
+    ~CDesktop() { Stop(); }
+
+    // Tools this test needs that are not installed ("" when all are).
+    const QString& Missing() const { return m_missing; }
+    // What the server and the window manager said when they did not start.
+    std::string Log() const { return m_log.toStdString(); }
+    bool Ready() const { return m_ready; }
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        environment.remove("WAYLAND_DISPLAY");
+        return environment;
+    }
+    // Runs an X tool on this display; its standard output.
+    QString Tool(const QString& program, const QStringList& arguments) const {
+        QProcess tool;
+        tool.setProcessEnvironment(Environment());
+        tool.start(program, arguments);
+        tool.waitForFinished(5000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    }
+    // The managed windows from the bottom of the stack to its top.
+    std::vector<SXWindow> Stacking() const {
+        std::vector<SXWindow> windows;
+        const QString list = Tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+        for (const QString& id : list.section('#', 1).split(',', Qt::SkipEmptyParts)) {
+            SXWindow window{id.trimmed(), {}, {}};
+            const QString properties = Tool("xprop", {"-id", window.id, "_NET_WM_NAME", "_NET_WM_STATE"});
+            const QRegularExpressionMatch title =
+                QRegularExpression("_NET_WM_NAME\\(UTF8_STRING\\) = \"(.*)\"").match(properties);
+            window.title = title.hasMatch() ? title.captured(1) : QString();
+            const QString states = properties.section("_NET_WM_STATE(ATOM) =", 1).section('\n', 0, 0);
+            for (const QString& state : states.split(',', Qt::SkipEmptyParts)) {
+                window.states << state.trimmed();
+            }
+            windows.push_back(window);
+        }
+        return windows;
+    }
+    // A key as the user types it: through the X server, where the window manager sees it first.
+    void Key(const QString& keys) const { Tool("xdotool", {"key", keys}); }
+
+private:
+    // Starts the server, which picks a display no other server holds and writes its number on its
+    // standard output once it takes connections, and openbox on it; true when openbox runs.
+    bool Start(int width, int height) {
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0",
+                                QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+        QByteArray announced;
+        (void)QTest::qWaitFor(
+            [&] {
+                announced += m_server.readAllStandardOutput();
+                return announced.contains('\n') || m_server.state() == QProcess::NotRunning;
+            },
+            20000);
+        if (!announced.contains('\n')) {
+            m_log += "Xvfb: " + m_server.readAllStandardError() + "\n";
+            return false;
+        }
+        m_display = ":" + QString::fromLatin1(announced.left(announced.indexOf('\n')).trimmed());
+        m_windowManager.setProcessEnvironment(Environment());
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.start("openbox", {"--sm-disable"});
+        const bool running =
+            QTest::qWaitFor(
+                [&] {
+                    return m_windowManager.state() == QProcess::NotRunning ||
+                           Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+                },
+                20000) &&
+            m_windowManager.state() != QProcess::NotRunning;
+        if (!running) {
+            m_log += "Xvfb on " + m_display + ": " + m_server.readAllStandardError() +
+                     "\nopenbox: " + m_windowManager.readAll() + "\n";
+        }
+        return running;
+    }
+    void Stop() {
+        for (QProcess* process : {&m_windowManager, &m_server}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(3000)) {
+                    process->kill();
+                    process->waitForFinished(3000);
+                }
+            }
+        }
+    }
+
+    QString m_missing;
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    bool m_ready = false;
+    QString m_log;
+};
+
+std::string Describe(const std::vector<SXWindow>& windows) {
+    std::string text;
+    for (const SXWindow& window : windows) {
+        text += "  " + window.id.toStdString() + " \"" + window.title.toStdString() + "\" " +
+                window.states.join(' ').toStdString() + "\n";
+    }
+    return text;
+}
+
+class WindowManagerTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        m_machine = m_user.Root() / "machine.json";
+    }
+
+    // The machine settings name a shared folder holding a package of the version (0: none).
+    void InstallWithPackage(int version, bool notes) {
+        std::map<std::string, std::string> values = {{"DisableUpdateCheck", "1"}};
+        if (version != 0) {
+            const fs::path package = m_user.Root() / "shared/Library Upgrades" /
+                                     ("Zph32." + std::to_string(version) + ".libupg.zip");
+            fs::create_directories(package.parent_path());
+            upgrade_test::WritePackage(package, upgrade_test::PackageEntries(version, notes));
+            values["SharedPath"] = "\"" + (m_user.Root() / "shared").string() + "\"";
+        }
+        CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(), values);
+    }
+
+    // Starts the state driver on the desktop with the X11 platform of Qt.
+    void Start(CDesktop& desktop, const QStringList& arguments = {}, const QString& scaleFactor = {}) {
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        if (!scaleFactor.isEmpty()) {
+            environment.insert("QT_SCALE_FACTOR", scaleFactor);
+        }
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", desktop.Environment().value("DISPLAY"));
+        m_program.setProcessEnvironment(environment);
+        m_program.start(ZEPHRA_STATE_DRIVER, arguments);
+        ASSERT_TRUE(m_program.waitForStarted(5000));
+    }
+    // True once the driver said a line starting with `prefix` (up to 20 s).
+    bool WaitForLine(const std::string& prefix) {
+        return QTest::qWaitFor(
+                   [&] {
+                       m_output += m_program.readAllStandardOutput().toStdString();
+                       return HasLine(prefix) || m_program.state() == QProcess::NotRunning;
+                   },
+                   20000) &&
+               HasLine(prefix);
+    }
+    bool HasLine(const std::string& prefix) const {
+        return m_output.rfind(prefix, 0) == 0 || m_output.find("\n" + prefix) != std::string::npos;
+    }
+    void TearDown() override {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+        CSODefDBReader::Instance().Close();
+    }
+
+    CUserFolders m_user;
+    fs::path m_machine;
+    QProcess m_program;
+    std::string m_output;
+};
+
+#define START_DESKTOP(desktop, width, height)                                 \
+    CDesktop desktop(width, height);                                          \
+    if (!desktop.Missing().isEmpty()) {                                       \
+        GTEST_SKIP() << "not installed: " << desktop.Missing().toStdString(); \
+    }                                                                         \
+    ASSERT_TRUE(desktop.Ready()) << "the virtual X server with openbox did not start: " << desktop.Log()
+
+// The installer's message at start-up ("This program requires Library version ...") and its question
+// stand above the top-most splash, where they can be read and answered.
+TEST_F(WindowManagerTest, StartUpMessagesStandAboveTheSplash) {
+    for (const int version : {150, 205}) {
+        SCOPED_TRACE(version);
+        START_DESKTOP(desktop, 1024, 768);
+        InstallWithPackage(version, false);
+        Start(desktop);
+        const std::string shown = version == 150 ? "shown CMessageBoxDlg" : "shown -New Object Library";
+        ASSERT_TRUE(WaitForLine(shown)) << m_output;
+        std::vector<SXWindow> windows;
+        int splash = -1;
+        int message = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                windows = desktop.Stacking();
+                splash = message = -1;
+                for (std::size_t i = 0; i < windows.size(); ++i) {
+                    if (windows[i].title == "Splash Dialog") {
+                        splash = static_cast<int>(i);
+                    } else if (windows[i].states.contains("_NET_WM_STATE_MODAL")) {
+                        message = static_cast<int>(i);
+                    }
+                }
+                return splash >= 0 && message >= 0;
+            },
+            5000);
+        ASSERT_GE(message, 0) << Describe(windows);
+        if (splash >= 0) {  // the splash may have ended its time already
+            EXPECT_GT(message, splash) << "bottom to top:\n" << Describe(windows);
+        }
+        m_program.kill();
+        m_program.waitForFinished(5000);
+        m_output.clear();
+    }
+}
+
+// Alt+F4 closes what it is pressed on: the library question with release notes counts as "Install
+// later" (nothing opens, nothing is asked again), and the start-up goes on to the main window.
+TEST_F(WindowManagerTest, AltF4OnTheInstallQuestionIsInstallLater) {
+    START_DESKTOP(desktop, 1024, 768);
+    InstallWithPackage(205, true);
+    Start(desktop);
+    ASSERT_TRUE(WaitForLine("shown -New Object Library")) << m_output;
+    QTest::qWait(200);  // the window manager gives it the focus
+    desktop.Key("alt+F4");
+    ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
+    EXPECT_FALSE(HasLine("open ")) << m_output;
+    EXPECT_EQ(QString::fromStdString(m_output).count("shown -New Object Library"), 1) << m_output;
+}
+
+// The main window's first size fits the screen it opens on, its frame included: a 1024x768 screen,
+// and a 1920x1080 screen at 150 % scaling, take a smaller window than its own 1280 x 860 (in 150 %
+// pixels it would be 1920 x 1290); a 1400x900 screen keeps that size.
+TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
+    const struct {
+        int width;
+        int height;
+        const char* scale;
+        bool ownSize;  // 1280 x 860 (in the scale's pixels) fits
+    } cases[] = {{1024, 768, "1", false}, {1920, 1080, "1.5", false}, {1400, 900, "1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + c.scale);
+        START_DESKTOP(desktop, c.width, c.height);
+        InstallWithPackage(0, false);
+        Start(desktop, {}, c.scale);
+        ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
+        // The driver says "shown" when Qt showed the window; the server maps it a moment later.
+        QString id;
+        (void)QTest::qWaitFor(
+            [&] {
+                id = desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
+                return !id.isEmpty();
+            },
+            5000);
+        ASSERT_FALSE(id.isEmpty()) << "the main window is not on the screen";
+        // The window and the frame the window manager gave it, once it has placed it.
+        QRect window;
+        QList<int> frame;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString info = desktop.Tool("xwininfo", {"-id", id});
+                auto number = [&info](const char* field) {
+                    return QRegularExpression(QString(field) + ":\\s+(-?\\d+)")
+                        .match(info)
+                        .captured(1)
+                        .toInt();
+                };
+                window = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
+                               number("Width"), number("Height"));
+                frame.clear();
+                const QString extents =
+                    desktop.Tool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1);
+                for (const QString& n : extents.split(',', Qt::SkipEmptyParts)) {
+                    frame << n.trimmed().toInt();
+                }
+                return frame.size() == 4 && frame[2] > 0;
+            },
+            5000);
+        ASSERT_EQ(frame.size(), 4) << "no frame extents";
+        const QRect framed = window.adjusted(-frame[0], -frame[2], frame[1], frame[3]);
+        EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(framed))
+            << "window " << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height()
+            << " (frame " << frame[0] << " " << frame[1] << " " << frame[2] << " " << frame[3] << ")";
+        const double scale = QString(c.scale).toDouble();
+        if (c.ownSize) {
+            EXPECT_EQ(window.size(), QSize(static_cast<int>(1280 * scale), static_cast<int>(860 * scale)));
+        } else {
+            EXPECT_GT(window.width() * window.height(), c.width * c.height / 2) << "it uses the screen";
+        }
+        m_program.kill();
+        m_program.waitForFinished(5000);
+        m_output.clear();
+    }
+}
+
+}  // namespace
+}  // namespace startup_test

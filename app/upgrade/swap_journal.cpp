@@ -1,0 +1,191 @@
+#include "app/upgrade/swap_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string_view>
+
+#include "app/upgrade/package_check.h"
+
+namespace {
+
+constexpr const char* kJournalHeader = "zephra-library-swap 3";
+// Journals of earlier programs: one stamp per file and no commit mark; names only.
+constexpr const char* kJournalHeaderOneStamp = "zephra-library-swap 2";
+constexpr const char* kJournalHeaderWithoutStamps = "zephra-library-swap 1";
+
+constexpr std::size_t kMaxLinkText = 4096;
+
+// The whole of text as a number of the base; false for anything else.
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& number, int base = 10) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+std::string FormatStamp(const SFileStamp& stamp) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", stamp.crc);
+    return std::to_string(stamp.size) + " " + crc + " " + std::to_string(stamp.device) + ":" +
+           std::to_string(stamp.inode);
+}
+
+// Takes "<size> <crc> <device>:<inode> " off the front of text.
+bool TakeStamp(std::string_view& text, SFileStamp& stamp) {
+    std::string_view parts[3];
+    for (std::string_view& part : parts) {
+        const std::size_t space = text.find(' ');
+        if (space == std::string_view::npos) {
+            return false;
+        }
+        part = text.substr(0, space);
+        text.remove_prefix(space + 1);
+    }
+    const std::size_t colon = parts[2].find(':');
+    stamp.known = true;
+    return ParseWhole(parts[0], stamp.size) && parts[1].size() == 8 && ParseWhole(parts[1], stamp.crc, 16) &&
+           colon != std::string_view::npos && ParseWhole(parts[2].substr(0, colon), stamp.device) &&
+           ParseWhole(parts[2].substr(colon + 1), stamp.inode);
+}
+
+// "[<stamp> [<stamp>]] <name>" with as many stamps as the journal's version and the entry carry.
+bool ParseFileLine(std::string_view rest, int stamps, SSwappedFile& file) {
+    if (stamps >= 1 && !TakeStamp(rest, file.movedIn)) {
+        return false;
+    }
+    if (stamps >= 2 && !TakeStamp(rest, file.saved)) {
+        return false;
+    }
+    file.name = std::string(rest);
+    return IsBarePackageEntryName(file.name);
+}
+
+std::uint32_t Crc(const void* data, std::size_t size, uLong sum) {
+    return static_cast<std::uint32_t>(::crc32(sum, static_cast<const Bytef*>(data), static_cast<uInt>(size)));
+}
+
+}  // namespace
+
+std::optional<SFileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    SFileStamp stamp;
+    stamp.known = true;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    const uLong empty = ::crc32(0L, Z_NULL, 0);
+    if (S_ISLNK(info.st_mode)) {
+        char text[kMaxLinkText];
+        const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+        if (length < 0) {
+            return std::nullopt;
+        }
+        stamp.size = static_cast<std::uint64_t>(length);
+        stamp.crc = Crc(text, static_cast<std::size_t>(length), empty);
+        return stamp;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat opened {};
+    // The file read must be the one looked at.
+    bool ok = ::fstat(fd, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino;
+    uLong sum = empty;
+    std::vector<unsigned char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        sum = Crc(buffer.data(), static_cast<std::size_t>(got), sum);
+        stamp.size += static_cast<std::uint64_t>(got);
+    }
+    ::close(fd);
+    stamp.crc = static_cast<std::uint32_t>(sum);
+    return ok ? std::optional<SFileStamp>(stamp) : std::nullopt;
+}
+
+bool IsStampedFile(const std::string& path, const SFileStamp& stamp) {
+    if (!stamp.known) {
+        return false;
+    }
+    const std::optional<SFileStamp> found = StampOf(path);
+    return found && *found == stamp;
+}
+
+bool IsStagingName(const std::string& name) {
+    return name.rfind(kStagingFolderPrefix, 0) == 0 &&
+           name.size() > std::string(kStagingFolderPrefix).size() && name.find('/') == std::string::npos;
+}
+
+std::string FormatJournal(const SSwapJournal& journal) {
+    std::string text = std::string(kJournalHeader) + "\nstaging " + journal.stagingName + "\n";
+    for (const SSwappedFile& file : journal.replaced) {
+        text +=
+            "replace " + FormatStamp(file.movedIn) + " " + FormatStamp(file.saved) + " " + file.name + "\n";
+    }
+    for (const SSwappedFile& file : journal.added) {
+        text += "add " + FormatStamp(file.movedIn) + " " + file.name + "\n";
+    }
+    if (journal.committed) {
+        text += "committed\n";
+    }
+    return text + "end\n";
+}
+
+bool ParseJournal(const std::string& text, SSwapJournal& journal) {
+    journal = {};
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line)) {
+        return false;
+    }
+    int stamps = 0;  // stamps on a "replace" line; an "add" line has at most one
+    if (line == kJournalHeader) {
+        stamps = 2;
+    } else if (line == kJournalHeaderOneStamp) {
+        stamps = 1;
+    } else if (line != kJournalHeaderWithoutStamps) {
+        return false;
+    }
+    bool ended = false;
+    while (std::getline(lines, line)) {
+        if (ended) {
+            return false;
+        }
+        const std::size_t space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        SSwappedFile file;
+        if (word == "end" && space == std::string::npos) {
+            ended = true;
+        } else if (word == "committed" && space == std::string::npos && stamps == 2) {
+            journal.committed = true;
+        } else if (word == "staging" && IsStagingName(rest)) {
+            journal.stagingName = rest;
+        } else if (word == "replace" && ParseFileLine(rest, stamps, file)) {
+            journal.replaced.push_back(file);
+        } else if (word == "add" && ParseFileLine(rest, std::min(stamps, 1), file)) {
+            journal.added.push_back(file);
+        } else {
+            return false;
+        }
+    }
+    return ended;
+}

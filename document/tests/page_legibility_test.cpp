@@ -1,0 +1,331 @@
+// Every page of every sample airplane and helicopter, in metres, feet and feet and inches, read on
+// the page model as a reader reads the printed sheet: no text over another, no disc over a text or
+// another disc, no line through a text (page_overlaps.h). Also the checker itself on pages made to
+// fail it, crowded service points, and one page through the PDF.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "document/tests/page_fixture.h"
+#include "document/tests/page_overlaps.h"
+#include "document/vpe_engine.h"
+#include "document/vpe_table.h"
+#include "platform/printengine/testing/tool_output.h"
+#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/source_reader.h"
+#include "vehicles/library/data_airplane.h"
+
+namespace {
+
+using namespace page_testing;
+using printengine::Rgb;
+
+// Colours of their own for the marks and the dimension lines, so that the checker tells them from
+// the table's grey and from the drawing's black.
+constexpr COLORREF kServicePointDisc = 0xE5E6E6;
+constexpr COLORREF kDoorDisc = 0xE6E5E6;
+constexpr COLORREF kArrangementDisc = 0xE6E6E5;
+constexpr COLORREF kAnnotation = 0x010101;
+constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
+constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
+constexpr int kUnits[] = {1, 2, 5};   // metres, feet, feet and inches
+constexpr std::size_t kShownFindings = 12;
+
+// The ids of every airplane and helicopter of the sample library, from its sources.
+std::vector<unsigned> SampleTypeIds() {
+    SLibrarySources sources;
+    std::string error;
+    EXPECT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
+    std::vector<unsigned> ids;
+    for (const SAirplaneSource& airplane : sources.airplanes) {
+        ids.push_back(static_cast<unsigned>(airplane.id));
+    }
+    for (const SHelicopterSource& helicopter : sources.helicopters) {
+        ids.push_back(static_cast<unsigned>(helicopter.id));
+    }
+    return ids;
+}
+
+std::string UnitName(int unit) {
+    return unit == 1 ? "m" : unit == 2 ? "ft" : "ft-in";
+}
+
+class PageLegibility : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        m_doc->m_crServicePointsLight = kServicePointDisc;
+        m_doc->m_crDoorsLight = kDoorDisc;
+        m_doc->m_crServiceArrLight = kArrangementDisc;
+        m_doc->m_crAnnotation = kAnnotation;
+        m_doc->m_crServicePointsDark = kDot;
+        m_doc->m_crDoorsDark = kDot;
+        for (const COLORREF disc : {kServicePointDisc, kDoorDisc, kArrangementDisc}) {
+            m_colours.marks.push_back(Rgb::FromColorRef(disc));
+        }
+        m_colours.annotation = Rgb::FromColorRef(kAnnotation);
+    }
+
+    // One failure per page that does not read clean, naming the type, the unit and the page.
+    void ExpectBuiltPagesReadClean(const std::string& what) {
+        ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
+        for (std::size_t p = 0; p < m_doc->m_builtPages.size(); ++p) {
+            // The service points' discs are placed: they also keep off the tyres. The service
+            // arrangement's markers stand on their vehicles, as that page puts them.
+            SOverlapColours colours = m_colours;
+            if (m_doc->m_builtPages[p].id == PAGE_SERVICE_POINTS) {
+                colours.details.push_back(Rgb::FromColorRef(kTyre));
+            }
+            const std::vector<std::string> found =
+                FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), colours);
+            if (found.empty()) {
+                continue;
+            }
+            std::string list;
+            for (std::size_t i = 0; i < found.size() && i < kShownFindings; ++i) {
+                list += "\n  " + found[i];
+            }
+            ADD_FAILURE() << what << ", page \"" << m_doc->m_builtPages[p].name << "\": " << found.size()
+                          << " findings" << list;
+        }
+    }
+
+    SOverlapColours m_colours;
+};
+
+TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
+    const std::vector<unsigned> ids = SampleTypeIds();
+    ASSERT_GE(ids.size(), 19u);
+    for (const int unit : kUnits) {
+        m_doc->Settings().m_nDistUnit = unit;
+        for (const unsigned id : ids) {
+            ASSERT_TRUE(m_doc->SelectObject(id, false)) << id;
+            Rebuild();
+            ExpectBuiltPagesReadClean(m_doc->GetSecondDesignation() + " (" + std::to_string(id) + ") in " +
+                                      UnitName(unit));
+            // For people to look at: ZEPHRA_PNG_OUT=folder writes every page as a picture.
+            if (std::getenv("ZEPHRA_PNG_OUT") != nullptr) {
+                WritePagesPdf(std::to_string(id) + "_" + UnitName(unit));
+            }
+        }
+    }
+}
+
+// Points of several types close together beside the type name, all asking for their discs across
+// the fuselage, over the name: each disc finds a free place, and its leader still runs from its
+// point to it.
+TEST_F(PageLegibility, CrowdedServicePointsKeepTheirDiscsApartAndOffTheName) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    auto* data = dynamic_cast<CSODefDataAirplane*>(m_doc->GetAirplanes().front().get());
+    ASSERT_NE(data, nullptr);
+    // The repository keeps the object for the other tests: its points are put back on the way out.
+    struct SPutBack {
+        CSODefDataAirplane* data;
+        CSODefServicePointList points;
+        ~SPutBack() { data->m_servicePoints = points; }
+    } putBack{data, data->m_servicePoints};
+    data->m_servicePoints.points.clear();
+    const double nose = data->GetValue(17, 16);
+    std::vector<CQM2DPoint> marked;  // where the turned page drawing puts each point
+    for (int i = 0; i < 6; ++i) {
+        SSODefServicePoint point;
+        point.type = static_cast<std::uint16_t>(1 + i);
+        point.x = static_cast<float>(nose - 17.0 - 0.4 * i);  // along the name, which stands on the left
+        point.y = -0.5f;                                      // of the centre line, on the right
+        point.height = 1.5707963f;                            // label direction: to the left
+        point.value12 = 1.5f;
+        data->m_servicePoints.points.push_back(point);
+        marked.emplace_back(-static_cast<double>(point.x), -static_cast<double>(point.y));
+    }
+    for (const int id : {PAGE_GENERAL, PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_ARRANGEMENT}) {
+        m_doc->SetPageBuilder(id, PageBuilder());
+    }
+    Rebuild();
+    ASSERT_EQ(m_doc->m_builtPages.size(), 1u);
+    ExpectBuiltPagesReadClean("the A320 with crowded service points");
+
+    // Each point's leader starts at it and ends at the centre of a disc.
+    CBlockDescriptor drawing;
+    CVpeDocumentEngine engine(*m_print);
+    CVpeTable table(engine);
+    ASSERT_TRUE(m_doc->BuildServicePointsPage(drawing, table));
+    const double radius = data->GetValue(10, 16) / 50.0;
+    std::vector<CQM2DPoint> discs;
+    for (const CCadEntity& e : drawing.GetEntities()) {
+        if (e.GetKind() == eArea && e.GetFillStyle().GetColour() == kServicePointDisc) {
+            const CPoint3D placed = e.GetArea().GetOuter().GetTranslation();
+            discs.emplace_back(placed.x - radius, placed.y);
+        }
+    }
+    ASSERT_EQ(discs.size(), marked.size());
+    for (const CQM2DPoint& p : marked) {
+        const auto leader = std::find_if(
+            drawing.GetEntities().begin(), drawing.GetEntities().end(), [&](const CCadEntity& e) {
+                return e.GetKind() == eLine &&
+                       std::hypot(e.GetStartPoint().x - p.x, e.GetStartPoint().y - p.y) < 1e-4;
+            });
+        ASSERT_NE(leader, drawing.GetEntities().end()) << p.x << " " << p.y;
+        const CQM2DPoint end = leader->GetEndPoint();
+        EXPECT_GE(std::hypot(end.x - p.x, end.y - p.y), 2.5 * radius - 1e-9);
+        EXPECT_TRUE(
+            std::any_of(discs.begin(), discs.end(),
+                        [&](const CQM2DPoint& d) { return std::hypot(d.x - end.x, d.y - end.y) < 1e-6; }))
+            << "the leader from " << p.x << " " << p.y << " ends at no disc";
+    }
+}
+
+// The A380's jet-blast scale in feet through the PDF as pdftotext reads it: no two words overlap,
+// and the labels stand at least an em apart (a word gap inside a label is a blank).
+TEST_F(PageLegibility, JetBlastScaleLabelsStandApartInThePdf) {
+    m_doc->Settings().m_nDistUnit = 2;
+    ASSERT_TRUE(m_doc->SelectObject(kA380, false));
+    for (const int id : {PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
+        m_doc->SetPageBuilder(id, PageBuilder());
+    }
+    Rebuild();
+    ASSERT_EQ(m_doc->m_builtPages.size(), 1u);
+    const std::string xml =
+        printengine::testing::RunTool("pdftotext -bbox '" + WritePagesPdf("a380_jetblast_ft") + "' -");
+    struct SWord {
+        double left, top, right, bottom;
+        std::string text;
+    };
+    std::vector<SWord> words;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it) {
+        words.push_back(SWord{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                              std::stod((*it)[4]), (*it)[5]});
+    }
+    ASSERT_GT(words.size(), 20u) << xml.substr(0, 500);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            const SWord& a = words[i];
+            const SWord& b = words[j];
+            const bool overlap = a.left < b.right - 0.1 && b.left < a.right - 0.1 && a.top < b.bottom - 0.1 &&
+                                 b.top < a.bottom - 0.1;
+            EXPECT_FALSE(overlap) << a.text << " and " << b.text;
+        }
+    }
+    // The scale's labels: the line of words that holds "0" followed by "ft".
+    std::map<long, std::vector<SWord>> lines;
+    for (const SWord& w : words) {
+        lines[std::lround(w.top)].push_back(w);
+    }
+    bool found = false;
+    for (auto& [top, line] : lines) {
+        std::sort(line.begin(), line.end(), [](const SWord& a, const SWord& b) { return a.left < b.left; });
+        const auto units =
+            std::count_if(line.begin(), line.end(), [](const SWord& w) { return w.text == "ft"; });
+        if (units < 3 || line.size() != 2 * static_cast<std::size_t>(units)) {
+            continue;
+        }
+        found = true;
+        const double em = 12.0;  // the labels' size in points, as pdftotext gives lengths
+        for (std::size_t i = 1; i < line.size(); i += 2) {
+            EXPECT_EQ(line[i].text, "ft");
+            if (i + 1 < line.size()) {
+                EXPECT_GE(line[i + 1].left - line[i].right, em)
+                    << line[i - 1].text << " ft and " << line[i + 1].text << " ft";
+            }
+        }
+    }
+    EXPECT_TRUE(found) << "no line of scale labels";
+}
+
+// --- The checker itself ---------------------------------------------------------------------------
+
+class OverlapChecker : public PageTest {
+protected:
+    // A page with what the case draws, in the engine's default font.
+    std::vector<std::string> Check(const std::function<void(printengine::PrintDocument&)>& draw) {
+        NewPrintDocument();
+        draw(*m_print);
+        SOverlapColours colours;
+        colours.marks.push_back(Rgb::FromColorRef(kServicePointDisc));
+        colours.details.push_back(Rgb::FromColorRef(kTyre));
+        colours.annotation = Rgb::FromColorRef(kAnnotation);
+        return FindOverlaps(m_print->GetPage(1), colours);
+    }
+    static void Disc(printengine::PrintDocument& doc, std::int32_t x, std::int32_t y, std::int32_t r) {
+        std::vector<printengine::PagePoint> points;
+        for (int i = 0; i < 24; ++i) {
+            const double a = i * 2.0 * 3.141592653589793 / 24.0;
+            points.push_back({x + static_cast<std::int32_t>(std::lround(r * std::cos(a))),
+                              y + static_cast<std::int32_t>(std::lround(r * std::sin(a)))});
+        }
+        doc.SetFillMode(printengine::FillMode::kSolid);
+        doc.SetFillColour(Rgb::FromColorRef(kServicePointDisc));
+        doc.Polygon(points);
+        doc.SetFillMode(printengine::FillMode::kNone);
+    }
+    static void Tyre(printengine::PrintDocument& doc, std::int32_t x, std::int32_t y) {
+        const std::vector<printengine::PagePoint> points{{x, y}, {x + 30, y}, {x + 30, y + 12}, {x, y + 12}};
+        doc.SetFillMode(printengine::FillMode::kSolid);
+        doc.SetFillColour(Rgb::FromColorRef(kTyre));
+        doc.Polygon(points);
+        doc.SetFillMode(printengine::FillMode::kNone);
+    }
+};
+
+TEST_F(OverlapChecker, FindsWhatAReaderCannotReadAndNothingElse) {
+    using Doc = printengine::PrintDocument;
+    const struct {
+        const char* name;
+        std::function<void(Doc&)> draw;
+        const char* finding;  // a part of the one finding expected; "" for a clean page
+    } cases[] = {
+        {"two_texts_apart", [](Doc& d) { d.Print(200, 200, "200 ft"), d.Print(600, 200, "400 ft"); }, ""},
+        {"two_texts_over_each_other",
+         [](Doc& d) { d.Print(200, 200, "2600 ft"), d.Print(260, 200, "2400 ft"); }, "overlaps text"},
+        {"two_texts_a_blank_apart",
+         [](Doc& d) {
+             const std::int32_t right = d.Print(200, 200, "200 ft");
+             (void)right;
+             d.Print(d.LastObject().right + 10, 200, "400 ft");
+         },
+         "runs together"},
+        {"a_line_through_a_text", [](Doc& d) { d.Print(200, 200, "A380-800"), d.Line(250, 150, 250, 300); },
+         "crossed by a line"},
+        {"a_line_beside_a_text", [](Doc& d) { d.Print(200, 200, "A380-800"), d.Line(150, 150, 150, 300); },
+         ""},
+        {"a_disc_with_its_number", [](Doc& d) { Disc(d, 400, 400, 40), d.Print(385, 375, "7"); }, ""},
+        {"a_disc_over_a_text", [](Doc& d) { d.Print(200, 200, "A380-800"), Disc(d, 260, 215, 40); },
+         "covers text"},
+        {"two_discs_over_each_other", [](Doc& d) { Disc(d, 400, 400, 40), Disc(d, 450, 400, 40); },
+         "overlap"},
+        {"two_discs_touching", [](Doc& d) { Disc(d, 400, 400, 40), Disc(d, 480, 400, 40); }, ""},
+        {"a_disc_over_a_tyre", [](Doc& d) { Tyre(d, 420, 380), Disc(d, 400, 400, 40); }, "covers a detail"},
+        {"a_disc_beside_a_tyre", [](Doc& d) { Tyre(d, 460, 380), Disc(d, 400, 400, 40); }, ""},
+        {"a_label_on_its_dimension_line",
+         [](Doc& d) {
+             d.SetPenColour(Rgb::FromColorRef(kAnnotation));
+             d.Line(100, 215, 600, 215);
+             d.SetFillMode(printengine::FillMode::kSolid);
+             d.Print(300, 200, "35.80 m");
+             d.SetFillMode(printengine::FillMode::kNone);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> found = Check(c.draw);
+        if (std::string(c.finding).empty()) {
+            EXPECT_TRUE(found.empty()) << found.front();
+        } else {
+            ASSERT_EQ(found.size(), 1u) << (found.empty() ? std::string() : found.front());
+            EXPECT_NE(found.front().find(c.finding), std::string::npos) << found.front();
+        }
+    }
+}
+
+}  // namespace

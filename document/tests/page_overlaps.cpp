@@ -1,0 +1,389 @@
+#include "document/tests/page_overlaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numbers>
+
+namespace page_testing {
+namespace {
+
+using printengine::ObjectKind;
+using printengine::PageObject;
+using printengine::PagePoint;
+
+// Parts of a glyph line that ink reaches, in ems from the baseline: capitals and ascenders above,
+// descenders below.
+constexpr double kInkAbove = 0.72;
+constexpr double kInkBelow = 0.21;
+
+struct SPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A convex shape: a polygon, or a segment when it has two points.
+using Shape = std::vector<SPoint>;
+
+struct SBounds {
+    double left = std::numeric_limits<double>::infinity();
+    double top = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+
+    void Add(const SPoint& p) {
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x);
+        bottom = std::max(bottom, p.y);
+    }
+    void Add(const Shape& shape) {
+        for (const SPoint& p : shape) {
+            Add(p);
+        }
+    }
+    bool Meets(const SBounds& other, double tolerance) const {
+        return left + tolerance < other.right && other.left + tolerance < right &&
+               top + tolerance < other.bottom && other.top + tolerance < bottom;
+    }
+    bool MeetsLoosely(const SBounds& other) const {
+        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+    }
+    SPoint Middle() const { return SPoint{(left + right) / 2.0, (top + bottom) / 2.0}; }
+};
+
+struct SText {
+    std::string shown;
+    double em = 0.0;               // font size, page units
+    std::vector<Shape> footprint;  // one box per line, or the background box
+    SBounds bounds;
+    bool onBackground = false;
+    bool inTable = false;  // a framed cell text: the table keeps its cells apart
+    SBounds ink;           // what its glyphs cover
+    int mark = -1;         // the mark whose number it is
+};
+
+struct SMark {
+    Shape disc;
+    SBounds bounds;
+};
+
+struct SSegment {
+    Shape ends;
+    SBounds bounds;
+    bool annotation = false;
+};
+
+// How far two convex shapes reach into each other along the axis where they do least; 0 or less
+// when an axis separates them.
+double Penetration(const Shape& a, const Shape& b) {
+    double least = std::numeric_limits<double>::infinity();
+    const auto tryAxes = [&](const Shape& shape) {
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            const SPoint& p = shape[i];
+            const SPoint& q = shape[(i + 1) % shape.size()];
+            const double length = std::hypot(q.x - p.x, q.y - p.y);
+            if (length == 0.0) {
+                continue;
+            }
+            const SPoint axis{(p.y - q.y) / length, (q.x - p.x) / length};
+            const auto project = [&](const Shape& s, double& low, double& high) {
+                low = std::numeric_limits<double>::infinity();
+                high = -low;
+                for (const SPoint& v : s) {
+                    const double d = v.x * axis.x + v.y * axis.y;
+                    low = std::min(low, d);
+                    high = std::max(high, d);
+                }
+            };
+            double aLow = 0.0, aHigh = 0.0, bLow = 0.0, bHigh = 0.0;
+            project(a, aLow, aHigh);
+            project(b, bLow, bHigh);
+            least = std::min(least, std::min(aHigh - bLow, bHigh - aLow));
+        }
+    };
+    tryAxes(a);
+    tryAxes(b);
+    return least;
+}
+
+bool Overlap(const std::vector<Shape>& a, const std::vector<Shape>& b) {
+    for (const Shape& x : a) {
+        for (const Shape& y : b) {
+            if (Penetration(x, y) > kOverlapTolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Inside(const SPoint& point, const Shape& convex) {
+    double sign = 0.0;
+    for (std::size_t i = 0; i < convex.size(); ++i) {
+        const SPoint& p = convex[i];
+        const SPoint& q = convex[(i + 1) % convex.size()];
+        const double cross = (q.x - p.x) * (point.y - p.y) - (q.y - p.y) * (point.x - p.x);
+        if (cross != 0.0) {
+            if (sign != 0.0 && (cross > 0.0) != (sign > 0.0)) {
+                return false;
+            }
+            sign = cross;
+        }
+    }
+    return true;
+}
+
+// The corners of a box turned counter-clockwise on the page (y down) by tenths of a degree.
+Shape TurnedBox(double left, double top, double right, double bottom, const PagePoint& pivot, int tenths) {
+    const double angle = tenths * std::numbers::pi / 1800.0;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    Shape corners;
+    for (const SPoint& corner :
+         {SPoint{left, top}, SPoint{right, top}, SPoint{right, bottom}, SPoint{left, bottom}}) {
+        const double dx = corner.x - pivot.x;
+        const double dy = corner.y - pivot.y;
+        corners.push_back(SPoint{pivot.x + dx * c + dy * s, pivot.y - dx * s + dy * c});
+    }
+    return corners;
+}
+
+// The box a text on a background fills, turned with the text.
+Shape BackgroundShape(const PageObject& object) {
+    const printengine::PlacedText& placed = *object.text;
+    return TurnedBox(object.box.left, object.box.top, object.box.right, object.box.bottom, placed.pivot,
+                     placed.rotation);
+}
+
+SText ReadText(const PageObject& object) {
+    const printengine::PlacedText& placed = *object.text;
+    SText text;
+    text.shown = placed.shown;
+    text.onBackground = placed.hasBackground;
+    text.inTable = placed.framed;
+    text.em = placed.layout->points * printengine::kTenthsPerPoint;
+    const double em = text.em;
+    std::vector<Shape> lines;
+    for (std::size_t i = 0; i < placed.lines.size() && i < placed.layout->lines.size(); ++i) {
+        const printengine::TextLine& line = placed.layout->lines[i];
+        if (line.glyphs.empty()) {
+            continue;
+        }
+        const printengine::PlacedLine& at = placed.lines[i];
+        lines.push_back(TurnedBox(at.x, at.baseline - kInkAbove * em, at.x + line.width,
+                                  at.baseline + kInkBelow * em, placed.pivot, placed.rotation));
+    }
+    for (const Shape& line : lines) {
+        text.ink.Add(line);
+    }
+    if (placed.hasBackground) {
+        text.footprint.push_back(BackgroundShape(object));
+    } else {
+        text.footprint = std::move(lines);
+    }
+    for (const Shape& box : text.footprint) {
+        text.bounds.Add(box);
+    }
+    return text;
+}
+
+Shape ToShape(const printengine::ObjectPoints& points) {
+    Shape shape;
+    for (const PagePoint& p : points) {
+        shape.push_back(SPoint{static_cast<double>(p.x), static_cast<double>(p.y)});
+    }
+    return shape;
+}
+
+std::string Where(const SBounds& bounds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.0f, %.0f)", bounds.left, bounds.top);
+    return text;
+}
+
+std::string Quoted(const SText& text) {
+    return "\"" + text.shown + "\" at " + Where(text.bounds);
+}
+
+bool SameShape(const Shape& a, const Shape& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].x != b[i].x || a[i].y != b[i].y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Two texts on one line read as one when less than an em of their size lies between them and no
+// line (a table's border) parts them.
+bool RunTogether(const SText& a, const SText& b, const std::vector<SSegment>& segments) {
+    if (a.inTable || b.inTable) {
+        return false;
+    }
+    const double sharedHeight = std::min(a.ink.bottom, b.ink.bottom) - std::max(a.ink.top, b.ink.top);
+    const double lowest = std::min(a.ink.bottom - a.ink.top, b.ink.bottom - b.ink.top);
+    if (!(sharedHeight > 0.5 * lowest)) {
+        return false;
+    }
+    const SText& left = a.ink.left <= b.ink.left ? a : b;
+    const SText& right = &left == &a ? b : a;
+    const double gap = right.ink.left - left.ink.right;
+    if (gap < 0.0 || gap >= std::max(a.em, b.em)) {
+        return false;
+    }
+    SBounds between;
+    between.Add(SPoint{left.ink.right, std::max(a.ink.top, b.ink.top)});
+    between.Add(SPoint{right.ink.left, std::min(a.ink.bottom, b.ink.bottom)});
+    const Shape gapBox{SPoint{between.left, between.top}, SPoint{between.right, between.top},
+                       SPoint{between.right, between.bottom}, SPoint{between.left, between.bottom}};
+    return std::none_of(segments.begin(), segments.end(), [&](const SSegment& segment) {
+        return segment.bounds.MeetsLoosely(between) && Penetration(gapBox, segment.ends) > 0.0;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOverlapColours& colours) {
+    std::vector<SText> texts;
+    std::vector<SMark> marks;
+    std::vector<SSegment> segments;
+    std::vector<const PageObject*> drawn;  // lines, polylines and polygons, read once the marks are known
+    std::vector<Shape> details;            // filled details no disc may cover
+    for (const PageObject& object : page.objects) {
+        if (object.kind == ObjectKind::kText && object.text != nullptr) {
+            if (object.text->shown.find_first_not_of(' ') != std::string::npos) {
+                texts.push_back(ReadText(object));
+            }
+        } else if (object.kind == ObjectKind::kPolygon && object.fill.mode == printengine::FillMode::kSolid &&
+                   std::find(colours.marks.begin(), colours.marks.end(), object.fill.colour) !=
+                       colours.marks.end()) {
+            SMark mark;
+            mark.disc = ToShape(object.points);
+            if (mark.disc.size() > 1 && mark.disc.front().x == mark.disc.back().x &&
+                mark.disc.front().y == mark.disc.back().y) {
+                mark.disc.pop_back();
+            }
+            mark.bounds.Add(mark.disc);
+            // A disc drawn in both passes of the painter is one mark.
+            if (std::none_of(marks.begin(), marks.end(),
+                             [&](const SMark& kept) { return SameShape(kept.disc, mark.disc); })) {
+                marks.push_back(std::move(mark));
+            }
+        } else if (object.kind == ObjectKind::kLine || object.kind == ObjectKind::kPolyline ||
+                   object.kind == ObjectKind::kPolygon) {
+            drawn.push_back(&object);
+            if (object.kind == ObjectKind::kPolygon && object.fill.mode == printengine::FillMode::kSolid &&
+                std::find(colours.details.begin(), colours.details.end(), object.fill.colour) !=
+                    colours.details.end()) {
+                details.push_back(ToShape(object.points));
+            }
+        }
+    }
+    for (const PageObject* object : drawn) {
+        Shape points = ToShape(object->points);
+        const bool closed = object->kind == ObjectKind::kPolygon;
+        if (closed) {
+            // A disc's outline is drawn as a polygon of its own before its fill.
+            Shape open = points;
+            if (open.size() > 1 && open.front().x == open.back().x && open.front().y == open.back().y) {
+                open.pop_back();
+            }
+            const bool discOutline = std::any_of(
+                marks.begin(), marks.end(), [&](const SMark& mark) { return SameShape(mark.disc, open); });
+            if (discOutline) {
+                continue;
+            }
+        }
+        const bool annotation = object->pen.colour == colours.annotation;
+        const std::size_t count = points.size();
+        for (std::size_t i = 0; i + 1 < count + (closed ? 1 : 0); ++i) {
+            SSegment segment;
+            segment.ends = {points[i], points[(i + 1) % count]};
+            segment.bounds.Add(segment.ends);
+            segment.annotation = annotation;
+            segments.push_back(std::move(segment));
+        }
+    }
+    // A disc's number: a text no larger than the disc (a little wider for two digits) whose middle
+    // lies in it. A larger text under a disc is one the disc covers.
+    for (SText& text : texts) {
+        const SPoint middle = text.ink.Middle();
+        for (std::size_t m = 0; m < marks.size(); ++m) {
+            const double diameter = marks[m].bounds.right - marks[m].bounds.left;
+            const bool fits = text.ink.right - text.ink.left <= 1.5 * diameter &&
+                              text.ink.bottom - text.ink.top <= diameter;
+            if (fits && Inside(middle, marks[m].disc)) {
+                text.mark = static_cast<int>(m);
+                break;
+            }
+        }
+    }
+
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const SText& a = texts[i];
+        if (a.mark >= 0) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const SText& b = texts[j];
+            if (b.mark < 0 && a.bounds.Meets(b.bounds, kOverlapTolerance) &&
+                Overlap(a.footprint, b.footprint)) {
+                found.push_back("text " + Quoted(a) + " overlaps text " + Quoted(b));
+            }
+        }
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const SText& b = texts[j];
+            if (b.mark < 0 && RunTogether(a, b, segments)) {
+                found.push_back("text " + Quoted(a) + " runs together with text " + Quoted(b));
+            }
+        }
+        for (const SMark& mark : marks) {
+            if (a.bounds.Meets(mark.bounds, kOverlapTolerance) && Overlap(a.footprint, {mark.disc})) {
+                found.push_back("a disc at " + Where(mark.bounds) + " covers text " + Quoted(a));
+            }
+        }
+        for (const SSegment& segment : segments) {
+            if ((segment.annotation && a.onBackground) || !a.bounds.MeetsLoosely(segment.bounds)) {
+                continue;
+            }
+            if (Overlap(a.footprint, {segment.ends})) {
+                char line[96];
+                std::snprintf(line, sizeof line, " is crossed by a line from (%.0f, %.0f) to (%.0f, %.0f)",
+                              segment.ends[0].x, segment.ends[0].y, segment.ends[1].x, segment.ends[1].y);
+                found.push_back("text " + Quoted(a) + line);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        for (std::size_t j = i + 1; j < marks.size(); ++j) {
+            if (marks[i].bounds.Meets(marks[j].bounds, kOverlapTolerance) &&
+                Penetration(marks[i].disc, marks[j].disc) > kOverlapTolerance) {
+                std::string numbers;
+                for (const SText& text : texts) {
+                    if (text.mark == static_cast<int>(i) || text.mark == static_cast<int>(j)) {
+                        numbers += " \"" + text.shown + "\"";
+                    }
+                }
+                found.push_back("the discs at " + Where(marks[i].bounds) + " and " + Where(marks[j].bounds) +
+                                " overlap (numbers" + numbers + ")");
+            }
+        }
+        for (const Shape& detail : details) {
+            if (Penetration(marks[i].disc, detail) > kOverlapTolerance) {
+                SBounds bounds;
+                bounds.Add(detail);
+                found.push_back("a disc at " + Where(marks[i].bounds) + " covers a detail at " +
+                                Where(bounds));
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace page_testing

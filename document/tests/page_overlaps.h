@@ -1,0 +1,36 @@
+// What a reader of a printed page cannot read: texts laid over each other, marks over texts or over
+// other marks, and lines drawn through texts, found on the recorded page model.
+//
+// A mark is a disc (a polygon filled in one of the mark colours) together with the text whose
+// middle lies in it and that is no larger than the disc (its number). Everything else a page writes is a free
+// text, taken as the box its glyphs cover (from the cap height to the descender of each line, turned with the
+// text), or the whole box for a text written on a background, which hides what lies under it.
+//
+// Found: two free texts overlapping; two free texts on one line less than an em apart with no
+// line between them (they read as one; a table's cells are kept apart by the table); a mark
+// overlapping a free text, another mark or a filled detail of the drawing; a free text crossed by a line, a
+// polyline or the edge of a polygon (the drawing of the airplane, leaders, scale ticks, contours). Lines in
+// the annotation colour may run under a text on a background: that is how a dimension line carries its label.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/printengine/coord.h"
+#include "platform/printengine/page_objects.h"
+
+namespace page_testing {
+
+struct SOverlapColours {
+    std::vector<printengine::Rgb> marks;    // fills of the discs that carry numbers
+    std::vector<printengine::Rgb> details;  // fills of the drawing's details no disc may cover (tyres)
+    printengine::Rgb annotation;            // pen of dimension lines
+};
+
+// One sentence per finding, naming the texts and where (page units of 0.1 mm); empty when the page
+// reads clean. Overlaps of less than kOverlapTolerance do not count.
+std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOverlapColours& colours);
+
+inline constexpr double kOverlapTolerance = 1.0;  // 0.1 mm
+
+}  // namespace page_testing

@@ -1,0 +1,62 @@
+#include "document/view/first_page_warm_up.h"
+
+#include <QTimer>
+
+#include "document/page_logo.h"
+#include "document/page_text_styles.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+#include "platform/printengine/qt/page_renderer.h"
+
+namespace {
+
+// Steps before the glyphs: those that do not depend on the zoom.
+constexpr std::size_t kThreadsStep = 0;
+constexpr std::size_t kLogoStep = 1;
+constexpr std::size_t kFirstGlyphStep = 2;
+
+}  // namespace
+
+CFirstPageWarmUp::CFirstPageWarmUp(CZephraView& view, const CZephraDoc& doc) : m_view(view), m_doc(doc) {}
+
+std::size_t CFirstPageWarmUp::StepCount() {
+    return kFirstGlyphStep + FirstPageTextStyles().size();
+}
+
+void CFirstPageWarmUp::Start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    // Timers with this object as their context end with it.
+    QTimer::singleShot(0, this, &CFirstPageWarmUp::RunNextStep);
+}
+
+void CFirstPageWarmUp::RunNextStep() {
+    if (m_doc.HasSelection() || m_stepsRun >= StepCount()) {
+        Finish();
+        return;
+    }
+    if (m_stepsRun >= kFirstGlyphStep && m_view.IsZoomPending()) {
+        // The glyphs are wanted at the zoom the pane's new size gives.
+        QTimer::singleShot(CZephraView::kResizeZoomDelayMs, this, &CFirstPageWarmUp::RunNextStep);
+        return;
+    }
+    if (m_stepsRun == kThreadsStep) {
+        printengine::StartRasterThreads();
+    } else if (m_stepsRun == kLogoStep) {
+        (void)LogoPicture();
+    } else {
+        m_view.Preview().WarmGlyphs(FirstPageTextStyles()[m_stepsRun - kFirstGlyphStep]);
+    }
+    ++m_stepsRun;
+    QTimer::singleShot(0, this, &CFirstPageWarmUp::RunNextStep);
+}
+
+void CFirstPageWarmUp::Finish() {
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    emit Finished();
+}

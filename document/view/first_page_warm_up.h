@@ -1,0 +1,43 @@
+// CFirstPageWarmUp: the work the first page after start-up does once for the whole run, done ahead
+// while the program waits for the user's first pick. Qt's raster engine starts the threads it fills
+// with, the footer logo is drawn, and the glyphs of the first page's text styles are rasterised at
+// the zoom the page will be shown at (once the zoom has followed the pane's size). Each step runs on
+// a turn of the event loop of its own, a few milliseconds, so that a click waits for one step at
+// most. Nothing is painted and nothing the user sees changes. The steps stop when an object has
+// been selected (its page is built then) and when this object goes.
+#pragma once
+
+#include <QObject>
+#include <cstddef>
+
+class CZephraDoc;
+class CZephraView;
+
+class CFirstPageWarmUp : public QObject {
+    Q_OBJECT
+
+public:
+    // The view and the document must outlive this object.
+    CFirstPageWarmUp(CZephraView& view, const CZephraDoc& doc);
+
+    // Runs the steps from the next turn of the event loop on.
+    void Start();
+    // Every step ran, or the steps stopped for a selection.
+    bool IsFinished() const { return m_finished; }
+    // The number of steps that ran.
+    std::size_t StepsRun() const { return m_stepsRun; }
+    static std::size_t StepCount();
+
+signals:
+    void Finished();
+
+private:
+    void RunNextStep();
+    void Finish();
+
+    CZephraView& m_view;
+    const CZephraDoc& m_doc;
+    std::size_t m_stepsRun = 0;
+    bool m_started = false;
+    bool m_finished = false;
+};

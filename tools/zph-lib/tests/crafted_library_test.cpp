@@ -1,0 +1,119 @@
+// The tool on a crafted library, as a real process: tables without keys, 150,000 rows whose headers do
+// not read (each to be dropped from the in-memory lists) and 25,000 text references into a text table
+// of 125,000 rows without a key. Such a library keeps the reader busy for a long time when a row
+// costs a walk of the whole copy; it must list within a bound that a linear read keeps far below.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/tests/zphlib_test_util.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/sqlite_wrapper.h"
+
+namespace zphlib_test {
+namespace {
+
+// A run of the tool: whether it ended within the deadline, its exit status and what it printed.
+struct SRun {
+    bool ended = false;
+    int status = -1;
+    std::string output;
+};
+
+SRun RunTool(const std::vector<std::string>& arguments, std::chrono::seconds deadline) {
+    SRun run;
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], 1);
+        ::dup2(ends[1], 2);
+        ::close(ends[0]);
+        std::vector<char*> argv = {const_cast<char*>(ZPHLIB_PROGRAM)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(ZPHLIB_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    pollfd pipe{ends[0], POLLIN, 0};
+    char chunk[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        if (::poll(&pipe, 1, 100) > 0) {
+            const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+            if (got <= 0) {
+                break;  // the tool closed its output: it has ended
+            }
+            run.output.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    if (::waitpid(child, &run.status, WNOHANG) == child) {
+        run.ended = true;
+    } else if (std::chrono::steady_clock::now() < end && ::waitpid(child, &run.status, 0) == child) {
+        run.ended = true;
+    } else {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &run.status, 0);
+    }
+    ::close(ends[0]);
+    return run;
+}
+
+TEST(CraftedLibrary, ListsWithinSecondsAndWithoutTheRejectedRows) {
+    CTempFolder folder;
+    SBuildSummary summary;
+    std::string error;
+    ASSERT_TRUE(BuildLibrary({SampleLibrarySource(), folder.Path(), false, ""}, summary, error)) << error;
+    const fs::path library = folder.Path() / CSODefDBReader::kLibraryFileName;
+    {
+        CQMSQLite db;
+        ASSERT_TRUE(db.Open(library.string(), {}, ESQLiteOpenMode::kReadWrite)) << db.GetErrorText();
+        const auto rows = [](int count) {
+            return "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+                   std::to_string(count) + ") ";
+        };
+        // X rows: headers that do not read, to be dropped. Y rows: hidden objects (filter 1) with a
+        // header that reads and a group text to be looked up.
+        ASSERT_GE(
+            db.Exec(
+                "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData;"
+                "ALTER TABLE o2 RENAME TO tObjData;"
+                "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+                "ALTER TABLE a2 RENAME TO tAttribData_1;"
+                "CREATE TABLE t2 AS SELECT * FROM tTexts; DROP TABLE tTexts;"
+                "ALTER TABLE t2 RENAME TO tTexts;" +
+                rows(150000) + "INSERT INTO tObjData(fObjId, fHead) SELECT 'X' || i, x'00' FROM r;" +
+                rows(150000) + "INSERT INTO tAttribData_1(fObjId, fFilter) SELECT 'X' || i, 0 FROM r;" +
+                rows(25000) +
+                "INSERT INTO tObjData(fObjId, fHead) SELECT 'Y' || i, (SELECT fHead FROM tObjData "
+                "WHERE fObjId='1006') FROM r;" +
+                rows(25000) +
+                "INSERT INTO tAttribData_1(fObjId, fFilter, f134) SELECT 'Y' || i, 1, '##' || (900000 + i) "
+                "FROM r;" +
+                rows(125000) +
+                "INSERT INTO tTexts(fTextId, fText_en) SELECT 900000 + i, 'text ' || i FROM r;"),
+            0)
+            << db.GetErrorText();
+    }
+    // A few seconds where every row is read once; many minutes where each costs a walk of the copy.
+    const SRun run = RunTool({"tree", library.string()}, std::chrono::seconds(60));
+    ASSERT_TRUE(run.ended) << "still reading the library after 60 s";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_NE(run.output.find("A320-200  [1006]"), std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_EQ(run.output.find("X1"), std::string::npos) << "a rejected row is listed";
+}
+
+}  // namespace
+}  // namespace zphlib_test
