@@ -98,10 +98,16 @@ endfunction()
 # (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
 # all its tests in one process, one after the other, so that state a test leaves behind (a flag, a
 # singleton, a pending timer) fails there. <environment> is the tests' environment (VAR=value list).
+# Every test also finds the sample library that CTest prepared for the run in ZEPHRA_SAMPLE_LIBRARY
+# (tools/zph-lib builds it once, before the first test that needs it), so that test processes copy it
+# instead of each building it again.
 function(zephra_register_tests target environment)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
   add_test(NAME whole.${target} COMMAND ${target})
-  set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}")
+  set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
+                                                  FIXTURES_REQUIRED sample_library)
 endfunction()
 
 # zephra_test_program(<target>)
