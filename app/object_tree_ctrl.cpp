@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr unsigned kFirstNonLibraryId = 1000000;
+constexpr unsigned kFirstNonLibraryTreeId = 1000000;
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos;
@@ -303,7 +303,7 @@ bool CSelectObjectTreeCtrl::Refill(bool rebuildTable) {
             m_source->Build(m_buildFilter);
         }
     });
-    if (remembered > 0 && static_cast<unsigned>(remembered) < kFirstNonLibraryId &&
+    if (remembered > 0 && static_cast<unsigned>(remembered) < kFirstNonLibraryTreeId &&
         SelectObject(static_cast<unsigned>(remembered))) {
         return true;
     }

@@ -22,7 +22,7 @@ constexpr SPaneRow kPaneTable[] = {
     {CStatusBarACT::kLibraryPaneId, "Library version", CStatusBarACT::kFitWidth},
 };
 
-std::string UnitLongName(int category, int unit) {
+std::string PaneUnitLongName(int category, int unit) {
     SUnitRequest request;
     request.request = kUnitRequestLongName + category;
     request.unit = unit;
@@ -172,8 +172,8 @@ std::string StatusPaneText(const CZephraDoc& doc, int id) {
         case CStatusBarACT::kRegulationPaneId:
             return "Regulation: " + GetRegulationSettingName(s.m_nRegulation);
         case CStatusBarACT::kUnitPaneId:
-            return "Units: " + UnitLongName(kUnitCategoryLength, s.m_nDistUnit) + " - " +
-                   UnitLongName(kUnitCategorySpeed, s.m_nVelUnit);
+            return "Units: " + PaneUnitLongName(kUnitCategoryLength, s.m_nDistUnit) + " - " +
+                   PaneUnitLongName(kUnitCategorySpeed, s.m_nVelUnit);
         default:
             return {};
     }

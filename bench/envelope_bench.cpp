@@ -10,14 +10,15 @@
 // read as the guard reads it, read after every pose, and with a probe that costs nothing.
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HvsEnvelope/envelope.h"
-#include "HvsEnvelope/testing/sample_outlines.h"
 #include "HvsEnvelope/testing/swept_turn.h"
+#include "vehicles/calc/tests/sample_types.h"
 
 namespace {
 
@@ -30,9 +31,18 @@ struct SCase {
     std::string error;           // why the case cannot run
 };
 
+// The plan outline (element 1, view 5) of the sample airplane of that name, built through the
+// library tool; empty when it cannot be built (the case then fails with "nothing to draw").
+CBlockDescriptor SamplePlanOutline(const std::string& name) {
+    try {
+        return sample_types::Airplane(name)->GetDrawing(1, 5);
+    } catch (const std::exception&) {
+        return CBlockDescriptor();
+    }
+}
+
 SEnvInput SweptInput() {
-    std::string error;
-    const CBlockDescriptor outline = SamplePlanOutline("737-800", error).Linearize(kCell / 3);
+    const CBlockDescriptor outline = SamplePlanOutline("737-800").Linearize(kCell / 3);
     SEnvInput input;
     input.surfaces.emplace_back(
         std::make_shared<std::vector<SEnvPose>>(HalfTurnPoses(1000, Sample737TurnCentre())),
@@ -42,12 +52,10 @@ SEnvInput SweptInput() {
 }
 
 SEnvInput OutlineInput() {
-    std::string error;
     SEnvInput input;
     input.surfaces.emplace_back(
         std::make_shared<std::vector<SEnvPose>>(1, SEnvPose{0.0, 0.0, 0.0}),
-        std::make_shared<CBlockDescriptor>(SamplePlanOutline("A380-800", error).Linearize(kCell / 3)),
-        nullptr);
+        std::make_shared<CBlockDescriptor>(SamplePlanOutline("A380-800").Linearize(kCell / 3)), nullptr);
     return input;
 }
 

@@ -1,5 +1,16 @@
 # Helpers shared by every module: one place for warnings, sanitizers, tests and fuzz targets.
 
+# Most of the time a source file takes to compile goes into the headers it includes and the inline
+# code they bring, the same for every file of a module. With ZEPHRA_UNITY the sources of a module are
+# compiled sixteen at a time (CMake's unity build), and test programs a few test files at a time
+# (ZephraTestUnity.cmake): about half the work. For a module this means that names local to a file
+# (in an anonymous namespace or static) must be unique in the module, or two files' helpers would
+# meet: a constant defined twice does not compile, and a function of the same name with other
+# parameters could be taken instead of the file's own. The test UniqueLocalNames checks it. Turn it
+# off (-DZEPHRA_UNITY=OFF) for quicker rebuilds after editing one file.
+option(ZEPHRA_UNITY "Compile several sources of a module or a test program at a time" ON)
+include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestUnity.cmake)
+
 function(zephra_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wcast-align -Wunused -Woverloaded-virtual -Wconversion
@@ -9,7 +20,10 @@ function(zephra_set_warnings target)
   endif()
 endfunction()
 
+# zephra_apply_sanitizers(<target> [TEST])
+# TEST: a test program. No fuzz target links its code, so it needs no coverage points of its own.
 function(zephra_apply_sanitizers target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(ZEPHRA_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
@@ -17,20 +31,46 @@ function(zephra_apply_sanitizers target)
   endif()
   # In the fuzz build every module carries libFuzzer's coverage points, so that the fuzz targets see
   # the code they drive and not only their own file.
-  if(ZEPHRA_FUZZ)
+  if(ZEPHRA_FUZZ AND NOT ARG_TEST)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
 endfunction()
 
+# zephra_unity_module(<target> <name> <sources> <skipped>)
+# With ZEPHRA_UNITY the library <target> is compiled sixteen sources at a time, but the <skipped> ones
+# (file names beside the calling CMakeLists.txt), and UniqueLocalNames.<name> checks the others.
+function(zephra_unity_module target name sources skipped)
+  if(NOT ZEPHRA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set(together)
+  foreach(source IN LISTS sources)
+    get_filename_component(source ${source} ABSOLUTE)
+    list(APPEND together ${source})
+  endforeach()
+  foreach(file IN LISTS skipped)
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    list(REMOVE_ITEM together ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  list(LENGTH together together_count)
+  if(together_count GREATER 1)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME UniqueLocalNames.${name}
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
+  endif()
+endfunction()
+
 # zephra_add_module(NAME <name> [WHOLE_ARCHIVE] [EXCLUDE <files...>] [DEPS <targets...>]
-#                   [PUBLIC_DEPS <targets...>])
+#                   [PUBLIC_DEPS <targets...>] [UNITY_SKIP <files...>])
 # Builds the static library zephra_<name> from every .cpp beside the calling CMakeLists.txt but the
 # EXCLUDE ones (a program's main.cpp, built into its executable).
 # Headers are included from the repository root: #include "geometry/archive.h".
 # WHOLE_ARCHIVE: the module registers factories from static objects, which the linker would drop
 # from a plain static archive; zephra_<name> then links every object file of zephra_<name>_objects.
+# UNITY_SKIP: sources compiled on their own even with ZEPHRA_UNITY.
 function(zephra_add_module)
-  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "EXCLUDE;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE" "NAME" "EXCLUDE;DEPS;PUBLIC_DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -46,9 +86,55 @@ function(zephra_add_module)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   zephra_set_warnings(${target})
   zephra_apply_sanitizers(${target})
+  zephra_unity_module(${target} ${ARG_NAME} "${sources}" "${ARG_UNITY_SKIP}")
   # Sanitizer flags propagate to everything that links the module.
   if(ZEPHRA_SANITIZE)
     target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zephra_register_tests(<target> <environment>)
+# Registers every test case of the test program with CTest, each run alone in a process of its own
+# (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
+# all its tests in one process, one after the other, so that state a test leaves behind (a flag, a
+# singleton, a pending timer) fails there. <environment> is the tests' environment (VAR=value list).
+# Every test also finds the sample library that CTest prepared for the run in ZEPHRA_SAMPLE_LIBRARY
+# (tools/zph-lib builds it once, before the first test that needs it), so that test processes copy it
+# instead of each building it again.
+function(zephra_register_tests target environment)
+  list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
+  add_test(NAME whole.${target} COMMAND ${target})
+  set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
+                                                  FIXTURES_REQUIRED sample_library)
+endfunction()
+
+# zephra_test_program(<target>)
+# What every test program shares: the test framework, the compiled-in source folder (tests find their
+# fixtures through it, so they run the same way directly and through CTest), warnings, sanitizers and
+# one precompiled header. Test code is mostly assertion macros: optimising it and its full debug
+# information cost half of the build and buy nothing. The precompiled header (the test framework and
+# the standard library) is built once, by zephra_tests_pch, which compiles nothing else, with the
+# same flags; test programs are position-independent code, as Qt asks of those that use it, so that
+# the one header serves them all.
+function(zephra_test_program target)
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zephra_set_warnings(${target})
+  zephra_apply_sanitizers(${target} TEST)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> -fPIC)
+  if(NOT target STREQUAL "zephra_tests_pch")
+    if(NOT TARGET zephra_tests_pch)
+      file(WRITE ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp "// The test programs' precompiled header.\n")
+      add_library(zephra_tests_pch STATIC ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp)
+      zephra_test_program(zephra_tests_pch)
+      target_precompile_headers(zephra_tests_pch PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem>
+        <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view>
+        <unordered_map> <utility> <variant> <vector>)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM zephra_tests_pch)
   endif()
 endfunction()
 
@@ -62,19 +148,12 @@ function(zephra_add_tests)
     return()
   endif()
   set(target zephra_${ARG_MODULE}_tests)
+  zephra_test_unity_sources(${target} sources)
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  # Tests find their fixtures through the compiled-in source folder, so they run the same way
-  # directly and through CTest.
-  target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  zephra_set_warnings(${target})
-  zephra_apply_sanitizers(${target})
-  # Test code is mostly assertion macros: optimising it and its full debug information cost half of
-  # the build and buy nothing, and one precompiled test framework header spares every file parsing it.
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_link_libraries(${target} PRIVATE zephra_${ARG_MODULE} ${ARG_DEPS})
+  zephra_test_program(${target})
   set(environment "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  zephra_register_tests(${target} "${environment}")
 endfunction()
 
 # zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)

@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kMarkerRadius = 0.7;  // m
 constexpr std::uint32_t kVerticallyCentred = 0x1000;
-constexpr VpeColor kHeaderBackground = 0xE6E6E6;
+constexpr VpeColor kArrangementHeaderBackground = 0xE6E6E6;
 // Hundred groups of vehicles that are drawn but never numbered on this page.
 constexpr std::int32_t kHiddenGroups[] = {17, 18, 19, 36};
 
@@ -94,13 +94,13 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         SVpeTableCell& gse = table.Cell(0, 0);
         gse.Merge(4);
         gse.text = "GSE";
-        gse.background = kHeaderBackground;
+        gse.background = kArrangementHeaderBackground;
         gse.backgroundSet = 1;
         const char* heads[] = {"Id", "Type", "Id", "Type"};
         for (int c = 0; c < 4; ++c) {
             SVpeTableCell& cell = table.Cell(1, c);
             cell.text = heads[c];
-            cell.background = kHeaderBackground;
+            cell.background = kArrangementHeaderBackground;
             cell.backgroundSet = 1;
         }
 

@@ -219,7 +219,6 @@ public:
     int m_nCompareAlign = 1;        // 0 nose, 1 nose gear, 2 main gear centre
     bool m_bMouseOverTree = false;  // chooses the help topic
     unsigned m_nSearchPickId = 0;   // object picked in the search box
-    int m_nSearchTimer = 0;         // the search box's timer
     std::vector<SBuiltPage> m_builtPages;
     COLORREF m_crAnnotation = 0x000000;
     COLORREF m_crServiceArrLight = 0xE6E6E6;

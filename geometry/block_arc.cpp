@@ -7,11 +7,10 @@
 
 namespace {
 
-constexpr double kHalfPi = kQMPi / 2.0;
 constexpr double kFullCircleGap = 0.001;    // start and end closer than this make a full circle
 constexpr double kAngleTolerance = 0.0001;  // range test of angles on the arc, radians
 constexpr double kEqualRadii = 0.001;       // validity: centre-start vs centre-end distance
-constexpr double kCrossingTolerance = 0.001;
+constexpr double kArcCrossingTolerance = 0.001;
 constexpr double kSameEndPoint = 0.002;  // arcs of one circle sharing an end point
 constexpr double kMinimumGrowth = 0.001;
 
@@ -40,7 +39,7 @@ int ClassifyCrossings(const CQM2DPoint& p1, const CQM2DPoint& p2, bool p1OnThis,
                       bool p1OnOther, bool p2OnOther, std::vector<CQM2DPoint>& crossings) {
     if (p1OnThis && p1OnOther) {
         crossings.push_back(p1);
-        if (p2OnThis && p2OnOther && GetDistance(p1, p2) > kCrossingTolerance) {
+        if (p2OnThis && p2OnOther && GetDistance(p1, p2) > kArcCrossingTolerance) {
             crossings.push_back(p2);
         }
         return CBlockDescriptorArc::eOnBoth;
@@ -364,14 +363,14 @@ double CBlockDescriptorArc::GetSweepValue() const {
 
 CQMAngle CBlockDescriptorArc::GetStartTangent() const {
     if (IsUnset(m_startTangent)) {
-        const double quarter = IsCounterClockwise() ? kHalfPi : -kHalfPi;
+        const double quarter = IsCounterClockwise() ? kQMHalfPi : -kQMHalfPi;
         m_startTangent = CQMAngle(GetStartAngle().GetValue() + quarter).GetValue();
     }
     return CQMAngle(m_startTangent);
 }
 
 CQMAngle CBlockDescriptorArc::GetEndTangent() const {
-    const double quarter = IsCounterClockwise() ? kHalfPi : -kHalfPi;
+    const double quarter = IsCounterClockwise() ? kQMHalfPi : -kQMHalfPi;
     return CQMAngle(GetEndAngle().GetValue() + quarter);
 }
 
@@ -531,7 +530,7 @@ void CBlockDescriptorArc::AddToExtents(CQM2DPoint& minimum, CQM2DPoint& maximum)
         std::swap(fromAngle, toAngle);
     }
     extend([&](int axis) {
-        const double angle = static_cast<double>(axis) * kHalfPi;
+        const double angle = static_cast<double>(axis) * kQMHalfPi;
         return m_fullCircle || CQMAngle(angle).IsBetween(kAngleTolerance, fromAngle, toAngle);
     });
 }
@@ -544,7 +543,7 @@ int CBlockDescriptorArc::IntersectArc(const CBlockDescriptorArc& other,
     const double r2 = other.GetRadius();
     const double d = GetDistance(c1, c2);
 
-    if (d < kCrossingTolerance && std::fabs(r1 - r2) < kCrossingTolerance) {
+    if (d < kArcCrossingTolerance && std::fabs(r1 - r2) < kArcCrossingTolerance) {
         // Two arcs of one circle: shared end points, else the ends lying on the other arc.
         const std::size_t before = crossings.size();
         for (const CQM2DPoint* own : {&m_start, &m_end}) {
@@ -570,18 +569,18 @@ int CBlockDescriptorArc::IntersectArc(const CBlockDescriptorArc& other,
         }
         return crossings.size() > before ? eOnBoth : eApart;
     }
-    if (d > r1 + r2 + kCrossingTolerance) {
+    if (d > r1 + r2 + kArcCrossingTolerance) {
         return eApart;
     }
     double a = r1;   // distance from c1 along c1-c2 to the chord through the crossings
     double h = 0.0;  // half the chord
-    if (std::fabs(d - (r1 + r2)) >= kCrossingTolerance) {
-        if (d < kCrossingTolerance) {
+    if (std::fabs(d - (r1 + r2)) >= kArcCrossingTolerance) {
+        if (d < kArcCrossingTolerance) {
             return eApart;  // concentric circles of different radii
         }
         a = (d * d - r2 * r2 + r1 * r1) / (2.0 * d);
-        if (a < -r1 - kCrossingTolerance || a > r1 + kCrossingTolerance || a < d - r2 - kCrossingTolerance ||
-            a > r2 + d + kCrossingTolerance) {
+        if (a < -r1 - kArcCrossingTolerance || a > r1 + kArcCrossingTolerance ||
+            a < d - r2 - kArcCrossingTolerance || a > r2 + d + kArcCrossingTolerance) {
             return eApart;
         }
         const double h2 = r1 * r1 - a * a;
@@ -592,9 +591,10 @@ int CBlockDescriptorArc::IntersectArc(const CBlockDescriptorArc& other,
     const double s = std::sin(theta);
     const CQM2DPoint p1(c1.x + a * c - h * s, c1.y + a * s + h * c);
     const CQM2DPoint p2(c1.x + a * c + h * s, c1.y + a * s - h * c);
-    return ClassifyCrossings(p1, p2, IsPointOnArc(kCrossingTolerance, p1),
-                             IsPointOnArc(kCrossingTolerance, p2), other.IsPointOnArc(kCrossingTolerance, p1),
-                             other.IsPointOnArc(kCrossingTolerance, p2), crossings);
+    return ClassifyCrossings(p1, p2, IsPointOnArc(kArcCrossingTolerance, p1),
+                             IsPointOnArc(kArcCrossingTolerance, p2),
+                             other.IsPointOnArc(kArcCrossingTolerance, p1),
+                             other.IsPointOnArc(kArcCrossingTolerance, p2), crossings);
 }
 
 int CBlockDescriptorArc::IntersectLine(const CQM2DPoint& from, const CQM2DPoint& to,
@@ -608,7 +608,7 @@ int CBlockDescriptorArc::IntersectLine(const CQM2DPoint& from, const CQM2DPoint&
     const double dx = x2 - x1;
     const double dy = y2 - y1;
     const double dr = std::sqrt(dx * dx + dy * dy);
-    if (dr < kCrossingTolerance) {
+    if (dr < kArcCrossingTolerance) {
         return eApart;
     }
     const double D = x1 * y2 - x2 * y1;
@@ -629,10 +629,11 @@ int CBlockDescriptorArc::IntersectLine(const CQM2DPoint& from, const CQM2DPoint&
     // Position along the segment, in the frame of `from` heading towards `to`.
     const auto onSegment = [&](const CQM2DPoint& q) {
         const double along = ((q.x - from.x) * dx + (q.y - from.y) * dy) / dr;
-        return along >= -kCrossingTolerance && along <= dr + kCrossingTolerance;
+        return along >= -kArcCrossingTolerance && along <= dr + kArcCrossingTolerance;
     };
-    return ClassifyCrossings(q1, q2, IsPointOnArc(kCrossingTolerance, q1),
-                             IsPointOnArc(kCrossingTolerance, q2), onSegment(q1), onSegment(q2), crossings);
+    return ClassifyCrossings(q1, q2, IsPointOnArc(kArcCrossingTolerance, q1),
+                             IsPointOnArc(kArcCrossingTolerance, q2), onSegment(q1), onSegment(q2),
+                             crossings);
 }
 
 void CBlockDescriptorArc::Strike(const StrikeHandler& handler, double tolerance) const {

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr double kAngleTolerance = 0.0001;
+constexpr double kMeasureAngleTolerance = 0.0001;
 constexpr double kSameHeight = 0.01;  // FindExtremeY: within this band the smaller x wins
 
 // Whether the direction lies on the counter-clockwise arc.
 bool Reaches(const CBlockDescriptorArc& arc, double angle) {
     return arc.IsFullCircle() ||
-           CQMAngle(angle).IsBetween(kAngleTolerance, arc.GetStartAngle(), arc.GetEndAngle());
+           CQMAngle(angle).IsBetween(kMeasureAngleTolerance, arc.GetStartAngle(), arc.GetEndAngle());
 }
 
 // The running leftmost and rightmost points.

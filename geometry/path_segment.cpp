@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kHalfPi = kQMPi / 2.0;
 constexpr double kParallel = 1e-9;            // |det| below this: parallel lines
 constexpr double kArcLineNearMiss = 0.02;     // a line this close outside a circle touches it
 constexpr double kRangeTolerance = 0.0001;    // tolerance of the arc's angular range test
@@ -433,10 +432,10 @@ bool SPathSegment::LocateOnArc(SPathPointTest& test) const {
     const CQMAngle s = GetDirectionAngle(centre, test.point);
     const bool counterClockwise = GetTurnDirection() > 0.0;
     const bool inside = counterClockwise
-                            ? s.IsBetween(kRangeTolerance, CQMAngle(m_start.heading - kHalfPi + delta),
-                                          CQMAngle(m_end.heading - kHalfPi - delta))
-                            : s.IsBetween(kRangeTolerance, CQMAngle(m_end.heading + kHalfPi + delta),
-                                          CQMAngle(m_start.heading + kHalfPi - delta));
+                            ? s.IsBetween(kRangeTolerance, CQMAngle(m_start.heading - kQMHalfPi + delta),
+                                          CQMAngle(m_end.heading - kQMHalfPi - delta))
+                            : s.IsBetween(kRangeTolerance, CQMAngle(m_end.heading + kQMHalfPi + delta),
+                                          CQMAngle(m_start.heading + kQMHalfPi - delta));
     test.along = 0.0;
     if (inside) {
         test.code = SPathPointTest::kOnSegment;
@@ -532,7 +531,7 @@ double SPathSegment::GetHeadingAt(const CQM2DPoint& p) const {
             return m_start.heading;
         case kArc: {
             const double radial = GetDirection(ToQM(m_centre), p).GetValue();
-            return DiffAngle(GetTurnDirection() < 0.0 ? radial - kHalfPi : radial + kHalfPi);
+            return DiffAngle(GetTurnDirection() < 0.0 ? radial - kQMHalfPi : radial + kQMHalfPi);
         }
         default:
             return 0.0;

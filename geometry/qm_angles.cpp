@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kHalfPi = kQMPi / 2.0;
 constexpr double kThreeHalfPi = 1.5 * kQMPi;
 constexpr double kFourPi = 4.0 * kQMPi;
 // Beyond this magnitude the 2pi steps are replaced by fmod (at most ~1024 steps otherwise).
@@ -182,7 +181,7 @@ bool CQMAngle::IsValid() const {
 }
 
 int CQMAngle::GetQuadrant() const {
-    if (m_value < kHalfPi) {
+    if (m_value < kQMHalfPi) {
         return 1;
     }
     if (m_value < kQMPi) {
@@ -375,7 +374,7 @@ int CQMDiffAngle::GetQuadrant() const {
     if (m_value >= 0.0) {
         return CQMAngle::GetQuadrant();
     }
-    if (m_value > -kHalfPi) {
+    if (m_value > -kQMHalfPi) {
         return -1;
     }
     if (m_value > -kQMPi) {
@@ -447,9 +446,9 @@ bool CQMDiffPiAngle::IsValid() const {
 
 int CQMDiffPiAngle::GetQuadrant() const {
     if (m_value >= 0.0) {
-        return m_value < kHalfPi ? 1 : 2;
+        return m_value < kQMHalfPi ? 1 : 2;
     }
-    return m_value > -kHalfPi ? -1 : -2;
+    return m_value > -kQMHalfPi ? -1 : -2;
 }
 
 double CQMDiffPiAngle::GetDifference(const CQMDiffPiAngle& other) const {

@@ -27,6 +27,7 @@
 
 inline constexpr double kQMPi = std::numbers::pi;  // acos(-1)
 inline constexpr double kQMTwoPi = 2.0 * std::numbers::pi;
+inline constexpr double kQMHalfPi = std::numbers::pi / 2.0;
 inline constexpr double kQMAngleSnap = 1e-8;
 inline constexpr double kQMRadToDeg = 57.29577951308232;
 inline constexpr double kQMDegToRad = 0.017453292519943295;

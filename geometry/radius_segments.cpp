@@ -5,8 +5,7 @@
 
 namespace {
 
-constexpr double kHalfPi = kQMPi / 2.0;
-constexpr double kCrossingTolerance = 0.001;  // classification of a found crossing
+constexpr double kRadiusCrossingTolerance = 0.001;  // classification of a found crossing
 
 // The location moved sideways by the offset: (0, offset) in its own frame.
 CQM2DLocation MovedSideways(const CQM2DLocation& location, double offset) {
@@ -21,7 +20,7 @@ double HeadingAtJoint(const SPathSegment& segment, const CQM2DPoint& point, doub
         return CQMDiffAngle(straightHeading).GetValue();
     }
     const double radial = GetDirectionAngle(segment.GetCenterPoint(), point).GetValue();
-    const double turn = segment.GetTurnDirection() < 0.0 ? -kHalfPi : kHalfPi;
+    const double turn = segment.GetTurnDirection() < 0.0 ? -kQMHalfPi : kQMHalfPi;
     return CQMDiffAngle(radial + turn).GetValue();
 }
 
@@ -44,7 +43,7 @@ void JoinSegments(SPathSegment& q, SPathSegment& r) {
 double DistanceAlong(const SPathSegment& segment, const CQM2DLocation& crossing) {
     SPathPointTest test;
     test.point = crossing.GetPoint();
-    test.tolerance = kCrossingTolerance;
+    test.tolerance = kRadiusCrossingTolerance;
     if (!segment.Locate(test)) {
         return 0.0;
     }

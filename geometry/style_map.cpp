@@ -8,7 +8,7 @@
 namespace {
 
 // The smallest stored entry of a style map: key byte and the current 10-byte style.
-constexpr std::size_t kSmallestMapEntry = 1 + 10;
+constexpr std::size_t kSmallestStyleMapEntry = 1 + 10;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void WriteStyleMap(CSODefArchive& ar, const CStyleMap& styles) {
 bool ReadStyleMap(CSODefArchive& ar, CStyleMap& styles) {
     styles.clear();
     std::size_t count = 0;
-    if (!ar.ReadContainerCount(kSmallestMapEntry, count)) {
+    if (!ar.ReadContainerCount(kSmallestStyleMapEntry, count)) {
         return false;
     }
     styles.reserve(std::min<std::size_t>(count, 256));  // keys are one byte

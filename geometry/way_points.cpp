@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kParallel = 1e-9;          // |determinant| below this: parallel rays
+constexpr double kParallelRays = 1e-9;      // |determinant| below this: parallel rays
 constexpr double kMissLimit = -0.2;         // a discriminant below this misses the circle
 constexpr double kCircleLineLength = 10.0;  // the ray's line runs through its origin and 10 m ahead
 
@@ -27,7 +27,7 @@ bool CWayPointList::GetRayCrossing(CQM2DPoint& point, const CQM2DLocation& ray1,
     const double d2x = length2 * std::cos(ray2.heading);
     const double d2y = length2 * std::sin(ray2.heading);
     const double det = d2y * d1x - d1y * d2x;
-    if (std::fabs(det) < kParallel) {
+    if (std::fabs(det) < kParallelRays) {
         return false;
     }
     const double oy = ray1.y - ray2.y;

@@ -63,7 +63,6 @@ public:
     // --- creating, running and closing the window
     // Stores the placement and creates the window without showing it; true when a window exists.
     virtual bool CreateAt(int x, int y, int width, int height);
-    virtual bool CreateForWnd(QWidget* parent, bool show) { return Create(parent, show); }
     // Creates the window (modeless) over a non-null parent, shown and activated or hidden.
     virtual bool Create(QWidget* parent, bool show);
     // A child dialog filling the parent widget.
@@ -168,8 +167,6 @@ public:
     // The resource's bytes become the engine's master style sheet; false when missing or empty.
     static bool SetMasterStyleSheet(const std::string& resourceName, const HtmlResourceModule* module);
     static void PumpPendingMessages();
-    // The page engine has no debug mode to switch on: always false.
-    static bool EnableEngineDebugMode() { return false; }
     // The window or one of its parents is the ancestor.
     static bool IsAncestorWindow(const QWidget* ancestor, const QWidget* window);
     // The highest of the windows in the dialogs' stacking order; null for none.
@@ -233,7 +230,6 @@ private:
     bool CreateWindowFor(QWidget* parent, bool show);
     void PlaceWindow(int x, int y, int width, int height);
     void DestroyWindow();
-    void ApplySizeLimits();
     QWidget* MovedWindow() const;
 
     std::unique_ptr<ParentHook> m_parentHook;  // a child dialog's watch on its parent

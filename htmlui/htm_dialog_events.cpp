@@ -37,7 +37,7 @@ bool SameNoCase(const std::string& a, const char* b) {
     return QString::fromStdString(a).compare(QString::fromLatin1(b), Qt::CaseInsensitive) == 0;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+void ReplaceEvery(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -306,10 +306,10 @@ bool CHTMDialog::ShowHoverTooltip(const Event& event) {
         control = ControlForElement(element);
     }
     std::string text = HtmlEscape(control->GetTooltipText(key));
-    ReplaceAll(text, "&gt;", ">");
-    ReplaceAll(text, "&lt;", "<");
-    ReplaceAll(text, "<-", "&lt;-");
-    ReplaceAll(text, "->", "-&gt;");
+    ReplaceEvery(text, "&gt;", ">");
+    ReplaceEvery(text, "&lt;", "<");
+    ReplaceEvery(text, "<-", "&lt;-");
+    ReplaceEvery(text, "->", "-&gt;");
     if (text.empty()) {
         return true;
     }

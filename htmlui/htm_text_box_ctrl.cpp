@@ -13,8 +13,8 @@ namespace {
 using htmlengine::Event;
 using htmlengine::kSinking;
 
-constexpr int kKeyEnter = 13;
-constexpr int kKeyEscape = 27;
+constexpr int kTextBoxKeyEnter = 13;
+constexpr int kTextBoxKeyEscape = 27;
 constexpr int kComma = 44;
 constexpr int kPoint = 46;
 constexpr const char* kLimitsPanelId = "ID#LimitsTextPanel";
@@ -286,7 +286,7 @@ bool CHTMTextBoxCtrl::OnKey(const htmlengine::NodePtr& /*element*/, Event& event
         return false;
     }
     Fire(kTextBoxKeyDown, event.keyCode);
-    if (event.keyCode == kKeyEnter) {
+    if (event.keyCode == kTextBoxKeyEnter) {
         const bool changed = m_text != m_committedText;
         ApplyEmptyText();
         if (changed) {
@@ -299,7 +299,7 @@ bool CHTMTextBoxCtrl::OnKey(const htmlengine::NodePtr& /*element*/, Event& event
         }
         return m_consume;
     }
-    if (event.keyCode == kKeyEscape) {
+    if (event.keyCode == kTextBoxKeyEscape) {
         ShowLimits(false);
         SetValueText(m_committedText);
         Fire(kTextBoxCancelled);

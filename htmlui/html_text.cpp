@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+std::string ReplacedAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(text.size());
     size_t pos = 0;
@@ -24,22 +24,22 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 std::string HtmlEscape(std::string_view text) {
     std::string s(text);
-    s = ReplaceAll(s, "&", "&amp;");
-    s = ReplaceAll(s, ">", "&gt;");
-    s = ReplaceAll(s, "<", "&lt;");
-    s = ReplaceAll(s, " ", "&nbsp;");
-    s = ReplaceAll(s, "\r\n", "<br>");
-    s = ReplaceAll(s, "\n", "<br>");
-    return ReplaceAll(s, "\r", "");
+    s = ReplacedAll(s, "&", "&amp;");
+    s = ReplacedAll(s, ">", "&gt;");
+    s = ReplacedAll(s, "<", "&lt;");
+    s = ReplacedAll(s, " ", "&nbsp;");
+    s = ReplacedAll(s, "\r\n", "<br>");
+    s = ReplacedAll(s, "\n", "<br>");
+    return ReplacedAll(s, "\r", "");
 }
 
 std::string HtmlUnescape(std::string_view markup) {
     std::string s(markup);
-    s = ReplaceAll(s, "&nbsp;", " ");
-    s = ReplaceAll(s, "&gt;", ">");
-    s = ReplaceAll(s, "&lt;", "<");
-    s = ReplaceAll(s, "&amp;", "&");
-    return ReplaceAll(s, "<br>", "\n");
+    s = ReplacedAll(s, "&nbsp;", " ");
+    s = ReplacedAll(s, "&gt;", ">");
+    s = ReplacedAll(s, "&lt;", "<");
+    s = ReplacedAll(s, "&amp;", "&");
+    return ReplacedAll(s, "<br>", "\n");
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -119,8 +119,8 @@ bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpd
 }  // namespace
 
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
-                     ICheckForUpdateUi& ui) {
-    const auto deadline = Hv::Http::UpdateClock::now() + Hv::Http::kUpdateCheckTimeLimit;
+                     ICheckForUpdateUi& ui, std::chrono::milliseconds timeLimit) {
+    const auto deadline = Hv::Http::UpdateClock::now() + timeLimit;
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const bool asks = manual || (manager.GetCheckAtStartup() && !manager.GetAutomaticUpdatesDisabled());

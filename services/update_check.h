@@ -91,9 +91,10 @@ private:
 // with the reason, and a manual check tells the user so; a manual check that found nothing says
 // "No updates were found." only after the service answered, and one without any update address
 // says that none is configured. A check that the program's quit cut short tells nothing. Always
-// true.
+// true. `timeLimit` is for tests, which need not wait out the program's limit.
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
-                     ICheckForUpdateUi& ui);
+                     ICheckForUpdateUi& ui,
+                     std::chrono::milliseconds timeLimit = Hv::Http::kUpdateCheckTimeLimit);
 // One query each (product 29 with the program version, 75002 with the library version), answered
 // by `deadline`; true when a notification was shown, after which its start-up box is stored unless
 // the program's quit closed it. `failure` (when given) receives why the query failed, or "".

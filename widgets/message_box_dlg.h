@@ -45,8 +45,6 @@ public:
     void SetButtonTexts(const QString& ok, const QString& cancel, const QString& yes, const QString& no);
     // No check box without a text.
     void SetCheckBox(const QString& text, bool checked);
-    // Above 0: a help button is shown.
-    void SetHelpId(int helpId) { m_helpId = helpId; }
     // What dismissing the box answers (an end code of a button it shows); 0: by its buttons.
     void SetDismissCode(int endCode) { m_dismissCode = endCode; }
     int DismissCode() const;

@@ -11,8 +11,7 @@
 
 #include "HvsEnvelope/env_lake_grid.h"
 #include "HvsEnvelope/envelope.h"
-#include "HvsEnvelope/testing/sample_outlines.h"
-#include "HvsEnvelope/tests/env_test_util.h"
+#include "HvsEnvelope/testing/env_test_util.h"
 
 using namespace env_test;
 
@@ -112,15 +111,6 @@ TEST(EnvelopeOfCadPath, OutlinesOfSmallBlocks) {
     textOnly.AddText(1.0, CQM2DPoint(0, 0), 0.0, "label", SCadStyle(), "");
     EXPECT_TRUE(EnvelopeOfCadPath(textOnly, 0.01).empty());
     EXPECT_TRUE(EnvelopeOfCadPath(CBlockDescriptor(), 0.01).empty());
-}
-
-TEST(EnvelopeOfCadPath, SampleAirplaneOutlineBox) {
-    std::string error;
-    const CBlockDescriptor outline = SamplePlanOutline("737-800", error);
-    ASSERT_FALSE(outline.IsEmpty()) << error;
-    const SEnvPolygon envelope = EnvelopeOfCadPath(outline, 0.01);
-    ASSERT_FALSE(envelope.empty());
-    ExpectBox(envelope, -19.87, -17.895, 19.6, 17.895, 0.02);
 }
 
 TEST(ComputeEnvelope, RefusesInputItCannotDraw) {

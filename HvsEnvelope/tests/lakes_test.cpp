@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HvsEnvelope/envelope.h"
-#include "HvsEnvelope/tests/env_test_util.h"
+#include "HvsEnvelope/testing/env_test_util.h"
 
 using namespace env_test;
 

@@ -110,9 +110,10 @@ TEST_F(SplashTest, TheWaitKeepsEventsFlowingTakesItsFullTimeAndDropsQuitRequests
     splash.Show(true, 0);  // hides on the first tick, which only the wait can deliver
     QuitCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
-    QTimer::singleShot(
-        100, [] { QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit)); });
-    QTimer::singleShot(200, [] { QCoreApplication::quit(); });
+    QTimer::singleShot(100, &test_scope::Owner(), [] {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    });
+    QTimer::singleShot(200, &test_scope::Owner(), [] { QCoreApplication::quit(); });
     splash.SetWaitMilliseconds(700);
     QElapsedTimer clock;
     clock.start();

@@ -13,6 +13,7 @@
 #include "htmlui/htm_ctrl.h"
 #include "htmlui/tests/dialog_fixture.h"
 #include "platform/htmlengine/html_selector.h"
+#include "platform/testing/qt_test_scope.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(DialogWindow, InitialisationSetsUpTheWindowFromThePage) {
 TEST_F(DialogWindow, MissingPageGivesABlankWindowThatStillRuns) {
     TestDialog dialog("NO_SUCH_PAGE", nullptr);
     dialog.afterInit = [&] { ADD_FAILURE() << "no page, no after-init step"; };
-    QTimer::singleShot(0, [&] { dialog.m_hwnd->close(); });
+    QTimer::singleShot(0, &test_scope::Owner(), [&] { dialog.m_hwnd->close(); });
     EXPECT_EQ(dialog.DoModal(nullptr), 2);
     EXPECT_TRUE(dialog.m_pageText.empty());
     EXPECT_EQ(dialog.m_style, 0x80C80000u);
@@ -244,7 +245,7 @@ TEST_F(DialogWindow, DestroyingTheDialogDuringItsModalRunEndsTheLoop) {
     QWidget owner;
     owner.show();
     auto* dialog = new TestDialog("GONE", &owner);
-    dialog->afterInit = [&] { QTimer::singleShot(0, [dialog] { delete dialog; }); };
+    dialog->afterInit = [&] { QTimer::singleShot(0, &test_scope::Owner(), [dialog] { delete dialog; }); };
     EXPECT_EQ(dialog->DoModal(&owner), 2);
     EXPECT_TRUE(owner.isEnabled());
 }

@@ -154,4 +154,17 @@ inline std::string RunAs(const SUser& user, const std::function<std::string()>& 
     return text;
 }
 
+// "" when `user` may run `program`; else why not, for a test that starts the program as that user to
+// skip with (a checkout inside a folder that only its owner may enter, such as a private home or
+// temporary folder, keeps every other user out).
+inline std::string WhyCannotRun(const SUser& user, const std::filesystem::path& program) {
+    return RunAs(user, [&program] {
+        if (::access(program.c_str(), X_OK) == 0) {
+            return std::string();
+        }
+        return "user " + std::to_string(::getuid()) + " cannot run " + program.string() + ": " +
+               std::generic_category().message(errno) + " (a folder above it is closed to other users)";
+    });
+}
+
 }  // namespace test_users

@@ -326,12 +326,14 @@ TEST_F(UpdateCheckTest, StartupBoxOfTheNotificationIsStored) {
 
 TEST_F(UpdateCheckTest, TheWholeCheckEndsWithinOneTimeLimitHoweverSlowlyTheServiceAnswers) {
     AnswerSlowly();
+    // The program's limit, shortened so that the test need not wait it out.
+    const std::chrono::milliseconds limit(500);
     const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
-    Check(true);
+    CheckForUpdates(true, "3.2.0.8", "3.012.4", m_ui, limit);
     const std::string log = testing::internal::GetCapturedStderr();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, Hv::Http::kUpdateCheckTimeLimit + std::chrono::seconds(1));
+    EXPECT_LT(took, limit + std::chrono::seconds(1));
     EXPECT_LE(Hv::Http::kUpdateCheckTimeLimit, std::chrono::seconds(10));
     EXPECT_EQ(Requests().size(), 1u) << "the library query is not sent after the program query failed";
     EXPECT_TRUE(m_ui.shown.empty());

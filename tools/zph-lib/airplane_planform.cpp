@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kNoseSteps = 8;            // points along the elliptic nose
+constexpr int kPlanformNoseSteps = 8;    // points along the elliptic nose
 constexpr double kTailTipWidth = 0.15;   // half width of the tail tip, as part of the half width
 constexpr double kTailTipTop = 0.85;     // tail tip top and bottom heights, as parts of the
 constexpr double kTailTipBottom = 0.70;  // fuselage height above the belly
@@ -89,8 +89,8 @@ std::vector<CPoint2D> CAirplanePlanform::HalfOutline() const {
     // Fuselage stations where the outline bends: along the nose, the end of the nose and the start
     // of the tail cone; stations under a surface root are covered by the surface's own points.
     std::vector<double> stations;
-    for (int i = 0; i <= kNoseSteps; ++i) {
-        stations.push_back(layout.fuselage.noseLength * i / kNoseSteps);
+    for (int i = 0; i <= kPlanformNoseSteps; ++i) {
+        stations.push_back(layout.fuselage.noseLength * i / kPlanformNoseSteps);
     }
     stations.push_back(length - layout.fuselage.tailConeLength);
     stations.push_back(length);
@@ -135,8 +135,8 @@ std::vector<CPoint2D> CAirplanePlanform::SideProfile() const {
     const SSurfaceLayout& fin = layout.verticalTail;
 
     std::vector<CPoint2D> top;  // (aft of nose, z) along the top, nose to tail
-    for (int i = 0; i <= kNoseSteps; ++i) {
-        const double s = layout.fuselage.noseLength * i / kNoseSteps;
+    for (int i = 0; i <= kPlanformNoseSteps; ++i) {
+        const double s = layout.fuselage.noseLength * i / kPlanformNoseSteps;
         top.emplace_back(s, FuselageTop(s));
     }
     const double finEnd = std::min(fin.rootLeadingEdge + fin.rootChord, length);
@@ -160,8 +160,8 @@ std::vector<CPoint2D> CAirplanePlanform::SideProfile() const {
     // Back along the belly from the tail tip to the nose tip.
     profile.emplace_back(FrameX(length), FuselageBottom(length));
     profile.emplace_back(FrameX(coneStart), FuselageBottom(coneStart));
-    for (int i = kNoseSteps - 1; i >= 0; --i) {
-        const double s = layout.fuselage.noseLength * i / kNoseSteps;
+    for (int i = kPlanformNoseSteps - 1; i >= 0; --i) {
+        const double s = layout.fuselage.noseLength * i / kPlanformNoseSteps;
         profile.emplace_back(FrameX(s), FuselageBottom(s));
     }
     return profile;

@@ -6,6 +6,7 @@
 // from standard input. The key is never taken from the command line, which the process list shows.
 // Without a key option, dump and tree take the key from the machine settings when they hold one and
 // open an unencrypted library otherwise.
+// --help (or -h, help) prints the usage on standard output.
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong arguments.
 #include <algorithm>
 #include <charconv>
@@ -204,6 +205,10 @@ int Tree(const std::vector<std::string>& words) {
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsageText;
+        return 0;
+    }
     try {
         if (command == "build") {
             return Build(words);

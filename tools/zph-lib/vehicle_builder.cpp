@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double kNameHeight = 0.25;  // text height of the name in the plan details, m
-constexpr int kGroupElements = 20;    // a trailer's axle group g numbers its elements 20 g + n
+constexpr double kVehicleNameHeight = 0.25;  // text height of the name in the plan details, m
+constexpr int kGroupElements = 20;           // a trailer's axle group g numbers its elements 20 g + n
 constexpr int kBodyElement = 1;
 constexpr int kDimensionElement = 2;
 
-float Radians(double degrees) {
+float RadiansOf(double degrees) {
     return static_cast<float>(degrees * std::numbers::pi / 180.0);
 }
 
@@ -61,7 +61,7 @@ bool BuildTruck(const STruckSource& t, const SLibrarySource& library, CSODefData
     namespace b = truck_block;
     namespace x = truck_block_extra;
     truck.m_dimensions.SetFloat(b::kWheelbase, static_cast<float>(t.wheelbase));
-    truck.m_dimensions.SetFloat(b::kMaxSteeringAngle, Radians(t.maxSteeringAngle));
+    truck.m_dimensions.SetFloat(b::kMaxSteeringAngle, RadiansOf(t.maxSteeringAngle));
     truck.m_dimensions.SetFloat(b::kFrontOverhang, static_cast<float>(t.frontOverhang));
     truck.m_dimensions.SetFloat(b::kRearOverhang, static_cast<float>(t.rearOverhang));
     truck.m_dimensions.SetFloat(x::kHeight, static_cast<float>(t.height));
@@ -90,7 +90,7 @@ bool BuildTruck(const STruckSource& t, const SLibrarySource& library, CSODefData
         const double reach = axle.wheels.track / 2;
         details.prims.push_back(LinePrim({axle.wheels.x, reach}, {axle.wheels.x, -reach}));
     }
-    details.prims.push_back(TextPrim({(front - t.rearOverhang) / 2, 0.0}, 0.0, kNameHeight, t.name));
+    details.prims.push_back(TextPrim({(front - t.rearOverhang) / 2, 0.0}, 0.0, kVehicleNameHeight, t.name));
     SDrawingElement box{kDimensionElement, drawing_view::kOutline, {}};
     AddBox(box.prims, front, -t.rearOverhang, t.width / 2);
     if (!FillDrawingStore(truck.m_drawings, {outline, fill, details, box}, t.height, error)) {
@@ -115,7 +115,7 @@ bool BuildTrailer(const STrailerSource& t, const SLibrarySource& library, CSODef
         for (const SVehicleAxleSource& axle : source.axles) {
             (axle.steered ? group.wheelsB : group.wheelsA).sets.push_back(MakeWheelSet(axle.wheels));
         }
-        group.frontCoupling = Coupling(source.frontCouplingX, 0.0, Radians(source.steeringLimit));
+        group.frontCoupling = Coupling(source.frontCouplingX, 0.0, RadiansOf(source.steeringLimit));
         group.rearCoupling = Coupling(source.rearCouplingX, 0.0, 0.0);
         const bool hasBody = source.bodyFront != source.bodyRear;
         if (g == 0) {
@@ -143,7 +143,7 @@ bool BuildTrailer(const STrailerSource& t, const SLibrarySource& library, CSODef
             AddBox(box.prims, source.frontCouplingX, std::min(source.bodyRear, source.rearCouplingX),
                    halfWidth);
             details.prims.push_back(
-                TextPrim({(source.bodyFront + source.bodyRear) / 2, 0.0}, 0.0, kNameHeight, t.name));
+                TextPrim({(source.bodyFront + source.bodyRear) / 2, 0.0}, 0.0, kVehicleNameHeight, t.name));
             elements.push_back({base + kBodyElement, drawing_view::kFill, outline.prims});
         } else {
             // A turntable axle without a body: its drawbar and axle are its outline.

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kVehicleDegreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double kSame = 1e-3;  // single-precision storage
 
-std::string SourceOf(const CSODefObjectInfo& info) {
+std::string VehicleSourceOf(const CSODefObjectInfo& info) {
     return info.Revisions.empty() ? std::string() : info.Revisions.front().Text;
 }
 
@@ -22,7 +22,7 @@ void DescribeCommon(const CSODefObjectInfo& info, SGroundVehicleCommon& v) {
     v.id = static_cast<int>(info.Handle.GetId());
     v.maker = info.Title;
     v.name = info.Name;
-    v.source = SourceOf(info);
+    v.source = VehicleSourceOf(info);
 }
 
 bool DescribeAxles(const CSODefGearList& list, bool steered, std::vector<SVehicleAxleSource>& axles,
@@ -61,7 +61,7 @@ bool SamePoints(const std::vector<CPoint2D>& a, const std::vector<CPoint2D>& b) 
     return true;
 }
 
-Json::Value Rounded(double value) {
+Json::Value RoundedValue(double value) {
     const double rounded = std::round(value * 1e4) / 1e4;
     return Json::Value(rounded == 0.0 ? 0.0 : rounded);
 }
@@ -69,16 +69,16 @@ Json::Value Rounded(double value) {
 Json::Value AxleToJson(const SVehicleAxleSource& axle) {
     const SGearGroupSource& g = axle.wheels;
     Json::Value object(Json::objectValue);
-    object["x"] = Rounded(g.x);
+    object["x"] = RoundedValue(g.x);
     if (g.track > 0.0) {
-        object["track"] = Rounded(g.track);
+        object["track"] = RoundedValue(g.track);
     }
     if (g.wheelsAcross > 1) {
         object["wheels_across"] = g.wheelsAcross;
-        object["wheel_spacing"] = Rounded(g.wheelSpacing);
+        object["wheel_spacing"] = RoundedValue(g.wheelSpacing);
     }
-    object["tyre_m"].append(Rounded(g.tyreDiameter));
-    object["tyre_m"].append(Rounded(g.tyreWidth));
+    object["tyre_m"].append(RoundedValue(g.tyreDiameter));
+    object["tyre_m"].append(RoundedValue(g.tyreWidth));
     if (axle.steered) {
         object["steered"] = true;
     }
@@ -100,7 +100,7 @@ bool DescribeTruck(const CSODefDataTruck& truck, STruckSource& t, std::string& e
     DescribeCommon(truck.m_objectInfo, t);
     namespace b = truck_block;
     t.wheelbase = truck.m_dimensions.GetFloat(b::kWheelbase);
-    t.maxSteeringAngle = truck.m_dimensions.GetFloat(b::kMaxSteeringAngle) * kDegreesPerRadian;
+    t.maxSteeringAngle = truck.m_dimensions.GetFloat(b::kMaxSteeringAngle) * kVehicleDegreesPerRadian;
     t.frontOverhang = truck.m_dimensions.GetFloat(b::kFrontOverhang);
     t.rearOverhang = truck.m_dimensions.GetFloat(b::kRearOverhang);
     t.height = truck.m_dimensions.GetFloat(truck_block_extra::kHeight);
@@ -136,7 +136,7 @@ bool DescribeTrailer(const CSODefDataTrailer& trailer, STrailerSource& t, std::s
         STrailerGroupSource source;
         source.frontCouplingX = group.frontCoupling.x;
         source.rearCouplingX = group.rearCoupling.x;
-        source.steeringLimit = group.frontCoupling.steeringLimit * kDegreesPerRadian;
+        source.steeringLimit = group.frontCoupling.steeringLimit * kVehicleDegreesPerRadian;
         if (!DescribeAxles(group.wheelsB, true, source.axles, error) ||
             !DescribeAxles(group.wheelsA, false, source.axles, error)) {
             error = "groups[" + std::to_string(g) + "]." + error;
@@ -156,7 +156,7 @@ void DescribeCombination(const CSODefDataCombination& combination, SCombinationS
     c = SCombinationSource();
     c.id = static_cast<int>(combination.m_objectInfo.Handle.GetId());
     c.name = combination.m_objectInfo.Name;
-    c.source = SourceOf(combination.m_objectInfo);
+    c.source = VehicleSourceOf(combination.m_objectInfo);
     for (const SCombinationUnit& unit : combination.GetUnits()) {
         c.units.push_back({static_cast<int>(unit.id), unit.count});
     }
@@ -173,27 +173,27 @@ Json::Value TruckToJson(const STruckSource& t) {
     Json::Value object(Json::objectValue);
     CommonToJson(t, "truck", object);
     Json::Value& dims = object["dimensions_m"];
-    dims["wheelbase"] = Rounded(t.wheelbase);
-    dims["front_overhang"] = Rounded(t.frontOverhang);
-    dims["rear_overhang"] = Rounded(t.rearOverhang);
-    dims["width"] = Rounded(t.width);
+    dims["wheelbase"] = RoundedValue(t.wheelbase);
+    dims["front_overhang"] = RoundedValue(t.frontOverhang);
+    dims["rear_overhang"] = RoundedValue(t.rearOverhang);
+    dims["width"] = RoundedValue(t.width);
     if (t.height > 0.0) {
-        dims["height"] = Rounded(t.height);
+        dims["height"] = RoundedValue(t.height);
     }
     if (t.maxSteeringAngle > 0.0) {
-        object["steering_deg"]["max"] = Rounded(t.maxSteeringAngle);
+        object["steering_deg"]["max"] = RoundedValue(t.maxSteeringAngle);
     }
     for (const SVehicleAxleSource& axle : t.axles) {
         object["axles"].append(AxleToJson(axle));
     }
     if (t.hasRearCoupling) {
-        object["rear_coupling"]["x"] = Rounded(t.rearCouplingX);
-        object["rear_coupling"]["height"] = Rounded(t.rearCouplingHeight);
+        object["rear_coupling"]["x"] = RoundedValue(t.rearCouplingX);
+        object["rear_coupling"]["height"] = RoundedValue(t.rearCouplingHeight);
     }
     for (const CPoint2D& p : t.planOutline) {
         Json::Value point(Json::arrayValue);
-        point.append(Rounded(p.x));
-        point.append(Rounded(p.y));
+        point.append(RoundedValue(p.x));
+        point.append(RoundedValue(p.y));
         object["plan_outline_m"].append(point);
     }
     return object;
@@ -202,20 +202,20 @@ Json::Value TruckToJson(const STruckSource& t) {
 Json::Value TrailerToJson(const STrailerSource& t) {
     Json::Value object(Json::objectValue);
     CommonToJson(t, "trailer", object);
-    object["dimensions_m"]["width"] = Rounded(t.width);
+    object["dimensions_m"]["width"] = RoundedValue(t.width);
     if (t.height > 0.0) {
-        object["dimensions_m"]["height"] = Rounded(t.height);
+        object["dimensions_m"]["height"] = RoundedValue(t.height);
     }
     for (const STrailerGroupSource& g : t.groups) {
         Json::Value group(Json::objectValue);
-        group["front_coupling_x"] = Rounded(g.frontCouplingX);
-        group["rear_coupling_x"] = Rounded(g.rearCouplingX);
+        group["front_coupling_x"] = RoundedValue(g.frontCouplingX);
+        group["rear_coupling_x"] = RoundedValue(g.rearCouplingX);
         if (g.steeringLimit > 0.0) {
-            group["steering_limit_deg"] = Rounded(g.steeringLimit);
+            group["steering_limit_deg"] = RoundedValue(g.steeringLimit);
         }
         if (g.bodyFront != g.bodyRear) {
-            group["body_m"].append(Rounded(g.bodyFront));
-            group["body_m"].append(Rounded(g.bodyRear));
+            group["body_m"].append(RoundedValue(g.bodyFront));
+            group["body_m"].append(RoundedValue(g.bodyRear));
         }
         for (const SVehicleAxleSource& axle : g.axles) {
             group["axles"].append(AxleToJson(axle));
@@ -234,8 +234,8 @@ Json::Value TowbarToJson(const STowbarSource& t) {
         object["name"] = t.name;
         object["source"] = t.source;
     }
-    object["length_m"] = Rounded(t.length);
-    object["bar_width_m"] = Rounded(t.barWidth);
+    object["length_m"] = RoundedValue(t.length);
+    object["bar_width_m"] = RoundedValue(t.barWidth);
     return object;
 }
 

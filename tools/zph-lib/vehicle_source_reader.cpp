@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr int kMaxLibraryId = 19999;
-constexpr int kMaxWheelsAcross = 4;
-constexpr std::size_t kMaxAxles = 8;
+constexpr int kMaxVehicleLibraryId = 19999;
+constexpr int kMaxVehicleWheelsAcross = 4;
+constexpr std::size_t kMaxVehicleAxles = 8;
 constexpr std::size_t kMaxGroups = 4;
 constexpr std::size_t kMaxOutlinePoints = 100;
 constexpr std::size_t kMaxUnits = 255;
@@ -16,7 +16,7 @@ constexpr int kMaxUnitCount = 255;
 constexpr double kFit = 0.01;  // wheels and drawings against the stated width, m
 
 template <class TRead>
-bool Guarded(std::string& error, TRead read) {
+bool GuardedVehicleRead(std::string& error, TRead read) {
     try {
         read();
         return true;
@@ -26,7 +26,7 @@ bool Guarded(std::string& error, TRead read) {
     }
 }
 
-std::vector<std::string> ReadApproximate(const CJsonField& root) {
+std::vector<std::string> ReadVehicleApproximate(const CJsonField& root) {
     std::vector<std::string> names;
     if (root.Has("approximate")) {
         for (const CJsonField& item : root.Member("approximate").Items()) {
@@ -37,11 +37,11 @@ std::vector<std::string> ReadApproximate(const CJsonField& root) {
 }
 
 void ReadCommon(const CJsonField& root, SGroundVehicleCommon& v) {
-    v.id = root.RequiredInteger("id", 1, kMaxLibraryId);
+    v.id = root.RequiredInteger("id", 1, kMaxVehicleLibraryId);
     v.maker = root.RequiredText("maker");
     v.name = root.RequiredText("name");
     v.source = root.RequiredText("source");
-    v.approximate = ReadApproximate(root);
+    v.approximate = ReadVehicleApproximate(root);
 }
 
 SVehicleAxleSource ReadAxle(const CJsonField& field) {
@@ -51,7 +51,7 @@ SVehicleAxleSource ReadAxle(const CJsonField& field) {
     g.x = field.RequiredNumber("x");
     g.track = field.OptionalPositive("track");
     g.wheelsAcross =
-        field.Has("wheels_across") ? field.RequiredInteger("wheels_across", 1, kMaxWheelsAcross) : 1;
+        field.Has("wheels_across") ? field.RequiredInteger("wheels_across", 1, kMaxVehicleWheelsAcross) : 1;
     if (g.wheelsAcross > 1) {
         g.wheelSpacing = field.RequiredPositive("wheel_spacing");
     } else if (field.Has("wheel_spacing")) {
@@ -79,8 +79,8 @@ double AxleHalfWidth(const SGearGroupSource& g) {
 
 std::vector<SVehicleAxleSource> ReadAxles(const CJsonField& field, double width) {
     const std::vector<CJsonField> items = field.Items();
-    if (items.empty() || items.size() > kMaxAxles) {
-        field.Fail("must hold 1 to " + std::to_string(kMaxAxles) + " axles");
+    if (items.empty() || items.size() > kMaxVehicleAxles) {
+        field.Fail("must hold 1 to " + std::to_string(kMaxVehicleAxles) + " axles");
     }
     std::vector<SVehicleAxleSource> axles;
     for (const CJsonField& item : items) {
@@ -215,7 +215,7 @@ void ReadTowbar(const CJsonField& root, STowbarSource& t) {
     t.maker = root.RequiredText("maker");
     t.name = root.RequiredText("name");
     t.source = root.RequiredText("source");
-    t.approximate = ReadApproximate(root);
+    t.approximate = ReadVehicleApproximate(root);
     t.length = root.RequiredPositive("length_m");
     t.barWidth = root.RequiredPositive("bar_width_m");
     const int id = TowbarId(t.length, t.barWidth);
@@ -229,7 +229,7 @@ void ReadTowbar(const CJsonField& root, STowbarSource& t) {
 
 void ReadCombination(const CJsonField& root, SCombinationSource& c) {
     root.AllowOnly({"kind", "id", "name", "source", "units"});
-    c.id = root.RequiredInteger("id", 1, kMaxLibraryId);
+    c.id = root.RequiredInteger("id", 1, kMaxVehicleLibraryId);
     c.name = root.RequiredText("name");
     c.source = root.RequiredText("source");
     c.units = ReadUnits(root.Member("units"));
@@ -283,23 +283,23 @@ void DecodeTowbarId(int id, double& length, double& barWidth) {
 bool ParseTruckSource(const Json::Value& root, const std::string& file, STruckSource& truck,
                       std::string& error) {
     truck = STruckSource();
-    return Guarded(error, [&] { ReadTruck(CJsonField(root, file, ""), truck); });
+    return GuardedVehicleRead(error, [&] { ReadTruck(CJsonField(root, file, ""), truck); });
 }
 
 bool ParseTrailerSource(const Json::Value& root, const std::string& file, STrailerSource& trailer,
                         std::string& error) {
     trailer = STrailerSource();
-    return Guarded(error, [&] { ReadTrailer(CJsonField(root, file, ""), trailer); });
+    return GuardedVehicleRead(error, [&] { ReadTrailer(CJsonField(root, file, ""), trailer); });
 }
 
 bool ParseTowbarSource(const Json::Value& root, const std::string& file, STowbarSource& towbar,
                        std::string& error) {
     towbar = STowbarSource();
-    return Guarded(error, [&] { ReadTowbar(CJsonField(root, file, ""), towbar); });
+    return GuardedVehicleRead(error, [&] { ReadTowbar(CJsonField(root, file, ""), towbar); });
 }
 
 bool ParseCombinationSource(const Json::Value& root, const std::string& file, SCombinationSource& combination,
                             std::string& error) {
     combination = SCombinationSource();
-    return Guarded(error, [&] { ReadCombination(CJsonField(root, file, ""), combination); });
+    return GuardedVehicleRead(error, [&] { ReadCombination(CJsonField(root, file, ""), combination); });
 }

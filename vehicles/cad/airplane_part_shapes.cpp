@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kHalfOutlineElement = 7;
 constexpr int kSecondChainElement = 6;
-constexpr int kOutlineView = 5;
+constexpr int kPartOutlineView = 5;
 constexpr std::size_t kImpactXOffset = 4;  // head f32: x of the contour's far end
 constexpr double kJetBlastScale = 1.5;
 
@@ -78,7 +78,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         }
         const int element = (type == 3 ? 30 : type == 2 ? 20 : 10) + (entry.code == 11 ? 1 : 0);
         bool found = false;
-        const CBlockDescriptor& stored = GetStoredDrawing(element, kOutlineView, &found);
+        const CBlockDescriptor& stored = GetStoredDrawing(element, kPartOutlineView, &found);
         if (!found) {
             return false;
         }
@@ -101,7 +101,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     }
     if (!IsClearanceCode(entry.code)) {
         bool found = false;
-        out.shape = GetStoredDrawing(entry.code, kOutlineView, &found);
+        out.shape = GetStoredDrawing(entry.code, kPartOutlineView, &found);
         return found;
     }
     if (m_pModifiableCalc == nullptr) {
@@ -111,7 +111,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     if (!(distance > 0.0) && GetSubStyle(entry, 3).HasFill()) {
         return false;
     }
-    const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kOutlineView);
+    const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kPartOutlineView);
     if (entry.code != 42 && distance > 0.0) {
         if (!BuildOffsetContour(half, false, out.shape, distance)) {
             return false;
@@ -148,7 +148,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         if (!entry.positionValues.empty() &&
             static_cast<std::uint16_t>(entry.positionValues.front()) != 0xFFFF) {
             CBlockDescriptor second;
-            if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kOutlineView), true, second,
+            if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kPartOutlineView), true, second,
                                    distance)) {
                 out.shape.AppendMoved(std::move(second));
             }

@@ -9,7 +9,7 @@
 namespace {
 
 // Red, with code 100 in its second code: the fill of the disc over an unplaced unit.
-const SCadStyle kUnplacedFill(0x0000FF, 100);
+const SCadStyle kUnplacedUnitFill(0x0000FF, 100);
 
 const CSODefAttrCombination* CombinationAttr(const CSODefCalcCombination& calc) {
     return dynamic_cast<const CSODefAttrCombination*>(calc.GetAttributes());
@@ -109,7 +109,7 @@ bool CSODefCadCombination::AppendUnits(CBlockDescriptor& target, bool expand, bo
             return false;
         }
         if (units[i]->IsUnplaced()) {
-            DrawUnplacedDisc(*units[i], target, unitAttr.m_labelText, kUnplacedFill);
+            DrawUnplacedDisc(*units[i], target, unitAttr.m_labelText, kUnplacedUnitFill);
         }
     }
     return true;
@@ -138,7 +138,7 @@ bool CSODefCadCombination::DrawUnits(CBlockDescriptor& target, bool expand, bool
             break;
         }
         if (units[i]->IsUnplaced()) {
-            DrawUnplacedDisc(*units[i], unitBlock, unitAttr.m_labelText, kUnplacedFill);
+            DrawUnplacedDisc(*units[i], unitBlock, unitAttr.m_labelText, kUnplacedUnitFill);
         }
         drawn.push_back(std::move(unitBlock));
     }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kBodySymbol = 50;
 constexpr int kSecondBodySymbol = 100;
-constexpr int kDeviceSymbol = 51;
+constexpr int kLayerDeviceSymbol = 51;
 constexpr int kFrontWheelSymbol = 60;
 constexpr int kRearWheelSymbol = 80;
 
@@ -154,9 +154,9 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
                                   pen);
         }
     }
-    if (RearCoupling().extraDrawing >= 0.0f && HasStoredElement(kDeviceSymbol, kSymbolView)) {
+    if (RearCoupling().extraDrawing >= 0.0f && HasStoredElement(kLayerDeviceSymbol, kSymbolView)) {
         NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, 0.0),
-                                 CSODefEntityRef(handle, kDeviceSymbol, kSymbolView), std::string(), pen,
+                                 CSODefEntityRef(handle, kLayerDeviceSymbol, kSymbolView), std::string(), pen,
                                  1.0);
     }
     // A wheel without its own symbol reuses the last one found, turned when it lies on the other side.

@@ -12,7 +12,7 @@ struct SBlockCache {
     std::uint64_t hits = 0;
 };
 
-SBlockCache& Cache() {
+SBlockCache& BlockCache() {
     static SBlockCache cache;
     return cache;
 }
@@ -25,7 +25,7 @@ bool SameBits(double a, double b) {
 }  // namespace
 
 SBlockCacheLookup LookupCachedBlock(std::uint32_t key, std::int32_t code, double parameter) {
-    SBlockCache& cache = Cache();
+    SBlockCache& cache = BlockCache();
     ++cache.lookups;
     const auto it = cache.entries.find(key);
     if (it == cache.entries.end() || it->second.code != code || !SameBits(it->second.parameter, parameter) ||
@@ -38,7 +38,7 @@ SBlockCacheLookup LookupCachedBlock(std::uint32_t key, std::int32_t code, double
 
 void StoreCachedBlock(std::uint32_t key, std::int32_t code, const CPoint2D& point, double parameter,
                       std::unique_ptr<CBlockDescriptor> block) {
-    SBlockCacheEntry& entry = Cache().entries[key];
+    SBlockCacheEntry& entry = BlockCache().entries[key];
     entry.code = code;
     entry.point = point;
     entry.parameter = parameter;

@@ -1,7 +1,6 @@
 #include "vehicles/cad/gadget_service_point.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "geometry/qm_angles.h"
 #include "vehicles/cad/tyre_drawing.h"
@@ -9,12 +8,11 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTextRotation = 3.0 * kPi / 2.0;  // -pi/2 normalised
+constexpr double kTextRotation = 3.0 * kQMPi / 2.0;  // -pi/2 normalised
 
 double Normalised(double angle) {
-    const double a = std::fmod(angle, 2.0 * kPi);
-    return a < 0.0 ? a + 2.0 * kPi : a;
+    const double a = std::fmod(angle, 2.0 * kQMPi);
+    return a < 0.0 ? a + 2.0 * kQMPi : a;
 }
 
 CQM2DPoint Rotated(double x, double y, double angle) {
@@ -28,7 +26,7 @@ void AddDisc(CBlockDescriptor& block, double radius, const CQM2DPoint& centre, c
     CCadPolyLine path;
     path.ResetToTranslation(centre.x, centre.y - radius);
     path.ArcToRadius(CQMAngle(0.0), radius, 0.0, 2.0 * radius);
-    path.ArcToRadius(CQMAngle(kPi), radius, 0.0, 0.0);
+    path.ArcToRadius(CQMAngle(kQMPi), radius, 0.0, 0.0);
     path.Close();
     block.AddPolygonArea(fill, std::string(), -1).SetOuter(std::move(path));
 }
@@ -123,9 +121,10 @@ void CSODefGadgetCadServicePoint::DrawSymbol(CBlockDescriptor& target, const SSO
             AddDisc(symbol, rs, origin, s4);
         }
         if (IsOptionalServicePoint(point.type)) {
-            for (double a = 0.0; a < 1.9 * kPi; a += kPi / 2.0) {
-                symbol.AddArc(Rotated(rs, 0.0, a + kPi / 7.0), Rotated(rs, 0.0, a + kPi / 2.0 - kPi / 7.0),
-                              Rotated(rs, 0.0, a + kPi / 4.0), s1, layer);
+            for (double a = 0.0; a < 1.9 * kQMPi; a += kQMPi / 2.0) {
+                symbol.AddArc(Rotated(rs, 0.0, a + kQMPi / 7.0),
+                              Rotated(rs, 0.0, a + kQMPi / 2.0 - kQMPi / 7.0),
+                              Rotated(rs, 0.0, a + kQMPi / 4.0), s1, layer);
             }
         } else {
             symbol.AddCircle(rs, origin, s1, layer);

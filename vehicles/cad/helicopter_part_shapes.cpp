@@ -13,7 +13,7 @@ constexpr int kRotorCode = 200;
 constexpr int kWheelCode = 201;
 constexpr int kSkidCode = 202;
 constexpr int kRotorElement = 2;
-constexpr int kOutlineView = 5;
+constexpr int kHelicopterOutlineView = 5;
 
 bool IsShapeCode(int code) {
     return (code >= 10 && code <= 99) || (code >= 200 && code <= 249) || (code >= 300 && code <= 324);
@@ -30,7 +30,7 @@ bool IsMarginSet(float margin) {
     return margin != FLT_MAX && std::isfinite(margin);
 }
 
-const SCadStyle kPlain;
+const SCadStyle kHelicopterPlain;
 
 void AddFullCircle(CBlockDescriptor& block, double x0, double y0, double r, bool leftFirst) {
     // Two half arcs between the bottom and top points; the first half runs round the named side.
@@ -38,12 +38,12 @@ void AddFullCircle(CBlockDescriptor& block, double x0, double y0, double r, bool
     const CQM2DPoint top(x0, y0 + r);
     const double firstX = leftFirst ? x0 - r : x0 + r;
     const double secondX = leftFirst ? x0 + r : x0 - r;
-    block.AddArc(bottom, top, CQM2DPoint(firstX, y0), kPlain, std::string());
-    block.AddArc(top, bottom, CQM2DPoint(secondX, y0), kPlain, std::string());
+    block.AddArc(bottom, top, CQM2DPoint(firstX, y0), kHelicopterPlain, std::string());
+    block.AddArc(top, bottom, CQM2DPoint(secondX, y0), kHelicopterPlain, std::string());
 }
 
 void AddLine(CBlockDescriptor& block, double x1, double y1, double x2, double y2) {
-    block.AddLine(CQM2DPoint(x1, y1), CQM2DPoint(x2, y2), kPlain, std::string());
+    block.AddLine(CQM2DPoint(x1, y1), CQM2DPoint(x2, y2), kHelicopterPlain, std::string());
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ bool CSODefCadHelicopter::GetPartShape(const int& /*part*/, const CSODefSxeUserD
 }
 
 bool CSODefCadHelicopter::GetRotorShape(const CSODefSxeUserData& entry, SPartShape& out) const {
-    out.shape = Data().GetDrawing(kRotorElement, kOutlineView);
+    out.shape = Data().GetDrawing(kRotorElement, kHelicopterOutlineView);
     if (out.shape.IsEmpty()) {
         return false;
     }
@@ -114,13 +114,13 @@ bool CSODefCadHelicopter::GetWheelShape(double m, SPartShape& out) const {
     const double xs = GetSteeredWheelX(Data());
     const double ylo = minA.y - m;
     const double yhi = maxA.y + m;
-    out.shape.AddRectangle(CQM2DPoint(maxA.x, ylo), CQM2DPoint(minA.x, yhi), kPlain, std::string());
+    out.shape.AddRectangle(CQM2DPoint(maxA.x, ylo), CQM2DPoint(minA.x, yhi), kHelicopterPlain, std::string());
     if (xs > 0.0) {
         if (m > 0.0) {  // rounded rear end
             out.shape.AddArc(CQM2DPoint(minA.x, yhi), CQM2DPoint(minA.x, maxA.y - m),
-                             CQM2DPoint(minA.x - m, maxA.y), kPlain, std::string());
+                             CQM2DPoint(minA.x - m, maxA.y), kHelicopterPlain, std::string());
             out.shape.AddArc(CQM2DPoint(minA.x, minA.y + m), CQM2DPoint(minA.x, ylo),
-                             CQM2DPoint(minA.x - m, minA.y), kPlain, std::string());
+                             CQM2DPoint(minA.x - m, minA.y), kHelicopterPlain, std::string());
             AddLine(out.shape, minA.x - m, maxA.y, minA.x - m, minA.y);
         }
         AddLine(out.shape, maxA.x, ylo, xs, -s);
@@ -128,9 +128,9 @@ bool CSODefCadHelicopter::GetWheelShape(double m, SPartShape& out) const {
     } else {
         if (m > 0.0) {  // rounded front end
             out.shape.AddArc(CQM2DPoint(maxA.x, maxA.y - m), CQM2DPoint(maxA.x, yhi),
-                             CQM2DPoint(maxA.x + m, maxA.y), kPlain, std::string());
+                             CQM2DPoint(maxA.x + m, maxA.y), kHelicopterPlain, std::string());
             out.shape.AddArc(CQM2DPoint(maxA.x, ylo), CQM2DPoint(maxA.x, minA.y + m),
-                             CQM2DPoint(maxA.x + m, minA.y), kPlain, std::string());
+                             CQM2DPoint(maxA.x + m, minA.y), kHelicopterPlain, std::string());
             AddLine(out.shape, maxA.x + m, maxA.y, maxA.x + m, minA.y);
         }
         AddLine(out.shape, minA.x, ylo, xs, -s);
@@ -154,8 +154,8 @@ bool CSODefCadHelicopter::GetSkidShape(double m, SPartShape& out) const {
     const double halfL = extent.x / 2.0;
     const double halfW = extent.y / 2.0;
     const double c = GetSkidCentreX(Data());
-    out.shape.AddRectangle(CQM2DPoint(c - halfL, halfW + m), CQM2DPoint(c + halfL, -halfW - m), kPlain,
-                           std::string());
+    out.shape.AddRectangle(CQM2DPoint(c - halfL, halfW + m), CQM2DPoint(c + halfL, -halfW - m),
+                           kHelicopterPlain, std::string());
     for (const CQM2DPoint& p : {CQM2DPoint(c - halfL, -halfW - m), CQM2DPoint(c - halfL, halfW + m),
                                 CQM2DPoint(c + halfL, -halfW - m), CQM2DPoint(c + halfL, halfW + m)}) {
         out.labelPoints.push_back(p);

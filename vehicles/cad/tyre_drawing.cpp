@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-CMatrix3D Translation(double x, double y) {
+CMatrix3D TyreTranslation(double x, double y) {
     CMatrix3D m;
     m.ResetToTranslation(x, y);
     return m;
@@ -175,25 +173,25 @@ void DrawRoundedRectangle(double radius, CCadPolyLine& out, const SCadRectangle&
     if (c > 0.0) {
         out.LineTo(b + r, r + c);
     }
-    out.ArcToRadiusPoint(CQMAngle(kPi / 2.0), r, CQM2DPoint(b, width));
+    out.ArcToRadiusPoint(CQMAngle(kQMPi / 2.0), r, CQM2DPoint(b, width));
     out.LineTo(0.0, width);
-    out.ArcToRadiusPoint(CQMAngle(kPi), r, CQM2DPoint(-r, r + c));
+    out.ArcToRadiusPoint(CQMAngle(kQMPi), r, CQM2DPoint(-r, r + c));
     if (c > 0.0) {
         out.LineTo(-r, r);
     }
-    out.ArcToRadiusPoint(CQMAngle(-kPi / 2.0), r, CQM2DPoint(0.0, 0.0));
+    out.ArcToRadiusPoint(CQMAngle(-kQMPi / 2.0), r, CQM2DPoint(0.0, 0.0));
 }
 
 CCadPolyLine MakeCirclePath(double radius, double centreX, double centreY) {
     CCadPolyLine path;
     path.ResetToTranslation(centreX + radius, centreY);
-    path.ArcToRadius(CQMAngle(kPi / 2.0), radius, -2.0 * radius, 0.0);
-    path.ArcToRadius(CQMAngle(3.0 * kPi / 2.0), radius, 0.0, 0.0);
+    path.ArcToRadius(CQMAngle(kQMPi / 2.0), radius, -2.0 * radius, 0.0);
+    path.ArcToRadius(CQMAngle(3.0 * kQMPi / 2.0), radius, 0.0, 0.0);
     return path;
 }
 
 void TranslateFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) {
-    const CMatrix3D move = Translation(dx, dy);
+    const CMatrix3D move = TyreTranslation(dx, dy);
     const std::vector<CCadEntity>& entities = block.GetEntities();
     for (std::size_t i = first; i < entities.size(); ++i) {
         const ECadKind kind = entities[i].GetKind();
@@ -316,6 +314,6 @@ bool DrawTyresSide(const CSODefGadgetDataWheel& wheel, CBlockDescriptor& out, co
         out.AppendMoved(std::move(block));
     }
     const CPoint3D at = placement.GetTranslation();
-    out.Transform(Translation(at.x, at.z));
+    out.Transform(TyreTranslation(at.x, at.z));
     return true;
 }

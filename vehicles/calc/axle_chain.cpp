@@ -14,8 +14,6 @@ constexpr double kProbeRise = 5.0;     // m above the wheel centre where a probe
 constexpr double kProbeLength = 20.0;  // m
 constexpr double kSpacingRatio = 1.2;  // spacings beyond this ratio of the first one split groups
 constexpr double kDeepestSink = -0.1;  // m
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
 
 double NormalizedDirectionMinus(const CQM2DPoint& from, const CQM2DPoint& to, double angle) {
     CQMDiffAngle direction = GetDirection(from, to);
@@ -175,7 +173,7 @@ bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& positi
         const CQM2DLocation frame(anchorPoint, anchor.heading);
         CQM2DLocation arcStart(CQM2DPoint(0.0, chord), 0.0);
         arcStart = arcStart.GetGlobal(frame);
-        arcStart.heading = anchor.heading + kPi;
+        arcStart.heading = anchor.heading + kQMPi;
         CQM2DLocation arcEnd(CQM2DPoint(0.0, -chord), 0.0);
         arcEnd = arcEnd.GetGlobal(frame);
         arcEnd.heading = anchor.heading;
@@ -201,9 +199,9 @@ bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& positi
         int segment = startSegment;
         for (std::size_t j = 0; j < n; ++j) {
             const SSODefWheelEntry& entry = entries[j];
-            CQM2DLocation probeStart(CQM2DPoint(entry.x, entry.halfWidth + kProbeRise), -kHalfPi);
+            CQM2DLocation probeStart(CQM2DPoint(entry.x, entry.halfWidth + kProbeRise), -kQMHalfPi);
             probeStart = probeStart.GetGlobal(body);
-            probeStart.heading = body.heading - kHalfPi;
+            probeStart.heading = body.heading - kQMHalfPi;
             SPathSegment probe;
             probe.InitStraight(kProbeLength, probeStart);
             CQM2DLocation crossing;

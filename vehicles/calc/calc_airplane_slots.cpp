@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kVehiclePart = 16;
+constexpr int kSlotsVehiclePart = 16;
 
 }  // namespace
 
@@ -182,7 +182,7 @@ bool CSODefCalcAirplane::GetLocation(int, SPartLocation& out) {
 }
 
 bool CSODefCalcAirplane::GetPose(int part, SPartPose& out) {
-    if (part != kVehiclePart && m_coupling.unitCode == 0) {
+    if (part != kSlotsVehiclePart && m_coupling.unitCode == 0) {
         return false;
     }
     out.plan = m_pose.body;
@@ -202,7 +202,7 @@ bool GetMainGearPoint(const CSODefDataAirplane& data, CPoint2D& point) {
     if (!groups[1].outline.empty()) {
         point = groups[1].outline.front();
     } else {
-        point = CPoint2D(data.GetValue(12, kVehiclePart), GetMainGearHalfSpan(data));
+        point = CPoint2D(data.GetValue(12, kSlotsVehiclePart), GetMainGearHalfSpan(data));
     }
     return true;
 }
@@ -275,7 +275,7 @@ bool CSODefCalcAirplane::PlaceOnSurface(IPlacementRequest& request, double defau
 bool CSODefCalcAirplane::QueryInfo(SCalcQuery& query) {
     switch (query.what) {
         case SCalcQuery::kRearMostPart:
-            query.unitCode = kVehiclePart;
+            query.unitCode = kSlotsVehiclePart;
             return true;
         case SCalcQuery::kUnitByCode:
             query.calc = this;

@@ -12,18 +12,19 @@
 
 namespace {
 
-constexpr int kVehiclePart = 16;
-constexpr double kStraightAngle = 1e-4;  // rad
-constexpr double kDefaultSpeed = 10.0;   // in the display speed unit
-constexpr std::int16_t kEntityCode = -2;
-constexpr std::uint16_t kFillLevel = 150;
+constexpr int kHelicopterVehiclePart = 16;
+constexpr double kHelicopterStraightAngle = 1e-4;  // rad
+constexpr double kHelicopterDefaultSpeed = 10.0;   // in the display speed unit
+constexpr std::int16_t kHelicopterEntityCode = -2;
+constexpr std::uint16_t kHelicopterFillLevel = 150;
 
 struct CSODefCalcHelicopterFactory
     : TCSODefCalcFactoryInstance<CSODefCalcHelicopter, CSODefDataHelicopter, CSODefAttrHelicopter> {
     CSODefCalcHelicopterFactory() : TCSODefCalcFactoryInstance(sodef_class_id::kDataHelicopter) {}
-} s_factory;
+} s_helicopterFactory;
 
-SCadStyle Style(std::uint32_t colour, std::int32_t index, std::int8_t mode, std::uint16_t code2 = 0) {
+SCadStyle HelicopterStyle(std::uint32_t colour, std::int32_t index, std::int8_t mode,
+                          std::uint16_t code2 = 0) {
     SCadStyle style;
     style.colour = colour;
     style.index = index;
@@ -67,7 +68,7 @@ void CSODefCalcHelicopter::Construct(int preset) {
 }
 
 double CSODefCalcHelicopter::Wheelbase() const {
-    return m_pData->GetValue(vehicle_value::kSteeringWheelbase, kVehiclePart);
+    return m_pData->GetValue(vehicle_value::kSteeringWheelbase, kHelicopterVehiclePart);
 }
 
 bool CSODefCalcHelicopter::HasWheels() const {
@@ -78,14 +79,14 @@ void CSODefCalcHelicopter::InitMotionSettings() {
     const bool forward = HasWheels() && GetSteeredWheelX(*m_pData) > 0.0;
     m_ownGuide.guideCode = forward ? 40 : 41;
     m_ownGuide.referenceCode = forward ? 50 : 51;
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kDefaultSpeed));
+    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kHelicopterDefaultSpeed));
 }
 
 // --- Pose ------------------------------------------------------------------------------------------
 
 void CSODefCalcHelicopter::SetSteeredWheelAngle(double angle) {
     CQM2DPoint centre = GetUndefinedCentre();
-    if (std::fabs(angle) >= kStraightAngle) {
+    if (std::fabs(angle) >= kHelicopterStraightAngle) {
         centre = CQM2DPoint(0.0, Wheelbase() / std::tan(angle));
     }
     SolvePose(CMatrix3D(), CPoint3D(0.0, 0.0, 0.0), centre);
@@ -112,7 +113,8 @@ bool CSODefCalcHelicopter::SolvePose(const CMatrix3D& placement, const CPoint3D&
         m_pose.steeredWheel = m_pose.body;
         m_pose.steeredWheel.Translate(s, 0.0, 0.0);
         SPartPose front;
-        if (m_coupling.unitCode != 0 && m_coupling.front && m_coupling.front->GetPose(kVehiclePart, front)) {
+        if (m_coupling.unitCode != 0 && m_coupling.front &&
+            m_coupling.front->GetPose(kHelicopterVehiclePart, front)) {
             m_pose.steeredWheel.RotateZ(-bodyHeading);
             m_pose.steeredWheel.RotateZ(front.plan.GetAngleZ());
         } else {
@@ -232,7 +234,7 @@ bool CSODefCalcHelicopter::GetLocation(int, SPartLocation& out) {
 }
 
 bool CSODefCalcHelicopter::GetPose(int part, SPartPose& out) {
-    if (part != kVehiclePart) {
+    if (part != kHelicopterVehiclePart) {
         return false;
     }
     out.plan = m_pose.body;
@@ -251,7 +253,7 @@ bool CSODefCalcHelicopter::PlaceOnSurface(IPlacementRequest&, double, const CMat
 bool CSODefCalcHelicopter::QueryInfo(SCalcQuery& query) {
     switch (query.what) {
         case SCalcQuery::kRearMostPart:
-            query.unitCode = kVehiclePart;
+            query.unitCode = kHelicopterVehiclePart;
             return true;
         case SCalcQuery::kUnitByCode:
             query.calc = this;
@@ -318,28 +320,28 @@ void CSODefCalcHelicopter::ApplyPreset(int preset) {
     attr->SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
     attr->m_display.text.clear();
     attr->m_display.size = 0.0f;
-    attr->m_display.code = kEntityCode;
-    const SCadStyle white = Style(0xFFFFFF, 0, 1);
+    attr->m_display.code = kHelicopterEntityCode;
+    const SCadStyle white = HelicopterStyle(0xFFFFFF, 0, 1);
     switch (preset) {
         case 1:
             attr->m_display.style = white;
             attr->SetItemStyle(2, white);
-            attr->SetItemStyle(3, Style(0x00FFFF, 0, 0));
-            attr->SetItemStyle(4, Style(0xFFFFFF, 0, 0));
+            attr->SetItemStyle(3, HelicopterStyle(0x00FFFF, 0, 0));
+            attr->SetItemStyle(4, HelicopterStyle(0xFFFFFF, 0, 0));
             attr->SetItemStyle(5, white);
             attr->SetItemStyle(7, white);
             break;
         case 2:
             attr->m_display.style = white;
-            attr->SetItemStyle(5, Style(0xFFFFFF, 0, 0));
+            attr->SetItemStyle(5, HelicopterStyle(0xFFFFFF, 0, 0));
             attr->SetItemStyle(7, white);
             return;
         default:
-            attr->m_display.style = Style(0xFF0000, 0, 1);
-            attr->SetItemStyle(2, Style(0xFF0000, 0, 1));
-            attr->SetItemStyle(4, Style(0x0000FF, 0, 0));
-            attr->SetItemStyle(5, Style(0x0000FF, 0, 0));
-            attr->SetItemStyle(7, Style(0x008000, 0, 1));
+            attr->m_display.style = HelicopterStyle(0xFF0000, 0, 1);
+            attr->SetItemStyle(2, HelicopterStyle(0xFF0000, 0, 1));
+            attr->SetItemStyle(4, HelicopterStyle(0x0000FF, 0, 0));
+            attr->SetItemStyle(5, HelicopterStyle(0x0000FF, 0, 0));
+            attr->SetItemStyle(7, HelicopterStyle(0x008000, 0, 1));
             return;
     }
 
@@ -347,21 +349,21 @@ void CSODefCalcHelicopter::ApplyPreset(int preset) {
     for (std::int32_t area = 2; area <= 7; ++area) {
         attr->EnableArea(area);
         SSODefDisplayAttr& label = attr->GetAreaLabel(area);
-        label.style = Style(0x0000FF, 0, 1);
+        label.style = HelicopterStyle(0x0000FF, 0, 1);
         label.text.clear();
         label.size = 0.0f;
-        label.code = kEntityCode;
-        attr->GetAreaStyleA(area) = Style(0x0000FF, 0, 0, kFillLevel);
-        attr->GetAreaStyleB(area) = Style(0x808080, 0, 1);
+        label.code = kHelicopterEntityCode;
+        attr->GetAreaStyleA(area) = HelicopterStyle(0x0000FF, 0, 0, kHelicopterFillLevel);
+        attr->GetAreaStyleB(area) = HelicopterStyle(0x808080, 0, 1);
     }
     const std::vector<SParamRecord>& records = GetParamRecordList();
     auto offered = [&records](int code) { return CSODefParamList::Find(records, code).code != 0; };
     if (offered(251)) {
         CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(251);
-        entry.label.style = Style(0x0000CC, 0, 1);
+        entry.label.style = HelicopterStyle(0x0000CC, 0, 1);
         entry.label.text.clear();
         entry.label.size = 0.02f;
-        entry.label.code = kEntityCode;
+        entry.label.code = kHelicopterEntityCode;
         entry.values[3] = 0.01f;
         entry.state = 2;
     }
@@ -371,11 +373,11 @@ void CSODefCalcHelicopter::ApplyPreset(int preset) {
             continue;
         }
         CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(code);
-        entry.label.style = Style(colour, 0, 1);
+        entry.label.style = HelicopterStyle(colour, 0, 1);
         entry.label.text.clear();
         entry.label.size = 0.0f;
-        entry.label.code = kEntityCode;
-        entry.subItemStyles[3] = Style(colour, 0, 0, kFillLevel);
+        entry.label.code = kHelicopterEntityCode;
+        entry.subItemStyles[3] = HelicopterStyle(colour, 0, 0, kHelicopterFillLevel);
         entry.values[3] = 0.02f;
         entry.displayVariant = 1;
         entry.state = 1;

@@ -4,19 +4,19 @@
 #include <cmath>
 
 #include "geometry/path_segment.h"
+#include "geometry/qm_angles.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/side_view_step.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int kDrawbarRounds = 20;
 constexpr double kDrawbarTolerance = 0.01;  // m
 constexpr double kDrawbarDamping = 1.5;
 constexpr double kTowedHeight = 0.5;  // m, the towed coupling's height without a towed unit
 
-CMatrix3D Translation(const CPoint3D& p) {
+CMatrix3D TranslationTo(const CPoint3D& p) {
     CMatrix3D matrix;
     matrix.Translate(p.x, p.y, p.z);
     return matrix;
@@ -65,7 +65,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
             !m_solver.Solve(CPoint3D(), position, m_entries, anchor, drawbarGroup.plan())) {
             return false;
         }
-        drawbarGroup.elevation() = Translation(drawbarGroup.plan().TransformPoint(pivot));
+        drawbarGroup.elevation() = TranslationTo(drawbarGroup.plan().TransformPoint(pivot));
     } else {
         // The drawbar length is kept: the trial radius about the hitch is corrected until the
         // drawbar's pivot lies at that length from the hitch.
@@ -80,7 +80,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
         bool settled = false;
         for (int round = 0; round < kDrawbarRounds && !settled; ++round) {
             CQM2DLocation arcStart = CQM2DLocation(CQM2DPoint(0.0, trialRadius), 0.0).GetGlobal(anchor);
-            arcStart.heading = anchor.heading + kPi;
+            arcStart.heading = anchor.heading + kQMPi;
             CQM2DLocation arcEnd = CQM2DLocation(CQM2DPoint(0.0, -trialRadius), 0.0).GetGlobal(anchor);
             arcEnd.heading = anchor.heading;
             SPathSegment arc;
@@ -95,7 +95,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
                 return false;
             }
             pivotPoint = drawbarGroup.plan().TransformPoint(pivot);
-            drawbarGroup.elevation() = Translation(pivotPoint);
+            drawbarGroup.elevation() = TranslationTo(pivotPoint);
             const double error = GetDistance3D(pivotPoint, hitch) - drawbarLength;
             if (std::fabs(error) < kDrawbarTolerance || (previousError > 0.0 && error > previousError) ||
                 (previousError < 0.0 && error < previousError)) {
@@ -111,7 +111,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
         // The drawbar points from the pivot to the hitch. Like every side-view pose, its slope s
         // (from x towards z) is the rotation Ry(-s), so that the drawbar's point at its length lies
         // on the hitch.
-        CMatrix3D elevation = Translation(pivotPoint);
+        CMatrix3D elevation = TranslationTo(pivotPoint);
         elevation.RotateY(-std::atan2(h - pivotPoint.z, hitchPose(0, 3) - pivotPoint.x));
         drawbarGroup.elevation() = elevation;
     }
@@ -124,7 +124,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
 
     const SSODefCoupling& rear1 = m_trailerData->GetRearCoupling(1);
     if (rear1.GetCode() != 0) {
-        position.pose = m_groups[1].plan() * Translation(CouplingPoint(rear1));
+        position.pose = m_groups[1].plan() * TranslationTo(CouplingPoint(rear1));
     } else {
         position.pose = NotSetMatrix();
     }
@@ -158,7 +158,7 @@ bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
     }
     const SSODefCoupling& rear0 = m_trailerData->GetRearCoupling(0);
     if (rear0.GetCode() != 0) {
-        position.pose = group.plan() * Translation(CouplingPoint(rear0));
+        position.pose = group.plan() * TranslationTo(CouplingPoint(rear0));
         position.deviceValue = HandedDeviceValue(rear0);
     } else {
         position.pose = NotSetMatrix();
@@ -203,7 +203,7 @@ bool CSODefCalcTrailer::StepTowbar(SPathPosition& position) {
     }
     plan.Translate(-length, 0.0, 0.0);
     group.plan() = plan;
-    position.pose = Translation(plan.TransformPoint(CouplingPoint(rear)));
+    position.pose = TranslationTo(plan.TransformPoint(CouplingPoint(rear)));
     return true;
 }
 

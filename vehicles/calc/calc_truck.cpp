@@ -13,10 +13,9 @@
 namespace {
 
 constexpr double kStraight = CAkkermann::kStraight;
-constexpr double kPi = 3.141592653589793;
-constexpr double kGuideSpeed = 10.0;       // in the display speed unit
-constexpr double kStraightAngle = 1e-4;    // rad
-constexpr double kStraightHeading = 1e-5;  // rad
+constexpr double kTruckGuideSpeed = 10.0;     // in the display speed unit
+constexpr double kTruckStraightAngle = 1e-4;  // rad
+constexpr double kStraightHeading = 1e-5;     // rad
 
 CQM2DPoint StraightCentre() {
     return CQM2DPoint(0.0, kStraight);
@@ -70,21 +69,17 @@ double GetAxleListWidth(const CSODefGearList& list) {
 CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, int preset)
     : CSODefCalcVehicle(data, m_defaultAttr, &m_defaultAttr),
       m_truckData(&data),
-      m_truckAttr(&m_defaultAttr),
       m_truckModifiable(&m_defaultAttr) {
     Initialise(true, preset);
 }
 
 CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, const CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, nullptr),
-      m_truckData(&data),
-      m_truckAttr(&attr),
-      m_truckModifiable(nullptr) {
+    : CSODefCalcVehicle(data, attr, nullptr), m_truckData(&data), m_truckModifiable(nullptr) {
     Initialise(false, 0);
 }
 
 CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, &attr), m_truckData(&data), m_truckAttr(&attr), m_truckModifiable(&attr) {
+    : CSODefCalcVehicle(data, attr, &attr), m_truckData(&data), m_truckModifiable(&attr) {
     Initialise(!attr.m_noPreset && !attr.IsModified(), 1);
 }
 
@@ -93,7 +88,7 @@ void CSODefCalcTruck::Initialise(bool applyPreset, int preset) {
     if (applyPreset) {
         ApplyPreset(preset);
     }
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kGuideSpeed));
+    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kTruckGuideSpeed));
     m_ownGuide.guideCode = kGuideCode;
     m_ownGuide.referenceCode = kReferenceCode;
     PoseWithSteeringAngle(0.0);
@@ -137,7 +132,7 @@ bool CSODefCalcTruck::SolveWheelPoses(const CMatrix3D& placement, const CPoint3D
                                ? SecondPointAngle(GetWheelbase(), centre, guidePoint.x, guidePoint.y)
                                : 0.0;
             if (IsReversedGuideCode(record.code)) {
-                angle = WrapAngleTwoPi(angle + kPi);
+                angle = WrapAngleTwoPi(angle + kQMPi);
             }
             m_pose.guide = m_pose.body * CQM2DLocation(guidePoint, angle).GetMatrix();
         }
@@ -156,7 +151,7 @@ bool CSODefCalcTruck::SolveWheelPoses(const CMatrix3D& placement, const CPoint3D
 }
 
 bool CSODefCalcTruck::PoseWithSteeringAngle(double angle) {
-    const CQM2DPoint centre = std::fabs(angle) < kStraightAngle
+    const CQM2DPoint centre = std::fabs(angle) < kTruckStraightAngle
                                   ? StraightCentre()
                                   : CQM2DPoint(0.0, GetWheelbase() / std::tan(angle));
     return SolveWheelPoses(CMatrix3D(), CPoint3D(), centre);
@@ -204,7 +199,7 @@ bool CSODefCalcTruck::FollowPointPath(SPathFollowRequest& request) {
         lateral = std::clamp(sx / std::tan(heading - direction) - sy, -kStraight, kStraight);
     }
     const CQM2DPoint centre(0.0, lateral);
-    const CQM2DLocation placement(position, WrapAngleTwoPi(heading + direction + kPi));
+    const CQM2DLocation placement(position, WrapAngleTwoPi(heading + direction + kQMPi));
     if (!SolveWheelPoses(placement.GetMatrix(), CPoint3D(sx, sy, 0.0), centre)) {
         return false;
     }

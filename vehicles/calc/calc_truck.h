@@ -93,7 +93,6 @@ private:
     std::vector<CMatrix3D> PoseWheels(const CSODefGearList& list, const CQM2DPoint& centre) const;
 
     const CSODefDataTruck* m_truckData;            // not owned
-    const CSODefAttrTruckAndTrailer* m_truckAttr;  // not owned; always set
     CSODefAttrTruckAndTrailer* m_truckModifiable;  // not owned; null when read-only
     CSODefAttrTruckAndTrailer m_defaultAttr;       // used when built with a preset
     STruckPose m_pose;

@@ -24,7 +24,7 @@ constexpr int kWidthCode = 302;
 constexpr int kOverallCode = 301;
 constexpr int kElevationCode = 303;
 
-SCadStyle Style(std::uint32_t colour, std::int8_t mode, std::uint16_t code2 = 0) {
+SCadStyle TruckStyle(std::uint32_t colour, std::int8_t mode, std::uint16_t code2 = 0) {
     SCadStyle style;
     style.colour = colour;
     style.index = 0;
@@ -44,11 +44,11 @@ void FillListedEntry(CSODefSxeUserData& entry, bool withLegacyValue) {
     if (withLegacyValue) {
         entry.values[0] = 0.0f;
     }
-    entry.label.style = Style(kGreen, 1);
+    entry.label.style = TruckStyle(kGreen, 1);
     entry.secondText.clear();
     entry.label.code = kNoEntityCode;
     entry.label.size = 0.0f;
-    entry.subItemStyles[3] = Style(kGreen, 0, 150);
+    entry.subItemStyles[3] = TruckStyle(kGreen, 0, 150);
     entry.displayVariant = 1;
     entry.values[3] = 0.01f;
     entry.state = kListedState;
@@ -68,24 +68,24 @@ bool FillTruckTrailerPreset(CSODefAttrTruckAndTrailer& attr, int preset, int dis
     attr.m_showState = 2;
     attr.SetDisplayMode(displayMode);
     attr.m_labelText.clear();
-    attr.m_display.style = Style(preset == 3 ? kBlue : kWhite, 1);
+    attr.m_display.style = TruckStyle(preset == 3 ? kBlue : kWhite, 1);
     attr.m_display.text.clear();
     attr.m_display.code = kNoEntityCode;
     attr.m_display.size = 0.0f;
     std::vector<SStyleKey> styles;
     switch (preset) {
         case 1:
-            styles = {{2, Style(kWhite, 1)},
-                      {3, Style(kYellow, 0)},
-                      {4, Style(kWhite, 1)},
-                      {7, Style(kWhite, 1)},
-                      {8, Style(kWhite, 1)}};
+            styles = {{2, TruckStyle(kWhite, 1)},
+                      {3, TruckStyle(kYellow, 0)},
+                      {4, TruckStyle(kWhite, 1)},
+                      {7, TruckStyle(kWhite, 1)},
+                      {8, TruckStyle(kWhite, 1)}};
             break;
         case 2:
-            styles = {{7, Style(kWhite, 1)}, {8, Style(kWhite, 1)}, {4, Style(kWhite, 0)}};
+            styles = {{7, TruckStyle(kWhite, 1)}, {8, TruckStyle(kWhite, 1)}, {4, TruckStyle(kWhite, 0)}};
             break;
         default:
-            styles = {{7, Style(kDarkGreen, 1)}, {2, Style(kBlue, 1)}, {8, Style(kWhite, 1)}};
+            styles = {{7, TruckStyle(kDarkGreen, 1)}, {2, TruckStyle(kBlue, 1)}, {8, TruckStyle(kWhite, 1)}};
             break;
     }
     for (const SStyleKey& item : styles) {
@@ -172,7 +172,7 @@ void CSODefCalcTruck::AddDimensionEntries(bool onlyMissing) {
         }
         CSODefSxeUserData& entry = entries.GetOrAdd(code);
         if (code == kLengthCode) {
-            entry.label.style = Style(kRed, 1);
+            entry.label.style = TruckStyle(kRed, 1);
             entry.secondText.clear();
             entry.label.code = kNoEntityCode;
             entry.label.size = 0.02f;

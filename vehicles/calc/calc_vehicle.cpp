@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kShownState = 2;
+constexpr int kVehicleShownState = 2;
 constexpr int kSingleVehicleCode = 16;
 constexpr double kGroundHalfLength = 200.0;  // m each side of the pose on the settling line
 
@@ -33,7 +33,7 @@ CSODefCalcVehicle::CSODefCalcVehicle(const CSODefDataVehicle& data, const CSODef
 bool CSODefCalcVehicle::GetActiveDimensions(CSODefSxeUserDataList& out) const {
     if (const auto* attr = dynamic_cast<const CSODefAttrVehicle*>(m_attr)) {
         for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
-            if (entry->state == kShownState) {
+            if (entry->state == kVehicleShownState) {
                 out.GetOrAdd(entry->code) = *entry;
             }
         }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kProbeLength = 10.0;  // m, up from the probe start
+constexpr double kSideProbeLength = 10.0;  // m, up from the probe start
 constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
@@ -30,8 +30,8 @@ void AppendAxleLine(const SSODefWheelEntry& entry, double x, const CMatrix3D& bo
                     const SPathPosition& position, std::vector<CMatrix3D>& axles) {
     const CQM2DLocation frame = GetSideViewLocation(body);
     const CQM2DPoint start = CQM2DPoint(x, 0.5 * entry.halfWidth).GetGlobal(frame.heading, frame.GetPoint());
-    const CQM2DPoint end(start.x - kProbeLength * std::sin(frame.heading),
-                         start.y + kProbeLength * std::cos(frame.heading));
+    const CQM2DPoint end(start.x - kSideProbeLength * std::sin(frame.heading),
+                         start.y + kSideProbeLength * std::cos(frame.heading));
     SPathSegment probe;
     probe.InitLine(start, end);
 

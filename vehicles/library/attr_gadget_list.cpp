@@ -12,8 +12,8 @@ namespace {
 
 constexpr unsigned kGadgetListTag = 20;
 constexpr unsigned kGadgetListVersion = 6;
-constexpr std::size_t kMaxStoredEntries = 0xFF;        // the entry count is one byte
-constexpr std::uint32_t kStoredIdMarker = 0x10000000;  // bit 28 marks a full id (version 6)
+constexpr std::size_t kMaxStoredGadgets = 0xFF;              // the entry count is one byte
+constexpr std::uint32_t kStoredGadgetIdMarker = 0x10000000;  // bit 28 marks a full id (version 6)
 constexpr std::uint32_t kStoredIdMask = 0x0FFFFFFF;
 constexpr std::uint8_t kLegacyListMarker = 2;  // versions 1 to 4: sets the list flag
 
@@ -295,13 +295,13 @@ bool CSODefAttrGadgetList::TextCommand(int command) {
 }
 
 bool CSODefAttrGadgetList::Write(CSODefArchive& ar) const {
-    if (m_entries.size() > kMaxStoredEntries) {
+    if (m_entries.size() > kMaxStoredGadgets) {
         return false;
     }
     ar.WriteChunkHeader(kGadgetListTag, kGadgetListVersion);
     ar << static_cast<std::uint8_t>(m_entries.size());
     for (const SSODefGadgetEntry& e : m_entries) {
-        ar << (static_cast<std::uint32_t>(e.id) | kStoredIdMarker);
+        ar << (static_cast<std::uint32_t>(e.id) | kStoredGadgetIdMarker);
         WriteStyleMap(ar, e.subItemStyles);
         ar << e.label;
         const std::uint8_t flags = EntryFlags(e);

@@ -9,8 +9,8 @@ namespace {
 
 constexpr unsigned kHelicopterTag = 248;
 constexpr unsigned kHelicopterVersion = 1;
-constexpr std::size_t kMaxStoredAreas = 0xFF;  // the area count is one byte
-constexpr std::uint8_t kStateMissing = 100;    // a state byte missing at the end, or a damaged area
+constexpr std::size_t kMaxStoredAreas = 0xFF;    // the area count is one byte
+constexpr std::uint8_t kAreaStateMissing = 100;  // a state byte missing at the end, or a damaged area
 
 TCSODefAttribFactoryInstance<CSODefAttrHelicopter> s_helicopterAttribFactory(CSODefAttrHelicopter::kClassId);
 
@@ -178,8 +178,8 @@ bool CSODefAttrHelicopter::ReadKind(CSODefArchive& ar) {
         ar >> area.text >> area.styleA >> area.styleB >> area.label.text >> area.label.size >>
             area.label.style;
         ReadInt16(ar, area.label.code);
-        area.state = ar.ReadByteOr(kStateMissing);
-        if (area.state == kStateMissing) {
+        area.state = ar.ReadByteOr(kAreaStateMissing);
+        if (area.state == kAreaStateMissing) {
             return false;
         }
     }

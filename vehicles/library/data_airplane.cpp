@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr unsigned kKindTag = 44017;
-constexpr unsigned kKindVersion = 5;
+constexpr unsigned kAirplaneKindTag = 44017;
+constexpr unsigned kAirplaneKindVersion = 5;
 constexpr unsigned kOldestVersion = 3;
 
 struct CSODefDataAirplaneFactory : TCSODefDataFactoryInstance<CSODefDataAirplane> {
     CSODefDataAirplaneFactory() : TCSODefDataFactoryInstance(sodef_class_id::kDataAirplane) {}
-} s_factory;
+} s_airplaneFactory;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const {
         return false;
     }
     CSODefArchive kind;  // built apart: a refused sub-record leaves the target unchanged
-    kind.WriteChunkHeader(kKindTag, kKindVersion);
+    kind.WriteChunkHeader(kAirplaneKindTag, kAirplaneKindVersion);
     kind.AppendRaw(m_mainBlock.Data(), m_mainBlock.kSize);
     kind.AppendRaw(m_secondBlock.Data(), m_secondBlock.kSize);
     if (!WriteLabelledItems(kind, m_labelledItems) || !m_servicePoints.Write(kind) ||
@@ -48,7 +48,7 @@ bool CSODefDataAirplane::WriteKind(CSODefArchive& ar) const {
 }
 
 bool CSODefDataAirplane::ReadKind(CSODefArchive& ar) {
-    const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
+    const unsigned version = ar.ReadChunkHeader(kAirplaneKindTag, kAirplaneKindVersion);
     if (version < kOldestVersion) {
         return false;  // version 2 under this tag is a helicopter record
     }

@@ -5,18 +5,18 @@
 
 namespace {
 
-constexpr unsigned kKindTag = 44017;
-constexpr unsigned kKindVersion = 2;
+constexpr unsigned kHelicopterKindTag = 44017;
+constexpr unsigned kHelicopterKindVersion = 2;
 
 struct CSODefDataHelicopterFactory : TCSODefDataFactoryInstance<CSODefDataHelicopter> {
     CSODefDataHelicopterFactory() : TCSODefDataFactoryInstance(sodef_class_id::kDataHelicopter) {}
-} s_factory;
+} s_helicopterFactory;
 
 }  // namespace
 
 bool CSODefDataHelicopter::WriteKind(CSODefArchive& ar) const {
     CSODefArchive kind;
-    kind.WriteChunkHeader(kKindTag, kKindVersion);
+    kind.WriteChunkHeader(kHelicopterKindTag, kHelicopterKindVersion);
     if (!m_towCoupling.Write(kind) || !m_wheelSets.Write(kind)) {
         return false;
     }
@@ -27,7 +27,7 @@ bool CSODefDataHelicopter::WriteKind(CSODefArchive& ar) const {
 }
 
 bool CSODefDataHelicopter::ReadKind(CSODefArchive& ar) {
-    const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
+    const unsigned version = ar.ReadChunkHeader(kHelicopterKindTag, kHelicopterKindVersion);
     if (version == 0 || !m_towCoupling.Read(ar) || !m_wheelSets.Read(ar) || !ar.ReadRaw<44>(m_block.Data())) {
         return false;
     }

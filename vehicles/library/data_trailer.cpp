@@ -8,15 +8,15 @@
 
 namespace {
 
-constexpr unsigned kKindTag = 48059;
-constexpr unsigned kKindVersion = 2;
+constexpr unsigned kTrailerKindTag = 48059;
+constexpr unsigned kTrailerKindVersion = 2;
 
 constexpr int kListBWheelIds = 10000;  // wheel ids from here on address list B
 constexpr int kWheelIdsPerGroup = 100;
 
 struct CSODefDataTrailerFactory : TCSODefDataFactoryInstance<CSODefDataTrailer> {
     CSODefDataTrailerFactory() : TCSODefDataFactoryInstance(sodef_class_id::kDataTrailer) {}
-} s_factory;
+} s_trailerFactory;
 
 const SSODefAxleGroup& EmptyAxleGroup() {
     static const SSODefAxleGroup empty;
@@ -57,7 +57,7 @@ bool CSODefDataTrailer::WriteKind(CSODefArchive& ar) const {
         return false;
     }
     CSODefArchive kind;  // built apart: a refused group leaves the target unchanged
-    kind.WriteChunkHeader(kKindTag, kKindVersion);
+    kind.WriteChunkHeader(kTrailerKindTag, kTrailerKindVersion);
     kind.AppendRaw(m_trailerBlock.Data(), m_trailerBlock.kSize);
     kind << static_cast<std::uint8_t>(m_axleGroups.size());
     for (const SSODefAxleGroup& group : m_axleGroups) {
@@ -70,7 +70,7 @@ bool CSODefDataTrailer::WriteKind(CSODefArchive& ar) const {
 }
 
 bool CSODefDataTrailer::ReadKind(CSODefArchive& ar) {
-    const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
+    const unsigned version = ar.ReadChunkHeader(kTrailerKindTag, kTrailerKindVersion);
     if (version == 0) {
         return false;
     }

@@ -8,20 +8,20 @@
 
 namespace {
 
-constexpr unsigned kKindTag = 6859;
-constexpr unsigned kKindVersion = 3;
+constexpr unsigned kTruckKindTag = 6859;
+constexpr unsigned kTruckKindVersion = 3;
 
 constexpr int kWheelIdsPerList = 100;
 
 struct CSODefDataTruckFactory : TCSODefDataFactoryInstance<CSODefDataTruck> {
     CSODefDataTruckFactory() : TCSODefDataFactoryInstance(sodef_class_id::kDataTruck) {}
-} s_factory;
+} s_truckFactory;
 
 }  // namespace
 
 bool CSODefDataTruck::WriteKind(CSODefArchive& ar) const {
     CSODefArchive kind;  // built apart: a refused list leaves the target unchanged
-    kind.WriteChunkHeader(kKindTag, kKindVersion);
+    kind.WriteChunkHeader(kTruckKindTag, kTruckKindVersion);
     kind.AppendRaw(m_dimensions.Data(), m_dimensions.kSize);
     if (!m_wheelsA.Write(kind) || !m_wheelsB.Write(kind) || !m_wheelsC.Write(kind) ||
         !m_identifiers.Write(kind) || !m_rearCoupling.Write(kind) || !m_frontCoupling.Write(kind) ||
@@ -34,7 +34,7 @@ bool CSODefDataTruck::WriteKind(CSODefArchive& ar) const {
 }
 
 bool CSODefDataTruck::ReadKind(CSODefArchive& ar) {
-    const unsigned version = ar.ReadChunkHeader(kKindTag, kKindVersion);
+    const unsigned version = ar.ReadChunkHeader(kTruckKindTag, kTruckKindVersion);
     if (version == 0) {
         return false;
     }

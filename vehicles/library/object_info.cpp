@@ -7,7 +7,7 @@
 namespace {
 
 constexpr unsigned kHeaderTag = 17323;
-constexpr unsigned kHeaderVersion = 11;
+constexpr unsigned kInfoHeaderVersion = 11;
 constexpr unsigned kOldestHeaderVersion = 10;
 constexpr unsigned kRevisionsTag = 241;
 constexpr unsigned kRevisionsVersion = 5;
@@ -30,7 +30,7 @@ bool RevisionsFit(const std::vector<SSODefRevision>& revisions) {
                                                      [](const auto& r) { return r.Items.size() <= 0xFFFF; });
 }
 
-bool CountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what) {
+bool ListCountFits(CSODefArchive& ar, std::size_t count, std::size_t smallestElement, const char* what) {
     if (count * smallestElement <= ar.GetRemaining() + CSODefArchive::kShortDataSlack) {
         return true;
     }
@@ -49,7 +49,7 @@ void WriteU32List16(CSODefArchive& ar, const std::vector<std::uint32_t>& values)
 
 bool ReadU32List16(CSODefArchive& ar, std::vector<std::uint32_t>& values, const char* what) {
     const std::uint16_t count = ar.ReadUShortOr0();
-    if (!CountFits(ar, count, 4, what)) {
+    if (!ListCountFits(ar, count, 4, what)) {
         return false;
     }
     values.resize(count);
@@ -97,7 +97,7 @@ ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& r
         return ERevisionRead::kOk;
     }
     const std::uint16_t count = ar.ReadUShortOr0();
-    if (!CountFits(ar, count, kSmallestRevision, "revision list")) {
+    if (!ListCountFits(ar, count, kSmallestRevision, "revision list")) {
         return ERevisionRead::kCorrupt;
     }
     revisions.resize(count);
@@ -110,7 +110,7 @@ ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& r
             r.Date2 = ar.ReadDateOr(kZeroDate);
         }
         const std::uint16_t itemCount = ar.ReadUShortOr0();
-        if (!CountFits(ar, itemCount, kSmallestRevisionItem, "revision items")) {
+        if (!ListCountFits(ar, itemCount, kSmallestRevisionItem, "revision items")) {
             revisions.clear();
             return ERevisionRead::kCorrupt;
         }
@@ -138,7 +138,7 @@ bool CSODefObjectInfo::Write(CSODefArchive& ar) const {
         !RevisionsFit(Revisions)) {
         return false;
     }
-    ar.WriteChunkHeader(kHeaderTag, kHeaderVersion);
+    ar.WriteChunkHeader(kHeaderTag, kInfoHeaderVersion);
     Handle.Write(ar);
     ar << Value1 << Title << Value2;
     ar.WriteUInts(IdList);
@@ -163,7 +163,7 @@ bool CSODefObjectInfo::Write(CSODefArchive& ar) const {
 
 bool CSODefObjectInfo::Read(CSODefArchive& ar) {
     Clear();
-    const unsigned version = ar.ReadChunkHeader(kHeaderTag, kHeaderVersion);
+    const unsigned version = ar.ReadChunkHeader(kHeaderTag, kInfoHeaderVersion);
     if (version < kOldestHeaderVersion) {
         return false;
     }
@@ -197,7 +197,7 @@ bool CSODefObjectInfo::Read(CSODefArchive& ar) {
     Byte3 = ar.ReadByteOr(0);
     ar >> Value4;
     const std::uint8_t pairCount = ar.ReadByteOr(0);
-    if (!CountFits(ar, pairCount, kSmallestNamePair, "name pairs")) {
+    if (!ListCountFits(ar, pairCount, kSmallestNamePair, "name pairs")) {
         return false;
     }
     NamePairs.resize(pairCount);

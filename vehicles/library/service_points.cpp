@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr unsigned kServicePointsTag = 41275;
-constexpr unsigned kServicePointsVersion = 1;
+constexpr unsigned kServicePointListTag = 41275;
+constexpr unsigned kServicePointListVersion = 1;
 
 struct SServicePointType {
     const char* name;
@@ -53,7 +53,7 @@ bool CSODefServicePointList::Write(CSODefArchive& ar) const {
     if (points.size() > 0xFF) {
         return false;
     }
-    ar.WriteChunkHeader(kServicePointsTag, kServicePointsVersion);
+    ar.WriteChunkHeader(kServicePointListTag, kServicePointListVersion);
     ar << static_cast<std::uint8_t>(points.size());
     for (const SSODefServicePoint& point : points) {
         WriteRawRecord(ar, point);
@@ -62,7 +62,7 @@ bool CSODefServicePointList::Write(CSODefArchive& ar) const {
 }
 
 bool CSODefServicePointList::Read(CSODefArchive& ar) {
-    if (ar.ReadChunkHeader(kServicePointsTag, kServicePointsVersion) == 0) {
+    if (ar.ReadChunkHeader(kServicePointListTag, kServicePointListVersion) == 0) {
         return false;
     }
     points.assign(ar.ReadByteOr(0), SSODefServicePoint{});

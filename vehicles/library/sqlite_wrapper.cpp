@@ -39,7 +39,7 @@ bool StartsWithFileScheme(const std::string& path) {
     return true;
 }
 
-int HexValue(char c) {
+int HexDigitValue(char c) {
     if (IsAsciiDigit(c)) {
         return c - '0';
     }
@@ -64,9 +64,9 @@ bool UriNamesVfs(const std::string& uri) {
         const std::string_view rawName = parameter.substr(0, parameter.find('='));
         std::string name;
         for (std::size_t i = 0; i < rawName.size(); ++i) {
-            if (rawName[i] == '%' && i + 2 < rawName.size() && HexValue(rawName[i + 1]) >= 0 &&
-                HexValue(rawName[i + 2]) >= 0) {
-                name += static_cast<char>(HexValue(rawName[i + 1]) * 16 + HexValue(rawName[i + 2]));
+            if (rawName[i] == '%' && i + 2 < rawName.size() && HexDigitValue(rawName[i + 1]) >= 0 &&
+                HexDigitValue(rawName[i + 2]) >= 0) {
+                name += static_cast<char>(HexDigitValue(rawName[i + 1]) * 16 + HexDigitValue(rawName[i + 2]));
                 i += 2;
             } else {
                 name += rawName[i];

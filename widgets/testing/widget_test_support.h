@@ -1,6 +1,6 @@
 // Test support for widget tests: one application object for the whole test program (headless unless
 // the environment names another platform), and a way to act on a modal window that a call under test
-// opens and runs.
+// opens and runs, which ends with the test that set it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <ostream>
+
+#include "platform/testing/qt_test_scope.h"
 
 // Test failures print texts as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -37,10 +39,13 @@ protected:
 };
 
 // Calls `act` with the first window `find` gives once it gives one, asked every 5 ms, up to 10 s;
-// after that the test fails with "no <what> showed".
+// after that the test fails with "no <what> showed". The wait belongs to the test that set it: when
+// the test ends first, it ends too, and that test fails with "no <what> showed before the test
+// ended".
 template <class TWindow>
 void OnNextWindow(std::function<TWindow*()> find, std::function<void(TWindow*)> act, const char* what) {
-    auto* timer = new QTimer();
+    auto* timer = new QTimer(&test_scope::Owner());
+    test_scope::MustFinish(timer, what);
     const auto start = std::chrono::steady_clock::now();
     QObject::connect(
         timer, &QTimer::timeout, [timer, find = std::move(find), act = std::move(act), what, start] {

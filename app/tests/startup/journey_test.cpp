@@ -112,17 +112,16 @@ std::string PdfInfo(const std::string& path) {
 
 // Ends the next HTML dialog that runs modally (the About box) once it shows.
 void EndNextHtmlDialog(const QString& shot) {
-    auto* timer = new QTimer();
-    QObject::connect(timer, &QTimer::timeout, [timer, shot] {
-        CHTMDialog* dialog = CHTMDialog::FindTopMostHtmlDialog();
-        if (dialog != nullptr && dialog->IsVisible()) {
-            timer->stop();
-            timer->deleteLater();
+    widget_test::OnNextWindow<CHTMDialog>(
+        [] {
+            CHTMDialog* dialog = CHTMDialog::FindTopMostHtmlDialog();
+            return dialog != nullptr && dialog->IsVisible() ? dialog : nullptr;
+        },
+        [shot](CHTMDialog* dialog) {
             Shot(shot);
             dialog->EndDialog(1);
-        }
-    });
-    timer->start(20);
+        },
+        "HTML dialog");
 }
 
 using JourneyTest = CInstalledProgramTest;

@@ -1,11 +1,11 @@
 // The program started on a library it cannot use: every cause gets a message of its own in the
 // message box (after "Could not load library!"), naming the library file and never the key.
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLabel>
 #include <QPushButton>
+#include <cctype>
 #include <functional>
 
 #include "app/tests/startup/startup_test_support.h"
@@ -27,22 +27,18 @@ void WriteMachineSettingsWithKey(const fs::path& file, const fs::path& data, con
 
 using LibraryFailureTest = CInstalledProgramTest;
 
-// While it lives, this thread checks file permissions as an ordinary user (uid 65534) would, also
-// when the tests run as the super-user, who may read any file.
-class CUnprivilegedFileChecks {
-public:
-    CUnprivilegedFileChecks() : m_previous(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
-    ~CUnprivilegedFileChecks() {
-        if (m_previous >= 0) {
-            ::setfsuid(static_cast<uid_t>(m_previous));
+// The box wraps long lines at blanks, which it drops, or inside a word wider than the line (a file
+// name, whose width depends on the temporary folder's random name): texts are compared without
+// blanks.
+std::string WithoutBlanks(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+            kept += c;
         }
     }
-    CUnprivilegedFileChecks(const CUnprivilegedFileChecks&) = delete;
-    CUnprivilegedFileChecks& operator=(const CUnprivilegedFileChecks&) = delete;
-
-private:
-    int m_previous;
-};
+    return kept;
+}
 
 TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
     const std::string withKey = std::string("    \"LibraryKey\": \"") + kTestKey + "\",\n";
@@ -133,9 +129,7 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
         SCOPED_TRACE(c.name);
         CTempFolder installation;
         // Readable for the unprivileged check: only the library's own mode may refuse the read.
-        fs::permissions(installation.Path(), fs::perms::owner_all | fs::perms::group_read |
-                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                 fs::perms::others_exec);
+        OpenToEveryone(installation.Path());
         const fs::path data = installation.Path() / "data";
         fs::create_directories(data / "SOD");
         const fs::path library = data / "SOD" / CSODefDBReader::kLibraryFileName;
@@ -155,24 +149,25 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
         CZephraApp app(std::move(options));
         QString message;
         OnNextMessageBox([&message](CMessageBoxDlg* box) {
-            // The box wraps long lines; the words are what counts.
-            message = box->MessageField()->text().simplified();
+            message = box->MessageField()->text();
             box->Button(CMessageBoxDlg::kOk)->click();
         });
         EXPECT_FALSE(app.InitInstance());
         unprivileged.reset();
         EXPECT_EQ(app.ExitCode(), 1);
-        const std::string text = message.toStdString();
-        EXPECT_NE(text.find("Could not load library!"), std::string::npos) << text;
-        EXPECT_NE(text.find(library.string()), std::string::npos) << text;
+        const std::string shown = message.toStdString();
+        const std::string text = WithoutBlanks(shown);
+        EXPECT_NE(text.find("Couldnotloadlibrary!"), std::string::npos) << shown;
+        EXPECT_NE(text.find(WithoutBlanks(library.string())), std::string::npos) << shown;
         for (const std::string& part : c.says) {
-            EXPECT_NE(text.find(part), std::string::npos) << "missing \"" << part << "\" in: " << text;
+            EXPECT_NE(text.find(WithoutBlanks(part)), std::string::npos)
+                << "missing \"" << part << "\" in: " << shown;
         }
         if (c.keyLine == withKey) {
             EXPECT_EQ(text.find("decrypted"), std::string::npos)
-                << "the right key is not the cause: " << text;
+                << "the right key is not the cause: " << shown;
         }
-        EXPECT_EQ(text.find(kTestKey), std::string::npos) << text;
+        EXPECT_EQ(text.find(WithoutBlanks(kTestKey)), std::string::npos) << shown;
         EXPECT_EQ(app.MainFrame(), nullptr);
         app.ExitInstance();
         CSODefDBReader::Instance().Close();

@@ -65,6 +65,9 @@ TEST_P(LibraryRecoveryProcessTest, LeavesWhatTheInstallerDidNotMakeAndSaysItBloc
             GTEST_SKIP() << why;
         }
         as = test_users::Unprivileged();
+        if (const std::string why = test_users::WhyCannotRun(*as, ZEPHRA_STATE_DRIVER); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
     }
     CSharedInstallation installation;
     installation.AddPackage(205);

@@ -2,6 +2,7 @@
 // shows that page of the new airplane, and the page list, the page commands and F1 name it too.
 #include <QComboBox>
 #include <QTest>
+#include <chrono>
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
@@ -47,6 +48,9 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
     ASSERT_NE(app.Commands(), nullptr);
     std::vector<int> helpShown;
     app.Commands()->SetHelpShower([&helpShown](int topic) { helpShown.push_back(topic); });
+    // F1 answers at most once a second: the commands' clock moves on by that second between steps.
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    app.Commands()->SetClock([&now] { return now; });
     QComboBox& pageList = *frame.TopBar().PageList();
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
@@ -77,7 +81,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
         helpShown.clear();
         QTest::keyClick(&frame, Qt::Key_F1);
         EXPECT_EQ(helpShown, std::vector<int>{step.helpTopic});
-        QTest::qWait(1100);  // F1 answers at most once a second
+        now += CDocumentCommands::kHelpRepeatGuard;
     }
 
     app.ExitInstance();

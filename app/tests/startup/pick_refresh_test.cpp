@@ -2,11 +2,9 @@
 // and refreshes the top bar once, and afterwards only the preview's page area is painted.
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstdio>
 
 #include "app/main_frame.h"
 #include "app/tests/startup/startup_test_support.h"
@@ -23,16 +21,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints[watched];
-            std::printf("paint %s %s\n", watched->metaObject()->className(),
-                        qPrintable(static_cast<QPaintEvent*>(event)->rect().isEmpty()
-                                       ? QString()
-                                       : QString("%1x%2")
-                                             .arg(static_cast<QPaintEvent*>(event)->rect().width())
-                                             .arg(static_cast<QPaintEvent*>(event)->rect().height())));
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-                   event->type() == QEvent::Show || event->type() == QEvent::Hide ||
-                   event->type() == QEvent::UpdateRequest || event->type() == QEvent::LayoutRequest) {
-            std::printf("event %d %s\n", int(event->type()), watched->metaObject()->className());
         }
         return false;
     }

@@ -1,7 +1,8 @@
 // Real zephra processes against an instance of this test: a second start hands its request over and
 // ends, a killed holder leaves no lasting lock, a quit signal takes the "Exit" path, an argument the
 // program does not take ends it with code 2, and a crash starts the reporter with none of the
-// program's descriptors.
+// program's descriptors. Where a signal must come while a window shows, the process is the state
+// driver, the program as zephra starts it, which says when its windows show.
 #include <unistd.h>
 
 #include <QProcess>
@@ -31,6 +32,29 @@ bool HasCrashReportFile(const std::filesystem::path& folder) {
         }
     }
     return false;
+}
+
+// Whether the process holds `file` open (one of its descriptors names it).
+bool HoldsOpen(qint64 pid, const std::filesystem::path& file) {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == file) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the state driver's output into `output` until it has said `line`; false when it has not
+// within `timeoutMs`.
+bool WaitForLine(QProcess& driver, std::string& output, const std::string& line, int timeoutMs = 10000) {
+    return QTest::qWaitFor(
+        [&] {
+            output += driver.readAllStandardOutput().toStdString();
+            return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+        },
+        timeoutMs);
 }
 
 struct SRun {
@@ -162,18 +186,16 @@ TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
 }
 
 // SIGTERM ends the program as "Exit" does: the lock and the socket go, and the exit stores nothing
-// the user did not answer (no display settings: they are stored when the user confirms them).
+// the user did not answer (no display settings: they are stored when the user confirms them). The
+// program runs as zephra starts it (the state driver, which says when the main window shows).
 TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
-    program.start(ZEPHRA_PROGRAM, {"selobj=1006"});
+    program.start(ZEPHRA_STATE_DRIVER, {"selobj=1006"});
     ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
-        << program.readAllStandardError().toStdString();
-    // The socket shows before the window: the crash report's product rows are written once the
-    // library is open, and the window follows about a second later.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HasCrashReportFile(m_user.Root() / "share"); }, 10000));
-    QTest::qWait(1800);
+    std::string output;
+    ASSERT_TRUE(WaitForLine(program, output, "shown Zephra 3.2"))
+        << output << program.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -199,10 +221,11 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));
     program.start(ZEPHRA_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    // The instance's socket comes first; the library opens right after it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
+    // The signal comes while the program holds the library open and reads it.
+    const std::filesystem::path library =
+        std::filesystem::canonical(installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HoldsOpen(program.processId(), library); }, 10000))
         << program.readAllStandardError().toStdString();
-    QTest::qWait(500);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     const bool ended = program.waitForFinished(5000);
     if (!ended) {
@@ -218,24 +241,22 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
 }
 
+// The program as zephra starts it (the state driver, which says when the message box, titled
+// "Zephra", shows).
 TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     CTempFolder empty;
     std::filesystem::create_directories(empty.Path() / "SOD");
     CInstallation::WriteMachineSettings(empty.Path() / "machine.json", empty.Path());
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(empty.Path() / "machine.json"));
-    program.start(ZEPHRA_PROGRAM, {});
+    program.start(ZEPHRA_STATE_DRIVER, {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    std::string errors;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            errors += program.readAllStandardError().toStdString();
-            return errors.find("Could not load library!") != std::string::npos;
-        },
-        10000))
-        << errors;
+    std::string output;
+    ASSERT_TRUE(WaitForLine(program, output, "shown Zephra"))
+        << output << program.readAllStandardError().toStdString();
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_NE(errors.find("Could not load library!"), std::string::npos) << errors;
     EXPECT_EQ(errors.find(kTestKey), std::string::npos);
-    QTest::qWait(100);  // the message box opens right after the line
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
     ASSERT_TRUE(program.waitForFinished(5000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -64,7 +64,7 @@ QPushButton* FileButton(CLeftForm& form, const QString& text) {
 
 // Calls `act` with the About box (the top-most HTML dialog) once it shows. When the box is still
 // open two seconds after `act`, the test fails and the box is ended, so that a box that does not
-// close cannot hang the test.
+// close cannot hang the test; that check ends with the test.
 void OnNextAboutBox(std::function<void(CHTMDialog&)> act, const char* closedBy) {
     widget_test::OnNextWindow<CHTMDialog>(
         [] {
@@ -74,7 +74,7 @@ void OnNextAboutBox(std::function<void(CHTMDialog&)> act, const char* closedBy) 
         [act = std::move(act), closedBy](CHTMDialog* dialog) {
             QPointer<HtmlDialogWindow> window = dialog->m_hwnd;
             act(*dialog);
-            QTimer::singleShot(2000, [window, closedBy] {
+            QTimer::singleShot(2000, &test_scope::Owner(), [window, closedBy] {
                 if (window && window->isVisible()) {
                     ADD_FAILURE() << closedBy << " did not close the About box";
                     window->Dialog()->EndDialog(1);
@@ -138,20 +138,14 @@ QRect LineBox(CHTMDialog& dialog, const std::string& id) {
     return ::testing::AssertionSuccess();
 }
 
-class ProgramDialogs : public widget_test::WidgetTest {
+class ProgramDialogs : public CInstalledProgramTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
     void TearDown() override {
         if (m_app) {
             m_app->ExitInstance();
         }
         m_app.reset();
-        CSODefDBReader::Instance().Close();
-        shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+        CInstalledProgramTest::TearDown();
     }
     // The program on the shared installation, its File tab shown.
     CZephraApp& Start(std::shared_ptr<shell::ILauncher> launcher) {
@@ -170,7 +164,6 @@ protected:
         return (std::filesystem::canonical(CInstallation::Get().DataFolder()) / "Help").string();
     }
 
-    CUserFolders m_user;
     std::unique_ptr<CZephraApp> m_app;
 };
 

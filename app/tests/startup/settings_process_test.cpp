@@ -152,8 +152,14 @@ class SettingsLinkProcessTest : public SettingsProcessTest, public ::testing::Wi
 
 TEST_P(SettingsLinkProcessTest, ALinkToAFolderOfDocumentsIsLeftAsItIs) {
     const bool asOtherUser = GetParam();
-    if (const std::string why = test_users::WhyNoOtherUser(); asOtherUser && !why.empty()) {
-        GTEST_SKIP() << why;
+    if (asOtherUser) {
+        std::string why = test_users::WhyNoOtherUser();
+        if (why.empty()) {
+            why = test_users::WhyCannotRun(test_users::Unprivileged(), ZEPHRA_PROGRAM);
+        }
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
     }
     CTempFolder shared;  // a folder every user may write in, holding a folder of documents
     std::filesystem::permissions(shared.Path(), std::filesystem::perms::all);

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
@@ -19,6 +20,7 @@
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog_window.h"
 #include "platform/printengine/model_dump.h"
+#include "platform/registry/settings_paths.h"
 #include "services/ui/usage_consent_dlg.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
@@ -186,6 +188,7 @@ struct SMachineCase {
     // Puts the machine settings at `file`; `data` is the installation's data folder.
     std::function<void(const std::filesystem::path& file, const std::filesystem::path& data)> make;
     std::vector<std::string> said;  // "<file>" stands for the machine settings file's path
+    bool asOrdinaryUser = false;    // the file is read with an ordinary user's rights, also as root
     friend void PrintTo(const SMachineCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -198,19 +201,30 @@ void WriteMachine(const std::filesystem::path& file, const std::string& dataPath
 class MachineSettingsFault : public SettingsStartUpTest, public testing::WithParamInterface<SMachineCase> {};
 
 TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
-    if (std::string(GetParam().name) == "Unreadable" && ::geteuid() == 0) {
-        GTEST_SKIP() << "every file is readable to root";
-    }
     CTempFolder folder;
+    OpenToEveryone(folder.Path());
     const std::filesystem::path file = folder.Path() / "etc/machine.json";
     std::filesystem::create_directories(file.parent_path());
     GetParam().make(file, CInstallation::Get().DataFolder());
 
-    // The program's own way: the file named by ZEPHRA_MACHINE_CONFIG.
+    // The program's own way: the file named by ZEPHRA_MACHINE_CONFIG, and the user's file of
+    // XDG_CONFIG_HOME. The machine file is read as an ordinary user where the case asks.
     const CScopedVariable machine("ZEPHRA_MACHINE_CONFIG", file.string());
     const CScopedVariable config("XDG_CONFIG_HOME", (m_user.Root() / "config").string());
+    std::unique_ptr<settings::Hive> machineHive;
+    {
+        std::optional<CUnprivilegedFileChecks> ordinaryUser;
+        if (GetParam().asOrdinaryUser) {
+            ordinaryUser.emplace();
+            if (!ordinaryUser->Missing().empty()) {
+                GTEST_SKIP() << ordinaryUser->Missing();
+            }
+        }
+        machineHive = settings::Hive::LoadReadOnly(settings::MachineSettingsPath());
+    }
     SZephraAppOptions options = m_user.Options(Machine());
-    options.settings = std::make_unique<settings::Store>(settings::Store::OpenFromEnvironment());
+    options.settings = std::make_unique<settings::Store>(
+        std::move(machineHive), settings::Hive::LoadWritable(settings::UserSettingsPath()));
     CStartUpAnswers answers;
     CZephraApp app(std::move(options));
     EXPECT_FALSE(app.InitInstance());
@@ -254,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                          CInstallation::WriteMachineSettings(file, data);
                          std::filesystem::permissions(file, std::filesystem::perms::none);
                      },
-                     {"The machine settings could not be read:", "Cannot open <file>: Permission denied."}},
+                     {"The machine settings could not be read:", "Cannot open <file>: Permission denied."},
+                     true},
         SMachineCase{"NamedButMissing",
                      [](const std::filesystem::path&, const std::filesystem::path&) {},
                      {"The machine settings could not be read:", "No file <file>."}},

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -23,7 +25,10 @@
 #include "platform/registry/settings_store.h"
 #include "platform/shell/shell_open.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
+#include "platform/testing/other_user.h"
 #include "platform/testing/temp_folder.h"
+#include "services/http_client_manager.h"
+#include "services/update_service.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "vehicles/library/db_reader.h"
@@ -152,6 +157,52 @@ private:
     CTempFolder m_root;
 };
 
+// While it lives, this thread's file accesses are checked as an ordinary user's (test_users::
+// Unprivileged()), also when the tests run as the super-user, who may read any file: only the
+// thread's file-system user and group change. As any other user the files' modes apply already and
+// nothing changes. The program's code runs in this thread, so a file it may not read stays unread.
+class CUnprivilegedFileChecks {
+public:
+    CUnprivilegedFileChecks() {
+        if (::geteuid() != 0) {
+            return;
+        }
+        const test_users::SUser user = test_users::Unprivileged();
+        m_previousGroup = ::setfsgid(user.gid);
+        m_previousUser = ::setfsuid(user.uid);
+        // The calls return the previous ids whatever happened; asking again (-1 changes nothing)
+        // tells whether the switch was made.
+        if (static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) != user.uid) {
+            m_missing = "the thread cannot check files as uid " + std::to_string(user.uid) +
+                        " (setfsuid was refused: no CAP_SETUID)";
+        }
+    }
+    ~CUnprivilegedFileChecks() {
+        if (m_previousUser >= 0) {
+            ::setfsuid(static_cast<uid_t>(m_previousUser));
+            ::setfsgid(static_cast<gid_t>(m_previousGroup));
+        }
+    }
+    CUnprivilegedFileChecks(const CUnprivilegedFileChecks&) = delete;
+    CUnprivilegedFileChecks& operator=(const CUnprivilegedFileChecks&) = delete;
+
+    // "" when file modes apply to this thread; else why they do not, for a test to skip with.
+    const std::string& Missing() const { return m_missing; }
+
+private:
+    int m_previousUser = -1;
+    int m_previousGroup = -1;
+    std::string m_missing;
+};
+
+// Makes a folder readable and searchable by every user (a test's temporary folder is its owner's
+// alone), so that an ordinary user's check of a file inside meets only the file's own mode.
+inline void OpenToEveryone(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+}
+
 // The shared installation's library file.
 inline std::filesystem::path SharedLibrary() {
     return CInstallation::Get().DataFolder() / "SOD" / CSODefDBReader::kLibraryFileName;
@@ -228,6 +279,19 @@ inline CInstallation*& CInstallation::Instance() {
 // last one closes, and the library is closed after each test.
 class CInstalledProgramTest : public widget_test::WidgetTest {
 protected:
+    // What the program leaves in the process when it ends is put back for the next test, whatever
+    // the test's own TearDown did: the library is closed, the HTTP client that the program's exit
+    // cancelled takes requests again and trusts no test's server, the update settings are those of
+    // a new process (the program keeps them for its run), and the desktop opener is the real one
+    // again.
+    ~CInstalledProgramTest() override {
+        CSODefDBReader::Instance().Close();
+        Hv::Http::CHvHttpClientManager& client = Hv::Http::GetHttpClientManager();
+        client.Resume();
+        client.SetRequestOptions(http::SRequestOptions());
+        Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
+        shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+    }
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(CInstallation::Shared(error)) << error;

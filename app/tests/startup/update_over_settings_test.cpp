@@ -63,20 +63,19 @@ QPushButton* FileButton(CLeftForm& form, const QString& text) {
     return nullptr;
 }
 
-class UpdateOverSettingsTest : public widget_test::WidgetTest {
+class UpdateOverSettingsTest : public CInstalledProgramTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CInstallation::Shared(error)) << error;
-        QApplication::setQuitOnLastWindowClosed(false);
+        CInstalledProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_TRUE(m_service.Ok()) << "openssl could not make a certificate";
         m_service.TrustInThisProcess();
         m_machine = m_user.Root() / "machine.json";
         CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
                                             m_service.MachineValues(false));
     }
-    void TearDown() override { CSODefDBReader::Instance().Close(); }
-
     // Opens Settings from the File tab and, with it open, runs "Check Now"; `onNotification` acts on
     // the notification that shows over Settings (the test ends it if it is still open afterwards),
     // then `withSettings` on Settings once the check has returned. Settings is cancelled at the end,
@@ -121,7 +120,6 @@ protected:
         EXPECT_TRUE(settingsShown);
     }
 
-    CUserFolders m_user;
     CUpdateService m_service;
     std::filesystem::path m_machine;
 };

@@ -10,10 +10,13 @@
 #include <string>
 
 #include "htmlui/htm_dialog.h"
+#include "platform/testing/qt_test_scope.h"
 
-// Runs `action` from the event loop as soon as the dialog has its window and page.
+// Runs `action` from the event loop as soon as the dialog has its window and page. The wait ends
+// with the test; a dialog that has not shown by then fails the test.
 inline void WhenShown(CHTMDialog& dialog, std::function<void()> action) {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&test_scope::Owner());
+    test_scope::MustFinish(timer, "dialog window");
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, &dialog, action = std::move(action)] {
         if (dialog.IsWindow() && dialog.Page() != nullptr) {

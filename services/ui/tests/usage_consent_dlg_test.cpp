@@ -177,7 +177,7 @@ TEST_F(ConsentDialogTest, PageThatDoesNotLoadDecidesNothing) {
     resources.items["HTM_DLG_USAGEREPORTREGISTER.HTML"] = "";
     SetCurrentHtmlResourceModule(&resources);
     CHvsUsageDialog dialog(nullptr);
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(50, &test_scope::Owner(), [&] {
         if (dialog.IsWindow()) {
             dialog.m_hwnd->close();
         }
@@ -192,7 +192,7 @@ TEST_F(ConsentDialogTest, ClosingTheConsentWindowStoresNothing) {
     QWidget splash;
     splash.show();
     bool splashHiddenMeanwhile = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &test_scope::Owner(), [&] {
         WhenShown(NewestDialog(), [&] {
             splashHiddenMeanwhile = !splash.isVisible();
             NewestDialog().m_hwnd->close();
@@ -211,7 +211,7 @@ TEST_F(ConsentDialogTest, OkWithYesThroughTheManagerStoresConsent) {
     InMemorySettings settings;
     CHvsUsageReportManager manager;
     SetUsageConsentDialog(RunUsageConsentDialog);
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &test_scope::Owner(), [&] {
         WhenShown(NewestDialog(), [&] {
             CHTMDialog& dialog = NewestDialog();
             ClickElement(dialog, PageElement(dialog, "TXT4"));  // the label checks its radio button

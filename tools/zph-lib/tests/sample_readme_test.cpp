@@ -1,6 +1,8 @@
 // The sample library's README shows the library tool's commands with the options the tool takes: the
 // tool itself (a real process) prints its usage, and each command's options must be the README's.
+// The tool prints that usage when asked for help and when it is given no command it knows.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -53,16 +55,24 @@ std::string FirstCodeBlock(const std::string& markdown) {
                                                                    : markdown.substr(start, close - start);
 }
 
-std::string ToolUsage() {
-    std::string text;
-    if (FILE* tool = ::popen((std::string("'") + ZPHLIB_PROGRAM + "' 2>&1").c_str(), "r")) {
+struct SToolRun {
+    std::string output;  // standard output, and standard error when `withErrors`
+    int status = -1;     // the exit status; -1 when the tool did not end normally
+};
+
+SToolRun RunTool(const std::string& arguments, bool withErrors) {
+    SToolRun run;
+    const std::string command =
+        std::string("'") + ZPHLIB_PROGRAM + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    if (FILE* tool = ::popen(command.c_str(), "r")) {
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, tool) != nullptr) {
-            text += buffer;
+            run.output += buffer;
         }
-        ::pclose(tool);
+        const int status = ::pclose(tool);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    return text;
+    return run;
 }
 
 }  // namespace
@@ -70,8 +80,30 @@ std::string ToolUsage() {
 TEST(SampleReadme, ShowsTheToolsCommandsWithTheOptionsTheyTake) {
     std::ifstream in(SourceDir() / "data/sample/README.md");
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string usage = ToolUsage();
+    const std::string usage = RunTool("--help", false).output;
     const auto toolOptions = OptionsByCommand(usage);
     ASSERT_EQ(toolOptions.size(), 3u) << usage;
     EXPECT_EQ(OptionsByCommand(FirstCodeBlock(readme)), toolOptions) << usage;
+}
+
+// Asked for help the tool prints its usage on standard output and succeeds; without a command, or
+// with one it does not know, it says so before the usage and ends with status 2.
+TEST(ToolUsage, HelpSucceedsAndAMissingOrUnknownCommandPrintsTheUsage) {
+    const struct {
+        const char* arguments;
+        bool withErrors;
+        const char* first;
+        int status;
+    } cases[] = {
+        {"--help", false, "usage: zph-lib build ", 0},
+        {"-h", false, "usage: zph-lib build ", 0},
+        {"", true, "zph-lib: no command\nusage: zph-lib build ", 2},
+        {"list", true, "zph-lib: unknown command list\nusage: zph-lib build ", 2},
+    };
+    for (const auto& c : cases) {
+        const SToolRun run = RunTool(c.arguments, c.withErrors);
+        EXPECT_EQ(run.status, c.status) << "zph-lib " << c.arguments;
+        EXPECT_EQ(run.output.rfind(c.first, 0), 0u) << "zph-lib " << c.arguments << ":\n" << run.output;
+        EXPECT_NE(run.output.find("zph-lib tree LIBRARY"), std::string::npos) << run.output;
+    }
 }

@@ -1,20 +1,37 @@
-// The sample 737-800's plan outline swept through a 180 degree turn about its turn centre at the
-// largest steering angle: the envelope reaches out to the tailplane tip, beyond the wing tip.
+// Envelopes of the sample 737-800's plan outline (element 1, view 5, as the program's drawings read
+// it): the outline's own box, and the outline swept through a 180 degree turn about its turn centre
+// at the largest steering angle, where the envelope reaches out to the tailplane tip, beyond the wing
+// tip.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "HvsEnvelope/envelope.h"
-#include "HvsEnvelope/testing/sample_outlines.h"
+#include "HvsEnvelope/testing/env_test_util.h"
 #include "HvsEnvelope/testing/swept_turn.h"
-#include "HvsEnvelope/tests/env_test_util.h"
+#include "vehicles/calc/tests/sample_types.h"
 
 using namespace env_test;
 
+namespace {
+
+CBlockDescriptor Sample737PlanOutline() {
+    return sample_types::Airplane("737-800")->GetDrawing(1, 5);
+}
+
+}  // namespace
+
+TEST(EnvelopeOfCadPath, SampleAirplaneOutlineBox) {
+    const CBlockDescriptor outline = Sample737PlanOutline();
+    ASSERT_FALSE(outline.IsEmpty());
+    const SEnvPolygon envelope = EnvelopeOfCadPath(outline, 0.01);
+    ASSERT_FALSE(envelope.empty());
+    ExpectBox(envelope, -19.87, -17.895, 19.6, 17.895, 0.02);
+}
+
 TEST(SweptOutline, SampleAirplaneTurningAboutItsTurnCentre) {
-    std::string error;
-    const CBlockDescriptor outline = SamplePlanOutline("737-800", error).Linearize(0.01 / 3);
-    ASSERT_FALSE(outline.IsEmpty()) << error;
+    const CBlockDescriptor outline = Sample737PlanOutline().Linearize(0.01 / 3);
+    ASSERT_FALSE(outline.IsEmpty());
     const CQM2DPoint centre = Sample737TurnCentre();
     const std::vector<SEnvPoint> sweep = OutlineSweepPoints(outline);
     // The wing tip lies 21.490 m from the turn centre, the tailplane tip farther out.

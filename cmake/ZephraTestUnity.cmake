@@ -1,0 +1,150 @@
+# Test programs compiled a few test files at a time (with ZEPHRA_UNITY, as the modules are).
+#
+# A test file costs little of its own: most of its compile time goes into the headers it includes and
+# the inline code they bring, the same for every file of a program. So a test program is built from
+# generated sources that each hold several of its test files, about a third of the work.
+#
+# Each test file stays a unit of its own inside such a source:
+#   <the file's leading #include and #if lines>            its headers, at file scope
+#   namespace zephra_test_unity_<n> { namespace {
+#   #include "<the file>"                                  its own code; the includes are done already
+#   } }
+#   #undef <each macro the file defines after its includes>
+# so that its file-local names (helpers in an anonymous namespace, fixtures, constants) meet no other
+# file's, and its tests have internal linkage like the names they use. A file is compiled on its own
+# instead when this would change what it means:
+#   - it has no test (a support file whose functions other files call),
+#   - it includes a header after its first line of code, or defines a macro before its includes,
+#   - it reopens a named namespace (its names would no longer join that namespace), unless the
+#     program lists the namespace in REOPENED: then the namespace's names are made visible to it,
+#   - it defines an operator or a PrintTo for a type it does not declare itself (they are found by
+#     argument-dependent lookup in the type's namespace, which the file no longer shares), an
+#     explicit specialisation, extern "C" names or a main function, or holds a Q_OBJECT class (moc).
+# Editing a test file runs CMake again (it takes about a second), which brings the sources up to date.
+
+# Whether the file can go into a shared source; its leading preprocessor lines (with any #if they
+# leave open closed) in <prologue-var>, the macros it defines later in <macros-var>, the named
+# namespaces it reopens in <namespaces-var>.
+function(zephra_test_unity_inspect file reopenable eligible_var prologue_var macros_var namespaces_var)
+  file(READ "${file}" text)
+  set(${eligible_var} FALSE PARENT_SCOPE)
+  # The leading lines: blank, // comments and preprocessor lines.
+  string(REGEX MATCH "^([ \t]*(//[^\n]*)?\n|[ \t]*#[^\n]*\n)*" prologue "${text}")
+  string(LENGTH "${prologue}" prologue_length)
+  string(SUBSTRING "${text}" ${prologue_length} -1 body)
+  set(body "\n${body}")
+  if(NOT body MATCHES "\n(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+    return()
+  endif()
+  if(body MATCHES "\n[ \t]*#[ \t]*include" OR prologue MATCHES "\n[ \t]*#[ \t]*define")
+    return()
+  endif()
+  if(text MATCHES "template[ \t]*<>|extern \"C\"|[ \t]main\\(|Q_OBJECT")
+    return()
+  endif()
+  string(REGEX MATCHALL "(PrintTo|operator[ \t]*(==|!=|<=>|<<|<))[ \t]*\\([^)]*\\)" printers "${text}")
+  foreach(printer IN LISTS printers)
+    string(REGEX MATCHALL "const[ \t]+[A-Za-z_][A-Za-z_0-9:]*[ \t]*&" parameters "${printer}")
+    foreach(parameter IN LISTS parameters)
+      string(REGEX REPLACE "const[ \t]+([A-Za-z_0-9:]*)[ \t]*&" "\\1" type "${parameter}")
+      if(NOT text MATCHES "(struct|class|enum|using)[ \t]+${type}[^A-Za-z_0-9]")
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  string(REGEX MATCHALL "\nnamespace [A-Za-z_][A-Za-z_0-9:]* {" opened "${body}")
+  set(namespaces)
+  foreach(line IN LISTS opened)
+    string(REGEX REPLACE "\nnamespace ([A-Za-z_0-9:]*) {" "\\1" name "${line}")
+    if(NOT name IN_LIST reopenable)
+      return()
+    endif()
+    list(APPEND namespaces ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES namespaces)
+  # An #if that the leading lines leave open (code follows inside it) is closed after them; the file
+  # itself still has its own #endif when it is included whole.
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*if" opens "\n${prologue}")
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*endif" closes "\n${prologue}")
+  list(LENGTH opens open_count)
+  list(LENGTH closes close_count)
+  math(EXPR unclosed "${open_count} - ${close_count}")
+  while(unclosed GREATER 0)
+    string(APPEND prologue "#endif\n")
+    math(EXPR unclosed "${unclosed} - 1")
+  endwhile()
+  # A header named without a folder is found next to the file, which the generated source is not.
+  get_filename_component(folder "${file}" DIRECTORY)
+  string(REGEX REPLACE "#include \"([^/\"]+)\"" "#include \"${folder}/\\1\"" prologue "${prologue}")
+  string(REGEX MATCHALL "\n[ \t]*#[ \t]*define[ \t]+[A-Za-z_0-9]+" defines "${body}")
+  set(macros)
+  foreach(define IN LISTS defines)
+    string(REGEX REPLACE ".*define[ \t]+" "" name "${define}")
+    list(APPEND macros ${name})
+  endforeach()
+  set(${eligible_var} TRUE PARENT_SCOPE)
+  set(${prologue_var} "${prologue}" PARENT_SCOPE)
+  set(${macros_var} "${macros}" PARENT_SCOPE)
+  set(${namespaces_var} "${namespaces}" PARENT_SCOPE)
+endfunction()
+
+# zephra_test_unity_sources(<target> <sources-var> [REOPENED <namespaces...>])
+# Replaces the test files in <sources-var> by generated sources of up to eight files each, keeping
+# the files that must be compiled on their own.
+function(zephra_test_unity_sources target sources_var)
+  cmake_parse_arguments(ARG "" "" "REOPENED" ${ARGN})
+  if(NOT ZEPHRA_UNITY)
+    return()
+  endif()
+  set(kept)
+  set(units)
+  set(index 0)
+  foreach(file IN LISTS ${sources_var})
+    # Editing the file may change what goes into the generated source.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    zephra_test_unity_inspect("${file}" "${ARG_REOPENED}" eligible prologue macros namespaces)
+    if(NOT eligible)
+      list(APPEND kept "${file}")
+      continue()
+    endif()
+    math(EXPR index "${index} + 1")
+    set(unit "${prologue}")
+    foreach(name IN LISTS namespaces)
+      string(APPEND unit "namespace ${name} {}\n")
+    endforeach()
+    string(APPEND unit "namespace zephra_test_unity_${index} {\n")
+    foreach(name IN LISTS namespaces)
+      string(APPEND unit "using namespace ::${name};\n")
+    endforeach()
+    string(APPEND unit "namespace {\n#include \"${file}\"\n}  // namespace\n"
+                       "}  // namespace zephra_test_unity_${index}\n")
+    foreach(name IN LISTS macros)
+      string(APPEND unit "#undef ${name}\n")
+    endforeach()
+    set(unit_${index} "${unit}")
+  endforeach()
+  # The files shared out evenly over as few sources as hold eight each.
+  if(index GREATER 0)
+    math(EXPR batches "(${index} + 7) / 8")
+    foreach(batch RANGE 1 ${batches})
+      set(content "// Generated by cmake/ZephraTestUnity.cmake from the test files below; do not edit.\n")
+      foreach(unit RANGE 1 ${index})
+        math(EXPR belongs "(${unit} - 1) % ${batches} + 1")
+        if(belongs EQUAL batch)
+          string(APPEND content "${unit_${unit}}")
+        endif()
+      endforeach()
+      set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/unity_${batch}.cpp")
+      # Written only when it changed, so that a new CMake run does not make it compile again.
+      set(old "")
+      if(EXISTS "${source}")
+        file(READ "${source}" old)
+      endif()
+      if(NOT old STREQUAL content)
+        file(WRITE "${source}" "${content}")
+      endif()
+      list(APPEND kept "${source}")
+    endforeach()
+  endif()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
