@@ -106,8 +106,9 @@ function(zephra_register_tests target environment)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
   add_test(NAME whole.${target} COMMAND ${target})
+  # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
-                                                  FIXTURES_REQUIRED sample_library)
+                                                  FIXTURES_REQUIRED sample_library COST 1000)
 endfunction()
 
 # zephra_test_program(<target>)
