@@ -127,7 +127,9 @@ function(zephra_test_program target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> -fPIC)
   if(NOT target STREQUAL "zephra_tests_pch")
     if(NOT TARGET zephra_tests_pch)
-      file(WRITE ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp "// The test programs' precompiled header.\n")
+      # Written only when it changed, so that a new CMake run does not make it compile again.
+      file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp
+           CONTENT "// The test programs' precompiled header.\n")
       add_library(zephra_tests_pch STATIC ${PROJECT_BINARY_DIR}/zephra_tests_pch.cpp)
       zephra_test_program(zephra_tests_pch)
       target_precompile_headers(zephra_tests_pch PRIVATE
