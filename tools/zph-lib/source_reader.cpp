@@ -31,11 +31,14 @@ constexpr int kMaxArrangementKey = 0x0FFFFFFF;  // entry keys are stored in 28 b
 
 std::string ReadDate(const CJsonField& field) {
     const std::string text = field.Text();
-    const bool shaped =
-        text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
-    const int month = shaped ? std::stoi(text.substr(5, 2)) : 0;
-    const int day = shaped ? std::stoi(text.substr(8, 2)) : 0;
+    // Digits everywhere but the two dashes: "2025----02" is no date (and no number to convert).
+    bool shaped = text.size() == 10;
+    for (std::size_t i = 0; shaped && i < text.size(); ++i) {
+        shaped = (i == 4 || i == 7) ? text[i] == '-' : (text[i] >= '0' && text[i] <= '9');
+    }
+    const auto twoDigits = [&text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+    const int month = shaped ? twoDigits(5) : 0;
+    const int day = shaped ? twoDigits(8) : 0;
     if (!shaped || month < 1 || month > 12 || day < 1 || day > 31) {
         field.Fail("must be a date written YYYY-MM-DD");
     }
