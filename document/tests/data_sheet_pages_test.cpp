@@ -33,6 +33,28 @@ using namespace page_testing;
 
 constexpr std::uint32_t kThickTick = 0x6005;
 
+// The distance scale of a jet-blast drawing: its labels and the x of its thick ticks in drawing
+// order, and the plain ticks between the first and the second thick one.
+struct SScaleMarks {
+    std::vector<std::string> labels;
+    std::vector<double> thick;
+    int thinInFirstStep = 0;
+};
+
+SScaleMarks ScaleMarks(const CBlockDescriptor& drawing) {
+    SScaleMarks marks;
+    for (const CCadEntity& e : drawing.GetEntities()) {
+        if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
+            marks.labels.push_back(e.GetText());
+        } else if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
+            marks.thick.push_back(e.GetStartPoint().x);
+        } else if (e.GetKind() == eLine && marks.thick.size() == 1) {
+            ++marks.thinInFirstStep;
+        }
+    }
+    return marks;
+}
+
 std::string DumpTable(CVpeTable& table) {
     std::string dump;
     for (std::size_t r = 0; r < table.RowCount(); ++r) {
@@ -157,18 +179,7 @@ TEST_F(DataSheetPages, JetBlastScaleTicksAndLabelsPerUnit) {
         CBlockDescriptor drawing;
         CVpeTable table(*m_engine);
         ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
-        std::vector<std::string> labels;
-        std::vector<double> thick;
-        int thin = 0;
-        for (const CCadEntity& e : drawing.GetEntities()) {
-            if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
-                labels.push_back(e.GetText());
-            } else if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
-                thick.push_back(e.GetStartPoint().x);
-            } else if (e.GetKind() == eLine && thick.size() == 1) {
-                ++thin;  // between the first and second thick tick
-            }
-        }
+        const auto [labels, thick, thin] = ScaleMarks(drawing);
         ASSERT_GE(labels.size(), 2u) << c.unit;
         EXPECT_EQ(labels[0], c.unit == 1 ? "0 m" : "0 ft");
         EXPECT_EQ(labels[1], c.label);
@@ -208,15 +219,9 @@ TEST_F(DataSheetPages, JetBlastScaleLabelStepFollowsThePrintedSize) {
         CBlockDescriptor drawing;
         CVpeTable table(*m_engine);
         ASSERT_TRUE(m_doc->BuildJetBlastPage(drawing, table));
-        std::vector<std::string> labels;
-        std::vector<double> thick;
-        for (const CCadEntity& e : drawing.GetEntities()) {
-            if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
-                labels.push_back(e.GetText());
-            } else if (e.GetKind() == eLine && e.GetFlags() == kThickTick) {
-                thick.push_back(e.GetStartPoint().x);
-            }
-        }
+        const SScaleMarks marks = ScaleMarks(drawing);
+        const std::vector<std::string>& labels = marks.labels;
+        const std::vector<double>& thick = marks.thick;
         ASSERT_GE(labels.size(), 3u);
         EXPECT_EQ(labels[1], c.secondLabel);
         ASSERT_GE(thick.size(), 2u);
