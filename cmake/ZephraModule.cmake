@@ -119,7 +119,24 @@ endfunction()
 # the standard library) is built once, by zephra_tests_pch, which compiles nothing else, with the
 # same flags; test programs are position-independent code, as Qt asks of those that use it, so that
 # the one header serves them all.
+#
+# In a GCC build the test programs are compiled by clang when it is installed: the same test code,
+# the same warnings as errors, in about two thirds of the time (clang's unoptimised code generation
+# is the quicker), and clang's warnings on it besides GCC's on the code it tests. The modules and
+# programs stay GCC's.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  find_program(ZEPHRA_TEST_COMPILER NAMES clang++ DOC "Compiler of the test programs in a GCC build")
+endif()
+
 function(zephra_test_program target)
+  if(ZEPHRA_TEST_COMPILER)
+    set(launcher ${PROJECT_SOURCE_DIR}/cmake/compile_with.sh ${CMAKE_CXX_COMPILER} ${ZEPHRA_TEST_COMPILER})
+    get_target_property(other_launcher ${target} CXX_COMPILER_LAUNCHER)
+    if(other_launcher)
+      list(APPEND launcher ${other_launcher})
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock)
   target_compile_definitions(${target} PRIVATE ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   zephra_set_warnings(${target})
