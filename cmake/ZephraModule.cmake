@@ -101,10 +101,15 @@ endfunction()
 # Every test also finds the sample library that CTest prepared for the run in ZEPHRA_SAMPLE_LIBRARY
 # (tools/zph-lib builds it once, before the first test that needs it), so that test processes copy it
 # instead of each building it again.
+# The sanitizer build registers each program whole only: every test still runs once under the
+# sanitizers, without a sanitized process start per test; each test alone in a process is the normal
+# build's run.
 function(zephra_register_tests target environment)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
+  if(NOT ZEPHRA_SANITIZE)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
+  endif()
   add_test(NAME whole.${target} COMMAND ${target})
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
