@@ -125,10 +125,10 @@ endfunction()
 # same flags; test programs are position-independent code, as Qt asks of those that use it, so that
 # the one header serves them all.
 #
-# In a GCC build the test programs are compiled by clang when it is installed: the same test code,
-# the same warnings as errors, in about two thirds of the time (clang's unoptimised code generation
-# is the quicker), and clang's warnings on it besides GCC's on the code it tests. The modules and
-# programs stay GCC's.
+# In a GCC build the test programs are compiled by clang when it is installed (the sanitizer build
+# needs it anyway): clang compiles the same unoptimised test code in about two thirds of GCC's time.
+# Their warnings stay errors, clang's; the modules and programs they test stay GCC's. CMake takes
+# one C++ compiler per build, so a compiler launcher (compile_with.sh) swaps it in their commands.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   find_program(ZEPHRA_TEST_COMPILER NAMES clang++ DOC "Compiler of the test programs in a GCC build")
 endif()
