@@ -8,6 +8,9 @@ replaced=$1
 replacement=$2
 shift 2
 done_replacing=false
+header=false
+output=
+previous=
 for argument in "$@"; do
     shift
     if [ "$done_replacing" = false ] && [ "$argument" = "$replaced" ]; then
@@ -16,5 +19,13 @@ for argument in "$@"; do
     else
         set -- "$@" "$argument"
     fi
+    [ "$previous" = "-x" ] && [ "$argument" = "c++-header" ] && header=true
+    [ "$previous" = "-o" ] && output=$argument
+    previous=$argument
 done
+# A precompiled header's command also names the header with -include, and clang reads a precompiled
+# file beside it in its place: the one this command replaces, or one another compiler wrote.
+if [ "$header" = true ] && [ -n "$output" ]; then
+    rm -f "$output"
+fi
 exec "$@"
