@@ -109,21 +109,40 @@ inline std::size_t CountSetCells(const CAEnvGrid& grid) {
 
 constexpr std::uint64_t kPlenty = 8ull << 30;
 
-// Plenty of memory, except every nth question after the start, which finds none at all.
-class CShortEveryNth : public IMemoryStatusProbe {
+// Plenty of memory or none at all, question by question; question 0 is the guard's start.
+class CScriptedMemory : public IMemoryStatusProbe {
 public:
-    explicit CShortEveryNth(std::uint64_t n) : m_n(n) {}
     bool Read(SMemoryStatus& status) override {
-        const bool shortNow = m_questions > 0 && m_questions % m_n == 0;
-        ++m_questions;
-        status.availablePhysical = shortNow ? 0 : kPlenty;
+        status.availablePhysical = IsShort(m_questions++) ? 0 : kPlenty;
         status.availableVirtual = status.availablePhysical;
         return true;
     }
 
+protected:
+    virtual bool IsShort(std::uint64_t question) const = 0;
+
 private:
+    std::uint64_t m_questions = 0;
+};
+
+// Plenty of memory, except every nth question after the start, which finds none at all.
+class CShortEveryNth : public CScriptedMemory {
+public:
+    explicit CShortEveryNth(std::uint64_t n) : m_n(n) {}
+
+private:
+    bool IsShort(std::uint64_t question) const override { return question > 0 && question % m_n == 0; }
     std::uint64_t m_n;
-    std::uint64_t m_questions = 0;  // the first is the guard's start
+};
+
+// Plenty of memory for the start and the first n questions, none afterwards.
+class CShortOnlyAfter : public CScriptedMemory {
+public:
+    explicit CShortOnlyAfter(std::uint64_t n) : m_n(n) {}
+
+private:
+    bool IsShort(std::uint64_t question) const override { return question > m_n; }
+    std::uint64_t m_n;
 };
 
 // Options that read the probe at every question of the drawing (after every pose and strip), so
@@ -134,22 +153,5 @@ inline SEnvRunOptions AskingEveryPose(IMemoryStatusProbe& probe) {
     options.questionsPerMemoryReading = 1;
     return options;
 }
-
-// Plenty of memory for the start and the first n questions, none afterwards.
-class CShortOnlyAfter : public IMemoryStatusProbe {
-public:
-    explicit CShortOnlyAfter(std::uint64_t n) : m_n(n) {}
-    bool Read(SMemoryStatus& status) override {
-        const bool shortNow = m_questions > m_n;
-        ++m_questions;
-        status.availablePhysical = shortNow ? 0 : kPlenty;
-        status.availableVirtual = status.availablePhysical;
-        return true;
-    }
-
-private:
-    std::uint64_t m_n;
-    std::uint64_t m_questions = 0;
-};
 
 }  // namespace env_test
