@@ -42,9 +42,7 @@ constexpr int kMaxTicks = 10000;
 constexpr unsigned kNoDecimals = 0x200;
 constexpr unsigned kNoDecimalsNoSuffix = 0x1200;
 constexpr VpeColor kHeaderBackground = 0xE6E6E6;
-// Scale steps in display units: a tick every 10 m or 25 ft, labels at least every 100 m or 200 ft.
-constexpr int kMetreTickStep = 10;
-constexpr int kFootTickStep = 25;
+// The smallest labelled steps of the scale in display units: 100 m, or 200 of any other unit.
 constexpr int kMetreLabelStep = 100;
 constexpr int kFootLabelStep = 200;
 // Between two labels of the scale at least this many ems of free space, so that each reads alone.
@@ -115,11 +113,23 @@ void Widen(SBox& box, const CBlockDescriptor& block, std::size_t first, std::siz
     }
 }
 
+// The tick step of a labelled step, display units: a tenth of a step of 1 or 5 times a power of ten,
+// an eighth of one of 2 (25 ft in 200 ft), so that the thick tick at half the step is a whole tick.
+// Ticks follow the labelled step whatever the unit, so they stand as far apart on the page as the
+// labels allow, never a fixed length that a small unit packs into a solid bar.
+int TickStep(int labelStep) {
+    int power = 1;
+    while (labelStep / power >= 10) {
+        power *= 10;
+    }
+    return labelStep / power == 2 ? labelStep / 8 : labelStep / 10;
+}
+
 // Room for the distance scale and the legend: a tick and perhaps a label per step from the rear
 // end to a little past the smallest x, the base line, and a square and a text per speed. Only an
-// estimate for reserving; the page grows past it if it is short.
+// estimate for reserving (at the unit's smallest step); the page grows past it if it is short.
 std::size_t ScaleAndLegendRoom(double x0, double smallestX, bool metres, std::size_t speeds) {
-    const double step = ConvertLengthToMeters(metres ? kMetreTickStep : kFootTickStep);
+    const double step = ConvertLengthToMeters(TickStep(metres ? kMetreLabelStep : kFootLabelStep));
     const double steps = step > 0.0 ? (x0 - smallestX) / step + 3.0 : 0.0;
     const std::size_t ticks = std::isfinite(steps) && steps > 0.0
                                   ? static_cast<std::size_t>(std::min(steps, double{kMaxTicks}))
@@ -340,13 +350,14 @@ struct SScalePlace {
 SScalePlace AddScale(CZephraDoc& doc, CBlockDescriptor& page, CVpeTable& table, const SJetBlastRows& rows) {
     const SCadStyle defaultStyle;
     const bool metres = doc.Settings().m_nDistUnit == 1;
-    const int tickStep = metres ? kMetreTickStep : kFootTickStep;
-    const double m = ConvertLengthToMeters(tickStep);
-    const double limit = rows.box.minimum.x - m / 2.0;
-    // The labels are as wide as the widest, the one of the farthest labelled distance.
+    const int smallestLabelStep = metres ? kMetreLabelStep : kFootLabelStep;
+    // The labels are as wide as the widest, the one of the farthest distance the scale reaches at
+    // the smallest tick step.
+    const double smallestTick = ConvertLengthToMeters(TickStep(smallestLabelStep));
     printengine::TextSize label;
-    if (doc.m_hVpeDoc != nullptr && m > 0.0) {
-        const double farthest = std::floor((rows.rearEnd - limit) / m) * tickStep;
+    if (doc.m_hVpeDoc != nullptr && smallestTick > 0.0) {
+        const double reach = rows.rearEnd - (rows.box.minimum.x - smallestTick / 2.0);
+        const double farthest = std::floor(reach / smallestTick) * TickStep(smallestLabelStep);
         CVpeDocumentEngine engine(*doc.m_hVpeDoc);
         label = CVpePainter::MeasurePointText(
             engine, FormatLength(kNoDecimals, ConvertLengthToMeters(farthest)), kTextPoints);
@@ -356,10 +367,13 @@ SScalePlace AddScale(CZephraDoc& doc, CBlockDescriptor& page, CVpeTable& table, 
     // The base line lies below the lowest row by more than its ticks reach up (5 t), so that they
     // stand clear of the idle contour.
     place.y0 = rows.box.minimum.y - std::max(1.0, 6.0 * place.t);
-    const double pagePerMetre = LeastPageScale(doc.m_hVpeDoc, table, rows.rearEnd - limit,
-                                               rows.box.maximum.y - (place.y0 - 9.0 * place.t), label);
-    const int labelStep =
-        ScaleLabelStep(metres ? kMetreLabelStep : kFootLabelStep, label.width, pagePerMetre);
+    const double pagePerMetre =
+        LeastPageScale(doc.m_hVpeDoc, table, rows.rearEnd - (rows.box.minimum.x - smallestTick / 2.0),
+                       rows.box.maximum.y - (place.y0 - 9.0 * place.t), label);
+    const int labelStep = ScaleLabelStep(smallestLabelStep, label.width, pagePerMetre);
+    const int tickStep = TickStep(labelStep);
+    const double m = ConvertLengthToMeters(tickStep);
+    const double limit = rows.box.minimum.x - m / 2.0;
     const double y0 = place.y0;
     const double t = place.t;
     page.AddLineXY(defaultStyle, std::string(), rows.rearEnd, y0, limit, y0);

@@ -229,6 +229,51 @@ TEST_F(DataSheetPages, JetBlastScaleLabelStepFollowsThePrintedSize) {
     }
 }
 
+// The ticks follow the labelled step in every unit: ten to a step of 1 or 5 times a power of ten,
+// eight to one of 2, so they stand a tenth of the labels' spacing apart at least. In inches a tick
+// every 25 in printed the A380's scale as a solid bar (1,261 ticks 0.1 mm apart).
+TEST_F(DataSheetPages, JetBlastTicksFollowTheLabelledStepInEveryUnit) {
+    int pages = 0;
+    for (const unsigned id : SampleTypeIds()) {
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        for (const int unit : kDistanceUnits) {
+            SCOPED_TRACE(std::to_string(id) + " in " + DistanceUnitName(unit));
+            m_doc->Settings().m_nDistUnit = unit;
+            CBlockDescriptor drawing;
+            CVpeTable table(*m_engine);
+            if (!m_doc->BuildJetBlastPage(drawing, table)) {
+                break;  // no jet-blast data: no page in any unit
+            }
+            ++pages;
+            // The ticks from the rear end in drawing order, and the labelled ones among them.
+            std::vector<double> ticks;
+            std::vector<std::size_t> labelled;
+            std::vector<std::string> labels;
+            for (const CCadEntity& e : drawing.GetEntities()) {
+                const bool scaleStarts = e.GetKind() == eLine && e.GetFlags() == kThickTick;
+                if (e.GetKind() == eText && e.GetFlags() == kThickTick) {
+                    labelled.push_back(ticks.size() - 1);
+                    labels.push_back(e.GetText());
+                } else if ((scaleStarts || !ticks.empty()) && e.GetKind() == eLine) {
+                    ticks.push_back(e.GetStartPoint().x);
+                }
+            }
+            ASSERT_GE(labelled.size(), 2u);
+            const std::size_t perStep = labelled[1] - labelled[0];
+            EXPECT_TRUE(perStep == 8 || perStep == 10)
+                << perStep << " ticks from " << labels[0] << " to " << labels[1];
+            EXPECT_EQ(labels[1].substr(0, 1) == "2", perStep == 8) << labels[1];
+            EXPECT_LE(ticks.size(), 10 * (labelled.size() + 1)) << labels[1];
+            // Evenly spaced: the step in metres is the labelled distance over the ticks to it.
+            const double step = (ticks[labelled[0]] - ticks[labelled[1]]) / static_cast<double>(perStep);
+            for (std::size_t i = 1; i < ticks.size(); ++i) {
+                EXPECT_NEAR(ticks[i - 1] - ticks[i], step, 1e-6) << i;
+            }
+        }
+    }
+    EXPECT_GE(pages, 5 * 4);  // the five sample types with jet blast, in every unit
+}
+
 // Whole feet round to the nearest foot in feet and in feet and inches alike: the A320's break-away
 // contour of 15.6 m/s reaches 180 m (590.55 ft) behind the tail.
 TEST_F(DataSheetPages, JetBlastLengthsReadTheSameInFeetAndInFeetAndInches) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/zephra_doc.h"
 #include "geometry/testing/block_dump.h"
@@ -20,6 +21,7 @@
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/library/db_reader.h"
 
@@ -33,6 +35,29 @@ constexpr unsigned kB777_300ER = 1013;
 constexpr unsigned kA380 = 1015;
 constexpr unsigned kH135 = 2001;
 constexpr unsigned kAW139 = 2003;
+
+// The ids of every airplane and helicopter of the sample library, from its sources.
+inline std::vector<unsigned> SampleTypeIds() {
+    SLibrarySources sources;
+    std::string error;
+    EXPECT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
+    std::vector<unsigned> ids;
+    for (const SAirplaneSource& airplane : sources.airplanes) {
+        ids.push_back(static_cast<unsigned>(airplane.id));
+    }
+    for (const SHelicopterSource& helicopter : sources.helicopters) {
+        ids.push_back(static_cast<unsigned>(helicopter.id));
+    }
+    return ids;
+}
+
+// The distance units a user can choose: metres, feet, feet and inches, and inches (which Settings
+// offers when it is stored), with the names tests give them.
+inline constexpr int kDistanceUnits[] = {1, 2, 5, 4};
+
+inline std::string DistanceUnitName(int unit) {
+    return unit == 1 ? "m" : unit == 2 ? "ft" : unit == 5 ? "ft-in" : "in";
+}
 
 inline std::tm FixedTime() {
     std::tm time{};

@@ -20,8 +20,6 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "tools/zph-lib/sample_source.h"
-#include "tools/zph-lib/source_reader.h"
 #include "vehicles/library/data_airplane.h"
 
 namespace {
@@ -37,27 +35,7 @@ constexpr COLORREF kArrangementDisc = 0xE6E6E5;
 constexpr COLORREF kAnnotation = 0x010101;
 constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
 constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
-constexpr int kUnits[] = {1, 2, 5};   // metres, feet, feet and inches
 constexpr std::size_t kShownFindings = 12;
-
-// The ids of every airplane and helicopter of the sample library, from its sources.
-std::vector<unsigned> SampleTypeIds() {
-    SLibrarySources sources;
-    std::string error;
-    EXPECT_TRUE(ReadLibrarySources(SampleLibrarySource(), sources, error)) << error;
-    std::vector<unsigned> ids;
-    for (const SAirplaneSource& airplane : sources.airplanes) {
-        ids.push_back(static_cast<unsigned>(airplane.id));
-    }
-    for (const SHelicopterSource& helicopter : sources.helicopters) {
-        ids.push_back(static_cast<unsigned>(helicopter.id));
-    }
-    return ids;
-}
-
-std::string UnitName(int unit) {
-    return unit == 1 ? "m" : unit == 2 ? "ft" : "ft-in";
-}
 
 class PageLegibility : public PageTest {
 protected:
@@ -105,16 +83,16 @@ protected:
 TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
     const std::vector<unsigned> ids = SampleTypeIds();
     ASSERT_GE(ids.size(), 19u);
-    for (const int unit : kUnits) {
+    for (const int unit : kDistanceUnits) {
         m_doc->Settings().m_nDistUnit = unit;
         for (const unsigned id : ids) {
             ASSERT_TRUE(m_doc->SelectObject(id, false)) << id;
             Rebuild();
             ExpectBuiltPagesReadClean(m_doc->GetSecondDesignation() + " (" + std::to_string(id) + ") in " +
-                                      UnitName(unit));
+                                      DistanceUnitName(unit));
             // For people to look at: ZEPHRA_PNG_OUT=folder writes every page as a picture.
             if (std::getenv("ZEPHRA_PNG_OUT") != nullptr) {
-                WritePagesPdf(std::to_string(id) + "_" + UnitName(unit));
+                WritePagesPdf(std::to_string(id) + "_" + DistanceUnitName(unit));
             }
         }
     }
