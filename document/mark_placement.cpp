@@ -71,7 +71,26 @@ bool SegmentNearBox(const CPoint2D& a, const CPoint2D& b, const std::array<CPoin
     return false;
 }
 
+// Even-odd rule: whether the point lies inside the closed outline.
+bool InsideOutline(const CPoint2D& p, const std::vector<CPoint2D>& outline) {
+    bool inside = false;
+    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+        const CPoint2D& a = outline[i];
+        const CPoint2D& b = outline[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 }  // namespace
+
+void CMarkPlacer::KeepDiscsOff(std::vector<CPoint2D> outline) {
+    if (outline.size() >= 3) {
+        m_discsOff.push_back(std::move(outline));
+    }
+}
 
 void CMarkPlacer::KeepClear(const std::array<CPoint2D, 4>& corners) {
     m_kept.push_back(corners);
@@ -94,6 +113,16 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
             return false;
         }
     }
+    for (const std::vector<CPoint2D>& outline : m_discsOff) {
+        if (InsideOutline(centre, outline)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            if (DistanceToSegment(centre, outline[i], outline[(i + 1) % outline.size()]) < reach) {
+                return false;
+            }
+        }
+    }
     for (const auto& [dot, radius] : m_dots) {
         // Its own point's dot lies under the leader's start, never under the disc.
         if (GetDistance2D(dot, centre) < reach + radius) {
@@ -109,7 +138,11 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
 }
 
 void CMarkPlacer::Ask(const CPoint2D& point, double direction, double length) {
-    m_asked.push_back(SAsked{point, direction, length});
+    m_asked.push_back(SAsked{point, direction, length, false});
+}
+
+void CMarkPlacer::AskOn(const CPoint2D& point, double direction, double length) {
+    m_asked.push_back(SAsked{point, direction, length, true});
 }
 
 bool CMarkPlacer::Place(const SAsked& asked, CPoint2D& centre) {
@@ -141,7 +174,11 @@ bool CMarkPlacer::Place(const SAsked& asked, CPoint2D& centre) {
                         asked.point.y + factor * asked.length * std::sin(a));
     };
     bool clear = false;
-    centre = centreOf(0.0, 1.0);
+    centre = asked.onPoint ? asked.point : centreOf(0.0, 1.0);
+    if (asked.onPoint && IsClear(asked.point, asked.point)) {
+        choices.clear();
+        clear = true;
+    }
     for (const SChoice& choice : choices) {
         const CPoint2D candidate = centreOf(choice.turn, choice.factor);
         if (IsClear(asked.point, candidate)) {

@@ -4,11 +4,11 @@
 // nearest to what the data asked for first, until it is free. The leader is always kept, so a
 // disc that moved still points at its own mark.
 //
-// Clear means: the disc overlaps no other disc, no box kept clear (a text, a tyre), no point's dot
-// and no other leader; its leader crosses no box kept clear and no other disc. Discs are placed in the order
-// they were asked for; when one finds no clear place, the placing starts again with it first, so that a crowd
-// of points does not shut its last disc in. Units are the drawing's (metres, y up); directions are radians
-// counter-clockwise from +x.
+// Clear means: the disc overlaps no other disc, no box kept clear (a text, a tyre), no outline kept
+// free of discs (a shape the leaders start on), no point's dot and no other leader; its leader crosses no box
+// kept clear and no other disc. Discs are placed in the order they were asked for; when one finds no clear
+// place, the placing starts again with it first, so that a crowd of points does not shut its last disc in.
+// Units are the drawing's (metres, y up); directions are radians counter-clockwise from +x.
 #pragma once
 
 #include <array>
@@ -24,10 +24,16 @@ public:
     // A box (its corners going round: a text's, a tyre's) that no disc may cover and no leader
     // cross.
     void KeepClear(const std::array<CPoint2D, 4>& corners);
+    // A closed outline (a drawing's filled shape, its corners going round) that no disc may cover or
+    // stand inside; leaders may cross it, as they run from a point on the shape to a disc beside it.
+    void KeepDiscsOff(std::vector<CPoint2D> outline);
     // A point's dot that no disc may cover (every point marked on the page, before any is placed).
     void AddDot(const CPoint2D& centre, double radius);
     // Asks for a disc for the point, with the leader `length` long in `direction`.
     void Ask(const CPoint2D& point, double direction, double length);
+    // Asks for a disc standing on the point itself (no leader); where that is not clear, it moves
+    // off as Ask would place it, with a leader from the point.
+    void AskOn(const CPoint2D& point, double direction, double length);
     // The centres of the asked discs, in the order asked: each the asked place when that is clear,
     // else the nearest clear choice; the asked place when nothing is clear.
     std::vector<CPoint2D> PlaceAll();
@@ -41,6 +47,7 @@ private:
         CPoint2D point;
         double direction = 0.0;
         double length = 0.0;
+        bool onPoint = false;  // the point itself is the first choice
     };
 
     bool IsClear(const CPoint2D& point, const CPoint2D& centre) const;
@@ -50,6 +57,7 @@ private:
     double m_radius;
     double m_clearance;
     std::vector<std::array<CPoint2D, 4>> m_kept;      // boxes kept clear
+    std::vector<std::vector<CPoint2D>> m_discsOff;    // outlines no disc may cover
     std::vector<std::pair<CPoint2D, double>> m_dots;  // centre, radius
     std::vector<SAsked> m_asked;
     std::vector<CPoint2D> m_discs;    // placed so far in the current try

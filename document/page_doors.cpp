@@ -2,12 +2,15 @@
 // side (and the centre line), above a table of the doors' positions, sill heights and sizes.
 #include "document/page_doors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
 #include "document/data_sheet_format.h"
+#include "document/mark_clearance.h"
+#include "document/mark_placement.h"
 #include "document/vpe_painter.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
@@ -27,6 +30,7 @@ constexpr int kNosePosition = 17;
 constexpr unsigned kNoUnitText = 0x1000;
 constexpr std::uint32_t kVerticallyCentred = 0x1000;
 constexpr VpeColor kHeaderBackground = 0xE6E6E6;
+constexpr double kDoorDiscClearance = 0.25;  // disc radii kept free around a disc
 
 // Byte offsets inside a door record.
 constexpr std::size_t kNumberOffset = 0;
@@ -132,16 +136,40 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
     const SCadStyle dark(m_crDoorsDark, 0);
     const SCadStyle light(m_crDoorsLight, 0);
     const SCadStyle defaultStyle;
-    const CCadPolyLine dot = CirclePath(h / 100.0);
-    const CCadPolyLine label = CirclePath(h / 20.0);
+    const double dotRadius = h / 100.0;
+    const double discRadius = h / 20.0;
+    const CCadPolyLine dot = CirclePath(dotRadius);
+    const CCadPolyLine label = CirclePath(discRadius);
     const double discY = 2.0 * h / 3.0;
+    // Each disc asks for its place straight above its door at two thirds of the height; where that
+    // falls on the airplane (the fin above a rear door), a tyre or another disc, the placer turns
+    // or lengthens its leader.
+    CMarkPlacer placer(discRadius, kDoorDiscClearance * discRadius);
+    KeepMarksOffDetails(page, {m_settings.m_crFill}, m_hVpeDoc, placer);
+    KeepMarksOffShapes(page, m_settings.m_crFill, dotRadius / 2.0, placer);
+    for (const SKeptDoor& door : kept) {
+        placer.AddDot(CPoint2D(door.marker.x, door.marker.y), dotRadius);
+    }
+    for (const SKeptDoor& door : kept) {
+        const double up = discY - door.marker.y;
+        placer.Ask(CPoint2D(door.marker.x, door.marker.y),
+                   up >= 0.0 ? std::numbers::pi / 2.0 : -std::numbers::pi / 2.0,
+                   std::max(std::fabs(up), 2.0 * discRadius));
+    }
+    const std::vector<CPoint2D> centres = placer.PlaceAll();
     const std::size_t markersStart = page.GetCount();
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const CQM2DPoint& p = kept[i].marker;
-        page.AddPolygonArea(dark, std::string(), -1).SetOuter(Placed(dot, p.x + h / 100.0, p.y));
-        page.AddLine(p, CQM2DPoint(p.x, discY - h / 20.0), dark, std::string(), -1);
-        page.AddPolygonArea(light, std::string(), -1).SetOuter(Placed(label, p.x + h / 20.0, discY));
-        page.AddText(0.08 * h, CQM2DPoint(p.x, discY), 0.0, std::to_string(i + 1), dark, std::string());
+        const CQM2DPoint centre(centres[i].x, centres[i].y);
+        // The leader stops at the disc's edge, on the line from the door to the disc's centre.
+        const double reach = std::hypot(centre.x - p.x, centre.y - p.y);
+        const double stop = reach > discRadius ? (reach - discRadius) / reach : 0.0;
+        page.AddPolygonArea(dark, std::string(), -1).SetOuter(Placed(dot, p.x + dotRadius, p.y));
+        page.AddLine(p, CQM2DPoint(p.x + stop * (centre.x - p.x), p.y + stop * (centre.y - p.y)), dark,
+                     std::string(), -1);
+        page.AddPolygonArea(light, std::string(), -1)
+            .SetOuter(Placed(label, centre.x + discRadius, centre.y));
+        page.AddText(0.08 * h, centre, 0.0, std::to_string(i + 1), dark, std::string());
         page.GetEntity(-1).SetFlags(kVerticallyCentred);
     }
     page.AddLine(CQM2DPoint(extentMin.x, 0.0), CQM2DPoint(extentMax.x, 0.0), defaultStyle, std::string(), -1);

@@ -7,11 +7,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "document/mark_clearance.h"
+#include "document/mark_placement.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/matrix3d.h"
 #include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/library_texts.h"
@@ -20,7 +23,9 @@
 
 namespace {
 
-constexpr double kMarkerRadius = 0.7;  // m
+constexpr double kMarkerRadius = 0.7;          // m
+constexpr double kMarkerClearance = 0.25;      // disc radii kept free around a disc
+constexpr std::uint32_t kTyreFill = 0x000000;  // the airplane's tyres, which no disc covers
 constexpr std::uint32_t kVerticallyCentred = 0x1000;
 constexpr VpeColor kArrangementHeaderBackground = 0xE6E6E6;
 // Hundred groups of vehicles that are drawn but never numbered on this page.
@@ -49,23 +54,27 @@ bool CollectShownServiceTypes(std::vector<int>& types, const CSODefServiceArr& a
     return true;
 }
 
+CQM2DPoint ServiceMarkerPlace(const CSODefServiceArr& arrangement, CVehHandle handle) {
+    const SSODefServiceArrEntry& entry = arrangement.FindEntry(static_cast<std::int32_t>(handle.GetId()));
+    const double heading = entry.location.heading;
+    return CQM2DPoint(entry.location.x + std::cos(heading), entry.location.y + std::sin(heading));
+}
+
 bool LabelServiceVehicle(CZephraDoc& doc, const std::vector<int>& types, const CSODefServiceArr& arrangement,
                          CBlockDescriptor& block, const CCadPolyLine& circle, double radius,
-                         CVehHandle handle) {
+                         const CQM2DPoint& centre, CVehHandle handle) {
     const SSODefServiceArrEntry& entry = arrangement.FindEntry(static_cast<std::int32_t>(handle.GetId()));
     const auto found = std::find(types.begin(), types.end(), entry.serviceType);
     if (found == types.end()) {
         return true;
     }
-    const double heading = entry.location.heading;
-    const CQM2DPoint p(entry.location.x + std::cos(heading), entry.location.y + std::sin(heading));
     CCadPolyLine placed = circle;
-    placed.ResetToTranslation(p.x + radius, p.y);
+    placed.ResetToTranslation(centre.x + radius, centre.y);
     placed.Close();
     block.AddPolygonArea(SCadStyle(doc.m_crServiceArrLight, 0), std::string(), 0).SetOuter(placed);
     SCadStyle text;
     text.code1 = doc.ColorIndex(doc.m_crServiceArrDark);
-    block.AddText(1.7 * radius, CQM2DPoint(p.x, p.y + 0.08 * radius), std::numbers::pi,
+    block.AddText(1.7 * radius, CQM2DPoint(centre.x, centre.y + 0.08 * radius), std::numbers::pi,
                   std::to_string(found - types.begin() + 1), text, std::string());
     block.GetEntity(-1).SetFlags(kVerticallyCentred);
     return true;
@@ -107,16 +116,70 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         std::vector<int> types;
         arrangement.ForEachVehicle(
             [&](CVehHandle handle) { return CollectShownServiceTypes(types, arrangement, calc, handle); });
+        // A vehicle that could not be built (a unit missing from the library) stands nowhere: it
+        // gets no disc, and its type's row says so.
+        CSODefServiceLayout* layout = calc.GetServiceLayout();
+        std::vector<CVehHandle> drawn;
+        std::vector<int> notDrawn(types.size(), 0);
+        std::vector<int> counted(types.size(), 0);
+        arrangement.ForEachVehicle([&](CVehHandle handle) {
+            const auto key = static_cast<std::int32_t>(handle.GetId());
+            const auto type = std::find(types.begin(), types.end(), arrangement.FindEntry(key).serviceType);
+            if (type == types.end() || !IsServicePointShown(attr.m_gadgets, key)) {
+                return true;
+            }
+            const auto index = static_cast<std::size_t>(type - types.begin());
+            ++counted[index];
+            if (layout != nullptr && IsServiceVehicleDrawn(*layout, key)) {
+                drawn.push_back(handle);
+            } else {
+                ++notDrawn[index];
+            }
+            return true;
+        });
         for (std::size_t i = 0; i < types.size(); ++i) {
             const int row = 2 + static_cast<int>(i / 2);
             const int pair = static_cast<int>(i % 2);
+            std::string name = GetServiceArrTypeText(types[i]);
+            if (notDrawn[i] == counted[i]) {
+                name += " (not drawn)";
+            } else if (notDrawn[i] > 0) {
+                name += " (" + std::to_string(notDrawn[i]) + " not drawn)";
+            }
             table.Cell(row, 2 * pair).text = std::to_string(i + 1);
-            table.Cell(row, 2 * pair + 1).text = GetServiceArrTypeText(types[i]);
+            table.Cell(row, 2 * pair + 1).text = name;
         }
+        // Each disc asks for its place ahead of its vehicle; where that is taken (a tyre of the
+        // airplane, another disc), the placer moves it and a leader joins it to its vehicle.
+        CMarkPlacer placer(kMarkerRadius, kMarkerClearance * kMarkerRadius);
+        std::vector<std::uint32_t> standOn;
+        for (const CCadEntity& entity : page.GetEntities()) {
+            const std::uint32_t fill = entity.GetFillStyle().GetColour();
+            if (entity.GetKind() == eArea && entity.GetFillStyle().HasFill() && fill != kTyreFill &&
+                std::find(standOn.begin(), standOn.end(), fill) == standOn.end()) {
+                standOn.push_back(fill);
+            }
+        }
+        KeepMarksOffDetails(page, standOn, m_hVpeDoc, placer);
+        for (const CVehHandle handle : drawn) {
+            const SSODefServiceArrEntry& entry =
+                arrangement.FindEntry(static_cast<std::int32_t>(handle.GetId()));
+            const CQM2DPoint asked = ServiceMarkerPlace(arrangement, handle);
+            placer.AskOn(CPoint2D(asked.x, asked.y), entry.location.heading, 2.0 * kMarkerRadius);
+        }
+        const std::vector<CPoint2D> centres = placer.PlaceAll();
         const CCadPolyLine disc = MarkerDisc(kMarkerRadius);
-        arrangement.ForEachVehicle([&](CVehHandle handle) {
-            return LabelServiceVehicle(*this, types, arrangement, page, disc, kMarkerRadius, handle);
-        });
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const CQM2DPoint asked = ServiceMarkerPlace(arrangement, drawn[i]);
+            const CQM2DPoint centre(centres[i].x, centres[i].y);
+            const double moved = std::hypot(centre.x - asked.x, centre.y - asked.y);
+            if (moved > 0.0) {
+                const double stop = (moved - kMarkerRadius) / moved;
+                page.AddLineXY(SCadStyle(m_crServiceArrDark, 0), std::string(), asked.x, asked.y,
+                               asked.x + stop * (centre.x - asked.x), asked.y + stop * (centre.y - asked.y));
+            }
+            LabelServiceVehicle(*this, types, arrangement, page, disc, kMarkerRadius, centre, drawn[i]);
+        }
     }
     CMatrix3D halfTurn;
     halfTurn.SetIdentity();

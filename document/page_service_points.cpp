@@ -7,9 +7,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "document/data_sheet_format.h"
+#include "document/mark_clearance.h"
 #include "document/mark_placement.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_painter.h"
@@ -103,36 +103,6 @@ std::vector<SServiceMark> ServiceMarks(const std::vector<SServicePointRow>& rows
     return marks;
 }
 
-// Hands the placer what the discs must keep clear of in the airplane's drawing: the boxes of its
-// texts sized in drawing units (the type name), measured in the print document's font, and of its
-// filled details (the tyres: every area but the airplane's own fill). Without a print document
-// the texts cannot be measured (pages are always built into one).
-void KeepDrawingClear(const CBlockDescriptor& drawing, COLORREF airplaneFill,
-                      printengine::PrintDocument* document, CMarkPlacer& placer) {
-    std::optional<CVpeDocumentEngine> engine;
-    if (document != nullptr) {
-        engine.emplace(*document);
-    }
-    for (const CCadEntity& entity : drawing.GetEntities()) {
-        std::array<CQM2DPoint, 4> corners;
-        if (entity.GetKind() == eText) {
-            if (!engine || !CVpePainter::DrawingTextCorners(*engine, entity, corners)) {
-                continue;
-            }
-        } else if (entity.GetKind() == eArea && entity.GetFillStyle().HasFill() &&
-                   entity.GetFillStyle().GetColour() != airplaneFill) {
-            CQM2DPoint low(DBL_MAX, DBL_MAX);
-            CQM2DPoint high(-DBL_MAX, -DBL_MAX);
-            entity.AddToExtents(low, high);
-            corners = {low, CQM2DPoint(high.x, low.y), high, CQM2DPoint(low.x, high.y)};
-        } else {
-            continue;
-        }
-        placer.KeepClear({CPoint2D(corners[0].x, corners[0].y), CPoint2D(corners[1].x, corners[1].y),
-                          CPoint2D(corners[2].x, corners[2].y), CPoint2D(corners[3].x, corners[3].y)});
-    }
-}
-
 }  // namespace
 
 std::vector<SServicePointRow> CollectServicePointRows(const CSODefServicePointList& points) {
@@ -192,7 +162,8 @@ bool CZephraDoc::BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table
     const CCadPolyLine dot = CirclePath(s);
     const std::vector<SServiceMark> marks = ServiceMarks(rows);
     CMarkPlacer placer(m, kDiscClearance * m);
-    KeepDrawingClear(page, m_settings.m_crFill, m_hVpeDoc, placer);
+    // The discs stand on the airplane, clear of its name and its tyres.
+    KeepMarksOffDetails(page, {m_settings.m_crFill}, m_hVpeDoc, placer);
     for (const SServiceMark& mark : marks) {
         placer.AddDot(mark.point, s);
     }

@@ -3,6 +3,8 @@
 // reach on data changed in place (and put back afterwards).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -408,6 +410,59 @@ TEST_F(DataSheetPages, JetBlastImpactLengthFromTheRearEnd) {
 
 // --- Doors -----------------------------------------------------------------------------------------
 
+// A door's numbered disc: its number, centre and radius, and its leader from the door's point.
+struct SDoorMark {
+    int number = 0;
+    CQM2DPoint centre;
+    double radius = 0.0;
+    CQM2DPoint leaderFrom;
+    CQM2DPoint leaderTo;
+};
+
+// The discs of a doors drawing in number order, told by their fill; each leader is the line that
+// ends on its disc's edge.
+std::vector<SDoorMark> DoorMarks(const CBlockDescriptor& drawing, COLORREF discFill) {
+    std::vector<SDoorMark> marks;
+    for (const CCadEntity& e : drawing.GetEntities()) {
+        if (e.GetKind() == eArea && e.GetFillStyle().GetColour() == discFill) {
+            CQM2DPoint low(DBL_MAX, DBL_MAX);
+            CQM2DPoint high(-DBL_MAX, -DBL_MAX);
+            e.AddToExtents(low, high);
+            SDoorMark mark;
+            mark.centre = CQM2DPoint((low.x + high.x) / 2.0, (low.y + high.y) / 2.0);
+            mark.radius = (high.x - low.x) / 2.0;
+            marks.push_back(mark);
+        } else if (e.GetKind() == eText && e.GetFlags() == 0x1000 && !marks.empty()) {
+            marks.back().number = std::stoi(e.GetText());
+        }
+    }
+    for (SDoorMark& mark : marks) {
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            const CQM2DPoint end = e.GetEndPoint();
+            if (e.GetKind() == eLine &&
+                std::fabs(std::hypot(end.x - mark.centre.x, end.y - mark.centre.y) - mark.radius) < 1e-6) {
+                mark.leaderFrom = e.GetStartPoint();
+                mark.leaderTo = end;
+            }
+        }
+    }
+    return marks;
+}
+
+// The nose tip of a doors drawing: the leftmost point of the side view's fill.
+double NoseTipX(const CBlockDescriptor& drawing, COLORREF airplaneFill) {
+    double tip = DBL_MAX;
+    for (const CCadEntity& e : drawing.GetEntities()) {
+        if (e.GetKind() == eArea && e.GetFillStyle().GetColour() == airplaneFill) {
+            CQM2DPoint low(DBL_MAX, DBL_MAX);
+            CQM2DPoint high(-DBL_MAX, -DBL_MAX);
+            e.AddToExtents(low, high);
+            tip = std::min(tip, low.x);
+        }
+    }
+    return tip;
+}
+
 TEST_F(DataSheetPages, DoorsKeptLabelledAndOrdered) {
     m_data->m_labelledItems = {Door(1, 10.0f, 2.0f), Door(2, 5.0f, -2.0f), Door(3, 5.0f, 0.0f),
                                Door(12, 5.0f, 2.0f)};
@@ -420,24 +475,22 @@ TEST_F(DataSheetPages, DoorsKeptLabelledAndOrdered) {
     EXPECT_EQ(Text(table, 4, 0), "(3) UL2");
     EXPECT_EQ(Text(table, 1, 2), "Min (m)");
 
-    // Label discs at two thirds of the view's height; leaders end at their lower edge.
-    CQM2DPoint minimum;
-    CQM2DPoint maximum;
-    drawing.GetExtents(minimum, maximum);
-    const double h = maximum.y;
-    int numbers = 0;
-    int leaders = 0;
-    for (const CCadEntity& e : drawing.GetEntities()) {
-        if (e.GetKind() == eText && e.GetFlags() == 0x1000) {
-            EXPECT_NEAR(e.GetGeometry().text.y, 2.0 * h / 3.0, 1e-9);
-            ++numbers;
-        }
-        if (e.GetKind() == eLine && std::fabs(e.GetEndPoint().y - (2.0 * h / 3.0 - h / 20.0)) < 1e-9) {
-            ++leaders;
-        }
+    // Label discs at two thirds of the view's height where that is clear: doors 2 and 3 stand at one
+    // position, so one of their discs moves off. Every leader ends at its disc's edge.
+    const std::vector<SDoorMark> marks = DoorMarks(drawing, m_doc->m_crDoorsLight);
+    ASSERT_EQ(marks.size(), 3u);
+    const double discY = marks[0].centre.y;
+    EXPECT_NEAR(marks[0].centre.x, marks[0].leaderFrom.x, 1e-9);
+    EXPECT_GT(discY, marks[0].leaderFrom.y);
+    int atTwoThirds = 0;
+    for (const SDoorMark& mark : marks) {
+        atTwoThirds += std::fabs(mark.centre.y - discY) < 1e-9 ? 1 : 0;
+        EXPECT_NEAR(std::hypot(mark.leaderTo.x - mark.centre.x, mark.leaderTo.y - mark.centre.y), mark.radius,
+                    1e-9);
     }
-    EXPECT_EQ(numbers, 3);
-    EXPECT_EQ(leaders, 3);
+    EXPECT_EQ(atTwoThirds, 2);
+    EXPECT_GE(std::hypot(marks[1].centre.x - marks[2].centre.x, marks[1].centre.y - marks[2].centre.y),
+              2.0 * marks[1].radius);
 
     m_doc->Settings().m_nDistUnit = 2;
     CVpeTable feet(*m_engine);
@@ -463,28 +516,29 @@ TEST_F(DataSheetPages, DoorDiscsStandOverTheDoorsOfTheirRows) {
         CBlockDescriptor drawing;
         CVpeTable table(*m_engine);
         ASSERT_TRUE(m_doc->BuildDoorsPage(drawing, table));
-        CQM2DPoint minimum;
-        CQM2DPoint maximum;
-        drawing.GetExtents(minimum, maximum);
+        const double noseTip = NoseTipX(drawing, m_doc->Settings().m_crFill);
         std::vector<SCadLine> uprights;
-        std::vector<std::pair<int, double>> discs;  // number, x
         for (const CCadEntity& e : drawing.GetEntities()) {
             if (e.GetKind() == eLine && e.GetStartPoint().x == e.GetEndPoint().x) {
                 uprights.push_back(e.GetGeometry().line);
-            } else if (e.GetKind() == eText && e.GetFlags() == 0x1000) {
-                discs.emplace_back(std::stoi(e.GetText()), e.GetGeometry().text.x);
             }
+        }
+        // Number and door point of each disc: where its leader starts.
+        std::vector<std::pair<int, CQM2DPoint>> discs;
+        for (const SDoorMark& mark : DoorMarks(drawing, m_doc->m_crDoorsLight)) {
+            discs.emplace_back(mark.number, mark.leaderFrom);
         }
         ASSERT_EQ(discs.size() + 2, table.RowCount());
         for (const auto& disc : discs) {
             const int number = disc.first;
-            const double x = disc.second;  // a copy: the lambda below cannot capture a binding
+            const double x = disc.second.x;  // a copy: the lambda below cannot capture a binding
             SCOPED_TRACE(Text(table, 1 + number, 0));
             const double fromNose = Metres(Text(table, 1 + number, 1));
             const double sill = Metres(Text(table, 1 + number, 2));
             const double width = Metres(Text(table, 1 + number, 4));
             const double height = Metres(Text(table, 1 + number, 5));
-            EXPECT_NEAR(x - minimum.x, fromNose, 0.006);
+            EXPECT_NEAR(x - noseTip, fromNose, 0.006);
+            EXPECT_NEAR(disc.second.y, sill + height / 2.0, 0.006);
             // The door's edges: uprights from its sill to its top, one on each side of the disc.
             const auto edge = [&](bool left) {
                 for (const SCadLine& line : uprights) {
@@ -625,6 +679,69 @@ TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
 
     entries.clear();
     EXPECT_FALSE(m_doc->BuildServiceArrangementPage(again, second));
+}
+
+// A vehicle that cannot be built (its combination names a unit the library lacks) stands nowhere:
+// it gets no disc, and its type's row says it is not drawn; of two vehicles of one type, the row
+// counts the one that is missing.
+TEST_F(DataSheetPages, ServiceArrangementVehicleThatCannotBeBuiltIsNotMarked) {
+    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+    ASSERT_GE(entries.size(), 5u);
+    entries.resize(5);
+    const int types[] = {7, 3, 7, 9, 3};
+    for (std::size_t i = 0; i < 5; ++i) {
+        entries[i].serviceType = types[i];
+    }
+    constexpr std::uint32_t kMissingUnit = 999999;
+    const struct {
+        const char* name;
+        std::vector<std::size_t> broken;  // entries whose combination lacks a unit
+        std::vector<std::string> discs;
+        std::string type7, type3, type9;  // the rows' type texts
+    } cases[] = {
+        {"all_built",
+         {},
+         {"1", "2", "1", "3", "2"},
+         "Lavatory service truck",
+         "Belt loader",
+         "Ground power unit"},
+        {"the_only_one_of_its_type",
+         {3},
+         {"1", "2", "1", "2"},
+         "Lavatory service truck",
+         "Belt loader",
+         "Ground power unit (not drawn)"},
+        {"one_of_two",
+         {0},
+         {"2", "1", "3", "2"},
+         "Lavatory service truck (1 not drawn)",
+         "Belt loader",
+         "Ground power unit"},
+    };
+    const std::vector<SSODefServiceArrEntry> built = entries;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entries = built;
+        for (const std::size_t i : c.broken) {
+            entries[i].objectIds = {entries[i].objectIds.front(), CVehHandle(kMissingUnit)};
+            entries[i].bytes = {1};
+        }
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildServiceArrangementPage(drawing, table));
+        EXPECT_EQ(Texts(drawing), c.discs);
+        EXPECT_EQ(table.RowCount(), 4u);
+        EXPECT_EQ(Text(table, 2, 1), c.type7);
+        EXPECT_EQ(Text(table, 2, 3), c.type3);
+        EXPECT_EQ(Text(table, 3, 1), c.type9);
+        // One disc per drawn vehicle, none for the vehicle that is missing.
+        std::size_t discs = 0;
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            discs +=
+                e.GetKind() == eArea && e.GetFillStyle().GetColour() == m_doc->m_crServiceArrLight ? 1 : 0;
+        }
+        EXPECT_EQ(discs, c.discs.size());
+    }
 }
 
 }  // namespace

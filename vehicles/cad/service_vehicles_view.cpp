@@ -250,6 +250,11 @@ std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayou
 
 }  // namespace
 
+bool IsServiceVehicleDrawn(CSODefServiceLayout& layout, std::int32_t key) {
+    SSODefPlacedVehicle* placed = layout.FindPlaced(key);
+    return placed != nullptr && placed->calc && MakeGroundVehicleDrawing(*placed->calc) != nullptr;
+}
+
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4) {
     if (target.GetFlags() == 0) {
         // Nothing to stamp on the vehicles' entities: they can draw straight into the target.

@@ -16,6 +16,11 @@
 // received).
 bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4);
 
+// Whether the entry's vehicle is drawn by the last placing: it is shown, has a calculation (all its
+// units loaded and built) and a drawing class. An entry that fails any of these leaves nothing on
+// the apron.
+bool IsServiceVehicleDrawn(CSODefServiceLayout& layout, std::int32_t key);
+
 // Places the vehicles and appends each one's drawing to the target, in arrangement order. expand is
 // handed to every vehicle's full view. Always true: the airplane's result does not depend on them.
 bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4);
