@@ -1,12 +1,15 @@
 // The general page of an airplane: the plan view (with the front and side elevations when the data
 // holds them) and its overall dimensions, above the airplane data table.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "document/readable_texts.h"
+#include "document/view_clearance.h"
 #include "document/vpe_painter.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
@@ -24,6 +27,8 @@ constexpr double kDimensionTextPoints = -10.0;  // negative: a size in points
 constexpr int kValuePart = 16;
 constexpr std::size_t kDimensionEntities = 6;  // three lines, two arrowheads and the text
 constexpr std::size_t kAnnotationLines = 1;    // the ground line under the front and side view
+constexpr double kChordShare = 0.1;            // arcs as chords within this share of the gap
+constexpr int kMaxClearingSteps = 400;         // half gaps a view moves at most to stand clear
 
 struct SExtents {
     CQM2DPoint min;
@@ -74,6 +79,27 @@ void MoveFrom(CBlockDescriptor& block, std::size_t first, double dx, double dy) 
     block.TransformFrom(move, first);
 }
 
+// Moves the view from `first` to the end of the block to the right, in steps of half the gap,
+// until it keeps the gap (the arrow length) to every view placed before it, for long and narrow
+// types (a side view under the plan's tailplane) and short and wide ones (under a wing tip) alike;
+// then adds it to the placed views.
+void KeepViewClear(CBlockDescriptor& page, std::size_t first, std::vector<CViewShape>& placed, double gap) {
+    CViewShape view(page, first, page.GetCount(), gap * kChordShare);
+    const auto clear = [&] {
+        return std::all_of(placed.begin(), placed.end(),
+                           [&](const CViewShape& other) { return view.IsClearOf(other, gap); });
+    };
+    double moved = 0.0;
+    for (int step = 0; step < kMaxClearingSteps && gap > 0.0 && !clear(); ++step) {
+        view.Move(gap / 2.0, 0.0);
+        moved += gap / 2.0;
+    }
+    if (moved > 0.0) {
+        MoveFrom(page, first, moved, 0.0);
+    }
+    placed.push_back(std::move(view));
+}
+
 }  // namespace
 
 bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
@@ -87,8 +113,11 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
         ApplyAirplaneStyles(calc);
         CSODefCadAirplane cad(&calc);
         CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
-        SCadStyle annotationStyle;  // the default style with the annotation colour's index as first code
+        // The default style with the annotation colour's index as first code; its pen is the
+        // annotation colour too, as the dimension lines' is, so ground lines print in that colour.
+        SCadStyle annotationStyle;
         annotationStyle.code1 = ColorIndex(m_crAnnotation);
+        annotationStyle.colour = m_crAnnotation;
 
         attr.SetDisplayMode(1);
         CBlockDescriptor plan;
@@ -148,6 +177,9 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                                 e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
                 Widen(page, first, box);
             }
+            // The views placed so far, each with its annotations, for the later ones to keep clear of.
+            std::vector<CViewShape> placed;
+            placed.emplace_back(page, planStart, page.GetCount(), arrow * kChordShare);
             if (frontShown) {
                 const std::size_t first = page.GetCount();
                 page.AppendMoved(std::move(front));
@@ -156,6 +188,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                                 1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
                                 arrow);
                 MoveFrom(page, first, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
+                KeepViewClear(page, first, placed, arrow);
                 Widen(page, first, box);
             }
             if (sideShown) {
@@ -167,6 +200,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 DrawDimensionXY(TailHeightsText(empty, full), page, 1.06 * e3.max.x, 0.0, 1.06 * e3.max.x,
                                 e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
                 MoveFrom(page, first, 1.9 * e1.max.x, 0.9 * e1.min.y);
+                KeepViewClear(page, first, placed, arrow);
                 Widen(page, first, box);
             }
             if (boxKnown) {

@@ -57,11 +57,15 @@ protected:
     void ExpectBuiltPagesReadClean(const std::string& what) {
         ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
         for (std::size_t p = 0; p < m_doc->m_builtPages.size(); ++p) {
-            // The service points' discs are placed: they also keep off the tyres. The service
-            // arrangement's markers stand on their vehicles, as that page puts them.
+            // Every page's discs keep off the tyres; the doors' discs also off the side view they
+            // label (the service points' and the vehicles' discs stand on the airplane). No view
+            // runs over another.
             SOverlapColours colours = m_colours;
-            if (m_doc->m_builtPages[p].id == PAGE_SERVICE_POINTS) {
-                colours.details.push_back(Rgb::FromColorRef(kTyre));
+            colours.details.push_back(Rgb::FromColorRef(kTyre));
+            const Rgb airplaneFill = Rgb::FromColorRef(m_doc->Settings().m_crFill);
+            colours.bodies.push_back(airplaneFill);
+            if (m_doc->m_builtPages[p].id == PAGE_DOORS) {
+                colours.details.push_back(airplaneFill);
             }
             const std::vector<std::string> found =
                 FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), colours);

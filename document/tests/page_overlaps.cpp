@@ -119,6 +119,68 @@ bool Overlap(const std::vector<Shape>& a, const std::vector<Shape>& b) {
     return false;
 }
 
+// Even-odd rule: whether the point lies inside the closed polygon, convex or not.
+bool InsidePolygon(const SPoint& p, const Shape& polygon) {
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const SPoint& a = polygon[i];
+        const SPoint& b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// How much of the segment from a to b lies inside the closed polygon, convex or not: the segment
+// is cut where it crosses the polygon's edges and each piece counts when its middle is inside.
+double LengthInside(const SPoint& a, const SPoint& b, const Shape& polygon) {
+    if (polygon.size() < 3) {
+        return 0.0;
+    }
+    std::vector<double> cuts{0.0, 1.0};
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const SPoint& c = polygon[i];
+        const SPoint& d = polygon[(i + 1) % polygon.size()];
+        const double ex = d.x - c.x;
+        const double ey = d.y - c.y;
+        const double denominator = dx * ey - dy * ex;
+        if (denominator == 0.0) {
+            continue;
+        }
+        const double t = ((c.x - a.x) * ey - (c.y - a.y) * ex) / denominator;
+        const double u = ((c.x - a.x) * dy - (c.y - a.y) * dx) / denominator;
+        if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0) {
+            cuts.push_back(t);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    double inside = 0.0;
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const double middle = (cuts[i - 1] + cuts[i]) / 2.0;
+        if (InsidePolygon(SPoint{a.x + middle * dx, a.y + middle * dy}, polygon)) {
+            inside += cuts[i] - cuts[i - 1];
+        }
+    }
+    return inside * std::hypot(dx, dy);
+}
+
+// Whether two closed polygons, convex or not, reach into each other by more than the tolerance:
+// an edge of one runs that far inside the other.
+bool PolygonsOverlap(const Shape& a, const Shape& b) {
+    const auto edgesInside = [](const Shape& edges, const Shape& polygon) {
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            if (LengthInside(edges[i], edges[(i + 1) % edges.size()], polygon) > kOverlapTolerance) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return edgesInside(a, b) || edgesInside(b, a);
+}
+
 bool Inside(const SPoint& point, const Shape& convex) {
     double sign = 0.0;
     for (std::size_t i = 0; i < convex.size(); ++i) {
@@ -254,6 +316,7 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
     std::vector<SSegment> segments;
     std::vector<const PageObject*> drawn;  // lines, polylines and polygons, read once the marks are known
     std::vector<Shape> details;            // filled details no disc may cover
+    std::vector<Shape> bodies;             // the views' bodies, each once
     for (const PageObject& object : page.objects) {
         if (object.kind == ObjectKind::kText && object.text != nullptr) {
             if (object.text->shown.find_first_not_of(' ') != std::string::npos) {
@@ -277,10 +340,19 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
         } else if (object.kind == ObjectKind::kLine || object.kind == ObjectKind::kPolyline ||
                    object.kind == ObjectKind::kPolygon) {
             drawn.push_back(&object);
-            if (object.kind == ObjectKind::kPolygon && object.fill.mode == printengine::FillMode::kSolid &&
-                std::find(colours.details.begin(), colours.details.end(), object.fill.colour) !=
-                    colours.details.end()) {
+            const bool filled =
+                object.kind == ObjectKind::kPolygon && object.fill.mode == printengine::FillMode::kSolid;
+            if (filled && std::find(colours.details.begin(), colours.details.end(), object.fill.colour) !=
+                              colours.details.end()) {
                 details.push_back(ToShape(object.points));
+            }
+            if (filled && std::find(colours.bodies.begin(), colours.bodies.end(), object.fill.colour) !=
+                              colours.bodies.end()) {
+                Shape body = ToShape(object.points);
+                if (std::none_of(bodies.begin(), bodies.end(),
+                                 [&](const Shape& kept) { return SameShape(kept, body); })) {
+                    bodies.push_back(std::move(body));
+                }
             }
         }
     }
@@ -375,11 +447,41 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
             }
         }
         for (const Shape& detail : details) {
-            if (Penetration(marks[i].disc, detail) > kOverlapTolerance) {
+            if (PolygonsOverlap(marks[i].disc, detail)) {
                 SBounds bounds;
                 bounds.Add(detail);
                 found.push_back("a disc at " + Where(marks[i].bounds) + " covers a detail at " +
                                 Where(bounds));
+            }
+        }
+    }
+    // One view over another: an annotation line (a ground line, a dimension) over a view's body, or
+    // two bodies over each other.
+    std::vector<SBounds> bodyBounds;
+    for (const Shape& body : bodies) {
+        bodyBounds.emplace_back().Add(body);
+    }
+    for (const SSegment& segment : segments) {
+        if (!segment.annotation) {
+            continue;
+        }
+        for (std::size_t b = 0; b < bodies.size(); ++b) {
+            if (bodyBounds[b].MeetsLoosely(segment.bounds) &&
+                LengthInside(segment.ends[0], segment.ends[1], bodies[b]) > kOverlapTolerance) {
+                char text[128];
+                std::snprintf(text, sizeof text,
+                              "a line from (%.0f, %.0f) to (%.0f, %.0f) runs over the body at ",
+                              segment.ends[0].x, segment.ends[0].y, segment.ends[1].x, segment.ends[1].y);
+                found.push_back(text + Where(bodyBounds[b]));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+            if (bodyBounds[i].Meets(bodyBounds[j], kOverlapTolerance) &&
+                PolygonsOverlap(bodies[i], bodies[j])) {
+                found.push_back("the bodies at " + Where(bodyBounds[i]) + " and " + Where(bodyBounds[j]) +
+                                " overlap");
             }
         }
     }

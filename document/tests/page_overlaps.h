@@ -6,6 +6,11 @@
 // text, taken as the box its glyphs cover (from the cap height to the descender of each line, turned with the
 // text), or the whole box for a text written on a background, which hides what lies under it.
 //
+// Also found: a line in the annotation colour running over the body of a view (a polygon filled in
+// a view colour: the ground line of one view through another view's tailplane), two bodies
+// overlapping (one view over another), and a mark overlapping a filled detail or a body it may not
+// stand on (the doors' discs keep off the side view).
+//
 // Found: two free texts overlapping; two free texts on one line less than an em apart with no
 // line between them (they read as one; a table's cells are kept apart by the table); a mark
 // overlapping a free text, another mark or a filled detail of the drawing; a free text crossed by a line, a
@@ -24,6 +29,7 @@ namespace page_testing {
 struct SOverlapColours {
     std::vector<printengine::Rgb> marks;    // fills of the discs that carry numbers
     std::vector<printengine::Rgb> details;  // fills of the drawing's details no disc may cover (tyres)
+    std::vector<printengine::Rgb> bodies;   // fills of the views' bodies (the airplane's fill)
     printengine::Rgb annotation;            // pen of dimension lines
 };
 
