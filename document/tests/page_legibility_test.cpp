@@ -20,7 +20,14 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "platform/printengine/testing/tool_output.h"
+#include "vehicles/cad/cad_airplane.h"
+#include "vehicles/cad/cad_combination.h"
+#include "vehicles/cad/cad_ground_vehicle.h"
+#include "vehicles/calc/calc_airplane.h"
+#include "vehicles/calc/service_layout.h"
 #include "vehicles/library/data_airplane.h"
+#include "vehicles/library/service_vehicle_lookups.h"
+#include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
 
@@ -100,6 +107,147 @@ TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
             }
         }
     }
+}
+
+// The outlines of a drawing's filled areas in the given colour (any colour with `anyFill`).
+std::vector<std::vector<CPoint2D>> FilledOutlines(const CBlockDescriptor& block, bool anyFill,
+                                                  COLORREF fill) {
+    std::vector<std::vector<CPoint2D>> outlines;
+    for (const CCadEntity& e : block.GetEntities()) {
+        if (e.GetKind() == eArea && e.GetFillStyle().HasFill() &&
+            (anyFill || e.GetFillStyle().GetColour() == fill)) {
+            outlines.push_back(e.GetArea().GetOuter().Flatten(0.01));
+        }
+    }
+    return outlines;
+}
+
+bool AnyOverlap(const std::vector<std::vector<CPoint2D>>& a, const std::vector<std::vector<CPoint2D>>& b,
+                double tolerance) {
+    for (const auto& x : a) {
+        for (const auto& y : b) {
+            if (PolygonsOverlap(x, y, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Even-odd rule over all the outlines.
+bool InsideAny(const CPoint2D& p, const std::vector<std::vector<CPoint2D>>& outlines) {
+    bool inside = false;
+    for (const auto& outline : outlines) {
+        for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
+            const CPoint2D& a = outline[i];
+            const CPoint2D& b = outline[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+// The farthest point of the vehicle's outlines (in steps of 0.1 m along them) that lies under the
+// airplane, measured from the docking point; 0 when none does.
+double FarthestUnder(const std::vector<std::vector<CPoint2D>>& vehicle,
+                     const std::vector<std::vector<CPoint2D>>& airplane, const CPoint2D& docking) {
+    double farthest = 0.0;
+    for (const auto& outline : vehicle) {
+        for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
+            const CPoint2D& a = outline[i];
+            const CPoint2D& b = outline[i + 1];
+            const int steps = std::max(1, static_cast<int>(std::hypot(b.x - a.x, b.y - a.y) / 0.1));
+            for (int k = 0; k <= steps; ++k) {
+                const CPoint2D p(a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps);
+                if (InsideAny(p, airplane)) {
+                    farthest = std::max(farthest, std::hypot(p.x - docking.x, p.y - docking.y));
+                }
+            }
+        }
+    }
+    return farthest;
+}
+
+// The service arrangements a planner can believe, on every sample type that has one: no vehicle
+// inside an engine nacelle, no two vehicles over each other, and no vehicle under the airplane
+// (whose fill the page draws over it: the tractor of a baggage train under a wing) but with the end
+// it docks with (a fuel dispenser at the wing's coupling, a water truck at its panel). Each vehicle is drawn
+// alone in the airplane's frame, as the service view places it.
+TEST_F(PageLegibility, ServiceVehiclesStandClearOfEachOtherAndOfTheAirplane) {
+    constexpr double kTolerance = 0.05;    // m an outline may reach into another
+    constexpr double kDockingReach = 5.0;  // m under the airplane from its docking point: a tow-bar and more
+    int arrangements = 0;
+    for (const unsigned id : SampleTypeIds()) {
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        if (m_doc->GetAirplanes().empty()) {
+            continue;
+        }
+        const auto* data = dynamic_cast<const CSODefDataAirplane*>(m_doc->GetAirplanes().front().get());
+        if (data == nullptr || data->m_serviceArr.entries.empty()) {
+            continue;
+        }
+        ++arrangements;
+        const std::string type = m_doc->GetSecondDesignation();
+        CSODefCalcAirplane calc(*data, 1);
+        m_doc->ApplyAirplaneStyles(calc);
+        CSODefCadAirplane cad(&calc);
+        CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
+        attr.m_gadgets.SetGroupShown(CSODefAttrGadgetList::kAllGroups, true);
+        attr.SetDisplayMode(1);
+        CBlockDescriptor plan;
+        ASSERT_TRUE(cad.DrawView(plan, true));
+        const auto airplane = FilledOutlines(plan, false, m_doc->Settings().m_crFill);
+        ASSERT_FALSE(airplane.empty()) << type;
+        std::vector<std::vector<CPoint2D>> engines;
+        for (int i = 1; i <= GetEngineCount(*data); ++i) {
+            const SAirplaneEngine engine = GetEngine(*data, i);
+            for (const double side : {1.0, -1.0}) {
+                engines.push_back({CPoint2D(engine.frontX, side * engine.innerY),
+                                   CPoint2D(engine.rearX, side * engine.innerY),
+                                   CPoint2D(engine.rearX, side * engine.outerY),
+                                   CPoint2D(engine.frontX, side * engine.outerY)});
+            }
+        }
+        CBlockDescriptor service;
+        cad.DrawServiceView(service, true);  // places the vehicles
+        CSODefServiceLayout* layout = calc.GetServiceLayout();
+        ASSERT_NE(layout, nullptr);
+        struct SVehicle {
+            std::string name;
+            CPoint2D docking;
+            std::vector<std::vector<CPoint2D>> outlines;
+        };
+        std::vector<SVehicle> vehicles;
+        for (SSODefPlacedVehicle& placed : layout->GetPlaced()) {
+            if (!placed.calc) {
+                continue;
+            }
+            const auto drawing = MakeGroundVehicleDrawing(*placed.calc);
+            ASSERT_NE(drawing, nullptr);
+            CBlockDescriptor block;
+            drawing->DrawFullView(block, true);
+            const SSODefServiceArrEntry& entry = data->m_serviceArr.FindEntry(placed.key);
+            vehicles.push_back({type + " " + GetServicePointLabel(attr.m_gadgets, placed.key) + " (" +
+                                    std::to_string(placed.key) + ")",
+                                CPoint2D(entry.location.x, entry.location.y),
+                                FilledOutlines(block, true, 0)});
+            ASSERT_FALSE(vehicles.back().outlines.empty()) << vehicles.back().name;
+        }
+        for (std::size_t i = 0; i < vehicles.size(); ++i) {
+            const SVehicle& v = vehicles[i];
+            EXPECT_FALSE(AnyOverlap(v.outlines, engines, kTolerance))
+                << v.name << " stands in an engine nacelle";
+            EXPECT_LE(FarthestUnder(v.outlines, airplane, v.docking), kDockingReach)
+                << v.name << " stands under the airplane away from where it docks";
+            for (std::size_t j = i + 1; j < vehicles.size(); ++j) {
+                EXPECT_FALSE(AnyOverlap(v.outlines, vehicles[j].outlines, kTolerance))
+                    << v.name << " and " << vehicles[j].name << " stand over each other";
+            }
+        }
+    }
+    EXPECT_EQ(arrangements, 5);
 }
 
 // Points of several types close together beside the type name, all asking for their discs across

@@ -169,10 +169,10 @@ double LengthInside(const SPoint& a, const SPoint& b, const Shape& polygon) {
 
 // Whether two closed polygons, convex or not, reach into each other by more than the tolerance:
 // an edge of one runs that far inside the other.
-bool PolygonsOverlap(const Shape& a, const Shape& b) {
-    const auto edgesInside = [](const Shape& edges, const Shape& polygon) {
+bool ShapesOverlap(const Shape& a, const Shape& b, double tolerance = kOverlapTolerance) {
+    const auto edgesInside = [&](const Shape& edges, const Shape& polygon) {
         for (std::size_t i = 0; i < edges.size(); ++i) {
-            if (LengthInside(edges[i], edges[(i + 1) % edges.size()], polygon) > kOverlapTolerance) {
+            if (LengthInside(edges[i], edges[(i + 1) % edges.size()], polygon) > tolerance) {
                 return true;
             }
         }
@@ -309,6 +309,17 @@ bool RunTogether(const SText& a, const SText& b, const std::vector<SSegment>& se
 }
 
 }  // namespace
+
+bool PolygonsOverlap(const std::vector<CPoint2D>& a, const std::vector<CPoint2D>& b, double tolerance) {
+    const auto shape = [](const std::vector<CPoint2D>& points) {
+        Shape corners;
+        for (const CPoint2D& p : points) {
+            corners.push_back(SPoint{p.x, p.y});
+        }
+        return corners;
+    };
+    return ShapesOverlap(shape(a), shape(b), tolerance);
+}
 
 std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOverlapColours& colours) {
     std::vector<SText> texts;
@@ -447,7 +458,7 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
             }
         }
         for (const Shape& detail : details) {
-            if (PolygonsOverlap(marks[i].disc, detail)) {
+            if (ShapesOverlap(marks[i].disc, detail)) {
                 SBounds bounds;
                 bounds.Add(detail);
                 found.push_back("a disc at " + Where(marks[i].bounds) + " covers a detail at " +
@@ -479,7 +490,7 @@ std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOver
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         for (std::size_t j = i + 1; j < bodies.size(); ++j) {
             if (bodyBounds[i].Meets(bodyBounds[j], kOverlapTolerance) &&
-                PolygonsOverlap(bodies[i], bodies[j])) {
+                ShapesOverlap(bodies[i], bodies[j])) {
                 found.push_back("the bodies at " + Where(bodyBounds[i]) + " and " + Where(bodyBounds[j]) +
                                 " overlap");
             }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/point2d.h"
 #include "platform/printengine/coord.h"
 #include "platform/printengine/page_objects.h"
 
@@ -38,5 +39,9 @@ struct SOverlapColours {
 std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOverlapColours& colours);
 
 inline constexpr double kOverlapTolerance = 1.0;  // 0.1 mm
+
+// Whether two closed polygons (corners going round, convex or not) reach into each other: an edge of
+// one runs more than `tolerance` inside the other. Units are the caller's.
+bool PolygonsOverlap(const std::vector<CPoint2D>& a, const std::vector<CPoint2D>& b, double tolerance);
 
 }  // namespace page_testing
