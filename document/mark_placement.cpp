@@ -109,7 +109,10 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
         }
     }
     for (const auto& box : m_kept) {
-        if (DistanceToBox(centre, box) < reach || SegmentNearBox(point, centre, box, m_clearance)) {
+        // A leader that starts in the box (a point on a tyre) cannot keep out of it; its disc still does.
+        const bool startsInBox = DistanceToBox(point, box) < m_clearance;
+        if (DistanceToBox(centre, box) < reach ||
+            (!startsInBox && SegmentNearBox(point, centre, box, m_clearance))) {
             return false;
         }
     }

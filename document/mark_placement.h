@@ -5,10 +5,12 @@
 // disc that moved still points at its own mark.
 //
 // Clear means: the disc overlaps no other disc, no box kept clear (a text, a tyre), no outline kept
-// free of discs (a shape the leaders start on), no point's dot and no other leader; its leader crosses no box
-// kept clear and no other disc. Discs are placed in the order they were asked for; when one finds no clear
-// place, the placing starts again with it first, so that a crowd of points does not shut its last disc in.
-// Units are the drawing's (metres, y up); directions are radians counter-clockwise from +x.
+// free of discs (a shape the leaders start on), no point's dot and no other leader; its leader
+// crosses no other disc and no box kept clear but the one it starts in. Discs are placed in the
+// order they were asked for; when one finds no clear place, the placing starts again with it first,
+// so that a crowd of points does not shut its last disc in. A disc may also ask to stand on its
+// point itself (a vehicle's number) and moves off on a leader only when that place is taken. Units
+// are the drawing's (metres, y up); directions are radians counter-clockwise from +x.
 #pragma once
 
 #include <array>

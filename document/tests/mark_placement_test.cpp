@@ -52,6 +52,45 @@ TEST(MarkPlacement, TheAskedPlaceWhenClearElseTheNearestClearOne) {
     }
 }
 
+// A shape kept free of discs (a fin above a door) turns the disc off it while its leader may cross
+// the shape; a disc asked on its own point (a vehicle's) stays there when that is clear and moves
+// off along a leader from it when not.
+TEST(MarkPlacement, ShapesKeepDiscsOffAndDiscsOnTheirPointMoveOnlyWhenTaken) {
+    {
+        CMarkPlacer placer(1.0, 0.25);
+        // A fin: a slanted shape over the asked place, from x = -1 rising to the right.
+        placer.KeepDiscsOff(
+            {CPoint2D(-1.0, 0.0), CPoint2D(6.0, 0.0), CPoint2D(6.0, 9.0), CPoint2D(4.0, 9.0)});
+        placer.Ask(CPoint2D(0.0, -2.0), kPi / 2, 6.0);
+        const CPoint2D centre = placer.PlaceAll().front();
+        EXPECT_LT(centre.x, 0.0);  // turned away from the fin, to the left
+        // Clear of its edges by the radius and the gap: left of the edge from (-1, 0) to (4, 9).
+        const double edge =
+            ((4.0 - -1.0) * (centre.y - 0.0) - (9.0 - 0.0) * (centre.x - -1.0)) / std::hypot(5.0, 9.0);
+        EXPECT_GE(edge, 1.25 - 1e-9);
+    }
+    {
+        CMarkPlacer placer(1.0, 0.25);
+        placer.AskOn(CPoint2D(0.0, 0.0), 0.0, 2.0);
+        EXPECT_NEAR(Distance(placer.PlaceAll().front(), CPoint2D(0.0, 0.0)), 0.0, 1e-12);
+    }
+    {
+        CMarkPlacer placer(1.0, 0.25);
+        placer.KeepClear(Box(-0.5, -0.5, 0.5, 0.5));      // a tyre under the asked place
+        placer.AskOn(CPoint2D(0.0, 3.0), -kPi / 2, 2.0);  // asked on (0, 3) first, then towards the tyre
+        placer.AskOn(CPoint2D(3.0, 0.0), 0.0, 2.0);
+        const std::vector<CPoint2D> centres = placer.PlaceAll();
+        EXPECT_NEAR(Distance(centres[0], CPoint2D(0.0, 3.0)), 0.0, 1e-12);  // clear where it stands
+        EXPECT_NEAR(Distance(centres[1], CPoint2D(3.0, 0.0)), 0.0, 1e-12);
+        CMarkPlacer taken(1.0, 0.25);
+        taken.KeepClear(Box(-0.5, -0.5, 0.5, 0.5));
+        taken.AskOn(CPoint2D(0.0, 0.5), kPi / 2, 2.0);  // on the tyre's edge: moves up its leader
+        const CPoint2D moved = taken.PlaceAll().front();
+        EXPECT_NEAR(moved.x, 0.0, 1e-9);
+        EXPECT_NEAR(moved.y, 2.5, 1e-9);
+    }
+}
+
 TEST(MarkPlacement, ACrowdOfPointsGetsDiscsThatNeitherOverlapNorCoverADot) {
     // Six points 0.5 apart in a row, all asking for the same direction.
     CMarkPlacer placer(1.0, 0.25);

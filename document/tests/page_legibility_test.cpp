@@ -42,6 +42,7 @@ constexpr COLORREF kArrangementDisc = 0xE6E6E5;
 constexpr COLORREF kAnnotation = 0x010101;
 constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
 constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
+constexpr COLORREF kBody = 0x030303;  // the views' bodies in the checker's own cases
 constexpr std::size_t kShownFindings = 12;
 
 class PageLegibility : public PageTest {
@@ -384,7 +385,24 @@ protected:
         colours.marks.push_back(Rgb::FromColorRef(kServicePointDisc));
         colours.details.push_back(Rgb::FromColorRef(kTyre));
         colours.annotation = Rgb::FromColorRef(kAnnotation);
+        colours.bodies.push_back(Rgb::FromColorRef(kBody));
         return FindOverlaps(m_print->GetPage(1), colours);
+    }
+    // An L of 200 by 200 filled in the colour: a bar 80 wide and a foot 80 high, the notch at the top
+    // right.
+    static void Filled(printengine::PrintDocument& doc, std::int32_t x, std::int32_t y, COLORREF fill) {
+        const std::vector<printengine::PagePoint> points{
+            {x, y}, {x + 80, y}, {x + 80, y + 120}, {x + 200, y + 120}, {x + 200, y + 200}, {x, y + 200}};
+        doc.SetFillMode(printengine::FillMode::kSolid);
+        doc.SetFillColour(Rgb::FromColorRef(fill));
+        doc.Polygon(points);
+        doc.SetFillMode(printengine::FillMode::kNone);
+    }
+    static void AnnotationLine(printengine::PrintDocument& doc, std::int32_t x1, std::int32_t y1,
+                               std::int32_t x2, std::int32_t y2) {
+        doc.SetPenColour(Rgb::FromColorRef(kAnnotation));
+        doc.Line(x1, y1, x2, y2);
+        doc.SetPenColour(Rgb::FromColorRef(0));
     }
     static void Disc(printengine::PrintDocument& doc, std::int32_t x, std::int32_t y, std::int32_t r) {
         std::vector<printengine::PagePoint> points;
@@ -436,6 +454,21 @@ TEST_F(OverlapChecker, FindsWhatAReaderCannotReadAndNothingElse) {
         {"two_discs_touching", [](Doc& d) { Disc(d, 400, 400, 40), Disc(d, 480, 400, 40); }, ""},
         {"a_disc_over_a_tyre", [](Doc& d) { Tyre(d, 420, 380), Disc(d, 400, 400, 40); }, "covers a detail"},
         {"a_disc_beside_a_tyre", [](Doc& d) { Tyre(d, 460, 380), Disc(d, 400, 400, 40); }, ""},
+        {"a_disc_in_the_notch_of_a_detail", [](Doc& d) { Filled(d, 300, 300, kTyre), Disc(d, 450, 350, 40); },
+         ""},
+        {"a_disc_on_the_foot_of_a_detail", [](Doc& d) { Filled(d, 300, 300, kTyre), Disc(d, 450, 460, 40); },
+         "covers a detail"},
+        {"a_ground_line_through_a_body",
+         [](Doc& d) { Filled(d, 300, 300, kBody), AnnotationLine(d, 200, 450, 700, 450); },
+         "runs over the body"},
+        {"a_ground_line_through_the_notch_of_a_body",
+         [](Doc& d) { Filled(d, 300, 300, kBody), AnnotationLine(d, 420, 350, 700, 350); }, ""},
+        {"a_ground_line_along_a_body",
+         [](Doc& d) { Filled(d, 300, 300, kBody), AnnotationLine(d, 200, 500, 700, 500); }, ""},
+        {"two_bodies_over_each_other", [](Doc& d) { Filled(d, 300, 300, kBody), Filled(d, 450, 450, kBody); },
+         "overlap"},
+        {"two_bodies_whose_boxes_overlap",
+         [](Doc& d) { Filled(d, 300, 300, kBody), Filled(d, 390, 110, kBody); }, ""},
         {"a_label_on_its_dimension_line",
          [](Doc& d) {
              d.SetPenColour(Rgb::FromColorRef(kAnnotation));
