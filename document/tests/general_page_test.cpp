@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/tests/page_fixture.h"
+#include "document/tests/page_overlaps.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
@@ -292,6 +293,56 @@ TEST_F(GeneralPage, ThreeViewsArePlacedBesideThePlan) {
     EXPECT_NEAR(ground[1].fromX, 1.9 * alone.planMax.x + alone.sideMin.x, 1e-9);
     EXPECT_NEAR(ground[1].toX, 1.9 * alone.planMax.x + 1.06 * alone.sideMax.x, 1e-9);
     EXPECT_NEAR(ground[1].fromY, 0.9 * alone.planMin.y, 1e-9);
+}
+
+// No view runs over another on any sample type with three views, long and narrow (the ERJ 145's
+// side view stood with its ground line through the plan's tailplane) or short and wide: no ground
+// line runs over an airplane's fill and no two fills overlap. A view that has to move keeps its
+// height and moves right.
+TEST_F(GeneralPage, ViewsStandClearOfOneAnotherOnEveryType) {
+    int threeViews = 0;
+    for (const unsigned id : SampleTypeIds()) {
+        ASSERT_TRUE(m_doc->SelectObject(id, false));
+        if (m_doc->GetAirplanes().empty()) {
+            continue;  // a helicopter
+        }
+        SCOPED_TRACE(m_doc->GetSecondDesignation());
+        const auto& data = dynamic_cast<const CSODefDataAirplane&>(*m_doc->GetAirplanes().front());
+        CVpeDocumentEngine engine(*m_print);
+        CBlockDescriptor drawing;
+        CVpeTable table(engine);
+        ASSERT_TRUE(m_doc->BuildGeneralPage(drawing, table));
+        const std::vector<SCadLine> ground = GroundLines(drawing, m_doc->ColorIndex(m_doc->m_crAnnotation));
+        if (ground.size() != 2) {
+            continue;  // the plan alone
+        }
+        ++threeViews;
+        std::vector<std::vector<CPoint2D>> fills;
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            if (e.GetKind() == eArea && e.GetFillStyle().GetColour() == m_doc->Settings().m_crFill) {
+                fills.push_back(e.GetArea().GetOuter().Flatten(0.01));
+            }
+        }
+        ASSERT_GE(fills.size(), 3u);
+        for (const SCadLine& line : ground) {
+            for (const auto& fill : fills) {
+                EXPECT_LT(
+                    SegmentLengthInside(CPoint2D(line.fromX, line.fromY), CPoint2D(line.toX, line.toY), fill),
+                    0.01)
+                    << "the ground line at y " << line.fromY << " runs over a view";
+            }
+        }
+        for (std::size_t i = 0; i < fills.size(); ++i) {
+            for (std::size_t j = i + 1; j < fills.size(); ++j) {
+                EXPECT_FALSE(PolygonsOverlap(fills[i], fills[j], 0.01)) << "views " << i << " and " << j;
+            }
+        }
+        const SViewExtents alone = DrawViewsAlone(*m_doc, data);
+        EXPECT_NEAR(ground[0].fromY, alone.planMax.y - 1.2 * alone.frontMax.y, 1e-9);
+        EXPECT_NEAR(ground[1].fromY, 0.9 * alone.planMin.y, 1e-9);
+        EXPECT_GE(ground[1].fromX, 1.9 * alone.planMax.x + alone.sideMin.x - 1e-9);
+    }
+    EXPECT_GE(threeViews, 10);
 }
 
 // The x where the side view reaches its top: the fin, at the tail end.

@@ -310,15 +310,24 @@ bool RunTogether(const SText& a, const SText& b, const std::vector<SSegment>& se
 
 }  // namespace
 
+namespace {
+
+Shape ToCorners(const std::vector<CPoint2D>& points) {
+    Shape corners;
+    for (const CPoint2D& p : points) {
+        corners.push_back(SPoint{p.x, p.y});
+    }
+    return corners;
+}
+
+}  // namespace
+
 bool PolygonsOverlap(const std::vector<CPoint2D>& a, const std::vector<CPoint2D>& b, double tolerance) {
-    const auto shape = [](const std::vector<CPoint2D>& points) {
-        Shape corners;
-        for (const CPoint2D& p : points) {
-            corners.push_back(SPoint{p.x, p.y});
-        }
-        return corners;
-    };
-    return ShapesOverlap(shape(a), shape(b), tolerance);
+    return ShapesOverlap(ToCorners(a), ToCorners(b), tolerance);
+}
+
+double SegmentLengthInside(const CPoint2D& a, const CPoint2D& b, const std::vector<CPoint2D>& polygon) {
+    return LengthInside(SPoint{a.x, a.y}, SPoint{b.x, b.y}, ToCorners(polygon));
 }
 
 std::vector<std::string> FindOverlaps(const printengine::Page& page, const SOverlapColours& colours) {

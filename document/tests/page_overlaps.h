@@ -43,5 +43,7 @@ inline constexpr double kOverlapTolerance = 1.0;  // 0.1 mm
 // Whether two closed polygons (corners going round, convex or not) reach into each other: an edge of
 // one runs more than `tolerance` inside the other. Units are the caller's.
 bool PolygonsOverlap(const std::vector<CPoint2D>& a, const std::vector<CPoint2D>& b, double tolerance);
+// How much of the segment from a to b lies inside the closed polygon, convex or not.
+double SegmentLengthInside(const CPoint2D& a, const CPoint2D& b, const std::vector<CPoint2D>& polygon);
 
 }  // namespace page_testing
