@@ -4,15 +4,13 @@
 #include "document/readable_texts.h"
 
 #include <algorithm>
-#include <array>
+#include <cfloat>
 #include <cmath>
 #include <numbers>
 
 #include "document/data_sheet_format.h"
 #include "document/mark_clearance.h"
 #include "document/mark_placement.h"
-#include "document/vpe_engine.h"
-#include "document/vpe_painter.h"
 #include "document/vpe_table.h"
 #include "document/zephra_doc.h"
 #include "geometry/block_descriptor.h"
