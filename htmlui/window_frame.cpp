@@ -20,7 +20,7 @@ const QStyle* StyleOf(const QWidget* window) {
 
 QMargins WindowFrameMargins(const QWidget* window) {
     const QStyle* style = StyleOf(window);
-    const int edge = std::max(style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window), 1);
+    const int edge = std::max(style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, window), 2);
     const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     QMargins margins(edge, title + edge, edge, edge);
     const QWindow* handle = window != nullptr ? window->windowHandle() : nullptr;

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/left_form.h"
 #include "app/main_frame.h"

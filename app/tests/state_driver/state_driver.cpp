@@ -189,23 +189,25 @@ std::string FocusName(QWidget* widget) {
     return widget->metaObject()->className();
 }
 
-// Puts the keyboard in the search box once a page shows, then tells every move of the focus.
+// Puts the keyboard in the search box once a page shows and the window has given the keyboard its
+// first place, then tells every move of the focus.
 void WatchKeys(CZephraApp& app) {
-    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-        if (now != nullptr) {
-            Say("focus " + FocusName(now));
-        }
-    });
     auto* timer = new QTimer(&app);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [&app, timer] {
         CMainFrame* frame = app.MainFrame();
-        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow()) {
+        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow() ||
+            QApplication::focusWidget() == nullptr) {
             return;
         }
         timer->stop();
         timer->deleteLater();
         frame->TopBar().SearchBox()->setFocus(Qt::OtherFocusReason);
+        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+            if (now != nullptr) {
+                Say("focus " + FocusName(now));
+            }
+        });
         Say("ready");
     });
     timer->start();

@@ -90,7 +90,8 @@ TEST_F(ConsentDialogTest, OnALowScreenTheWholePageShowsOnTheScreen) {
             const QRect window = dialog.m_hwnd->geometry();
             EXPECT_TRUE(screen.contains(window.marginsAdded(frame)))
                 << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
-                << " with the title bar " << frame.top();
+                << " in a frame of " << frame.left() << " " << frame.top() << " " << frame.right() << " "
+                << frame.bottom();
             htmlengine::HtmlPage& page = *dialog.Page();
             for (const char* id : {"btnOk", "btnLater", "NO", "divFooter"}) {
                 const std::optional<QRect> box = page.BorderBox(*PageElement(dialog, id).Element());
