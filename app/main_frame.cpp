@@ -70,6 +70,8 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kLeftPaneWidth, 100});
     m_splitter->SetMinimumFirstWidth(kLeftPaneMinimumWidth);
+    // "H" and the lists stand over the preview pane: it never gets narrower than they are wide.
+    m_view->setMinimumWidth(m_topBar->PreviewControlsWidth());
 
     connect(m_splitter, &QSplitter::splitterMoved, m_topBar, &CTopBar::Layout);
     connect(m_leftForm, &CLeftForm::Moved, m_topBar, &CTopBar::Layout);

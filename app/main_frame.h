@@ -1,6 +1,7 @@
 // The program's main window: the top bar above a splitter of two panes (the left form and the
 // view), the status bar below. The left pane opens 305 pixels wide and cannot be dragged narrower
-// than 284. There is no menu bar.
+// than 284; the view never gets narrower than the top bar's controls that stand over it. There is
+// no menu bar.
 #pragma once
 
 #include <QMainWindow>

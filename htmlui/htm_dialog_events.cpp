@@ -90,7 +90,9 @@ bool CHTMDialog::OnKey(const htmlengine::NodePtr& /*element*/, Event& event) {
     if (event.code != htmlengine::kKeyDown) {
         return false;
     }
-    if (event.keyCode == kKeyEnter) {
+    // Enter on a link follows the link (the page does that); the default button is not pressed too.
+    const bool onLink = event.target && event.target->Tag() == "a" && event.target->HasAttribute("href");
+    if (event.keyCode == kKeyEnter && !onLink) {
         ClickButton(m_body, "[role='default-button']");
     } else if (event.keyCode == kKeyEscape) {
         ClickButton(m_body, "[role='cancel-button']");

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "htmlui/window_frame.h"
 #include "widgets/dialog_units.h"
 
 namespace {
@@ -264,7 +265,10 @@ void CMessageBoxDlg::InitDialog() {
         checkHeight = DialogUnitsToPixelsY(kCheckHeight, base);
         checkWidth = DialogUnitsToPixelsX(kCheckWidth, base) + metrics.horizontalAdvance(m_checkText) + 40;
     }
-    const int captionWidth = metrics.horizontalAdvance(m_caption) + 40;
+    // The caption shows in the window manager's title bar, in its bold face beside the window's
+    // buttons: the box is as wide as that needs, not only the caption's width in the dialog font.
+    const int captionWidth =
+        std::max(metrics.horizontalAdvance(m_caption) + 40, WidthForWindowTitle(m_caption, this));
     const int checkBlock = checkHeight > 0 ? checkHeight + 10 : 0;
 
     // Message: lines wider than the screen allows wrap; then the widest line and the lines' heights.

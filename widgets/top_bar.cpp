@@ -101,6 +101,11 @@ CTopBar::CTopBar(ITopBarHost* host, QWidget* parent)
                              static_cast<QWidget*>(m_zoomList), static_cast<QWidget*>(m_fillList)}) {
         laidOut->installEventFilter(this);
     }
+    // The controls were made in the template's order; the keyboard follows the screen's.
+    setTabOrder(m_search, m_history);
+    setTabOrder(m_history, m_pageList);
+    setTabOrder(m_pageList, m_zoomList);
+    setTabOrder(m_zoomList, m_fillList);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &CTopBar::TabSelChanged);
     connect(m_pageList, &QComboBox::activated, this, &CTopBar::PageSelected);
@@ -136,6 +141,15 @@ QWidget* CTopBar::Control(int id) const {
         default:
             return nullptr;
     }
+}
+
+int CTopBar::PreviewControlsWidth() const {
+    int width = 0;
+    for (const QWidget* control : {static_cast<QWidget*>(m_history), static_cast<QWidget*>(m_pageList),
+                                   static_cast<QWidget*>(m_zoomList), static_cast<QWidget*>(m_fillList)}) {
+        width += control->width() + kGap;
+    }
+    return width;
 }
 
 bool CTopBar::IsSearchFocused() {

@@ -5,6 +5,9 @@
 // "H" and the three lists start at the preview pane's left edge, 5 pixels apart, and the search box
 // stretches from its fixed left position to 5 pixels before that edge.
 //
+// The keyboard goes through the controls as they stand from left to right: the search box, "H", the
+// page list, the zoom list and the fill list.
+//
 // The layout runs when the bar is resized, when one of the four laid-out controls is shown or
 // hidden, and when the host reports that the panes moved (connect that signal to Layout).
 //
@@ -57,6 +60,10 @@ public:
     QComboBox* PageList() const { return m_pageList; }
     QComboBox* ZoomList() const { return m_zoomList; }
     QComboBox* FillList() const { return m_fillList; }
+
+    // The width "H" and the three lists take from the preview pane's left edge, all four shown: the
+    // preview pane is kept at least this wide, so that none of them is cut at the bar's right end.
+    int PreviewControlsWidth() const;
 
     // True when the keyboard focus is on the search box of the bar TheTopBar() names: its field, the
     // box itself or its drop-down list (a window of its own).

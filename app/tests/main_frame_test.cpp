@@ -4,7 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
@@ -19,6 +22,7 @@
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
 #include "widgets/testing/widget_test_support.h"
+#include "widgets/top_bar.h"
 
 namespace {
 
@@ -139,6 +143,36 @@ TEST_F(MainFrame, AtItsMinimumSizeEveryFileTabCommandIsReachable) {
         const QRect visible = button->visibleRegion().boundingRect();
         EXPECT_EQ(visible.top(), 0);
         EXPECT_EQ(visible.height(), button->height()) << "partly covered";
+    }
+}
+
+// At the smallest size the window takes, "H" and the three lists of Compare stand whole inside the
+// top bar, and each list's entries fit its field.
+TEST_F(MainFrame, AtItsMinimumSizeTheTopBarShowsItsListsWhole) {
+    CMainFrame& frame = Frame();
+    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
+    ASSERT_TRUE(m_doc->SelectObject(1006, false));
+    frame.resize(frame.minimumSizeHint());
+    QTest::qWait(10);
+    CTopBar& bar = frame.TopBar();
+    bar.Layout();
+    for (QWidget* control :
+         {static_cast<QWidget*>(bar.HistoryButton()), static_cast<QWidget*>(bar.PageList()),
+          static_cast<QWidget*>(bar.ZoomList()), static_cast<QWidget*>(bar.FillList())}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        ASSERT_TRUE(control->isVisible());
+        EXPECT_TRUE(bar.rect().contains(control->geometry()))
+            << control->x() << "+" << control->width() << " in a bar " << bar.width() << " wide";
+    }
+    for (QComboBox* list : {bar.PageList(), bar.ZoomList(), bar.FillList()}) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field =
+            list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i) {
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->itemText(i)), field.width())
+                << list->itemText(i).toStdString();
+        }
     }
 }
 

@@ -296,26 +296,55 @@ void CZephraView::BuildThumbnails() {
     update();
 }
 
-std::vector<QRect> CZephraView::ThumbnailPlaces(const std::vector<QSize>& thumbnails, int clientWidth) {
+namespace {
+
+// Thumbnails `width` wide and `height` high in rows from (5, 5), a new row before one that would
+// pass `clientWidth`; a row always takes at least one, however narrow the pane.
+std::vector<QRect> ThumbnailRows(std::size_t count, int width, int height, int clientWidth) {
+    constexpr int kGap = CZephraView::kThumbnailGap;
     std::vector<QRect> places;
-    if (thumbnails.empty() || thumbnails.front().width() <= 0) {
-        return places;
-    }
-    const QSize first = thumbnails.front();
-    const int height =
-        static_cast<int>(static_cast<long long>(first.height()) * kThumbnailWidth / first.width());
-    int x = kThumbnailGap;
-    int y = kThumbnailGap;
-    for (std::size_t i = 0; i < thumbnails.size(); ++i) {
-        // A row always takes at least one thumbnail, however narrow the pane.
-        if (x > kThumbnailGap && x + kThumbnailWidth > clientWidth) {
-            x = kThumbnailGap;
-            y += height + kThumbnailGap;
+    int x = kGap;
+    int y = kGap;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (x > kGap && x + width > clientWidth) {
+            x = kGap;
+            y += height + kGap;
         }
-        places.emplace_back(x, y, kThumbnailWidth, height);
-        x += kThumbnailWidth + kThumbnailGap;
+        places.emplace_back(x, y, width, height);
+        x += width + kGap;
     }
     return places;
+}
+
+}  // namespace
+
+std::vector<QRect> CZephraView::ThumbnailPlaces(const std::vector<QSize>& thumbnails, QSize client) {
+    if (thumbnails.empty() || thumbnails.front().width() <= 0) {
+        return {};
+    }
+    const QSize first = thumbnails.front();
+    const auto heightFor = [&first](int width) {
+        return static_cast<int>(static_cast<long long>(first.height()) * width / first.width());
+    };
+    const std::size_t count = thumbnails.size();
+    std::vector<QRect> places =
+        ThumbnailRows(count, kThumbnailWidth, heightFor(kThumbnailWidth), client.width());
+    if (places.back().y() + places.back().height() <= client.height()) {
+        return places;
+    }
+    // Too many rows for the pane: the widest thumbnails that all show, over every column count.
+    int best = 1;
+    for (std::size_t columns = 1; columns <= count; ++columns) {
+        const int rows = static_cast<int>((count + columns - 1) / columns);
+        const int byWidth = (client.width() - kThumbnailGap) / static_cast<int>(columns) - kThumbnailGap;
+        const int rowHeight = (client.height() - kThumbnailGap) / rows - kThumbnailGap;
+        const int byHeight =
+            first.height() > 0
+                ? static_cast<int>(static_cast<long long>(rowHeight) * first.width() / first.height())
+                : kThumbnailWidth;
+        best = std::max(best, std::min({kThumbnailWidth, byWidth, byHeight}));
+    }
+    return ThumbnailRows(count, best, heightFor(best), client.width());
 }
 
 void CZephraView::paintEvent(QPaintEvent* /*event*/) {
@@ -336,7 +365,7 @@ void CZephraView::paintEvent(QPaintEvent* /*event*/) {
     for (const QImage& image : m_thumbnails) {
         sizes.push_back(image.size());
     }
-    const std::vector<QRect> places = ThumbnailPlaces(sizes, width());
+    const std::vector<QRect> places = ThumbnailPlaces(sizes, size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (std::size_t i = 0; i < places.size(); ++i) {
         painter.drawImage(places[i], m_thumbnails[i]);

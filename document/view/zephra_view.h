@@ -27,7 +27,7 @@ class CZephraView : public QWidget, public CZephraDocObserver {
     Q_OBJECT
 
 public:
-    static constexpr int kThumbnailWidth = 300;  // pixels
+    static constexpr int kThumbnailWidth = 300;  // pixels, where every row fits the pane
     static constexpr int kThumbnailGap = 5;      // pixels around and between thumbnails
     static constexpr int kResizeZoomDelayMs = 100;
 
@@ -59,8 +59,10 @@ public:
     void FreeThumbnails();
 
     // Where the File tab draws each thumbnail: left to right from (5, 5), 5 pixels apart, a new row
-    // before a thumbnail that would pass the client width.
-    static std::vector<QRect> ThumbnailPlaces(const std::vector<QSize>& thumbnails, int clientWidth);
+    // before a thumbnail that would pass the client width; all as high as the first one's shape
+    // gives. They are 300 pixels wide where every row fits the client height, else as wide as lets
+    // them all show at once (the column count that gives the widest).
+    static std::vector<QRect> ThumbnailPlaces(const std::vector<QSize>& thumbnails, QSize client);
 
     printengine::PrintDocument* Pages() { return m_pages.get(); }
     // The notice over the empty pane when the picked object could not be loaded.

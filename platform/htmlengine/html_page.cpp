@@ -61,7 +61,9 @@ bool IsFocusable(const Node& e) {
     if (!e.IsElement() || (e.State() & kStateDisabled)) {
         return false;
     }
-    return IsButtonLike(e) || IsTextInput(e) || e.Tag() == "select" || e.HasAttribute("tabindex");
+    // A link takes the focus as a button does, so that the keyboard reaches it (Enter follows it).
+    const bool link = e.Tag() == "a" && e.HasAttribute("href");
+    return IsButtonLike(e) || IsTextInput(e) || e.Tag() == "select" || link || e.HasAttribute("tabindex");
 }
 
 HtmlPage::HtmlPage() : link_(std::make_shared<PageLink>()), layout_(std::make_unique<PageLayout>()) {

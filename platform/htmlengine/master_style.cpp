@@ -62,6 +62,7 @@ button { display: inline-block; padding: 3px 12px; border: 1px solid #ADADAD; ba
 button:hover { background-color: #E5F1FB; border-color: #0078D7; }
 button:checked { background-color: #CCE4F7; border-color: #005499; }
 button:focus { border-color: #0078D7; }
+a:focus { background-color: #CCE8FF; }
 button:disabled { color: #A0A0A0; border-color: #BFBFBF; background-color: #CCCCCC; }
 input { display: inline-block; vertical-align: middle; }
 input[type=checkbox] { width: 13px; height: 13px; margin: 0 3px; border: 1px solid #333333;

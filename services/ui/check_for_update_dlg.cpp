@@ -1,23 +1,43 @@
 #include "services/ui/check_for_update_dlg.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "htmlui/html_text.h"
+#include "htmlui/window_frame.h"
 
 namespace {
 
 constexpr const char* kCaption = "Automatic Updates Notification";
 
-bool AskDismissQuestion(QWidget* owner) {
-    return QMessageBox::question(owner, kCaption, "Are you sure you do not want to see these updates again ?",
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+// The box as wide as its caption needs in the title bar, at the least: a short message would leave
+// "Automatic Updates Notification" cut.
+void FitCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid != nullptr) {
+        const int width = WidthForWindowTitle(box.windowTitle(), &box);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
 }
 
-// Shows the row and its name, or takes the row out of the layout; answers whether it shows.
+bool AskDismissQuestion(QWidget* owner) {
+    QMessageBox box(QMessageBox::Question, kCaption,
+                    "Are you sure you do not want to see these updates again ?",
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    FitCaption(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// Shows the row and its name, or takes the row out of the layout; answers whether it shows. The
+// name's cell cuts a long name at its right edge: the whole name shows as the cell's tooltip.
 bool ShowRow(CHTMElement& row, CHTMElement& name, bool available, const std::string& text) {
     if (available) {
         name.SetHtml(HtmlEscape(text));  // names from the network show as text, never as markup
+        name.SetAttribute("SELFTOOLTIP", "");
+        name.SetAttribute("tooltip", HtmlEscape(text));
         return true;
     }
     row.SetStyle("display", "none");
@@ -28,6 +48,7 @@ bool ShowRow(CHTMElement& row, CHTMElement& name, bool available, const std::str
 
 CHTMCheckForUpdateDlg::CHTMCheckForUpdateDlg(QWidget* parent, CCheckForUpdateView* view)
     : CHTMDialog("HTM_DLG_CHECKFORUPDATE", parent), m_confirmDismiss(AskDismissQuestion), m_view(view) {
+    m_showTooltips = true;  // the offers' names
     RegisterControl(m_dismiss);
     RegisterControl(m_close);
     RegisterControl(m_viewUpdate);
@@ -154,6 +175,7 @@ void CCheckForUpdateUi::ShowMessage(const QString& text, bool warning) {
     QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);  // the reason may quote the network's words
+    FitCaption(box);
     box.exec();
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "htmlui/window_frame.h"
 #include "widgets/dialog_units.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/widget_test_support.h"
@@ -224,6 +225,8 @@ TEST_F(MessageBoxSizeTest, ThreeLinesGrowTheFieldAndOneShortLineIsCentred) {
     EXPECT_EQ(one.MessageField()->x(), one.IconField()->width() + 20 + 10);
 }
 
+// The caption widens the box as far as the title bar needs to show it whole: in the title bars' bold
+// face beside the window's buttons, and never less than its width in the box's font + 40.
 TEST_F(MessageBoxSizeTest, LongCaptionWidensTheBox) {
     const QString caption = "A caption much longer than the message and the one button below it";
     CMessageBoxDlg box;
@@ -231,7 +234,9 @@ TEST_F(MessageBoxSizeTest, LongCaptionWidensTheBox) {
     box.SetMessage("Short");
     box.SetCaption(caption);
     box.show();
-    EXPECT_EQ(box.width(), metrics.horizontalAdvance(caption) + 40 + 20);
+    const int titleBar = WidthForWindowTitle(caption, &box);
+    EXPECT_GT(titleBar, metrics.horizontalAdvance(caption) + 40);
+    EXPECT_EQ(box.width(), std::max(metrics.horizontalAdvance(caption) + 40, titleBar) + 20);
     EXPECT_EQ(box.windowTitle(), caption);
 }
 

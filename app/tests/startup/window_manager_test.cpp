@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <fstream>
+#include <sstream>
 
 #include "app/tests/startup/startup_test_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
@@ -141,6 +143,48 @@ private:
     bool m_ready = false;
     QString m_log;
 };
+
+// The window whose title matches `title` (a regular expression), as the window manager placed it:
+// its content in `window` and with its frame in `framed`; false when it is not on the screen.
+bool PlacedWindow(const CDesktop& desktop, const QString& title, QRect& window, QRect& framed) {
+    QString id;
+    (void)QTest::qWaitFor(
+        [&] {
+            id = desktop.Tool("xdotool", {"search", "--name", title}).section('\n', 0, 0);
+            return !id.isEmpty();
+        },
+        5000);
+    if (id.isEmpty()) {
+        return false;
+    }
+    QList<int> frame;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QString info = desktop.Tool("xwininfo", {"-id", id});
+            auto number = [&info](const char* field) {
+                return QRegularExpression(QString(field) + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
+            };
+            window = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                           number("Height"));
+            frame.clear();
+            const QString extents = desktop.Tool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1);
+            for (const QString& n : extents.split(',', Qt::SkipEmptyParts)) {
+                frame << n.trimmed().toInt();
+            }
+            return frame.size() == 4 && frame[2] > 0;
+        },
+        5000);
+    if (frame.size() != 4) {
+        return false;
+    }
+    framed = window.adjusted(-frame[0], -frame[2], frame[1], frame[3]);
+    return true;
+}
+
+std::string Describe(const QRect& rect) {
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) +
+           "x" + std::to_string(rect.height());
+}
 
 std::string Describe(const std::vector<SXWindow>& windows) {
     std::string text;
@@ -286,42 +330,11 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
         Start(desktop, {}, c.scale);
         ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
         // The driver says "shown" when Qt showed the window; the server maps it a moment later.
-        QString id;
-        (void)QTest::qWaitFor(
-            [&] {
-                id = desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
-                return !id.isEmpty();
-            },
-            5000);
-        ASSERT_FALSE(id.isEmpty()) << "the main window is not on the screen";
-        // The window and the frame the window manager gave it, once it has placed it.
         QRect window;
-        QList<int> frame;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QString info = desktop.Tool("xwininfo", {"-id", id});
-                auto number = [&info](const char* field) {
-                    return QRegularExpression(QString(field) + ":\\s+(-?\\d+)")
-                        .match(info)
-                        .captured(1)
-                        .toInt();
-                };
-                window = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                               number("Width"), number("Height"));
-                frame.clear();
-                const QString extents =
-                    desktop.Tool("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1);
-                for (const QString& n : extents.split(',', Qt::SkipEmptyParts)) {
-                    frame << n.trimmed().toInt();
-                }
-                return frame.size() == 4 && frame[2] > 0;
-            },
-            5000);
-        ASSERT_EQ(frame.size(), 4) << "no frame extents";
-        const QRect framed = window.adjusted(-frame[0], -frame[2], frame[1], frame[3]);
-        EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(framed))
-            << "window " << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height()
-            << " (frame " << frame[0] << " " << frame[1] << " " << frame[2] << " " << frame[3] << ")";
+        QRect framed;
+        ASSERT_TRUE(PlacedWindow(desktop, "^Zephra 3\\.2$", window, framed))
+            << "the main window is not placed";
+        EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(framed)) << "window " << Describe(framed);
         const double scale = QString(c.scale).toDouble();
         if (c.ownSize) {
             EXPECT_EQ(window.size(), QSize(static_cast<int>(1280 * scale), static_cast<int>(860 * scale)));
@@ -332,6 +345,79 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
         m_program.waitForFinished(5000);
         m_output.clear();
     }
+}
+
+// The first start's usage question on a screen lower than its page at 125 %: 1280x720 and 1024x768
+// scaled by 1.25. The window and its title bar stay on the screen.
+TEST_F(WindowManagerTest, TheUsageQuestionFitsALowScreenAt125Percent) {
+    for (const QSize screen : {QSize(1280, 720), QSize(1024, 768)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        START_DESKTOP(desktop, screen.width(), screen.height());
+        InstallWithPackage(0, false);
+        std::ofstream(m_user.UserSettingsFile()) << "{}\n";  // no answer stored yet
+        Start(desktop, {}, "1.25");
+        ASSERT_TRUE(WaitForLine("shown Harvane Product Improvment Program")) << m_output;
+        QRect window;
+        QRect framed;
+        ASSERT_TRUE(PlacedWindow(desktop, "^Harvane Product Improvment Program$", window, framed));
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(framed)) << "window " << Describe(framed);
+        m_program.kill();
+        m_program.waitForFinished(5000);
+        m_output.clear();
+    }
+}
+
+// Tab goes through the top bar as its controls stand from left to right, Shift+Tab back: the search
+// box, "H", the page list, the zoom list (the fill list is Compare's).
+TEST_F(WindowManagerTest, TabGoesThroughTheTopBarFromLeftToRight) {
+    START_DESKTOP(desktop, 1024, 768);
+    InstallWithPackage(0, false);
+    Start(desktop, {"keys", "selobj=1006"});
+    ASSERT_TRUE(WaitForLine("ready")) << m_output;
+    const std::size_t ready = m_output.find("ready\n");
+    std::vector<std::string> moves;
+    for (const char* key : {"Tab", "Tab", "Tab", "shift+Tab", "shift+Tab", "shift+Tab"}) {
+        desktop.Key(key);
+        const std::size_t told = moves.size() + 1;
+        (void)QTest::qWaitFor(
+            [&] {
+                m_output += m_program.readAllStandardOutput().toStdString();
+                moves.clear();
+                std::istringstream lines(m_output.substr(ready));
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.rfind("focus ", 0) == 0) {
+                        moves.push_back(line.substr(6));
+                    }
+                }
+                return moves.size() >= told;
+            },
+            3000);
+    }
+    EXPECT_EQ(moves, (std::vector<std::string>{"history", "pages", "zoom", "pages", "history", "search"}))
+        << m_output;
+}
+
+// About's release-notes link takes the keyboard: Tab reaches it, Enter opens the notes, and the box
+// stays open.
+TEST_F(WindowManagerTest, TabAndEnterOpenAboutsReleaseNotes) {
+    START_DESKTOP(desktop, 1024, 768);
+    InstallWithPackage(0, false);
+    const fs::path notes = CInstallation::Get().DataFolder() / "Help/ZephraReleaseNotes.html";
+    fs::create_directories(notes.parent_path());
+    std::ofstream(notes) << "<p>Program release notes</p>";
+    Start(desktop, {"about"});
+    const bool shown = WaitForLine("shown About Zephra");
+    QTest::qWait(300);  // the window manager gives it the keyboard
+    desktop.Key("Tab");
+    desktop.Key("Return");
+    const bool opened = WaitForLine("open ");
+    fs::remove_all(notes.parent_path());
+    ASSERT_TRUE(shown) << m_output;
+    ASSERT_TRUE(opened) << m_output;
+    EXPECT_NE(m_output.find("ZephraReleaseNotes.html"), std::string::npos) << m_output;
+    QTest::qWait(200);
+    EXPECT_FALSE(desktop.Tool("xdotool", {"search", "--onlyvisible", "--name", "^About Zephra$"}).isEmpty())
+        << "Enter on the link closed the box";
 }
 
 }  // namespace

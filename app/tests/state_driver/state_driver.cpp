@@ -15,8 +15,12 @@
 //              reaches is told as "stage <name>"
 //   install    answers "Install now" when a new library is offered at start-up, and OK to every other
 //              message box
+//   keys       once a page shows (start it with /selobj=<id>), puts the keyboard in the top bar's
+//              search box and says "ready"; then tells where the keyboard goes:
+//   focus <control>   the keyboard focus moved to the top bar's search, history, pages, zoom or fill
+//                     control, or to a widget of another class (its class name)
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install|keys] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +43,7 @@
 #include "services/http_client_manager.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/top_bar.h"
+#include "widgets/tt_combo_box.h"
 
 namespace {
 
@@ -162,6 +167,52 @@ private:
     QList<QPointer<QWidget>> m_told;
 };
 
+// The top bar's control that is, or holds, the widget: its name; else the widget's class name.
+std::string FocusName(QWidget* widget) {
+    const CTopBar* bar = TheTopBar();
+    if (bar != nullptr) {
+        const struct {
+            int id;
+            const char* name;
+        } controls[] = {{CTopBar::kSearchBox, "search"},
+                        {CTopBar::kHistoryButton, "history"},
+                        {CTopBar::kPageList, "pages"},
+                        {CTopBar::kZoomList, "zoom"},
+                        {CTopBar::kFillList, "fill"}};
+        for (const auto& control : controls) {
+            QWidget* shown = bar->Control(control.id);
+            if (shown == widget || shown->isAncestorOf(widget)) {
+                return control.name;
+            }
+        }
+    }
+    return widget->metaObject()->className();
+}
+
+// Puts the keyboard in the search box once a page shows and the window has given the keyboard its
+// first place, then tells every move of the focus.
+void WatchKeys(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer] {
+        CMainFrame* frame = app.MainFrame();
+        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow() ||
+            QApplication::focusWidget() == nullptr) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        frame->TopBar().SearchBox()->setFocus(Qt::OtherFocusReason);
+        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+            if (now != nullptr) {
+                Say("focus " + FocusName(now));
+            }
+        });
+        Say("ready");
+    });
+    timer->start();
+}
+
 // Clicks the File tab's button for the command once it can be used.
 void RunCommand(CZephraApp& app, const std::string& command) {
     const QString text = command == "pdf"     ? QStringLiteral("Create PDF...")
@@ -230,7 +281,9 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return app.ExitCode();
     }
-    if (!command.empty() && command != "splash" && command != "install") {
+    if (command == "keys") {
+        WatchKeys(app);
+    } else if (!command.empty() && command != "splash" && command != "install") {
         RunCommand(app, command);
     }
     QApplication::exec();

@@ -161,7 +161,7 @@ TEST_F(ViewTest, FitZoomOfTheFirstPickIsTheZoomOfLaterPicks) {
 
 TEST(ViewThumbnails, FivePagesIn700PixelsWrapAfterTwo) {
     const std::vector<QSize> sizes(5, QSize(300, 424));
-    const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, 700);
+    const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, QSize(700, 1300));
     ASSERT_EQ(places.size(), 5u);
     EXPECT_EQ(places[0], QRect(5, 5, 300, 424));
     EXPECT_EQ(places[1], QRect(310, 5, 300, 424));
@@ -169,23 +169,69 @@ TEST(ViewThumbnails, FivePagesIn700PixelsWrapAfterTwo) {
     EXPECT_EQ(places[3].topLeft(), QPoint(310, 434));
     EXPECT_EQ(places[4].topLeft(), QPoint(5, 863));
     // A pane narrower than one thumbnail still puts one on each row.
-    const std::vector<QRect> narrow = CZephraView::ThumbnailPlaces(sizes, 200);
+    const std::vector<QRect> narrow = CZephraView::ThumbnailPlaces(sizes, QSize(200, 3000));
     EXPECT_EQ(narrow[1].topLeft(), QPoint(5, 434));
 }
 
+// Rows that would pass the bottom of the pane take narrower thumbnails, the widest that let every
+// page show: on the panes of a 1024x768 and a 1400x900 screen, of the main window at its smallest,
+// and of a landscape page.
+TEST(ViewThumbnails, EveryThumbnailShowsInThePane) {
+    const struct {
+        QSize client;
+        QSize page;
+        int width;  // of each thumbnail
+    } cases[] = {
+        // Three columns of two rows: (640 - 5) / 2 - 5 = 312 pixels a row, 312 * 300 / 424 = 220 wide;
+        // two columns of three rows would give 145.
+        {{715, 640}, {300, 424}, 220},
+        {{1090, 775}, {300, 424}, 268},  // 380 pixels a row; four columns would be 266 wide
+        {{400, 420}, {300, 424}, 126},   // three columns: (395 / 3) - 5; two would be 94
+        {{715, 640}, {300, 212}, 291},   // landscape: two columns of three rows, 206 pixels a row
+        {{700, 1300}, {300, 424}, 300},  // 300 wide where the rows fit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.client.width()) + "x" + std::to_string(c.client.height()));
+        const std::vector<QSize> sizes(5, c.page);
+        const std::vector<QRect> places = CZephraView::ThumbnailPlaces(sizes, c.client);
+        ASSERT_EQ(places.size(), 5u);
+        for (const QRect& place : places) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), c.client).contains(place))
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+            EXPECT_EQ(place.width(), c.width);
+            EXPECT_EQ(place.height(), c.page.height() * c.width / c.page.width());
+        }
+        EXPECT_EQ(places[0].topLeft(), QPoint(5, 5));
+    }
+}
+
+// The pane of the main window on a 1024x768 screen: the five thumbnails all show, whole.
 TEST_F(ViewTest, FileTabDrawsThumbnailsOfEveryPage) {
     m_pageCount = 5;
+    m_view->resize(715, 640);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_doc->SelectTab(CZephraDoc::TAB_FILE);
     m_view->OnDocumentUpdate(HINT_FILE_TAB_SHOWN);
     ASSERT_EQ(m_view->Thumbnails().size(), 5u);
     EXPECT_EQ(m_view->Thumbnails()[0].width(), CZephraView::kThumbnailWidth);
     const QImage shot = m_view->grab().toImage();
-    // Desk grey between thumbnails, white paper inside the first and the second, grey at x 620.
-    EXPECT_EQ(shot.pixel(2, 2) & 0xFFFFFF, 0x808080u);
-    EXPECT_EQ(shot.pixel(300, 20) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(shot.pixel(320, 20) & 0xFFFFFF, 0xFFFFFFu);
-    EXPECT_EQ(shot.pixel(650, 20) & 0xFFFFFF, 0x808080u);
+    const auto desk = [&shot](int x, int y) { return std::abs(qGray(shot.pixel(x, y)) - 0x80) < 8; };
+    const auto paper = [&shot](int x, int y) { return qGray(shot.pixel(x, y)) > 200; };
+    // A thumbnail's top left corner: paper with the desk left of it and above it.
+    int corners = 0;
+    for (int y = 1; y < shot.height(); ++y) {
+        for (int x = 1; x < shot.width(); ++x) {
+            corners += paper(x, y) && desk(x - 1, y) && desk(x, y - 1) && desk(x - 1, y - 1) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(corners, 5);
+    // Nothing runs past the pane's bottom or right edge.
+    for (int x = 0; x < shot.width(); ++x) {
+        ASSERT_TRUE(desk(x, shot.height() - 1)) << "paper at the bottom edge, x " << x;
+    }
+    for (int y = 0; y < shot.height(); ++y) {
+        ASSERT_TRUE(desk(shot.width() - 1, y)) << "paper at the right edge, y " << y;
+    }
     if (const char* dir = std::getenv("ZEPHRA_PNG_OUT")) {
         shot.save(QString::fromStdString((std::filesystem::path(dir) / "view_thumbnails.png").string()));
         m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "htmlui/tests/dialog_fixture.h"
+#include "htmlui/window_frame.h"
 #include "services/tests/update_server_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 
@@ -235,6 +239,57 @@ TEST_F(UpdateDialogTest, NamesShowAsTextAndOnlyWebLinksOpen) {
     };
     Check(true);
     EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/u"});
+}
+
+// A name longer than its cell is cut at the cell's edge; hovering it shows the whole name, as text.
+TEST_F(UpdateDialogTest, ALongNameShowsWholeInItsTooltip) {
+    const std::string name = "Zephra 3.2 Service Release 4 for airport planning <b>offices</b>";
+    Answer(29, R"({"CheckForUpdatesResult":{"UpdateResult":{"UpdateAvailable":true,"UpdateActive":true,
+        "UpdateName":"Zephra 3.2 Service Release 4 for airport planning <b>offices</b>"}}})");
+    bool hovered = false;
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        htmlengine::HtmlPage& page = *dialog.Page();
+        const std::optional<QRect> cell = page.BorderBox(*PageElement(dialog, "divUpdateName").Element());
+        ASSERT_TRUE(cell.has_value());
+        EXPECT_EQ(TextOf(dialog, "divUpdateName"), name);
+        page.MouseIdle(cell->center().x(), cell->center().y());
+        const std::string tip = dialog.m_tooltip.Title();
+        EXPECT_NE(tip.find("offices"), std::string::npos) << tip;
+        EXPECT_NE(tip.find("&lt;b&gt;"), std::string::npos) << "the name shows as text: " << tip;
+        EXPECT_TRUE(dialog.m_tooltip.Element().FindFirst("b").IsEmpty());
+        hovered = true;
+    };
+    Check(true);
+    EXPECT_TRUE(hovered);
+}
+
+// The boxes of a manual check are at least as wide as their caption needs in the title bar.
+TEST(UpdateMessageBoxes, AreAsWideAsTheirCaption) {
+    CCheckForUpdateUi ui(nullptr, nullptr);
+    const std::function<void()> shows[] = {[&ui] { ui.ShowNoUpdatesFound(); },
+                                           [&ui] { ui.ShowNoUpdateAddress(); }};
+    for (const auto& show : shows) {
+        int width = 0;
+        int needed = 0;
+        QString caption;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->isVisible()) {
+                watch.stop();
+                caption = box->windowTitle();
+                width = box->width();
+                needed = WidthForWindowTitle(caption, box);
+                box->accept();
+            }
+        });
+        watch.start();
+        show();
+        EXPECT_EQ(caption, "Automatic Updates Notification");
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(width, needed);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "htmlui/tests/dialog_fixture.h"
+#include "htmlui/window_frame.h"
 #include "platform/shell/shell_open.h"
 #include "platform/testing/temp_folder.h"
 #include "services/tests/settings_fixture.h"
@@ -75,6 +76,32 @@ TEST_F(ConsentDialogTest, PageShowsTheProductAndFitsTheWindow) {
         SavePagePicture(dialog, "usage_consent");
         dialog.EndDialog(1);
     });
+}
+
+// A screen lower than the page with its title bar, such as 1280x720 or 1024x768 at 125 % (1024 x 576
+// and 819 x 614 layout pixels): the window and its title bar stay on the screen, and the page, laid
+// out closer, shows its buttons and footer inside the window.
+TEST_F(ConsentDialogTest, OnALowScreenTheWholePageShowsOnTheScreen) {
+    for (const QRect& screen : {QRect(0, 0, 1024, 576), QRect(0, 0, 819, 614)}) {
+        SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
+        m_workArea.work = m_workArea.desktop = screen;
+        Run([&screen](CHvsUsageDialog& dialog) {
+            const QMargins frame = WindowFrameMargins(dialog.m_hwnd);
+            const QRect window = dialog.m_hwnd->geometry();
+            EXPECT_TRUE(screen.contains(window.marginsAdded(frame)))
+                << window.x() << "," << window.y() << " " << window.width() << "x" << window.height()
+                << " in a frame of " << frame.left() << " " << frame.top() << " " << frame.right() << " "
+                << frame.bottom();
+            htmlengine::HtmlPage& page = *dialog.Page();
+            for (const char* id : {"btnOk", "btnLater", "NO", "divFooter"}) {
+                const std::optional<QRect> box = page.BorderBox(*PageElement(dialog, id).Element());
+                ASSERT_TRUE(box.has_value()) << id;
+                EXPECT_LE(box->bottom(), window.height()) << id << " is below the window's bottom";
+            }
+            SavePagePicture(dialog, "usage_consent_" + std::to_string(screen.height()));
+            dialog.EndDialog(1);
+        });
+    }
 }
 
 TEST_F(ConsentDialogTest, FrameShowsItsBorderOnEverySide) {
