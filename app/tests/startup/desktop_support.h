@@ -3,6 +3,8 @@
 // (xdotool), as a user's desktop would give them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
