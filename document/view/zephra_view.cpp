@@ -1,6 +1,5 @@
 #include "document/view/zephra_view.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,6 +27,9 @@ CZephraView::CZephraView(CZephraDoc& doc, const printengine::FontSet& fonts,
       m_preview(new printengine::PagePreview(faces, this)),
       m_notice(new QLabel(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    // The view holds the keyboard for the preview and hands it the keys (keyPressEvent); a click on
+    // the page gives the view the focus, so no key reaches the preview twice.
+    m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->hide();
     m_notice->hide();
     m_notice->setAlignment(Qt::AlignCenter);
@@ -258,10 +260,11 @@ void CZephraView::wheelEvent(QWheelEvent* event) {
 }
 
 void CZephraView::keyPressEvent(QKeyEvent* event) {
-    if (m_pages && m_preview->isVisible()) {
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                       static_cast<quint16>(event->count()));
-        QApplication::sendEvent(m_preview, &copy);
+    // The preview gets the key handed over directly, once: a key sent to it as an event would come
+    // back to the view, its parent, whenever the preview does not use it. A key it leaves goes on to
+    // the view's parents, as any unused key does.
+    if (m_pages && m_preview->isVisible() && m_preview->ScrollByKey(event)) {
+        return;
     }
     QWidget::keyPressEvent(event);
 }

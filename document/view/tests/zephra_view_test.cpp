@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTest>
 #include <QWheelEvent>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_commands.h"
@@ -330,6 +333,63 @@ TEST_F(ViewTest, MouseOverThePreviewLeavesTheTreeAndTakesTheFocusUnlessSearching
     EXPECT_EQ(clicked.count(), 0);
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     EXPECT_EQ(clicked.count(), 1);
+}
+
+// Counts the key presses Qt delivers to each widget: to the one with the keyboard, then to each
+// parent in turn while none has used the key.
+class KeyPressCounter : public QObject {
+public:
+    KeyPressCounter() { QApplication::instance()->installEventFilter(this); }
+    ~KeyPressCounter() override { QApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            ++counts[watched];
+        }
+        return false;
+    }
+    std::map<const QObject*, int> counts;
+};
+
+// A click on the page gives the view the keyboard, not the preview. Each key then reaches the view
+// once and the preview once: an arrow scrolls one step and Page Down one page, and is used up; any
+// other key goes on to the window, once (a key the preview left came back to the view and was
+// handed to the preview again, without end).
+TEST_F(ViewTest, AKeyOnThePageReachesEachWidgetOnce) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    QWidget window;
+    m_view->setParent(&window);
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> giveBack(
+        m_view.get(), [](QWidget* view) { view->setParent(nullptr); });
+    window.resize(700, 900);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    m_view->Preview().SetZoom(3.0);  // the page is larger than the pane both ways
+    QTest::mouseClick(m_view->Preview().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+    ASSERT_TRUE(m_view->hasFocus());
+
+    QScrollBar& bar = *m_view->Preview().verticalScrollBar();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;  // each held modifier is one more key pressed first
+        int scrolled;                     // 1 a step, 2 a page
+    } cases[] = {{Qt::Key_Down, Qt::NoModifier, 1},   {Qt::Key_PageDown, Qt::NoModifier, 2},
+                 {Qt::Key_Up, Qt::NoModifier, -1},    {Qt::Key_Control, Qt::NoModifier, 0},
+                 {Qt::Key_Shift, Qt::NoModifier, 0},  {Qt::Key_Alt, Qt::NoModifier, 0},
+                 {Qt::Key_Escape, Qt::NoModifier, 0}, {Qt::Key_A, Qt::NoModifier, 0},
+                 {Qt::Key_P, Qt::ControlModifier, 0}, {Qt::Key_F1, Qt::NoModifier, 0},
+                 {Qt::Key_Home, Qt::NoModifier, 0},   {Qt::Key_Down, Qt::ShiftModifier, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        const int before = bar.value();
+        KeyPressCounter counter;
+        QTest::keyClick(m_view.get(), c.key, c.modifiers);
+        const int steps[] = {0, bar.singleStep(), bar.pageStep()};
+        EXPECT_EQ(bar.value() - before, c.scrolled < 0 ? -steps[-c.scrolled] : steps[c.scrolled]);
+        const int modifierPresses = c.modifiers == Qt::NoModifier ? 0 : 1;
+        EXPECT_EQ(counter.counts[m_view.get()], 1 + modifierPresses);
+        EXPECT_EQ(counter.counts[&m_view->Preview()], 0) << "handed over, not sent";
+        EXPECT_EQ(counter.counts[&window], (c.scrolled == 0 ? 1 : 0) + modifierPresses);
+    }
 }
 
 // --- The document's own pages -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/printengine/qt/page_preview.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -221,6 +222,11 @@ void PagePreview::resizeEvent(QResizeEvent* event) {
 void PagePreview::scrollContentsBy(int, int) {
     viewport()->update();
     emit PageLayoutChanged(PageBox());
+}
+
+bool PagePreview::ScrollByKey(QKeyEvent* key) {
+    QAbstractScrollArea::keyPressEvent(key);
+    return key->isAccepted();
 }
 
 void PagePreview::mousePressEvent(QMouseEvent* event) {

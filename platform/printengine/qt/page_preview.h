@@ -17,6 +17,8 @@
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/qt_fonts.h"
 
+class QKeyEvent;
+
 namespace printengine {
 
 class PagePreview : public QAbstractScrollArea {
@@ -45,6 +47,9 @@ public:
     enum class ScrollStep { kLeft, kRight, kUp, kDown };
     // Scrolls one step, as the mouse wheel would.
     void Scroll(ScrollStep step);
+    // Scrolls as the key would on the preview (an arrow one step, Page Up and Page Down a page) and
+    // accepts it; any other key is left unaccepted and false returned, for the caller to pass on.
+    bool ScrollByKey(QKeyEvent* key);
 
 signals:
     void ObjectClicked(int clickId);
