@@ -3,15 +3,20 @@
 // X server (XTest); every figure ends when the pixels are on the X server.
 //   BM_Window/1280x860:  the main window at its own size on a 1400x900 screen;
 //   BM_Window/1920x1080: the main window full screen on a 1920x1080 screen.
-// Each iteration starts a fresh server and a fresh program (this program again, as a child):
-//   first_pick_ms   the A380's page after start-up: clicked in the tree at the window's first paint,
-//                   from the tree's report (its 200 ms timer) until the page's pixels are on the
-//                   server;
-//   later_pick_ms   the same for the A380 picked again after the A320's page (median of the picks);
+// Each iteration starts two programs (this program again, as a child), each on a fresh server:
+//   first_pick_ms   the A380's page as the first after start-up: clicked in the tree at the window's
+//                   first paint, from the tree's report (its 200 ms timer) until the page's pixels
+//                   are on the server; first_pick_build_ms of it until the page area's paint began
+//                   (the definition read, the pages built, the layout);
+//   later_pick_ms   the A380 read for the first time as well, but picked after the A320's page (in
+//                   the second program); later_pick_build_ms likewise;
+//   repeat_pick_ms  the A380 picked again after the A320's page, its definition read before
+//                   (median of ten);
 //   notches, slowest_notch_ms, median_notch_ms, notches_over_33ms: every Ctrl+wheel notch from the
 //                   fitted zoom up to the largest and back down to the fitted zoom, each from the
 //                   wheel's input on the server until the new zoom's pixels are on it;
 //   memory_change_mb the program's resident memory after the sweep less before it.
+// Figures are medians over the iterations (notch counts and the largest memory change: all of them).
 // The time column is the slowest notch. Every notch is also printed on standard error.
 //
 // The child runs the application as zephra does (without the splash's wait and the crash handler).
@@ -81,6 +86,7 @@ public:
                    !m_reportQueued) {
             // Qt flushes the window to the server after it has painted its widgets; the report comes
             // after that.
+            m_paintStartNs = NowNs();
             m_reportQueued = true;
             QTimer::singleShot(0, this, [this] { Report(); });
         }
@@ -107,9 +113,9 @@ private:
         const double zoom = m_app.View()->Preview().Zoom();
         if (m_pickPending) {
             m_pickPending = false;
-            std::printf("pick %lld %lld %.6f\n", m_pickStartNs, now, zoom);
+            std::printf("pick %lld %lld %lld %.6f\n", m_pickStartNs, m_paintStartNs, now, zoom);
         } else {
-            std::printf("paint %lld %.6f\n", now, zoom);
+            std::printf("paint %lld %lld %.6f\n", m_paintStartNs, now, zoom);
         }
         std::fflush(stdout);
     }
@@ -117,6 +123,7 @@ private:
     CZephraApp& m_app;
     long long m_lastTimerEventNs = 0;
     long long m_pickStartNs = 0;
+    long long m_paintStartNs = 0;  // the page area's last paint began
     bool m_pickPending = false;
     bool m_reportQueued = false;
 };
@@ -209,6 +216,19 @@ int RunChild(int argc, char** argv, bool fullScreen) {
                 QCoreApplication::exit(1);
                 return;
             }
+            // The window manager may move the window after it has sized it: the places below are
+            // taken once it has stood still for a moment (full screen: at the screen's corner).
+            QPoint place = frame.geometry().topLeft();
+            QElapsedTimer still;
+            still.start();
+            RunUntil([&] {
+                if (frame.geometry().topLeft() != place) {
+                    place = frame.geometry().topLeft();
+                    still.restart();
+                }
+                return still.elapsed() >= 150 &&
+                       (!fullScreen || frame.geometry() == frame.screen()->geometry());
+            });
             CSelectObjectTreeCtrl& tree = frame.LeftForm().Tree();
             const QModelIndex a320 = OpenDownTo(tree, kA320);
             const QModelIndex a380 = OpenDownTo(tree, kA380);
@@ -332,30 +352,35 @@ private:
 };
 
 struct SPick {
-    double ms = 0.0;
+    double ms = 0.0;       // from the tree's report to the pixels on the server
+    double buildMs = 0.0;  // of which until the page area's paint begins (read, pages, layout)
     double zoom = 0.0;
 };
 
-// Clicks the object's tree entry; the pick from the tree's timer to the pixels on the server.
+// Clicks the object's tree entry and waits for its page on the server.
 std::optional<SPick> Pick(const CXDesktop& desktop, CChild& child, QPoint entry, std::string& error) {
     desktop.MoveTo(entry);
     desktop.Button(1);
     const std::optional<std::string> line = child.LineStarting("pick", 20000);
     long long start = 0;
+    long long paint = 0;
     long long end = 0;
     SPick pick;
-    if (!line || std::sscanf(line->c_str(), "pick %lld %lld %lf", &start, &end, &pick.zoom) != 3) {
+    if (!line ||
+        std::sscanf(line->c_str(), "pick %lld %lld %lld %lf", &start, &paint, &end, &pick.zoom) != 4) {
         error = "no pick was painted: " + child.Said();
         return std::nullopt;
     }
     pick.ms = static_cast<double>(end - start) / 1e6;
+    pick.buildMs = static_cast<double>(paint - start) / 1e6;
     return pick;
 }
 
 struct SNotch {
     double fromZoom = 0.0;
     double toZoom = 0.0;
-    double ms = 0.0;
+    double ms = 0.0;            // from the input on the server to the pixels on it
+    double untilPaintMs = 0.0;  // of which until the page area's paint began
 };
 
 // One wheel notch (button 4 up, 5 down) with Ctrl held, from the input on the server until the last
@@ -365,20 +390,23 @@ std::optional<SNotch> Notch(const CXDesktop& desktop, CChild& child, unsigned bu
     constexpr int kSettleMs = 60;
     const long long input = NowNs();
     desktop.Button(button);
-    SNotch notch{zoom, zoom, 0.0};
+    SNotch notch{zoom, zoom, 0.0, 0.0};
+    long long paint = 0;
     long long last = 0;
     while (notch.toZoom == zoom) {
         const std::optional<std::string> line = child.LineStarting("paint", 5000);
-        if (!line || std::sscanf(line->c_str(), "paint %lld %lf", &last, &notch.toZoom) != 2) {
+        if (!line || std::sscanf(line->c_str(), "paint %lld %lld %lf", &paint, &last, &notch.toZoom) != 3) {
             error = "the notch was not painted: " + child.Said();
             return std::nullopt;
         }
     }
     while (const std::optional<std::string> more = child.Line(kSettleMs)) {
         double later = 0.0;
-        std::sscanf(more->c_str(), "paint %lld %lf", &last, &later);
+        long long ignored = 0;
+        std::sscanf(more->c_str(), "paint %lld %lld %lf", &ignored, &last, &later);
     }
     notch.ms = static_cast<double>(last - input) / 1e6;
+    notch.untilPaintMs = static_cast<double>(paint - input) / 1e6;
     return notch;
 }
 
@@ -390,74 +418,119 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Where the program shows what the benchmark clicks and turns the wheel over (screen pixels).
+struct SPlaces {
+    QPoint a320;
+    QPoint a380;
+    QPoint page;
+};
+
+// Waits for the child's "ready" line.
+bool WaitUntilReady(CChild& child, SPlaces& places, std::string& error) {
+    const std::optional<std::string> ready = child.LineStarting("ready", 30000);
+    if (!ready ||
+        std::sscanf(ready->c_str(), "ready %d %d %d %d %d %d", &places.a320.rx(), &places.a320.ry(),
+                    &places.a380.rx(), &places.a380.ry(), &places.page.rx(), &places.page.ry()) != 6) {
+        error = "the program did not start: " + child.Said();
+        return false;
+    }
+    return true;
+}
+
 struct SSession {
-    double firstPickMs = 0.0;
-    std::vector<double> laterPicksMs;
+    SPick first;                  // the A380 as the first pick after start-up
+    SPick later;                  // the A380 read for the first time, after the A320's page
+    std::vector<double> repeats;  // the A380 again after the A320's page, ms
     std::vector<SNotch> notches;
     double memoryChangeMb = 0.0;
 };
 
-// One program on a fresh desktop: the first pick, the later picks, the sweep.
+// From the fitted zoom up to the largest and back down, notch by notch (the smoke run turns a few).
+bool Sweep(const CXDesktop& desktop, CChild& child, const SPlaces& places, double fitted, SSession& session,
+           std::string& error) {
+    const int notchesEachWay = BenchRunsOnce() ? 3 : 1000;
+    // Ctrl goes down while the tree has the keyboard; then the pointer goes over the page.
+    desktop.Control(true);
+    desktop.MoveTo(places.page);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (child.Line(50)) {
+    }
+    const double before = child.ResidentMegabytes();
+    double zoom = fitted;
+    const auto turn = [&](unsigned button) {
+        const std::optional<SNotch> notch = Notch(desktop, child, button, zoom, error);
+        if (notch) {
+            session.notches.push_back(*notch);
+            zoom = notch->toZoom;
+        }
+        return notch.has_value();
+    };
+    for (int i = 0; i < notchesEachWay && zoom < printengine::PagePreview::kMaxZoom; ++i) {
+        if (!turn(4)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < notchesEachWay && zoom > fitted * 1.000001; ++i) {
+        if (!turn(5)) {
+            return false;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session.memoryChangeMb = child.ResidentMegabytes() - before;
+    desktop.MoveTo(places.a320);
+    desktop.Control(false);
+    return true;
+}
+
+// Two programs, each on a fresh desktop. The first: the A380 as its first pick, the repeated picks
+// and the sweep. The second: the A320 first, then the A380.
 bool RunSession(int width, int height, bool fullScreen, SSession& session, std::string& error) {
-    const int laterPicks = BenchRunsOnce() ? 1 : 10;
-    const int notchesEachWay = BenchRunsOnce() ? 3 : 1000;  // the smoke run turns a few
+    const int repeats = BenchRunsOnce() ? 1 : 10;
+    {
+        CXDesktop desktop(width, height);
+        if (!desktop.Ready()) {
+            error = desktop.Error();
+            return false;
+        }
+        CChild child(desktop, fullScreen);
+        SPlaces places;
+        if (!WaitUntilReady(child, places, error)) {
+            return false;
+        }
+        const std::optional<SPick> first = Pick(desktop, child, places.a380, error);
+        if (!first) {
+            return false;
+        }
+        session.first = *first;
+        for (int i = 0; i < repeats; ++i) {
+            const std::optional<SPick> other = Pick(desktop, child, places.a320, error);
+            const std::optional<SPick> again =
+                other ? Pick(desktop, child, places.a380, error) : std::nullopt;
+            if (!again) {
+                return false;
+            }
+            session.repeats.push_back(again->ms);
+        }
+        if (!Sweep(desktop, child, places, first->zoom, session, error)) {
+            return false;
+        }
+    }
     CXDesktop desktop(width, height);
     if (!desktop.Ready()) {
         error = desktop.Error();
         return false;
     }
     CChild child(desktop, fullScreen);
-    const std::optional<std::string> ready = child.LineStarting("ready", 30000);
-    QPoint a320;
-    QPoint a380;
-    QPoint page;
-    if (!ready || std::sscanf(ready->c_str(), "ready %d %d %d %d %d %d", &a320.rx(), &a320.ry(), &a380.rx(),
-                              &a380.ry(), &page.rx(), &page.ry()) != 6) {
-        error = "the program did not start: " + child.Said();
+    SPlaces places;
+    if (!WaitUntilReady(child, places, error)) {
         return false;
     }
-    const std::optional<SPick> first = Pick(desktop, child, a380, error);
-    if (!first) {
+    const std::optional<SPick> a320 = Pick(desktop, child, places.a320, error);
+    const std::optional<SPick> later = a320 ? Pick(desktop, child, places.a380, error) : std::nullopt;
+    if (!later) {
         return false;
     }
-    session.firstPickMs = first->ms;
-    for (int i = 0; i < laterPicks; ++i) {
-        const std::optional<SPick> other = Pick(desktop, child, a320, error);
-        const std::optional<SPick> again = other ? Pick(desktop, child, a380, error) : std::nullopt;
-        if (!again) {
-            return false;
-        }
-        session.laterPicksMs.push_back(again->ms);
-    }
-    const double fitted = first->zoom;
-    // Ctrl goes down while the tree has the keyboard; then the pointer goes over the page.
-    desktop.Control(true);
-    desktop.MoveTo(page);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    while (child.Line(50)) {
-    }
-    const double before = child.ResidentMegabytes();
-    double zoom = fitted;
-    for (int i = 0; i < notchesEachWay && zoom < printengine::PagePreview::kMaxZoom; ++i) {
-        const std::optional<SNotch> notch = Notch(desktop, child, 4, zoom, error);
-        if (!notch) {
-            return false;
-        }
-        session.notches.push_back(*notch);
-        zoom = notch->toZoom;
-    }
-    for (int i = 0; i < notchesEachWay && zoom > fitted * 1.000001; ++i) {
-        const std::optional<SNotch> notch = Notch(desktop, child, 5, zoom, error);
-        if (!notch) {
-            return false;
-        }
-        session.notches.push_back(*notch);
-        zoom = notch->toZoom;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    session.memoryChangeMb = child.ResidentMegabytes() - before;
-    desktop.MoveTo(a320);
-    desktop.Control(false);
+    session.later = *later;
     return true;
 }
 
@@ -466,10 +539,13 @@ void BM_Window(benchmark::State& state, int width, int height, bool fullScreen) 
         state.SkipWithError(SampleInstallation().error.c_str());
         return;
     }
-    std::vector<double> firstPicks;
-    std::vector<double> laterPicks;
+    std::vector<double> first;
+    std::vector<double> firstBuild;
+    std::vector<double> later;
+    std::vector<double> laterBuild;
+    std::vector<double> repeats;
     std::vector<double> notchMs;
-    double slowestMemoryChange = 0.0;
+    double largestMemoryChange = 0.0;
     for (auto _ : state) {
         SSession session;
         std::string error;
@@ -477,34 +553,41 @@ void BM_Window(benchmark::State& state, int width, int height, bool fullScreen) 
             state.SkipWithError(error.c_str());
             return;
         }
-        firstPicks.push_back(session.firstPickMs);
-        laterPicks.insert(laterPicks.end(), session.laterPicksMs.begin(), session.laterPicksMs.end());
+        first.push_back(session.first.ms);
+        firstBuild.push_back(session.first.buildMs);
+        later.push_back(session.later.ms);
+        laterBuild.push_back(session.later.buildMs);
+        repeats.insert(repeats.end(), session.repeats.begin(), session.repeats.end());
         double slowest = 0.0;
         std::ostringstream list;
-        list << "window_bench " << width << "x" << height << " notches (zoom before -> after: ms):";
+        list << "window_bench " << width << "x" << height
+             << " notches (zoom before->after:ms, of which until the paint began):";
         for (const SNotch& notch : session.notches) {
             notchMs.push_back(notch.ms);
             slowest = std::max(slowest, notch.ms);
             char text[64];
-            std::snprintf(text, sizeof text, " %.3f->%.3f:%.1f", notch.fromZoom, notch.toZoom, notch.ms);
+            std::snprintf(text, sizeof text, " %.3f->%.3f:%.1f(%.1f)", notch.fromZoom, notch.toZoom, notch.ms,
+                          notch.untilPaintMs);
             list << text;
         }
         std::fprintf(stderr, "%s\n", list.str().c_str());
-        if (std::abs(session.memoryChangeMb) > std::abs(slowestMemoryChange)) {
-            slowestMemoryChange = session.memoryChangeMb;
+        if (std::abs(session.memoryChangeMb) > std::abs(largestMemoryChange)) {
+            largestMemoryChange = session.memoryChangeMb;
         }
         state.SetIterationTime(slowest / 1000.0);
     }
     const auto over = std::count_if(notchMs.begin(), notchMs.end(), [](double ms) { return ms > 33.0; });
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["first_pick_ms"] = Median(firstPicks);
-    state.counters["later_pick_ms"] = Median(laterPicks);
-    state.counters["notches"] = static_cast<double>(notchMs.size()) / iterations;
+    state.counters["first_pick_ms"] = Median(first);
+    state.counters["first_pick_build_ms"] = Median(firstBuild);
+    state.counters["later_pick_ms"] = Median(later);
+    state.counters["later_pick_build_ms"] = Median(laterBuild);
+    state.counters["repeat_pick_ms"] = Median(repeats);
+    state.counters["notches"] = static_cast<double>(notchMs.size()) / static_cast<double>(state.iterations());
     state.counters["slowest_notch_ms"] =
         notchMs.empty() ? 0.0 : *std::max_element(notchMs.begin(), notchMs.end());
     state.counters["median_notch_ms"] = Median(notchMs);
     state.counters["notches_over_33ms"] = static_cast<double>(over);
-    state.counters["memory_change_mb"] = slowestMemoryChange;
+    state.counters["memory_change_mb"] = largestMemoryChange;
 }
 
 BENCHMARK_CAPTURE(BM_Window, 1280x860, kOwnWidth, kOwnHeight, false)
