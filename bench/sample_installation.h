@@ -1,7 +1,7 @@
 // The sample library installed for the program that a benchmark starts as a child process: the
 // library encrypted with a key of the benchmark's own, machine settings that name it (no update
 // check), and user folders of its own (no usage question). Made once per benchmark run, removed
-// when the run ends.
+// when the program ends.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -35,24 +35,25 @@ struct SSampleInstallation {
 
 inline SSampleInstallation& SampleInstallation() {
     static constexpr const char* kBenchKey = "bench-sample-key-0123456789";
-    // Never destroyed before the run's end: children may still read it.
-    static SSampleInstallation* installation = [] {
-        auto* made = new SSampleInstallation();
-        const std::filesystem::path data = made->root.Path() / "data";
+    // Removed with its folder when the benchmark program ends, after its children have ended.
+    static SSampleInstallation installation;
+    static const bool made = [] {
+        const std::filesystem::path data = installation.root.Path() / "data";
         SBuildSummary summary;
-        made->ready =
-            BuildLibrary({SampleLibrarySource(), data / "SOD", true, kBenchKey}, summary, made->error);
-        std::ofstream(made->root.Path() / "machine.json")
+        installation.ready =
+            BuildLibrary({SampleLibrarySource(), data / "SOD", true, kBenchKey}, summary, installation.error);
+        std::ofstream(installation.root.Path() / "machine.json")
             << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"DataPath\": \""
             << data.string() << "\",\n    \"LibraryKey\": \"" << kBenchKey
             << "\",\n    \"DisableUpdateCheck\": 1\n  }\n}\n";
         for (const char* name : {"config/zephra", "run", "share"}) {
-            std::filesystem::create_directories(made->root.Path() / name);
+            std::filesystem::create_directories(installation.root.Path() / name);
         }
-        std::filesystem::permissions(made->root.Path() / "run", std::filesystem::perms::owner_all);
-        std::ofstream(made->root.Path() / "config/zephra/user.json")
+        std::filesystem::permissions(installation.root.Path() / "run", std::filesystem::perms::owner_all);
+        std::ofstream(installation.root.Path() / "config/zephra/user.json")
             << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
-        return made;
+        return true;
     }();
-    return *installation;
+    (void)made;
+    return installation;
 }
