@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,16 +35,13 @@
 #include "app/zephra_app.h"
 #include "bench/bench_once.h"
 #include "bench/paint_counter.h"
+#include "bench/sample_installation.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/temp_folder.h"
-#include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
 
 namespace {
 
-constexpr const char* kBenchKey = "startup-bench-key-0123456789";
 constexpr double kSplashWaitMs = 1000.0;
 
 using Clock = std::chrono::steady_clock;
@@ -245,48 +241,12 @@ int RunProgram(int argc, char** argv, bool general) {
 
 // --- Parent --------------------------------------------------------------------------------------
 
-struct SInstallation {
-    CTempFolder root;
-    std::string error;
-    bool ready = false;
-};
-
-SInstallation& Installation() {
-    static SInstallation* installation = [] {
-        auto* made = new SInstallation();
-        const std::filesystem::path data = made->root.Path() / "data";
-        SBuildSummary summary;
-        made->ready =
-            BuildLibrary({SampleLibrarySource(), data / "SOD", true, kBenchKey}, summary, made->error);
-        std::ofstream(made->root.Path() / "machine.json")
-            << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"DataPath\": \""
-            << data.string() << "\",\n    \"LibraryKey\": \"" << kBenchKey
-            << "\",\n    \"DisableUpdateCheck\": 1\n  }\n}\n";
-        for (const char* name : {"config/zephra", "run", "share"}) {
-            std::filesystem::create_directories(made->root.Path() / name);
-        }
-        std::filesystem::permissions(made->root.Path() / "run", std::filesystem::perms::owner_all);
-        std::ofstream(made->root.Path() / "config/zephra/user.json")
-            << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
-        return made;
-    }();
-    return *installation;
-}
-
 std::string g_self;
 
 // Spawns the child role until it prints its first line: that line, and the time from the spawn to it.
 bool SpawnUntilLine(const char* role, std::string& output, std::string& error, double* elapsedMs = nullptr) {
-    SInstallation& installation = Installation();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = SampleInstallation().Environment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    const auto folder = [&](const char* name) {
-        return QString::fromStdString((installation.root.Path() / name).string());
-    };
-    environment.insert("ZEPHRA_MACHINE_CONFIG", folder("machine.json"));
-    environment.insert("XDG_CONFIG_HOME", folder("config"));
-    environment.insert("XDG_DATA_HOME", folder("share"));
-    environment.insert("XDG_RUNTIME_DIR", folder("run"));
     QProcess child;
     child.setProcessEnvironment(environment);
     const auto start = Clock::now();
@@ -321,8 +281,8 @@ bool SpawnUntilPainted(const char* role, double& elapsedMs, double& waitsMs, std
 }
 
 void Run(benchmark::State& state, const char* role, bool reportSplash) {
-    if (!Installation().ready) {
-        state.SkipWithError(Installation().error.c_str());
+    if (!SampleInstallation().ready) {
+        state.SkipWithError(SampleInstallation().error.c_str());
         return;
     }
     double waitsTotal = 0.0;
@@ -358,8 +318,8 @@ bool RunPicksChild(const char* role, double& pick, double& repeat, std::string& 
 }
 
 void BM_Startup_FirstPickOfA380(benchmark::State& state) {
-    if (!Installation().ready) {
-        state.SkipWithError(Installation().error.c_str());
+    if (!SampleInstallation().ready) {
+        state.SkipWithError(SampleInstallation().error.c_str());
         return;
     }
     double laterTotal = 0.0;

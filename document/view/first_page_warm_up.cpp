@@ -10,10 +10,12 @@
 
 namespace {
 
-// Steps before the glyphs: those that do not depend on the zoom.
+// The steps before the canvas do not depend on the pane's size; the canvas and the glyphs (at the
+// zoom that follows the pane's size) do.
 constexpr std::size_t kThreadsStep = 0;
 constexpr std::size_t kLogoStep = 1;
-constexpr std::size_t kFirstGlyphStep = 2;
+constexpr std::size_t kCanvasStep = 2;
+constexpr std::size_t kFirstGlyphStep = 3;
 
 }  // namespace
 
@@ -37,8 +39,8 @@ void CFirstPageWarmUp::RunNextStep() {
         Finish();
         return;
     }
-    if (m_stepsRun >= kFirstGlyphStep && m_view.IsZoomPending()) {
-        // The glyphs are wanted at the zoom the pane's new size gives.
+    if (m_stepsRun >= kCanvasStep && m_view.IsZoomPending()) {
+        // The canvas is wanted at the pane's new size, the glyphs at the zoom that size gives.
         QTimer::singleShot(CZephraView::kResizeZoomDelayMs, this, &CFirstPageWarmUp::RunNextStep);
         return;
     }
@@ -46,6 +48,8 @@ void CFirstPageWarmUp::RunNextStep() {
         printengine::StartRasterThreads();
     } else if (m_stepsRun == kLogoStep) {
         (void)LogoPicture();
+    } else if (m_stepsRun == kCanvasStep) {
+        m_view.PreparePreviewCanvas();
     } else {
         m_view.Preview().WarmGlyphs(FirstPageTextStyles()[m_stepsRun - kFirstGlyphStep]);
     }

@@ -1,7 +1,8 @@
 // CFirstPageWarmUp: the work the first page after start-up does once for the whole run, done ahead
 // while the program waits for the user's first pick. Qt's raster engine starts the threads it fills
-// with, the footer logo is drawn, and the glyphs of the first page's text styles are rasterised at
-// the zoom the page will be shown at (once the zoom has followed the pane's size). Each step runs on
+// with, the footer logo is drawn, the preview's canvas is made and written once at the pane's size,
+// and the glyphs of the first page's text styles are rasterised at the zoom the page will be shown
+// at (the last two once the zoom has followed the pane's size). Each step runs on
 // a turn of the event loop of its own, a few milliseconds, so that a click waits for one step at
 // most. Nothing is painted and nothing the user sees changes. The steps stop when an object has
 // been selected (its page is built then) and when this object goes.

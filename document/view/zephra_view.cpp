@@ -278,6 +278,12 @@ void CZephraView::resizeEvent(QResizeEvent* event) {
     }
 }
 
+void CZephraView::PreparePreviewCanvas() {
+    // The preview covers the pane when it shows; hidden, it takes that size now for its canvas.
+    m_preview->setGeometry(rect());
+    m_preview->PrepareCanvas();
+}
+
 void CZephraView::FreeThumbnails() {
     m_thumbnails.clear();
     m_thumbnailSize = QSize();

@@ -57,6 +57,9 @@ public:
     void ApplyZoomToSize(int width, int height);
     void BuildThumbnails();
     void FreeThumbnails();
+    // Makes the preview's canvas at the size the preview takes in the pane, ahead of the first page
+    // (see PagePreview::PrepareCanvas). Nothing shows.
+    void PreparePreviewCanvas();
 
     // Where the File tab draws each thumbnail: left to right from (5, 5), 5 pixels apart, a new row
     // before a thumbnail that would pass the client width; all as high as the first one's shape

@@ -91,7 +91,15 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
         EXPECT_TRUE(program.paintedAt.back()) << "the work waits for the window's first paint";
         EXPECT_FALSE(program.App().Document()->HasSelection());
         EXPECT_FALSE(program.App().View()->Preview().isVisible()) << "nothing is shown before a pick";
+        // The preview's canvas is made at the size the preview takes, and the first page keeps it.
+        printengine::PagePreview& preview = program.App().View()->Preview();
+        const QSize canvas = preview.CanvasSize();
+        EXPECT_FALSE(canvas.isEmpty()) << "the canvas is prepared ahead";
         prepared = PickA320(program.App());
+        const double ratio = preview.devicePixelRatioF();
+        EXPECT_EQ(canvas, QSize(qRound(preview.contentsRect().width() * ratio),
+                                qRound(preview.contentsRect().height() * ratio)));
+        EXPECT_EQ(preview.CanvasSize(), canvas) << "the first page paints into the prepared canvas";
     }
     CSODefDBReader::Instance().Close();
 

@@ -176,15 +176,32 @@ void PagePreview::paintEvent(QPaintEvent* event) {
     painter.drawImage(QRectF(visible), m_canvas, source);
 }
 
+bool PagePreview::EnsureCanvas() {
+    // As large as the page area gets without scroll bars, so that a scroll bar coming or going (the
+    // page area changing by its width at some zoom notch) does not replace it: a new canvas's first
+    // fill writes memory the process has not touched yet, which costs more than the rendering.
+    const double ratio = devicePixelRatioF();
+    const QSize largest = maximumViewportSize();
+    const QSize device(qRound(largest.width() * ratio), qRound(largest.height() * ratio));
+    if (m_canvas.size() == device && ratio == m_canvasRatio) {
+        return false;
+    }
+    m_canvas = QImage(device, QImage::Format_RGB32);
+    m_canvasRatio = ratio;
+    DropCanvas();
+    return true;
+}
+
+void PagePreview::PrepareCanvas() {
+    if (EnsureCanvas()) {
+        m_canvas.fill(kDeskGrey);
+    }
+}
+
 void PagePreview::UpdateCanvas(const QRect& page) {
     // Rendered in device pixels, so that a high-resolution screen gets a sharp page.
-    const double ratio = devicePixelRatioF();
-    const QSize device(qRound(viewport()->width() * ratio), qRound(viewport()->height() * ratio));
-    if (m_canvas.size() != device || ratio != m_canvasRatio) {
-        m_canvas = QImage(device, QImage::Format_RGB32);
-        m_canvasRatio = ratio;
-        DropCanvas();
-    }
+    EnsureCanvas();
+    const double ratio = m_canvasRatio;
     const QPoint origin(qRound(page.x() * ratio), qRound(page.y() * ratio));
     const QRect canvas = m_canvas.rect();
     if (origin != m_canvasPageOrigin && !m_canvasValid.isEmpty()) {
@@ -194,7 +211,11 @@ void PagePreview::UpdateCanvas(const QRect& page) {
     }
     m_canvasPageOrigin = origin;
     const QRect pageInCanvas(origin, QSize(qRound(page.width() * ratio), qRound(page.height() * ratio)));
-    const QRegion missing = QRegion(pageInCanvas.intersected(canvas)).subtracted(m_canvasValid);
+    // What lies under a scroll bar is not rendered; it is rendered when the bar goes.
+    const QRect shown(QPoint(0, 0),
+                      QSize(qRound(viewport()->width() * ratio), qRound(viewport()->height() * ratio)));
+    const QRegion missing =
+        QRegion(pageInCanvas.intersected(canvas).intersected(shown)).subtracted(m_canvasValid);
     if (missing.isEmpty()) {
         return;
     }

@@ -3,10 +3,12 @@
 // widget never turns pages itself: its owner chooses the page. A click reports the click id of the
 // object under the mouse (0 for none); every layout change reports the page's box in pixels.
 //
-// Only the visible part of the page is rendered, into a canvas of the viewport's size that is kept
-// from paint to paint (also across documents, pages and zooms): scrolling moves the kept pixels and
-// renders the strip that comes into view; a new zoom, page or document renders the visible part
-// again. So a paint costs at most one viewport of rendering, and memory stays the same at any zoom.
+// Only the visible part of the page is rendered, into a canvas of the largest size the viewport
+// takes (without scroll bars) that is kept from paint to paint (also across documents, pages, zooms
+// and scroll bars coming and going): scrolling moves the kept pixels and renders the strip that
+// comes into view; a new zoom, page or document renders the visible part again. So a paint costs at
+// most one viewport of rendering, memory stays the same at any zoom, and only a new size of the
+// widget makes a new canvas.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -43,6 +45,11 @@ public:
     // Rasterises the glyphs of texts in the style at the scale a page is shown at now, so that the
     // next page to be painted at this zoom need not (see WarmGlyphCache). Paints nothing.
     void WarmGlyphs(const TextStyle& style) const;
+    // Makes the canvas at the widget's present size and writes it once, so that the first page to
+    // be painted at this size finds its memory in place. Paints nothing; hidden, the widget may be.
+    void PrepareCanvas();
+    // The canvas's size in device pixels (empty before the first paint or PrepareCanvas).
+    QSize CanvasSize() const { return m_canvas.size(); }
 
     enum class ScrollStep { kLeft, kRight, kUp, kDown };
     // Scrolls one step, as the mouse wheel would.
@@ -67,6 +74,8 @@ private:
     void UpdateLayout();
     // The canvas no longer shows the page as it is now (another document, page or zoom).
     void DropCanvas() { m_canvasValid = QRegion(); }
+    // Makes a new canvas when the widget's size or pixel ratio asks for another; true when it did.
+    bool EnsureCanvas();
     // Brings the canvas up to date for the page at `page` (viewport pixels): moves the kept pixels
     // with the page and renders the visible part of the page that it does not hold.
     void UpdateCanvas(const QRect& page);
@@ -75,7 +84,7 @@ private:
     const PrintDocument* m_document = nullptr;
     int m_page = 1;
     double m_zoom = 1.0;
-    QImage m_canvas;             // the viewport in device pixels; where the page is, its pixels
+    QImage m_canvas;             // the largest viewport in device pixels; where the page is, its pixels
     QRegion m_canvasValid;       // canvas pixels that hold the page as it is shown now
     QPoint m_canvasPageOrigin;   // the page's top-left corner in the canvas (device pixels)
     double m_canvasRatio = 1.0;  // device pixels per viewport pixel when the canvas was rendered

@@ -136,5 +136,48 @@ TEST_F(PagePreviewTest, ZoomedAndScrolledViewShowsThePageAsAWholeRender) {
     EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
 }
 
+// A scroll bar comes at the zoom where the page outgrows the page area, and takes its width from
+// it; it goes again on the way back. The canvas the page is rendered into stays the same all the
+// way (a new one would be written into fresh memory within the notch), and what a bar leaves
+// uncovered shows the page.
+TEST_F(PagePreviewTest, ScrollBarsComingAndGoingKeepTheCanvas) {
+    preview->SetDocument(document.get());
+    const double ratio = preview->devicePixelRatioF();
+    const QSize largest = preview->contentsRect().size();
+    const QSize canvas(qRound(largest.width() * ratio), qRound(largest.height() * ratio));
+    const struct {
+        double zoom;
+        bool vertical;  // whether the page is taller than the page area, and wider
+        bool horizontal;
+    } steps[] = {
+        {0.5, false, false}, {0.8, true, false}, {2.0, true, true}, {0.8, true, false}, {0.5, false, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.zoom);
+        preview->SetZoom(step.zoom);
+        QApplication::processEvents();  // the bars show or hide on a posted event
+        ASSERT_EQ(preview->verticalScrollBar()->isVisible(), step.vertical);
+        ASSERT_EQ(preview->horizontalScrollBar()->isVisible(), step.horizontal);
+        EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
+        EXPECT_EQ(preview->CanvasSize(), canvas);
+    }
+}
+
+// Prepared ahead, the canvas is the one the first paint uses, also when the widget is hidden.
+TEST_F(PagePreviewTest, APreparedCanvasIsTheOneThePagePaintsInto) {
+    PagePreview hidden(*faces);
+    hidden.resize(800, 600);
+    EXPECT_TRUE(hidden.CanvasSize().isEmpty());
+    hidden.PrepareCanvas();
+    const QSize prepared = hidden.CanvasSize();
+    const double ratio = hidden.devicePixelRatioF();
+    EXPECT_EQ(prepared, QSize(qRound(hidden.contentsRect().width() * ratio),
+                              qRound(hidden.contentsRect().height() * ratio)));
+    hidden.SetDocument(document.get());
+    hidden.SetZoom(0.5);
+    hidden.show();
+    EXPECT_LE(WorstDifferenceFromWholePage(hidden, *document, *faces), 16);
+    EXPECT_EQ(hidden.CanvasSize(), prepared);
+}
+
 }  // namespace
 }  // namespace printengine

@@ -1,0 +1,616 @@
+// The program as a user runs it: its window on an X server (Xvfb with openbox), picks made by clicks
+// in the tree and zoom notches made by the wheel with Ctrl held over the page, all sent through the
+// X server (XTest); every figure ends when the pixels are on the X server.
+//   BM_Window/1280x860:  the main window at its own size on a 1400x900 screen;
+//   BM_Window/1920x1080: the main window full screen on a 1920x1080 screen.
+// Each iteration starts two programs (this program again, as a child), each on a fresh server:
+//   first_pick_ms   the A380's page as the first after start-up: clicked in the tree at the window's
+//                   first paint, from the tree's report (its 200 ms timer) until the page's pixels
+//                   are on the server; first_pick_build_ms of it until the page area's paint began
+//                   (the definition read, the pages built, the layout);
+//   later_pick_ms   the A380 read for the first time as well, but picked after the A320's page (in
+//                   the second program); later_pick_build_ms likewise;
+//   repeat_pick_ms  the A380 picked again after the A320's page, its definition read before
+//                   (median of ten);
+//   notches, slowest_notch_ms, median_notch_ms, notches_over_33ms: every Ctrl+wheel notch from the
+//                   fitted zoom up to the largest and back down to the fitted zoom, each from the
+//                   wheel's input on the server until the new zoom's pixels are on it;
+//   memory_change_mb the program's resident memory after the sweep less before it.
+// Figures are medians over the iterations (notch counts and the largest memory change: all of them).
+// The time column is the slowest notch. Every notch is also printed on standard error.
+//
+// The child runs the application as zephra does (without the splash's wait and the crash handler).
+// It stamps a paint of the page area once Qt has flushed it to the server and a round trip to the
+// server has come back (the server has drawn what came before), and a pick when the tree's timer
+// fires; the parent reads the stamps (one monotonic clock for both processes).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/object_tree_ctrl.h"
+#include "app/zephra_app.h"
+#include "bench/bench_once.h"
+#include "bench/sample_installation.h"
+#include "bench/x_desktop.h"
+#include "document/update_hint.h"
+#include "document/view/zephra_view.h"
+#include "document/zephra_doc.h"
+
+// After Qt: its headers must come before anything of X.
+#include <xcb/xcb.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kA320 = "A320-200";
+constexpr const char* kA380 = "A380-800";
+constexpr int kOwnWidth = 1280;  // the main window's own first size
+constexpr int kOwnHeight = 860;
+
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// --- Child: the program ---------------------------------------------------------------------------
+
+// Stamps the page area's paints once they are on the X server, and the tree's reports.
+class CPixelStamps : public QObject, public CZephraDocObserver {
+public:
+    explicit CPixelStamps(CZephraApp& app) : m_app(app) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            // The tree reports a selection from its timer; the document announces it within.
+            m_lastTimerEventNs = NowNs();
+        } else if (event->type() == QEvent::Paint && watched == m_app.View()->Preview().viewport() &&
+                   !m_reportQueued) {
+            // Qt flushes the window to the server after it has painted its widgets; the report comes
+            // after that.
+            m_paintStartNs = NowNs();
+            m_reportQueued = true;
+            QTimer::singleShot(0, this, [this] { Report(); });
+        }
+        return false;
+    }
+
+    void OnDocumentUpdate(int hint) override {
+        if (hint == HINT_SELECTION_CHANGED) {
+            m_pickStartNs = m_lastTimerEventNs;
+            m_pickPending = true;
+        }
+    }
+
+private:
+    void Report() {
+        m_reportQueued = false;
+        // A round trip: the server has carried out every request sent before the answer.
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 != nullptr) {
+            xcb_connection_t* connection = x11->connection();
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
+        const long long now = NowNs();
+        const double zoom = m_app.View()->Preview().Zoom();
+        if (m_pickPending) {
+            m_pickPending = false;
+            std::printf("pick %lld %lld %lld %.6f\n", m_pickStartNs, m_paintStartNs, now, zoom);
+        } else {
+            std::printf("paint %lld %lld %.6f\n", m_paintStartNs, now, zoom);
+        }
+        std::fflush(stdout);
+    }
+
+    CZephraApp& m_app;
+    long long m_lastTimerEventNs = 0;
+    long long m_pickStartNs = 0;
+    long long m_paintStartNs = 0;  // the page area's last paint began
+    bool m_pickPending = false;
+    bool m_reportQueued = false;
+};
+
+// Opens the tree's folders down to the object named `text` (those open stay open); its index, or an
+// invalid one.
+QModelIndex OpenDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
+    CObjectTreeModel& model = tree.Model();
+    std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        if (model.canFetchMore(parent)) {
+            model.fetchMore(parent);
+        }
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (model.hasChildren(index)) {
+                const bool wasOpen = tree.isExpanded(index);
+                tree.expand(index);
+                const QModelIndex found = find(index);
+                if (found.isValid()) {
+                    return found;
+                }
+                if (!wasOpen) {
+                    tree.collapse(index);
+                }
+            } else if (index.data().toString().contains(text)) {
+                return index;
+            }
+        }
+        return QModelIndex();
+    };
+    return find(QModelIndex());
+}
+
+// Lets Qt run until `done` or 20 s.
+bool RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// The size the watched window had when it was last painted.
+class CPaintSeen : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            paintedSize = static_cast<QWidget*>(watched)->size();
+        }
+        return false;
+    }
+    QSize paintedSize;
+};
+
+// Once the main window has been painted at its size, opens the tree down to both
+// objects and says where they and the page are on the screen:
+//   ready <A320 x y> <A380 x y> <page x y>
+// then stamps paints and picks (CPixelStamps) until it is ended.
+int RunChild(int argc, char** argv, bool fullScreen) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    SZephraAppOptions options;
+    options.splashWaitMilliseconds = 0;
+    options.installCrashHandler = false;
+    CZephraApp* appPointer = nullptr;
+    std::unique_ptr<CPixelStamps> stamps;
+    CPaintSeen seen;
+    options.onStage = [&](const std::string& stage) {
+        if (stage == "frame") {
+            appPointer->MainFrame()->installEventFilter(&seen);
+            if (fullScreen) {
+                appPointer->MainFrame()->showFullScreen();
+            }
+        }
+        if (stage != "ready") {
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            CZephraApp& app = *appPointer;
+            CMainFrame& frame = *app.MainFrame();
+            const QSize wanted = fullScreen ? frame.screen()->size() : QSize(kOwnWidth, kOwnHeight);
+            if (!RunUntil([&] { return seen.paintedSize == wanted; })) {
+                std::printf("failed: the window is painted at %dx%d, not %dx%d\n", seen.paintedSize.width(),
+                            seen.paintedSize.height(), wanted.width(), wanted.height());
+                std::fflush(stdout);
+                QCoreApplication::exit(1);
+                return;
+            }
+            // The window manager may move the window after it has sized it: the places below are
+            // taken once it has stood still for a moment (full screen: at the screen's corner).
+            QPoint place = frame.geometry().topLeft();
+            QElapsedTimer still;
+            still.start();
+            RunUntil([&] {
+                if (frame.geometry().topLeft() != place) {
+                    place = frame.geometry().topLeft();
+                    still.restart();
+                }
+                return still.elapsed() >= 150 &&
+                       (!fullScreen || frame.geometry() == frame.screen()->geometry());
+            });
+            CSelectObjectTreeCtrl& tree = frame.LeftForm().Tree();
+            const QModelIndex a320 = OpenDownTo(tree, kA320);
+            const QModelIndex a380 = OpenDownTo(tree, kA380);
+            tree.scrollTo(a380);
+            const QRect shown = tree.viewport()->rect();
+            if (!a320.isValid() || !a380.isValid() || !shown.contains(tree.visualRect(a320).center()) ||
+                !shown.contains(tree.visualRect(a380).center())) {
+                std::printf("failed: the tree does not show both %s and %s\n", kA320, kA380);
+                std::fflush(stdout);
+                QCoreApplication::exit(1);
+                return;
+            }
+            const QPoint at320 = tree.viewport()->mapToGlobal(tree.visualRect(a320).center());
+            const QPoint at380 = tree.viewport()->mapToGlobal(tree.visualRect(a380).center());
+            CZephraView& view = *app.View();
+            const QPoint page = view.mapToGlobal(view.rect().center());
+            stamps = std::make_unique<CPixelStamps>(app);
+            app.Document()->AddObserver(stamps.get());
+            QApplication::instance()->installEventFilter(stamps.get());
+            std::printf("ready %d %d %d %d %d %d\n", at320.x(), at320.y(), at380.x(), at380.y(), page.x(),
+                        page.y());
+            std::fflush(stdout);
+        });
+    };
+    CZephraApp app(std::move(options));
+    appPointer = &app;
+    if (!app.InitInstance()) {
+        return 1;
+    }
+    QApplication::exec();
+    if (stamps) {
+        QApplication::instance()->removeEventFilter(stamps.get());
+        app.Document()->RemoveObserver(stamps.get());
+    }
+    return app.ExitInstance();
+}
+
+// --- Parent: the X server, the input and the figures ------------------------------------------------
+
+std::string g_self;
+
+// The program as a child on the desktop, read line by line.
+class CChild {
+public:
+    CChild(const CXDesktop& desktop, bool fullScreen) {
+        QProcessEnvironment environment = SampleInstallation().Environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(desktop.Name()));
+        environment.remove("WAYLAND_DISPLAY");
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QString::fromStdString(g_self), {fullScreen ? QStringLiteral("--child-full-screen")
+                                                                    : QStringLiteral("--child-own-size")});
+    }
+    ~CChild() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    CChild(const CChild&) = delete;
+    CChild& operator=(const CChild&) = delete;
+
+    // The next line, waiting up to `milliseconds`; none when none came.
+    std::optional<std::string> Line(int milliseconds) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (m_buffer.find('\n') == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || m_process.state() == QProcess::NotRunning ||
+                !m_process.waitForReadyRead(static_cast<int>(std::max<long long>(1, left)))) {
+                m_buffer += m_process.readAllStandardOutput().toStdString();
+                if (m_buffer.find('\n') == std::string::npos) {
+                    return std::nullopt;
+                }
+                break;
+            }
+            m_buffer += m_process.readAllStandardOutput().toStdString();
+        }
+        const std::size_t end = m_buffer.find('\n');
+        std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        m_recent = m_recent.substr(m_recent.size() > 2000 ? m_recent.size() - 2000 : 0) + line + " | ";
+        return line;
+    }
+    // The first line that starts with `word`, waiting up to `milliseconds` for it.
+    std::optional<std::string> LineStarting(const std::string& word, int milliseconds) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+        while (Clock::now() < deadline) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            std::optional<std::string> line = Line(static_cast<int>(left.count()) + 1);
+            if (!line) {
+                return std::nullopt;
+            }
+            if (line->rfind(word + " ", 0) == 0 || line->rfind("failed", 0) == 0) {
+                return line;
+            }
+        }
+        return std::nullopt;
+    }
+    // Resident memory in MB (-1 when it cannot be read).
+    double ResidentMegabytes() const {
+        std::ifstream status("/proc/" + std::to_string(m_process.processId()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) {
+                return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+            }
+        }
+        return -1.0;
+    }
+    // What the child said last, on both channels, for an error message.
+    std::string Said() {
+        return "output: " + m_recent + m_buffer +
+               " errors: " + m_process.readAllStandardError().toStdString();
+    }
+
+private:
+    QProcess m_process;
+    std::string m_buffer;
+    std::string m_recent;  // the last lines read, ended by " | "
+};
+
+struct SPick {
+    double ms = 0.0;       // from the tree's report to the pixels on the server
+    double buildMs = 0.0;  // of which until the page area's paint begins (read, pages, layout)
+    double zoom = 0.0;
+};
+
+// Clicks the object's tree entry and waits for its page on the server.
+std::optional<SPick> Pick(const CXDesktop& desktop, CChild& child, QPoint entry, std::string& error) {
+    desktop.MoveTo(entry);
+    desktop.Button(1);
+    const std::optional<std::string> line = child.LineStarting("pick", 20000);
+    long long start = 0;
+    long long paint = 0;
+    long long end = 0;
+    SPick pick;
+    if (!line ||
+        std::sscanf(line->c_str(), "pick %lld %lld %lld %lf", &start, &paint, &end, &pick.zoom) != 4) {
+        error = "no pick was painted: " + child.Said();
+        return std::nullopt;
+    }
+    pick.ms = static_cast<double>(end - start) / 1e6;
+    pick.buildMs = static_cast<double>(paint - start) / 1e6;
+    return pick;
+}
+
+struct SNotch {
+    double fromZoom = 0.0;
+    double toZoom = 0.0;
+    double ms = 0.0;            // from the input on the server to the pixels on it
+    double untilPaintMs = 0.0;  // of which until the page area's paint began
+};
+
+// One wheel notch (button 4 up, 5 down) with Ctrl held, from the input on the server until the last
+// paint of the new zoom is on the server (paints that follow within `settleMs` count with it).
+std::optional<SNotch> Notch(const CXDesktop& desktop, CChild& child, unsigned button, double zoom,
+                            std::string& error) {
+    constexpr int kSettleMs = 60;
+    const long long input = NowNs();
+    desktop.Button(button);
+    SNotch notch{zoom, zoom, 0.0, 0.0};
+    long long paint = 0;
+    long long last = 0;
+    while (notch.toZoom == zoom) {
+        const std::optional<std::string> line = child.LineStarting("paint", 5000);
+        if (!line || std::sscanf(line->c_str(), "paint %lld %lld %lf", &paint, &last, &notch.toZoom) != 3) {
+            error = "the notch was not painted: " + child.Said();
+            return std::nullopt;
+        }
+    }
+    while (const std::optional<std::string> more = child.Line(kSettleMs)) {
+        double later = 0.0;
+        long long ignored = 0;
+        std::sscanf(more->c_str(), "paint %lld %lld %lf", &ignored, &last, &later);
+    }
+    notch.ms = static_cast<double>(last - input) / 1e6;
+    notch.untilPaintMs = static_cast<double>(paint - input) / 1e6;
+    return notch;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Where the program shows what the benchmark clicks and turns the wheel over (screen pixels).
+struct SPlaces {
+    QPoint a320;
+    QPoint a380;
+    QPoint page;
+};
+
+// Waits for the child's "ready" line.
+bool WaitUntilReady(CChild& child, SPlaces& places, std::string& error) {
+    const std::optional<std::string> ready = child.LineStarting("ready", 30000);
+    if (!ready ||
+        std::sscanf(ready->c_str(), "ready %d %d %d %d %d %d", &places.a320.rx(), &places.a320.ry(),
+                    &places.a380.rx(), &places.a380.ry(), &places.page.rx(), &places.page.ry()) != 6) {
+        error = "the program did not start: " + child.Said();
+        return false;
+    }
+    return true;
+}
+
+struct SSession {
+    SPick first;                  // the A380 as the first pick after start-up
+    SPick later;                  // the A380 read for the first time, after the A320's page
+    std::vector<double> repeats;  // the A380 again after the A320's page, ms
+    std::vector<SNotch> notches;
+    double memoryChangeMb = 0.0;
+};
+
+// From the fitted zoom up to the largest and back down, notch by notch (the smoke run turns a few).
+bool Sweep(const CXDesktop& desktop, CChild& child, const SPlaces& places, double fitted, SSession& session,
+           std::string& error) {
+    const int notchesEachWay = BenchRunsOnce() ? 3 : 1000;
+    // Ctrl goes down while the tree has the keyboard; then the pointer goes over the page.
+    desktop.Control(true);
+    desktop.MoveTo(places.page);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (child.Line(50)) {
+    }
+    const double before = child.ResidentMegabytes();
+    double zoom = fitted;
+    const auto turn = [&](unsigned button) {
+        const std::optional<SNotch> notch = Notch(desktop, child, button, zoom, error);
+        if (notch) {
+            session.notches.push_back(*notch);
+            zoom = notch->toZoom;
+        }
+        return notch.has_value();
+    };
+    for (int i = 0; i < notchesEachWay && zoom < printengine::PagePreview::kMaxZoom; ++i) {
+        if (!turn(4)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < notchesEachWay && zoom > fitted * 1.000001; ++i) {
+        if (!turn(5)) {
+            return false;
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    session.memoryChangeMb = child.ResidentMegabytes() - before;
+    desktop.MoveTo(places.a320);
+    desktop.Control(false);
+    return true;
+}
+
+// Two programs, each on a fresh desktop. The first: the A380 as its first pick, the repeated picks
+// and the sweep. The second: the A320 first, then the A380.
+bool RunSession(int width, int height, bool fullScreen, SSession& session, std::string& error) {
+    const int repeats = BenchRunsOnce() ? 1 : 10;
+    {
+        CXDesktop desktop(width, height);
+        if (!desktop.Ready()) {
+            error = desktop.Error();
+            return false;
+        }
+        CChild child(desktop, fullScreen);
+        SPlaces places;
+        if (!WaitUntilReady(child, places, error)) {
+            return false;
+        }
+        const std::optional<SPick> first = Pick(desktop, child, places.a380, error);
+        if (!first) {
+            return false;
+        }
+        session.first = *first;
+        for (int i = 0; i < repeats; ++i) {
+            const std::optional<SPick> other = Pick(desktop, child, places.a320, error);
+            const std::optional<SPick> again =
+                other ? Pick(desktop, child, places.a380, error) : std::nullopt;
+            if (!again) {
+                return false;
+            }
+            session.repeats.push_back(again->ms);
+        }
+        if (!Sweep(desktop, child, places, first->zoom, session, error)) {
+            return false;
+        }
+    }
+    CXDesktop desktop(width, height);
+    if (!desktop.Ready()) {
+        error = desktop.Error();
+        return false;
+    }
+    CChild child(desktop, fullScreen);
+    SPlaces places;
+    if (!WaitUntilReady(child, places, error)) {
+        return false;
+    }
+    const std::optional<SPick> a320 = Pick(desktop, child, places.a320, error);
+    const std::optional<SPick> later = a320 ? Pick(desktop, child, places.a380, error) : std::nullopt;
+    if (!later) {
+        return false;
+    }
+    session.later = *later;
+    return true;
+}
+
+void BM_Window(benchmark::State& state, int width, int height, bool fullScreen) {
+    if (!SampleInstallation().ready) {
+        state.SkipWithError(SampleInstallation().error.c_str());
+        return;
+    }
+    std::vector<double> first;
+    std::vector<double> firstBuild;
+    std::vector<double> later;
+    std::vector<double> laterBuild;
+    std::vector<double> repeats;
+    std::vector<double> notchMs;
+    double largestMemoryChange = 0.0;
+    for (auto _ : state) {
+        SSession session;
+        std::string error;
+        if (!RunSession(fullScreen ? width : 1400, fullScreen ? height : 900, fullScreen, session, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        first.push_back(session.first.ms);
+        firstBuild.push_back(session.first.buildMs);
+        later.push_back(session.later.ms);
+        laterBuild.push_back(session.later.buildMs);
+        repeats.insert(repeats.end(), session.repeats.begin(), session.repeats.end());
+        double slowest = 0.0;
+        std::ostringstream list;
+        list << "window_bench " << width << "x" << height
+             << " notches (zoom before->after:ms, of which until the paint began):";
+        for (const SNotch& notch : session.notches) {
+            notchMs.push_back(notch.ms);
+            slowest = std::max(slowest, notch.ms);
+            char text[64];
+            std::snprintf(text, sizeof text, " %.3f->%.3f:%.1f(%.1f)", notch.fromZoom, notch.toZoom, notch.ms,
+                          notch.untilPaintMs);
+            list << text;
+        }
+        std::fprintf(stderr, "%s\n", list.str().c_str());
+        if (std::abs(session.memoryChangeMb) > std::abs(largestMemoryChange)) {
+            largestMemoryChange = session.memoryChangeMb;
+        }
+        state.SetIterationTime(slowest / 1000.0);
+    }
+    const auto over = std::count_if(notchMs.begin(), notchMs.end(), [](double ms) { return ms > 33.0; });
+    state.counters["first_pick_ms"] = Median(first);
+    state.counters["first_pick_build_ms"] = Median(firstBuild);
+    state.counters["later_pick_ms"] = Median(later);
+    state.counters["later_pick_build_ms"] = Median(laterBuild);
+    state.counters["repeat_pick_ms"] = Median(repeats);
+    state.counters["notches"] = static_cast<double>(notchMs.size()) / static_cast<double>(state.iterations());
+    state.counters["slowest_notch_ms"] =
+        notchMs.empty() ? 0.0 : *std::max_element(notchMs.begin(), notchMs.end());
+    state.counters["median_notch_ms"] = Median(notchMs);
+    state.counters["notches_over_33ms"] = static_cast<double>(over);
+    state.counters["memory_change_mb"] = largestMemoryChange;
+}
+
+BENCHMARK_CAPTURE(BM_Window, 1280x860, kOwnWidth, kOwnHeight, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(3));
+BENCHMARK_CAPTURE(BM_Window, 1920x1080, 1920, 1080, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(3));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2) {
+        const std::string role = argv[1];
+        if (role == "--child-own-size" || role == "--child-full-screen") {
+            return RunChild(argc, argv, role == "--child-full-screen");
+        }
+    }
+    g_self = std::filesystem::canonical("/proc/self/exe").string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
