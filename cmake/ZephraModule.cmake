@@ -144,13 +144,18 @@ endfunction()
 # The sanitizer build registers each program whole only: every test still runs once under the
 # sanitizers, without a sanitized process start per test; each test alone in a process is the normal
 # build's run.
+# The whole program runs with a temporary folder of its own whose path is long, and whatever it leaves
+# there fails it (cmake/run_with_long_temp_folder.py): no test depends on that path, and none leaves
+# anything behind.
 function(zephra_register_tests target environment)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
   if(NOT ZEPHRA_SANITIZE)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
   endif()
-  add_test(NAME whole.${target} COMMAND ${target})
+  add_test(NAME whole.${target}
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/run_with_long_temp_folder.py
+                   $<TARGET_FILE:${target}>)
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
                                                   FIXTURES_REQUIRED sample_library COST 1000)
