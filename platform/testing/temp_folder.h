@@ -33,9 +33,9 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
-    // Where a fresh folder for local sockets goes, `below` being the longest path a socket takes
-    // inside it ("/zephra/instance"): the temporary folder when the socket's path fits in the 107
-    // bytes a socket address holds, else /tmp, so that a long TMPDIR does not fail such a test.
+    // Where a fresh folder for local sockets goes, `below` being the length of the longest path the
+    // test makes inside it ("/zephra/instance.lock"): the temporary folder when such a path fits in
+    // the 107 bytes a socket address holds, else /tmp, so that a long TMPDIR does not fail the test.
     static std::filesystem::path SocketParent(std::size_t below) {
         const std::filesystem::path temporary = std::filesystem::temp_directory_path();
         constexpr std::size_t kMaxSocketPath = 107;
