@@ -251,9 +251,11 @@ struct SInstallation {
     bool ready = false;
 };
 
+// Made on first use; removed with its folder when the benchmark ends.
 SInstallation& Installation() {
-    static SInstallation* installation = [] {
-        auto* made = new SInstallation();
+    static SInstallation installation;
+    static const bool prepared = [] {
+        SInstallation* made = &installation;
         const std::filesystem::path data = made->root.Path() / "data";
         SBuildSummary summary;
         made->ready =
@@ -268,9 +270,10 @@ SInstallation& Installation() {
         std::filesystem::permissions(made->root.Path() / "run", std::filesystem::perms::owner_all);
         std::ofstream(made->root.Path() / "config/zephra/user.json")
             << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
-        return made;
+        return true;
     }();
-    return *installation;
+    (void)prepared;
+    return installation;
 }
 
 std::string g_self;
