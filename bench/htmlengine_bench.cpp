@@ -16,6 +16,7 @@
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/master_style.h"
 #include "platform/htmlengine/qt_paint_container.h"
+#include "platform/testing/qt_runtime_folder.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ BENCHMARK(BM_EngineUpdatePageChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test_scope::ProvideRuntimeFolder();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -38,6 +38,7 @@
 
 #include "platform/printengine/qt/page_renderer.h"
 #include "platform/printengine/qt/qt_fonts.h"
+#include "platform/testing/qt_runtime_folder.h"
 #endif
 
 namespace {
@@ -276,6 +277,7 @@ const printengine::QtFontFaces& QtFaces() {
         static int argc = 1;
         static char name[] = "pages_bench";
         static char* argv[] = {name, nullptr};
+        test_scope::ProvideRuntimeFolder();
         new QGuiApplication(argc, argv);  // lives as long as the process
         std::string error;
         auto loaded = printengine::QtFontFaces::Load(Fonts(), &error);

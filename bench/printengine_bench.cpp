@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 
 #include "platform/printengine/qt/page_renderer.h"
+#include "platform/testing/qt_runtime_folder.h"
 #endif
 
 namespace {
@@ -107,6 +108,7 @@ const QtFontFaces& QtFaces() {
         static int argc = 1;
         static char name[] = "printengine_bench";
         static char* argv[] = {name, nullptr};
+        test_scope::ProvideRuntimeFolder();
         new QGuiApplication(argc, argv);  // lives as long as the process
         std::string error;
         return QtFontFaces::Load(*testing::SharedFonts(), &error).release();

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 
+#include "platform/testing/qt_runtime_folder.h"
 #include "widgets/tt_combo_box.h"
 
 namespace {
@@ -98,6 +99,7 @@ BENCHMARK(BM_AddItemsPresorted)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,6 +12,7 @@
 
 #include "app/object_tree_ctrl.h"
 #include "bench/tree_library.h"
+#include "platform/testing/qt_runtime_folder.h"
 #include "vehicles/library/db_reader.h"
 
 namespace {
@@ -125,6 +126,7 @@ BENCHMARK(BM_SelectObjectInNeverExpandedGroup)->Arg(100)->Arg(1000)->Arg(5000)->
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -27,6 +27,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
+#include "platform/testing/qt_runtime_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -266,6 +267,7 @@ BENCHMARK(BM_PaintBuiltPageAgain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,9 @@
 option(ZEPHRA_UNITY "Compile several sources of a module or a test program at a time" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestUnity.cmake)
 
+# The checks around the test programs are Python scripts in this folder.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 function(zephra_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wcast-align -Wunused -Woverloaded-virtual -Wconversion
@@ -141,13 +144,18 @@ endfunction()
 # The sanitizer build registers each program whole only: every test still runs once under the
 # sanitizers, without a sanitized process start per test; each test alone in a process is the normal
 # build's run.
+# The whole program runs with a temporary folder of its own whose path is long, and whatever it leaves
+# there fails it (cmake/run_with_long_temp_folder.py): no test depends on that path, and none leaves
+# anything behind.
 function(zephra_register_tests target environment)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
   if(NOT ZEPHRA_SANITIZE)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED sample_library)
   endif()
-  add_test(NAME whole.${target} COMMAND ${target})
+  add_test(NAME whole.${target}
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/run_with_long_temp_folder.py
+                   $<TARGET_FILE:${target}>)
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
                                                   FIXTURES_REQUIRED sample_library COST 1000)
@@ -200,11 +208,15 @@ function(zephra_test_program target)
   endif()
 endfunction()
 
-# zephra_add_tests(MODULE <name> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>])
+# zephra_add_tests(MODULE <name> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>]
+#                  [CHECK_WITHOUT_SAMPLE_LIBRARY])
 # Builds zephra_<name>_tests from tests/*.cpp and registers every test case with CTest.
 # ENVIRONMENT adds variables to every test's environment (QT_QPA_PLATFORM=offscreen for GUI tests).
+# CHECK_WITHOUT_SAMPLE_LIBRARY also registers without_sample_library.<target>: the program run whole
+# with the prepared sample library missing, whose tests that need it must each fail naming the cause
+# while the program goes on and ends normally (cmake/check_without_sample_library.py).
 function(zephra_add_tests)
-  cmake_parse_arguments(ARG "" "MODULE" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "CHECK_WITHOUT_SAMPLE_LIBRARY" "MODULE" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -216,6 +228,12 @@ function(zephra_add_tests)
   zephra_test_program(${target})
   set(environment "ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${ARG_ENVIRONMENT})
   zephra_register_tests(${target} "${environment}")
+  if(ARG_CHECK_WITHOUT_SAMPLE_LIBRARY AND NOT ZEPHRA_SANITIZE)
+    add_test(NAME without_sample_library.${target}
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_without_sample_library.py
+                     $<TARGET_FILE:${target}>)
+    set_tests_properties(without_sample_library.${target} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
 endfunction()
 
 # zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)

@@ -56,6 +56,8 @@ public:
     QPushButton* Button(int endCode) const;
     QPushButton* HelpButton() const { return m_help; }
     QLabel* MessageField() const { return m_messageField; }
+    // The message as it was given, before the box wrapped its lines.
+    const QString& Message() const { return m_message; }
     QLabel* IconField() const { return m_iconField; }
     QCheckBox* CheckBox() const { return m_checkBox; }
 

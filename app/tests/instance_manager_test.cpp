@@ -11,9 +11,11 @@
 #include <QTest>
 #include <csignal>
 #include <string>
+#include <string_view>
 
 #include "app/instance_manager.h"
 #include "app/left_form.h"
+#include "platform/testing/temp_folder.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -26,14 +28,14 @@ struct SPeerRun {
 class InstanceManagerTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_runtime.isValid());
+        ASSERT_TRUE(m_runtime.Ok());
         RequestedObjectId().store(0);
     }
     void TearDown() override { RequestedObjectId().store(0); }
 
     QProcessEnvironment PeerEnvironment() const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        environment.insert("XDG_RUNTIME_DIR", Runtime());
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         return environment;
     }
@@ -41,7 +43,7 @@ protected:
     SPeerRun Send(std::uint32_t id) {
         QProcess peer;
         peer.setProcessEnvironment(PeerEnvironment());
-        peer.start(ZEPHRA_INSTANCE_PEER, {"send", m_runtime.path(), QString::number(id)});
+        peer.start(ZEPHRA_INSTANCE_PEER, {"send", Runtime(), QString::number(id)});
         SPeerRun run;
         if (!peer.waitForStarted(5000) ||
             !QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 10000)) {
@@ -57,7 +59,7 @@ protected:
     // Starts "instance_peer hold" and waits for it to take the instance.
     bool StartHolder(QProcess& holder) {
         holder.setProcessEnvironment(PeerEnvironment());
-        holder.start(ZEPHRA_INSTANCE_PEER, {"hold", m_runtime.path()});
+        holder.start(ZEPHRA_INSTANCE_PEER, {"hold", Runtime()});
         return holder.waitForStarted(5000) && holder.waitForReadyRead(10000) &&
                holder.readLine().trimmed() == "primary";
     }
@@ -66,11 +68,15 @@ protected:
         return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
     }
 
-    QTemporaryDir m_runtime;
+    QString Runtime() const { return QString::fromStdString(m_runtime.Path().string()); }
+
+    // The runtime folder of this process and its peers: the lock and the socket, whose path must stay
+    // short, go in there.
+    CTempFolder m_runtime{CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size())};
 };
 
 TEST_F(InstanceManagerTest, ASecondStartHandsItsRequestToThisInstance) {
-    CInstanceManager manager(m_runtime.path());
+    CInstanceManager manager(Runtime());
     int activations = 0;
     manager.SetActivateHandler([&] { ++activations; });
     QString error;
@@ -98,7 +104,7 @@ TEST_F(InstanceManagerTest, ASecondStartHandsItsRequestToThisInstance) {
 }
 
 TEST_F(InstanceManagerTest, APeerOfAnotherUserIsRefused) {
-    CInstanceManager manager(m_runtime.path());
+    CInstanceManager manager(Runtime());
     manager.SetAllowedPeerUid(::getuid() + 1);  // this test's own peers then count as strangers
     int activations = 0;
     manager.SetActivateHandler([&] { ++activations; });
@@ -127,7 +133,7 @@ TEST_F(InstanceManagerTest, AHolderTakesRequestsAndAKilledHoldersLockIsTakenOver
     QProcess holder;
     ASSERT_TRUE(StartHolder(holder)) << holder.readAllStandardError().toStdString();
     {
-        CInstanceManager second(m_runtime.path());
+        CInstanceManager second(Runtime());
         QString error;
         EXPECT_EQ(second.Start(77, &error), CInstanceManager::Role::HandedOver) << error.toStdString();
         ASSERT_TRUE(holder.waitForReadyRead(5000));
@@ -139,7 +145,7 @@ TEST_F(InstanceManagerTest, AHolderTakesRequestsAndAKilledHoldersLockIsTakenOver
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
     ASSERT_TRUE(holder.waitForFinished(5000));
 
-    CInstanceManager next(m_runtime.path());
+    CInstanceManager next(Runtime());
     EXPECT_TRUE(Exists(next.LockPath()));  // left behind by the killed holder
     EXPECT_TRUE(Exists(next.SocketPath()));
     QString error;
@@ -151,7 +157,7 @@ TEST_F(InstanceManagerTest, AHolderTakesRequestsAndAKilledHoldersLockIsTakenOver
 TEST_F(InstanceManagerTest, ATerminatedHolderRemovesLockAndSocket) {
     QProcess holder;
     ASSERT_TRUE(StartHolder(holder)) << holder.readAllStandardError().toStdString();
-    CInstanceManager probe(m_runtime.path());
+    CInstanceManager probe(Runtime());
     ASSERT_TRUE(Exists(probe.SocketPath()));
     ::kill(static_cast<pid_t>(holder.processId()), SIGTERM);
     ASSERT_TRUE(holder.waitForFinished(5000));
@@ -162,7 +168,7 @@ TEST_F(InstanceManagerTest, ATerminatedHolderRemovesLockAndSocket) {
 }
 
 TEST_F(InstanceManagerTest, OnlyAWellFormedRequestIsTaken) {
-    CInstanceManager manager(m_runtime.path());
+    CInstanceManager manager(Runtime());
     int activations = 0;
     manager.SetActivateHandler([&] { ++activations; });
     QString error;
@@ -222,7 +228,7 @@ TEST_F(InstanceManagerTest, StartFailsClearlyWithoutAUsableFolder) {
     EXPECT_EQ(CInstanceManager(QString()).Start(0, &error), CInstanceManager::Role::Failed);
     EXPECT_TRUE(error.contains("XDG_RUNTIME_DIR")) << error.toStdString();
 
-    const QString deep = m_runtime.path() + "/" + QString(90, 'd');
+    const QString deep = Runtime() + "/" + QString(90, 'd');
     ASSERT_EQ(::mkdir(QFile::encodeName(deep).constData(), 0700), 0);
     CInstanceManager tooLong(deep);
     EXPECT_EQ(tooLong.Start(0, &error), CInstanceManager::Role::Failed);
@@ -231,7 +237,7 @@ TEST_F(InstanceManagerTest, StartFailsClearlyWithoutAUsableFolder) {
 
     // "zephra" is a link to a folder elsewhere: not trusted.
     QTemporaryDir elsewhere;
-    const QString linked = m_runtime.path() + "/linked";
+    const QString linked = Runtime() + "/linked";
     ASSERT_EQ(::mkdir(QFile::encodeName(linked).constData(), 0700), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(),
                         QFile::encodeName(linked + "/zephra").constData()),
@@ -241,10 +247,10 @@ TEST_F(InstanceManagerTest, StartFailsClearlyWithoutAUsableFolder) {
 }
 
 TEST_F(InstanceManagerTest, AnOpenFolderIsClosedToOtherUsers) {
-    const QString folder = m_runtime.path() + "/zephra";
+    const QString folder = Runtime() + "/zephra";
     ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    CInstanceManager manager(m_runtime.path());
+    CInstanceManager manager(Runtime());
     QString error;
     ASSERT_EQ(manager.Start(0, &error), CInstanceManager::Role::Primary) << error.toStdString();
     struct stat info {};

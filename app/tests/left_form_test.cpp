@@ -6,6 +6,7 @@
 #include "app/left_form.h"
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/launcher_scope.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -166,7 +167,7 @@ public:
 // that says why, and the command opens nothing; with one it opens the support page on that host.
 TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     auto launcher = std::make_shared<RecordingLauncher>();
-    shell::GetShellOpener().SetLauncher(launcher);
+    const shell_testing::CLauncherScope recording(launcher);
     const auto supportButton = [this] {
         m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
         m_doc->SelectTab(CZephraDoc::TAB_FILE);
@@ -188,5 +189,4 @@ TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(launcher->calls.size(), 1U);
     EXPECT_EQ(launcher->calls[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
-    shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
 }

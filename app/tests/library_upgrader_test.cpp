@@ -12,6 +12,7 @@
 #include "app/library_upgrader.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
 #include "widgets/message_box_dlg.h"
+#include "widgets/testing/message_box_text.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -36,7 +37,7 @@ SShownBox Read(QWidget* modal) {
         return shown;
     }
     shown.title = box->windowTitle();
-    shown.text = box->MessageField()->text();
+    shown.text = widget_test::ShownMessage(*box);
     std::vector<std::pair<int, QString>> row;
     for (const int code :
          {CMessageBoxDlg::kOk, CMessageBoxDlg::kCancel, CMessageBoxDlg::kYes, CMessageBoxDlg::kNo}) {
@@ -75,6 +76,7 @@ protected:
         seams.shell = &inst.shell;
         upgrader = std::make_unique<CTestUpgrader>(inst.library, std::move(seams), inst.SodText());
     }
+    ~LibraryUpgraderTest() override { RemoveShownReleaseNotes(*upgrader); }
 
     // Writes down whether the progress window showed at each progress report.
     class CTestUpgrader : public CLibraryUpgrader {

@@ -127,6 +127,9 @@ class ComparePage : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
         m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
     }

@@ -95,6 +95,9 @@ class DataSheetPages : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         ASSERT_TRUE(m_doc->SelectObject(kA320, false));
         m_data = dynamic_cast<CSODefDataAirplane*>(m_doc->GetAirplanes().front().get());
         ASSERT_NE(m_data, nullptr);

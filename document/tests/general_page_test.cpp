@@ -33,6 +33,9 @@ protected:
     // The general page alone: the other data sheets have tests of their own.
     void SetUp() override {
         PageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
             m_doc->SetPageBuilder(id, PageBuilder());
         }

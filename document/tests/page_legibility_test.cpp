@@ -49,6 +49,9 @@ class PageLegibility : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         m_doc->m_crServicePointsLight = kServicePointDisc;
         m_doc->m_crDoorsLight = kDoorDisc;
         m_doc->m_crServiceArrLight = kArrangementDisc;

@@ -21,6 +21,7 @@
 #include "vehicles/library/data_airplane.h"
 
 #include "document/tests/recording_engine.h"
+#include "platform/testing/qt_runtime_folder.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ QGuiApplication& Application() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    test_scope::ProvideRuntimeFolder();
     static int argc = 1;
     static char name[] = "zephra_document_tests";
     static char* argv[] = {name, nullptr};

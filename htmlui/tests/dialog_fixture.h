@@ -16,11 +16,13 @@
 #include "htmlui/htm_dialog.h"
 #include "htmlui/htm_resources.h"
 #include "htmlui/htm_work_area.h"
+#include "platform/testing/qt_runtime_folder.h"
 
 class WidgetTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        test_scope::ProvideRuntimeFolder();
         static int argc = 1;
         static char name[] = "zephra-test";
         static char* argv[] = {name, nullptr};

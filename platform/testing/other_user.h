@@ -99,7 +99,7 @@ inline bool GiveTo(const std::filesystem::path& path, const SUser& user) {
 
 // Runs `work` in a forked child that has dropped to `user`, and returns the text `work` returned
 // (tests return "" for success and a description of what they found otherwise). When the child could
-// not drop, did not finish or ended otherwise, the text says so.
+// not drop, did not finish, ended otherwise or could not be waited for, the text says so.
 inline std::string RunAs(const SUser& user, const std::function<std::string()>& work) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -142,7 +142,13 @@ inline std::string RunAs(const SUser& user, const std::function<std::string()>& 
     }
     ::close(ends[0]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited != child) {
+        // Nothing is known of how the child ended (SIGCHLD ignored, say, reaps it unseen): not a success.
+        return "RunAs: cannot wait for the child as " + user.name + ": " +
+               std::generic_category().message(errno) + (text.empty() ? std::string() : " after: " + text);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 126) {
         return "RunAs: the child could not become " + user.name;

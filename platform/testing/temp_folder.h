@@ -4,14 +4,17 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 class CTempFolder {
 public:
-    CTempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zephra-test-XXXXXX").string();
+    CTempFolder() : CTempFolder(std::filesystem::temp_directory_path()) {}
+    // A fresh folder in `parent` instead.
+    explicit CTempFolder(const std::filesystem::path& parent) {
+        std::string pattern = (parent / kPattern).string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             m_path = pattern;
         }
@@ -30,6 +33,18 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
+    // Where a fresh folder for local sockets goes, `below` being the length of the longest path the
+    // test makes inside it ("/zephra/instance.lock"): the temporary folder when such a path fits in
+    // the 107 bytes a socket address holds, else /tmp, so that a long TMPDIR does not fail the test.
+    static std::filesystem::path SocketParent(std::size_t below) {
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+        constexpr std::size_t kMaxSocketPath = 107;
+        return (temporary / kPattern).string().size() + below <= kMaxSocketPath
+                   ? temporary
+                   : std::filesystem::path("/tmp");
+    }
+
 private:
+    static constexpr const char* kPattern = "zephra-test-XXXXXX";
     std::filesystem::path m_path;
 };

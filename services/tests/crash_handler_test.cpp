@@ -12,10 +12,12 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "services/profile_text.h"
 
@@ -162,7 +164,7 @@ TEST_F(CrashHandlerTest, UnwritableRecordStillReports) {
 }
 
 TEST_F(CrashHandlerTest, RunningReporterIsNotStartedAgain) {
-    ::setenv("ZEPHRA_TEST_REPORTER_SLEEP", "1", 1);
+    std::optional<CScopedEnvironment> sleeping(std::in_place, "ZEPHRA_TEST_REPORTER_SLEEP", std::string("1"));
     ASSERT_TRUE(HV::CFaultSenderHandler::SetPaths(m_dump, m_report, m_reporter));
     EXPECT_TRUE(HV::CFaultSenderHandler::StartReporter());
     EXPECT_TRUE(HV::CFaultSenderHandler::IsReporterRunning());
@@ -170,7 +172,7 @@ TEST_F(CrashHandlerTest, RunningReporterIsNotStartedAgain) {
     for (int i = 0; i < 500 && HV::CFaultSenderHandler::IsReporterRunning(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::unsetenv("ZEPHRA_TEST_REPORTER_SLEEP");
+    sleeping.reset();
     ASSERT_FALSE(HV::CFaultSenderHandler::IsReporterRunning());
     EXPECT_TRUE(HV::CFaultSenderHandler::StartReporter()) << "the earlier one has ended";
     const std::string log = WaitForLines(m_log, 2);

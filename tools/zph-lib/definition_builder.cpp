@@ -161,6 +161,17 @@ void SetMainBlock(const SAirplaneSource& a, const CAirplanePlanform& plan, CSODe
                                     static_cast<float>(a.wingTipHeights[1]));
 }
 
+// A towed airplane hangs on its tow-bar at the nose gear: the tow coupling stands on the centre line
+// at the nose gear, at its axle's height, and turns no further than the nose gear steers.
+void SetTowCoupling(const SAirplaneSource& a, CSODefDataAirplane& airplane) {
+    SSODefCoupling coupling;
+    coupling.x = static_cast<float>(a.wheelbase);
+    coupling.z = static_cast<float>(a.gear.front().tyreDiameter / 2);
+    coupling.steeringLimit = Radians(a.maxSteeringAngle);
+    coupling.codeBits = kHitchCoupling;
+    airplane.m_towCoupling = coupling;
+}
+
 void SetDoors(const SAirplaneSource& a, const CAirplanePlanform& plan, CSODefDataAirplane& airplane) {
     airplane.m_labelledItems.clear();
     for (const SDoorSource& door : a.doors) {
@@ -305,6 +316,7 @@ bool BuildAirplane(const SAirplaneSource& a, const SLibrarySource& library, CSOD
     }
     const CAirplanePlanform plan(a);
     SetMainBlock(a, plan, airplane);
+    SetTowCoupling(a, airplane);
     SetDoors(a, plan, airplane);
     SetServicePoints(a, plan, airplane);
     SetJetBlast(a, plan, airplane);

@@ -65,6 +65,10 @@ constexpr std::size_t kSkidCentreX = 40;   // centre of the skids' footprint
 // `heading` (the program turns such a vehicle by a half turn).
 constexpr double kFrontDockingTurn = 3.14159265358979323846;
 
+// The coupling code of every coupling the tool writes: a truck's towing hitch, a trailer's couplings
+// and an airplane's tow coupling at its nose gear.
+constexpr std::uint16_t kHitchCoupling = 1;
+
 // The key of the library's change entry that every object's first revision names.
 inline constexpr const char* kNewObjectChangeKey = "new-object";
 

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "tools/zph-lib/definition_builder.h"
 #include "tools/zph-lib/source_model.h"
 #include "tools/zph-lib/vehicle_source_model.h"
 #include "vehicles/library/data_combination.h"
@@ -29,9 +30,6 @@ namespace trailer_block_extra {
 constexpr std::size_t kWidth = 0;
 constexpr std::size_t kHeight = 4;
 }  // namespace trailer_block_extra
-
-// The coupling code the tool gives a truck's towing hitch and a trailer's couplings.
-constexpr std::uint16_t kHitchCoupling = 1;
 
 bool BuildTruck(const STruckSource& source, const SLibrarySource& library, CSODefDataTruck& truck,
                 std::string& error);

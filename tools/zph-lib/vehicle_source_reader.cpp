@@ -4,6 +4,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "vehicles/library/data_combination.h"
+
 namespace {
 
 constexpr int kMaxVehicleLibraryId = 19999;
@@ -239,6 +241,11 @@ void ReadCombination(const CJsonField& root, SCombinationSource& c) {
     }
     if (count < 2) {
         root.Member("units").Fail("a combination couples at least two units");
+    }
+    if (count > CSODefDataCombination::kMaxStoredUnits) {
+        root.Member("units").Fail("the counts add up to " + std::to_string(count) +
+                                  " units; a combination holds at most " +
+                                  std::to_string(CSODefDataCombination::kMaxStoredUnits));
     }
 }
 

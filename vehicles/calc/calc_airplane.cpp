@@ -87,6 +87,11 @@ double CSODefCalcAirplane::Value(int code) const {
     return m_pData->GetValue(code, kVehiclePart);
 }
 
+double CSODefCalcAirplane::MaxSteeringAngle() const {
+    const double limit = std::fabs(WrapToPi(Value(vehicle_value::kMaxSteeringAngle)));
+    return limit > 0.0 && limit < kQMHalfPi ? limit : kQMHalfPi;
+}
+
 // --- Service configuration ---------------------------------------------------------------------------
 
 const std::vector<SSODefServiceConfig>& CSODefCalcAirplane::GetServiceConfigs() const {

@@ -131,6 +131,9 @@ private:
     // the half wingspan without an outline.
     double GetStraightWingLateral(double x);
     double Value(int code) const;
+    // The largest steering angle of the point at the wheelbase ahead of the main gear, positive: the
+    // data's maximum (code 6), at most a right angle; a right angle when the data gives none.
+    double MaxSteeringAngle() const;
 
     const CSODefDataAirplane* m_pData;  // not owned
     const CSODefAttrAirplane* m_pAttr;  // not owned unless it is m_defaultAttr

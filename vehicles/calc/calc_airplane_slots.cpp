@@ -55,11 +55,14 @@ bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
     request.index = index;
     const CQM2DLocation& at = request.location;
     // The point at the wheelbase ahead of the main gear steers towards the look-ahead point: its
-    // steering angle is the direction to that point less the heading, positive (a centre on the
-    // left) when the path bends left. The direction is taken from the look-ahead point back to the
-    // location; the tangent's period of pi makes that the same angle.
-    const double direction = std::atan2(at.y - ahead.y, at.x - ahead.x);
-    const double t = std::tan(direction - at.heading);
+    // steering angle is the bearing of that point off the heading, positive (a centre on the left)
+    // when the path bends left. The angle is taken whole, not through a tangent, whose period of pi
+    // would steer a point more than 90 degrees off the heading to the other side; it is limited to
+    // the airplane's maximum steering angle, the angle of its tightest turn (SteerToMaximum).
+    const double bearing = std::atan2(ahead.y - at.y, ahead.x - at.x);
+    const double limit = MaxSteeringAngle();
+    const double steering = std::clamp(WrapToPi(bearing - at.heading), -limit, limit);
+    const double t = std::tan(steering);
     // A (near) zero tangent is straight travel; a far centre is clamped as everywhere else.
     double cy = CAkkermann::kStraight;
     if (std::fabs(t) > 1e-12) {

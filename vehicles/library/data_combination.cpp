@@ -53,14 +53,20 @@ std::string CSODefDataCombination::GetTypeName() const {
 // --- Stored form -----------------------------------------------------------------------------------
 
 bool CSODefDataCombination::WriteKind(CSODefArchive& ar) const {
-    if (m_units.size() > 0xFF) {
+    // What the reader refuses is not written: more copies in all than a stored record may stand for
+    // (which also keeps every entry's count within its byte).
+    int copies = 0;
+    for (const SCombinationUnit& unit : m_units) {
+        copies += unit.count;
+    }
+    if (m_units.size() > 0xFF || copies > kMaxStoredUnits) {
         return false;
     }
     CSODefArchive kind;  // built apart: a refused unit leaves the target unchanged
     kind.WriteChunkHeader(kKindTag, kKindVersion);
     kind << static_cast<std::uint8_t>(m_units.size());
     for (const SCombinationUnit& unit : m_units) {
-        kind << static_cast<std::uint8_t>(unit.count);  // read from one byte or 1: always fits
+        kind << static_cast<std::uint8_t>(unit.count);  // at most kMaxStoredUnits: fits its byte
         CVehHandle(unit.id).Write(kind);                // library ids and 0 as the id, user ids as their GUID
         kind << unit.name;
         // An entry without a handle must carry its object, or it could not be read back.

@@ -65,8 +65,9 @@ public:
     // unit's own record (unit record offset 40 + 32 x group).
     bool FillParamRecord(CSODefVehicleParams& record) const override;
 
-    // False, writing nothing, beyond 255 units or for an embedded unit that is missing or cannot be
-    // written.
+    // False, writing nothing, beyond 255 entries, for entries that stand for more than
+    // kMaxStoredUnits units (what ReadKind refuses) or for an embedded unit that is missing or cannot
+    // be written.
     [[nodiscard]] bool WriteKind(CSODefArchive& ar) const override;
     // False on a header that does not match, on an embedded unit that is not a vehicle and on
     // entries that stand for more than kMaxStoredUnits units; units with a handle are accepted even

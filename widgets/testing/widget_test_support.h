@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 
+#include "platform/testing/qt_runtime_folder.h"
 #include "platform/testing/qt_test_scope.h"
 
 // Test failures print texts as text.
@@ -25,6 +26,7 @@ inline QApplication& TestApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    test_scope::ProvideRuntimeFolder();
     static int argc = 1;
     static char name[] = "zephra_widget_tests";
     static char* argv[] = {name, nullptr};

@@ -34,6 +34,7 @@
 #include "htmlui/htm_dialog.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
+#include "widgets/testing/message_box_text.h"
 
 namespace startup_test {
 namespace {
@@ -321,7 +322,7 @@ TEST_F(JourneyTest, ADamagedDefinitionIsNamedAndThePaneSaysItCannotBeShown) {
     QString message;
     bool noticeShown = false;
     OnNextMessageBox([&](CMessageBoxDlg* box) {
-        message = box->MessageField()->text().simplified();  // the box wraps long lines
+        message = widget_test::ShownMessage(*box).simplified();
         noticeShown = view.Notice().isVisible();
         Shot("10-damaged-definition");
         box->Button(CMessageBoxDlg::kOk)->click();
@@ -356,7 +357,7 @@ TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
     CZephraApp app(std::move(options));
     QString message;
     OnNextMessageBox([&message](CMessageBoxDlg* box) {
-        message = box->MessageField()->text();
+        message = widget_test::ShownMessage(*box);
         box->Button(CMessageBoxDlg::kOk)->click();
     });
     EXPECT_FALSE(app.InitInstance());
@@ -385,7 +386,7 @@ TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLi
     QString question;
     bool splashShown = false;
     OnNextMessageBox([&](CMessageBoxDlg* box) {
-        question = box->MessageField()->text();
+        question = widget_test::ShownMessage(*box);
         splashShown = app.Splash() != nullptr && app.Splash()->IsVisible();
         Shot("09-upgrade-question");
         QAbstractButton* later = widget_test::ButtonWithText(box, "Install later");
@@ -425,7 +426,7 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
     std::vector<QRect> buttons;
     OnNextMessageBox([&](CMessageBoxDlg* shown) {
         Shot("10-help-message-long-name");
-        message = shown->MessageField()->text();
+        message = widget_test::ShownMessage(*shown);
         box = shown->frameGeometry();
         for (QPushButton* button : shown->findChildren<QPushButton*>()) {
             if (button->isVisible()) {

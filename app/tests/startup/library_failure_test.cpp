@@ -10,6 +10,7 @@
 
 #include "app/tests/startup/startup_test_support.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/testing/message_box_text.h"
 
 namespace startup_test {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
         CZephraApp app(std::move(options));
         QString message;
         OnNextMessageBox([&message](CMessageBoxDlg* box) {
-            message = box->MessageField()->text();
+            message = widget_test::ShownMessage(*box);
             box->Button(CMessageBoxDlg::kOk)->click();
         });
         EXPECT_FALSE(app.InitInstance());

@@ -73,7 +73,7 @@ TEST_P(LibraryRecoveryProcessTest, LeavesWhatTheInstallerDidNotMakeAndSaysItBloc
     installation.AddPackage(205);
     GetParam().make(installation.Sod(), m_user.Root());
     if (as) {
-        ASSERT_TRUE(test_users::GiveTo(m_user.Root(), *as));
+        ASSERT_TRUE(m_user.GiveTo(*as));
     }
     const auto before = Snapshot(installation.Sod());
     const auto homeBefore = Snapshot(m_user.Root() / "Documents");

@@ -67,6 +67,9 @@ class ProcessTest : public CInstalledProgramTest {
 protected:
     void SetUp() override {
         CInstalledProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         m_machine = CInstallation::Get().Root() / "machine.json";
     }
 

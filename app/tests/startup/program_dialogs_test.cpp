@@ -19,6 +19,7 @@
 #include "platform/printengine/model_dump.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
+#include "widgets/testing/message_box_text.h"
 
 namespace startup_test {
 namespace {
@@ -147,17 +148,21 @@ protected:
         m_app.reset();
         CInstalledProgramTest::TearDown();
     }
-    // The program on the shared installation, its File tab shown.
-    CZephraApp& Start(std::shared_ptr<shell::ILauncher> launcher) {
+    // The program on the shared installation, its File tab shown; null (with a failure) when it did not
+    // start.
+    CZephraApp* Start(std::shared_ptr<shell::ILauncher> launcher) {
         SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
         options.launcher = std::move(launcher);
         m_app = std::make_unique<CZephraApp>(std::move(options));
-        EXPECT_TRUE(m_app->InitInstance());
+        if (!m_app->InitInstance() || m_app->MainFrame() == nullptr) {
+            ADD_FAILURE() << "the program did not start";
+            return nullptr;
+        }
         CMainFrame& frame = *m_app->MainFrame();
         frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
         QApplication::setActiveWindow(&frame);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-        return *m_app;
+        return m_app.get();
     }
     QPushButton* Button(const QString& text) { return FileButton(m_app->MainFrame()->LeftForm(), text); }
     static std::string HelpFolder() {
@@ -173,7 +178,7 @@ std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
     std::vector<QString> messages;
     const auto answer = [&messages] {
         OnNextMessageBox([&messages](CMessageBoxDlg* box) {
-            messages.push_back(box->MessageField()->text());
+            messages.push_back(widget_test::ShownMessage(*box));
             box->Button(CMessageBoxDlg::kOk)->click();
         });
     };
@@ -190,8 +195,9 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
     const QString expected = QString::fromStdString("Can not open help file:\n" + HelpFolder() + "/Zephra");
     {
         SCOPED_TRACE("no help folder");
-        CZephraApp& app = Start(std::make_shared<CRecordingLauncher>());
-        const std::vector<QString> messages = AskForHelpTwice(app, Button("Help..."));
+        CZephraApp* app = Start(std::make_shared<CRecordingLauncher>());
+        ASSERT_NE(app, nullptr);
+        const std::vector<QString> messages = AskForHelpTwice(*app, Button("Help..."));
         EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
         TearDown();
     }
@@ -200,15 +206,16 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
         CInstalledFiles help;
         help.Write(data / "Help/Zephra/index.html", "<p>Contents</p>");
         auto launcher = std::make_shared<CFailingLauncher>();
-        CZephraApp& app = Start(launcher);
-        const std::vector<QString> messages = AskForHelpTwice(app, Button("Help..."));
+        CZephraApp* app = Start(launcher);
+        ASSERT_NE(app, nullptr);
+        const std::vector<QString> messages = AskForHelpTwice(*app, Button("Help..."));
         EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
         EXPECT_EQ(launcher->tried.size(), 2u) << "the contents were tried each time";
     }
 }
 
 TEST_F(ProgramDialogs, CheckNowWithoutAnUpdateAddressSaysSo) {
-    Start(std::make_shared<CRecordingLauncher>());
+    ASSERT_NE(Start(std::make_shared<CRecordingLauncher>()), nullptr);
     QString message;
     widget_test::OnNextModal([&message](QWidget* settings) {
         QAbstractButton* checkNow = widget_test::ButtonWithText(settings, "Check Now");
@@ -236,7 +243,9 @@ TEST_F(ProgramDialogs, AboutBoxShowsItsTextsWholeOpensBothReleaseNotesAndCloses)
     notes.Write(data / "Help/ZephraReleaseNotes.html", "<p>Program notes</p>");
     notes.Write(data / "SOD/ZephraLibraryReleaseNotes.html", "<p>Library notes</p>");
     auto launcher = std::make_shared<CRecordingLauncher>();
-    CZephraApp& app = Start(launcher);
+    CZephraApp* started = Start(launcher);
+    ASSERT_NE(started, nullptr);
+    CZephraApp& app = *started;
 
     // The page footers' copyright line, from the A320's data sheet.
     ASSERT_TRUE(app.Document()->SelectObject(kA320, false));

@@ -173,7 +173,7 @@ TEST_P(SettingsLinkProcessTest, ALinkToAFolderOfDocumentsIsLeftAsItIs) {
     CProgram program(m_user, m_machine);
     if (asOtherUser) {
         const test_users::SUser user = test_users::Unprivileged();
-        ASSERT_TRUE(test_users::GiveTo(m_user.Root(), user));
+        ASSERT_TRUE(m_user.GiveTo(user));
         program.Process().setChildProcessModifier([user] { test_users::DropToOrExit(user); });
     }
     ASSERT_TRUE(program.Start());

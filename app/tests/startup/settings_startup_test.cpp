@@ -24,6 +24,7 @@
 #include "services/ui/usage_consent_dlg.h"
 #include "services/usage_report_manager.h"
 #include "vehicles/library/db_reader.h"
+#include "widgets/testing/message_box_text.h"
 #include "widgets/top_bar.h"
 
 namespace startup_test {
@@ -87,7 +88,7 @@ private:
                 continue;
             }
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
-                messages.push_back(box->MessageField()->text());
+                messages.push_back(widget_test::ShownMessage(*box));
                 box->Button(CMessageBoxDlg::kOk)->click();
                 return;
             }

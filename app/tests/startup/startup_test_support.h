@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/object_tree_ctrl.h"
@@ -26,6 +27,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "platform/testing/other_user.h"
+#include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 #include "services/http_client_manager.h"
 #include "services/update_service.h"
@@ -61,10 +63,10 @@ class CInstallation {
 public:
     // False (with the reason) when the library could not be built.
     static bool Shared(std::string& error) {
-        CInstallation*& installation = Instance();
+        std::unique_ptr<CInstallation>& installation = Instance();
         static std::string reason;
         if (installation == nullptr) {
-            installation = new CInstallation();
+            installation.reset(new CInstallation());
             SBuildSummary summary;
             if (!BuildLibrary({SampleLibrarySource(), installation->DataFolder() / "SOD", true, kTestKey},
                               summary, reason)) {
@@ -104,31 +106,36 @@ private:
         std::filesystem::create_directories(DataFolder());
         WriteMachineSettings(m_root.Path() / "machine.json", DataFolder());
     }
-    static CInstallation*& Instance();
+    static std::unique_ptr<CInstallation>& Instance();
     CTempFolder m_root;
     bool m_ready = true;
 };
 
-// The folders of one test's user: settings, runtime (lock and socket), data (usage report).
+// The folders of one test's user: settings, runtime (lock and socket), data (usage report). While it
+// lives, this process's XDG_DATA_HOME is the user's data folder; it is put back when the object ends,
+// however the test ended.
 class CUserFolders {
 public:
     CUserFolders() {
-        for (const char* name : {"config/zephra", "run", "share"}) {
+        for (const char* name : {"config/zephra", "share"}) {
             std::filesystem::create_directories(m_root.Path() / name);
         }
-        std::filesystem::permissions(m_root.Path() / "run", std::filesystem::perms::owner_all);
         // The consent question is answered "no" already: no dialog, nothing collected.
         std::ofstream(UserSettingsFile()) << "{\n  \""
                                           << "Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD"
                                           << "\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
-        // This process's user data folder comes from here too.
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((m_root.Path() / "share").string()));
+    }
+    CUserFolders(const CUserFolders&) = delete;
+    CUserFolders& operator=(const CUserFolders&) = delete;
+    // Gives every folder of the user's to another user (test_users::GiveTo); false when that failed.
+    bool GiveTo(const test_users::SUser& user) const {
+        return test_users::GiveTo(m_root.Path(), user) && test_users::GiveTo(m_runtime.Path(), user);
     }
     std::filesystem::path Root() const { return m_root.Path(); }
     std::string UserSettingsFile() const { return (m_root.Path() / "config/zephra/user.json").string(); }
-    QString RuntimeFolder() const { return QString::fromStdString((m_root.Path() / "run").string()); }
-    std::filesystem::path LockFile() const { return m_root.Path() / "run/zephra/instance.lock"; }
-    std::filesystem::path SocketFile() const { return m_root.Path() / "run/zephra/instance"; }
+    QString RuntimeFolder() const { return QString::fromStdString(m_runtime.Path().string()); }
+    std::filesystem::path LockFile() const { return m_runtime.Path() / "zephra/instance.lock"; }
+    std::filesystem::path SocketFile() const { return m_runtime.Path() / "zephra/instance"; }
 
     // Options of an application in this process on the installation with `machineFile`.
     SZephraAppOptions Options(const std::filesystem::path& machineFile) const {
@@ -155,6 +162,10 @@ public:
 
 private:
     CTempFolder m_root;
+    // The runtime folder (the user's alone) holds the instance socket, whose path must stay short.
+    CTempFolder m_runtime{CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size())};
+    // This process's user data folder comes from here too.
+    CScopedEnvironment m_dataHome{"XDG_DATA_HOME", (m_root.Path() / "share").string()};
 };
 
 // While it lives, this thread's file accesses are checked as an ordinary user's (test_users::
@@ -270,8 +281,9 @@ inline bool ClickDownTo(CSelectObjectTreeCtrl& tree, const QString& text) {
     return true;
 }
 
-inline CInstallation*& CInstallation::Instance() {
-    static CInstallation* installation = nullptr;
+inline std::unique_ptr<CInstallation>& CInstallation::Instance() {
+    // Made on first use; removed with its folder when the test program ends.
+    static std::unique_ptr<CInstallation> installation;
     return installation;
 }
 

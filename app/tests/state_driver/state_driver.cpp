@@ -42,6 +42,7 @@
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
 #include "widgets/message_box_dlg.h"
+#include "widgets/testing/message_box_text.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
 
@@ -94,8 +95,7 @@ private:
             Say("shown " +
                 (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
-                Say("message " +
-                    box->MessageField()->text().replace("\r\n", " | ").replace("\n", " | ").toStdString());
+                Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
                 if (m_command == "install") {
                     PressInstallNow(*box);
                 }

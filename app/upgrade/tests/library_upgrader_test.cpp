@@ -92,7 +92,6 @@ TEST(LibraryUpgrader, ReleaseNotesAreShownAndTheQuestionAskedAgain) {
     EXPECT_EQ(ReadFile(notes), "<html>notes of 207</html>");
     EXPECT_EQ(fs::status(notes.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     installation.ExpectUnchanged();
-    fs::remove_all(notes.parent_path());
 }
 
 TEST(LibraryUpgrader, AQuitWhileTheQuestionShowsCountsAsInstallLaterAndAsksNothingMore) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -197,8 +198,19 @@ private:
     bool m_quit = false;
 };
 
+// The private temporary folder into which the upgrader wrote release notes it showed: left for the
+// desktop's viewer, it is the program's to remove when it ends; a test removes it in the program's
+// place.
+inline void RemoveShownReleaseNotes(const CSODefLibraryUpgrader& upgrader) {
+    if (!upgrader.NotesFolder().empty()) {
+        std::error_code ignored;
+        fs::remove_all(upgrader.NotesFolder(), ignored);
+    }
+}
+
 // A library folder holding the library of `installed` and release notes, opened by a live reader,
-// beside a shared folder and the desktop fakes.
+// beside a shared folder and the desktop fakes. The release notes its upgraders showed are removed
+// with it.
 class CInstallation {
 public:
     explicit CInstallation(int installed) {
@@ -209,7 +221,12 @@ public:
         EXPECT_TRUE(library.OpenLibrary(Sod().string(), kKey)) << library.GetErrorText();
         before = Snapshot(Sod());
     }
-    ~CInstallation() { library.Close(); }
+    ~CInstallation() {
+        if (m_upgrader) {
+            RemoveShownReleaseNotes(*m_upgrader);
+        }
+        library.Close();
+    }
 
     fs::path Sod() const { return m_root.Path() / "SOD"; }
     fs::path Shared() const { return m_root.Path() / "shared"; }
@@ -222,6 +239,9 @@ public:
         seams.keys = &keys;
         seams.shell = &shell;
         seams.fileOps = std::move(ops);
+        if (m_upgrader) {
+            RemoveShownReleaseNotes(*m_upgrader);
+        }
         m_upgrader = std::make_unique<CScriptedUpgrader>(library, SodText(), std::move(seams));
         return *m_upgrader;
     }

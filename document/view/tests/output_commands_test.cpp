@@ -268,6 +268,9 @@ class CommandsTest : public OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         m_commands = std::make_unique<CDocumentCommands>(*m_doc, m_output.get());
         m_commands->SetClock([this] { return m_now; });
         m_commands->SetHelpShower([this](int topic) { m_topics.push_back(topic); });

@@ -11,6 +11,7 @@
 #include "document/zephra_doc.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/qt_fonts.h"
+#include "platform/testing/qt_runtime_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
@@ -31,6 +32,7 @@ inline QApplication& TestApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    test_scope::ProvideRuntimeFolder();
     static int argc = 1;
     static char name[] = "zephra_document_view_tests";
     static char* argv[] = {name, nullptr};
@@ -65,15 +67,11 @@ inline const printengine::QtFontFaces& Faces() {
 }
 
 // The sample library, built and opened once for the whole program; false (with the reason) when
-// that failed.
+// that failed. Its folder is removed when the program ends.
 inline bool OpenSampleLibrary(std::string& error) {
-    static CTempFolder* folder = nullptr;
-    static bool ready = false;
+    static CTempFolder folder;
     static std::string reason;
-    if (folder == nullptr) {
-        folder = new CTempFolder();
-        ready = sample_testing::BuildAndOpenSampleLibrary(folder->Path(), reason);
-    }
+    static const bool ready = sample_testing::BuildAndOpenSampleLibrary(folder.Path(), reason);
     error = reason;
     return ready;
 }

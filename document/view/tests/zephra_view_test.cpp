@@ -477,6 +477,9 @@ class ViewWithPages : public ViewTest {
 protected:
     void SetUp() override {
         ViewTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         m_view->SetPageBuilder([this](printengine::PrintDocument& pages) {
             ++m_builds;
             m_doc->m_hVpeDoc = &pages;
@@ -484,7 +487,9 @@ protected:
         });
     }
     void TearDown() override {
-        m_doc->m_hVpeDoc = nullptr;
+        if (m_doc) {  // none when the fixture could not be set up
+            m_doc->m_hVpeDoc = nullptr;
+        }
         ViewTest::TearDown();
     }
 };

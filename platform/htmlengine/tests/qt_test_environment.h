@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/testing/qt_runtime_folder.h"
+
 class QtTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        test_scope::ProvideRuntimeFolder();
         static int argc = 1;
         static char name[] = "zephra-test";
         static char* argv[] = {name, nullptr};

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testing/qt_runtime_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "services/crash_report/crash_report_data.h"
 #include "services/crash_report/crash_report_dialog.h"
@@ -59,6 +60,7 @@ TEST_F(CrashReportTest, RefusesWhatIsNoReport) {
 }
 
 TEST_F(CrashReportTest, WindowShowsFaultFilesAndContact) {
+    test_scope::ProvideRuntimeFolder();
     int argc = 1;
     char name[] = "zephra_crash_report_tests";
     char* argv[] = {name, nullptr};

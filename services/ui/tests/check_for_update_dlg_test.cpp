@@ -75,6 +75,9 @@ class UpdateDialogTest : public UpdateServerTest {
 protected:
     void SetUp() override {
         UpdateServerTest::SetUp();
+        if (HasFatalFailure()) {
+            return;  // the fixture could not be set up: its failure says why, and the test is skipped
+        }
         SetWorkAreaSource(&m_workArea);
     }
     void TearDown() override {

@@ -12,6 +12,7 @@
 #include "htmlui/tests/dialog_fixture.h"
 #include "htmlui/window_frame.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/launcher_scope.h"
 #include "platform/testing/temp_folder.h"
 #include "services/tests/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
@@ -162,7 +163,7 @@ TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) 
     settings.SetMachineText("DataPath", data.Path().string());
     const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
     auto launcher = std::make_shared<RecordingLauncher>();
-    shell::GetShellOpener().SetLauncher(launcher);
+    const shell_testing::CLauncherScope recording(launcher);
     for (const bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "installed" : "not installed");
         if (installed) {
@@ -183,7 +184,6 @@ TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) 
     }
     ASSERT_EQ(launcher->Launched().size(), 1u);
     EXPECT_EQ(launcher->Launched()[0], std::filesystem::canonical(page).string());
-    shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
 }
 
 // Esc is "Remind Me Later", whatever is chosen: the question comes again.

@@ -131,6 +131,23 @@ TEST(VehicleSources, TrailerTowbarAndCombinationFaults) {
     EXPECT_FALSE(ParseCombinationSource(combination, "train.json", train, error));
     EXPECT_NE(error.find("train.json: units: a combination couples at least two units"), std::string::npos)
         << error;
+
+    // A tractor and 254 dollies make 255 units, the most a stored combination holds: built, written
+    // and read back. One dolly more is refused with the field named, as the reader would refuse it.
+    combination["units"][1]["id"] = 301;
+    combination["units"][1]["count"] = 254;
+    ASSERT_TRUE(ParseCombinationSource(combination, "train.json", train, error)) << error;
+    CSODefDataCombination built;
+    ASSERT_TRUE(BuildCombination(train, TestLibrary(), built, error)) << error;
+    const std::unique_ptr<CSODefDataBase> read = WrittenAndRead(built);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(dynamic_cast<const CSODefDataCombination&>(*read).CountUnits(false), 255);
+    combination["units"][1]["count"] = 255;
+    EXPECT_FALSE(ParseCombinationSource(combination, "train.json", train, error));
+    EXPECT_NE(
+        error.find("train.json: units: the counts add up to 256 units; a combination holds at most 255"),
+        std::string::npos)
+        << error;
 }
 
 TEST(VehicleSources, TowbarIdsEncodeLengthAndWidth) {

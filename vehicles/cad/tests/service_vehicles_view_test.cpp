@@ -313,11 +313,9 @@ TEST(AirplaneServiceView, FixtureArrangementDocksStripsAndSkips) {
 // drawn by its own drawing, and no numbered strip takes the combination's place.
 TEST(AirplaneServiceView, ATugTowingAnAirplaneDrawsBothUnits) {
     CFixtureLibrary library;
+    // Towed at its nose gear, where the tool puts the airplane's tow coupling.
     const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("737-800");
     towed->m_serviceArr.entries.clear();
-    // Towed at its nose gear (the sample gives no tow coupling).
-    towed->m_towCoupling.x = static_cast<float>(towed->GetValue(11, 16));
-    towed->m_towCoupling.codeBits = 2;
     ASSERT_TRUE(library.Source().Add(*towed));
     SServiceAirplane airplane;
     CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
@@ -597,10 +595,9 @@ TEST(AirplaneServiceView, AStoredCombinationWithAnUnknownUnitFailsAsAWhole) {
 // the docking point, as a ground vehicle's rear end would; the tug stands ahead of the airplane.
 TEST(AirplaneServiceView, ATowedAirplaneDockedByItsRearHasItsTailOnTheDockingPoint) {
     CFixtureLibrary library;
+    // Towed at its nose gear, where the tool puts the airplane's tow coupling.
     const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("737-800");
     towed->m_serviceArr.entries.clear();
-    towed->m_towCoupling.x = static_cast<float>(towed->GetValue(11, 16));  // at its nose gear
-    towed->m_towCoupling.codeBits = 2;
     ASSERT_TRUE(library.Source().Add(*towed));
     for (const double heading : {0.0, 0.4, -2.0}) {
         SServiceAirplane airplane;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include <cstring>
 #include "geometry/archive.h"
@@ -360,6 +361,57 @@ TEST_F(AirplaneKinematics, FollowPointPathRoundsBendsOfEveryAngle) {
                 << degrees << " " << side;
             EXPECT_GT(side * pose.turnCentre.y, 0.0) << degrees << " " << side;
             EXPECT_EQ(request.index, 1u) << degrees << " " << side;
+        }
+    }
+}
+
+// Bends of 30 to 170 degrees to either side, in the path's own frame and in a turned one. The nose
+// gear (at the 737's wheelbase of 15.6 m ahead of the main gear) stands on the first leg s metres
+// before the corner and heads along it. The look-ahead circle of 15.6 m about it meets the second
+// leg u metres past the corner, u^2 + 2 s u cos(bend) + s^2 - 15.6^2 = 0, at the bearing
+// atan2(u sin(bend), s + u cos(bend)) off the heading. The nose gear steers by that bearing, but by
+// no more than the 737's maximum of 78 degrees (stored in single precision), always to the side of
+// the bend; the turn centre lies 15.6 / tan(angle) beside the main gear.
+TEST_F(AirplaneKinematics, FollowPointPathSteersToTheSideOfEveryBendWithinTheMaximum) {
+    constexpr double kWheelbase = 15.6;
+    constexpr double kMaximum = 78.0 * kDeg;
+    for (const double frameHeading : {0.0, 2.5}) {
+        const CQM2DLocation frame(5.0, -3.0, frameHeading);
+        const auto world = [&frame](double x, double y) {
+            return CQM2DPoint(x, y).GetGlobal(frame.heading, frame.GetPoint());
+        };
+        for (const double side : {1.0, -1.0}) {
+            for (const double s : {0.0, 5.0}) {
+                for (int degrees = 30; degrees <= 170; degrees += 10) {
+                    const std::string name = std::to_string(degrees) + (side > 0 ? " left" : " right") +
+                                             ", " + std::to_string(s) + " m before the corner, frame " +
+                                             std::to_string(frameHeading);
+                    const double bend = degrees * kDeg;
+                    const double u = -s * std::cos(bend) + std::sqrt(kWheelbase * kWheelbase -
+                                                                     s * s * std::sin(bend) * std::sin(bend));
+                    const double bearing = std::atan2(u * std::sin(bend), s + u * std::cos(bend));
+                    const double expected = side * std::min(bearing, kMaximum);
+
+                    const std::vector<CQM2DPoint> path{
+                        world(0.0, 0.0), world(10.0, 0.0),
+                        world(10.0 + 100.0 * std::cos(bend), side * 100.0 * std::sin(bend))};
+                    SPathFollowRequest request;
+                    request.path = &path;
+                    request.location = CQM2DLocation(world(10.0 - s, 0.0), frameHeading);
+                    CSODefCalcAirplane calc(*s_b738, 1);
+                    ASSERT_TRUE(calc.FollowPointPath(request)) << name;
+                    const SAirplanePose& pose = calc.GetAirplanePose();
+                    const double steered = std::remainder(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ(),
+                                                          2.0 * std::numbers::pi);
+                    EXPECT_NEAR(steered, expected, 1e-7) << name;
+                    EXPECT_LE(std::fabs(steered), kMaximum + 1e-7) << name;
+                    EXPECT_GT(steered * side, 0.0) << name;
+                    EXPECT_NEAR(pose.turnCentre.y, kWheelbase / std::tan(expected), 1e-5) << name;
+                    EXPECT_NEAR(std::remainder(pose.body.GetAngleZ() - frameHeading, 2.0 * std::numbers::pi),
+                                0.0, 1e-9)
+                        << name;
+                }
+            }
         }
     }
 }

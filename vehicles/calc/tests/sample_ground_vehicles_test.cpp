@@ -7,12 +7,17 @@
 #include <cmath>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "tools/zph-lib/vehicle_builder.h"
+#include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
+#include "vehicles/library/data_combination.h"
+#include "vehicles/library/db_reader.h"
 #include "vehicles/library/tests/test_library_source.h"
 
 namespace {
@@ -151,6 +156,59 @@ TEST_F(SampleGroundVehicles, TheBaggageTrainIsATractorAndTwoDollies) {
     const CPoint3D rear = end(2);
     EXPECT_NEAR(front.x - rear.x, 10.67, 1e-5);
     EXPECT_NEAR(front.y - rear.y, 0.0, 1e-9);
+}
+
+// Keeps the sample library open as the process's library while it lives.
+class COpenSampleLibrary {
+public:
+    COpenSampleLibrary() { m_open = sample_testing::BuildAndOpenSampleLibrary(m_folder.Path(), m_error); }
+    ~COpenSampleLibrary() { CSODefDBReader::Instance().Close(); }
+    COpenSampleLibrary(const COpenSampleLibrary&) = delete;
+    COpenSampleLibrary& operator=(const COpenSampleLibrary&) = delete;
+
+    bool Open() const { return m_open; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    CTempFolder m_folder;
+    bool m_open = false;
+    std::string m_error;
+};
+
+// The towbar tractor (101) with the narrow-body tow-bar (118001) towing the 737-800 (1008), each read
+// from the sample library as the tool built it. Standing straight, the tow-bar's rear end is the
+// airplane's nose gear, 4.5 m behind the tractor's hitch, and the tractor stands clear ahead of the
+// airplane's nose: the nose tip lies 4.0 m ahead of the nose gear, the tractor's rear end 0.5 m
+// further ahead, at its hitch (the tow-bar falls from the 0.5 m high hitch to the nose gear's axle,
+// which shortens it by about 3 mm in plan).
+TEST_F(SampleGroundVehicles, TheTowbarTractorTowsThe737AtItsNoseGear) {
+    const COpenSampleLibrary library;
+    ASSERT_TRUE(library.Open()) << library.Error();
+    CSODefDataTempCombination chain;
+    for (const std::uint32_t id : {101u, 118001u, 1008u}) {
+        ASSERT_TRUE(chain.AddUnits(CVehHandle(id), 1)) << id;
+    }
+    const CSODefCalcCombination combination(chain, 0);
+    ASSERT_TRUE(combination.IsComplete());
+    const auto& units = combination.GetUnits();
+    ASSERT_EQ(units.size(), 3u);
+    const auto* airplane = dynamic_cast<const CSODefCalcAirplane*>(units[2].get());
+    ASSERT_NE(airplane, nullptr);
+    const SAirplanePose& pose = airplane->GetAirplanePose();
+
+    const CPoint3D barEnd = units[1]->GetPartMatrix(4).GetTranslation();
+    const CPoint3D noseGear = pose.noseGear.GetTranslation();
+    EXPECT_NEAR(barEnd.x, noseGear.x, 1e-6);
+    EXPECT_NEAR(barEnd.y, noseGear.y, 1e-6);
+    const CPoint3D hitch = units[0]->GetPartMatrix(4).GetTranslation();
+    EXPECT_NEAR(hitch.x - noseGear.x, 4.5, 0.01);
+    EXPECT_NEAR(hitch.y - noseGear.y, 0.0, 1e-9);
+    EXPECT_NEAR(pose.body.GetAngleZ(), 0.0, 1e-9);
+
+    const CPoint3D noseTip = pose.body.TransformPoint2D(CPoint2D(airplane->GetData().GetValue(17, 16), 0.0));
+    EXPECT_NEAR(noseTip.x - noseGear.x, 4.0, 1e-5);
+    const double tractorRear = units[0]->GetPartMatrix(0).TransformPoint2D(CPoint2D(-1.0, 0.0)).x;
+    EXPECT_NEAR(tractorRear - noseTip.x, 0.5, 0.01);
 }
 
 }  // namespace

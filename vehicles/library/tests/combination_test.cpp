@@ -519,6 +519,26 @@ TEST_F(CombinationStored, WriterRefusesWhatCannotBeReadBack) {
     CSODefArchive ar;
     EXPECT_FALSE(tooMany.WriteKind(ar));
 
+    // Two entries whose copies add up to 256 units, and one entry of 300 copies, whose count byte
+    // would wrap: the reader refuses the first, and the second could not be written as it is.
+    CSODefDataCombination tooManyCopies;
+    tooManyCopies.AppendLibraryUnit(1234, 1);
+    tooManyCopies.AppendLibraryUnit(1235, 255);
+    EXPECT_FALSE(tooManyCopies.WriteKind(ar));
+    CSODefDataCombination wrapping;
+    wrapping.AppendLibraryUnit(1234, 300);
+    EXPECT_FALSE(wrapping.WriteKind(ar));
+    CSODefDataCombination most;  // 255 units: written and read back
+    most.AppendLibraryUnit(1234, 1);
+    most.AppendLibraryUnit(1235, 254);
+    CSODefArchive written;
+    ASSERT_TRUE(most.WriteKind(written));
+    CSODefDataCombination read;
+    CSODefArchive back(written.GetBuffer().data(), written.GetBuffer().size());
+    EXPECT_TRUE(read.ReadKind(back));
+    EXPECT_EQ(read.CountUnits(false), 255);
+    EXPECT_TRUE(ar.GetBuffer().empty());
+
     CSODefDataTempCombination unloadable;  // a user unit that could not be loaded has neither id nor object
     EXPECT_FALSE(unloadable.AddUnits(NewGuidHandle(), 1));
     EXPECT_FALSE(unloadable.WriteKind(ar));

@@ -10,6 +10,7 @@
 
 #include "platform/printengine/qt/qt_fonts.h"
 #include "platform/printengine/testing/sample_pages.h"
+#include "platform/testing/qt_runtime_folder.h"
 
 namespace printengine::testing {
 
@@ -17,6 +18,7 @@ inline QApplication& TestApplication() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    test_scope::ProvideRuntimeFolder();
     static int argc = 1;
     static char name[] = "zephra_printengine_qt_tests";
     static char* argv[] = {name, nullptr};

@@ -1,0 +1,96 @@
+// The test support the other tests rely on: acting as another user reports every way the child can
+// end, an environment variable set for a scope is put back however the test ended, and a folder for
+// sockets keeps their paths short whatever the temporary folder's path.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/testing/other_user.h"
+#include "platform/testing/scoped_environment.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+// SIGCHLD ignored while it lives: the kernel then reaps every child itself, and waitpid finds none.
+class CChildrenReapedUnseen {
+public:
+    CChildrenReapedUnseen() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGCHLD, &ignore, &m_previous);
+    }
+    ~CChildrenReapedUnseen() { ::sigaction(SIGCHLD, &m_previous, nullptr); }
+    CChildrenReapedUnseen(const CChildrenReapedUnseen&) = delete;
+    CChildrenReapedUnseen& operator=(const CChildrenReapedUnseen&) = delete;
+
+private:
+    struct sigaction m_previous {};
+};
+
+TEST(OtherUser, AChildThatCannotBeWaitedForIsAFailure) {
+    // The child's work succeeds (or, for a user that cannot change user, the child ends at once):
+    // either way nothing is known of how it ended.
+    const CChildrenReapedUnseen unseen;
+    const std::string result = test_users::RunAs(test_users::Unprivileged(), [] { return std::string(); });
+    EXPECT_NE(result.find("cannot wait for the child"), std::string::npos) << "\"" << result << "\"";
+}
+
+TEST(OtherUser, TheChildsTextAndStatusAreReported) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::SUser nobody = test_users::Unprivileged();
+    EXPECT_EQ(test_users::RunAs(nobody, [] { return std::string(); }), "");
+    EXPECT_EQ(test_users::RunAs(nobody, [] { return std::string("found a fault"); }), "found a fault");
+    EXPECT_EQ(test_users::RunAs(nobody, [] { return std::to_string(::getuid()); }),
+              std::to_string(nobody.uid));
+}
+
+void SetAndFail(const char* name) {
+    const CScopedEnvironment set(name, std::string("inside"));
+    ASSERT_STREQ(::getenv(name), "inside");
+    FAIL() << "the test fails while the variable is set";
+}
+
+TEST(ScopedEnvironment, PutsTheVariableBackAlsoWhenTheTestFails) {
+    constexpr const char* kName = "ZEPHRA_TEST_SUPPORT_VARIABLE";
+    {
+        const CScopedEnvironment before(kName, std::string("before"));
+        EXPECT_FATAL_FAILURE(SetAndFail(kName), "the test fails while the variable is set");
+        EXPECT_STREQ(::getenv(kName), "before");
+        {
+            const CScopedEnvironment removed(kName, std::nullopt);
+            EXPECT_EQ(::getenv(kName), nullptr);
+        }
+        EXPECT_STREQ(::getenv(kName), "before");
+    }
+    EXPECT_EQ(::getenv(kName), nullptr);
+}
+
+TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
+    const CTempFolder shortParent(std::filesystem::path("/tmp"));  // whatever TMPDIR this test has
+    ASSERT_TRUE(shortParent.Ok());
+    std::filesystem::path longParent = shortParent.Path();
+    while (longParent.string().size() < 100) {
+        longParent /= "a-long-name";
+    }
+    std::filesystem::create_directories(longParent);
+    constexpr std::size_t kBelow = 22;  // "/zephra/instance.lock"
+    {
+        const CScopedEnvironment temporary("TMPDIR", shortParent.Path().string());
+        EXPECT_EQ(CTempFolder::SocketParent(kBelow), shortParent.Path());
+    }
+    {
+        const CScopedEnvironment temporary("TMPDIR", longParent.string());
+        EXPECT_EQ(CTempFolder::SocketParent(kBelow), std::filesystem::path("/tmp"));
+        const CTempFolder sockets(CTempFolder::SocketParent(kBelow));
+        ASSERT_TRUE(sockets.Ok());
+        EXPECT_LE(sockets.Path().string().size() + kBelow, 107u) << sockets.Path();
+    }
+}
+
+}  // namespace
