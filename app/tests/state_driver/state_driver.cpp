@@ -15,8 +15,9 @@
 //              reaches is told as "stage <name>"
 //   install    answers "Install now" when a new library is offered at start-up, and OK to every other
 //              message box
+//   savesettings  answers OK to every message box, then does what settingsok does
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install|savesettings] [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,7 @@ private:
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
                 Say("message " +
                     box->MessageField()->text().replace("\r\n", " | ").replace("\n", " | ").toStdString());
-                if (m_command == "install") {
+                if (m_command == "install" || m_command == "savesettings") {
                     PressInstallNow(*box);
                 }
             }
@@ -125,12 +126,13 @@ private:
     }
 
     void OnSettings(CSettingsDlg& settings) {
-        if (m_command == "settings" || m_command == "settingsok") {
+        const bool confirm = m_command == "settingsok" || m_command == "savesettings";
+        if (m_command == "settings" || confirm) {
             settings.Regulation().setCurrentIndex((settings.Regulation().currentIndex() + 1) %
                                                   settings.Regulation().count());
             settings.StartupCheck().setChecked(!settings.StartupCheck().isChecked());
         }
-        if (m_command == "settingsok") {
+        if (confirm) {
             settings.DistanceUnit().setCurrentIndex((settings.DistanceUnit().currentIndex() + 1) %
                                                     settings.DistanceUnit().count());
             settings.FillColor().SetColor(0x123456);
