@@ -211,7 +211,7 @@ TEST_F(CrashHandlerTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
         ::testing::ExitedWithCode(0), "");
     struct stat info {};
     ASSERT_EQ(::lstat(m_report.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
+    ASSERT_TRUE(S_ISREG(info.st_mode)) << "still the pipe";
     CProfileText report;
     ASSERT_TRUE(ReadProfileFile(m_report, 1 << 20, report));
     EXPECT_EQ(report.Get("Product", "Code"), "29");
