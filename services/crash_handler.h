@@ -20,9 +20,9 @@
 // by _Fork and execve with no descriptor open but standard input, output and error. The files are
 // made as the settings store makes its own: each temporary file is created new (whatever was left at
 // its name is removed first), never through a link, and a link or pipe at a file's name is replaced,
-// never written through; the report file is read without following a link or waiting on a pipe. The handler
-// is process-wide, so a fault on any thread is caught; it runs on an alternate signal stack on the thread
-// that installed it.
+// never written through; the report file is read without following a link or waiting on a pipe.
+// The handler is process-wide, so a fault on any thread is caught; it runs on an alternate signal
+// stack on the thread that installed it.
 #pragma once
 
 #include <csignal>

@@ -14,9 +14,9 @@ namespace paths {
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
-// When `create` is true a missing folder is made (mode 0700, missing parents too, as
-// CreateFolderTree makes them) and "" is returned when that fails. "" as well when neither variable gives an
-// absolute path.
+// When `create` is true a missing folder is made (mode 0700, missing parents too, as CreateFolderTree
+// makes them) and "" is returned when that fails. "" as well when neither variable gives an absolute
+// path.
 std::string UserDataHome(bool create);
 
 // The running program's file, resolved through /proc/self/exe; "" when it cannot be read.
