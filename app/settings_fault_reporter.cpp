@@ -68,6 +68,31 @@ std::string CSettingsFaultReporter::FailedWriteMessage(const std::string& error)
     return "Your settings could not be saved.\n\n" + Sentence(error);
 }
 
+std::string CSettingsFaultReporter::NothingSavedMessage(const std::string& settingsReason,
+                                                        const std::string& reportsReason) {
+    if (settingsReason.empty() && reportsReason.empty()) {
+        return {};
+    }
+    const std::string product = GetProductName();
+    std::string what;
+    if (reportsReason.empty()) {
+        what = "Your settings will not be saved in this session";
+    } else if (settingsReason.empty()) {
+        what = "Crash and usage reports will not be kept in this session";
+    } else {
+        what = product + " saves nothing in this session: neither your settings nor crash and usage reports";
+    }
+    std::string text = what + ".\n\n";
+    if (!settingsReason.empty()) {
+        text += Sentence(settingsReason) + "\n\n";
+    }
+    if (!reportsReason.empty() && reportsReason != settingsReason) {
+        text += Sentence(reportsReason) + "\n\n";
+    }
+    return text + "Start " + product +
+           " as the user these folders belong to, or with a home folder of your own, to keep them.";
+}
+
 void CSettingsFaultReporter::OnWriteFailure(const std::string& error) {
     Print(error);
     {
@@ -93,6 +118,16 @@ void CSettingsFaultReporter::ReportPending(bool printOnly) {
         Print(message);
         if (!onlyPrint()) {
             Show(message);
+        }
+    }
+    if (!m_unsavedTold) {
+        m_unsavedTold = true;
+        const std::string message = NothingSavedMessage(m_user.UnsavedReason(), m_dataFolderProblem);
+        if (!message.empty()) {
+            Print(message);
+            if (!onlyPrint()) {
+                Show(message);
+            }
         }
     }
     std::string failedWrite;

@@ -1,6 +1,7 @@
 // Tells the user what went wrong with the user settings file, in the program's message box and on
 // standard error: a file that could not be read and was kept aside (or could not be moved, so nothing
-// is saved this run), and the first write of the run that failed. Each is shown once per run; later
+// is saved this run), settings and reports that are not saved in this run because their folders are
+// another user's, and the first write of the run that failed. Each is shown once per run; later
 // failed writes are only printed.
 //
 // A failed write may happen anywhere (in a destructor, under the environment's lock), so it is only
@@ -35,10 +36,17 @@ public:
     // Asked before each message: once it answers true (the program is asked to quit), messages are
     // only printed. None: never.
     void SetQuitQuery(std::function<bool()> quitRequested) { m_quitRequested = std::move(quitRequested); }
+    // Why the run has no user data folder, for crash and usage reports (DescribeUserDataFolderProblem);
+    // told with the settings that are not saved.
+    void SetUserDataFolderProblem(std::string problem) { m_dataFolderProblem = std::move(problem); }
 
     // The texts of the two messages.
     static std::string UnreadableFileMessage(const settings::Hive& user);
     static std::string FailedWriteMessage(const std::string& error);
+    // What is not saved in this run and why: the settings (the user hive's UnsavedReason), the reports
+    // (the user data folder's problem), or both. "" when both reasons are "".
+    static std::string NothingSavedMessage(const std::string& settingsReason,
+                                           const std::string& reportsReason);
 
 private:
     void OnWriteFailure(const std::string& error);
@@ -46,7 +54,9 @@ private:
     settings::Hive& m_user;
     std::mutex m_mutex;                     // guards m_failedWrite: writes may fail on any thread
     std::string m_failedWrite;              // the first failed write not told yet
+    std::string m_dataFolderProblem;        // why crash and usage reports are not kept in this run
     bool m_loadTold = false;                // the unreadable file was told
+    bool m_unsavedTold = false;             // what is not saved in this run was told
     bool m_writeTold = false;               // a failed write was shown
     std::atomic<bool> m_immediate = false;  // failed writes show from the event loop
     std::function<bool()> m_quitRequested;  // true: messages are only printed

@@ -200,6 +200,7 @@ bool CZephraApp::InitInstance() {
     m_settingsFaults->SetQuitQuery([this] { return QuitPending(); });
     OpenAppRegistryKeys();
     InitUserDataFolder();
+    m_settingsFaults->SetUserDataFolderProblem(DescribeUserDataFolderProblem());
     m_settingsFaults->ReportPending();
     if (Stopped()) {
         return false;
@@ -421,6 +422,7 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
     if (m_options.upgradeShell != nullptr) {
         seams.shell = m_options.upgradeShell;
     }
+    seams.userSettings = &GetAppSettingsStore().User();
     CLibraryUpgrader upgrader(CSODefDBReader::Instance(), key, seams);
     // A quit while a question shows answers it "install later" and asks nothing more; one while the
     // new library is extracted or opened stops the install (the signal is seen there before the event

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "platform/paths/known_folders.h"
+#include "platform/paths/own_folder.h"
 #include "platform/registry/settings_store.h"
 #include "services/product_version.h"
 
@@ -53,6 +54,11 @@ struct SEnvironment {
     bool machineOpen = false;
     bool userOpen = false;
     std::map<int, std::string> folderCache;  // folder values read so far, by id
+    // The user data folder of this run, as InitUserDataFolder made it: the crash files and reports go
+    // there whether or not the user settings could store it.
+    bool userDataFolderInitialised = false;
+    std::string userDataFolder;
+    std::string userDataFolderProblem;  // why there is none: the folder is not this user's
 };
 
 SEnvironment& Environment() {
@@ -284,6 +290,9 @@ void SetAppSettingsStore(std::unique_ptr<settings::Store> store) {
     env.userOpen = false;
     env.keyPath.clear();
     env.folderCache.clear();
+    env.userDataFolderInitialised = false;
+    env.userDataFolder.clear();
+    env.userDataFolderProblem.clear();
     env.store = std::move(store);
 }
 
@@ -340,14 +349,28 @@ int WriteUserDataPath(SRegValueBuffer& buffer, const std::string& text) {
 }
 
 void InitUserDataFolder() {
-    const std::string home = paths::UserDataHome(true);
+    const std::string home = paths::UserDataHome(false);
     if (home.empty()) {
         return;
     }
     const std::string folder = paths::JoinPath(paths::JoinPath(home, "Harvane"), GetProductName() + " 3");
-    SRegValueBuffer buffer{};
-    WriteUserDataPath(buffer, folder);
-    paths::CreateFolderTree(folder, 0700);
+    std::string problem = paths::WhyNotOwnFolder(folder);
+    if (problem.empty()) {
+        SRegValueBuffer buffer{};
+        WriteUserDataPath(buffer, folder);  // a settings file that cannot be written keeps an older value
+        paths::CreateFolderTree(folder, 0700);
+    }
+    SEnvironment& env = Environment();
+    std::lock_guard lock(env.mutex);
+    env.userDataFolderInitialised = true;
+    env.userDataFolder = problem.empty() ? folder : std::string();
+    env.userDataFolderProblem = std::move(problem);
+}
+
+std::string DescribeUserDataFolderProblem() {
+    SEnvironment& env = Environment();
+    std::lock_guard lock(env.mutex);
+    return env.userDataFolderProblem;
 }
 
 std::string GetCommonDataFolder() {
@@ -406,7 +429,17 @@ std::string GetLibraryUpgradeFolder() {
 }
 
 std::string GetUserDataFolder(bool withTrailingSlash) {
-    std::string folder = FolderOrEmpty(kRegIdUserDataPath);
+    std::string folder;
+    {
+        SEnvironment& env = Environment();
+        std::lock_guard lock(env.mutex);
+        if (env.userDataFolderInitialised) {
+            folder = env.userDataFolder;
+        } else {
+            SRegValueBuffer buffer{};
+            ReadFolderLocked(env, buffer, folder, kRegIdUserDataPath);
+        }
+    }
     if (withTrailingSlash && !folder.empty() && folder.back() != '/') {
         folder += '/';
     }

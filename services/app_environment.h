@@ -93,9 +93,14 @@ int ReadRegFolder(SRegValueBuffer& buffer, std::string& folder, int id);
 int WriteUserDataPath(SRegValueBuffer& buffer, const std::string& text);
 
 // Builds the user data folder "<user data home>/Harvane/Zephra 3", stores it as the user value
-// "DataPath" and creates it (mode 0700). Run at every start-up, so the stored value follows the
-// current user's folder. Does nothing when the user has no data home.
+// "DataPath" and creates it (mode 0700), and keeps it as the user data folder of the run, also when
+// the user settings cannot store it. Run at every start-up, so the stored value follows the current
+// user's folder. A folder that is not this user's (WhyNotOwnFolder: another user's home) is neither
+// stored nor made, and the run has no user data folder. Does nothing when the user has no data home.
 void InitUserDataFolder();
+// Why the run has no user data folder although the user has a data home (the folder is another
+// user's), as a clause naming the folder in the way; "" otherwise.
+std::string DescribeUserDataFolderProblem();
 
 // The machine "DataPath"; "" when it cannot be read.
 std::string GetCommonDataFolder();
@@ -109,7 +114,8 @@ std::string GetLibraryFolder();
 std::string GetHelpFolder();
 // Shared network folder + "/Library Upgrades/"; "" when "SharedPath" cannot be read.
 std::string GetLibraryUpgradeFolder();
-// The user "DataPath", followed by "/" when asked; "" when it cannot be read.
+// The user data folder of this run (InitUserDataFolder), followed by "/" when asked; before
+// InitUserDataFolder has run, the user value "DataPath"; "" when there is none.
 std::string GetUserDataFolder(bool withTrailingSlash);
 // User data folder + "ZPHFaultSender.dmp" / "ZPHFaultSender.ini"; "" without a user data folder, so
 // that no crash file lands anywhere else.

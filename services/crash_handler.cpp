@@ -33,6 +33,7 @@ constexpr std::size_t kMaxReportBytes = 64 * 1024;
 
 // Everything the fault path touches, prepared before any fault. Plain statics: never freed.
 char g_dumpPath[PATH_MAX];
+char g_dumpTempPath[PATH_MAX];
 char g_reportPath[PATH_MAX];
 char g_reportTempPath[PATH_MAX];
 char g_reporterPath[PATH_MAX];
@@ -77,6 +78,24 @@ void WriteText(int fd, const CSignalSafeText& text) {
     WriteAll(fd, text.Data(), text.Length());
 }
 
+// Creates the handler's temporary file `tempPath` afresh: whatever an earlier run left at that name
+// goes first (a link itself, never what it leads to), and the file is made new, never through a link.
+// The descriptor, or -1. Signal-safe.
+int CreateTempFile(const char* tempPath) {
+    ::unlink(tempPath);
+    return ::open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+}
+
+// Closes the temporary file and renames it over `path`, which is replaced as a name (a link there is
+// replaced, not followed); the temporary file is removed when a step fails. Signal-safe.
+bool PlaceTempFile(int fd, bool complete, const char* tempPath, const char* path) {
+    const bool placed = ::close(fd) == 0 && complete && ::rename(tempPath, path) == 0;
+    if (!placed) {
+        ::unlink(tempPath);
+    }
+    return placed;
+}
+
 std::string WithoutControlCharacters(std::string text) {
     for (char& c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -119,6 +138,7 @@ bool CFaultSenderHandler::SetPaths(const std::string& dumpPath, const std::strin
     const std::string reporter =
         reporterProgram.empty() ? GetModuleFolder() + "zephra-crash-report" : reporterProgram;
     g_pathsSet = CopyToBuffer(g_dumpPath, sizeof g_dumpPath, dumpPath) &&
+                 CopyToBuffer(g_dumpTempPath, sizeof g_dumpTempPath, dumpPath + ".tmp") &&
                  CopyToBuffer(g_reportPath, sizeof g_reportPath, reportPath) &&
                  CopyToBuffer(g_reportTempPath, sizeof g_reportTempPath, reportPath + ".tmp") &&
                  CopyToBuffer(g_reporterPath, sizeof g_reporterPath, reporter) &&
@@ -181,17 +201,13 @@ bool CFaultSenderHandler::SetProductInfo(int productCode, const std::string& pro
         return false;
     }
     // The report file itself, with an earlier fault's section kept for a reporter still reading it.
-    const int fd = ::open(g_reportTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = CreateTempFile(g_reportTempPath);
     if (fd < 0) {
         return false;
     }
     // A cut report never replaces the one there.
     const bool complete = WriteAll(fd, fullText.data(), fullText.size());
-    const bool written = ::close(fd) == 0 && complete && ::rename(g_reportTempPath, g_reportPath) == 0;
-    if (!written) {
-        ::unlink(g_reportTempPath);
-    }
-    return written;
+    return PlaceTempFile(fd, complete, g_reportTempPath, g_reportPath);
 }
 
 std::string CFaultSenderHandler::GetModuleFolder() {
@@ -214,7 +230,7 @@ bool CFaultSenderHandler::WriteMiniDump(int signal, const siginfo_t* info) {
     if (!g_pathsSet) {
         return false;
     }
-    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = CreateTempFile(g_dumpTempPath);
     if (fd < 0) {
         return false;
     }
@@ -264,7 +280,7 @@ bool CFaultSenderHandler::WriteMiniDump(int signal, const siginfo_t* info) {
         }
         ::close(maps);
     }
-    return ::close(fd) == 0;
+    return PlaceTempFile(fd, true, g_dumpTempPath, g_dumpPath);
 }
 
 void CFaultSenderHandler::ClearSection() {
@@ -292,7 +308,7 @@ bool CFaultSenderHandler::WriteReportFile() {
     if (!g_pathsSet) {
         return false;
     }
-    const int fd = ::open(g_reportTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = CreateTempFile(g_reportTempPath);
     if (fd < 0) {
         return false;
     }
@@ -306,7 +322,7 @@ bool CFaultSenderHandler::WriteReportFile() {
         total.Append("\n");
         WriteText(fd, total);
     }
-    return ::close(fd) == 0 && ::rename(g_reportTempPath, g_reportPath) == 0;
+    return PlaceTempFile(fd, true, g_reportTempPath, g_reportPath);
 }
 
 bool CFaultSenderHandler::StartReporter() {

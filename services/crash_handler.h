@@ -15,10 +15,14 @@
 //
 // Inside the signal handler only async-signal-safe calls run: every text is prepared at start-up in
 // fixed buffers (paths up to PATH_MAX bytes; a longer path leaves the handler unarmed, which is
-// logged), integers are formatted by hand, the report is written to a temporary file and renamed,
-// and the reporter is started by _Fork and execve with no descriptor open but standard input,
-// output and error. The handler is process-wide, so a fault on any
-// thread is caught; it runs on an alternate signal stack on the thread that installed it.
+// logged), integers are formatted by hand, the record and the report are each written to a
+// temporary file of their own name + ".tmp" and renamed over their name, and the reporter is started
+// by _Fork and execve with no descriptor open but standard input, output and error. The files are
+// made as the settings store makes its own: each temporary file is created new (whatever was left at
+// its name is removed first), never through a link, and a link or pipe at a file's name is replaced,
+// never written through; the report file is read without following a link or waiting on a pipe.
+// The handler is process-wide, so a fault on any thread is caught; it runs on an alternate signal
+// stack on the thread that installed it.
 #pragma once
 
 #include <csignal>

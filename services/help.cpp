@@ -4,10 +4,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/paths/known_folders.h"
+#include "platform/registry/settings_file.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
 #include "services/product_version.h"
@@ -53,17 +53,13 @@ bool IsBarePageName(const std::string& name) {
 
 // The page the topic map of `folder` names for the topic; "" when none.
 std::string FindTopicPage(const std::string& folder, int topicId) {
-    std::ifstream file(paths::JoinPath(folder, "topics.map"), std::ios::binary);
-    if (!file) {
+    // Never waits on a pipe or device in the map's place.
+    std::string text;
+    std::string readError;
+    if (settings::ReadSettingsFile(paths::JoinPath(folder, "topics.map"), kMaxTopicMapBytes, text,
+                                   readError) != settings::Result::kOk) {
         return {};
     }
-    std::string text(kMaxTopicMapBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto length = static_cast<std::size_t>(file.gcount());
-    if (length > kMaxTopicMapBytes) {
-        return {};
-    }
-    text.resize(length);
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include <fstream>
+#include "platform/registry/settings_file.h"
 
 namespace {
 
@@ -114,17 +114,12 @@ const CProfileText::SSection* CProfileText::Find(std::string_view section) const
 
 bool ReadProfileFile(const std::string& path, std::size_t maxBytes, CProfileText& profile) {
     profile = CProfileText();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    std::string error;
+    if (settings::ReadSettingsFile(path, maxBytes, text, error, settings::Links::kRefuse) !=
+        settings::Result::kOk) {
         return false;
     }
-    std::string text(maxBytes + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto length = static_cast<std::size_t>(file.gcount());
-    if (length > maxBytes || file.bad()) {
-        return false;
-    }
-    text.resize(length);
     profile = CProfileText::Parse(text);
     return true;
 }

@@ -38,6 +38,7 @@ private:
     std::vector<SSection> m_sections;
 };
 
-// Reads the profile file at `path` into `profile`. False when it cannot be read or is longer than
-// maxBytes; `profile` is then left empty.
+// Reads the profile file at `path` into `profile`: a regular file, never through a link at the path
+// and never waiting on a pipe or device. False when it cannot be read, is no such file or is longer
+// than maxBytes; `profile` is then left empty.
 bool ReadProfileFile(const std::string& path, std::size_t maxBytes, CProfileText& profile);

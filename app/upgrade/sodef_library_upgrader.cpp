@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/upgrade/install_rights.h"
 #include "app/upgrade/library_swap.h"
 #include "app/upgrade/package_check.h"
 #include "app/upgrade/package_stager.h"
@@ -15,6 +16,7 @@
 #include "app/upgrade/staged_library_check.h"
 #include "app/upgrade/upgrade_texts.h"
 #include "platform/paths/known_folders.h"
+#include "platform/registry/settings_hive.h"
 #include "platform/zip/zip_archive.h"
 #include "services/app_environment.h"
 #include "vehicles/library/db_reader.h"
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPackageSuffix = ".libupg.zip";
+// User value: the highest shared-folder package version this user was told they cannot install.
+constexpr const char* kInstallRightsToldValue = "LibraryInstallRightsTold";
 
 bool HasPackageSuffix(const std::string& name) {
     return name.size() > kPackageSuffix.size() &&
@@ -161,6 +165,15 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         return false;
     }
     const bool hasNotes = package.Find(GetReleaseNotesName()) >= 0;
+    std::vector<std::string> names;
+    for (const ziparchive::SZipEntry& entry : package.Entries()) {
+        names.push_back(entry.name);
+    }
+    // Nobody is asked what they could not do.
+    if (const std::string cause = WhyCannotInstallInto(GetLibraryFolder(), names); !cause.empty()) {
+        TellNoInstallRights(source, version, cause);
+        return false;
+    }
     // A Saved/ folder the installer cannot use blocks every install: said instead of asking, once.
     if (const SRecovery blocked = InspectBackupFolder(GetLibraryFolder());
         blocked.result != ERecovery::kClean) {
@@ -182,6 +195,22 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         Install(package, path, version);
     }
     return false;
+}
+
+void CSODefLibraryUpgrader::TellNoInstallRights(int source, int version, const std::string& cause) {
+    settings::Key key;
+    std::uint32_t told = 0;
+    if (source == kPackageSourceSharedFolder && m_seams.userSettings != nullptr &&
+        m_seams.userSettings->OpenKey(GetAppRegistryKey(), key) == settings::Result::kOk &&
+        key.ReadNumber(kInstallRightsToldValue, told) == settings::Result::kOk &&
+        static_cast<std::int64_t>(told) >= version) {
+        return;
+    }
+    ReportNoInstallRights(NoInstallRightsText(source, version, cause));
+    if (source == kPackageSourceSharedFolder && m_seams.userSettings != nullptr &&
+        m_seams.userSettings->CreateKey(GetAppRegistryKey(), key) == settings::Result::kOk) {
+        key.WriteNumber(kInstallRightsToldValue, static_cast<std::uint32_t>(version));
+    }
 }
 
 bool CSODefLibraryUpgrader::ShowReleaseNotes(ziparchive::ZipReader& package) {

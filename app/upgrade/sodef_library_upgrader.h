@@ -21,6 +21,9 @@
 #include "services/product_version.h"
 
 class CSODefDBReader;
+namespace settings {
+class Hive;
+}
 
 class CSODefLibraryUpgrader : public ISODefLibraryUpgrader {
 public:
@@ -30,6 +33,9 @@ public:
         IUpgradeKeyState* keys = nullptr;
         IUpgradeShell* shell = nullptr;
         SUpgradeFileOps fileOps = SystemUpgradeFileOps();
+        // The user settings, where the installer remembers the package version it told this user they
+        // cannot install from the shared folder, so that it is told once; none: told at every start.
+        settings::Hive* userSettings = nullptr;
     };
 
     // library: the live reader (open); libraryKey: the key it was opened with, for the staged check and
@@ -44,7 +50,9 @@ public:
     // left as it is.
     void CheckClipboard(const CModuleVersion& programVersion);
     // Checks, asks and installs. True only when the package is not newer than the installed library
-    // (the caller reports that); false for everything else, reported here or not reportable.
+    // (the caller reports that); false for everything else, reported here or not reportable. A user
+    // who cannot install into the library folder is not asked: told instead that an administrator
+    // must install it, once per package version from the shared folder, and for each clipboard copy.
     bool InstallPackage(int version, const std::string& path, const CModuleVersion& programVersion,
                         int source);
 
@@ -72,6 +80,9 @@ public:
 
 private:
     bool ShowReleaseNotes(ziparchive::ZipReader& package);
+    // Tells that this user cannot install the package, unless told already for this shared-folder
+    // package version.
+    void TellNoInstallRights(int source, int version, const std::string& cause);
     void Install(ziparchive::ZipReader& package, const std::string& packagePath, int version);
 
     CSODefDBReader& m_library;

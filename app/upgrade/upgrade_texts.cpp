@@ -94,6 +94,11 @@ std::string InstallBlockedText(const SRecovery& blocked) {
            ", and no library can be installed until it is finished. " + blocked.advice;
 }
 
+std::string NoInstallRightsText(int source, int packageVersion, const std::string& cause) {
+    return AskInstallText(source, packageVersion) + ", but it cannot be installed with your rights.\n" +
+           CauseLine(cause) + "\n\nAn administrator must install it.";
+}
+
 std::string AskInstallTitle() {
     return "New Object Library";
 }

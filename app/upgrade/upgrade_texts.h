@@ -34,6 +34,10 @@ std::string LoadErrorText(const std::string& cause = {});
 // The folder "Saved" that blocks installing (InspectBackupFolder), what is wrong there and what to do.
 std::string InstallBlockedText(const SRecovery& blocked);
 
+// Said instead of the install question when this user cannot install the package into the library
+// folder (WhyCannotInstallInto gives the cause): an administrator must install it.
+std::string NoInstallRightsText(int source, int packageVersion, const std::string& cause);
+
 // The install question: its title, text and button labels.
 std::string AskInstallTitle();
 std::string AskInstallText(int source, int packageVersion);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/paths/own_folder.h"
+
 namespace paths {
 
 namespace {
@@ -65,7 +67,7 @@ std::string ExecutableFolder() {
 }
 
 bool CreateFolderTree(const std::string& folder, mode_t mode) {
-    if (folder.empty() || folder[0] != '/') {
+    if (folder.empty() || folder[0] != '/' || !WhyNotOwnFolder(folder).empty()) {
         return false;
     }
     // Walk down from the root, making each missing level.

@@ -14,8 +14,9 @@ namespace paths {
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
 // The user's data folder: $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share.
-// When `create` is true a missing folder is made (mode 0700, missing parents too) and "" is
-// returned when that fails. "" as well when neither variable gives an absolute path.
+// When `create` is true a missing folder is made (mode 0700, missing parents too, as CreateFolderTree
+// makes them) and "" is returned when that fails. "" as well when neither variable gives an absolute
+// path.
 std::string UserDataHome(bool create);
 
 // The running program's file, resolved through /proc/self/exe; "" when it cannot be read.
@@ -23,8 +24,9 @@ std::string ExecutablePath();
 // The folder of ExecutablePath(), with a trailing "/"; "" when the program's file is unknown.
 std::string ExecutableFolder();
 
-// Makes the folder and every missing folder above it, one level at a time, each with `mode`.
-// True when the folder exists as a directory afterwards.
+// Makes the folder and every missing folder above it, one level at a time, each with `mode`, but only
+// where this user may make them (WhyNotOwnFolder, own_folder.h): nothing is made in another user's
+// folder. True when the folder exists as a directory afterwards.
 bool CreateFolderTree(const std::string& folder, mode_t mode);
 
 // True for an absolute path of at most kMaxPathBytes bytes with no control character and no ".."

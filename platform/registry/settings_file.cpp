@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths/own_folder.h"
+
 namespace settings {
 
 namespace {
@@ -269,19 +271,24 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::string& text,
-                        std::string& error) {
+Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                        Links links) {
     text.clear();
     if (path.empty()) {
         error = "no settings file path";
         return Result::kIoError;
     }
     // O_NONBLOCK: opening a FIFO placed at the path must not hang the program.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const int noLinks = links == Links::kRefuse ? O_NOFOLLOW : 0;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noLinks));
     if (fd.Get() < 0) {
         if (errno == ENOENT) {
             error = "no file " + path;
             return Result::kNotFound;
+        }
+        if (errno == ELOOP && links == Links::kRefuse) {
+            error = "cannot read " + path + ": it is a link";
+            return Result::kIoError;
         }
         error = Describe("cannot open", path, errno);
         return Result::kIoError;
@@ -327,6 +334,15 @@ Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::stri
     return Result::kOk;
 }
 
+std::string WhyNotOwnSettingsFolder(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path folder = std::filesystem::absolute(path, failed).parent_path();
+    if (failed) {
+        return Describe("cannot find the folder of", path, failed.value());
+    }
+    return paths::WhyNotOwnFolder(folder.string());
+}
+
 Result WriteSettingsFileAtomically(const std::string& path, std::string_view text, std::string& error) {
     if (path.empty()) {
         error = "no settings file path";
@@ -341,6 +357,10 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
+    }
+    if (const std::string why = WhyNotOwnSettingsFolder(resolved); !why.empty()) {
+        error = "cannot save the settings: " + why;
+        return Result::kIoError;
     }
     if (!CreateFolders(folder, error)) {
         return Result::kIoError;
@@ -394,6 +414,10 @@ Result KeepSettingsFileAside(const std::string& path, std::string& keptPath, std
             return Result::kNotFound;
         }
         error = Describe("cannot inspect", file, errno);
+        return Result::kIoError;
+    }
+    if (const std::string why = WhyNotOwnSettingsFolder(file); !why.empty()) {
+        error = why;
         return Result::kIoError;
     }
     const std::string base = file + ".unreadable-" + TimeStamp();

@@ -8,7 +8,8 @@
 // the path) or below it. A link to a folder, a device, a pipe or a file anywhere else is refused and
 // left as it is, and so is what it leads to. A file is replaced only when it belongs to this user and
 // its mode lets the owner write it: a read-only settings file is refused, not replaced by a writable
-// one.
+// one. Nothing is made, replaced or moved in a folder that is not this user's (WhyNotOwnFolder,
+// platform/paths/own_folder.h), such as another user's home.
 #pragma once
 
 #include <cstddef>
@@ -22,10 +23,19 @@ namespace settings {
 // No settings file is read or written beyond this size.
 inline constexpr std::size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
+// Whether a symbolic link at the path itself is followed by a read.
+enum class Links { kFollow, kRefuse };
+
 // Reads the regular file at `path` into `text`. kNotFound when there is no file; kTooLarge when it
-// holds more than `maxBytes`; kIoError for anything else that fails (not a regular file, read error).
-// Never blocks on a pipe or device; never allocates more than maxBytes + 1.
-Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
+// holds more than `maxBytes`; kIoError for anything else that fails (not a regular file, a link at
+// the path with Links::kRefuse, read error). Never blocks on a pipe or device; never allocates more
+// than maxBytes + 1.
+Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error,
+                        Links links = Links::kFollow);
+
+// Why this user's settings would not be saved at `path`: the folder the file lies in, or would be made
+// in, is not this user's (WhyNotOwnFolder). "" when it is.
+std::string WhyNotOwnSettingsFolder(const std::string& path);
 
 // Replaces the file at `path` by `text` so that a reader sees either the old or the new content:
 // the folder is created when missing (mode 0700, missing parents too), the text goes to a temporary

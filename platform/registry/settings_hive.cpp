@@ -201,8 +201,14 @@ Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(f
     if (loadResult_ != Result::kOk) {
         loadError_ = reason;
     }
-    if (kind_ == Kind::kWritableFile && loadResult_ != Result::kOk && loadResult_ != Result::kNotFound) {
+    if (kind_ != Kind::kWritableFile) {
+        return;
+    }
+    if (loadResult_ != Result::kOk && loadResult_ != Result::kNotFound) {
         KeepUnreadableFileAside();
+    } else if (std::string why = WhyNotOwnSettingsFolder(filePath_); !why.empty()) {
+        unsavedReason_ = std::move(why);
+        storable_ = false;
     }
 }
 
@@ -281,8 +287,9 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
     }
     if (kind_ == Kind::kWritableFile) {
         if (!storable_) {
-            lastWriteError_ = filePath_.empty()
-                                  ? std::string("not saved: there is no settings file")
+            lastWriteError_ = filePath_.empty() ? std::string("not saved: there is no settings file")
+                              : !unsavedReason_.empty()
+                                  ? "not saved: " + unsavedReason_
                                   : "not saved: " + filePath_ + " could not be read and is kept as it is";
             return Result::kIoError;
         }

@@ -11,7 +11,9 @@
 // why, naming the file. A writable hive never overwrites a file it could not read: loading moves it
 // aside to a new name beside it (KeptFile()), and the first change writes a fresh file. When it cannot
 // be moved, the file stays and every change is refused for the run. A writable hive without a file
-// path (the environment names no folder for it) reads as empty and refuses every change alike.
+// path (the environment names no folder for it) reads as empty and refuses every change alike, and so
+// does one whose file lies in a folder that is not this user's (another user's home): it is read, but
+// nothing is made or changed there (UnsavedReason()).
 //
 // Keys are named by path text, names separated by backslashes ("Software\\Harvane\\Zephra\\3.2\\CAD");
 // empty names are skipped, so "" names the root key. Key and value names are case-sensitive; a value
@@ -98,6 +100,9 @@ public:
     // hive refuses every change (KeepAsideError() says why).
     const std::string& KeptFile() const { return keptFile_; }
     const std::string& KeepAsideError() const { return keepAsideError_; }
+    // Why a writable hive saves nothing in this run although its file was read (or is missing): the
+    // settings folder is not this user's (WhyNotOwnSettingsFolder). "" otherwise.
+    const std::string& UnsavedReason() const { return unsavedReason_; }
     // The error of the last failed file write, naming the file; "" when the last write succeeded.
     std::string LastWriteError() const;
     // Called with the error after each file write that fails, on the thread of the change and after
@@ -136,6 +141,7 @@ private:
     std::string loadError_;
     std::string keptFile_;        // where the unreadable file went; "" when nothing was moved
     std::string keepAsideError_;  // why it could not be moved
+    std::string unsavedReason_;   // why a file that was read is not saved: the folder is not this user's
     bool storable_ = true;        // false: a file that could not be read stays, so nothing is written
 
     mutable std::mutex mutex_;  // guards the members below

@@ -1,5 +1,6 @@
 #include "platform/zip/zip_archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -84,8 +85,21 @@ bool ZipReader::Open(const std::string& path) {
     // No ZIP_CHECKCONS: it refuses an archive with two entries of one name without saying which, and
     // callers want to name the entry. The central directory is what is read; every read checks its
     // declared size and CRC.
-    m_archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    // Only a regular file is read: a pipe or device named as a package never holds the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_errorText = "Could not open " + path + ": " +
+                      (fd < 0 ? std::strerror(errno) : std::string("it is not a regular file"));
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    // zip_fdopen takes the descriptor over when it succeeds.
+    m_archive = zip_fdopen(fd, 0, &code);
     if (m_archive == nullptr) {
+        ::close(fd);
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         m_errorText = "Could not open " + path + ": " + LibzipErrorText(&error);

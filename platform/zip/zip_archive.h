@@ -52,7 +52,8 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     // Opens the archive read-only and reads its directory. False with ErrorText() when the file
-    // cannot be opened, is no zip archive, or an entry's directory record cannot be read.
+    // cannot be opened, is not a regular file (never waiting on a pipe or device), is no zip archive,
+    // or an entry's directory record cannot be read.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_archive != nullptr; }

@@ -1,22 +1,42 @@
 #include "services/crash_report/crash_report_data.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 #include "services/fault_codes.h"
 #include "services/profile_text.h"
 
 namespace {
 
-// The first `maxBytes` bytes of the file, up to the line that starts its memory map.
+// The first `maxBytes` bytes of the file, up to the line that starts its memory map. The report names
+// the file: only a regular file is read, never through a link and never waiting on a pipe or device.
 std::string FileHead(const std::string& path, std::size_t maxBytes) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return "(cannot be read)\n";
     }
     std::string text(maxBytes, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(maxBytes));
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::size_t length = 0;
+    while (length < maxBytes) {
+        const ssize_t got = ::read(fd, text.data() + length, maxBytes - length);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        length += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(length);
     const std::size_t map = text.find("\nMemory map:\n");
     if (map != std::string::npos) {
         text.resize(map + 1);

@@ -5,9 +5,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/registry/settings_store.h"
+#include "platform/testing/other_user.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -255,6 +258,51 @@ TEST_F(AppEnvironmentTest, UserDataFolderIsRewrittenAtEveryStart) {
     std::string stored;
     EXPECT_EQ(user.ReadString("DataPath", stored), settings::Result::kOk);
     EXPECT_EQ(stored, folder);
+}
+
+// The crash files go to the user data folder of the run, also when the user settings cannot store it
+// (a read-only settings file): a fault is still reported.
+TEST_F(AppEnvironmentTest, CrashFilesDoNotDependOnTheSettingsBeingWritten) {
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    ScopedDataHome home(temp.File("share"));
+    const std::string settingsFile = temp.File("user.json");
+    std::ofstream(settingsFile) << "{}\n";
+    ASSERT_EQ(::chmod(settingsFile.c_str(), 0400), 0);
+    SetAppSettingsStore(std::make_unique<settings::Store>(settings::Hive::CreateInMemory(),
+                                                          settings::Hive::LoadWritable(settingsFile)));
+    InitUserDataFolder();
+    const std::string folder = temp.File("share/Harvane/Zephra 3");
+    EXPECT_EQ(GetUserDataFolder(true), folder + "/");
+    EXPECT_EQ(GetCrashDumpPath(), folder + "/ZPHFaultSender.dmp");
+    EXPECT_EQ(GetCrashIniPath(), folder + "/ZPHFaultSender.ini");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(DescribeUserDataFolderProblem(), "");
+    SRegValueBuffer buffer{};
+    EXPECT_EQ(ReadRegValue(buffer, kRegIdUserDataPath), -1) << "the settings file stays as it was";
+}
+
+// A data home in another user's home (a super-user started with that user's environment): no folder
+// is made or stored there, and the run has no user data folder, so no crash file lands there.
+TEST_F(AppEnvironmentTest, AnotherUsersDataHomeIsNotUsed) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const test_users::SUser other = test_users::Unprivileged();
+    std::filesystem::create_directories(temp.Path() / "home/.local");
+    ASSERT_TRUE(test_users::GiveTo(temp.Path() / "home", other));
+    ScopedDataHome home(temp.File("home/.local/share"));
+    InitUserDataFolder();
+    EXPECT_EQ(GetUserDataFolder(true), "");
+    EXPECT_EQ(GetCrashDumpPath(), "");
+    EXPECT_EQ(GetCrashIniPath(), "");
+    EXPECT_EQ(DescribeUserDataFolderProblem(),
+              temp.File("home") + " belongs to another user (uid " + std::to_string(other.uid) + ")");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "home/.local/share"));
+    SRegValueBuffer buffer{};
+    EXPECT_EQ(ReadRegValue(buffer, kRegIdUserDataPath), -1);
 }
 
 TEST_F(AppEnvironmentTest, NoUserFolderMeansNoCrashFiles) {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
@@ -160,6 +161,61 @@ TEST_F(CrashHandlerTest, UnwritableRecordStillReports) {
     ASSERT_TRUE(ReadProfileFile(m_report, 1 << 20, report));
     EXPECT_EQ(report.Get("FaultSender", "Info"), "3221225477");
     EXPECT_EQ(report.Get("FaultSender", "TotalFiles", "none"), "none");
+    EXPECT_EQ(report.Get("Product", "Code"), "29");
+}
+
+// Links at the names of the crash files, left there or put there by anyone who may write the folder,
+// are replaced as names; what they lead to (here the user's shell start-up files) stays as it was.
+TEST_F(CrashHandlerTest, LinksAtTheFileNamesAreReplacedNeverWrittenThrough) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string bashrc = m_temp.File(".bashrc");
+    const std::string profile = m_temp.File(".profile");
+    std::ofstream(bashrc) << "alias ll='ls -l'\n";
+    std::ofstream(profile) << "PATH=$HOME/bin:$PATH\n";
+    for (const auto& [name, target] : {std::pair{m_report + ".tmp", bashrc}, std::pair{m_dump, bashrc},
+                                       std::pair{m_dump + ".tmp", profile}, std::pair{m_report, profile}}) {
+        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0) << name;
+    }
+    EXPECT_EXIT(ArmAndFault(EFault::kNullWrite), ::testing::ExitedWithCode(1), "");
+    WaitForLines(m_log, 1);
+
+    EXPECT_EQ(ReadFile(bashrc), "alias ll='ls -l'\n");
+    EXPECT_EQ(ReadFile(profile), "PATH=$HOME/bin:$PATH\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(m_report.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    ASSERT_EQ(::lstat(m_dump.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadFile(m_dump).rfind("Zephra crash record\n", 0), 0u);
+    CProfileText report;
+    ASSERT_TRUE(ReadProfileFile(m_report, 1 << 20, report));
+    EXPECT_EQ(report.Get("FaultSender", "Info"), "3221225477");
+    EXPECT_EQ(report.Get("FaultSender", "File1"), m_dump);
+    EXPECT_EQ(report.Get("Product", "Code"), "29");
+    EXPECT_NE(::lstat((m_report + ".tmp").c_str(), &info), 0) << "no temporary file is left";
+    EXPECT_NE(::lstat((m_dump + ".tmp").c_str(), &info), 0) << "no temporary file is left";
+}
+
+// A pipe in place of the report file (nobody writing to it) does not hold the start-up rows: it is no
+// report to keep, and a file replaces it.
+TEST_F(CrashHandlerTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_EQ(::mkfifo(m_report.c_str(), 0600), 0);
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // ends a read that waits on the pipe
+            std::_Exit(HV::CFaultSenderHandler::SetPaths(m_dump, m_report, m_reporter) &&
+                               HV::CFaultSenderHandler::SetProductInfo(29, "Zephra", "3.2.0.8", "/home/u/x/",
+                                                                       "support@example.org")
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    struct stat info {};
+    ASSERT_EQ(::lstat(m_report.c_str(), &info), 0);
+    ASSERT_TRUE(S_ISREG(info.st_mode)) << "still the pipe";
+    CProfileText report;
+    ASSERT_TRUE(ReadProfileFile(m_report, 1 << 20, report));
     EXPECT_EQ(report.Get("Product", "Code"), "29");
 }
 

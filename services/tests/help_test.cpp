@@ -1,6 +1,8 @@
 #include "services/help.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +118,22 @@ TEST_F(HelpTest, FailuresNameThePathTried) {
     };
     EXPECT_EQ(m_prompt.messages, expected);
     EXPECT_EQ(m_launcher->opened.size(), 2u);
+}
+
+// The topic map is read without waiting: a pipe in its place (nobody writing) is no map.
+TEST_F(HelpTest, APipeInPlaceOfTheTopicMapOpensTheContents) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string map = m_data + "/Help/Zephra/topics.map";
+    std::filesystem::remove(map);
+    ASSERT_EQ(::mkfifo(map.c_str(), 0600), 0);
+    const std::vector<std::string> contents = {m_data + "/Help/Zephra/index.html"};
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // ends a read that waits on the pipe
+            ShowHelpTopic(101);
+            std::_Exit(m_launcher->opened == contents ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HelpFolders, TopicRanges) {

@@ -19,8 +19,10 @@
 //              search box and says "ready"; then tells where the keyboard goes:
 //   focus <control>   the keyboard focus moved to the top bar's search, history, pages, zoom or fill
 //                     control, or to a widget of another class (its class name)
+//   savesettings  answers OK to every message box, then does what settingsok does
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install|keys] [/selobj=<id>]
+//   zephra_state_driver [settings|settingsok|checknow|pdf|about|splash|install|keys|savesettings]
+//                       [/selobj=<id>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,7 +98,7 @@ private:
                 (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
-                if (m_command == "install") {
+                if (m_command == "install" || m_command == "savesettings") {
                     PressInstallNow(*box);
                 }
             }
@@ -130,12 +132,13 @@ private:
     }
 
     void OnSettings(CSettingsDlg& settings) {
-        if (m_command == "settings" || m_command == "settingsok") {
+        const bool confirm = m_command == "settingsok" || m_command == "savesettings";
+        if (m_command == "settings" || confirm) {
             settings.Regulation().setCurrentIndex((settings.Regulation().currentIndex() + 1) %
                                                   settings.Regulation().count());
             settings.StartupCheck().setChecked(!settings.StartupCheck().isChecked());
         }
-        if (m_command == "settingsok") {
+        if (confirm) {
             settings.DistanceUnit().setCurrentIndex((settings.DistanceUnit().currentIndex() + 1) %
                                                     settings.DistanceUnit().count());
             settings.FillColor().SetColor(0x123456);

@@ -438,31 +438,60 @@ namespace {
 
 using namespace upgrade_test;
 
-// A library folder the user may not write in: the install fails before anything changes, and the
-// message says why. As root, whom no folder stops, the install runs as another user.
-TEST(LibraryUpgraderFolder, UnwritableLibraryFolderChangesNothing) {
+// A library folder the user may not write in: the user is not asked to install what they cannot,
+// but told that an administrator must install it, once for a package of the shared folder (the
+// answer is remembered in the user settings) and for each copy on the clipboard. Nothing changes. As
+// root, whom no folder stops, the installer runs as another user.
+TEST(LibraryUpgraderFolder, AUserWhoCannotWriteTheLibraryFolderIsToldNotAsked) {
     CInstallation installation(203);
     WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207));
-    const auto install = [&installation] {
-        CScriptedUpgrader& upgrader = installation.Upgrader();
-        upgrader.answers = {0};
-        upgrader.CheckSharedFolder(installation.Shared().string(), ProgramVersion(3, 2));
-        return upgrader.events.empty() ? std::string() : upgrader.events.back();
+    const fs::path copied = installation.Root() / "copied" / "Zph32.209.libupg.zip";
+    fs::create_directories(copied.parent_path());
+    WritePackage(copied, PackageEntries(209));
+    fs::permissions(copied, fs::perms::others_read, fs::perm_options::add);
+    fs::permissions(copied.parent_path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+    const auto starts = [&installation, &copied] {
+        const auto user = settings::Hive::CreateInMemory();
+        std::string told;
+        for (int start = 1; start <= 2; ++start) {
+            CScriptedUpgrader& upgrader = installation.Upgrader(SystemUpgradeFileOps(), user.get());
+            upgrader.answers = {0};
+            installation.clipboard.uriList = "file://" + copied.string() + "\r\n";
+            upgrader.CheckSharedFolder(installation.Shared().string(), ProgramVersion(3, 2));
+            upgrader.CheckClipboard(ProgramVersion(3, 2));
+            told += "start " + std::to_string(start) + ":";
+            for (const std::string& event : upgrader.events) {
+                told += "\n" + event;
+            }
+            told += "\n";
+        }
+        return told;
     };
     std::string told;
     if (::geteuid() == 0) {
         fs::permissions(installation.Root(), fs::perms::owner_all | fs::perms::others_exec);
         fs::permissions(installation.Sod(),
                         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-        told = test_users::RunAs(test_users::Unprivileged(), install);
+        fs::permissions(installation.Shared(),
+                        fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        for (const auto& entry : fs::directory_iterator(installation.Shared())) {
+            fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+        }
+        told = test_users::RunAs(test_users::Unprivileged(), starts);
     } else {
         fs::permissions(installation.Sod(), fs::perms::owner_read | fs::perms::owner_exec);
-        told = install();
+        told = starts();
         fs::permissions(installation.Sod(), fs::perms::owner_all);
     }
-    EXPECT_EQ(told, "message: An error occurred when extracting the library package to '" +
-                        installation.SodText() + "'\nCannot create a staging folder in " +
-                        installation.SodText() + ": Permission denied.");
+    const auto message = [&installation](const std::string& found, int version) {
+        return "message: Library version 3." + std::to_string(version) + " was found " + found +
+               ", but it cannot be installed with your rights.\n\nThis user may not write in the library "
+               "folder " +
+               installation.SodText() + " (Permission denied).\n\nAn administrator must install it.\n";
+    };
+    EXPECT_EQ(told, "start 1:\n" + message("on the shared network folder", 207) +
+                        message("in the clip board", 209) + "start 2:\n" + message("in the clip board", 209));
     installation.ExpectUnchanged();
 }
 

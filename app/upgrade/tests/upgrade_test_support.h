@@ -21,6 +21,7 @@
 
 #include "app/upgrade/sodef_library_upgrader.h"
 #include "app/upgrade/upgrade_texts.h"
+#include "platform/registry/settings_hive.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/zip/zip_archive.h"
@@ -178,6 +179,7 @@ public:
     }
     void ReportLoadError(const std::string& cause) override { Message(LoadErrorText(cause)); }
     void ReportInstallBlocked(const std::string& text) override { Message(text); }
+    void ReportNoInstallRights(const std::string& text) override { Message(text); }
     bool QuitRequested() override { return m_quit; }
     int AskInstall(int source, bool hasNotes, int version) override {
         events.push_back("ask: " + AskInstallText(source, version) +
@@ -233,12 +235,15 @@ public:
     fs::path Root() const { return m_root.Path(); }
     std::string SodText() const { return Sod().string() + "/"; }
 
-    CScriptedUpgrader& Upgrader(SUpgradeFileOps ops = SystemUpgradeFileOps()) {
+    // `userSettings`: where the installer remembers what it told; none: nothing is remembered.
+    CScriptedUpgrader& Upgrader(SUpgradeFileOps ops = SystemUpgradeFileOps(),
+                                settings::Hive* userSettings = nullptr) {
         CSODefLibraryUpgrader::SSeams seams;
         seams.clipboard = &clipboard;
         seams.keys = &keys;
         seams.shell = &shell;
         seams.fileOps = std::move(ops);
+        seams.userSettings = userSettings;
         if (m_upgrader) {
             RemoveShownReleaseNotes(*m_upgrader);
         }

@@ -1,12 +1,13 @@
 // The user settings file changes only itself: a user.json that is a link to something that is not a
 // regular file of the settings folder (a folder of documents, a file elsewhere, a pipe, a device), or
 // a file the program may not replace (read-only, another user's), is refused and left as it is, and
-// so is what it leads to. Each case runs as the user who owns the files, and, where the tests can
-// change their user, as another user who could write to the files at stake.
+// so is what it leads to; nothing is made in another user's home. Each case runs as the user who owns the
+// files, and, where the tests can change their user, as another user who could write to the files at stake.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry/settings_file.h"
 #include "platform/registry/settings_store.h"
 #include "platform/registry/tests/registry_test_util.h"
 #include "platform/testing/other_user.h"
@@ -244,3 +246,48 @@ TEST(RegistryOwnSettingsLink, StaysALinkAndItsFileIsReplaced) {
 }
 
 }  // namespace
+
+// A super-user started with another user's HOME (sudo -E) reads that user's settings but makes and
+// changes nothing in their home: a root-owned folder or file there would lock the user out of their
+// own settings. The hive says why from the start, and no file of the store is written there.
+TEST(RegistryAnotherUsersHome, IsReadButNothingIsMadeOrChangedThere) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::SUser user = test_users::Unprivileged();
+    for (const bool withSettings : {true, false}) {
+        SCOPED_TRACE(withSettings ? "the user's settings file" : "no settings folder yet");
+        TempFolder temp;
+        const fs::path home = temp.Path() / "home";
+        const fs::path settings = home / ".config/zephra/user.json";
+        fs::create_directories(home / ".config");
+        if (withSettings) {
+            fs::create_directories(settings.parent_path());
+            WriteText(settings.string(), kValidJson);
+        }
+        ASSERT_TRUE(test_users::GiveTo(home, user));
+        const std::string before = Fingerprint(home);
+
+        const auto hive = Hive::LoadWritable(settings.string());
+        EXPECT_EQ(hive->LoadResult(), withSettings ? Result::kOk : Result::kNotFound);
+        EXPECT_NE(
+            hive->UnsavedReason().find(" belongs to another user (uid " + std::to_string(user.uid) + ")"),
+            std::string::npos)
+            << hive->UnsavedReason();
+        Key cad;
+        if (withSettings) {
+            std::uint32_t unit = 0;
+            ASSERT_EQ(hive->OpenKey(kCad, cad), Result::kOk);
+            EXPECT_EQ(cad.ReadNumber("DistUnit", unit), Result::kOk);
+            EXPECT_EQ(unit, 2u);
+        }
+        EXPECT_EQ(hive->CreateKey("Software\\Other", cad), Result::kIoError);
+        EXPECT_EQ(hive->LastWriteError(), "not saved: " + hive->UnsavedReason());
+        std::string error;
+        EXPECT_EQ(
+            settings::WriteSettingsFileAtomically((home / ".config/zephra/report.dat").string(), "x", error),
+            Result::kIoError);
+        EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+        EXPECT_EQ(Fingerprint(home), before);
+    }
+}

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/testing/temp_folder.h"
@@ -114,6 +116,39 @@ TEST(ZipArchive, NoArchiveOrTruncatedArchiveDoesNotOpen) {
         EXPECT_NE(reader.ErrorText().find(name), std::string::npos) << reader.ErrorText();
         EXPECT_TRUE(reader.Entries().empty());
     }
+}
+
+// A package name may be given to anything: only a regular file is opened, a pipe nobody writes to
+// or a folder is refused at once, and no descriptor is left behind either way.
+TEST(ZipArchive, OnlyARegularFileOpens) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const CTempFolder folder;
+    const std::string full = MakeArchive(folder, "full.zip");
+    ASSERT_EQ(::mkfifo(folder.File("pipe.libupg.zip").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.File("folder.libupg.zip").c_str(), 0700), 0);
+    const auto openDescriptors = [] {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // ends an open that waits on the pipe
+            const std::size_t before = openDescriptors();
+            bool refused = true;
+            for (const char* name : {"pipe.libupg.zip", "folder.libupg.zip"}) {
+                ZipReader reader;
+                refused = refused && !reader.Open(folder.File(name)) &&
+                          reader.ErrorText().find(name) != std::string::npos;
+            }
+            ZipReader good;
+            const bool opened = good.Open(full) && good.Entries().size() == 4;
+            good.Close();
+            std::_Exit(refused && opened && openDescriptors() == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -57,6 +60,35 @@ TEST_F(CrashReportTest, RefusesWhatIsNoReport) {
     EXPECT_NE(error.find("holds no crash report"), std::string::npos);
     std::ofstream(m_temp.File("huge.ini")) << "[FaultSender]\n" << std::string(kMaxReportFileBytes, ';');
     EXPECT_FALSE(LoadCrashReport(m_temp.File("huge.ini"), report, error));
+}
+
+// The report and the files it names are read without waiting and never through a link: a pipe in
+// their place (nobody writing) or a link to another file gives no text of theirs.
+TEST_F(CrashReportTest, PipesAndLinksAreNotRead) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string pipe = m_temp.File("pipe");
+    const std::string secret = m_temp.File("secret");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::ofstream(secret) << "[FaultSender]\nInfo=1\nthe user's secret\n";
+    std::ofstream(m_report) << "[Product]\nName=Zephra\n[FaultSender]\nInfo=3221225477\nTotalFiles=3\nFile1="
+                            << m_record << "\nFile2=" << pipe << "\nFile3=" << m_temp.File("link") << "\n";
+    std::filesystem::create_symlink(secret, m_temp.File("link"));
+    std::filesystem::create_symlink(secret, m_temp.File("report-link.ini"));
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // ends a read that waits on the pipe
+            SCrashReport report;
+            std::string error;
+            const bool pipeRefused = !LoadCrashReport(pipe, report, error);
+            const bool linkRefused = !LoadCrashReport(m_temp.File("report-link.ini"), report, error);
+            const bool loaded = LoadCrashReport(m_report, report, error);
+            std::_Exit(pipeRefused && linkRefused && loaded && report.files.size() == 3 &&
+                               report.details.find("Backtrace:") != std::string::npos &&
+                               report.details.find("secret") == std::string::npos
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CrashReportTest, WindowShowsFaultFilesAndContact) {

@@ -1,0 +1,340 @@
+// Real zephra processes (the state driver) and the files they make for their user: the crash files
+// are made new and never through a link, a pipe in place of the report file does not hold start-up,
+// a super-user started with another user's home makes nothing there and says that nothing is saved,
+// settings that cannot be written leave the crash handler armed, and a user who cannot write the
+// library folder is told once that an administrator must install a new library instead of being
+// asked. Each where it matters as the user whose files they are and as another user.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/tests/startup/library_process_support.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/other_user.h"
+
+namespace startup_test {
+namespace {
+
+namespace fs = std::filesystem;
+using library_process::CSharedInstallation;
+using library_process::ReadFile;
+
+constexpr const char* kUserDataFolder = "share/Harvane/Zephra 3";
+
+// Every entry below `folder` (links not followed) with its owner, type and content.
+std::map<std::string, std::string> Owned(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        struct stat info {};
+        ::lstat(it->path().c_str(), &info);
+        std::string& entry = entries[fs::relative(it->path(), folder).string()];
+        entry = "uid " + std::to_string(info.st_uid) + " mode " + std::to_string(info.st_mode);
+        if (S_ISLNK(info.st_mode)) {
+            entry += " -> " + fs::read_symlink(it->path()).string();
+        } else if (S_ISREG(info.st_mode)) {
+            entry += " [" + ReadFile(it->path()) + "]";
+        }
+    }
+    return entries;
+}
+
+// The state driver, copied with a stand-in crash reporter beside it (which notes that it ran beside
+// the report it was given) into a folder any user may run from.
+class CProgramCopy {
+public:
+    CProgramCopy() {
+        fs::copy_file(ZEPHRA_STATE_DRIVER, Program());
+        std::ofstream(m_bin.Path() / "zephra-crash-report") << "#!/bin/sh\necho \"$1\" >\"$1.reported\"\n";
+        fs::permissions(m_bin.Path() / "zephra-crash-report",
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+        OpenToEveryone(m_bin.Path());
+    }
+    fs::path Program() const { return m_bin.Path() / "zephra_state_driver"; }
+
+private:
+    CTempFolder m_bin;
+};
+
+// One run of a state driver: what it says, a signal, how it ended.
+class CRun {
+public:
+    CRun(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
+         const std::optional<test_users::SUser>& as) {
+        m_process.setProcessEnvironment(environment);
+        if (as) {
+            const test_users::SUser user = *as;
+            m_process.setChildProcessModifier([user] { test_users::DropToOrExit(user); });
+        }
+        m_process.start(QString::fromStdString(program.string()),
+                        command.empty() ? QStringList() : QStringList{QString::fromStdString(command)});
+    }
+    ~CRun() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // True once the output holds `text` (up to 20 s, or until the process ended).
+    bool WaitFor(const std::string& text) {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                Collect();
+                return Said().find(text) != std::string::npos || m_process.state() == QProcess::NotRunning;
+            },
+            20000));
+        Collect();
+        return Said().find(text) != std::string::npos;
+    }
+    // Sends `signal` and waits up to 5 s for the end: the exit code, or -1 when it did not end normally.
+    int Signal(int signal) {
+        if (const qint64 pid = m_process.processId(); pid > 0) {
+            ::kill(static_cast<pid_t>(pid), signal);
+        }
+        const bool ended = m_process.waitForFinished(5000);
+        Collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    const std::string& Said() const { return m_said; }
+    std::size_t Count(const std::string& text) const {
+        std::size_t count = 0;
+        for (std::size_t at = m_said.find(text); at != std::string::npos; at = m_said.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    void Collect() {
+        m_said += m_process.readAllStandardOutput().toStdString();
+        m_said += m_process.readAllStandardError().toStdString();
+    }
+    QProcess m_process;
+    std::string m_said;
+};
+
+// Who runs the program on their own folders: the user of the tests, or another user.
+struct SWhoRuns {
+    const char* name;
+    bool otherUser;
+    friend void PrintTo(const SWhoRuns& row, std::ostream* out) { *out << row.name; }
+};
+
+const SWhoRuns kWhoRuns[] = {{"TheUser", false}, {"AnotherUser", true}};
+
+class CrashFilesProcessTest : public widget_test::WidgetTest, public ::testing::WithParamInterface<SWhoRuns> {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        if (GetParam().otherUser) {
+            if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+                GTEST_SKIP() << why;
+            }
+            m_as = test_users::Unprivileged();
+            if (const std::string why = test_users::WhyCannotRun(*m_as, m_program.Program()); !why.empty()) {
+                GTEST_SKIP() << why;
+            }
+        }
+        fs::create_directories(DataFolder());
+    }
+    // Hands the user's folders to the user who runs the program.
+    void GiveFolders() {
+        if (m_as) {
+            ASSERT_TRUE(test_users::GiveTo(m_user.Root(), *m_as));
+        }
+    }
+    fs::path DataFolder() const { return m_user.Root() / kUserDataFolder; }
+    std::unique_ptr<CRun> Start(const std::string& command = {}) {
+        return std::make_unique<CRun>(m_program.Program(),
+                                      m_user.ProcessEnvironment(m_installation.Machine()), command, m_as);
+    }
+
+    CSharedInstallation m_installation;
+    CProgramCopy m_program;
+    CUserFolders m_user;
+    std::optional<test_users::SUser> m_as;
+};
+
+// Links at the crash files' names, to the user's shell start-up file: start-up and a real fault
+// replace the names and leave the file as it was.
+TEST_P(CrashFilesProcessTest, LinksAtTheirNamesAreReplacedNeverWrittenThrough) {
+    const fs::path bashrc = m_user.Root() / ".bashrc";
+    std::ofstream(bashrc) << "alias ll='ls -l'\n";
+    for (const char* name : {"ZPHFaultSender.ini.tmp", "ZPHFaultSender.dmp", "ZPHFaultSender.dmp.tmp"}) {
+        fs::create_symlink(bashrc, DataFolder() / name);
+    }
+    GiveFolders();
+
+    std::unique_ptr<CRun> run = Start();
+    ASSERT_TRUE(run->WaitFor("stage ready")) << run->Said();
+    EXPECT_EQ(ReadFile(bashrc), "alias ll='ls -l'\n") << "start-up wrote through the link";
+    EXPECT_EQ(run->Signal(SIGSEGV), 1) << run->Said();
+
+    EXPECT_EQ(ReadFile(bashrc), "alias ll='ls -l'\n");
+    const fs::path report = DataFolder() / "ZPHFaultSender.ini";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, 5000));
+    for (const fs::path& file : {report, DataFolder() / "ZPHFaultSender.dmp"}) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    }
+    EXPECT_NE(ReadFile(report).find("[FaultSender]\nInfo="), std::string::npos) << ReadFile(report);
+    EXPECT_EQ(ReadFile(DataFolder() / "ZPHFaultSender.dmp").rfind("Zephra crash record\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(DataFolder() / "ZPHFaultSender.ini.tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(DataFolder() / "ZPHFaultSender.dmp.tmp")));
+}
+
+// A pipe named as the report file, with nobody writing to it: start-up goes on, and a quit signal
+// ends the program.
+TEST_P(CrashFilesProcessTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
+    ASSERT_EQ(::mkfifo((DataFolder() / "ZPHFaultSender.ini").c_str(), 0600), 0);
+    GiveFolders();
+    std::unique_ptr<CRun> run = Start();
+    EXPECT_TRUE(run->WaitFor("stage ready")) << run->Said();
+    EXPECT_EQ(run->Signal(SIGTERM), 0) << run->Said();
+}
+
+// Settings that cannot be written (a read-only settings file) are told, and a fault is still
+// reported: the crash files do not depend on the settings storing the user data folder.
+TEST_P(CrashFilesProcessTest, UnwritableSettingsLeaveTheCrashHandlerArmed) {
+    ASSERT_EQ(::chmod(m_user.UserSettingsFile().c_str(), 0400), 0);
+    GiveFolders();
+    std::unique_ptr<CRun> run = Start("install");  // answers OK to the message
+    ASSERT_TRUE(run->WaitFor("stage ready")) << run->Said();
+    EXPECT_EQ(run->Count("message Your settings could not be saved."), 1u) << run->Said();
+    EXPECT_EQ(run->Signal(SIGSEGV), 1) << run->Said();
+    const fs::path report = DataFolder() / "ZPHFaultSender.ini";
+    EXPECT_NE(ReadFile(report).find("[FaultSender]\nInfo=3221225477\nSignal=11\n"), std::string::npos)
+        << ReadFile(report);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrashFilesProcessTest, ::testing::ValuesIn(kWhoRuns),
+                         [](const ::testing::TestParamInfo<SWhoRuns>& row) { return row.param.name; });
+
+// What a super-user started with another user's environment (sudo -E) finds in that home.
+struct SForeignHome {
+    const char* name;
+    bool withSettings;  // the user's settings, crash folder and a link they put at a crash file's name
+    friend void PrintTo(const SForeignHome& row, std::ostream* out) { *out << row.name; }
+};
+
+const SForeignHome kForeignHomes[] = {{"EmptyHome", false}, {"HomeWithTheUsersSettings", true}};
+
+class ForeignHomeProcessTest : public widget_test::WidgetTest,
+                               public ::testing::WithParamInterface<SForeignHome> {
+protected:
+    void SetUp() override {
+        if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+    }
+    CTempFolder m_root;
+};
+
+// The program runs and says once that it saves nothing; what the user answers in Settings is
+// refused; nothing in the home is made, changed or given to the super-user, and a file a link there
+// leads to stays as it was.
+TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
+    const fs::path home = m_root.Path() / "home";
+    const fs::path victim = m_root.Path() / "root-owned.conf";
+    std::ofstream(victim) << "the administrator's file\n";
+    fs::create_directories(home);
+    if (GetParam().withSettings) {
+        fs::create_directories(home / ".config/zephra");
+        std::ofstream(home / ".config/zephra/user.json")
+            << "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n";
+        fs::create_directories(home / ".local/share/Harvane/Zephra 3");
+        fs::create_symlink(victim, home / ".local/share/Harvane/Zephra 3/ZPHFaultSender.ini.tmp");
+    }
+    ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
+    fs::create_directories(m_root.Path() / "run");
+    fs::permissions(m_root.Path() / "run", fs::perms::owner_all);
+    const auto before = Owned(home);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ZEPHRA_MACHINE_CONFIG",
+                       QString::fromStdString((CInstallation::Get().Root() / "machine.json").string()));
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.remove("XDG_CONFIG_HOME");
+    environment.remove("XDG_DATA_HOME");
+    environment.remove("XDG_CACHE_HOME");
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((m_root.Path() / "run").string()));
+    {
+        // The message is answered OK; with settings, Settings are changed and confirmed.
+        CRun run(ZEPHRA_STATE_DRIVER, environment, GetParam().withSettings ? "savesettings" : "install",
+                 std::nullopt);
+        // Without settings the usage question waits after the window: the quit answers it.
+        ASSERT_TRUE(run.WaitFor(GetParam().withSettings ? "settings confirmed" : "stage frame"))
+            << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(
+            run.Count("zephra: Zephra saves nothing in this session: neither your settings nor crash and "
+                      "usage reports. " +
+                      home.string() + " belongs to another user (uid "),
+            1u)
+            << run.Said();
+    }
+    EXPECT_EQ(Owned(home), before);
+    EXPECT_EQ(ReadFile(victim), "the administrator's file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignHomeProcessTest, ::testing::ValuesIn(kForeignHomes),
+                         [](const ::testing::TestParamInfo<SForeignHome>& row) { return row.param.name; });
+
+// A user who may not write the library folder (an installation of the administrator's) is not asked
+// to install a new library only to fail: told once that an administrator must install it, and not
+// again at the next start.
+class InstallRightsProcessTest : public widget_test::WidgetTest {};
+
+TEST_F(InstallRightsProcessTest, AUserWhoCannotWriteTheLibraryFolderIsToldOnceNotAsked) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    std::string error;
+    ASSERT_TRUE(CInstallation::Shared(error)) << error;
+    const test_users::SUser nobody = test_users::Unprivileged();
+    if (const std::string why = test_users::WhyCannotRun(nobody, ZEPHRA_STATE_DRIVER); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CSharedInstallation installation;
+    installation.AddPackage(205);
+    fs::permissions(installation.Sod(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+    CUserFolders user;
+    ASSERT_TRUE(test_users::GiveTo(user.Root(), nobody));
+    const auto before = library_process::Snapshot(installation.Sod());
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        CRun run(ZEPHRA_STATE_DRIVER, user.ProcessEnvironment(installation.Machine()), "install", nobody);
+        ASSERT_TRUE(run.WaitFor("stage ready")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(
+            run.Count("message Library version 3.205 was found on the shared network folder, but it cannot "
+                      "be installed with your rights. |  | This user may not write in the library folder " +
+                      installation.Sod().string() +
+                      "/ (Permission denied). |  | An administrator must "
+                      "install it."),
+            start == 1 ? 1u : 0u)
+            << run.Said();
+        EXPECT_EQ(run.Count("shown New Object Library"), 0u) << run.Said();
+        EXPECT_EQ(run.Count("An error occurred"), 0u) << run.Said();
+    }
+    EXPECT_TRUE(library_process::Snapshot(installation.Sod()) == before);
+}
+
+}  // namespace
+}  // namespace startup_test

@@ -1,0 +1,152 @@
+// The program makes its user files only in folders of the user who runs it: never in another user's
+// home (as a super-user started with that user's HOME would), never through a link that user made, nor
+// in a folder every user may change.
+#include "platform/paths/own_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "platform/paths/known_folders.h"
+#include "platform/testing/other_user.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder the program would make files in: `make` arranges what lies on the way in `root` and
+// returns the folder; `refused` is what the answer names ("" when the folder is the user's own).
+struct SOwnFolderCase {
+    const char* name;
+    fs::path (*make)(const fs::path& root, const test_users::SUser& other);
+    const char* refused;
+    bool needsOtherUser;
+    friend void PrintTo(const SOwnFolderCase& row, std::ostream* out) { *out << row.name; }
+};
+
+// Makes `folder` (and the folders above it) and gives it to `user`.
+void MakeFolderOf(const fs::path& folder, const test_users::SUser& user) {
+    fs::create_directories(folder);
+    ASSERT_TRUE(test_users::GiveTo(folder, user));
+}
+
+const SOwnFolderCase kOwnFolderCases[] = {
+    {"OwnFolder",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "own");
+         return root / "own";
+     },
+     "", false},
+    {"MissingFoldersBelowAnOwnFolder",
+     [](const fs::path& root, const test_users::SUser&) { return root / "a/b/c"; }, "", false},
+    {"AnotherUsersHome",
+     [](const fs::path& root, const test_users::SUser& other) {
+         MakeFolderOf(root / "home", other);
+         return root / "home/.local/share/Harvane";
+     },
+     "/home belongs to another user (uid ", true},
+    {"OwnLinkIntoAnotherUsersHome",
+     [](const fs::path& root, const test_users::SUser& other) {
+         MakeFolderOf(root / "home/.config", other);
+         fs::create_symlink(root / "home/.config", root / "mine");
+         return root / "mine/zephra";
+     },
+     "/home/.config belongs to another user (uid ", true},
+    {"ThatUsersLinkToASystemFolder",
+     [](const fs::path& root, const test_users::SUser& other) {
+         fs::create_directories(root / "etc");
+         MakeFolderOf(root / "home", other);
+         fs::create_symlink(root / "etc", root / "home/.config");
+         EXPECT_EQ(::lchown((root / "home/.config").c_str(), other.uid, other.gid), 0);
+         return root / "home/.config/zephra";
+     },
+     "/home belongs to another user (uid ", true},
+    {"FolderEveryUserMayChange",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "open");
+         fs::permissions(root / "open", fs::perms::all);
+         return root / "open/zephra";
+     },
+     "/open may be changed by every user", false},
+    {"OwnFolderInAStickySharedFolder",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "tmp/mine");
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp/mine/zephra";
+     },
+     "", false},
+    {"AnotherUsersFolderInAStickySharedFolder",
+     [](const fs::path& root, const test_users::SUser& other) {
+         MakeFolderOf(root / "tmp/theirs", other);
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp/theirs/zephra";
+     },
+     "/tmp/theirs belongs to another user (uid ", true},
+    {"AFileInTheWay",
+     [](const fs::path& root, const test_users::SUser&) {
+         std::ofstream(root / "file") << "x";
+         return root / "file/zephra";
+     },
+     "/file is not a folder", false},
+};
+
+class OwnFolder : public ::testing::TestWithParam<SOwnFolderCase> {};
+
+TEST_P(OwnFolder, IsTheUsersOwnOrNamesWhatIsInTheWay) {
+    if (GetParam().needsOtherUser) {
+        if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const test_users::SUser other = test_users::Unprivileged();
+    const fs::path folder = GetParam().make(temp.Path(), other);
+    const std::string why = paths::WhyNotOwnFolder(folder.string());
+    if (std::string(GetParam().refused).empty()) {
+        EXPECT_EQ(why, "");
+        EXPECT_TRUE(paths::CreateFolderTree(folder.string(), 0700));
+        EXPECT_TRUE(fs::is_directory(folder));
+        return;
+    }
+    EXPECT_NE(why.find(temp.Path().string() + GetParam().refused), std::string::npos) << why;
+    // Nothing is made there.
+    std::error_code error;
+    const auto before = fs::status(folder, error).type();
+    EXPECT_FALSE(paths::CreateFolderTree(folder.string(), 0700));
+    EXPECT_EQ(fs::status(folder, error).type(), before);
+    EXPECT_FALSE(fs::exists(temp.Path() / "etc/zephra"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OwnFolder, ::testing::ValuesIn(kOwnFolderCases),
+                         [](const ::testing::TestParamInfo<SOwnFolderCase>& row) { return row.param.name; });
+
+TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const test_users::SUser other = test_users::Unprivileged();
+    MakeFolderOf(temp.Path() / "home", other);
+    fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    const std::string folder = (temp.Path() / "home/.local/share").string();
+    EXPECT_EQ(test_users::RunAs(other,
+                                [&] {
+                                    const std::string why = paths::WhyNotOwnFolder(folder);
+                                    return why.empty() && paths::CreateFolderTree(folder, 0700)
+                                               ? std::string()
+                                               : "refused: " + why;
+                                }),
+              "");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(paths::WhyNotOwnFolder("relative/x"), "\"relative/x\" is not an absolute folder");
+}
+
+}  // namespace
