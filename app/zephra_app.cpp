@@ -189,6 +189,17 @@ bool CZephraApp::InitInstance() {
     g_httpClient->Resume();
     Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
+    // Opening through the desktop waits for the opener's status with the windows painting (no user
+    // input and no quit signal is taken meanwhile, so no window the wait runs under is closed), and a
+    // failure is told in the program's message box.
+    shell::ShellOpener& opener = shell::GetShellOpener();
+    opener.SetWaitPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+    });
+    opener.SetTeller([](const std::string& text) {
+        ShowMessageBoxNoCheck(QString::fromStdString(text), QString::fromStdString(GetProductName()));
+    });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
     // failed, is told before anything else.
@@ -582,6 +593,8 @@ int CZephraApp::ExitInstance() {
     }
     SetSettingsServices(nullptr);
     SetHelpPrompt(nullptr);
+    shell::GetShellOpener().SetWaitPump(nullptr);
+    shell::GetShellOpener().SetTeller(nullptr);
     // The window, its panes and the view go first: they observe the document.
     delete m_frame.data();
     m_view = nullptr;

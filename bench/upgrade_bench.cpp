@@ -135,6 +135,7 @@ public:
     void ReportExtractError(const std::string&, const std::string&) override { failed = true; }
     void ReportLoadError(const std::string&) override { failed = true; }
     void ReportInstallBlocked(const std::string&) override { failed = true; }
+    void ReportNotesNotOpened(const std::string&, const std::string&) override { failed = true; }
     int AskInstall(int, bool, int) override { return 0; }
     bool failed = false;
 

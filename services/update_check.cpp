@@ -15,7 +15,7 @@ namespace {
 
 void OpenLink(const std::string& link) {
     if (shell::IsAcceptableWebUrl(link)) {
-        shell::GetShellOpener().Open(link);  // a link the desktop cannot open is not reported
+        shell::GetShellOpener().OpenOrTell(link, "Can not open the web page of the offer:");
     }
 }
 

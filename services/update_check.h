@@ -66,7 +66,8 @@ public:
     bool WasAnswered() const { return m_answered; }
     // Why the service could not be asked or its answer not read; empty when it answered.
     const std::string& GetFailure() const { return m_failure; }
-    // Open the offer's link in the desktop's browser; only http and https addresses are opened.
+    // Open the offer's link in the desktop's browser; only http and https addresses are opened, and
+    // the user is told when the desktop cannot open one.
     void OpenUpgrade();
     void OpenUpdate();
     bool GetStartupCheck();

@@ -149,6 +149,23 @@ TEST_F(UpdateDialogTest, LibraryUpdateShowsInTheUpdateRowAndOpensItsLink) {
     EXPECT_EQ(m_ui.noUpdatesMessages, 0);
 }
 
+// A View that the desktop cannot open is told, with the desktop's reason; the notification stays.
+TEST_F(UpdateDialogTest, AnOfferTheDesktopCannotOpenIsTold) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    const std::string cause = "xdg-open has no method available to open it (exit status 3).";
+    m_launcher->FailWith(cause);
+    std::vector<std::string> told;
+    shell::GetShellOpener().SetTeller([&told](const std::string& text) { told.push_back(text); });
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_viewUpdate.Element()));
+        EXPECT_TRUE(dialog.IsWindow()) << "the notification stays";
+    };
+    Check(true);
+    EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/update"});
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "Can not open the web page of the offer:\nhttps://example.org/update\n\n" + cause});
+}
+
 TEST_F(UpdateDialogTest, ManualCheckHasNoDismissAndCloseTakesItsPlace) {
     Answer(29, OfferAnswer(true, true, 1, true, true, 1));
     m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
