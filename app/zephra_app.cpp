@@ -324,10 +324,14 @@ bool CZephraApp::InitInstance() {
         return endStartUp(0);
     }
 
-    // The update check of start-up; it asks nobody unless the installation names an update host.
+    // The update check of start-up; it asks nobody unless the installation names an update host. The
+    // windows keep answering while it waits: the main window closed meanwhile has shut the program down.
     Hv::Http::GetHttpClientManager().Bind(std::string());
     CheckForUpdates(false, version.GetVersionText(), LibraryQueryVersion(m_options.version), m_frame,
                     m_splash->m_hwnd);
+    if (m_shutDown) {
+        return false;
+    }
 
     delete m_splash;
     m_splash = nullptr;
@@ -613,8 +617,9 @@ int CZephraApp::ExitInstance() {
         m_settingsFaults.reset();
     }
     SetObjectUseRecorder(nullptr);
+    // Also an update check of start-up that still waits: the shut-down may run from its wait.
+    Hv::Http::GetHttpClientManager().Cancel();
     if (m_started) {
-        Hv::Http::GetHttpClientManager().Cancel();
         GetUsageReportManager()->SaveReport();
     }
     if (m_instance) {

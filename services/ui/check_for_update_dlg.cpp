@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "htmlui/html_text.h"
+#include "services/ui/update_check_wait.h"
 
 namespace {
 
@@ -134,6 +135,11 @@ bool CCheckForUpdateView::RunModal() {
 
 std::unique_ptr<ICheckForUpdateView> CCheckForUpdateUi::CreateView() {
     return std::make_unique<CCheckForUpdateView>(m_mainWindow, m_windowToHide);
+}
+
+std::unique_ptr<Hv::Http::CUpdateCheckWait> CCheckForUpdateUi::CreateWait(std::chrono::milliseconds timeLimit,
+                                                                          bool manual) {
+    return std::make_unique<CQtUpdateCheckWait>(timeLimit, manual, m_mainWindow);
 }
 
 void CCheckForUpdateUi::ShowNoUpdatesFound() {
