@@ -73,7 +73,8 @@ CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTr
     m_handlers[ID_HELP] = [] { ShowHelpTopic(0); };
     m_handlers[ID_SUPPORT] = [this] {
         if (!m_supportHost.empty()) {
-            (void)shell::GetShellOpener().Open("https://" + m_supportHost + kSupportPath);
+            shell::GetShellOpener().OpenOrTell("https://" + m_supportHost + kSupportPath,
+                                               "Can not open the support page:");
         }
     };
     m_handlers[ID_APP_EXIT] = [this] { window()->close(); };

@@ -110,6 +110,10 @@ void CLibraryUpgrader::ReportNoInstallRights(const std::string& text) {
     ShowInstallerMessage(text, m_parent);
 }
 
+void CLibraryUpgrader::ReportNotesNotOpened(const std::string& path, const std::string& cause) {
+    ShowInstallerMessage(NotesNotOpenedText(path, cause), m_parent);
+}
+
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVersion) {
     const QString text = QString::fromStdString(AskInstallText(source, packageVersion));
     const QString title = QString::fromStdString(AskInstallTitle());

@@ -44,6 +44,7 @@ public:
     void ReportLoadError(const std::string& cause) override;
     void ReportInstallBlocked(const std::string& text) override;
     void ReportNoInstallRights(const std::string& text) override;
+    void ReportNotesNotOpened(const std::string& path, const std::string& cause) override;
     int AskInstall(int source, bool hasReleaseNotes, int packageVersion) override;
 
 private:

@@ -146,8 +146,11 @@ CSettingsDlg::CSettingsDlg(CZephraDoc& doc, QWidget* parent, ISettingsServices* 
             return;
         }
         const bool startupCheckBefore = m_services->GetStartupCheck();
+        // The windows keep taking input while the check waits: one check at a time.
+        m_checkNow->setEnabled(false);
         m_services->CheckNow(window()->parentWidget() != nullptr ? window()->parentWidget()->window()
                                                                  : nullptr);
+        m_checkNow->setEnabled(true);
         // The notification that the check may show has a start-up box of its own, stored when the
         // user closes it. That answer is the newer one: OK must not write this box's older state
         // back over it.

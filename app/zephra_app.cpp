@@ -189,6 +189,17 @@ bool CZephraApp::InitInstance() {
     g_httpClient->Resume();
     Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
+    // Opening through the desktop waits for the opener's status with the windows painting (no user
+    // input and no quit signal is taken meanwhile, so no window the wait runs under is closed), and a
+    // failure is told in the program's message box.
+    shell::ShellOpener& opener = shell::GetShellOpener();
+    opener.SetWaitPump([] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::ExcludeSocketNotifiers);
+    });
+    opener.SetTeller([](const std::string& text) {
+        ShowMessageBoxNoCheck(QString::fromStdString(text), QString::fromStdString(GetProductName()));
+    });
 
     // Settings and folders. A user settings file that could not be read, or a write to it that
     // failed, is told before anything else.
@@ -314,10 +325,14 @@ bool CZephraApp::InitInstance() {
         return endStartUp(0);
     }
 
-    // The update check of start-up; it asks nobody unless the installation names an update host.
+    // The update check of start-up; it asks nobody unless the installation names an update host. The
+    // windows keep answering while it waits: the main window closed meanwhile has shut the program down.
     Hv::Http::GetHttpClientManager().Bind(std::string());
     CheckForUpdates(false, version.GetVersionText(), LibraryQueryVersion(m_options.version), m_frame,
                     m_splash->m_hwnd);
+    if (m_shutDown) {
+        return false;
+    }
 
     delete m_splash;
     m_splash = nullptr;
@@ -584,6 +599,8 @@ int CZephraApp::ExitInstance() {
     }
     SetSettingsServices(nullptr);
     SetHelpPrompt(nullptr);
+    shell::GetShellOpener().SetWaitPump(nullptr);
+    shell::GetShellOpener().SetTeller(nullptr);
     // The window, its panes and the view go first: they observe the document.
     delete m_frame.data();
     m_view = nullptr;
@@ -602,8 +619,9 @@ int CZephraApp::ExitInstance() {
         m_settingsFaults.reset();
     }
     SetObjectUseRecorder(nullptr);
+    // Also an update check of start-up that still waits: the shut-down may run from its wait.
+    Hv::Http::GetHttpClientManager().Cancel();
     if (m_started) {
-        Hv::Http::GetHttpClientManager().Cancel();
         GetUsageReportManager()->SaveReport();
     }
     if (m_instance) {

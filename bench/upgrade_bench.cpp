@@ -136,6 +136,7 @@ public:
     void ReportLoadError(const std::string&) override { failed = true; }
     void ReportInstallBlocked(const std::string&) override { failed = true; }
     void ReportNoInstallRights(const std::string&) override { failed = true; }
+    void ReportNotesNotOpened(const std::string&, const std::string&) override { failed = true; }
     int AskInstall(int, bool, int) override { return 0; }
     bool failed = false;
 

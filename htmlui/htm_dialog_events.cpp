@@ -157,8 +157,9 @@ bool CHTMDialog::OnBehavior(const htmlengine::NodePtr& /*element*/, Event& event
                 return false;
             }
             // Only web addresses and the program's own files are opened; everything else is
-            // refused and logged by the opener. Handled either way, so the page never navigates.
-            shell::GetShellOpener().Open(href);
+            // refused by the opener, and the user is told. Handled either way, so the page never
+            // navigates.
+            shell::GetShellOpener().OpenOrTell(href, "Can not open the link:");
             return true;
         }
         default:

@@ -142,7 +142,10 @@ void HtmlDialogWindow::PostCloseRequest(int reason) {
 }
 
 void HtmlDialogWindow::SyncWithPage() {
-    if (page_.NeedsLayout()) {
+    // By the change count, not by a pending layout: a state read or a hit test lays the page out
+    // without showing the change.
+    if (page_.ChangeCount() != shownChanges_) {
+        shownChanges_ = page_.ChangeCount();
         update();
     }
     if (std::optional<int64_t> due = page_.NextTimerDue()) {

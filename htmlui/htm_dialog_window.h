@@ -67,10 +67,11 @@ private:
     uint64_t stackOrder_ = 0;
     QTimer keepOnTopTimer_;
     std::map<unsigned, std::unique_ptr<QTimer>> windowTimers_;  // by timer id
-    QTimer elementTimer_;       // fires when the page's next element timer falls due
-    QElapsedTimer pageClock_;   // wall time the page clock follows
-    int64_t clockAtStart_ = 0;  // page clock when pageClock_ started
-    bool syncQueued_ = false;   // a SyncWithPage is queued
+    QTimer elementTimer_;        // fires when the page's next element timer falls due
+    QElapsedTimer pageClock_;    // wall time the page clock follows
+    int64_t clockAtStart_ = 0;   // page clock when pageClock_ started
+    bool syncQueued_ = false;    // a SyncWithPage is queued
+    uint64_t shownChanges_ = 0;  // the page's change count the last scheduled repaint shows
 };
 
 // Virtual key code of a Qt key (0 for keys the pages do not know).

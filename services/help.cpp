@@ -116,18 +116,24 @@ void ShowHelpTopic(int topicId) {
     const std::string name = GetHelpFolderNameForTopic(topicId);
     // Without a help folder the path tried is the help file's name alone.
     const std::string path = helpFolder.empty() ? name : paths::JoinPath(helpFolder, name);
+    std::string why;  // why the first page tried did not open: the topic's, else the contents'
     if (!helpFolder.empty() && IsDirectory(path)) {
         shell::ShellOpener& opener = shell::GetShellOpener();
         opener.AllowFolder(helpFolder);
         if (topicId > 0) {
             const std::string page = FindTopicPage(path, topicId);
-            if (!page.empty() && opener.Open(paths::JoinPath(path, page)) == shell::OpenResult::kOpened) {
+            if (!page.empty() &&
+                opener.Open(paths::JoinPath(path, page), &why) == shell::OpenResult::kOpened) {
                 return;
             }
         }
-        if (opener.Open(paths::JoinPath(path, "index.html")) == shell::OpenResult::kOpened) {
+        std::string whyContents;
+        if (opener.Open(paths::JoinPath(path, "index.html"), &whyContents) == shell::OpenResult::kOpened) {
             return;
         }
+        if (why.empty()) {
+            why = whyContents;
+        }
     }
-    Warn("Can not open help file:\n" + path);
+    Warn("Can not open help file:\n" + path + (why.empty() ? std::string() : "\n\n" + why));
 }

@@ -11,30 +11,43 @@ bool CHvHttpClientManager::Bind(const std::string&) {
 }
 
 bool CHvHttpClientManager::Get(const std::string& url, std::string& answer, Clock::time_point deadline,
-                               SFailure* failure) {
-    const auto fail = [failure](http::EHttpError error, const char* detail) {
+                               SFailure* failure, const std::atomic<bool>* cancel) {
+    const auto fail = [failure](http::EHttpError error, const char* detail, ELimit limit = ELimit::kNone) {
         if (failure != nullptr) {
-            *failure = {error, 0, detail};
+            *failure = {error, 0, detail, limit, 0};
         }
         return false;
     };
     if (!m_bound) {
         return fail(http::EHttpError::kOther, "the HTTP client is not bound");
     }
-    if (m_cancelled) {
-        return fail(http::EHttpError::kCancelled, "the program is closing");
+    if (m_cancelled || (cancel != nullptr && cancel->load())) {
+        return fail(http::EHttpError::kCancelled, "the request was cancelled");
     }
     http::SRequestOptions options = Options();
+    options.cancelToo = cancel;
+    bool deadlineFirst = false;
     if (deadline != Clock::time_point::max()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
-            return fail(http::EHttpError::kTimeout, "no time was left for the request");
+            return fail(http::EHttpError::kTimeout, "no time was left for the request", ELimit::kDeadline);
         }
+        deadlineFirst = left <= options.totalTimeoutMs;
         options.totalTimeoutMs = std::min<long>(options.totalTimeoutMs, static_cast<long>(left));
-        options.connectTimeoutMs = std::min(options.connectTimeoutMs, options.totalTimeoutMs);
+        options.connectTimeoutMs = options.totalTimeoutMs;
     }
-    return Finish(http::HttpsGet(url, options), answer, failure);
+    const http::SHttpResponse response = http::HttpsGet(url, options);
+    if (!Finish(response, answer, failure)) {
+        if (failure != nullptr && response.error == http::EHttpError::kTimeout) {
+            failure->limit = response.connectLimit ? ELimit::kConnect
+                             : deadlineFirst       ? ELimit::kDeadline
+                                                   : ELimit::kRequest;
+            failure->limitMs = response.limitMs;
+        }
+        return false;
+    }
+    return true;
 }
 
 bool CHvHttpClientManager::PostJson(const std::string& url, const std::string& body, std::string& answer) {
@@ -63,7 +76,7 @@ bool CHvHttpClientManager::Finish(const http::SHttpResponse& response, std::stri
                                   SFailure* failure) const {
     if (response.error != http::EHttpError::kNone || response.status != 200) {
         if (failure != nullptr) {
-            *failure = {response.error, response.status, response.detail};
+            *failure = {response.error, response.status, response.detail, ELimit::kNone, 0};
         }
         return false;
     }

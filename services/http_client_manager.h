@@ -1,7 +1,8 @@
 // The program's HTTP client: one process-wide object that the update check uses to send an HTTPS
 // GET or a JSON POST and receive the answer text. It speaks through platform/http (libcurl): HTTPS
-// only, certificates verified, at most 3 https redirects, 5 s to connect, 15 s per request (less when
-// the caller's deadline comes first), answers up to 1 MiB, no cookies.
+// only, certificates verified, at most 3 https redirects, 5 s to connect, 15 s per request, answers
+// up to 1 MiB, no cookies. A request with a deadline has until then, connection included, when that
+// comes first: a service that accepts the connection and says nothing ends it at the deadline.
 //
 // Nothing is sent until the program has bound the client at start-up, and there is no default host:
 // every address comes from the installation's settings.
@@ -32,18 +33,30 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
+    // The time limit that ended a request.
+    enum class ELimit {
+        kNone,      // no limit passed
+        kConnect,   // the limit for the connection
+        kRequest,   // the request's own limit
+        kDeadline,  // the caller's deadline
+    };
+
     // Why a request gave no answer to use.
     struct SFailure {
         http::EHttpError error = http::EHttpError::kNone;  // kNone: an answer came, with `status`
         long status = 0;                                   // the answer's HTTP status, not 200
         std::string detail;                                // the transfer's own words, if any
+        ELimit limit = ELimit::kNone;                      // kTimeout: which limit passed
+        long limitMs = 0;                                  // kTimeout: that limit's length
     };
 
     // True only when the client is bound and the answer's status is 200; the answer text is then
     // copied into `answer` (left unchanged otherwise). The request ends at `deadline` at the latest;
-    // one that is past already is not sent. On false, `failure` (when given) says why.
+    // one that is past already is not sent. Raising `cancel` (any thread) ends it as the program's
+    // Cancel does. On false, `failure` (when given) says why. Any thread, once bound.
     bool Get(const std::string& url, std::string& answer,
-             Clock::time_point deadline = Clock::time_point::max(), SFailure* failure = nullptr);
+             Clock::time_point deadline = Clock::time_point::max(), SFailure* failure = nullptr,
+             const std::atomic<bool>* cancel = nullptr);
     // As Get, sending `body` with the content type "application/json".
     bool PostJson(const std::string& url, const std::string& body, std::string& answer);
 

@@ -15,7 +15,7 @@ namespace {
 
 void OpenLink(const std::string& link) {
     if (shell::IsAcceptableWebUrl(link)) {
-        shell::GetShellOpener().Open(link);  // a link the desktop cannot open is not reported
+        shell::GetShellOpener().OpenOrTell(link, "Can not open the web page of the offer:");
     }
 }
 
@@ -37,7 +37,7 @@ void DropDismissed(Offer& offer, std::int64_t dismissedTime) {
 }  // namespace
 
 bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, const std::string& language,
-                                       bool manual, UpdateClock::time_point deadline) {
+                                       bool manual, CUpdateCheckWait* wait) {
     CHvAutomaticUpdateManager& manager = GetUpdateManager();
     m_product = product;
     m_answered = false;
@@ -45,7 +45,7 @@ bool CHvCheckForUpdatePresenter::Check(int product, const std::string& version, 
         return false;
     }
     m_failure.clear();
-    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language, deadline, &m_failure);
+    CHvAutomaticUpdateResult result = manager.QueryUpdates(product, version, language, wait, &m_failure);
     DropInactive(result.upgrade, manager.GetShowInactiveUpdates());
     DropInactive(result.update, manager.GetShowInactiveUpdates());
     if (!result.upgrade.available && !result.update.available) {
@@ -97,12 +97,12 @@ bool HasUsableUpdateAddress(const Hv::Http::CHvAutomaticUpdateManager& manager, 
 }
 
 bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpdateUi& ui,
-              Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
+              Hv::Http::CUpdateCheckWait* wait, std::string* failure) {
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const std::unique_ptr<ICheckForUpdateView> view = ui.CreateView();
     Hv::Http::CHvCheckForUpdatePresenter presenter(view.get());
-    const bool shown = presenter.Check(product, version, "ENG", manual, deadline);
+    const bool shown = presenter.Check(product, version, "ENG", manual, wait);
     if (failure != nullptr) {
         *failure = presenter.GetFailure();
     }
@@ -118,9 +118,13 @@ bool CheckOne(int product, bool manual, const std::string& version, ICheckForUpd
 
 }  // namespace
 
+std::unique_ptr<Hv::Http::CUpdateCheckWait> ICheckForUpdateUi::CreateWait(std::chrono::milliseconds timeLimit,
+                                                                          bool /*manual*/) {
+    return std::make_unique<Hv::Http::CUpdateCheckWait>(timeLimit);
+}
+
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui, std::chrono::milliseconds timeLimit) {
-    const auto deadline = Hv::Http::UpdateClock::now() + timeLimit;
     Hv::Http::CHvAutomaticUpdateManager& manager = Hv::Http::GetUpdateManager();
     manager.ReadSettings(GetAppRegistryKey());
     const bool asks = manual || (manager.GetCheckAtStartup() && !manager.GetAutomaticUpdatesDisabled());
@@ -135,15 +139,17 @@ bool CheckForUpdates(bool manual, const std::string& programVersion, const std::
         }
         return true;
     }
+    // The time limit counts from here: the whole check, both queries, shares it.
+    const std::unique_ptr<Hv::Http::CUpdateCheckWait> wait = ui.CreateWait(timeLimit, manual);
     if (HasUsableUpdateAddress(manager, failure)) {
-        shown = CheckProgramUpdate(manual, programVersion, ui, deadline, &failure);
+        shown = CheckProgramUpdate(manual, programVersion, ui, wait.get(), &failure);
         // A service that could not be asked, or whose answer could not be read, is not asked again.
         if (!shown && failure.empty()) {
-            shown = CheckLibraryUpdate(manual, libraryVersion, ui, deadline, &failure);
+            shown = CheckLibraryUpdate(manual, libraryVersion, ui, wait.get(), &failure);
         }
     }
-    // A check that the program's quit cut short found nothing worth telling.
-    if (Hv::Http::GetHttpClientManager().IsCancelled()) {
+    // A check that the program's quit or the user cut short found nothing worth telling.
+    if (Hv::Http::GetHttpClientManager().IsCancelled() || wait->IsCancelled()) {
         return true;
     }
     if (!failure.empty()) {
@@ -160,13 +166,13 @@ bool CheckForUpdates(bool manual, const std::string& programVersion, const std::
 }
 
 bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
-    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui, deadline, failure);
+                        Hv::Http::CUpdateCheckWait* wait, std::string* failure) {
+    return CheckOne(Hv::Http::kProgramProductCode, manual, version, ui, wait, failure);
 }
 
 bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline, std::string* failure) {
-    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui, deadline, failure);
+                        Hv::Http::CUpdateCheckWait* wait, std::string* failure) {
+    return CheckOne(Hv::Http::kLibraryProductCode, manual, version, ui, wait, failure);
 }
 
 void SetStartupCheck(bool check) {

@@ -1,8 +1,9 @@
 // The update check: asks the update service for a newer program and, when that shows nothing, for a
 // newer object library, filters the offers and shows what is left in the notification view. It runs
-// at start-up unless switched off, and on demand ("manual"), synchronously on the user-interface
-// thread; its queries share one time limit (kUpdateCheckTimeLimit), and a quit of the program
-// (the HTTP client cancelled) ends the one that runs.
+// at start-up unless switched off, and on demand ("manual"), on the user-interface thread; its queries
+// share one time limit (kUpdateCheckTimeLimit) and wait for the service as the user interface's
+// CUpdateCheckWait lets them (the program's keeps its windows answering). A quit of the program (the
+// HTTP client cancelled) or the user's Cancel ends the query that runs.
 //
 // The presenter talks to the notification only through ICheckForUpdateView, and the check reaches
 // the user interface only through ICheckForUpdateUi, so the check's logic needs no widgets.
@@ -44,6 +45,10 @@ public:
     virtual void ShowNoUpdateAddress() = 0;
     // That the check could not be completed, with the reason (a sentence naming the service).
     virtual void ShowCheckFailed(const std::string& reason) = 0;
+    // How the check of `manual` waits for the service, its time limit counting from now. The default
+    // blocks the calling thread during each query.
+    virtual std::unique_ptr<Hv::Http::CUpdateCheckWait> CreateWait(std::chrono::milliseconds timeLimit,
+                                                                   bool manual);
 };
 
 namespace Hv::Http {
@@ -57,16 +62,17 @@ public:
     CHvCheckForUpdatePresenter& operator=(const CHvCheckForUpdatePresenter&) = delete;
 
     // Asks the service (at start-up only when the check is on and automatic updates are not
-    // disabled) with an answer due by `deadline`, drops inactive offers unless they are to be shown,
-    // and at start-up offers dated before the dismissed time; shows the rest. True when the
-    // notification was shown.
+    // disabled), waiting as `wait` says (in place without one), drops inactive offers unless they are
+    // to be shown, and at start-up offers dated before the dismissed time; shows the rest. True when
+    // the notification was shown.
     bool Check(int product, const std::string& version, const std::string& language, bool manual,
-               UpdateClock::time_point deadline = UpdateClock::time_point::max());
+               CUpdateCheckWait* wait = nullptr);
     // Whether the user ended the notification shown by Check (false when the program's quit did).
     bool WasAnswered() const { return m_answered; }
     // Why the service could not be asked or its answer not read; empty when it answered.
     const std::string& GetFailure() const { return m_failure; }
-    // Open the offer's link in the desktop's browser; only http and https addresses are opened.
+    // Open the offer's link in the desktop's browser; only http and https addresses are opened, and
+    // the user is told when the desktop cannot open one.
     void OpenUpgrade();
     void OpenUpdate();
     bool GetStartupCheck();
@@ -90,20 +96,18 @@ private:
 // certificate, no answer in time, an answer that is not the service's) is logged to standard error
 // with the reason, and a manual check tells the user so; a manual check that found nothing says
 // "No updates were found." only after the service answered, and one without any update address
-// says that none is configured. A check that the program's quit cut short tells nothing. Always
-// true. `timeLimit` is for tests, which need not wait out the program's limit.
+// says that none is configured. A check that the program's quit or the user's Cancel cut short
+// tells nothing. Always true. `timeLimit` is for tests, which need not wait out the program's limit.
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
                      ICheckForUpdateUi& ui,
                      std::chrono::milliseconds timeLimit = Hv::Http::kUpdateCheckTimeLimit);
-// One query each (product 29 with the program version, 75002 with the library version), answered
-// by `deadline`; true when a notification was shown, after which its start-up box is stored unless
-// the program's quit closed it. `failure` (when given) receives why the query failed, or "".
+// One query each (product 29 with the program version, 75002 with the library version), waiting as
+// `wait` says; true when a notification was shown, after which its start-up box is stored unless the
+// program's quit closed it. `failure` (when given) receives why the query failed, or "".
 bool CheckProgramUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max(),
-                        std::string* failure = nullptr);
+                        Hv::Http::CUpdateCheckWait* wait = nullptr, std::string* failure = nullptr);
 bool CheckLibraryUpdate(bool manual, const std::string& version, ICheckForUpdateUi& ui,
-                        Hv::Http::UpdateClock::time_point deadline = Hv::Http::UpdateClock::time_point::max(),
-                        std::string* failure = nullptr);
+                        Hv::Http::CUpdateCheckWait* wait = nullptr, std::string* failure = nullptr);
 
 // Sets the start-up check and stores it (the settings dialog).
 void SetStartupCheck(bool check);

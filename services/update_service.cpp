@@ -65,8 +65,38 @@ bool IsAcceptablePort(std::string_view port) {
     return error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
 }
 
+// "10 seconds", "1 second", "0.5 seconds": a limit as the messages give it.
+std::string SecondsText(long milliseconds) {
+    const long tenths = (milliseconds + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += "." + std::to_string(tenths % 10);
+    }
+    return text + (tenths == 10 ? " second" : " seconds");
+}
+
+// The sentence on a time limit that passed: `checkLimit` is the time limit of the check that asked.
+std::string DescribeTimeout(const std::string& host, const CHvHttpClientManager::SFailure& failure,
+                            std::chrono::milliseconds checkLimit) {
+    using ELimit = CHvHttpClientManager::ELimit;
+    switch (failure.limit) {
+        case ELimit::kConnect:
+            return "No connection to the update service at " + host +
+                   " was made within the connection limit of " + SecondsText(failure.limitMs) + ".";
+        case ELimit::kRequest:
+            return "The update service at " + host + " did not answer within the request's time limit of " +
+                   SecondsText(failure.limitMs) + ".";
+        case ELimit::kDeadline:
+        case ELimit::kNone:
+            break;
+    }
+    return "The update service at " + host + " did not answer within the check's time limit of " +
+           SecondsText(static_cast<long>(checkLimit.count())) + ".";
+}
+
 // A sentence on why the request to the service at `host` gave no answer to read.
-std::string DescribeRequestFailure(const std::string& host, const CHvHttpClientManager::SFailure& failure) {
+std::string DescribeRequestFailure(const std::string& host, const CHvHttpClientManager::SFailure& failure,
+                                   std::chrono::milliseconds checkLimit) {
     const std::string service = "the update service at " + host;
     const std::string detail =
         failure.detail.empty() ? std::string() : ": " + PrintableText(failure.detail, 200);
@@ -79,14 +109,13 @@ std::string DescribeRequestFailure(const std::string& host, const CHvHttpClientM
         case http::EHttpError::kTls:
             return "The connection to " + service + " is not trusted" + detail + ".";
         case http::EHttpError::kTimeout:
-            return "The update service at " + host + " did not answer within the check's time limit of " +
-                   std::to_string(kUpdateCheckTimeLimit.count()) + " seconds.";
+            return DescribeTimeout(host, failure, checkLimit);
         case http::EHttpError::kTooLarge:
             return "The answer of " + service + " is larger than 1 MiB.";
         case http::EHttpError::kRedirect:
             return "The update service at " + host + " sent the request elsewhere" + detail + ".";
         case http::EHttpError::kCancelled:
-            return "The check was cancelled: the program is closing.";
+            return "The check was cancelled.";
         case http::EHttpError::kBadUrl:
         case http::EHttpError::kOther:
             break;
@@ -218,7 +247,7 @@ EUpdateAddress CHvAutomaticUpdateManager::GetUpdateAddress() const {
 
 CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, const std::string& version,
                                                                  const std::string& language,
-                                                                 UpdateClock::time_point deadline,
+                                                                 CUpdateCheckWait* wait,
                                                                  std::string* failure) {
     CHvAutomaticUpdateResult result;
     const auto fail = [&result, failure](const std::string& why) {
@@ -237,10 +266,21 @@ CHvAutomaticUpdateResult CHvAutomaticUpdateManager::QueryUpdates(int product, co
         return fail(std::string("The update address is refused: ") + UpdateAddressText(address) + ".");
     }
     const std::string host = m_updateHost.empty() ? client.GetDefaultHost() : m_updateHost;
+    // Only the request runs where the wait puts it (another thread, for the user interface): it
+    // touches nothing but its own texts and the client, which any thread may use.
+    const std::string url = BuildUpdateRequestUrl(host, product, version, language);
     std::string answer;
     CHvHttpClientManager::SFailure request;
-    if (!client.Get(BuildUpdateRequestUrl(host, product, version, language), answer, deadline, &request)) {
-        return fail(DescribeRequestFailure(host, request));
+    bool answered = false;
+    if (wait != nullptr) {
+        wait->Run(
+            [&] { answered = client.Get(url, answer, wait->Deadline(), &request, &wait->CancelFlag()); });
+    } else {
+        answered = client.Get(url, answer, UpdateClock::time_point::max(), &request);
+    }
+    if (!answered) {
+        return fail(DescribeRequestFailure(host, request,
+                                           wait != nullptr ? wait->TimeLimit() : kUpdateCheckTimeLimit));
     }
     if (answer.size() > kMaxAnswerBytes) {
         return fail("The answer of the update service at " + host + " is larger than 1 MiB.");

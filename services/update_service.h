@@ -15,8 +15,10 @@
 
 #include <json/value.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Hv::Http {
@@ -39,6 +41,35 @@ const char* UpdateAddressText(EUpdateAddress address);
 using UpdateClock = std::chrono::steady_clock;
 // The time one whole update check may take: its queries share it, however slowly the service answers.
 inline constexpr std::chrono::seconds kUpdateCheckTimeLimit{10};
+
+// How one update check waits for the service: until when its queries may run (the time limit counts
+// from the wait's making), and where a query blocks meanwhile. The base blocks the calling thread;
+// the program's user interface runs each query on a thread of its own and keeps its windows answering
+// (services/ui). Cancel, from any thread, ends the query that runs and keeps later ones from being
+// sent.
+class CUpdateCheckWait {
+public:
+    explicit CUpdateCheckWait(std::chrono::milliseconds timeLimit = kUpdateCheckTimeLimit)
+        : m_timeLimit(timeLimit), m_deadline(UpdateClock::now() + timeLimit) {}
+    virtual ~CUpdateCheckWait() = default;
+    CUpdateCheckWait(const CUpdateCheckWait&) = delete;
+    CUpdateCheckWait& operator=(const CUpdateCheckWait&) = delete;
+
+    // Runs `request`, which blocks until the service has answered or a limit has passed, and returns
+    // once it has ended.
+    virtual void Run(const std::function<void()>& request) { request(); }
+
+    std::chrono::milliseconds TimeLimit() const { return m_timeLimit; }
+    UpdateClock::time_point Deadline() const { return m_deadline; }
+    void Cancel() noexcept { m_cancelled.store(true); }
+    bool IsCancelled() const noexcept { return m_cancelled.load(); }
+    const std::atomic<bool>& CancelFlag() const { return m_cancelled; }
+
+private:
+    std::chrono::milliseconds m_timeLimit;
+    UpdateClock::time_point m_deadline;
+    std::atomic<bool> m_cancelled{false};
+};
 
 // A new program version that replaces the installed one.
 class CHvSoftwareUpgrade {
@@ -95,14 +126,14 @@ public:
     int WriteStartupFlag();
     // Keeps `time` as the dismissed time and stores its low 32 bits as "DismissedUpdates": 0 or -1.
     int WriteDismissed(std::int64_t time);
-    // Asks the service; an empty result (nothing available) when the client is not bound, the host is
-    // missing or not acceptable, the request fails or does not end by `deadline`, or the answer is not
-    // in the service's form (no JSON, no object, "CheckForUpdatesResult" not an object). Then
-    // `failure` (when given) says why in a sentence naming the service; it stays empty when the
-    // service answered, with offers or without.
+    // Asks the service, the request run by `wait` (in place without one); an empty result (nothing
+    // available) when the client is not bound, the host is missing or not acceptable, the request
+    // fails, is cancelled or does not end within the wait's time limit, or the answer is not in the
+    // service's form (no JSON, no object, "CheckForUpdatesResult" not an object). Then `failure` (when
+    // given) says why in a sentence naming the service (and the limit that passed); it stays empty
+    // when the service answered, with offers or without.
     CHvAutomaticUpdateResult QueryUpdates(int product, const std::string& version,
-                                          const std::string& language,
-                                          UpdateClock::time_point deadline = UpdateClock::time_point::max(),
+                                          const std::string& language, CUpdateCheckWait* wait = nullptr,
                                           std::string* failure = nullptr);
 
     bool GetCheckAtStartup() const { return m_checkAtStartup; }

@@ -154,9 +154,9 @@ namespace {
 
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         calls.push_back(argv);
-        return true;
+        return {};
     }
     std::vector<std::vector<std::string>> calls;
 };

@@ -39,6 +39,8 @@ public:
     virtual void ReportInstallBlocked(const std::string& text) = 0;
     // NoInstallRightsText: this user cannot install the package; an administrator must.
     virtual void ReportNoInstallRights(const std::string& text) = 0;
+    // NotesNotOpenedText: "Show release notes" could not show them.
+    virtual void ReportNotesNotOpened(const std::string& path, const std::string& cause) = 0;
     // The install question (AskInstallText): 0 install now, 1 install later, 2 show the release
     // notes (offered only when the package has them).
     virtual int AskInstall(int source, bool hasReleaseNotes, int packageVersion) = 0;

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/upgrade/install_rights.h"
@@ -214,28 +216,38 @@ void CSODefLibraryUpgrader::TellNoInstallRights(int source, int version, const s
 }
 
 bool CSODefLibraryUpgrader::ShowReleaseNotes(ziparchive::ZipReader& package) {
+    const std::string name = GetReleaseNotesName();
+    const auto notShown = [this](const std::string& where, const std::string& cause) {
+        ReportNotesNotOpened(where, cause);
+        return false;
+    };
     if (m_notesFolder.empty()) {
         std::string pattern = (fs::temp_directory_path() / "zephra-notes-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
-            return false;
+            return notShown(name, "No folder for them could be made in the temporary folder: " +
+                                      std::error_code(errno, std::generic_category()).message() + ".");
         }
         m_notesFolder = pattern;
     }
-    const std::string name = GetReleaseNotesName();
     const int entry = package.Find(name);
     std::string notes;
     if (entry < 0 || package.ReadEntry(static_cast<std::size_t>(entry), kMaxPackageIniBytes * 256, notes) !=
                          ziparchive::ZipResult::kOk) {
-        return false;
+        return notShown(name, "They could not be read from the package.");
     }
     // A fresh file each time: the folder is private, but a name left from an earlier showing is replaced.
     const std::string path = paths::JoinPath(m_notesFolder, name);
     std::error_code ignored;
     fs::remove(path, ignored);
     if (SystemUpgradeFileOps().writeNewFile(path, notes) != 0) {
-        return false;
+        return notShown(path, "They could not be written: " +
+                                  std::error_code(errno, std::generic_category()).message() + ".");
     }
-    return m_seams.shell != nullptr && m_seams.shell->OpenFile(path);
+    std::string why;
+    if (m_seams.shell == nullptr || !m_seams.shell->OpenFile(path, why)) {
+        return notShown(path, why);
+    }
+    return true;
 }
 
 void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::string& packagePath,

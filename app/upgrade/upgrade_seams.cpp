@@ -61,8 +61,8 @@ std::string FirstLocalFileOfUriList(const std::string& uriList) {
     return {};
 }
 
-bool CDesktopUpgradeShell::OpenFile(const std::string& path) {
+bool CDesktopUpgradeShell::OpenFile(const std::string& path, std::string& why) {
     shell::ShellOpener& opener = shell::GetShellOpener();
     opener.AllowFile(path);
-    return opener.Open(path) == shell::OpenResult::kOpened;
+    return opener.Open(path, &why) == shell::OpenResult::kOpened;
 }

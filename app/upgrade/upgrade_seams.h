@@ -26,8 +26,9 @@ public:
 class IUpgradeShell {
 public:
     virtual ~IUpgradeShell() = default;
-    // Opens a file the installer has just written in the desktop's program for it.
-    virtual bool OpenFile(const std::string& path) = 0;
+    // Opens a file the installer has just written in the desktop's program for it; false, with
+    // `why` (a sentence), when the desktop could not.
+    virtual bool OpenFile(const std::string& path, std::string& why) = 0;
 };
 
 // The first local file a "text/uri-list" names ("file:" addresses with an empty or "localhost" host,
@@ -37,5 +38,5 @@ std::string FirstLocalFileOfUriList(const std::string& uriList);
 // Opens through the program's shell opener, which is told first that the installer wrote the file.
 class CDesktopUpgradeShell : public IUpgradeShell {
 public:
-    bool OpenFile(const std::string& path) override;
+    bool OpenFile(const std::string& path, std::string& why) override;
 };

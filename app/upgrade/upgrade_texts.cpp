@@ -78,6 +78,10 @@ std::string LoadErrorText(const std::string& cause) {
     return "An error occurred when loading the new library files" + CauseLine(cause);
 }
 
+std::string NotesNotOpenedText(const std::string& path, const std::string& cause) {
+    return "Can not open the release notes:\n" + path + (cause.empty() ? std::string() : "\n\n" + cause);
+}
+
 std::string InstallBlockedText(const SRecovery& blocked) {
     // Three paragraphs: what happens, why, what to do.
     if (blocked.result == ERecovery::kUnknownBackup) {

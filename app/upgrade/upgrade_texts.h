@@ -33,6 +33,9 @@ std::string ExtractErrorText(const std::string& folder, const std::string& cause
 std::string LoadErrorText(const std::string& cause = {});
 // The folder "Saved" that blocks installing (InspectBackupFolder), what is wrong there and what to do.
 std::string InstallBlockedText(const SRecovery& blocked);
+// The release notes of a package that could not be shown: where they were to be opened from (the
+// package's notes name when they were not written), and why.
+std::string NotesNotOpenedText(const std::string& path, const std::string& cause);
 
 // Said instead of the install question when this user cannot install the package into the library
 // folder (WhyCannotInstallInto gives the cause): an administrator must install it.

@@ -84,7 +84,9 @@ int CRtfViewCtrl::HandleLink(const std::string& linkText) {
                 return 0;
             }
             const std::string url = "https://" + m_supportHost + "/default.asp?" + std::to_string(number);
-            return m_shell->Open(url) == shell::OpenResult::kOpened ? 1 : 0;
+            return m_shell->OpenOrTell(url, "Can not open the support case:") == shell::OpenResult::kOpened
+                       ? 1
+                       : 0;
         }
     }
     const auto it = m_links.find(linkText);

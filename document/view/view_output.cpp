@@ -172,6 +172,8 @@ bool CDocumentOutput::CreatePdf() {
         return false;
     }
     m_shell.AllowFile(path);
-    m_shell.Open(path);
+    if (std::string why; m_shell.Open(path, &why) != shell::OpenResult::kOpened) {
+        m_messages.ShowError("The PDF file was saved but can not be opened:\n" + path + "\n\n" + why);
+    }
     return true;
 }

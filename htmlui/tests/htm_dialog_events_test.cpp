@@ -12,9 +12,9 @@ namespace {
 
 struct FakeLauncher : shell::ILauncher {
     std::vector<std::vector<std::string>> launched;
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         launched.push_back(argv);
-        return true;
+        return {};
     }
 };
 
@@ -59,6 +59,7 @@ struct DialogEventsTest : DialogTest {
     EventDialog dialog{"EVT", nullptr};
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     std::vector<std::string> log;
+    std::vector<std::string> told;  // what the user was told
 
     void Open(const std::string& body = kBody) {
         AddPage("EVT", DialogPage("width=400 height=300",
@@ -69,10 +70,12 @@ struct DialogEventsTest : DialogTest {
         Page().SetViewSize(400, 300);
         shell::GetShellOpener().SetLauncher(launcher);
         shell::GetShellOpener().SetLogSink([this](const std::string& line) { log.push_back(line); });
+        shell::GetShellOpener().SetTeller([this](const std::string& text) { told.push_back(text); });
     }
     ~DialogEventsTest() override {
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
         shell::GetShellOpener().SetLogSink([](const std::string&) {});
+        shell::GetShellOpener().SetTeller(nullptr);
     }
     htmlengine::HtmlPage& Page() { return *dialog.Page(); }
     CHTMElement Get(const std::string& id) { return CHTMElement::GetRootElement(&Page()).FindChildById(id); }
@@ -165,7 +168,10 @@ TEST_F(DialogEventsTest, LinksOnlyOpenWebAddressesAndAreAlwaysHandled) {
             EXPECT_EQ(launcher->launched[0].back(), c.href);
         }
     }
-    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(log.size(), 4u) << "each refusal is logged";
+    ASSERT_EQ(told.size(), 4u) << "and told";
+    EXPECT_EQ(told[2],
+              "Can not open the link:\n/etc/passwd\n\nIt is not opened: file outside the program's folders.");
     Get("link").SetAttribute("href", "");
     htmlengine::Event empty;
     empty.group = htmlengine::kGroupBehavior;

@@ -267,6 +267,7 @@ void HtmlPage::SetValue(const NodePtr& element, const Value& value) {
 
 void HtmlPage::MarkChanged() {
     changed_ = true;
+    ++changeCount_;
     if (changeListener_) {
         changeListener_();
     }

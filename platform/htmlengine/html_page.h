@@ -3,7 +3,9 @@
 // paints through PageLayout.
 //
 // Everything runs on the thread that owns the page. Any change of the tree marks the page; the
-// next paint, hit test or geometry query lays it out again. The engine fetches nothing itself:
+// next paint, hit test or geometry query lays it out again. Laying out is not showing: every change
+// also counts (ChangeCount), and a view is out of date while it has not been repainted since the
+// count it last saw, however often the page was laid out in between. The engine fetches nothing itself:
 // included markup, imported style sheets and pictures all come from the host's data request,
 // and what the host does not answer is not loaded. Scripts never run; the few script methods the
 // pages call are answered by CallMethod.
@@ -81,6 +83,8 @@ public:
     // --- layout and painting
     void MarkChanged();
     bool NeedsLayout() const { return changed_; }
+    // The number of changes so far; a view painted before the last one shows an old state.
+    uint64_t ChangeCount() const { return changeCount_; }
     void EnsureLayout();
     int ContentWidth();
     int ContentHeight();
@@ -173,6 +177,7 @@ private:
     std::string baseUrl_;
     bool usesCommonScript_ = false;
     bool changed_ = true;
+    uint64_t changeCount_ = 0;  // every MarkChanged, never reset: layouts do not count as shown
     int viewWidth_ = 400, viewHeight_ = 300;
     std::weak_ptr<Node> focus_;
     std::weak_ptr<Node> hover_;

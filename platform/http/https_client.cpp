@@ -16,6 +16,7 @@ struct STransfer {
     std::size_t cap = 0;
     bool tooLarge = false;
     const std::atomic<bool>* cancel = nullptr;
+    const std::atomic<bool>* cancelToo = nullptr;
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -29,9 +30,51 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     return bytes;
 }
 
+// A cancel flag of the transfer is raised.
+bool Raised(const STransfer& transfer) {
+    const auto raised = [](const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); };
+    return raised(transfer.cancel) || raised(transfer.cancelToo);
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto* transfer = static_cast<const STransfer*>(user);
-    return transfer->cancel != nullptr && transfer->cancel->load() ? 1 : 0;
+    return Raised(*static_cast<const STransfer*>(user)) ? 1 : 0;
+}
+
+// curl_easy_perform, but a raised cancel flag ends the transfer within kCancelPollMs: the progress
+// callback alone is called only about once a second while nothing arrives.
+CURLcode PerformCancellable(CURL* handle, const STransfer& transfer) {
+    constexpr int kCancelPollMs = 50;
+    using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+    MultiHandle multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running > 0 && Raised(transfer)) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (running > 0 && curl_multi_poll(multi.get(), nullptr, 0, kCancelPollMs, nullptr) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    if (running == 0) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                code = message->data.result;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi.get(), handle);
+    return code;
 }
 
 bool IsHttpsUrl(std::string_view url) {
@@ -99,6 +142,7 @@ SHttpResponse Perform(const std::string& url, const std::string* contentType, co
     STransfer transfer;
     transfer.cap = options.maxAnswerBytes;
     transfer.cancel = options.cancel;
+    transfer.cancelToo = options.cancelToo;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HeaderList headers(nullptr, &curl_slist_free_all);
 
@@ -131,8 +175,15 @@ SHttpResponse Perform(const std::string& url, const std::string* contentType, co
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = PerformCancellable(handle, transfer);
     response.error = MapCurlError(code, transfer);
+    if (response.error == EHttpError::kTimeout) {
+        // Until the TLS connection stands, the shorter of the two limits applies.
+        curl_off_t connected = 0;
+        curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &connected);
+        response.connectLimit = connected == 0 && options.connectTimeoutMs < options.totalTimeoutMs;
+        response.limitMs = response.connectLimit ? options.connectTimeoutMs : options.totalTimeoutMs;
+    }
     if (response.error != EHttpError::kNone) {
         response.detail = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
         return response;

@@ -13,12 +13,13 @@
 namespace http {
 
 struct SRequestOptions {
-    long connectTimeoutMs = 5000;               // until the TLS connection stands
-    long totalTimeoutMs = 15000;                // for the whole request, redirects included
-    std::size_t maxAnswerBytes = 1024 * 1024;   // answer bodies beyond this fail the request
-    long maxRedirects = 3;                      // https redirects followed
-    std::string caFile;                         // trusted certificates (PEM); "" for the system's store
-    const std::atomic<bool>* cancel = nullptr;  // raised: the request ends as soon as curl looks
+    long connectTimeoutMs = 5000;                  // until the TLS connection stands
+    long totalTimeoutMs = 15000;                   // for the whole request, redirects included
+    std::size_t maxAnswerBytes = 1024 * 1024;      // answer bodies beyond this fail the request
+    long maxRedirects = 3;                         // https redirects followed
+    std::string caFile;                            // trusted certificates (PEM); "" for the system's store
+    const std::atomic<bool>* cancel = nullptr;     // raised: the request ends within 50 ms
+    const std::atomic<bool>* cancelToo = nullptr;  // a second such flag (the program's, the caller's)
 };
 
 enum class EHttpError {
@@ -38,9 +39,11 @@ const char* HttpErrorText(EHttpError error);
 
 struct SHttpResponse {
     EHttpError error = EHttpError::kOther;
-    long status = 0;     // the final HTTP status; 0 without an answer
-    std::string body;    // the answer body, at most maxAnswerBytes
-    std::string detail;  // curl's message when error is not kNone
+    long status = 0;            // the final HTTP status; 0 without an answer
+    std::string body;           // the answer body, at most maxAnswerBytes
+    std::string detail;         // curl's message when error is not kNone
+    bool connectLimit = false;  // kTimeout: the connect limit passed (the TLS connection did not stand)
+    long limitMs = 0;           // kTimeout: the limit that passed, connectTimeoutMs or totalTimeoutMs
 };
 
 // Initialises libcurl for the process. Call once before any thread starts; later calls do nothing.

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "platform/paths/known_folders.h"
@@ -188,13 +190,38 @@ const char* OpenResultText(OpenResult result) {
             return "file outside the program's folders";
         case OpenResult::kLaunchFailed:
             return "the opening program could not be started";
+        case OpenResult::kOpenerFailed:
+            return "the opening program could not open it";
     }
     return "unknown result";
 }
 
-bool SpawnLauncher::Launch(const std::vector<std::string>& argv) {
+std::string DescribeOpenerStatus(const std::string& program, int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) {
+        return program + " was ended by signal " + std::to_string(WTERMSIG(waitStatus)) + ".";
+    }
+    const int code = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    const std::string status = " (exit status " + std::to_string(code) + ").";
+    switch (code) {
+        case 0:
+            return {};
+        case 1:
+            return program + " refused its command line" + status;
+        case 2:
+            return program + " found no such file" + status;
+        case 3:
+            return program + " has no method available to open it: no program for it is set up" + status;
+        case 4:
+            return program + " reports that opening it failed" + status;
+        default:
+            return program + " could not open it" + status;
+    }
+}
+
+SLaunch SpawnLauncher::Launch(const std::vector<std::string>& argv, const WaitPump& pump) {
+    using Outcome = SLaunch::EOutcome;
     if (argv.empty()) {
-        return false;
+        return {Outcome::kNotStarted, "No program was named."};
     }
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
@@ -203,15 +230,39 @@ bool SpawnLauncher::Launch(const std::vector<std::string>& argv) {
     }
     pointers.push_back(nullptr);
     pid_t child = 0;
-    if (::posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) {
-        return false;
+    if (const int error = ::posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ);
+        error != 0) {
+        return {Outcome::kNotStarted, argv[0] + " could not be started: " +
+                                          std::error_code(error, std::generic_category()).message() + "."};
     }
-    // The opener hands the target on and ends; reap it without blocking the caller.
+    // The opener normally hands the target on and ends at once; its status tells whether it could.
+    constexpr auto kPoll = std::chrono::milliseconds(10);
+    const auto end = std::chrono::steady_clock::now() + m_wait;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            const std::string cause = DescribeOpenerStatus(argv[0], status);
+            return cause.empty() ? SLaunch{} : SLaunch{Outcome::kFailed, cause};
+        }
+        if (ended < 0 && errno != EINTR) {
+            return {};  // no longer our child to wait for: nothing says it failed
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            break;
+        }
+        if (pump) {
+            pump();
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    // Still running: it shows the target itself. Reaped when it ends, without blocking the caller.
     std::thread([child] {
         int status = 0;
-        ::waitpid(child, &status, 0);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
     }).detach();
-    return true;
+    return {};
 }
 
 bool IsAcceptableWebUrl(std::string_view url) {
@@ -248,6 +299,16 @@ void ShellOpener::SetLogSink(LogSink sink) {
     }
 }
 
+void ShellOpener::SetWaitPump(WaitPump pump) {
+    std::lock_guard lock(m_mutex);
+    m_pump = std::move(pump);
+}
+
+void ShellOpener::SetTeller(Teller teller) {
+    std::lock_guard lock(m_mutex);
+    m_teller = std::move(teller);
+}
+
 void ShellOpener::AllowFolder(const std::string& folder) {
     std::lock_guard lock(m_mutex);
     if (paths::IsCleanAbsolutePath(folder) &&
@@ -264,30 +325,83 @@ void ShellOpener::AllowFile(const std::string& path) {
     }
 }
 
-OpenResult ShellOpener::Open(std::string_view target) {
-    std::lock_guard lock(m_mutex);
+OpenResult ShellOpener::Open(std::string_view target, std::string* why) {
+    std::string argument;
+    std::shared_ptr<ILauncher> launcher;
+    WaitPump pump;
+    LogSink log;
+    {
+        std::lock_guard lock(m_mutex);
+        const OpenResult accepted = Accept(target, argument);
+        if (accepted != OpenResult::kOpened) {
+            if (why != nullptr) {
+                *why = std::string("It is not opened: ") + OpenResultText(accepted) + ".";
+            }
+            return accepted;
+        }
+        launcher = m_launcher;
+        pump = m_pump;
+        log = m_log;
+    }
+    const SLaunch launch = launcher->Launch({"xdg-open", argument}, pump);
+    if (launch.outcome == SLaunch::EOutcome::kOpened) {
+        return OpenResult::kOpened;
+    }
+    log("shell: could not open " + Printable(argument) + ": " + launch.cause);
+    if (why != nullptr) {
+        *why = launch.cause;
+    }
+    return launch.outcome == SLaunch::EOutcome::kNotStarted ? OpenResult::kLaunchFailed
+                                                            : OpenResult::kOpenerFailed;
+}
+
+OpenResult ShellOpener::OpenOrTell(std::string_view target, const std::string& what) {
+    std::string why;
+    const OpenResult result = Open(target, &why);
+    if (result != OpenResult::kOpened) {
+        Teller teller;
+        LogSink log;
+        {
+            std::lock_guard lock(m_mutex);
+            teller = m_teller;
+            log = m_log;
+        }
+        // A file: address is shown as the path it names.
+        const std::string path = StartsWithNoCase(target, "file://") ? FileUrlPath(target) : std::string();
+        const std::string text = what + "\n" + Printable(path.empty() ? target : path) + "\n\n" + why;
+        if (teller) {
+            teller(text);
+        } else {
+            log("shell: " + Printable(text));
+        }
+    }
+    return result;
+}
+
+OpenResult ShellOpener::Accept(std::string_view target, std::string& argument) {
     if (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://")) {
         if (!IsAcceptableWebUrl(target)) {
             return Refuse(OpenResult::kBadUrl, target);
         }
-        return Launch(std::string(target));
+        argument = target;
+        return OpenResult::kOpened;
     }
     if (StartsWithNoCase(target, "file://")) {
         const std::string path = FileUrlPath(target);
         if (path.empty() || target.size() > kMaxUrlBytes) {
             return Refuse(OpenResult::kBadUrl, target);
         }
-        const OpenResult result = OpenFile(path);
+        const OpenResult result = AcceptFile(path, argument);
         return result == OpenResult::kOpened ? result : Refuse(result, target);
     }
     if (!target.empty() && target[0] == '/') {
-        const OpenResult result = OpenFile(std::string(target));
+        const OpenResult result = AcceptFile(std::string(target), argument);
         return result == OpenResult::kOpened ? result : Refuse(result, target);
     }
     return Refuse(OpenResult::kBadScheme, target);
 }
 
-OpenResult ShellOpener::OpenFile(const std::string& path) {
+OpenResult ShellOpener::AcceptFile(const std::string& path, std::string& argument) {
     if (path.find('\0') != std::string::npos || !paths::IsCleanAbsolutePath(path)) {
         return OpenResult::kBadPath;
     }
@@ -307,21 +421,12 @@ OpenResult ShellOpener::OpenFile(const std::string& path) {
     if (!allowed) {
         return OpenResult::kNotAllowed;
     }
-    return Launch(file);
-}
-
-OpenResult ShellOpener::Launch(const std::string& argument) {
-    if (!m_launcher->Launch({"xdg-open", argument})) {
-        m_log("shell: could not start xdg-open for " + Printable(argument));
-        return OpenResult::kLaunchFailed;
-    }
+    argument = file;
     return OpenResult::kOpened;
 }
 
 OpenResult ShellOpener::Refuse(OpenResult result, std::string_view target) {
-    if (result != OpenResult::kLaunchFailed) {
-        m_log(std::string("shell: refused to open \"") + Printable(target) + "\": " + OpenResultText(result));
-    }
+    m_log(std::string("shell: refused to open \"") + Printable(target) + "\": " + OpenResultText(result));
     return result;
 }
 

@@ -20,10 +20,11 @@ namespace {
 
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         opened.push_back(argv.back());
-        return succeed;
+        return succeed ? shell::SLaunch{} : shell::SLaunch{shell::SLaunch::EOutcome::kFailed, kNoMethod};
     }
+    static constexpr const char* kNoMethod = "xdg-open has no method available to open it.";
     std::vector<std::string> opened;
     bool succeed = true;
 };
@@ -113,7 +114,7 @@ TEST_F(HelpTest, FailuresNameThePathTried) {
     ShowHelpTopic(0);
     const std::vector<std::string> expected = {
         "Can not open help file:\n" + m_data + "/Help/installation",
-        "Can not open help file:\n" + m_data + "/Help/Zephra",
+        "Can not open help file:\n" + m_data + "/Help/Zephra\n\n" + RecordingLauncher::kNoMethod,
         "Can not open help file:\nZephra",
     };
     EXPECT_EQ(m_prompt.messages, expected);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <chrono>
 #include <ctime>
@@ -57,15 +58,44 @@ public:
     void ShowNoUpdatesFound() override { ++noUpdatesMessages; }
     void ShowNoUpdateAddress() override { ++noAddressMessages; }
     void ShowCheckFailed(const std::string& reason) override { failures.push_back(reason); }
+    std::unique_ptr<Hv::Http::CUpdateCheckWait> CreateWait(std::chrono::milliseconds timeLimit,
+                                                           bool manual) override;
 
     std::vector<SShown> shown;
     int noUpdatesMessages = 0;
     int noAddressMessages = 0;
-    std::vector<std::string> failures;  // the reasons told
-    bool startupBox = true;             // the box state the user leaves
-    bool openLinks = false;             // the user presses both View buttons
-    bool quit = false;                  // the program's quit ends the notification
+    std::vector<std::string> failures;                     // the reasons told
+    bool startupBox = true;                                // the box state the user leaves
+    bool openLinks = false;                                // the user presses both View buttons
+    bool quit = false;                                     // the program's quit ends the notification
+    std::optional<std::chrono::milliseconds> cancelAfter;  // the user cancels the waiting check then
 };
+
+// A wait whose user presses Cancel while a query runs.
+class CancelledWait : public Hv::Http::CUpdateCheckWait {
+public:
+    CancelledWait(std::chrono::milliseconds timeLimit, std::chrono::milliseconds after)
+        : CUpdateCheckWait(timeLimit), m_after(after) {}
+    void Run(const std::function<void()>& request) override {
+        std::thread user([this] {
+            std::this_thread::sleep_for(m_after);
+            Cancel();
+        });
+        request();
+        user.join();
+    }
+
+private:
+    std::chrono::milliseconds m_after;
+};
+
+std::unique_ptr<Hv::Http::CUpdateCheckWait> FakeUi::CreateWait(std::chrono::milliseconds timeLimit,
+                                                               bool manual) {
+    if (cancelAfter) {
+        return std::make_unique<CancelledWait>(timeLimit, *cancelAfter);
+    }
+    return ICheckForUpdateUi::CreateWait(timeLimit, manual);
+}
 
 bool FakeView::RunModal() {
     m_shown.product = m_presenter->GetProductCode();
@@ -339,10 +369,60 @@ TEST_F(UpdateCheckTest, TheWholeCheckEndsWithinOneTimeLimitHoweverSlowlyTheServi
     EXPECT_TRUE(m_ui.shown.empty());
     EXPECT_EQ(m_ui.noUpdatesMessages, 0) << "a service that did not answer found nothing";
     ASSERT_EQ(m_ui.failures.size(), 1u);
-    EXPECT_NE(m_ui.failures[0].find("did not answer within the check's time limit of 10 seconds"),
+    EXPECT_NE(m_ui.failures[0].find("did not answer within the check's time limit of 0.5 seconds."),
               std::string::npos)
-        << m_ui.failures[0];
+        << "the limit that ended it: " << m_ui.failures[0];
     EXPECT_NE(log.find("update check could not be completed: " + m_ui.failures[0]), std::string::npos) << log;
+}
+
+// A service that takes the connection and never says a word: the check ends at its own time limit,
+// not at the client's shorter limit for a connection, and names the limit that ended it.
+TEST_F(UpdateCheckTest, AConnectionTakenButNeverAnsweredEndsAtTheChecksTimeLimit) {
+    // The system completes the connections of a listening socket; nothing ever reads them.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    m_settings.SetMachineText("CheckUpdateUrl", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    http::SRequestOptions options;
+    options.caFile = m_server.CertificateFile();
+    options.connectTimeoutMs = 200;
+    Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+
+    const std::chrono::milliseconds limit(1000);
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    CheckForUpdates(true, "3.2.0.8", "3.012.4", m_ui, limit);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(listener);
+    EXPECT_GE(took, limit - std::chrono::milliseconds(50)) << "not ended by the 0.2 s connection limit";
+    EXPECT_LT(took, limit + std::chrono::seconds(1));
+    ASSERT_EQ(m_ui.failures.size(), 1u);
+    EXPECT_EQ(m_ui.failures[0], "The update service at 127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+                                    " did not answer within the check's time limit of 1 second.");
+    EXPECT_NE(log.find(m_ui.failures[0]), std::string::npos) << log;
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+}
+
+// The user's Cancel ends the query that waits for a slow service at once; the check asks nothing
+// more and tells nothing, not even that it found nothing.
+TEST_F(UpdateCheckTest, CancelEndsTheWaitingCheckAndTellsNothing) {
+    AnswerSlowly();
+    m_ui.cancelAfter = std::chrono::milliseconds(200);
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    Check(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_TRUE(m_ui.failures.empty()) << m_ui.failures[0];
+    EXPECT_EQ(m_ui.noUpdatesMessages, 0);
+    EXPECT_EQ(log, "");
 }
 
 // Each way the service can fail to answer is told as the reason the check could not be completed,

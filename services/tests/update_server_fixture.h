@@ -20,19 +20,28 @@
 
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         std::lock_guard lock(mutex);
         launched.push_back(argv.back());
-        return true;
+        if (!failure.empty()) {
+            return {shell::SLaunch::EOutcome::kFailed, failure};
+        }
+        return {};
     }
     std::vector<std::string> Launched() {
         std::lock_guard lock(mutex);
         return launched;
     }
+    // From now on the desktop cannot open anything, for this reason.
+    void FailWith(const std::string& cause) {
+        std::lock_guard lock(mutex);
+        failure = cause;
+    }
 
 private:
     std::mutex mutex;
     std::vector<std::string> launched;
+    std::string failure;
 };
 
 struct SUpdateRequest {
@@ -77,6 +86,7 @@ protected:
         m_stopping = true;
         m_server.Stop();
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+        shell::GetShellOpener().SetTeller(nullptr);
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
     }
 

@@ -7,6 +7,7 @@
 
 #include "htmlui/html_text.h"
 #include "htmlui/window_frame.h"
+#include "services/ui/update_check_wait.h"
 
 namespace {
 
@@ -155,6 +156,11 @@ bool CCheckForUpdateView::RunModal() {
 
 std::unique_ptr<ICheckForUpdateView> CCheckForUpdateUi::CreateView() {
     return std::make_unique<CCheckForUpdateView>(m_mainWindow, m_windowToHide);
+}
+
+std::unique_ptr<Hv::Http::CUpdateCheckWait> CCheckForUpdateUi::CreateWait(std::chrono::milliseconds timeLimit,
+                                                                          bool manual) {
+    return std::make_unique<CQtUpdateCheckWait>(timeLimit, manual, m_mainWindow);
 }
 
 void CCheckForUpdateUi::ShowNoUpdatesFound() {

@@ -94,6 +94,9 @@ public:
     void ShowNoUpdatesFound() override;
     void ShowNoUpdateAddress() override;
     void ShowCheckFailed(const std::string& reason) override;
+    // The queries run while the windows keep answering (CQtUpdateCheckWait).
+    std::unique_ptr<Hv::Http::CUpdateCheckWait> CreateWait(std::chrono::milliseconds timeLimit,
+                                                           bool manual) override;
 
 private:
     static void ShowMessage(const QString& text, bool warning = false);

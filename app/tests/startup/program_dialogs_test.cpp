@@ -12,6 +12,7 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "document/view/view_output.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
@@ -24,13 +25,14 @@
 namespace startup_test {
 namespace {
 
-// A desktop without a program to open files or addresses with.
+// A desktop without a program to open files or addresses with: xdg-open ends with status 3.
 class CFailingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         tried.push_back(argv);
-        return false;
+        return {shell::SLaunch::EOutcome::kFailed, Cause()};
     }
+    static std::string Cause() { return shell::DescribeOpenerStatus("xdg-open", 3 << 8); }
     std::vector<std::vector<std::string>> tried;
 };
 
@@ -148,11 +150,14 @@ protected:
         m_app.reset();
         CInstalledProgramTest::TearDown();
     }
-    // The program on the shared installation, its File tab shown; null (with a failure) when it did not
-    // start.
-    CZephraApp* Start(std::shared_ptr<shell::ILauncher> launcher) {
-        SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    // The program on the shared installation (with the machine settings of `machine` when given),
+    // its File tab shown; null (with a failure) when it did not start.
+    CZephraApp* Start(std::shared_ptr<shell::ILauncher> launcher, std::filesystem::path machine = {},
+                      IPdfSaveDialog* pdfDialog = nullptr) {
+        SZephraAppOptions options =
+            m_user.Options(machine.empty() ? CInstallation::Get().Root() / "machine.json" : machine);
         options.launcher = std::move(launcher);
+        options.pdfDialog = pdfDialog;
         m_app = std::make_unique<CZephraApp>(std::move(options));
         if (!m_app->InitInstance() || m_app->MainFrame() == nullptr) {
             ADD_FAILURE() << "the program did not start";
@@ -209,9 +214,74 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
         CZephraApp* app = Start(launcher);
         ASSERT_NE(app, nullptr);
         const std::vector<QString> messages = AskForHelpTwice(*app, Button("Help..."));
-        EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
+        const QString told = expected + "\n\n" + QString::fromStdString(CFailingLauncher::Cause());
+        EXPECT_EQ(messages, (std::vector<QString>{told, told})) << "with the opener's cause";
         EXPECT_EQ(launcher->tried.size(), 2u) << "the contents were tried each time";
     }
+}
+
+// The PDF dialog answers with one path, whatever it proposes.
+class CChosenPdfPath : public IPdfSaveDialog {
+public:
+    explicit CChosenPdfPath(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> AskPdfPath(const std::string&) override { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Whatever the program opens through the desktop, a desktop that cannot open it (xdg-open ends
+// with status 3, "no method available") is told in the program's message box with the reason: the
+// support page, the PDF just saved and the About box's release notes.
+TEST_F(ProgramDialogs, WhatTheDesktopCannotOpenIsToldInTheMessageBox) {
+    const std::filesystem::path data = std::filesystem::canonical(CInstallation::Get().DataFolder());
+    CInstalledFiles notes;
+    notes.Write(data / "Help/ZephraReleaseNotes.html", "<p>Program notes</p>");
+    const std::filesystem::path machine = m_user.Root() / "machine.json";
+    CInstallation::WriteMachineSettings(
+        machine, CInstallation::Get().DataFolder(),
+        {{"DisableUpdateCheck", "1"}, {"SupportCaseHost", "\"support.example.org\""}});
+    const std::string pdf = (std::filesystem::canonical(m_user.Root()) / "A320.pdf").string();
+    CChosenPdfPath pdfDialog(pdf);
+    auto launcher = std::make_shared<CFailingLauncher>();
+    CZephraApp* app = Start(launcher, machine, &pdfDialog);
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->Document()->SelectObject(kA320, false));
+    const QString cause = "\n\n" + QString::fromStdString(CFailingLauncher::Cause());
+
+    std::vector<QString> messages;
+    const auto answer = [&messages] {
+        OnNextMessageBox([&messages](CMessageBoxDlg* box) {
+            messages.push_back(widget_test::ShownMessage(*box));
+            box->Button(CMessageBoxDlg::kOk)->click();
+        });
+    };
+    answer();
+    Button("Request Support...")->click();
+    answer();
+    Button("Create PDF...")->click();
+    OnNextAboutBox(
+        [&](CHTMDialog& about) {
+            const QRect link = Box(about, "#txtProgRelNotes a");
+            ASSERT_FALSE(link.isEmpty());
+            answer();
+            QTest::mouseClick(about.m_hwnd, Qt::LeftButton, {}, link.center());
+            EXPECT_TRUE(about.IsWindow()) << "the About box stays";
+            QTest::keyClick(about.m_hwnd, Qt::Key_Escape);
+        },
+        "Esc");
+    Button("About Zephra...")->click();
+    QTest::qWait(50);
+
+    EXPECT_EQ(messages,
+              (std::vector<QString>{
+                  "Can not open the support page:\nhttps://support.example.org/software/en/helpdesk" + cause,
+                  QString::fromStdString("The PDF file was saved but can not be opened:\n" + pdf) + cause,
+                  QString::fromStdString("Can not open the link:\n" +
+                                         (data / "Help/ZephraReleaseNotes.html").string()) +
+                      cause}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(pdf)) << "the PDF stays saved";
+    EXPECT_EQ(launcher->tried.size(), 3u);
 }
 
 TEST_F(ProgramDialogs, CheckNowWithoutAnUpdateAddressSaysSo) {

@@ -57,6 +57,11 @@ const SQuitState kStates[] = {
      .shown = "shown Automatic Updates Notification",
      .command = "checknow",
      .service = EService::kOffer},
+    // The progress window of Check Now, waiting on a service that answers one byte a second.
+    {.name = "CheckNowWaitingOnASlowService",
+     .shown = "shown Automatic Updates Notification",
+     .command = "checknow",
+     .service = EService::kSlow},
     {.name = "PdfSaveDialog",
      .shown = "shown Save As PDF File",
      .command = "pdf",

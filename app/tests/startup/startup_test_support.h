@@ -50,9 +50,9 @@ constexpr const char* kTestKey = "startup-test-key-0123456789";
 // Records what the program asks the desktop to open.
 class CRecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         launched.push_back(argv);
-        return true;
+        return {};
     }
     std::vector<std::vector<std::string>> launched;
 };

@@ -223,12 +223,17 @@ TEST_F(UpdateOverSettingsTest, CheckNowThatCannotAskTheServiceSaysWhy) {
         widget_test::OnNextModal([&](QWidget* modal) {
             auto* settings = qobject_cast<CSettingsDlg*>(modal);
             ASSERT_NE(settings, nullptr);
-            widget_test::OnNextModal([&](QWidget* message) {
-                auto* box = qobject_cast<QMessageBox*>(message);
-                ASSERT_NE(box, nullptr);
-                told = box->text();
-                QTest::keyClick(box, Qt::Key_Escape);
-            });
+            // The windows keep taking events while the check waits: the message is looked for as such.
+            widget_test::OnNextWindow<QMessageBox>(
+                [] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    return box != nullptr && box->isVisible() ? box : nullptr;
+                },
+                [&](QMessageBox* box) {
+                    told = box->text();
+                    QTest::keyClick(box, Qt::Key_Escape);
+                },
+                "message of Check Now");
             QTest::mouseClick(&settings->CheckNowButton(), Qt::LeftButton);
             settings->reject();
         });

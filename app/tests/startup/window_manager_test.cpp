@@ -8,11 +8,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include <xcb/xcb.h>
+
 #include "app/tests/startup/desktop_support.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/tests/upgrade_test_support.h"
 
 namespace startup_test {
@@ -278,6 +283,86 @@ TEST_F(WindowManagerTest, TabAndEnterOpenAboutsReleaseNotes) {
     QTest::qWait(200);
     EXPECT_FALSE(desktop.Tool("xdotool", {"search", "--onlyvisible", "--name", "^About Zephra$"}).isEmpty())
         << "Enter on the link closed the box";
+}
+
+// Sends the window the window manager's ping (_NET_WM_PING) as openbox does, and waits up to
+// `timeoutMs` for the answer, which a client sends back to the root window. True when it came.
+bool AnswersPing(const QString& display, xcb_window_t window, int timeoutMs) {
+    xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return value;
+    };
+    bool answered = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t ping = atom("_NET_WM_PING");
+        // The answer's way to the root: the rules name substructure events, Qt sends it as structure ones.
+        const uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &listen);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = ping;
+        message.data.data32[1] = 4711;  // the time stamp, which the answer carries back
+        message.data.data32[2] = window;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        QElapsedTimer waited;
+        waited.start();
+        while (!answered && waited.elapsed() < timeoutMs && xcb_connection_has_error(connection) == 0) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection);
+            if (event == nullptr) {
+                QTest::qWait(5);
+                continue;
+            }
+            if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                answered = answer->window == root && answer->data.data32[0] == ping &&
+                           answer->data.data32[1] == 4711 && answer->data.data32[2] == window;
+            }
+            std::free(event);
+        }
+    }
+    xcb_disconnect(connection);
+    return answered;
+}
+
+// While the start-up check waits on a service that answers one byte a second, the main window
+// answers the window manager's ping at once: the desktop never greys it out as not responding.
+TEST_F(WindowManagerTest, TheMainWindowAnswersThePingWhileTheStartUpCheckWaits) {
+    START_DESKTOP(desktop, 1280, 1024);
+    CUpdateService service;
+    ASSERT_TRUE(service.Ok()) << "openssl could not make a certificate";
+    service.AnswerSlowly();
+    CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
+                                        service.MachineValues(true));
+    qputenv("ZEPHRA_TEST_CA_FILE", QByteArray::fromStdString(service.CertificateFile()));
+    Start(desktop);
+    qunsetenv("ZEPHRA_TEST_CA_FILE");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests() > 0; }, 20000)) << "the check did not start";
+    QString id;
+    (void)QTest::qWaitFor(
+        [&] {
+            id = desktop.Tool("xdotool", {"search", "--name", "^Zephra 3\\.2$"}).section('\n', 0, 0);
+            return !id.isEmpty();
+        },
+        5000);
+    ASSERT_FALSE(id.isEmpty()) << "the main window is not on the screen";
+    for (int ping = 0; ping < 3; ++ping) {
+        EXPECT_TRUE(AnswersPing(desktop.Environment().value("DISPLAY"), id.toUInt(), 1000))
+            << "ping " << ping;
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(service.Requests(), 1) << "still the start-up check's one request";
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ void Say(const std::string& line) {
 // Tells what the program would open instead of opening it.
 class CTellingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         Say("open " + (argv.empty() ? std::string() : argv.back()));
-        return true;
+        return {};
     }
 };
 

@@ -94,6 +94,26 @@ TEST(LibraryUpgrader, ReleaseNotesAreShownAndTheQuestionAskedAgain) {
     installation.ExpectUnchanged();
 }
 
+// Release notes the desktop cannot open are told with the desktop's reason, and the question comes
+// again with its choices unchanged.
+TEST(LibraryUpgrader, ReleaseNotesTheDesktopCannotOpenAreTold) {
+    CInstallation installation(203);
+    WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));
+    installation.shell.failure = "xdg-open has no method available to open it (exit status 3).";
+    CScriptedUpgrader& upgrader = installation.Upgrader();
+    upgrader.answers = {2, 1};
+    upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
+    ASSERT_EQ(installation.shell.opened.size(), 1u);
+    const std::string ask = "ask: Library version 3.207 was found on the shared network folder [3 buttons]";
+    EXPECT_EQ(upgrader.events,
+              Events({ask,
+                      "message: Can not open the release notes:\n" + installation.shell.opened[0] +
+                          "\n\nxdg-open has no method available to open it (exit status 3).",
+                      ask}));
+    installation.ExpectUnchanged();
+    fs::remove_all(fs::path(installation.shell.opened[0]).parent_path());
+}
+
 TEST(LibraryUpgrader, AQuitWhileTheQuestionShowsCountsAsInstallLaterAndAsksNothingMore) {
     CInstallation installation(203);
     WritePackage(installation.Shared() / "Zph32.207.libupg.zip", PackageEntries(207, true));

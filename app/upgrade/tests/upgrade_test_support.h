@@ -148,9 +148,11 @@ struct SFakeKeys : IUpgradeKeyState {
 
 struct SFakeShell : IUpgradeShell {
     std::vector<std::string> opened;
-    bool OpenFile(const std::string& path) override {
+    std::string failure;  // why the desktop cannot open files; "" when it can
+    bool OpenFile(const std::string& path, std::string& why) override {
         opened.push_back(path);
-        return true;
+        why = failure;
+        return failure.empty();
     }
 };
 
@@ -180,6 +182,9 @@ public:
     void ReportLoadError(const std::string& cause) override { Message(LoadErrorText(cause)); }
     void ReportInstallBlocked(const std::string& text) override { Message(text); }
     void ReportNoInstallRights(const std::string& text) override { Message(text); }
+    void ReportNotesNotOpened(const std::string& path, const std::string& cause) override {
+        Message(NotesNotOpenedText(path, cause));
+    }
     bool QuitRequested() override { return m_quit; }
     int AskInstall(int source, bool hasNotes, int version) override {
         events.push_back("ask: " + AskInstallText(source, version) +

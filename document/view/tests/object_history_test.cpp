@@ -210,11 +210,15 @@ TEST(ObjectHistory, NoHistoryTellsSo) {
 
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         launched.push_back(argv.back());
-        return true;
+        if (!failure.empty()) {
+            return {shell::SLaunch::EOutcome::kFailed, failure};
+        }
+        return {};
     }
     std::vector<std::string> launched;
+    std::string failure;  // why the desktop cannot open anything; "" when it can
 };
 
 TEST(RtfView, StylesApplyToTheAppendedPieceOnly) {
@@ -257,6 +261,15 @@ TEST(RtfView, CaseLinksOpenTheSupportPage) {
     EXPECT_TRUE(explained.empty());
     view.HandleLink("glossary");
     EXPECT_EQ(explained, std::vector<std::string>{"Explained"});
+
+    // A case page the desktop cannot open is told, with the desktop's reason.
+    std::vector<std::string> told;
+    shell.SetTeller([&told](const std::string& text) { told.push_back(text); });
+    launcher->failure = "xdg-open has no method available to open it (exit status 3).";
+    EXPECT_EQ(view.HandleLink("Case 77"), 0);
+    EXPECT_EQ(told, std::vector<std::string>{"Can not open the support case:\n"
+                                             "https://support.example.org/default.asp?77\n\n" +
+                                             launcher->failure});
 
     auto hive = settings::Hive::CreateInMemory();
     settings::Key key;

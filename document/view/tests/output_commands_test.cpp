@@ -55,11 +55,15 @@ public:
 
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         launched.push_back(argv);
-        return true;
+        if (!failure.empty()) {
+            return {shell::SLaunch::EOutcome::kFailed, failure};
+        }
+        return {};
     }
     std::vector<std::vector<std::string>> launched;
+    std::string failure;  // why the desktop cannot open anything; "" when it can
 };
 
 class HintLog : public CZephraDocObserver {
@@ -177,6 +181,21 @@ TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
                      "<item page=\"5\">Jet blast impact length</item>\n</outline>"))
         << xml.toStdString();
     EXPECT_TRUE(xml.contains(">Zephra 3 - General<")) << xml.toStdString();
+}
+
+// A PDF the desktop cannot open is told with the desktop's reason; the file stays written.
+TEST_F(OutputTest, APdfTheDesktopCannotOpenIsTold) {
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->m_hVpeDoc = m_pages.get();
+    m_doc->BuildPages(SPageMargins{});
+    const std::string path = (m_folder.Path() / "A320.pdf").string();
+    m_pdfDialog.answer = path;
+    m_launcher->failure = "xdg-open has no method available to open it (exit status 3).";
+    EXPECT_TRUE(m_output->CreatePdf());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    ASSERT_EQ(m_launcher->launched.size(), 1u);
+    EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The PDF file was saved but can not be opened:\n" +
+                                                         path + "\n\n" + m_launcher->failure});
 }
 
 TEST_F(OutputTest, SavedPdfFollowsTheUmaskAndKeepsTheModeOfTheFileItReplaces) {

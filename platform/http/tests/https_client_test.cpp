@@ -1,6 +1,10 @@
 #include "platform/http/https_client.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -136,12 +140,43 @@ TEST_F(HttpsClientTest, UntrustedCertificateFails) {
 TEST_F(HttpsClientTest, TimeoutAndCancel) {
     http::SRequestOptions options = m_options;
     options.totalTimeoutMs = 300;
-    EXPECT_EQ(http::HttpsGet(m_server.Url("/slow"), options).error, EHttpError::kTimeout);
+    const http::SHttpResponse slow = http::HttpsGet(m_server.Url("/slow"), options);
+    EXPECT_EQ(slow.error, EHttpError::kTimeout);
+    EXPECT_FALSE(slow.connectLimit) << "connected: the request's limit ended it";
+    EXPECT_EQ(slow.limitMs, 300);
 
     const std::atomic<bool> cancelled{true};
-    options = m_options;
-    options.cancel = &cancelled;
-    EXPECT_EQ(http::HttpsGet(m_server.Url("/ok"), options).error, EHttpError::kCancelled);
+    const std::atomic<bool> going{false};
+    for (const bool second : {false, true}) {
+        options = m_options;
+        options.cancel = second ? &going : &cancelled;
+        options.cancelToo = second ? &cancelled : nullptr;
+        EXPECT_EQ(http::HttpsGet(m_server.Url("/ok"), options).error, EHttpError::kCancelled) << second;
+    }
+}
+
+// A listener that takes the connection and never speaks: the connect limit ends the request and is
+// named as the limit that did.
+TEST(HttpsClient, SilentListenerEndsAtTheConnectLimit) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    http::SRequestOptions options;
+    options.connectTimeoutMs = 200;
+    options.totalTimeoutMs = 5000;
+    const auto start = std::chrono::steady_clock::now();
+    const http::SHttpResponse response =
+        http::HttpsGet("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ::close(listener);
+    EXPECT_EQ(response.error, EHttpError::kTimeout);
+    EXPECT_TRUE(response.connectLimit);
+    EXPECT_EQ(response.limitMs, 200);
 }
 
 TEST_F(HttpsClientTest, OnlyHttpsAddressesAreRequested) {

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -154,6 +156,23 @@ TEST_F(UpdateDialogTest, LibraryUpdateShowsInTheUpdateRowAndOpensItsLink) {
     EXPECT_EQ(m_ui.noUpdatesMessages, 0);
 }
 
+// A View that the desktop cannot open is told, with the desktop's reason; the notification stays.
+TEST_F(UpdateDialogTest, AnOfferTheDesktopCannotOpenIsTold) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    const std::string cause = "xdg-open has no method available to open it (exit status 3).";
+    m_launcher->FailWith(cause);
+    std::vector<std::string> told;
+    shell::GetShellOpener().SetTeller([&told](const std::string& text) { told.push_back(text); });
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        EXPECT_TRUE(ClickElement(dialog, dialog.m_viewUpdate.Element()));
+        EXPECT_TRUE(dialog.IsWindow()) << "the notification stays";
+    };
+    Check(true);
+    EXPECT_EQ(m_launcher->Launched(), std::vector<std::string>{"https://example.org/update"});
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "Can not open the web page of the offer:\nhttps://example.org/update\n\n" + cause});
+}
+
 TEST_F(UpdateDialogTest, ManualCheckHasNoDismissAndCloseTakesItsPlace) {
     Answer(29, OfferAnswer(true, true, 1, true, true, 1));
     m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
@@ -184,6 +203,53 @@ TEST_F(UpdateDialogTest, KeysReachTheBoxAndEscCloses) {
     Check(false);
     EXPECT_EQ(focused, "input");
     EXPECT_EQ(m_settings.UserNumber("CheckUpdatesOnStartUp"), 0u);
+}
+
+// What the window shows of the element: the screen's copy of the window (what was last painted and
+// flushed, not a fresh rendering), cut to the element's box.
+QImage OnScreen(CHTMCheckForUpdateDlg& dialog, const CHTMElement& element) {
+    const QRect box = dialog.Page()->BorderBox(*element.Element()).value_or(QRect());
+    QWidget* window = dialog.m_hwnd.data();
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .copy(box)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The page's own picture of the element in its present state.
+QImage AsRendered(CHTMCheckForUpdateDlg& dialog, const CHTMElement& element) {
+    const QRect box = dialog.Page()->BorderBox(*element.Element()).value_or(QRect());
+    return dialog.Page()->RenderImage().copy(box).convertToFormat(QImage::Format_RGB32);
+}
+
+// Space on the focused box shows its new tick at once: the window is repainted although reading
+// the box's state laid the page out before the window looked at it.
+TEST_F(UpdateDialogTest, SpaceOnTheBoxIsPaintedAtOnce) {
+    Answer(29, OfferAnswer(true, true, 1, false, false, 0));
+    m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
+        QWidget* window = dialog.m_hwnd.data();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        const CHTMElement box = dialog.m_autoCheck.m_input;
+        ASSERT_EQ(dialog.Page()->Focus(), box.Element());
+        QTest::qWait(50);
+        const QImage ticked = OnScreen(dialog, box);
+        ASSERT_FALSE(ticked.isNull());
+        EXPECT_TRUE(ticked == AsRendered(dialog, box)) << "the window shows the box as the page has it";
+        for (const bool checked : {false, true}) {
+            QTest::keyClick(window, Qt::Key_Space);
+            EXPECT_EQ(dialog.m_checkAtStartup, checked);
+            QTest::qWait(50);
+            const QImage shown = OnScreen(dialog, box);
+            EXPECT_TRUE(shown == AsRendered(dialog, box))
+                << "the window shows the tick after Space to " << checked;
+            EXPECT_EQ(shown == ticked, checked) << "the box looks ticked only while it is";
+        }
+    };
+    Check(false);
+    EXPECT_EQ(m_ui.shown, 1);
 }
 
 TEST_F(UpdateDialogTest, UntickingTheBoxStopsTheNextStartupCheck) {

@@ -14,6 +14,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "platform/testing/temp_folder.h"
+#include "services/help.h"
 #include "services/tests/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 
@@ -22,11 +23,15 @@ namespace {
 // Records what the dialog asks the desktop to open.
 class RecordingLauncher : public shell::ILauncher {
 public:
-    bool Launch(const std::vector<std::string>& argv) override {
+    shell::SLaunch Launch(const std::vector<std::string>& argv, const shell::WaitPump&) override {
         launched.push_back(argv.back());
-        return true;
+        if (!failure.empty()) {
+            return {shell::SLaunch::EOutcome::kFailed, failure};
+        }
+        return {};
     }
     const std::vector<std::string>& Launched() const { return launched; }
+    std::string failure;  // why the desktop cannot open anything; "" when it can
 
 private:
     std::vector<std::string> launched;
@@ -184,6 +189,37 @@ TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) 
     }
     ASSERT_EQ(launcher->Launched().size(), 1u);
     EXPECT_EQ(launcher->Launched()[0], std::filesystem::canonical(page).string());
+}
+
+// "More Information..." that the desktop cannot open is told with the desktop's reason (in the
+// program's message box, which the help prompt is there); the question stays.
+TEST_F(ConsentDialogTest, MoreInformationTheDesktopCannotOpenIsTold) {
+    class RecordingPrompt : public IMessagePrompt {
+    public:
+        void ShowWarning(const std::string& text) override { messages.push_back(text); }
+        std::vector<std::string> messages;
+    } prompt;
+    InMemorySettings settings;
+    CTempFolder data;
+    settings.SetMachineText("DataPath", data.Path().string());
+    const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
+    std::filesystem::create_directories(page.parent_path());
+    std::ofstream(page.parent_path() / "topics.map") << "110 usage-data.html\n";
+    std::ofstream(page) << "<p>What is counted</p>";
+    auto launcher = std::make_shared<RecordingLauncher>();
+    launcher->failure = "xdg-open has no method available to open it (exit status 3).";
+    shell::GetShellOpener().SetLauncher(launcher);
+    SetHelpPrompt(&prompt);
+    const int result = Run([&](CHvsUsageDialog& dialog) {
+        EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, "btnMoreInfo")));
+        EXPECT_TRUE(dialog.IsWindow()) << "the question stays";
+        dialog.m_hwnd->close();
+    });
+    SetHelpPrompt(nullptr);
+    shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
+    EXPECT_EQ(result, kConsentAnswerLater);
+    EXPECT_EQ(prompt.messages, std::vector<std::string>{"Can not open help file:\n" + data.Path().string() +
+                                                        "/Help/Zephra\n\n" + launcher->failure});
 }
 
 // Esc is "Remind Me Later", whatever is chosen: the question comes again.

@@ -1,0 +1,228 @@
+// The update check never freezes the program's windows: while it waits for a service that answers
+// one byte a second, the main window keeps painting, the start-up check says so in the status bar,
+// "Check Now" shows its progress with a Cancel that ends the check, and a quit ends the wait.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/left_form.h"
+#include "app/main_frame.h"
+#include "app/settings_dialog.h"
+#include "app/status_bar.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "app/tests/startup/update_service_support.h"
+#include "document/zephra_doc.h"
+#include "services/ui/update_check_wait.h"
+
+namespace startup_test {
+namespace {
+
+// Asks a window to repaint every 20 ms and notes when it paints: a window whose event loop stands
+// still paints no more, however often it is asked.
+class CPaintWatch : public QObject {
+public:
+    explicit CPaintWatch(QWidget* window) : m_window(window) {
+        m_clock.start();
+        window->installEventFilter(this);
+        m_ask.setInterval(20);
+        connect(&m_ask, &QTimer::timeout, this, [this] {
+            if (m_window) {
+                m_window->update();
+            }
+        });
+        m_ask.start();
+    }
+    ~CPaintWatch() override {
+        if (m_window) {
+            m_window->removeEventFilter(this);
+        }
+    }
+    qint64 Now() const { return m_clock.elapsed(); }
+    // The longest time without a paint from `from` to `to` (ms on this watch's clock).
+    qint64 LongestGap(qint64 from, qint64 to) const {
+        qint64 last = from;
+        qint64 longest = 0;
+        for (const qint64 paint : m_paints) {
+            if (paint > from && paint <= to) {
+                longest = std::max(longest, paint - last);
+                last = paint;
+            }
+        }
+        return std::max(longest, to - last);
+    }
+    int PaintsBetween(qint64 from, qint64 to) const {
+        return static_cast<int>(
+            std::count_if(m_paints.begin(), m_paints.end(), [&](qint64 p) { return p > from && p <= to; }));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Paint) {
+            m_paints.push_back(m_clock.elapsed());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QElapsedTimer m_clock;
+    QTimer m_ask;
+    std::vector<qint64> m_paints;
+};
+
+class UpdateCheckWaitTest : public CInstalledProgramTest {
+protected:
+    void SetUp() override {
+        CInstalledProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(m_service.Ok()) << "openssl could not make a certificate";
+        m_service.TrustInThisProcess();
+        m_service.AnswerSlowly();
+        m_machine = m_user.Root() / "machine.json";
+    }
+
+    CUpdateService m_service;
+    std::filesystem::path m_machine;
+};
+
+// The start-up check waits on the slow service with the main window painting at least every 200 ms
+// and "Checking for updates..." in its status bar; a quit during the wait ends the start-up there.
+TEST_F(UpdateCheckWaitTest, StartUpCheckKeepsTheMainWindowPaintingAndAQuitEndsIt) {
+    CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
+                                        m_service.MachineValues(true));
+    SZephraAppOptions options = m_user.Options(m_machine);
+    options.launcher = std::make_shared<CRecordingLauncher>();
+    CZephraApp* program = nullptr;
+    std::unique_ptr<CPaintWatch> paints;
+    QTimer watch;
+    qint64 waitFrom = -1;  // when the service had the request
+    qint64 quitAt = -1;
+    QString status;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    options.onStage = [&](const std::string& stage) {
+        if (stage != "frame") {
+            return;
+        }
+        paints = std::make_unique<CPaintWatch>(program->MainFrame());
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (waitFrom < 0 && m_service.Requests() > 0) {
+                waitFrom = paints->Now();
+            }
+            if (waitFrom >= 0 && quitAt < 0 && paints->Now() - waitFrom >= 1500) {
+                status = program->MainFrame()->StatusBar().currentMessage();
+                cursor = QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
+                                                                   : Qt::ArrowCursor;
+                quitAt = paints->Now();
+                program->RequestQuit();
+            }
+        });
+        watch.start();
+    };
+    CZephraApp app(std::move(options));
+    program = &app;
+    const bool started = app.InitInstance();
+    const qint64 endedAt = paints ? paints->Now() : -1;
+    watch.stop();
+
+    EXPECT_FALSE(started) << "the quit during the wait ended the start-up";
+    EXPECT_EQ(app.ExitCode(), 0);
+    ASSERT_GE(waitFrom, 0) << "the start-up asked the service";
+    ASSERT_GE(quitAt, 0) << "the event loop turned during the wait";
+    EXPECT_LE(paints->LongestGap(waitFrom, quitAt), 200)
+        << paints->PaintsBetween(waitFrom, quitAt) << " paints in " << quitAt - waitFrom << " ms";
+    EXPECT_LT(endedAt - quitAt, 2000) << "the quit ended the wait";
+    EXPECT_EQ(status, QString::fromLatin1(kCheckingForUpdatesText));
+    EXPECT_EQ(cursor, Qt::BusyCursor);
+    EXPECT_EQ(m_service.Requests(), 1);
+    paints.reset();
+}
+
+// "Check Now" shows "Checking for updates..." with Cancel while the main window keeps painting;
+// Cancel ends the check at once, and nothing is told: not that nothing was found, nor a failure.
+TEST_F(UpdateCheckWaitTest, CheckNowShowsItsWorkAndCancelEndsIt) {
+    CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
+                                        m_service.MachineValues(false));
+    CZephraApp app(m_user.Options(m_machine));
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    CPaintWatch paints(&frame);
+
+    QString label;
+    bool hasCancel = false;
+    qint64 shownAt = -1;
+    qint64 cancelledAt = -1;
+    qint64 returnedAt = -1;
+    // Any message the check shows is counted and answered, so that the test goes on.
+    int told = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&told] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(window) != nullptr && window->isVisible()) {
+                ++told;
+                window->close();
+            }
+        }
+    });
+    answer.start();
+    widget_test::OnNextModal([&](QWidget* modal) {
+        auto* settings = qobject_cast<CSettingsDlg*>(modal);
+        ASSERT_NE(settings, nullptr);
+        widget_test::OnNextWindow<QProgressDialog>(
+            [] {
+                auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                return progress != nullptr && progress->isVisible() ? progress : nullptr;
+            },
+            [&](QProgressDialog* progress) {
+                shownAt = paints.Now();
+                label = progress->labelText();
+                QPushButton* cancel = nullptr;
+                for (QPushButton* button : progress->findChildren<QPushButton*>()) {
+                    if (button->isVisible() && button->text().remove('&') == "Cancel") {
+                        cancel = button;
+                    }
+                }
+                hasCancel = cancel != nullptr;
+                QTest::qWait(600);
+                cancelledAt = paints.Now();
+                if (cancel != nullptr) {
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+            },
+            "progress of Check Now");
+        QTest::mouseClick(&settings->CheckNowButton(), Qt::LeftButton);
+        returnedAt = paints.Now();
+        EXPECT_TRUE(settings->isVisible()) << "Settings stays open";
+        QTest::qWait(100);  // a message the check would show
+        settings->reject();
+    });
+    QAbstractButton* settingsButton = widget_test::ButtonWithText(&frame.LeftForm(), "Settings...");
+    ASSERT_NE(settingsButton, nullptr);
+    QTest::mouseClick(settingsButton, Qt::LeftButton);
+    answer.stop();
+
+    ASSERT_GE(shownAt, 0) << "no progress window showed";
+    EXPECT_EQ(label, QString::fromLatin1(kCheckingForUpdatesText));
+    EXPECT_TRUE(hasCancel);
+    EXPECT_LE(paints.LongestGap(shownAt, cancelledAt), 200)
+        << paints.PaintsBetween(shownAt, cancelledAt) << " paints in " << cancelledAt - shownAt << " ms";
+    EXPECT_LT(returnedAt - cancelledAt, 1500) << "Cancel ended the check";
+    EXPECT_EQ(told, 0) << "a cancelled check tells nothing";
+    EXPECT_EQ(m_service.Requests(), 1) << "the library is not asked after a cancel";
+    app.ExitInstance();
+}
+
+}  // namespace
+}  // namespace startup_test
