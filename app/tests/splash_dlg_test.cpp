@@ -58,6 +58,9 @@ TEST_F(SplashTest, TheProgramsSplashShowsAtOnceWithPictureAndVersion) {
 
 TEST_F(SplashTest, WithoutAClickItHidesOnTheNinthTick) {
     CHTMZPHSplash splash("3.2");
+    // The ticks are the test's own: the window's timer, which a tick's pumping of events could let
+    // fire on a slow machine, is stopped.
+    splash.KillTimer(CHTMSplashDlg::kCountdownTimerId);
     for (int tick = 1; tick <= 8; ++tick) {
         splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
         ASSERT_TRUE(splash.IsVisible()) << "tick " << tick;

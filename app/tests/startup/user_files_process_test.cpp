@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
@@ -151,7 +152,7 @@ protected:
     // Hands the user's folders to the user who runs the program.
     void GiveFolders() {
         if (m_as) {
-            ASSERT_TRUE(test_users::GiveTo(m_user.Root(), *m_as));
+            ASSERT_TRUE(m_user.GiveTo(*m_as));
         }
     }
     fs::path DataFolder() const { return m_user.Root() / kUserDataFolder; }
@@ -259,8 +260,9 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
         fs::create_symlink(victim, home / ".local/share/Harvane/Zephra 3/ZPHFaultSender.ini.tmp");
     }
     ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
-    fs::create_directories(m_root.Path() / "run");
-    fs::permissions(m_root.Path() / "run", fs::perms::owner_all);
+    // The runtime folder holds the instance socket, whose path must stay short.
+    const CTempFolder runtime(CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size()));
+    ASSERT_TRUE(runtime.Ok());
     const auto before = Owned(home);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -271,7 +273,7 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
     environment.remove("XDG_CONFIG_HOME");
     environment.remove("XDG_DATA_HOME");
     environment.remove("XDG_CACHE_HOME");
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((m_root.Path() / "run").string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
     {
         // The message is answered OK; with settings, Settings are changed and confirmed.
         CRun run(ZEPHRA_STATE_DRIVER, environment, GetParam().withSettings ? "savesettings" : "install",
@@ -314,7 +316,7 @@ TEST_F(InstallRightsProcessTest, AUserWhoCannotWriteTheLibraryFolderIsToldOnceNo
     fs::permissions(installation.Sod(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                             fs::perms::others_read | fs::perms::others_exec);
     CUserFolders user;
-    ASSERT_TRUE(test_users::GiveTo(user.Root(), nobody));
+    ASSERT_TRUE(user.GiveTo(nobody));
     const auto before = library_process::Snapshot(installation.Sod());
 
     for (int start = 1; start <= 2; ++start) {
