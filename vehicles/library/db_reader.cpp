@@ -130,9 +130,10 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
     if (LookOfLibraryHeader(facts) != ELibraryHeaderLook::kPlainDatabase) {
         DecryptPageOneFacts(m_libraryPath, key, facts, pageOne);
     }
-    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(pageOne),
-                        PlainHeaderPageCount(pageOne), reason) != ELibraryOpenError::kNone) {
-        Fail(ELibraryOpenError::kCutShort, reason);
+    if (const ELibraryOpenError error = CheckWholePages(
+            m_libraryPath, facts.size, ClearHeaderPageSize(pageOne), PlainHeaderPageCount(pageOne), reason);
+        error != ELibraryOpenError::kNone) {
+        Fail(error, reason);
         return false;
     }
     if (!OpenConnection(key, facts)) {
@@ -142,10 +143,11 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
     // Once open, SQLite knows the page size of every scheme and the page count of the header.
     const int pageSize = m_db.ScalarInt("PRAGMA main.page_size", 0);
     const int pageCount = m_db.ScalarInt("PRAGMA main.page_count", 0);
-    if (CheckWholePages(m_libraryPath, facts.size, static_cast<std::uint32_t>(std::max(pageSize, 0)),
-                        static_cast<std::uint64_t>(std::max(pageCount, 0)),
-                        reason) != ELibraryOpenError::kNone) {
-        Fail(ELibraryOpenError::kCutShort, reason);
+    if (const ELibraryOpenError error =
+            CheckWholePages(m_libraryPath, facts.size, static_cast<std::uint32_t>(std::max(pageSize, 0)),
+                            static_cast<std::uint64_t>(std::max(pageCount, 0)), reason);
+        error != ELibraryOpenError::kNone) {
+        Fail(error, reason);
         return false;
     }
     const STableCheckResult tables = CheckLibraryTables(m_db, "main", kRequiredTables, kOptionalTables);
@@ -208,6 +210,16 @@ bool CSODefDBReader::OpenConnection(std::string_view key, const SLibraryFileFact
                                        : plainError;
         Fail(ELibraryOpenError::kDamaged,
              "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(error) + ".");
+        return false;
+    }
+    // An unencrypted library's header but for its first bytes: no key is in question.
+    if (look == ELibraryHeaderLook::kDamagedPlain) {
+        const std::string_view magic(reinterpret_cast<const char*>(facts.head.data()), 16);
+        Fail(ELibraryOpenError::kDamaged,
+             "The library file " + m_libraryPath +
+                 " is damaged: its header is that of an unencrypted library, but "
+                 "it begins with \"" +
+                 ShownBytes(magic) + "\" where \"SQLite format 3\\x00\" belongs.");
         return false;
     }
     // The key fits the file's first bytes, yet page 1 does not read: its header is damaged.

@@ -295,6 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "/data/../data) names its folder through \"..\"; "
                       "write the folder without \"..\".",
                       kReadFrom}},
+        SMachineCase{"DataPathAFile",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": \"" + file.string() + "\",\n");
+                     },
+                     {"The machine setting \"DataPath\" (<file>) names a file, not a folder.", kReadFrom}},
+        SMachineCase{
+            "DataPathAMissingFolder",
+            [](const std::filesystem::path& file, const std::filesystem::path&) {
+                WriteMachine(file, "    \"DataPath\": \"" + file.string() + ".d\",\n");
+            },
+            {"The machine setting \"DataPath\" (<file>.d) names a folder that does not exist.", kReadFrom}},
         SMachineCase{"DataPathANumber",
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          WriteMachine(file, "    \"DataPath\": 17,\n");

@@ -178,6 +178,11 @@ TEST(LibraryReader, FailuresNameTheirCause) {
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };
     };
+    const auto append = [](std::size_t count) {
+        return [count](const fs::path& file) {
+            std::ofstream(file, std::ios::app | std::ios::binary) << std::string(count, '\x5a');
+        };
+    };
     const struct {
         const char* name;
         EForm form;
@@ -204,6 +209,18 @@ TEST(LibraryReader, FailuresNameTheirCause) {
          [](const fs::path& file) { fs::resize_file(file, 1000); }, "another key",
          ELibraryOpenError::kDamaged,
          "is damaged or no library file: its 1000 bytes are not a whole number of pages."},
+        {"unencrypted, first bytes damaged, key configured", EForm::kPlain, "", patch(7, "X"), kKey,
+         ELibraryOpenError::kDamaged,
+         "is damaged: its header is that of an unencrypted library, but it begins with \"SQLite Xormat "
+         "3\\x00\" where \"SQLite format 3\\x00\" belongs."},
+        {"unencrypted, first bytes damaged, no key", EForm::kPlain, "", patch(0, std::string(16, '\0')), "",
+         ELibraryOpenError::kDamaged, "is damaged: its header is that of an unencrypted library"},
+        {"unencrypted, bytes appended", EForm::kPlain, "", append(100), "", ELibraryOpenError::kDamaged,
+         "is damaged: 100 bytes follow the last of its "},
+        {"current scheme, bytes appended", EForm::kCurrentScheme, "", append(4097), kKey,
+         ELibraryOpenError::kDamaged, "is damaged: 4097 bytes follow the last of its "},
+        {"legacy scheme, bytes appended", EForm::kLegacyScheme, "", append(1), kKey,
+         ELibraryOpenError::kDamaged, "is damaged: 1 byte follows the last of its "},
         {"raw bytes in a damaged schema", EForm::kCurrentScheme,
          "PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES('table', CAST(x'4201ff1b' AS TEXT), "
          "CAST(x'4201ff1b' AS TEXT), 0, 'CREATE TABLE ' || CAST(x'4201ff1b' AS TEXT) || '(')",
