@@ -558,6 +558,38 @@ TEST(LibraryReader, RejectedRowsAndTextsOfAKeylessLibrary) {
               0);
 }
 
+// Keyless tables that repeat an object: its header is read once and it is listed once, however many
+// rows name it (each read of a header used to cost its size once per row: minutes for a large one);
+// a header past its bound is not read at all, and its object is not listed.
+TEST(LibraryReader, AnObjectNamedByManyRowsIsReadAndListedOnce) {
+    CTempFolder folder;
+    InstallLibrary(folder.Path(), EForm::kCurrentScheme,
+                   "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+                   "ALTER TABLE a2 RENAME TO tAttribData_1;"
+                   "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData; ALTER TABLE o2 RENAME TO "
+                   "tObjData;"
+                   "INSERT INTO tObjData SELECT * FROM tObjData WHERE fDesignation='A320';"
+                   "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000) "
+                   "INSERT INTO tAttribData_1 SELECT a.* FROM tAttribData_1 a, r WHERE a.f1='A320';"
+                   "UPDATE tObjData SET fHead = CAST(fHead || zeroblob(1048576) AS BLOB) WHERE "
+                   "fDesignation='A380'");
+    CSODefDBReader reader;
+    std::map<std::uint32_t, int> reads;
+    reader.SetHeaderFilter([&reads](const CSODefObjectInfo& header) {
+        ++reads[header.Handle.GetId()];
+        return true;
+    });
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    EXPECT_EQ(reads, (std::map<std::uint32_t, int>{{1320, 1}, {7370, 1}, {7371, 1}, {9999, 1}, {20001, 1}}));
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}};
+    byWingspan.AttrIds = {1};
+    EXPECT_EQ(Names(reader, byWingspan), (std::vector<std::string>{"A320", "B737-800", "O'Hare 100%"}));
+    CSODefObjectInfo header;
+    EXPECT_TRUE(reader.ReadObjectInfo(CVehHandle(1320), header));
+    EXPECT_FALSE(reader.ReadObjectInfo(CVehHandle(1380), header));
+}
+
 // A stop check that answers true ends the open while it copies, and the reader stays closed.
 TEST(LibraryReader, AStopCheckEndsALongOpen) {
     CTempFolder folder;
