@@ -115,14 +115,15 @@ TEST_F(LibraryRecoveryProcessTest, AnInterruptedInstallThatCannotBeUndoneIsToldA
         << " " << CSODefDBReader::kLibraryFileName << "\nend\n";
     const auto before = Snapshot(installation.Sod());
     // As standard error has it; the message box shows the same text, broken into lines to fit.
+    const std::string backup = (saved / CSODefDBReader::kLibraryFileName).string();
     const std::string told =
         "zephra: An earlier library installation was interrupted and could not be finished.\n\n" +
-        library.string() + " is not the file the installation put there, so " +
-        (saved / CSODefDBReader::kLibraryFileName).string() +
-        " cannot go back.\n\nThe library files from before it are kept in " + saved.string() +
-        ", and no library can be installed until it is finished. Put the files in " + saved.string() +
-        " back into " + installation.Sod().string() + " by hand and remove " + saved.string() +
-        ", then start Zephra again.";
+        library.string() + " is not the file the installation put there, so " + backup +
+        " cannot go back.\n\nNo library can be installed until it is finished. To go back to the library "
+        "from before the installation, move " +
+        library.string() + " out of the library folder: Zephra puts " + backup +
+        " back at its next start. To keep " + library.string() + ", move " + saved.string() +
+        " out of the library folder instead.";
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         CDriver driver(m_user, installation.Machine(), std::nullopt);

@@ -462,8 +462,8 @@ TEST(LibraryUpgraderFolder, UnwritableLibraryFolderChangesNothing) {
         fs::permissions(installation.Sod(), fs::perms::owner_all);
     }
     EXPECT_EQ(told, "message: An error occurred when extracting the library package to '" +
-                        installation.SodText() + "'\nCannot create a staging folder in " +
-                        installation.SodText() + ": Permission denied.");
+                        installation.SodText() + "'\nCannot create the backup folder " +
+                        installation.SodText() + "Saved: Permission denied.");
     installation.ExpectUnchanged();
 }
 
