@@ -511,7 +511,9 @@ void AbandonInstall(const std::string& libraryFolder, const SStaging& staging, c
     journal.stagingName = staging.name;
     journal.staging = staging.stamp;
     SFault ignored;
-    RemoveRecordedStaging(libraryFolder, journal, ops, ignored);
+    if (!RemoveRecordedStaging(libraryFolder, journal, ops, ignored)) {
+        return;  // the journal stays and names it: the next start tries again, and tells what stops it
+    }
     // Saved/ was made by this install: only the journal's own files can be in it.
     for (const char* name : {kJournalTempName, kJournalFileName}) {
         if (const std::string path = paths::JoinPath(saved, name); IsOwnRegularFile(path)) {

@@ -65,7 +65,8 @@ enum class ELibraryReopen {
 SSwapOutcome BeginInstall(const std::string& libraryFolder, const SUpgradeFileOps& ops, SStaging& staging);
 
 // Ends an install that stops before its swap (a package that fails, a quit): removes the staging
-// folder with what was staged in it, the journal and Saved/.
+// folder with what was staged in it, then the journal and Saved/ (which stay when the staging folder
+// cannot be removed, for the next start to finish).
 void AbandonInstall(const std::string& libraryFolder, const SStaging& staging, const SUpgradeFileOps& ops);
 
 // Moves the staged files in, under the journal BeginInstall began. closeLibrary releases the live

@@ -402,20 +402,32 @@ bool CSODefDBReader::FilterAttributeTables() {
     if (rc == SQLITE_INTERRUPT) {
         return false;
     }
-    // The object key of each table finds the rows of a removal at once: k removals from n rows cost
-    // k log n, where each would walk the whole copy (k n, minutes for a crafted library) without it.
-    for (int n = 1; n <= kAttributeTables && !rejected.empty(); ++n) {
-        CQMSQLiteStmt drop = m_db.Query("DELETE FROM memDB." + AttributeTableName(n) + " WHERE fObjId=?");
-        if (!drop) {
+    if (rejected.empty()) {
+        return true;
+    }
+    // The rejected ids go into a table of their own, and each attribute table drops its rows of them in
+    // one statement that finds them by its object key: k removals from n rows cost k log n, where each
+    // would walk the whole copy (k n, minutes for a crafted library) without it.
+    if (m_db.Exec("CREATE TABLE memDB.tRejected(fObjId TEXT PRIMARY KEY) WITHOUT ROWID;") < 0) {
+        return false;
+    }
+    CQMSQLiteStmt reject = m_db.Query("INSERT OR IGNORE INTO memDB.tRejected VALUES(?)");
+    if (!reject) {
+        return false;
+    }
+    for (const std::string& id : rejected) {
+        if (Stopped() || !reject.Reset() || !reject.BindText(1, id) || reject.Step() != SQLITE_DONE) {
             return false;
         }
-        for (const std::string& id : rejected) {
-            if (Stopped() || !drop.Reset() || !drop.BindText(1, id) || drop.Step() != SQLITE_DONE) {
-                return false;
-            }
+    }
+    reject.Finalize();
+    for (int n = 1; n <= kAttributeTables; ++n) {
+        if (m_db.Exec("DELETE FROM memDB." + AttributeTableName(n) +
+                      " WHERE fObjId IN (SELECT fObjId FROM memDB.tRejected);") < 0) {
+            return false;
         }
     }
-    return true;
+    return m_db.Exec("DROP TABLE memDB.tRejected;") >= 0;
 }
 
 bool CSODefDBReader::LocaliseTextAttributes() {
