@@ -62,14 +62,14 @@ std::string OwnerAdvice(const std::string& saved) {
 }
 // A step the system refused, while the saved files are known to be the installer's.
 std::string RetryAdvice(const std::string& saved) {
-    return "Start Zephra again once that is mended: it finishes the installation then. Or put the files in " +
+    return "Once that is mended, start Zephra again: it undoes the installation then. Or put the files in " +
            saved + " back into " + LibraryFolderOf(saved) + " by hand and remove " + saved + ".";
 }
 // A clean-up the system refused after the installation was finished or undone.
 std::string CleanUpRetryAdvice(const std::string& saved, bool committed) {
     return std::string(committed ? "The new library is in place"
                                  : "The library from before it is back in place") +
-           ": start Zephra again once that is mended, which clears " + saved + ", or remove " + saved +
+           ": once that is mended, start Zephra again, which clears " + saved + ", or remove " + saved +
            " by hand.";
 }
 // A saved file whose stamp the journal does not give (a journal of an earlier version of Zephra).
@@ -353,7 +353,7 @@ std::string RandomStagingName() {
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EINTR) {
-            break;  // the name stays unpredictable enough to not collide; mkdir refuses a taken one
+            break;  // a name the system could not randomise is still refused by mkdir when taken
         }
     }
     std::string name = kStagingFolderPrefix;
