@@ -112,10 +112,10 @@ int InflateExactly(const std::uint8_t* source, std::size_t sourceLength, std::si
             rc = produced == expectedSize ? Z_OK : Z_DATA_ERROR;
             break;
         }
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-            rc = Z_DATA_ERROR;  // the stream is cut short
-        } else if (rc == Z_BUF_ERROR) {
-            rc = Z_OK;  // no progress this pass only because the output was full
+        // No progress with input left means only that the output was full; with none left, or a
+        // dictionary asked for, the stream is cut short or not one to read.
+        if (rc == Z_BUF_ERROR) {
+            rc = zs.avail_in == 0 ? Z_DATA_ERROR : Z_OK;
         } else if (rc == Z_NEED_DICT) {
             rc = Z_DATA_ERROR;
         }
