@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
 #include "app/tests/startup/startup_test_support.h"
@@ -27,19 +26,6 @@ void WriteMachineSettingsWithKey(const fs::path& file, const fs::path& data, con
 }
 
 using LibraryFailureTest = CInstalledProgramTest;
-
-// The box wraps long lines at blanks, which it drops, or inside a word wider than the line (a file
-// name, whose width depends on the temporary folder's random name): texts are compared without
-// blanks.
-std::string WithoutBlanks(const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
-            kept += c;
-        }
-    }
-    return kept;
-}
 
 TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
     const std::string withKey = std::string("    \"LibraryKey\": \"") + kTestKey + "\",\n";

@@ -240,7 +240,8 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
         if (const std::size_t at = said.find("<file>"); at != std::string::npos) {
             said.replace(at, 6, file.string());
         }
-        EXPECT_NE(message.find(said), std::string::npos) << "\"" << said << "\" not in: " << message;
+        EXPECT_NE(WithoutBlanks(message).find(WithoutBlanks(said)), std::string::npos)
+            << "\"" << said << "\" not in: " << message;
     }
     EXPECT_EQ(message.find("Library file not found"), std::string::npos) << message;
     EXPECT_EQ(message.find(kTestKey), std::string::npos) << message;
