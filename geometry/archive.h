@@ -111,6 +111,7 @@ public:
     const CSODefArchiveStream& Stream() const { return *m_stream; }
 
     void SetBuffer(const void* bytes, std::size_t n) { m_stream->SetBuffer(bytes, n); }
+    void AdoptBuffer(std::vector<std::uint8_t> bytes) { m_stream->Adopt(std::move(bytes)); }
     std::uint8_t* Reset(std::size_t n) { return m_stream->Reset(n); }
     void AppendRaw(const void* bytes, std::size_t n) { m_stream->Append(bytes, n); }
     std::size_t GetRemaining() const { return m_stream->GetRemaining(); }
@@ -229,8 +230,14 @@ public:
     [[nodiscard]] bool ReadContainerCount(std::size_t elementSize, std::size_t& count);
 
     // --- Compressed blocks (record 9148) -------------------------------------------------------
+    // The most a packed block may expand to: far beyond any definition, small enough to expand in a
+    // few milliseconds. A block that claims more is refused before anything is allocated.
+    static constexpr std::size_t kMaxExpandedBlockBytes = std::size_t{32} << 20;
+
     // Reads one block record from source and replaces this archive's content with the unpacked bytes.
-    // Source and target are two archives. A stored or packed size beyond the data fails the read.
+    // Source and target are two archives. A stored or packed size beyond the data, or an expanded size
+    // beyond kMaxExpandedBlockBytes, fails the read. Memory is taken as the bytes come out, never for
+    // the size a block claims.
     [[nodiscard]] bool ReadBlock(CSODefArchive& source);
 
 private:

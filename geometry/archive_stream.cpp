@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void CSODefArchiveStream::ForgetCursor() {
     m_cursor = SCursor{};
@@ -47,6 +48,11 @@ const std::uint8_t* CSODefArchiveStream::GetUnread(std::size_t* count) const {
 void CSODefArchiveStream::SetBuffer(const void* bytes, std::size_t n) {
     const auto* first = static_cast<const std::uint8_t*>(bytes);
     m_buffer.assign(first, first + n);
+    ForgetCursor();
+}
+
+void CSODefArchiveStream::Adopt(std::vector<std::uint8_t> bytes) {
+    m_buffer = std::move(bytes);
     ForgetCursor();
 }
 

@@ -31,6 +31,9 @@ public:
     // Replaces the content by a copy of n bytes.
     void SetBuffer(const void* bytes, std::size_t n);
 
+    // Replaces the content by the bytes given, without copying them.
+    void Adopt(std::vector<std::uint8_t> bytes);
+
     // Replaces the content by n zero bytes and returns their address for the caller to fill.
     std::uint8_t* Reset(std::size_t n);
 

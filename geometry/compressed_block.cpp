@@ -2,6 +2,7 @@
 //   type 1: LZSS (u32 expanded size, u32 packed size, packed bytes)
 //   type 2: zlib (same fields)
 //   other:  stored (u32 size, the bytes)
+#include <utility>
 #include <vector>
 
 #include "geometry/archive.h"
@@ -59,6 +60,13 @@ bool CSODefArchive::ReadBlock(CSODefArchive& source) {
                                                  std::to_string(remaining) + " bytes left");
         return false;
     }
+    if (expandedSize > kMaxExpandedBlockBytes) {
+        source.SetError(kArchiveDataCorrupt, "compressed block of type " + std::to_string(type) + " claims " +
+                                                 std::to_string(expandedSize) + " bytes, more than the " +
+                                                 std::to_string(kMaxExpandedBlockBytes >> 20) +
+                                                 " MiB a block may expand to");
+        return false;
+    }
 
     if (type == kTypeLzss) {
         std::vector<std::uint8_t> buffer(packed, packed + packedSize);
@@ -69,8 +77,10 @@ bool CSODefArchive::ReadBlock(CSODefArchive& source) {
         return produced == static_cast<long>(expandedSize);
     }
 
-    // zlib: inflated straight from the source's buffer. Nothing is read from the source after it.
-    std::size_t length = expandedSize;
-    const int rc = UncompressBuffer(Reset(expandedSize), &length, packed, packedSize);
-    return rc == 0 && length == expandedSize;
+    // zlib: inflated straight from the source's buffer into memory that grows with the output. Nothing
+    // is read from the source after it.
+    std::vector<std::uint8_t> expanded;
+    const int rc = InflateExactly(packed, packedSize, expandedSize, expanded);
+    AdoptBuffer(std::move(expanded));
+    return rc == 0;
 }

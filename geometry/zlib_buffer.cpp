@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -69,6 +70,59 @@ int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::
         return rc;
     }
     return RunPasses(zs, destination, length, true, inflate, inflateEnd);
+}
+
+int InflateExactly(const std::uint8_t* source, std::size_t sourceLength, std::size_t expectedSize,
+                   std::vector<std::uint8_t>& output) {
+    // Room for any real definition at once; past it, doubling as the bytes come.
+    constexpr std::size_t kFirstChunk = std::size_t{1} << 20;
+    output.clear();
+    if (sourceLength > kMaxChunk) {
+        return Z_BUF_ERROR;
+    }
+    z_stream zs{};
+    zs.next_in = const_cast<Bytef*>(source);
+    zs.avail_in = static_cast<uInt>(sourceLength);
+    if (const int rc = inflateInit(&zs); rc != Z_OK) {
+        return rc;
+    }
+    int rc = Z_OK;
+    std::size_t produced = 0;
+    while (rc == Z_OK) {
+        if (produced == output.size()) {
+            if (output.size() == expectedSize) {
+                // Full: one byte more would be past the size claimed.
+                std::uint8_t extra = 0;
+                zs.next_out = &extra;
+                zs.avail_out = 1;
+                rc = inflate(&zs, Z_NO_FLUSH);
+                rc = zs.avail_out == 0 ? Z_BUF_ERROR : rc == Z_STREAM_END ? Z_OK : Z_DATA_ERROR;
+                break;
+            }
+            const std::size_t grown = std::min(expectedSize, std::max(kFirstChunk, output.size() * 2));
+            output.reserve(grown);  // exactly: no more than the claim, whatever the vector's own growth
+            output.resize(grown);
+        }
+        const std::size_t room = std::min(output.size() - produced, kMaxChunk);
+        zs.next_out = output.data() + produced;
+        zs.avail_out = static_cast<uInt>(room);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+        if (rc == Z_STREAM_END) {
+            rc = produced == expectedSize ? Z_OK : Z_DATA_ERROR;
+            break;
+        }
+        // No progress with input left means only that the output was full; with none left, or a
+        // dictionary asked for, the stream is cut short or not one to read.
+        if (rc == Z_BUF_ERROR) {
+            rc = zs.avail_in == 0 ? Z_DATA_ERROR : Z_OK;
+        } else if (rc == Z_NEED_DICT) {
+            rc = Z_DATA_ERROR;
+        }
+    }
+    output.resize(produced);
+    inflateEnd(&zs);
+    return rc;
 }
 
 int CompressBuffer(std::uint8_t* destination, std::size_t* length, const std::uint8_t* source,

@@ -1,6 +1,9 @@
 #include "services/app_environment.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -266,6 +269,25 @@ std::string WhyNotAFolder(std::string_view text) {
     return "(" + shown + ") names its folder through \"..\"; write the folder without \"..\"";
 }
 
+// Why nothing usable as a folder is at `folder`, as the end of a sentence about the setting that names
+// it; "" when a folder (or a link to one) is there.
+std::string WhyNoFolderThere(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        const int error = errno;
+        return error == ENOENT ? "names a folder that does not exist"
+               : error == ENOTDIR
+                   ? "names a folder inside a file"
+                   : "names a folder that cannot be reached: " + std::string(std::strerror(error));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return {};
+    }
+    return S_ISREG(info.st_mode)    ? "names a file, not a folder"
+           : S_ISFIFO(info.st_mode) ? "names a named pipe (FIFO), not a folder"
+                                    : "names something that is not a folder";
+}
+
 std::string FolderOrEmpty(int id) {
     SEnvironment& env = Environment();
     std::lock_guard lock(env.mutex);
@@ -391,14 +413,16 @@ std::string DescribeCommonDataFolderProblem() {
     SRegValueBuffer buffer{};
     std::string folder;
     const int result = ReadFolderLocked(env, buffer, folder, kRegIdDataPath);
-    if (result == 0) {
-        return {};
-    }
     const char* name = FindName(kMachineValues, kRegIdDataPath);
     const std::string setting = "The machine setting \"" + std::string(name) + "\"";
     const std::string where = "\nIt is read from the machine settings" +
                               (machine.FilePath().empty() ? std::string() : " file " + machine.FilePath()) +
                               ", key " + AppKeyPathLocked(env) + ".";
+    if (result == 0) {
+        // A setting that names no folder is the setting's fault, not a missing library's.
+        const std::string missing = WhyNoFolderThere(folder);
+        return missing.empty() ? std::string() : setting + " (" + folder + ") " + missing + "." + where;
+    }
     settings::Value value;
     if (!env.machineOpen || env.machineKey.ReadValue(name, value) != settings::Result::kOk) {
         return setting + " is missing." + where;

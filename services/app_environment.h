@@ -105,8 +105,9 @@ std::string DescribeUserDataFolderProblem();
 // The machine "DataPath"; "" when it cannot be read.
 std::string GetCommonDataFolder();
 // Why there is no common data folder, for the message that ends start-up: the machine settings file
-// could not be read (its path and the reason), or its "DataPath" is missing, empty or no clean
-// absolute folder (naming the file and the key it is read from). "" when the folder reads.
+// could not be read (its path and the reason), or its "DataPath" is missing, empty, no clean absolute
+// folder or names no folder that is there (naming the file and the key it is read from). "" when the
+// folder is there.
 std::string DescribeCommonDataFolderProblem();
 // Common data folder + "/SOD/"; "" when there is no common data folder.
 std::string GetLibraryFolder();

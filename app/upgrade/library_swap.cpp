@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@ namespace {
 
 // No journal of this program is larger: one line per package entry.
 constexpr std::size_t kMaxJournalBytes = 64 * 1024;
+// Names tried for a new staging folder before the install gives up.
+constexpr int kStagingNameAttempts = 16;
 
 std::string SystemReason(int error) {
     return std::generic_category().message(error);
@@ -31,11 +34,71 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Keeps the first cause of a run of steps.
-void Note(std::string& cause, const std::string& text) {
-    if (cause.empty()) {
-        cause = text;
+// The first thing that kept a rollback or a clean-up from finishing, and what the user can do about it.
+struct SFault {
+    std::string cause;   // a clause that names the files
+    std::string advice;  // a sentence or two
+};
+
+// Keeps the first fault of a run of steps.
+void Note(SFault& fault, const std::string& cause, const std::string& advice) {
+    if (fault.cause.empty()) {
+        fault = {cause, advice};
     }
+}
+
+// What the user can do, by what stands in the way. `saved` is the Saved/ path.
+std::string LibraryFolderOf(const std::string& saved) {
+    return std::filesystem::path(saved).parent_path().string();
+}
+// A Saved/ the installer cannot use, or one that holds what it did not put there.
+std::string MoveAsideAdvice(const std::string& saved) {
+    return "Move " + saved + " out of the library folder, then start Zephra again.";
+}
+std::string OwnerAdvice(const std::string& saved) {
+    return "Ask its owner to start Zephra, which finishes an interrupted installation of theirs, or to "
+           "move " +
+           saved + " out of the library folder.";
+}
+// A step the system refused, while the saved files are known to be the installer's.
+std::string RetryAdvice(const std::string& saved) {
+    return "Once that is mended, start Zephra again: it undoes the installation then. Or put the files in " +
+           saved + " back into " + LibraryFolderOf(saved) + " by hand and remove " + saved + ".";
+}
+// A clean-up the system refused after the installation was finished or undone.
+std::string CleanUpRetryAdvice(const std::string& saved, bool committed) {
+    return std::string(committed ? "The new library is in place"
+                                 : "The library from before it is back in place") +
+           ": once that is mended, start Zephra again, which clears " + saved + ", or remove " + saved +
+           " by hand.";
+}
+// A saved file whose stamp the journal does not give (a journal of an earlier version of Zephra).
+std::string CheckThenPutBackAdvice(const std::string& saved) {
+    return "Check the files in " + saved +
+           ": if they are the library files from before the installation, "
+           "put them back into " +
+           LibraryFolderOf(saved) + " by hand. Then remove " + saved + " and start Zephra again.";
+}
+// A file in Saved/ under a saved name that is not the file the installation saved there.
+std::string NotTheSavedFileAdvice(const std::string& saved, bool committed) {
+    return committed ? "The new library is in place. Move " + saved +
+                           " out of the library folder, then start Zephra again."
+                     : "It is not put back, since it is not the library file from before the installation. "
+                       "Move " +
+                           saved +
+                           " out of the library folder, then start Zephra again; if the library does not "
+                           "open then, install it again.";
+}
+// A file in the library folder under a saved name that the installation did not put there.
+std::string LiveFileTakenAdvice(const std::string& live, const std::string& backup,
+                                const std::string& saved) {
+    return "To go back to the library from before the installation, move " + live +
+           " out of the library folder: Zephra puts " + backup + " back at its next start. To keep " + live +
+           ", move " + saved + " out of the library folder instead.";
+}
+// A staging folder that holds what the installation did not put there.
+std::string StagingAdvice(const std::string& staging) {
+    return "Move " + staging + " out of the library folder, then start Zephra again.";
 }
 
 // The names in a folder (not "." and ".."); false when it cannot be listed.
@@ -52,6 +115,12 @@ bool ListFolder(const std::string& folder, std::vector<std::string>& names) {
     }
     ::closedir(dir);
     return true;
+}
+
+// True for a regular file of this user at `path` (a link is not one).
+bool IsOwnRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 // Reads the journal at `path`: a regular file of this user, never through a link, and no larger than a
@@ -117,52 +186,117 @@ bool WriteJournal(const std::string& saved, const SSwapJournal& journal, const S
 }
 
 // Puts the saved files back and removes the files moved in, touching only what the journal stamped:
-// a file that has taken a name of the journal since stays, and a saved file whose place is taken by
-// such a file stays saved (false, with the cause). Safe to repeat: each step looks first.
+// a file that has taken a name of the journal since stays, a saved file whose stamp the journal does
+// not give stays, and a saved file whose place is taken by such a file stays saved (false, with the
+// fault). Safe to repeat: each step looks first.
 bool RollBack(const std::string& folder, const std::string& saved, const SSwapJournal& journal,
-              const SUpgradeFileOps& ops, std::string& cause) {
+              const SUpgradeFileOps& ops, SFault& fault) {
     bool ok = true;
     for (const SSwappedFile& file : journal.replaced) {
         const std::string backup = paths::JoinPath(saved, file.name);
         if (!Exists(backup)) {
             continue;  // never moved, or already back
         }
-        if (file.saved.known && !IsStampedFile(backup, file.saved)) {
-            Note(cause, backup + " is not the file the installation saved there");
+        if (!file.saved.known) {
+            Note(fault,
+                 "its journal, of an earlier version of Zephra, does not tell whether " + backup +
+                     " is the file the installation saved there",
+                 CheckThenPutBackAdvice(saved));
+            ok = false;
+            continue;
+        }
+        if (!IsStampedFile(backup, file.saved)) {
+            Note(fault, backup + " is not the file the installation saved there",
+                 NotTheSavedFileAdvice(saved, false));
             ok = false;
             continue;
         }
         const std::string live = paths::JoinPath(folder, file.name);
         if (Exists(live) && !IsStampedFile(live, file.movedIn)) {
-            Note(cause,
-                 live + " is not the file the installation put there, so " + backup + " cannot go back");
+            Note(fault,
+                 live + " is not the file the installation put there, so " + backup + " cannot go back",
+                 LiveFileTakenAdvice(live, backup, saved));
             ok = false;
             continue;
         }
         // Over the file moved in, if it is there: the live name never goes missing.
         if (ops.rename(backup, live) != 0) {
-            Note(cause, Failed("move back", backup, errno));
+            Note(fault, Failed("move back", backup, errno), RetryAdvice(saved));
             ok = false;
         }
     }
     for (const SSwappedFile& file : journal.added) {
         const std::string added = paths::JoinPath(folder, file.name);
         if (Exists(added) && IsStampedFile(added, file.movedIn) && ops.unlink(added) != 0) {
-            Note(cause, Failed("remove", added, errno));
+            Note(fault, Failed("remove", added, errno), RetryAdvice(saved));
             ok = false;
         }
     }
     if (ops.sync(folder) != 0) {
-        Note(cause, Failed("flush", folder, errno));
+        Note(fault, Failed("flush", folder, errno), RetryAdvice(saved));
         ok = false;
     }
     return ok;
 }
 
+// Removes the staging folder the journal names, when it is the one the installer made: a folder with
+// the journal's stamp, of this user, with the regular files of this user in it (only this user could
+// have put anything there). A folder the journal recorded before making it (no stamp yet) is removed
+// only when it is an empty folder of this user: a crash between making and stamping it leaves nothing
+// more. A staging folder of an earlier version's journal (no stamp) stays: nothing proves it the
+// installer's. True when no staging folder of the install is left.
+bool RemoveRecordedStaging(const std::string& folder, const SSwapJournal& journal, const SUpgradeFileOps& ops,
+                           SFault& fault) {
+    if (!IsStagingName(journal.stagingName)) {
+        return true;
+    }
+    const std::string staging = paths::JoinPath(folder, journal.stagingName);
+    struct stat info {};
+    if (::lstat(staging.c_str(), &info) != 0) {
+        return true;  // never made, or gone
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return true;  // not the installer's: left alone
+    }
+    if (journal.staging.known) {
+        if (static_cast<std::uint64_t>(info.st_dev) != journal.staging.device ||
+            static_cast<std::uint64_t>(info.st_ino) != journal.staging.inode) {
+            return true;  // another folder has taken its name: left alone
+        }
+        std::vector<std::string> names;
+        if (!ListFolder(staging, names)) {
+            Note(fault, Failed("list", staging, errno), StagingAdvice(staging));
+            return false;
+        }
+        for (const std::string& name : names) {
+            const std::string path = paths::JoinPath(staging, name);
+            if (IsOwnRegularFile(path) && ops.unlink(path) != 0) {
+                Note(fault, Failed("remove", path, errno), StagingAdvice(staging));
+                return false;
+            }
+        }
+    } else if (journal.format < kJournalFormat) {
+        return true;
+    }
+    if (ops.rmdir(staging) != 0) {
+        const bool others = errno == ENOTEMPTY || errno == EEXIST;
+        if (!journal.staging.known && others) {
+            return true;  // not the empty folder a crash leaves: left alone
+        }
+        Note(fault,
+             others ? staging + " holds files the installation did not put there"
+                    : Failed("remove", staging, errno),
+             StagingAdvice(staging));
+        return false;
+    }
+    return true;
+}
+
 // Removes what the journal stamped in Saved/, then the journal, then Saved/ itself. Anything else in
-// Saved/ stays, and Saved/ with it (false, with the cause).
-bool CleanUp(const std::string& saved, const SSwapJournal& journal, const SUpgradeFileOps& ops,
-             std::string& cause) {
+// Saved/ stays, and Saved/ with it (false, with the fault). `committed`: the new library is in place;
+// otherwise the old one is back.
+bool CleanUp(const std::string& saved, const SSwapJournal& journal, bool committed,
+             const SUpgradeFileOps& ops, SFault& fault) {
     bool ok = true;
     for (const SSwappedFile& file : journal.replaced) {
         const std::string backup = paths::JoinPath(saved, file.name);
@@ -170,84 +304,63 @@ bool CleanUp(const std::string& saved, const SSwapJournal& journal, const SUpgra
             continue;
         }
         if (!IsStampedFile(backup, file.saved)) {
-            Note(cause, backup + " is not the file the installation saved there");
+            Note(fault, backup + " is not the file the installation saved there",
+                 NotTheSavedFileAdvice(saved, committed));
             ok = false;
         } else if (ops.unlink(backup) != 0) {
-            Note(cause, Failed("remove", backup, errno));
+            Note(fault, Failed("remove", backup, errno), CleanUpRetryAdvice(saved, committed));
             ok = false;
         }
     }
     if (!ok) {
         return false;  // the journal stays: it still names what is to be done
     }
-    // The new journal of a commit that a crash cut short, as this user wrote it.
+    // The new journal of a step that a crash cut short, as this user wrote it.
     const std::string temp = paths::JoinPath(saved, kJournalTempName);
-    struct stat info {};
-    if (::lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+    if (IsOwnRegularFile(temp)) {
         ops.unlink(temp);
     }
     const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
     if (ops.unlink(journalPath) != 0) {
-        Note(cause, Failed("remove the journal", journalPath, errno));
+        Note(fault, Failed("remove the journal", journalPath, errno), CleanUpRetryAdvice(saved, committed));
         return false;
     }
     if (ops.rmdir(saved) != 0) {
-        Note(cause, errno == ENOTEMPTY || errno == EEXIST
-                        ? saved + " holds files the installation did not put there"
-                        : Failed("remove", saved, errno));
+        if (errno == ENOTEMPTY || errno == EEXIST) {
+            Note(fault, saved + " holds files the installation did not put there", MoveAsideAdvice(saved));
+        } else {
+            Note(fault, Failed("remove", saved, errno), CleanUpRetryAdvice(saved, committed));
+        }
         return false;
     }
     return true;
 }
 
-// Removes a staging folder of this user: the regular files of this user in it, then the folder.
-// Anything else keeps it in place.
-void RemoveOwnStaging(const std::string& folder, const std::string& name, bool onlyPrivate) {
-    if (!IsStagingName(name)) {
-        return;
-    }
-    const std::string staging = paths::JoinPath(folder, name);
-    struct stat info {};
-    if (::lstat(staging.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-        (onlyPrivate && (info.st_mode & 077) != 0)) {
-        return;
-    }
-    std::vector<std::string> names;
-    if (!ListFolder(staging, names)) {
-        return;
-    }
-    for (const std::string& entry : names) {
-        const std::string path = paths::JoinPath(staging, entry);
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-            ::unlink(path.c_str());
-        }
-    }
-    ::rmdir(staging.c_str());
-}
-
-// What the user can do about a Saved/ the installer cannot use, or an installation it cannot finish.
-std::string MoveAsideAdvice(const std::string& saved) {
-    return "Move " + saved + " out of the library folder, then start Zephra again.";
-}
-std::string OwnerAdvice(const std::string& saved) {
-    return "Ask its owner to start Zephra, which finishes an interrupted installation of theirs, or to "
-           "move " +
-           saved + " out of the library folder.";
-}
-std::string PutBackAdvice(const std::string& saved) {
-    const std::string folder = std::filesystem::path(saved).parent_path().string();
-    return "Put the files in " + saved + " back into " + folder + " by hand and remove " + saved +
-           ", then start Zephra again.";
-}
-
-SRecovery Recovery(ERecovery result, const std::string& saved, std::string cause, std::string advice = {}) {
+SRecovery Recovery(ERecovery result, const std::string& saved, std::string cause, std::string advice) {
     if (result == ERecovery::kClean) {
         return SRecovery{result, saved, {}, {}};
     }
-    if (advice.empty()) {
-        advice = result == ERecovery::kUnknownBackup ? MoveAsideAdvice(saved) : PutBackAdvice(saved);
-    }
     return SRecovery{result, saved, std::move(cause), std::move(advice)};
+}
+
+// ".upgrade-" and six letters or digits from the system's random source.
+std::string RandomStagingName() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            break;  // a name the system could not randomise is still refused by mkdir when taken
+        }
+    }
+    std::string name = kStagingFolderPrefix;
+    for (const unsigned char byte : bytes) {
+        name += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    return name;
 }
 
 }  // namespace
@@ -256,16 +369,18 @@ SRecovery InspectBackupFolder(const std::string& libraryFolder) {
     const std::string saved = paths::JoinPath(libraryFolder, kBackupFolderName);
     struct stat info {};
     if (::lstat(saved.c_str(), &info) != 0) {
-        return errno == ENOENT ? Recovery(ERecovery::kClean, saved, {})
-                               : Recovery(ERecovery::kUnknownBackup, saved, Failed("inspect", saved, errno));
+        return errno == ENOENT ? Recovery(ERecovery::kClean, saved, {}, {})
+                               : Recovery(ERecovery::kUnknownBackup, saved, Failed("inspect", saved, errno),
+                                          MoveAsideAdvice(saved));
     }
     if (S_ISLNK(info.st_mode)) {
         std::error_code ignored;
         const std::string target = std::filesystem::read_symlink(saved, ignored).string();
-        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is a link to " + target);
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is a link to " + target,
+                        MoveAsideAdvice(saved));
     }
     if (!S_ISDIR(info.st_mode)) {
-        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is not a folder");
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " is not a folder", MoveAsideAdvice(saved));
     }
     const std::string journal = paths::JoinPath(saved, kJournalFileName);
     struct stat journalInfo {};
@@ -282,9 +397,13 @@ SRecovery InspectBackupFolder(const std::string& libraryFolder) {
                         hidden ? OwnerAdvice(saved) : MoveAsideAdvice(saved));
     }
     if (!hasJournal) {
-        return Recovery(ERecovery::kUnknownBackup, saved, saved + " holds no journal of an installation");
+        return Recovery(ERecovery::kUnknownBackup, saved, saved + " holds no journal of an installation",
+                        MoveAsideAdvice(saved));
     }
-    return Recovery(ERecovery::kNotRolledBack, saved, "its journal " + journal + " has not been carried out");
+    return Recovery(
+        ERecovery::kNotRolledBack, saved, "its journal " + journal + " has not been carried out",
+        "Start Zephra again: it finishes the installation at start-up, or says what keeps it from "
+        "doing so.");
 }
 
 SRecovery RecoverInterruptedLibraryInstall(const std::string& libraryFolder, const SUpgradeFileOps& ops) {
@@ -298,67 +417,127 @@ SRecovery RecoverInterruptedLibraryInstall(const std::string& libraryFolder, con
         std::vector<std::string> names;
         const std::string temp = paths::JoinPath(saved, kJournalTempName);
         const auto ownTempOnly = [&] {
-            struct stat tempInfo {};
-            return names.size() == 1 && names[0] == kJournalTempName &&
-                   ::lstat(temp.c_str(), &tempInfo) == 0 && S_ISREG(tempInfo.st_mode) &&
-                   tempInfo.st_uid == ::geteuid();
+            return names.size() == 1 && names[0] == kJournalTempName && IsOwnRegularFile(temp);
         };
         if (::lstat(saved.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
             ListFolder(saved, names) && (names.empty() || ownTempOnly()) &&
             (names.empty() || ops.unlink(temp) == 0) && ops.rmdir(saved) == 0) {
-            found = Recovery(ERecovery::kClean, saved, {});
+            found = Recovery(ERecovery::kClean, saved, {}, {});
         }
-    } else if (found.result == ERecovery::kNotRolledBack) {
-        struct stat info {};
-        const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
-        std::string text;
-        std::string cause;
-        SSwapJournal journal;
-        if (::lstat(saved.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
-            // another user's: left for them
-        } else if (!ReadJournal(journalPath, text, cause)) {
-            found = Recovery(ERecovery::kNotRolledBack, saved, cause);
-        } else if (!ParseJournal(text, journal)) {
-            found = Recovery(ERecovery::kNotRolledBack, saved,
-                             "its journal " + journalPath + " is not one this program can carry out");
-        } else {
-            const bool done = (journal.committed || RollBack(libraryFolder, saved, journal, ops, cause)) &&
-                              CleanUp(saved, journal, ops, cause);
-            found = done ? Recovery(ERecovery::kClean, saved, {})
-                         : Recovery(ERecovery::kNotRolledBack, saved, cause);
-            if (!journal.stagingName.empty()) {
-                RemoveOwnStaging(libraryFolder, journal.stagingName, true);
-            }
-        }
+        return found;
     }
-    // Staging folders of this user that a crash left before any journal was written.
-    std::vector<std::string> names;
-    if (ListFolder(libraryFolder, names)) {
-        for (const std::string& name : names) {
-            RemoveOwnStaging(libraryFolder, name, true);
-        }
+    if (found.result != ERecovery::kNotRolledBack) {
+        return found;
     }
-    return found;
+    struct stat info {};
+    if (::lstat(saved.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return found;  // another user's: left for them
+    }
+    const std::string journalPath = paths::JoinPath(saved, kJournalFileName);
+    std::string text;
+    std::string cause;
+    SSwapJournal journal;
+    if (!ReadJournal(journalPath, text, cause)) {
+        return Recovery(ERecovery::kNotRolledBack, saved, cause, CheckThenPutBackAdvice(saved));
+    }
+    if (!ParseJournal(text, journal)) {
+        return Recovery(ERecovery::kNotRolledBack, saved,
+                        "its journal " + journalPath + " is not one this program can carry out",
+                        CheckThenPutBackAdvice(saved));
+    }
+    // The staging folder goes before the journal that names it: a crash in between leaves it named.
+    SFault fault;
+    const bool undone = journal.committed || RollBack(libraryFolder, saved, journal, ops, fault);
+    const bool staged = RemoveRecordedStaging(libraryFolder, journal, ops, fault);
+    const bool done = undone && staged && CleanUp(saved, journal, journal.committed, ops, fault);
+    return done ? Recovery(ERecovery::kClean, saved, {}, {})
+                : Recovery(ERecovery::kNotRolledBack, saved, fault.cause, fault.advice);
 }
 
-void RemoveStagingFolder(const std::string& libraryFolder, const std::string& stagingName) {
-    RemoveOwnStaging(libraryFolder, stagingName, false);
+SSwapOutcome BeginInstall(const std::string& libraryFolder, const SUpgradeFileOps& ops, SStaging& staging) {
+    staging = {};
+    const std::string saved = paths::JoinPath(libraryFolder, kBackupFolderName);
+    if (const SRecovery blocked = InspectBackupFolder(libraryFolder); blocked.result != ERecovery::kClean) {
+        return {ESwapResult::kBlocked, blocked.cause};
+    }
+    if (ops.mkdir(saved, 0700) != 0) {
+        return {ESwapResult::kBackupFailed, Failed("create the backup folder", saved, errno)};
+    }
+    const auto fail = [&](std::string error) {
+        AbandonInstall(libraryFolder, staging, ops);
+        return SSwapOutcome{ESwapResult::kBackupFailed, std::move(error)};
+    };
+    // The name goes into the journal before the folder is made, and the stamp once it is made: a crash
+    // at any point leaves no staging folder that the journal does not name.
+    SSwapJournal journal;
+    std::string error;
+    bool placed = false;
+    for (int attempt = 0; attempt < kStagingNameAttempts && !staging.stamp.known; ++attempt) {
+        staging.name = RandomStagingName();
+        journal.stagingName = staging.name;
+        if (!WriteJournal(saved, journal, ops, placed, error)) {
+            return fail(error);
+        }
+        if (ops.sync(libraryFolder) != 0) {
+            return fail(Failed("flush", libraryFolder, errno));
+        }
+        const std::string path = paths::JoinPath(libraryFolder, staging.name);
+        if (ops.mkdir(path, 0700) != 0) {
+            if (errno == EEXIST) {
+                continue;  // a name someone has: another one
+            }
+            return fail(Failed("create a staging folder in", libraryFolder, errno));
+        }
+        const std::optional<SFolderStamp> stamp = FolderStampOf(path);
+        if (!stamp) {
+            return fail(Failed("inspect", path, errno));
+        }
+        staging.stamp = *stamp;
+    }
+    if (!staging.stamp.known) {
+        staging = {};  // the last name tried is someone else's
+        return fail("cannot create a staging folder in " + libraryFolder + ": every name tried is taken");
+    }
+    journal.staging = staging.stamp;
+    if (!WriteJournal(saved, journal, ops, placed, error)) {
+        return fail(error);
+    }
+    return {};
+}
+
+void AbandonInstall(const std::string& libraryFolder, const SStaging& staging, const SUpgradeFileOps& ops) {
+    const std::string saved = paths::JoinPath(libraryFolder, kBackupFolderName);
+    SSwapJournal journal;
+    journal.stagingName = staging.name;
+    journal.staging = staging.stamp;
+    SFault ignored;
+    if (!RemoveRecordedStaging(libraryFolder, journal, ops, ignored)) {
+        return;  // the journal stays and names it: the next start tries again, and tells what stops it
+    }
+    // Saved/ was made by this install: only the journal's own files can be in it.
+    for (const char* name : {kJournalTempName, kJournalFileName}) {
+        if (const std::string path = paths::JoinPath(saved, name); IsOwnRegularFile(path)) {
+            ops.unlink(path);
+        }
+    }
+    ops.rmdir(saved);
 }
 
 SSwapOutcome SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops,
                                const std::function<void()>& closeLibrary,
                                const std::function<ELibraryReopen()>& openLibrary) {
     const std::string& folder = plan.libraryFolder;
-    const std::string staging = paths::JoinPath(folder, plan.stagingName);
+    const std::string staging = paths::JoinPath(folder, plan.staging.name);
     const std::string saved = paths::JoinPath(folder, kBackupFolderName);
     SSwapOutcome outcome;
     const auto fail = [&](ESwapResult result, std::string error) {
-        RemoveStagingFolder(folder, plan.stagingName);
+        AbandonInstall(folder, plan.staging, ops);
         return SSwapOutcome{result, std::move(error)};
     };
 
     SSwapJournal journal;
-    journal.stagingName = plan.stagingName;
+    journal.stagingName = plan.staging.name;
+    journal.staging = plan.staging.stamp;
     for (const std::string& name : plan.names) {
         SSwappedFile file{name, {}, {}};
         const std::string live = paths::JoinPath(folder, name);
@@ -386,22 +565,14 @@ SSwapOutcome SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops
         (exists ? journal.replaced : journal.added).push_back(file);
     }
 
-    // The backup place and the journal: if either fails, nothing live has been touched.
-    if (const SRecovery blocked = InspectBackupFolder(folder); blocked.result != ERecovery::kClean) {
-        return fail(ESwapResult::kBlocked, blocked.cause);
-    }
-    if (ops.mkdir(saved, 0700) != 0) {
-        return fail(ESwapResult::kBackupFailed, Failed("create the backup folder", saved, errno));
-    }
+    // The journal names every file before one moves: if it cannot be written, nothing live has been
+    // touched.
     std::string error;
     bool placed = false;
     if (!WriteJournal(saved, journal, ops, placed, error) || ops.sync(folder) != 0) {
         if (error.empty()) {
             error = Failed("flush", folder, errno);
         }
-        // Saved/ was made just now: only the journal's own files can be in it.
-        ops.unlink(paths::JoinPath(saved, kJournalFileName));
-        ops.rmdir(saved);
         return fail(ESwapResult::kBackupFailed, error);
     }
 
@@ -441,24 +612,26 @@ SSwapOutcome SwapInStagedFiles(const SSwapPlan& plan, const SUpgradeFileOps& ops
         }
     }
 
-    std::string cause;
+    // What a failed clean-up leaves, the next start clears.
+    SFault fault;
     if (journal.committed) {
-        CleanUp(saved, journal, ops, cause);  // what a failure leaves, the next start clears
-        RemoveStagingFolder(folder, plan.stagingName);
+        if (RemoveRecordedStaging(folder, journal, ops, fault)) {
+            CleanUp(saved, journal, true, ops, fault);
+        }
         return outcome;
     }
     outcome.result = error.empty() ? ESwapResult::kReopenFailed : ESwapResult::kReplaceFailed;
     outcome.error = error;
     closeLibrary();
-    if (RollBack(folder, saved, journal, ops, cause)) {
-        CleanUp(saved, journal, ops, cause);
+    const bool undone = RollBack(folder, saved, journal, ops, fault);
+    if (RemoveRecordedStaging(folder, journal, ops, fault) && undone) {
+        CleanUp(saved, journal, false, ops, fault);
     }
-    if (!cause.empty()) {
-        outcome.error += (outcome.error.empty() ? "" : "; ") + std::string("then ") + cause;
+    if (!fault.cause.empty()) {
+        outcome.error += (outcome.error.empty() ? "" : "; ") + std::string("then ") + fault.cause;
     }
     if (opened != ELibraryReopen::kStopped) {
         openLibrary();
     }
-    RemoveStagingFolder(folder, plan.stagingName);
     return outcome;
 }

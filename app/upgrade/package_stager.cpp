@@ -1,15 +1,12 @@
 #include "app/upgrade/package_stager.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
-#include "app/upgrade/library_swap.h"
 #include "platform/paths/known_folders.h"
 
 namespace {
@@ -17,20 +14,19 @@ namespace {
 // Room kept free beyond the package itself, so the install never fills the disk to the last byte.
 constexpr std::uint64_t kSpareBytes = 16u << 20;
 
-}  // namespace
-
-void RemoveStagedPackage(const std::string& libraryFolder, const SStagedPackage& staged) {
-    RemoveStagingFolder(libraryFolder, staged.stagingName);
-}
-
-bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFolder,
-                  const std::function<bool(int percent)>& progress, SStagedPackage& staged,
-                  std::string& error) {
-    staged = {};
+std::uint64_t PackageBytes(const ziparchive::ZipReader& package) {
     std::uint64_t total = 0;
     for (const ziparchive::SZipEntry& entry : package.Entries()) {
         total += entry.size;
     }
+    return total;
+}
+
+}  // namespace
+
+bool CheckRoomForPackage(const ziparchive::ZipReader& package, const std::string& libraryFolder,
+                         std::string& error) {
+    const std::uint64_t total = PackageBytes(package);
     struct statvfs disk;
     if (::statvfs(libraryFolder.c_str(), &disk) != 0) {
         error = "Cannot read the free space of " + libraryFolder + ": " + std::strerror(errno);
@@ -41,14 +37,14 @@ bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFold
         error = "Not enough free space in " + libraryFolder + " for " + std::to_string(total) + " bytes";
         return false;
     }
+    return true;
+}
 
-    std::string pattern = paths::JoinPath(libraryFolder, std::string(kStagingFolderPrefix) + "XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        error = "Cannot create a staging folder in " + libraryFolder + ": " + std::strerror(errno);
-        return false;
-    }
-    staged.stagingName = std::filesystem::path(pattern).filename().string();
-
+bool ExtractPackage(ziparchive::ZipReader& package, const std::string& stagingFolder,
+                    const std::function<bool(int percent)>& progress, std::vector<std::string>& names,
+                    std::string& error) {
+    names.clear();
+    const std::uint64_t total = PackageBytes(package);
     std::uint64_t done = 0;
     int lastPercent = -1;
     bool goOn = true;
@@ -62,11 +58,10 @@ bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFold
     };
     for (std::size_t i = 0; i < package.Entries().size(); ++i) {
         const ziparchive::SZipEntry& entry = package.Entries()[i];
-        const std::string target = paths::JoinPath(pattern, entry.name);
+        const std::string target = paths::JoinPath(stagingFolder, entry.name);
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) {
             error = "Cannot create " + target + ": " + std::strerror(errno);
-            RemoveStagedPackage(libraryFolder, staged);
             return false;
         }
         const ziparchive::ZipResult result =
@@ -78,11 +73,10 @@ bool StagePackage(ziparchive::ZipReader& package, const std::string& libraryFold
                     : result != ziparchive::ZipResult::kOk
                         ? package.ErrorText()
                         : "Cannot write " + target + ": " + std::strerror(errno);
-            RemoveStagedPackage(libraryFolder, staged);
             return false;
         }
         done += entry.size;
-        staged.names.push_back(entry.name);
+        names.push_back(entry.name);
     }
     report(total);
     return true;

@@ -254,43 +254,59 @@ void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::s
                                     int version) {
     const std::string folder = GetLibraryFolder();
     const auto stop = [this] { return QuitRequested(); };
-    SStagedPackage staged;
     std::string error;
-    if (!StagePackage(
-            package, folder,
+    if (!CheckRoomForPackage(package, folder, error)) {
+        ReportExtractError(folder, error);
+        return;
+    }
+    // From here on the journal names everything the install makes: a crash leaves nothing it does not.
+    SStaging staging;
+    if (const SSwapOutcome begun = BeginInstall(folder, m_seams.fileOps, staging);
+        begun.result != ESwapResult::kInstalled) {
+        if (begun.result == ESwapResult::kBlocked) {
+            ReportInstallBlocked(InstallBlockedText(InspectBackupFolder(folder)));
+        } else {
+            ReportExtractError(folder, begun.error);
+        }
+        return;
+    }
+    const auto abandon = [&] { AbandonInstall(folder, staging, m_seams.fileOps); };
+    const std::string stagingFolder = paths::JoinPath(folder, staging.name);
+    std::vector<std::string> names;
+    if (!ExtractPackage(
+            package, stagingFolder,
             [this](int percent) {
                 SetProgress(percent);
                 return !QuitRequested();
             },
-            staged, error)) {
+            names, error)) {
+        abandon();
         if (!QuitRequested()) {
             ReportExtractError(folder, error);
         }
         return;
     }
-    if (std::find(staged.names.begin(), staged.names.end(), CSODefDBReader::kLibraryFileName) ==
-        staged.names.end()) {
-        RemoveStagedPackage(folder, staged);
+    if (std::find(names.begin(), names.end(), CSODefDBReader::kLibraryFileName) == names.end()) {
+        abandon();
         ReportLoadError("The package holds no library file " + std::string(CSODefDBReader::kLibraryFileName));
         return;
     }
     const std::string shownName =
         std::string(CSODefDBReader::kLibraryFileName) + " in the package " + packagePath;
-    switch (VerifyStagedLibrary(paths::JoinPath(folder, staged.stagingName), shownName, m_libraryKey, version,
-                                stop, error)) {
+    switch (VerifyStagedLibrary(stagingFolder, shownName, m_libraryKey, version, stop, error)) {
         case EStagedCheck::kOk:
             break;
         case EStagedCheck::kStopped:
-            RemoveStagedPackage(folder, staged);
+            abandon();
             return;  // the program ends: nobody is there to read a message
         case EStagedCheck::kFailed:
-            RemoveStagedPackage(folder, staged);
+            abandon();
             ReportLoadError(error);
             return;
     }
     std::string reopenError;  // why the new library did not open, from its first open
     const SSwapOutcome outcome = SwapInStagedFiles(
-        {folder, staged.stagingName, staged.names}, m_seams.fileOps, [this] { m_library.Close(); },
+        {folder, staging, names}, m_seams.fileOps, [this] { m_library.Close(); },
         [this, &folder, &stop, &reopenError] {
             m_library.SetStopCheck(stop);
             const bool opened = m_library.OpenLibrary(folder, m_libraryKey);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,10 +16,7 @@
 
 namespace {
 
-constexpr const char* kJournalHeader = "zephra-library-swap 3";
-// Journals of earlier programs: one stamp per file and no commit mark; names only.
-constexpr const char* kJournalHeaderOneStamp = "zephra-library-swap 2";
-constexpr const char* kJournalHeaderWithoutStamps = "zephra-library-swap 1";
+constexpr const char* kJournalHeaderPrefix = "zephra-library-swap ";
 
 constexpr std::size_t kMaxLinkText = 4096;
 
@@ -29,11 +27,37 @@ bool ParseWhole(std::string_view text, Number& number, int base = 10) {
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
+std::string FormatFolderStamp(std::uint64_t device, std::uint64_t inode) {
+    return std::to_string(device) + ":" + std::to_string(inode);
+}
+
 std::string FormatStamp(const SFileStamp& stamp) {
     char crc[9];
     std::snprintf(crc, sizeof crc, "%08x", stamp.crc);
-    return std::to_string(stamp.size) + " " + crc + " " + std::to_string(stamp.device) + ":" +
-           std::to_string(stamp.inode);
+    return std::to_string(stamp.size) + " " + crc + " " + FormatFolderStamp(stamp.device, stamp.inode);
+}
+
+// "<device>:<inode>" as a whole.
+bool ParseFolderStamp(std::string_view text, std::uint64_t& device, std::uint64_t& inode) {
+    const std::size_t colon = text.find(':');
+    return colon != std::string_view::npos && ParseWhole(text.substr(0, colon), device) &&
+           ParseWhole(text.substr(colon + 1), inode);
+}
+
+// "<name>" or, in a journal that stamps it, "<name> <device>:<inode>".
+bool ParseStagingLine(std::string_view rest, int format, SSwapJournal& journal) {
+    const std::size_t space = rest.find(' ');
+    journal.stagingName = std::string(rest.substr(0, space));
+    journal.staging = {};
+    if (space != std::string_view::npos) {
+        journal.staging.known =
+            format >= 4 &&
+            ParseFolderStamp(rest.substr(space + 1), journal.staging.device, journal.staging.inode);
+        if (!journal.staging.known) {
+            return false;
+        }
+    }
+    return IsStagingName(journal.stagingName);
 }
 
 // Takes "<size> <crc> <device>:<inode> " off the front of text.
@@ -47,11 +71,9 @@ bool TakeStamp(std::string_view& text, SFileStamp& stamp) {
         part = text.substr(0, space);
         text.remove_prefix(space + 1);
     }
-    const std::size_t colon = parts[2].find(':');
     stamp.known = true;
     return ParseWhole(parts[0], stamp.size) && parts[1].size() == 8 && ParseWhole(parts[1], stamp.crc, 16) &&
-           colon != std::string_view::npos && ParseWhole(parts[2].substr(0, colon), stamp.device) &&
-           ParseWhole(parts[2].substr(colon + 1), stamp.inode);
+           ParseFolderStamp(parts[2], stamp.device, stamp.inode);
 }
 
 // "[<stamp> [<stamp>]] <name>" with as many stamps as the journal's version and the entry carry.
@@ -121,6 +143,15 @@ std::optional<SFileStamp> StampOf(const std::string& path) {
     return ok ? std::optional<SFileStamp>(stamp) : std::nullopt;
 }
 
+std::optional<SFolderStamp> FolderStampOf(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return SFolderStamp{true, static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
 bool IsStampedFile(const std::string& path, const SFileStamp& stamp) {
     if (!stamp.known) {
         return false;
@@ -135,7 +166,12 @@ bool IsStagingName(const std::string& name) {
 }
 
 std::string FormatJournal(const SSwapJournal& journal) {
-    std::string text = std::string(kJournalHeader) + "\nstaging " + journal.stagingName + "\n";
+    std::string text =
+        kJournalHeaderPrefix + std::to_string(kJournalFormat) + "\nstaging " + journal.stagingName;
+    if (journal.staging.known) {
+        text += " " + FormatFolderStamp(journal.staging.device, journal.staging.inode);
+    }
+    text += "\n";
     for (const SSwappedFile& file : journal.replaced) {
         text +=
             "replace " + FormatStamp(file.movedIn) + " " + FormatStamp(file.saved) + " " + file.name + "\n";
@@ -156,14 +192,15 @@ bool ParseJournal(const std::string& text, SSwapJournal& journal) {
     if (!std::getline(lines, line)) {
         return false;
     }
-    int stamps = 0;  // stamps on a "replace" line; an "add" line has at most one
-    if (line == kJournalHeader) {
-        stamps = 2;
-    } else if (line == kJournalHeaderOneStamp) {
-        stamps = 1;
-    } else if (line != kJournalHeaderWithoutStamps) {
+    const std::string prefix = kJournalHeaderPrefix;
+    if (line.rfind(prefix, 0) != 0 ||
+        !ParseWhole(std::string_view(line).substr(prefix.size()), journal.format) || journal.format < 1 ||
+        journal.format > kJournalFormat) {
         return false;
     }
+    // Stamps on a "replace" line: none in format 1, the file moved in from 2 on, both from 3 on; an "add"
+    // line has at most one.
+    const int stamps = std::min(journal.format - 1, 2);
     bool ended = false;
     while (std::getline(lines, line)) {
         if (ended) {
@@ -175,10 +212,12 @@ bool ParseJournal(const std::string& text, SSwapJournal& journal) {
         SSwappedFile file;
         if (word == "end" && space == std::string::npos) {
             ended = true;
-        } else if (word == "committed" && space == std::string::npos && stamps == 2) {
+        } else if (word == "committed" && space == std::string::npos && journal.format >= 3) {
             journal.committed = true;
-        } else if (word == "staging" && IsStagingName(rest)) {
-            journal.stagingName = rest;
+        } else if (word == "staging") {
+            if (!ParseStagingLine(rest, journal.format, journal)) {
+                return false;
+            }
         } else if (word == "replace" && ParseFileLine(rest, stamps, file)) {
             journal.replaced.push_back(file);
         } else if (word == "add" && ParseFileLine(rest, std::min(stamps, 1), file)) {

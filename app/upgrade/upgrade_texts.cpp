@@ -94,8 +94,8 @@ std::string InstallBlockedText(const SRecovery& blocked) {
                blocked.advice;
     }
     return "An earlier library installation was interrupted and could not be finished.\n" +
-           CauseLine(blocked.cause) + "\n\nThe library files from before it are kept in " + blocked.saved +
-           ", and no library can be installed until it is finished. " + blocked.advice;
+           CauseLine(blocked.cause) + "\n\nNo library can be installed until it is finished. " +
+           blocked.advice;
 }
 
 std::string NoInstallRightsText(int source, int packageVersion, const std::string& cause) {

@@ -169,6 +169,89 @@ TEST(CompressedBlock, DamagedPackedBodiesFail) {
     }
 }
 
+// The block of `claimed` expanded bytes whose zlib stream gives `data`.
+std::vector<std::uint8_t> ZlibBlockClaiming(const std::vector<std::uint8_t>& data, std::uint32_t claimed) {
+    CSODefArchive block;
+    testing_support::WriteBlock(block, 2, data);
+    std::vector<std::uint8_t> bytes = block.GetBuffer();
+    std::memcpy(bytes.data() + 5, &claimed, 4);
+    return bytes;
+}
+
+// What a block may claim is bounded by what the reader affords, whatever its packed bytes could give,
+// and memory follows the bytes the stream gives, not the size it claims.
+TEST(CompressedBlock, ClaimsAreBoundedAndNotTakenAtTheirWord) {
+    constexpr std::size_t kMax = CSODefArchive::kMaxExpandedBlockBytes;
+    const std::vector<std::uint8_t> atTheBound(kMax, 0);
+    CSODefArchive target;
+    const std::vector<std::uint8_t> whole = ZlibBlockClaiming(atTheBound, static_cast<std::uint32_t>(kMax));
+    CSODefArchive source(whole.data(), whole.size());
+    ASSERT_TRUE(target.ReadBlock(source));
+    EXPECT_EQ(target.GetBuffer().size(), kMax);
+
+    // 40,000 bytes that do not compress: packed bytes from which deflate could give the claims below.
+    std::mt19937 random(9);
+    std::vector<std::uint8_t> noise(40000);
+    for (std::uint8_t& byte : noise) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    // One byte past the bound is refused before anything is inflated.
+    const std::vector<std::uint8_t> past = ZlibBlockClaiming(noise, static_cast<std::uint32_t>(kMax + 1));
+    CSODefArchive refused(past.data(), past.size());
+    CSODefArchive untouched;
+    EXPECT_FALSE(untouched.ReadBlock(refused));
+    EXPECT_EQ(refused.GetErrorCode(), kArchiveDataCorrupt);
+    EXPECT_NE(refused.GetErrorText().find("claims 33554433 bytes, more than the 32 MiB"), std::string::npos)
+        << refused.GetErrorText();
+
+    // The bound claimed, 40,000 bytes given: the block fails having taken the first MiB, not the claim.
+    const std::vector<std::uint8_t> little = ZlibBlockClaiming(noise, static_cast<std::uint32_t>(kMax));
+    CSODefArchive claiming(little.data(), little.size());
+    CSODefArchive fresh;
+    EXPECT_FALSE(fresh.ReadBlock(claiming));
+    EXPECT_LE(fresh.GetBuffer().capacity(), std::size_t{1} << 20);
+}
+
+TEST(ZlibBuffer, InflateExactly) {
+    const std::vector<std::uint8_t> data = RecordLikeBytes(200000, 8);
+    std::vector<std::uint8_t> packed(data.size() + 1000);
+    std::size_t packedLength = packed.size();
+    ASSERT_EQ(CompressBuffer(packed.data(), &packedLength, data.data(), data.size()), Z_OK);
+    std::vector<std::uint8_t> empty(64);
+    std::size_t emptyLength = empty.size();
+    ASSERT_EQ(CompressBuffer(empty.data(), &emptyLength, nullptr, 0), Z_OK);
+    const struct {
+        const char* name;
+        const std::uint8_t* source;
+        std::size_t length;
+        std::size_t expected;
+        int rc;
+        std::size_t produced;
+    } cases[] = {
+        {"exactly the size", packed.data(), packedLength, data.size(), Z_OK, data.size()},
+        {"more than the size", packed.data(), packedLength, data.size() - 1, Z_BUF_ERROR, data.size() - 1},
+        {"less than the size", packed.data(), packedLength, data.size() + 1, Z_DATA_ERROR, data.size()},
+        {"cut short", packed.data(), packedLength / 2, data.size(), Z_DATA_ERROR, 0},
+        {"an empty stream", empty.data(), emptyLength, 0, Z_OK, 0},
+        {"an empty stream for bytes", empty.data(), emptyLength, 10, Z_DATA_ERROR, 0},
+        {"bytes for none", packed.data(), packedLength, 0, Z_BUF_ERROR, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> out = {1, 2, 3};
+        EXPECT_EQ(InflateExactly(c.source, c.length, c.expected, out), c.rc);
+        if (c.produced != 0 || c.rc == Z_OK) {
+            ASSERT_EQ(out.size(), c.produced);
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
+        } else {
+            EXPECT_LT(out.size(), data.size());
+        }
+    }
+    std::vector<std::uint8_t> out;
+    const std::vector<std::uint8_t> garbage = Hex("78 9C FF FF FF FF");
+    EXPECT_EQ(InflateExactly(garbage.data(), garbage.size(), 100, out), Z_DATA_ERROR);
+}
+
 TEST(ZlibBuffer, TooSmallDestinationReportsTheFullSize) {
     const std::vector<std::uint8_t> data = RecordLikeBytes(10000, 5);
     std::vector<std::uint8_t> packed(data.size() + 100);

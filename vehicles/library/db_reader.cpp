@@ -130,9 +130,10 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
     if (LookOfLibraryHeader(facts) != ELibraryHeaderLook::kPlainDatabase) {
         DecryptPageOneFacts(m_libraryPath, key, facts, pageOne);
     }
-    if (CheckWholePages(m_libraryPath, facts.size, ClearHeaderPageSize(pageOne),
-                        PlainHeaderPageCount(pageOne), reason) != ELibraryOpenError::kNone) {
-        Fail(ELibraryOpenError::kCutShort, reason);
+    if (const ELibraryOpenError error = CheckWholePages(
+            m_libraryPath, facts.size, ClearHeaderPageSize(pageOne), PlainHeaderPageCount(pageOne), reason);
+        error != ELibraryOpenError::kNone) {
+        Fail(error, reason);
         return false;
     }
     if (!OpenConnection(key, facts)) {
@@ -142,10 +143,11 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
     // Once open, SQLite knows the page size of every scheme and the page count of the header.
     const int pageSize = m_db.ScalarInt("PRAGMA main.page_size", 0);
     const int pageCount = m_db.ScalarInt("PRAGMA main.page_count", 0);
-    if (CheckWholePages(m_libraryPath, facts.size, static_cast<std::uint32_t>(std::max(pageSize, 0)),
-                        static_cast<std::uint64_t>(std::max(pageCount, 0)),
-                        reason) != ELibraryOpenError::kNone) {
-        Fail(ELibraryOpenError::kCutShort, reason);
+    if (const ELibraryOpenError error =
+            CheckWholePages(m_libraryPath, facts.size, static_cast<std::uint32_t>(std::max(pageSize, 0)),
+                            static_cast<std::uint64_t>(std::max(pageCount, 0)), reason);
+        error != ELibraryOpenError::kNone) {
+        Fail(error, reason);
         return false;
     }
     const STableCheckResult tables = CheckLibraryTables(m_db, "main", kRequiredTables, kOptionalTables);
@@ -208,6 +210,16 @@ bool CSODefDBReader::OpenConnection(std::string_view key, const SLibraryFileFact
                                        : plainError;
         Fail(ELibraryOpenError::kDamaged,
              "The library file " + m_libraryPath + " cannot be read: " + ShownBytes(error) + ".");
+        return false;
+    }
+    // An unencrypted library's header but for its first bytes: no key is in question.
+    if (look == ELibraryHeaderLook::kDamagedPlain) {
+        const std::string_view magic(reinterpret_cast<const char*>(facts.head.data()), 16);
+        Fail(ELibraryOpenError::kDamaged,
+             "The library file " + m_libraryPath +
+                 " is damaged: its header is that of an unencrypted library, but "
+                 "it begins with \"" +
+                 ShownBytes(magic) + "\" where \"SQLite format 3\\x00\" belongs.");
         return false;
     }
     // The key fits the file's first bytes, yet page 1 does not read: its header is damaged.
@@ -304,33 +316,42 @@ bool CSODefDBReader::LoadMemDb() {
          m_db.GetLastResult() == SQLITE_INTERRUPT)) {
         return false;
     }
-    if (!m_db.CopyTableSchema("main", "tObjData", "memDB", "")) {
-        return false;
-    }
-    const int objects = m_db.Exec(
-        "INSERT INTO memDB.tObjData(fObjId, fDesignation, fHead) "
-        "SELECT fObjId, fDesignation, fHead FROM main.tObjData LIMIT " +
-        std::to_string(maxRows + 1));
-    if (objects < 0) {
-        return false;
-    }
-    if (objects > maxRows) {
-        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath +
-                                               " is refused: table tObjData holds more than " +
-                                               std::to_string(maxRows) + " rows.");
+    // The definition blobs stay in the file. A header beyond its bound is no header: left out, it does
+    // not read (and its rows go), rather than being copied and read whole.
+    if (!CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead)",
+                             "fObjId, fDesignation, CASE WHEN length(fHead) <= " +
+                                 std::to_string(m_limits.maxHeaderBytes) + " THEN fHead END")) {
         return false;
     }
     for (int n = 1; n <= kAttributeTables; ++n) {
         const std::string table = AttributeTableName(n);
-        if (!m_db.CopyTableRows("main", table, "memDB", "", maxRows) ||
+        if (!CopyOneRowPerObject(table, "", "*") ||
             m_db.Exec("CREATE INDEX memDB." + table + "_i1 ON " + table + "(fFilter);") < 0) {
             return false;
         }
-        if (!FilterAttributeTable(table)) {
-            return false;
-        }
     }
-    return LocaliseTextAttributes();
+    return FilterAttributeTables() && LocaliseTextAttributes();
+}
+
+bool CSODefDBReader::CopyOneRowPerObject(const std::string& table, const std::string& columns,
+                                         const std::string& selection) {
+    const std::int64_t maxRows = m_limits.maxRows;
+    if (maxRows >= 0 &&
+        m_db.ScalarInt("SELECT 1 FROM main." + table + " LIMIT 1 OFFSET " + std::to_string(maxRows), 0) ==
+            1) {
+        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath + " is refused: table " + table +
+                                               " holds more than " + std::to_string(maxRows) + " rows.");
+        return false;
+    }
+    // A key on the object id keeps the first row of each object: a library whose tables have no key of
+    // their own and repeat an object would otherwise have its header read, listed and searched once
+    // per row.
+    if (!m_db.CopyTableSchema("main", table, "memDB", "") ||
+        m_db.Exec("CREATE UNIQUE INDEX memDB." + table + "_object ON " + table + "(fObjId);") < 0) {
+        return false;
+    }
+    return m_db.Exec("INSERT OR IGNORE INTO memDB." + table + columns + " SELECT " + selection +
+                     " FROM main." + table) >= 0;
 }
 
 void CSODefDBReader::ExplainLoadFailure() {
@@ -354,9 +375,15 @@ void CSODefDBReader::ExplainLoadFailure() {
     }
 }
 
-bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
-    CQMSQLiteStmt statement = m_db.Query("SELECT b.fHead, a.fObjId FROM memDB." + table +
-                                         " a INNER JOIN memDB.tObjData b ON a.fObjId=b.fObjId");
+bool CSODefDBReader::FilterAttributeTables() {
+    // Each object that a table names has its header read once, however many tables name it.
+    std::string named;
+    for (int n = 1; n <= kAttributeTables; ++n) {
+        named +=
+            (n == 1 ? "" : " UNION ALL ") + std::string("SELECT fObjId FROM memDB.") + AttributeTableName(n);
+    }
+    CQMSQLiteStmt statement =
+        m_db.Query("SELECT fHead, fObjId FROM memDB.tObjData WHERE fObjId IN (" + named + ")");
     if (!statement) {
         return false;
     }
@@ -366,7 +393,7 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
         const std::span<const std::uint8_t> head = statement.ColumnBlob(0);
         CSODefArchive ar(head.data(), head.size());
         CSODefObjectInfo header;
-        // A header that does not read cannot be filtered, listed or searched: the row goes.
+        // A header that does not read cannot be filtered, listed or searched: the rows go.
         if (!header.Read(ar) || !m_headerFilter(header)) {
             rejected.push_back(statement.ColumnText(1));
         }
@@ -378,23 +405,29 @@ bool CSODefDBReader::FilterAttributeTable(const std::string& table) {
     if (rejected.empty()) {
         return true;
     }
-    // An index of its own lets each removal find its rows at once: k removals from n rows cost
-    // k log n, where each would walk the whole copy (k n, minutes for a crafted library) without it.
-    const std::string index = "memDB." + table + "_drop";
-    if (m_db.Exec("CREATE INDEX " + index + " ON " + table + "(fObjId);") < 0) {
+    // The rejected ids go into a table of their own, and each attribute table drops its rows of them in
+    // one statement that finds them by its object key: k removals from n rows cost k log n, where each
+    // would walk the whole copy (k n, minutes for a crafted library) without it.
+    if (m_db.Exec("CREATE TABLE memDB.tRejected(fObjId TEXT PRIMARY KEY) WITHOUT ROWID;") < 0) {
         return false;
     }
-    CQMSQLiteStmt drop = m_db.Query("DELETE FROM memDB." + table + " WHERE fObjId=?");
-    if (!drop) {
+    CQMSQLiteStmt reject = m_db.Query("INSERT OR IGNORE INTO memDB.tRejected VALUES(?)");
+    if (!reject) {
         return false;
     }
     for (const std::string& id : rejected) {
-        if (Stopped() || !drop.Reset() || !drop.BindText(1, id) || drop.Step() != SQLITE_DONE) {
+        if (Stopped() || !reject.Reset() || !reject.BindText(1, id) || reject.Step() != SQLITE_DONE) {
             return false;
         }
     }
-    drop.Finalize();
-    return m_db.Exec("DROP INDEX " + index) >= 0;
+    reject.Finalize();
+    for (int n = 1; n <= kAttributeTables; ++n) {
+        if (m_db.Exec("DELETE FROM memDB." + AttributeTableName(n) +
+                      " WHERE fObjId IN (SELECT fObjId FROM memDB.tRejected);") < 0) {
+            return false;
+        }
+    }
+    return m_db.Exec("DROP TABLE memDB.tRejected;") >= 0;
 }
 
 bool CSODefDBReader::LocaliseTextAttributes() {

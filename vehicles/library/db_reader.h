@@ -10,7 +10,8 @@
 // The library file is outside input. Before reading any table the reader checks that the file is a
 // readable regular file of whole pages and that every table it reads is a plain table (never a view,
 // trigger or virtual table, whose reading could run anything); the copy into memory is bounded in
-// rows per table, in bytes per value and in bytes altogether; and a stop check can end a long open.
+// rows per table, in bytes per value and in bytes altogether, and holds one row per object, so that
+// each stored header is read once; and a stop check can end a long open.
 #pragma once
 
 #include <functional>
@@ -50,6 +51,7 @@ public:
         std::int64_t maxRows = 1'000'000;                 // rows per copied table
         std::int64_t maxBytes = std::int64_t{256} << 20;  // the whole in-memory copy
         int maxValueBytes = 64 << 20;                     // one text or blob read from the library
+        int maxHeaderBytes = 1 << 20;  // one stored header; a larger one is not copied and does not read
     };
 
     // The one reader of the process.
@@ -126,7 +128,11 @@ private:
     void AttachDrawingsDatabase();
     bool LoadMemDb();
     void ExplainLoadFailure();
-    bool FilterAttributeTable(const std::string& table);
+    // Copies a table into memDB, `selection` (SQL over the library's table) into `columns` (all of
+    // them: "" and "*"), keeping one row per object id.
+    bool CopyOneRowPerObject(const std::string& table, const std::string& columns,
+                             const std::string& selection);
+    bool FilterAttributeTables();
     bool LocaliseTextAttributes();
     // The name by which SQL reaches the row id of a table of memDB; "" when its columns take every one.
     std::string RowIdName(const std::string& table);

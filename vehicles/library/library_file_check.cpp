@@ -63,6 +63,26 @@ std::string KindOfNonFile(mode_t mode) {
     return "not a regular file";
 }
 
+std::uint32_t BigEndianWord(const SLibraryFileFacts& facts, std::size_t at) {
+    return (static_cast<std::uint32_t>(facts.head[at]) << 24) |
+           (static_cast<std::uint32_t>(facts.head[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(facts.head[at + 2]) << 8) | facts.head[at + 3];
+}
+
+// True when bytes 16..99 are those of an unencrypted database's header: a valid page size with the fixed
+// payload fractions, schema format 1 to 4, text encoding 1 to 3 and the 20 reserved bytes 72..91 zero.
+// Page 1 encrypted in either scheme has ciphertext at 24..99, where these fields never occur by chance.
+bool HasPlainHeaderFields(const SLibraryFileFacts& facts) {
+    if (facts.headBytes < facts.head.size() || ClearHeaderPageSize(facts) == 0) {
+        return false;
+    }
+    const std::uint32_t schemaFormat = BigEndianWord(facts, 44);
+    const std::uint32_t textEncoding = BigEndianWord(facts, 56);
+    return schemaFormat >= 1 && schemaFormat <= 4 && textEncoding >= 1 && textEncoding <= 3 &&
+           std::all_of(facts.head.begin() + 72, facts.head.begin() + 92,
+                       [](std::uint8_t b) { return b == 0; });
+}
+
 }  // namespace
 
 ELibraryOpenError CheckLibraryFile(const std::string& path, SLibraryFileFacts& facts, std::string& reason) {
@@ -119,6 +139,9 @@ ELibraryHeaderLook LookOfLibraryHeader(const SLibraryFileFacts& facts) {
         std::memcmp(facts.head.data(), kPlainMagic, sizeof kPlainMagic) == 0) {
         return ELibraryHeaderLook::kPlainDatabase;
     }
+    if (HasPlainHeaderFields(facts)) {
+        return ELibraryHeaderLook::kDamagedPlain;
+    }
     if (facts.headBytes >= 32 && ClearHeaderPageSize(facts) != 0) {
         return ELibraryHeaderLook::kEncryptedCurrent;
     }
@@ -141,14 +164,9 @@ std::uint64_t PlainHeaderPageCount(const SLibraryFileFacts& facts) {
     if (LookOfLibraryHeader(facts) != ELibraryHeaderLook::kPlainDatabase || facts.headBytes < 96) {
         return 0;
     }
-    const auto word = [&](std::size_t at) {
-        return (static_cast<std::uint32_t>(facts.head[at]) << 24) |
-               (static_cast<std::uint32_t>(facts.head[at + 1]) << 16) |
-               (static_cast<std::uint32_t>(facts.head[at + 2]) << 8) | facts.head[at + 3];
-    };
     // Bytes 28..31 hold the count; it is current when "version valid for" (92..95) equals the change
     // counter (24..27).
-    return word(92) == word(24) ? word(28) : 0;
+    return BigEndianWord(facts, 92) == BigEndianWord(facts, 24) ? BigEndianWord(facts, 28) : 0;
 }
 
 ELibraryOpenError CheckWholePages(const std::string& path, std::uint64_t size, std::uint32_t pageSize,
@@ -156,17 +174,29 @@ ELibraryOpenError CheckWholePages(const std::string& path, std::uint64_t size, s
     if (pageSize == 0) {
         return ELibraryOpenError::kNone;
     }
-    if (size % pageSize != 0) {
-        reason = "The library file " + path + " is cut short: its " + std::to_string(size) +
-                 " bytes are not a whole number of " + std::to_string(pageSize) + "-byte pages.";
-        return ELibraryOpenError::kCutShort;
-    }
+    const std::string file = "The library file " + path;
+    const std::string pages = std::to_string(pageSize) + "-byte pages";
     if (pageCount > size / pageSize) {
-        reason = "The library file " + path + " is cut short: it holds " + std::to_string(size / pageSize) +
-                 " pages, its header counts " + std::to_string(pageCount) + ".";
+        reason = size % pageSize != 0 ? file + " is cut short: its " + std::to_string(size) +
+                                            " bytes are not a whole number of " + pages + "."
+                                      : file + " is cut short: it holds " + std::to_string(size / pageSize) +
+                                            " pages, its header counts " + std::to_string(pageCount) + ".";
         return ELibraryOpenError::kCutShort;
     }
-    return ELibraryOpenError::kNone;
+    if (size % pageSize == 0) {
+        return ELibraryOpenError::kNone;
+    }
+    // A part of a page after the last whole one is nothing SQLite writes.
+    if (pageCount == 0) {
+        reason = file + " is damaged: its " + std::to_string(size) + " bytes are not a whole number of " +
+                 pages + " (it is cut short, or bytes were added to it).";
+    } else {
+        const std::uint64_t extra = size - pageCount * pageSize;
+        reason = file + " is damaged: " + std::to_string(extra) +
+                 (extra == 1 ? " byte follows" : " bytes follow") + " the last of its " +
+                 std::to_string(pageCount) + " " + pages + " (bytes were added to it).";
+    }
+    return ELibraryOpenError::kDamaged;
 }
 
 bool DecryptPageOneFacts(const std::string& path, std::string_view key, const SLibraryFileFacts& facts,

@@ -32,6 +32,7 @@ enum class ELibraryOpenError {
 // How the first bytes of a file look.
 enum class ELibraryHeaderLook {
     kPlainDatabase,     // "SQLite format 3": an unencrypted database
+    kDamagedPlain,      // an unencrypted database's header whose first 16 bytes are not "SQLite format 3"
     kEncryptedCurrent,  // page 1 of the current page-encryption scheme (header bytes 16..23 in clear)
     kUnknown,           // encrypted in the legacy scheme (nothing in clear), or not a database
 };
@@ -72,8 +73,10 @@ bool KeyFitsPageOne(const SLibraryFileFacts& facts, std::string_view key);
 // characters or no part of UTF-8 appear as "\xNN".
 std::string ShownBytes(std::string_view text);
 
-// kCutShort (with the reason) when a file of `size` bytes is not a whole number of pages of
-// `pageSize` bytes or holds fewer than `pageCount` pages (0: the count is not known); kNone
-// otherwise.
+// Whether a file of `size` bytes holds its pages of `pageSize` bytes (0: not known, nothing to check):
+// kCutShort (with the reason) when it holds fewer than `pageCount` pages (0: the count is not known);
+// kDamaged when bytes follow the last of its `pageCount` pages that do not make a whole page, or, with
+// the count not known, when its size is not a whole number of pages (cut short or added to, which
+// the size alone cannot tell); kNone otherwise. Whole pages past the count are not read, and pass.
 ELibraryOpenError CheckWholePages(const std::string& path, std::uint64_t size, std::uint32_t pageSize,
                                   std::uint64_t pageCount, std::string& reason);

@@ -29,6 +29,14 @@ std::map<std::uint32_t, CSODefObjectInfo>& HeaderCache() {
     return *cache;
 }
 
+// Why the definition of an id did not load from the open library. The library does not change while it
+// is open, so a failed load is not tried again (a crafted library's definition may take its bound of
+// time to fail, and the tree asks for every airplane); it is forgotten with the other caches.
+std::map<std::uint32_t, std::string>& FailureCache() {
+    static auto* const cache = new std::map<std::uint32_t, std::string>();
+    return *cache;
+}
+
 bool IsTowbarId(std::uint32_t id) {
     return id >= CVehHandle::kFirstTowbarId && id <= CVehHandle::kLastTowbarId;
 }
@@ -86,6 +94,7 @@ static std::uint64_t& RepositoryGeneration() {
 void ClearObjectRepository() {
     DataCache().clear();
     HeaderCache().clear();
+    FailureCache().clear();
     ++RepositoryGeneration();
 }
 
@@ -125,10 +134,18 @@ std::shared_ptr<CSODefDataBase> GetDataByHandle(CVehHandle handle, std::string& 
             return unit;  // not cached under the GUID id: the combination owns it
         }
     }
+    auto& failures = FailureCache();
+    if (const auto failed = failures.find(id); failed != failures.end()) {
+        reason = failed->second;
+        return nullptr;
+    }
     std::shared_ptr<CSODefDataBase> loaded = LoadFromLibrary(handle, reason);
     if (!loaded) {
         reason = "object " + handle.ToString() + ": " + reason;
-        return nullptr;  // not cached: the next call tries again
+        if (GetLibrarySource() != nullptr) {
+            failures.try_emplace(id, reason);
+        }
+        return nullptr;
     }
     // Reading a combination may have loaded other objects, never this one: try_emplace keeps any
     // entry that is there.

@@ -3,8 +3,9 @@
 // Library objects are read from the library database and built through the data-factory registry;
 // tow-bars (ids 100000 to 199999) are synthesised from their handle; GUID objects are found among
 // the units of combinations already loaded; ids 200000 to 299999 never yield an object. Loaded
-// objects and headers are cached while the library stays open and shared by every caller; closing
-// or reopening the library empties the caches (objects already handed out stay valid).
+// objects and headers are cached while the library stays open and shared by every caller, and so is
+// the reason of a definition that did not load (it is not read again); closing or reopening the
+// library empties the caches (objects already handed out stay valid).
 #pragma once
 
 #include <cstdint>

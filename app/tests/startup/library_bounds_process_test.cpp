@@ -1,6 +1,7 @@
 // Real zephra processes (the state driver) on libraries whose reading must stay bounded in time: a
 // crafted library of keyless tables and many rows to drop opens within seconds as the installed
-// library and installs within seconds as a package, and a quit signal ends an install while the
+// library and installs within seconds as a package, one of a large shared header and of blocks that
+// claim gigabytes opens within seconds and quits at once, and a quit signal ends an install while the
 // staged library opens, leaving the old library as it was.
 #include <QElapsedTimer>
 
@@ -34,6 +35,28 @@ TEST_F(LibraryBoundsProcessTest, ACraftedLibraryOpensWithinSeconds) {
     ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
     EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+}
+
+// A large header named by many rows is not read once per row, and a block's claimed size is refused
+// before it is allocated: the library opens and the tree shows within seconds, and a quit signal while
+// it opens ends the program within a second.
+TEST_F(LibraryBoundsProcessTest, SharedValuesAndClaimedSizesOpenWithinSecondsAndQuitAtOnce) {
+    CSharedInstallation installation(library_process::SharedValuesAndClaimsChange());
+    {
+        CDriver driver(m_user, installation.Machine(), std::nullopt);
+        ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+        EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+        EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+    }
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("stage splash")) << driver.Said();
+    const qint64 pid = driver.Process().processId();
+    ASSERT_GT(pid, 0) << driver.Said();
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    QElapsedTimer quit;
+    quit.start();
+    EXPECT_TRUE(driver.Process().waitForFinished(1000)) << "ended " << quit.elapsed() << " ms after SIGTERM";
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 
 TEST_F(LibraryBoundsProcessTest, ACraftedLibraryInstallsWithinSecondsAsAPackage) {

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <cctype>
+#include <algorithm>
 #include <functional>
 
 #include "app/tests/startup/startup_test_support.h"
@@ -27,19 +27,6 @@ void WriteMachineSettingsWithKey(const fs::path& file, const fs::path& data, con
 }
 
 using LibraryFailureTest = CInstalledProgramTest;
-
-// The box wraps long lines at blanks, which it drops, or inside a word wider than the line (a file
-// name, whose width depends on the temporary folder's random name): texts are compared without
-// blanks.
-std::string WithoutBlanks(const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
-            kept += c;
-        }
-    }
-    return kept;
-}
 
 TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
     const std::string withKey = std::string("    \"LibraryKey\": \"") + kTestKey + "\",\n";
@@ -92,6 +79,25 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
              file.write("\x33\x33\x33\x33\x33\x11", 6);  // the page size and format bytes kept in clear
          },
          {"is damaged: it is encrypted with the configured key, but its header does not read."},
+         false},
+        {"unencrypted, first bytes damaged",
+         withKey,
+         [](const fs::path& library) {
+             ASSERT_TRUE(
+                 sqlite_codec::DecryptDatabaseFile(SharedLibrary().string(), library.string(), kTestKey));
+             std::fstream file(library, std::ios::in | std::ios::out | std::ios::binary);
+             file.write("sqlite", 6);
+         },
+         {"is damaged: its header is that of an unencrypted library, but it begins with \"sqlite format "
+          "3\\x00\" where \"SQLite format 3\\x00\" belongs."},
+         false},
+        {"bytes appended",
+         withKey,
+         [](const fs::path& library) {
+             fs::copy_file(SharedLibrary(), library);
+             std::ofstream(library, std::ios::app | std::ios::binary) << std::string(100, 'x');
+         },
+         {"is damaged: 100 bytes follow the last of its ", " 4096-byte pages (bytes were added to it)."},
          false},
         {"no library at all",
          withKey,
@@ -163,6 +169,11 @@ TEST_F(LibraryFailureTest, EveryCauseIsNamedInTheMessage) {
         for (const std::string& part : c.says) {
             EXPECT_NE(text.find(WithoutBlanks(part)), std::string::npos)
                 << "missing \"" << part << "\" in: " << shown;
+        }
+        if (std::none_of(c.says.begin(), c.says.end(), [](const std::string& part) {
+                return part.find("cut short") != std::string::npos;
+            })) {
+            EXPECT_EQ(text.find("cutshort"), std::string::npos) << "the file is not cut short: " << shown;
         }
         if (c.keyLine == withKey) {
             EXPECT_EQ(text.find("decrypted"), std::string::npos)

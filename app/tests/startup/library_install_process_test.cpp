@@ -1,8 +1,9 @@
 // Real zephra processes (the state driver) on a library folder that every installing user may write:
-// start-up recovery leaves a "Saved" folder the installer did not make and a link named "Saved" alone,
-// as the user and as another user who could delete the files; an install attempt says that such a
-// folder blocks installing; and an interrupted installation that recovery cannot undo is told with its
-// cause and what to do at every start, never as a bare extraction error.
+// start-up recovery leaves a "Saved" folder the installer did not make, a link named "Saved" and a
+// private folder with a staging name alone, as the user and as another user who could delete the
+// files; an install attempt says that such a "Saved" blocks installing; and an interrupted
+// installation that recovery cannot undo is told with its cause and what to do at every start, never
+// as a bare extraction error.
 #include <sys/stat.h>
 
 #include <fstream>
@@ -91,6 +92,40 @@ TEST_P(LibraryRecoveryProcessTest, LeavesWhatTheInstallerDidNotMakeAndSaysItBloc
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryRecoveryProcessTest, ::testing::ValuesIn(kRecoveryCases),
                          [](const ::testing::TestParamInfo<SRecoveryCase>& row) { return row.param.name; });
 
+// A private folder with a staging name in the library folder, which another installing user may have
+// renamed there: start-up recovery run by its owner leaves it and its files alone, as the user and as
+// another user.
+TEST_F(LibraryRecoveryProcessTest, AFolderWithAStagingNameIsLeftAlone) {
+    for (const bool asOtherUser : {false, true}) {
+        SCOPED_TRACE(asOtherUser ? "as another user" : "as the user");
+        std::optional<test_users::SUser> as;
+        if (asOtherUser) {
+            if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+                GTEST_SKIP() << why;  // after the run as the user
+            }
+            as = test_users::Unprivileged();
+            if (const std::string why = test_users::WhyCannotRun(*as, ZEPHRA_STATE_DRIVER); !why.empty()) {
+                GTEST_SKIP() << why;
+            }
+        }
+        CSharedInstallation installation;
+        const fs::path folder = installation.Sod() / ".upgrade-x";
+        fs::create_directories(folder / "reports");
+        std::ofstream(folder / "ObjectLibrary.zph3obj") << "the owner's own copy";
+        std::ofstream(folder / "reports/2023.txt") << "the owner's report";
+        fs::permissions(folder, fs::perms::owner_all);
+        if (as) {
+            ASSERT_TRUE(test_users::GiveTo(folder, *as));
+            ASSERT_TRUE(test_users::GiveTo(m_user.Root(), *as));
+        }
+        const auto before = Snapshot(installation.Sod());
+        CDriver driver(m_user, installation.Machine(), as);
+        ASSERT_TRUE(driver.WaitFor("shown Zephra")) << driver.Said();
+        EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+        EXPECT_TRUE(Snapshot(installation.Sod()) == before);
+    }
+}
+
 // A journal whose file in the library folder is not the one it moved in: the saved library cannot go
 // back. Every start says so with the cause and what to do, and no install is asked or tried.
 TEST_F(LibraryRecoveryProcessTest, AnInterruptedInstallThatCannotBeUndoneIsToldAtEveryStart) {
@@ -115,14 +150,15 @@ TEST_F(LibraryRecoveryProcessTest, AnInterruptedInstallThatCannotBeUndoneIsToldA
         << " " << CSODefDBReader::kLibraryFileName << "\nend\n";
     const auto before = Snapshot(installation.Sod());
     // As standard error has it; the message box shows the same text, broken into lines to fit.
+    const std::string backup = (saved / CSODefDBReader::kLibraryFileName).string();
     const std::string told =
         "zephra: An earlier library installation was interrupted and could not be finished.\n\n" +
-        library.string() + " is not the file the installation put there, so " +
-        (saved / CSODefDBReader::kLibraryFileName).string() +
-        " cannot go back.\n\nThe library files from before it are kept in " + saved.string() +
-        ", and no library can be installed until it is finished. Put the files in " + saved.string() +
-        " back into " + installation.Sod().string() + " by hand and remove " + saved.string() +
-        ", then start Zephra again.";
+        library.string() + " is not the file the installation put there, so " + backup +
+        " cannot go back.\n\nNo library can be installed until it is finished. To go back to the library "
+        "from before the installation, move " +
+        library.string() + " out of the library folder: Zephra puts " + backup +
+        " back at its next start. To keep " + library.string() + ", move " + saved.string() +
+        " out of the library folder instead.";
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         CDriver driver(m_user, installation.Machine(), std::nullopt);

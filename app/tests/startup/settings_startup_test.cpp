@@ -241,7 +241,8 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
         if (const std::size_t at = said.find("<file>"); at != std::string::npos) {
             said.replace(at, 6, file.string());
         }
-        EXPECT_NE(message.find(said), std::string::npos) << "\"" << said << "\" not in: " << message;
+        EXPECT_NE(WithoutBlanks(message).find(WithoutBlanks(said)), std::string::npos)
+            << "\"" << said << "\" not in: " << message;
     }
     EXPECT_EQ(message.find("Library file not found"), std::string::npos) << message;
     EXPECT_EQ(message.find(kTestKey), std::string::npos) << message;
@@ -296,6 +297,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "/data/../data) names its folder through \"..\"; "
                       "write the folder without \"..\".",
                       kReadFrom}},
+        SMachineCase{"DataPathAFile",
+                     [](const std::filesystem::path& file, const std::filesystem::path&) {
+                         WriteMachine(file, "    \"DataPath\": \"" + file.string() + "\",\n");
+                     },
+                     {"The machine setting \"DataPath\" (<file>) names a file, not a folder.", kReadFrom}},
+        SMachineCase{
+            "DataPathAMissingFolder",
+            [](const std::filesystem::path& file, const std::filesystem::path&) {
+                WriteMachine(file, "    \"DataPath\": \"" + file.string() + ".d\",\n");
+            },
+            {"The machine setting \"DataPath\" (<file>.d) names a folder that does not exist.", kReadFrom}},
         SMachineCase{"DataPathANumber",
                      [](const std::filesystem::path& file, const std::filesystem::path&) {
                          WriteMachine(file, "    \"DataPath\": 17,\n");

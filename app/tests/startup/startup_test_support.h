@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTest>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,6 +232,19 @@ inline void CopyChangedLibrary(const std::filesystem::path& source, const std::f
     }
     ASSERT_TRUE(sqlite_codec::EncryptDatabaseFile(plain, target.string(), kTestKey));
     std::filesystem::remove(plain);
+}
+
+// The message box wraps long lines at blanks, which it drops, or inside a word wider than the line (a
+// file name, whose width depends on the temporary folder's random name): its texts are compared
+// without blanks.
+inline std::string WithoutBlanks(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 // Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),

@@ -1,8 +1,9 @@
-// The swap of a staged library under failures and crashes: every file operation of the swap fails in
-// turn, and a real process installing the library is killed before each one. Recovery at the next
-// start removes only what the journal stamped: a "Saved" folder the installer did not make, a link in
-// its place, another user's journal and another user's staging folder are left alone, also when the
-// program runs as a user who could delete them.
+// The install of a staged library under failures and crashes: every file operation of the install
+// fails in turn, and a real process installing the library is killed before each one. Recovery at the
+// next start removes only what the journal stamped: a "Saved" folder the installer did not make, a link
+// in its place, another user's journal, another user's staging folder and a private folder that has a
+// staging name are left alone, also when the program runs as a user who could delete them. A journal of
+// an earlier version moves no file it cannot check, and what recovery advises fits what stopped it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,16 +76,15 @@ void InstallWith(CInstallation& installation, SCountingOps& counting) {
     upgrader.CheckSharedFolder(installation.Shared().string(), kProgram32);
 }
 
-// The number of the call that commits the swap (putting the committed journal in place) and the number
-// of calls.
+// The number of the call that commits the swap (putting the committed journal, the last one written, in
+// place) and the number of calls.
 std::pair<int, int> CommitAndCount() {
     SCountingOps counting;
     CInstallation installation(203);
     InstallWith(installation, counting);
     EXPECT_EQ(installation.library.GetStoredLibraryVersion(), 207);
-    int journals = 0;
-    for (std::size_t i = 0; i < counting.names.size(); ++i) {
-        if (counting.names[i] == "rename upgrade.journal.new" && ++journals == 2) {
+    for (std::size_t i = counting.names.size(); i-- > 0;) {
+        if (counting.names[i] == "rename upgrade.journal.new") {
             return {static_cast<int>(i) + 1, counting.calls};
         }
     }
@@ -166,15 +166,15 @@ TEST(LibrarySwap, ACrashAtAnyPointIsRolledBackAtTheNextStart) {
 // over the ones moved in, the old library opens again, and the folder is as it was.
 TEST(LibrarySwap, ANewLibraryThatDoesNotOpenIsRolledBack) {
     CInstallation installation(203);
-    const fs::path staging = installation.Sod() / ".upgrade-Test01";
-    fs::create_directory(staging, installation.Sod());
-    fs::permissions(staging, fs::perms::owner_all);
-    WriteFile(staging / kLibraryName, LibraryBytes(207));
-    WriteFile(staging / kNotesName, "<html>notes of 207</html>");
+    SStaging staging;
+    ASSERT_EQ(BeginInstall(installation.Sod().string(), SystemUpgradeFileOps(), staging).result,
+              ESwapResult::kInstalled);
+    WriteFile(installation.Sod() / staging.name / kLibraryName, LibraryBytes(207));
+    WriteFile(installation.Sod() / staging.name / kNotesName, "<html>notes of 207</html>");
     int opens = 0;
     const SSwapOutcome outcome = SwapInStagedFiles(
-        {installation.Sod().string(), staging.filename().string(), {kLibraryName, kNotesName}},
-        SystemUpgradeFileOps(), [&] { installation.library.Close(); },
+        {installation.Sod().string(), staging, {kLibraryName, kNotesName}}, SystemUpgradeFileOps(),
+        [&] { installation.library.Close(); },
         [&] {
             if (++opens == 1) {
                 return ELibraryReopen::kFailed;
@@ -393,6 +393,211 @@ TEST_P(LibraryRecoveryLeavesAlone, WhatTheInstallerDidNotMakeAlsoAsAnotherUser) 
 
 INSTANTIATE_TEST_SUITE_P(Cases, LibraryRecoveryLeavesAlone, ::testing::ValuesIn(kLeftAloneCases),
                          [](const ::testing::TestParamInfo<SLeftAloneCase>& row) { return row.param.name; });
+
+// "<device>:<inode>" of the folder at `path`, as a journal stamps its staging folder.
+std::string FolderStampText(const fs::path& path) {
+    const std::optional<SFolderStamp> stamp = FolderStampOf(path.string());
+    EXPECT_TRUE(stamp.has_value()) << path;
+    return std::to_string(stamp ? stamp->device : 0) + ":" + std::to_string(stamp ? stamp->inode : 0);
+}
+
+// A private folder with a staging name, `.upgrade-x`, in a library folder that every installing user
+// may write: another user may have renamed it there (an administrator's own folder, say). Recovery run
+// by its owner removes the staging folder its journal stamped and nothing else, whatever the journal
+// says of that name. `journal` makes what else the case has in `sod` and returns the journal's text
+// ("" for none); `.upgrade-y` is a staging folder the owner's install made, and goes.
+struct SStagingNameCase {
+    const char* name;
+    std::string (*journal)(const fs::path& sod);
+    friend void PrintTo(const SStagingNameCase& row, std::ostream* out) { *out << row.name; }
+};
+
+// A folder of the install's own staging, with a staged file in it.
+fs::path MakeStaging(const fs::path& folder) {
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    WriteFile(folder / kLibraryName, "staged bytes");
+    return folder;
+}
+
+const SStagingNameCase kStagingNameCases[] = {
+    {"NoJournal", [](const fs::path&) { return std::string(); }},
+    {"JournalOfAnotherStagingFolder",
+     [](const fs::path& sod) {
+         return "zephra-library-swap 4\nstaging .upgrade-y " +
+                FolderStampText(MakeStaging(sod / ".upgrade-y")) + "\nend\n";
+     }},
+    {"JournalStampsTheFolderThatHadTheName",
+     [](const fs::path& sod) {
+         // The install's staging folder was moved away and the private folder renamed into its place.
+         return "zephra-library-swap 4\nstaging .upgrade-x " +
+                FolderStampText(MakeStaging(sod / "moved-away")) + "\nend\n";
+     }},
+    {"JournalNamesItBeforeMakingIt",
+     [](const fs::path&) { return std::string("zephra-library-swap 4\nstaging .upgrade-x\nend\n"); }},
+    {"EarlierJournalNamesIt",
+     [](const fs::path&) { return std::string("zephra-library-swap 3\nstaging .upgrade-x\nend\n"); }},
+};
+
+class StagingNameRecovery : public ::testing::TestWithParam<SStagingNameCase> {
+protected:
+    // <temp>/SOD, which every user may write, with the private folder and what the case adds.
+    void SetUp() override {
+        fs::permissions(m_disk.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::create_directories(Sod() / ".upgrade-x/reports");
+        WriteFile(Sod() / ".upgrade-x/ObjectLibrary.zph3obj", "the owner's own copy");
+        WriteFile(Sod() / ".upgrade-x/reports/2023.txt", "the owner's report");
+        fs::permissions(Sod() / ".upgrade-x", fs::perms::owner_all);
+        fs::permissions(Sod(), fs::perms::all);
+        if (const std::string journal = GetParam().journal(Sod()); !journal.empty()) {
+            fs::create_directory(Sod() / kBackupFolderName);
+            fs::permissions(Sod() / kBackupFolderName, fs::perms::owner_all);
+            WriteFile(Sod() / kBackupFolderName / kJournalFileName, journal);
+        }
+        // What is to stay: all but the journal's Saved/ and its staging folder.
+        for (const auto& [name, bytes] : Snapshot(Sod())) {
+            if (name.rfind(kBackupFolderName, 0) != 0 && name.rfind(".upgrade-y", 0) != 0) {
+                m_kept[name] = bytes;
+            }
+        }
+    }
+    fs::path Sod() const { return m_disk.Path() / "SOD"; }
+
+    // What recovery said when it did not end clean, and what it changed that it should not have.
+    std::string Recover() const {
+        const SRecovery recovery = RecoverInterruptedLibraryInstall(Sod().string());
+        std::string told = recovery.result == ERecovery::kClean ? "" : "not clean: " + recovery.cause;
+        if (Snapshot(Sod()) != m_kept) {
+            told += " changed: " + ::testing::PrintToString(Snapshot(Sod()));
+        }
+        return told;
+    }
+
+    CTempFolder m_disk;
+    std::map<std::string, std::string> m_kept;
+};
+
+TEST_P(StagingNameRecovery, RemovesOnlyTheStampedStagingFolder) {
+    EXPECT_EQ(Recover(), "");
+}
+
+TEST_P(StagingNameRecovery, RemovesOnlyTheStampedStagingFolderAlsoAsAnotherUser) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::SUser user = test_users::Unprivileged();
+    for (const auto& entry : fs::directory_iterator(Sod())) {
+        ASSERT_TRUE(test_users::GiveTo(entry.path(), user)) << entry.path();
+    }
+    EXPECT_EQ(test_users::RunAs(user, [this] { return Recover(); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagingNameRecovery, ::testing::ValuesIn(kStagingNameCases),
+                         [](const ::testing::TestParamInfo<SStagingNameCase>& row) {
+                             return row.param.name;
+                         });
+
+// A journal of an earlier version gives no stamp of the file it saved: recovery moves no such file,
+// whether the live name is free or holds the file the journal's install moved in, and says to check it.
+TEST(LibrarySwap, AJournalWithoutStampsMovesNothingItCannotCheck) {
+    for (const bool movedInIsThere : {false, true}) {
+        for (const int format : {1, 2}) {
+            SCOPED_TRACE("format " + std::to_string(format) +
+                         (movedInIsThere ? ", moved in" : ", no live file"));
+            CTempFolder disk;
+            const fs::path sod = disk.Path();
+            const fs::path saved = sod / kBackupFolderName;
+            fs::create_directories(saved);
+            WriteFile(saved / kLibraryName, "whatever is in Saved now");
+            if (movedInIsThere) {
+                WriteFile(sod / kLibraryName, "bytes the swap moved in");
+            }
+            // Format 2 stamps the file moved in: the one in its place, or (none there) another file.
+            const std::string movedIn =
+                format < 2 ? "" : StampText(movedInIsThere ? sod / kLibraryName : saved / kLibraryName) + " ";
+            WriteFile(saved / kJournalFileName, "zephra-library-swap " + std::to_string(format) +
+                                                    "\nstaging .upgrade-Ab12Cd\nreplace " + movedIn +
+                                                    kLibraryName + "\nend\n");
+            const auto before = Snapshot(sod);
+            const SRecovery recovery = RecoverInterruptedLibraryInstall(sod.string());
+            EXPECT_EQ(recovery.result, ERecovery::kNotRolledBack);
+            EXPECT_NE(
+                recovery.cause.find("of an earlier version of Zephra, does not tell whether " +
+                                    (saved / kLibraryName).string() + " is the file the installation saved"),
+                std::string::npos)
+                << recovery.cause;
+            EXPECT_NE(recovery.advice.find("Check the files in " + saved.string() +
+                                           ": if they are the library files from before the installation"),
+                      std::string::npos)
+                << recovery.advice;
+            EXPECT_TRUE(Snapshot(sod) == before);
+        }
+    }
+}
+
+// What recovery advises fits what stopped it: never to put back a saved file that is not the
+// installation's, nor to undo an installation that is in place.
+struct SAdviceCase {
+    const char* name;
+    // Spoils the state that the interrupted install left in `sod` (its journal at Saved/).
+    void (*spoil)(const fs::path& sod);
+    bool committed;         // the install was cut short after its commit
+    const char* cause;      // a part of the cause
+    const char* advice;     // a part of the advice
+    const char* notAdvice;  // not a part of it
+    friend void PrintTo(const SAdviceCase& row, std::ostream* out) { *out << row.name; }
+};
+
+const SAdviceCase kAdviceCases[] = {
+    {"SavedLibraryReplaced",
+     [](const fs::path& sod) {
+         fs::remove(sod / "Saved" / kLibraryName);
+         WriteFile(sod / "Saved" / kLibraryName, "another file");
+     },
+     false, "Saved/ObjectLibrary.zph3obj is not the file the installation saved there",
+     "It is not put back, since it is not the library file from before the installation. Move ", "back into"},
+    {"LiveLibraryTaken",
+     [](const fs::path& sod) {
+         fs::remove(sod / kLibraryName);
+         WriteFile(sod / kLibraryName, "a file put there since");
+     },
+     false, "ObjectLibrary.zph3obj is not the file the installation put there, so ",
+     "ObjectLibrary.zph3obj out of the library folder: Zephra puts ", "by hand"},
+    {"SavedLibraryReplacedAfterTheCommit",
+     [](const fs::path& sod) {
+         fs::remove(sod / "Saved" / kLibraryName);
+         WriteFile(sod / "Saved" / kLibraryName, "another file");
+     },
+     true, "Saved/ObjectLibrary.zph3obj is not the file the installation saved there",
+     "The new library is in place.", "back into"},
+    {"SavedHoldsAnotherFile",
+     [](const fs::path& sod) { WriteFile(sod / "Saved/note.txt", "someone's note"); }, true,
+     "Saved holds files the installation did not put there", "out of the library folder, then start",
+     "back into"},
+    {"JournalDamaged",
+     [](const fs::path& sod) { WriteFile(sod / "Saved" / kJournalFileName, "zephra-library-swap 4\n"); },
+     false, "is not one this program can carry out", "Check the files in ", "not put back"},
+};
+
+class RecoveryAdvice : public ::testing::TestWithParam<SAdviceCase> {};
+
+TEST_P(RecoveryAdvice, FitsItsCause) {
+    const auto [commit, count] = CommitAndCount();
+    CInstallation installation(203);
+    // Before the commit: the new library and notes are moved in; after it: the clean-up is left.
+    InstallAndDieBefore(installation, GetParam().committed ? commit + 1 : commit - 3);
+    GetParam().spoil(installation.Sod());
+    const SRecovery recovery = RecoverInterruptedLibraryInstall(installation.Sod().string());
+    EXPECT_EQ(recovery.result, ERecovery::kNotRolledBack);
+    EXPECT_NE(recovery.cause.find(GetParam().cause), std::string::npos) << recovery.cause;
+    EXPECT_NE(recovery.advice.find(GetParam().advice), std::string::npos) << recovery.advice;
+    EXPECT_EQ(recovery.advice.find(GetParam().notAdvice), std::string::npos) << recovery.advice;
+    const std::string text = InstallBlockedText(recovery);
+    EXPECT_NE(text.find(recovery.advice), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecoveryAdvice, ::testing::ValuesIn(kAdviceCases),
+                         [](const ::testing::TestParamInfo<SAdviceCase>& row) { return row.param.name; });
 
 // An interrupted installation of another user (root here) is theirs to finish: recovery run by
 // someone else changes nothing and says whose it is; every install attempt says so, with what to do,

@@ -1,7 +1,9 @@
-// The tool on a crafted library, as a real process: tables without keys, 150,000 rows whose headers do
+// The tool on crafted libraries, as a real process: tables without keys, 150,000 rows whose headers do
 // not read (each to be dropped from the in-memory lists) and 25,000 text references into a text table
-// of 125,000 rows without a key. Such a library keeps the reader busy for a long time when a row
-// costs a walk of the whole copy; it must list within a bound that a linear read keeps far below.
+// of 125,000 rows without a key; a header of 1 MB named by 300,000 rows, one of 32 MB by 100,000; definitions
+// whose compressed blocks claim 4 GB each. Such a library keeps the reader busy for minutes when a row costs
+// a walk of the whole copy, a shared value is read once per row or a claimed size is taken at its word; it
+// must list within a bound that a bounded read keeps far below.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -114,6 +116,69 @@ TEST(CraftedLibrary, ListsWithinSecondsAndWithoutTheRejectedRows) {
     EXPECT_NE(run.output.find("A320-200  [1006]"), std::string::npos) << run.output.substr(0, 2000);
     EXPECT_EQ(run.output.find("X1"), std::string::npos) << "a rejected row is listed";
 }
+
+// A built sample library, unencrypted, with `change` (SQL) made to it; its folder.
+void BuildChangedLibrary(const fs::path& folder, const std::string& change) {
+    SBuildSummary summary;
+    std::string error;
+    ASSERT_TRUE(BuildLibrary({SampleLibrarySource(), folder, false, ""}, summary, error)) << error;
+    CQMSQLite db;
+    ASSERT_TRUE(
+        db.Open((folder / CSODefDBReader::kLibraryFileName).string(), {}, ESQLiteOpenMode::kReadWrite))
+        << db.GetErrorText();
+    ASSERT_GE(db.Exec(change), 0) << db.GetErrorText();
+}
+
+// A keyless attribute table naming the A320 in `rows` more rows, its header grown by `bytes`.
+std::string SharedHeaderChange(int bytes, int rows) {
+    return "UPDATE tObjData SET fHead = CAST(fHead || zeroblob(" + std::to_string(bytes) +
+           ") AS BLOB) WHERE fObjId='1006';"
+           "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+           "ALTER TABLE a2 RENAME TO tAttribData_1;"
+           "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+           std::to_string(rows) +
+           ") INSERT INTO tAttribData_1 SELECT a.* FROM tAttribData_1 a, r WHERE a.fObjId='1006'";
+}
+
+// A crafted library that the tool lists within seconds, and what the listing holds.
+struct SCraftedCase {
+    const char* name;
+    std::string change;     // SQL made to the sample library
+    const char* listed;     // an entry of the listing
+    const char* notListed;  // not in the listing ("" for none)
+    friend void PrintTo(const SCraftedCase& row, std::ostream* out) { *out << row.name; }
+};
+
+const SCraftedCase kCraftedCases[] = {
+    // A header just within its bound, named by 300,000 rows: read once, listed once (not once per row).
+    {"HeaderAtItsBoundNamedByManyRows", SharedHeaderChange(1000000, 300000), "A320-200  [1006]", ""},
+    // A 32 MB header, named by 100,000 rows: past its bound, not read at all; the A320 is not listed.
+    {"LargeHeaderNamedByManyRows", SharedHeaderChange(33554432, 100000), "A319-100  [1005]", "[1006]"},
+    // Three airplanes whose stored blocks claim 4,000,000,000 bytes from 4,000,000 packed bytes (as
+    // much as deflate could give): refused before anything is allocated.
+    {"BlocksClaimingFourGigabytes",
+     "UPDATE tObjData SET fData = CAST(x'BC23010002' || x'00286BEE' || x'00093D00' || randomblob(4000000) "
+     "AS BLOB) WHERE fObjId IN (SELECT fObjId FROM tAttribData_1 WHERE fObjId<>'1006' AND f134<>'' "
+     "LIMIT 3)",
+     "A320-200  [1006]", ""},
+};
+
+class CraftedLibraryListing : public ::testing::TestWithParam<SCraftedCase> {};
+
+TEST_P(CraftedLibraryListing, WithinSeconds) {
+    CTempFolder folder;
+    BuildChangedLibrary(folder.Path(), GetParam().change);
+    const SRun run = RunTool({"tree", folder.Path().string()}, std::chrono::seconds(30));
+    ASSERT_TRUE(run.ended) << "still reading the library after 30 s";
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output.substr(0, 2000);
+    EXPECT_NE(run.output.find(GetParam().listed), std::string::npos) << run.output.substr(0, 2000);
+    if (GetParam().notListed[0] != '\0') {
+        EXPECT_EQ(run.output.find(GetParam().notListed), std::string::npos) << run.output.substr(0, 2000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CraftedLibraryListing, ::testing::ValuesIn(kCraftedCases),
+                         [](const ::testing::TestParamInfo<SCraftedCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace zphlib_test

@@ -178,6 +178,11 @@ TEST(LibraryReader, FailuresNameTheirCause) {
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         };
     };
+    const auto append = [](std::size_t count) {
+        return [count](const fs::path& file) {
+            std::ofstream(file, std::ios::app | std::ios::binary) << std::string(count, '\x5a');
+        };
+    };
     const struct {
         const char* name;
         EForm form;
@@ -204,6 +209,18 @@ TEST(LibraryReader, FailuresNameTheirCause) {
          [](const fs::path& file) { fs::resize_file(file, 1000); }, "another key",
          ELibraryOpenError::kDamaged,
          "is damaged or no library file: its 1000 bytes are not a whole number of pages."},
+        {"unencrypted, first bytes damaged, key configured", EForm::kPlain, "", patch(7, "X"), kKey,
+         ELibraryOpenError::kDamaged,
+         "is damaged: its header is that of an unencrypted library, but it begins with \"SQLite Xormat "
+         "3\\x00\" where \"SQLite format 3\\x00\" belongs."},
+        {"unencrypted, first bytes damaged, no key", EForm::kPlain, "", patch(0, std::string(16, '\0')), "",
+         ELibraryOpenError::kDamaged, "is damaged: its header is that of an unencrypted library"},
+        {"unencrypted, bytes appended", EForm::kPlain, "", append(100), "", ELibraryOpenError::kDamaged,
+         "is damaged: 100 bytes follow the last of its "},
+        {"current scheme, bytes appended", EForm::kCurrentScheme, "", append(4097), kKey,
+         ELibraryOpenError::kDamaged, "is damaged: 4097 bytes follow the last of its "},
+        {"legacy scheme, bytes appended", EForm::kLegacyScheme, "", append(1), kKey,
+         ELibraryOpenError::kDamaged, "is damaged: 1 byte follows the last of its "},
         {"raw bytes in a damaged schema", EForm::kCurrentScheme,
          "PRAGMA writable_schema=ON; INSERT INTO sqlite_master VALUES('table', CAST(x'4201ff1b' AS TEXT), "
          "CAST(x'4201ff1b' AS TEXT), 0, 'CREATE TABLE ' || CAST(x'4201ff1b' AS TEXT) || '(')",
@@ -539,6 +556,38 @@ TEST(LibraryReader, RejectedRowsAndTextsOfAKeylessLibrary) {
     EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(7370)), "#12");
     EXPECT_EQ(reader.Connection().ScalarInt("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE f1='Broken'", -1),
               0);
+}
+
+// Keyless tables that repeat an object: its header is read once and it is listed once, however many
+// rows name it (each read of a header used to cost its size once per row: minutes for a large one);
+// a header past its bound is not read at all, and its object is not listed.
+TEST(LibraryReader, AnObjectNamedByManyRowsIsReadAndListedOnce) {
+    CTempFolder folder;
+    InstallLibrary(folder.Path(), EForm::kCurrentScheme,
+                   "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
+                   "ALTER TABLE a2 RENAME TO tAttribData_1;"
+                   "CREATE TABLE o2 AS SELECT * FROM tObjData; DROP TABLE tObjData; ALTER TABLE o2 RENAME TO "
+                   "tObjData;"
+                   "INSERT INTO tObjData SELECT * FROM tObjData WHERE fDesignation='A320';"
+                   "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 1000) "
+                   "INSERT INTO tAttribData_1 SELECT a.* FROM tAttribData_1 a, r WHERE a.f1='A320';"
+                   "UPDATE tObjData SET fHead = CAST(fHead || zeroblob(1048576) AS BLOB) WHERE "
+                   "fDesignation='A380'");
+    CSODefDBReader reader;
+    std::map<std::uint32_t, int> reads;
+    reader.SetHeaderFilter([&reads](const CSODefObjectInfo& header) {
+        ++reads[header.Handle.GetId()];
+        return true;
+    });
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    EXPECT_EQ(reads, (std::map<std::uint32_t, int>{{1320, 1}, {7370, 1}, {7371, 1}, {9999, 1}, {20001, 1}}));
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}};
+    byWingspan.AttrIds = {1};
+    EXPECT_EQ(Names(reader, byWingspan), (std::vector<std::string>{"A320", "B737-800", "O'Hare 100%"}));
+    CSODefObjectInfo header;
+    EXPECT_TRUE(reader.ReadObjectInfo(CVehHandle(1320), header));
+    EXPECT_FALSE(reader.ReadObjectInfo(CVehHandle(1380), header));
 }
 
 // A stop check that answers true ends the open while it copies, and the reader stays closed.

@@ -94,19 +94,27 @@ TEST_F(RepositoryData, EachSourceServesItsOwnObjects) {
     }
 }
 
-TEST_F(RepositoryData, FailedLoadsAreNotCached) {
+// The open library does not change: a definition that did not load is not read again (a crafted one may
+// take its bound of time each time, and the tree asks for every airplane). Opening the library again
+// forgets the failure with the rest.
+TEST_F(RepositoryData, FailedLoadsAreReadOnceWhileTheLibraryIsOpen) {
     const CVehHandle missing = NewId();
     EXPECT_FALSE(GetDataByHandle(missing));
     EXPECT_FALSE(GetDataByHandle(missing));
-    EXPECT_EQ(m_library.Loads(missing.GetId()), 2);
+    EXPECT_EQ(m_library.Loads(missing.GetId()), 1);
 
-    // Once the library holds it, the next call loads it.
+    // Once the library that is opened holds it, it loads.
     ServeTruck(missing, "Late");
+    EXPECT_FALSE(GetDataByHandle(missing));
+    ClearObjectRepository();  // as opening a library does
     EXPECT_TRUE(GetDataByHandle(missing));
+    EXPECT_EQ(m_library.Loads(missing.GetId()), 2);
 
     const CVehHandle damaged = NewId();
     m_library.AddDefinition(damaged.GetId(), {0x1F, 0x27, 3, 0, 15, 0});
     EXPECT_FALSE(GetDataByHandle(damaged));
+    EXPECT_FALSE(GetDataByHandle(damaged));
+    EXPECT_EQ(m_library.Loads(damaged.GetId()), 1);
 
     // A stored tow-bar has no factory.
     const CSODefDataTowbar towbar{CVehHandle(116000)};
@@ -116,7 +124,7 @@ TEST_F(RepositoryData, FailedLoadsAreNotCached) {
     m_library.AddDefinition(storedTowbar.GetId(), written.GetBuffer());
     EXPECT_FALSE(GetDataByHandle(storedTowbar));
     EXPECT_FALSE(GetDataByHandle(storedTowbar));
-    EXPECT_EQ(m_library.Loads(storedTowbar.GetId()), 2);
+    EXPECT_EQ(m_library.Loads(storedTowbar.GetId()), 1);
 }
 
 TEST_F(RepositoryData, FailuresSayWhy) {
@@ -141,13 +149,16 @@ TEST_F(RepositoryData, FailuresSayWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string reason;
-        EXPECT_FALSE(GetDataByHandle(c.handle, reason));
-        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
-        EXPECT_EQ(reason.rfind("object " + c.handle.ToString() + ": ", 0), 0u) << reason;
+        for (int call = 1; call <= 2; ++call) {  // the second from what the first remembered
+            std::string reason;
+            EXPECT_FALSE(GetDataByHandle(c.handle, reason));
+            EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+            EXPECT_EQ(reason.rfind("object " + c.handle.ToString() + ": ", 0), 0u) << reason;
+        }
     }
     std::string reason;
     ServeTruck(missing, "Late");
+    ClearObjectRepository();
     EXPECT_TRUE(GetDataByHandle(missing, reason));
     EXPECT_TRUE(reason.empty());
 }
