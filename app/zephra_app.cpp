@@ -267,8 +267,9 @@ bool CZephraApp::InitInstance() {
 
     // A library install that a crash interrupted is rolled back or finished before the library opens.
     // One that cannot be is told now, with its cause and what to do: the library may be missing.
+    // A DataPath that names no folder is told when the library opens; there is nothing to recover.
     const std::string libraryFolder = GetLibraryFolder();
-    if (!libraryFolder.empty()) {
+    if (!libraryFolder.empty() && DescribeCommonDataFolderProblem().empty()) {
         const SRecovery recovery = RecoverInterruptedLibraryInstall(libraryFolder);
         if (recovery.result != ERecovery::kClean) {
             const std::string text = InstallBlockedText(recovery);

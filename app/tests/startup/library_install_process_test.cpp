@@ -116,7 +116,7 @@ TEST_F(LibraryRecoveryProcessTest, AFolderWithAStagingNameIsLeftAlone) {
         fs::permissions(folder, fs::perms::owner_all);
         if (as) {
             ASSERT_TRUE(test_users::GiveTo(folder, *as));
-            ASSERT_TRUE(test_users::GiveTo(m_user.Root(), *as));
+            ASSERT_TRUE(m_user.GiveTo(*as));
         }
         const auto before = Snapshot(installation.Sod());
         CDriver driver(m_user, installation.Machine(), as);

@@ -228,10 +228,14 @@ TEST_P(MachineSettingsFault, EndsStartUpNamingTheFileAndTheCause) {
         std::move(machineHive), settings::Hive::LoadWritable(settings::UserSettingsPath()));
     CStartUpAnswers answers;
     CZephraApp app(std::move(options));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(app.InitInstance());
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(app.ExitCode(), 1);
     EXPECT_EQ(app.MainFrame(), nullptr);
     app.ExitInstance();
+    // Only the setting's fault is told: no other start-up step reports on a folder it names.
+    EXPECT_EQ(printed.find("cannot be installed"), std::string::npos) << printed;
 
     ASSERT_EQ(answers.messages.size(), 1u);
     const std::string message = answers.messages.front().toStdString();
