@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/plane_distance.h"
+
 namespace {
 
 // Leader lengths tried, as multiples of the asked length, and turns from the asked direction; a
@@ -12,32 +14,11 @@ constexpr double kLengthFactors[] = {1.0, 1.3, 1.6, 2.0, 2.5, 3.0, 3.5, 4.0};
 constexpr int kTurnSteps = 18;  // of 10 degrees each way: up to the opposite direction
 constexpr double kTurnStep = std::numbers::pi / 18.0;
 
-double Cross(const CPoint2D& o, const CPoint2D& a, const CPoint2D& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-double DistanceToSegment(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = lengthSquared > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-bool SegmentsCross(const CPoint2D& a, const CPoint2D& b, const CPoint2D& c, const CPoint2D& d) {
-    const double d1 = Cross(c, d, a);
-    const double d2 = Cross(c, d, b);
-    const double d3 = Cross(a, b, c);
-    const double d4 = Cross(a, b, d);
-    return ((d1 > 0.0) != (d2 > 0.0)) && ((d3 > 0.0) != (d4 > 0.0));
-}
-
 bool InsideBox(const CPoint2D& p, const std::array<CPoint2D, 4>& box) {
     bool positive = false;
     bool negative = false;
     for (std::size_t i = 0; i < box.size(); ++i) {
-        const double side = Cross(box[i], box[(i + 1) % box.size()], p);
+        const double side = plane::Cross(box[i], box[(i + 1) % box.size()], p);
         positive = positive || side > 0.0;
         negative = negative || side < 0.0;
     }
@@ -50,7 +31,7 @@ double DistanceToBox(const CPoint2D& p, const std::array<CPoint2D, 4>& box) {
     }
     double nearest = INFINITY;
     for (std::size_t i = 0; i < box.size(); ++i) {
-        nearest = std::min(nearest, DistanceToSegment(p, box[i], box[(i + 1) % box.size()]));
+        nearest = std::min(nearest, plane::DistanceToSegment(p, box[i], box[(i + 1) % box.size()]));
     }
     return nearest;
 }
@@ -61,27 +42,11 @@ bool SegmentNearBox(const CPoint2D& a, const CPoint2D& b, const std::array<CPoin
         return true;
     }
     for (std::size_t i = 0; i < box.size(); ++i) {
-        const CPoint2D& c = box[i];
-        const CPoint2D& d = box[(i + 1) % box.size()];
-        if (SegmentsCross(a, b, c, d) || DistanceToSegment(c, a, b) < gap ||
-            DistanceToSegment(a, c, d) < gap || DistanceToSegment(b, c, d) < gap) {
+        if (plane::SegmentDistance(a, b, box[i], box[(i + 1) % box.size()]) < gap) {
             return true;
         }
     }
     return false;
-}
-
-// Even-odd rule: whether the point lies inside the closed outline.
-bool InsideOutline(const CPoint2D& p, const std::vector<CPoint2D>& outline) {
-    bool inside = false;
-    for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-        const CPoint2D& a = outline[i];
-        const CPoint2D& b = outline[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
 }
 
 }  // namespace
@@ -104,7 +69,7 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
     const double reach = m_radius + m_clearance;
     for (const CPoint2D& disc : m_discs) {
         if (GetDistance2D(disc, centre) < 2.0 * m_radius + m_clearance ||
-            DistanceToSegment(disc, point, centre) < reach) {
+            plane::DistanceToSegment(disc, point, centre) < reach) {
             return false;
         }
     }
@@ -117,11 +82,11 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
         }
     }
     for (const std::vector<CPoint2D>& outline : m_discsOff) {
-        if (InsideOutline(centre, outline)) {
+        if (plane::InsideOutline(centre, outline)) {
             return false;
         }
         for (std::size_t i = 0; i < outline.size(); ++i) {
-            if (DistanceToSegment(centre, outline[i], outline[(i + 1) % outline.size()]) < reach) {
+            if (plane::DistanceToSegment(centre, outline[i], outline[(i + 1) % outline.size()]) < reach) {
                 return false;
             }
         }
@@ -133,7 +98,7 @@ bool CMarkPlacer::IsClear(const CPoint2D& point, const CPoint2D& centre) const {
         }
     }
     for (const SSegment& leader : m_leaders) {
-        if (DistanceToSegment(centre, leader.from, leader.to) < reach) {
+        if (plane::DistanceToSegment(centre, leader.from, leader.to) < reach) {
             return false;
         }
     }

@@ -5,45 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/plane_distance.h"
+
 namespace {
-
-double SegmentGap(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    double t = lengthSquared > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double Turn(const CPoint2D& o, const CPoint2D& a, const CPoint2D& b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// The least distance between two segments: 0 when they cross.
-double StrokeGap(const CPoint2D& a, const CPoint2D& b, const CPoint2D& c, const CPoint2D& d) {
-    const double d1 = Turn(c, d, a);
-    const double d2 = Turn(c, d, b);
-    const double d3 = Turn(a, b, c);
-    const double d4 = Turn(a, b, d);
-    if (((d1 > 0.0) != (d2 > 0.0)) && ((d3 > 0.0) != (d4 > 0.0))) {
-        return 0.0;
-    }
-    return std::min({SegmentGap(a, c, d), SegmentGap(b, c, d), SegmentGap(c, a, b), SegmentGap(d, a, b)});
-}
-
-// Even-odd rule.
-bool InsideFill(const CPoint2D& p, const std::vector<CPoint2D>& fill) {
-    bool inside = false;
-    for (std::size_t i = 0, j = fill.size() - 1; i < fill.size(); j = i++) {
-        const CPoint2D& a = fill[i];
-        const CPoint2D& b = fill[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
 
 std::vector<CPoint2D> ArcPoints(const CPoint2D& start, const CPoint2D& through, const CPoint2D& end,
                                 double tolerance) {
@@ -190,19 +154,19 @@ bool CViewShape::IsClearOf(const CViewShape& other, double gap) const {
                 std::max(b.from.y, b.to.y) < bottom || std::min(b.from.y, b.to.y) > top) {
                 continue;
             }
-            if (StrokeGap(a.from, a.to, b.from, b.to) < gap) {
+            if (plane::SegmentDistance(a.from, a.to, b.from, b.to) < gap) {
                 return false;
             }
         }
     }
     // One inside the other without a stroke meeting: a point of each against the other's fills.
     for (const std::vector<CPoint2D>& fill : other.m_fills) {
-        if (InsideFill(m_strokes.front().from, fill)) {
+        if (plane::InsideOutline(m_strokes.front().from, fill)) {
             return false;
         }
     }
     for (const std::vector<CPoint2D>& fill : m_fills) {
-        if (InsideFill(other.m_strokes.front().from, fill)) {
+        if (plane::InsideOutline(other.m_strokes.front().from, fill)) {
             return false;
         }
     }

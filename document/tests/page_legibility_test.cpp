@@ -19,6 +19,7 @@
 #include "document/tests/page_overlaps.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
+#include "geometry/plane_distance.h"
 #include "platform/printengine/testing/tool_output.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/cad_combination.h"
@@ -142,13 +143,7 @@ bool AnyOverlap(const std::vector<std::vector<CPoint2D>>& a, const std::vector<s
 bool InsideAny(const CPoint2D& p, const std::vector<std::vector<CPoint2D>>& outlines) {
     bool inside = false;
     for (const auto& outline : outlines) {
-        for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-            const CPoint2D& a = outline[i];
-            const CPoint2D& b = outline[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-                inside = !inside;
-            }
-        }
+        inside = inside != plane::InsideOutline(p, outline);
     }
     return inside;
 }

@@ -3,19 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double DistanceToSegment(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double lengthSquared = dx * dx + dy * dy;
-    const double t = lengthSquared > 0.0
-                         ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0)
-                         : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-}  // namespace
+#include "geometry/plane_distance.h"
 
 bool IsInsideOrNear(const std::vector<CPoint2D>& polygon, const CPoint2D& point, double tolerance) {
     bool inside = false;
@@ -23,7 +11,7 @@ bool IsInsideOrNear(const std::vector<CPoint2D>& polygon, const CPoint2D& point,
     for (std::size_t i = 0, j = n - 1; n > 0 && i < n; j = i++) {
         const CPoint2D& a = polygon[i];
         const CPoint2D& b = polygon[j];
-        if (DistanceToSegment(point, a, b) <= tolerance) {
+        if (plane::DistanceToSegment(point, a, b) <= tolerance) {
             return true;
         }
         if ((a.y > point.y) != (b.y > point.y) &&
