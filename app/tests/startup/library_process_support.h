@@ -101,14 +101,20 @@ private:
 // One state-driver process; what it says on standard output and standard error, as it comes.
 class CDriver {
 public:
-    CDriver(const CUserFolders& user, const fs::path& machine, const std::optional<test_users::SUser>& as) {
-        m_process.setProcessEnvironment(user.ProcessEnvironment(machine));
+    // `program` with `command` ("" for none) in `environment`, as the user `as` where one is given.
+    CDriver(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
+            const std::optional<test_users::SUser>& as) {
+        m_process.setProcessEnvironment(environment);
         if (as) {
             const test_users::SUser other = *as;
             m_process.setChildProcessModifier([other] { test_users::DropToOrExit(other); });
         }
-        m_process.start(ZEPHRA_STATE_DRIVER, {"install"});
+        m_process.start(QString::fromStdString(program.string()),
+                        command.empty() ? QStringList() : QStringList{QString::fromStdString(command)});
     }
+    // The state driver's install run for `user` on the installation with the machine file `machine`.
+    CDriver(const CUserFolders& user, const fs::path& machine, const std::optional<test_users::SUser>& as)
+        : CDriver(ZEPHRA_STATE_DRIVER, user.ProcessEnvironment(machine), "install", as) {}
     ~CDriver() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
@@ -133,6 +139,16 @@ public:
             ::kill(static_cast<pid_t>(pid), SIGTERM);
             ended = m_process.waitForFinished(10000);
         }
+        Collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    // Sends `signal` to the running process and waits up to 5 s for its end: the exit code, or -1
+    // when it had ended before the signal or did not end normally.
+    int Signal(int signal) {
+        if (const qint64 pid = m_process.processId(); pid > 0) {
+            ::kill(static_cast<pid_t>(pid), signal);
+        }
+        const bool ended = m_process.waitForFinished(5000);
         Collect();
         return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }

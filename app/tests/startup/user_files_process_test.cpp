@@ -25,6 +25,7 @@ namespace startup_test {
 namespace {
 
 namespace fs = std::filesystem;
+using library_process::CDriver;
 using library_process::CSharedInstallation;
 using library_process::ReadFile;
 
@@ -67,63 +68,6 @@ private:
     CTempFolder m_bin;
 };
 
-// One run of a state driver: what it says, a signal, how it ended.
-class CRun {
-public:
-    CRun(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
-         const std::optional<test_users::SUser>& as) {
-        m_process.setProcessEnvironment(environment);
-        if (as) {
-            const test_users::SUser user = *as;
-            m_process.setChildProcessModifier([user] { test_users::DropToOrExit(user); });
-        }
-        m_process.start(QString::fromStdString(program.string()),
-                        command.empty() ? QStringList() : QStringList{QString::fromStdString(command)});
-    }
-    ~CRun() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // True once the output holds `text` (up to 20 s, or until the process ended).
-    bool WaitFor(const std::string& text) {
-        static_cast<void>(QTest::qWaitFor(
-            [&] {
-                Collect();
-                return Said().find(text) != std::string::npos || m_process.state() == QProcess::NotRunning;
-            },
-            20000));
-        Collect();
-        return Said().find(text) != std::string::npos;
-    }
-    // Sends `signal` and waits up to 5 s for the end: the exit code, or -1 when it did not end normally.
-    int Signal(int signal) {
-        if (const qint64 pid = m_process.processId(); pid > 0) {
-            ::kill(static_cast<pid_t>(pid), signal);
-        }
-        const bool ended = m_process.waitForFinished(5000);
-        Collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    const std::string& Said() const { return m_said; }
-    std::size_t Count(const std::string& text) const {
-        std::size_t count = 0;
-        for (std::size_t at = m_said.find(text); at != std::string::npos; at = m_said.find(text, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    void Collect() {
-        m_said += m_process.readAllStandardOutput().toStdString();
-        m_said += m_process.readAllStandardError().toStdString();
-    }
-    QProcess m_process;
-    std::string m_said;
-};
-
 // Who runs the program on their own folders: the user of the tests, or another user.
 struct SWhoRuns {
     const char* name;
@@ -156,9 +100,9 @@ protected:
         }
     }
     fs::path DataFolder() const { return m_user.Root() / kUserDataFolder; }
-    std::unique_ptr<CRun> Start(const std::string& command = {}) {
-        return std::make_unique<CRun>(m_program.Program(),
-                                      m_user.ProcessEnvironment(m_installation.Machine()), command, m_as);
+    std::unique_ptr<CDriver> Start(const std::string& command = {}) {
+        return std::make_unique<CDriver>(m_program.Program(),
+                                         m_user.ProcessEnvironment(m_installation.Machine()), command, m_as);
     }
 
     CSharedInstallation m_installation;
@@ -177,7 +121,7 @@ TEST_P(CrashFilesProcessTest, LinksAtTheirNamesAreReplacedNeverWrittenThrough) {
     }
     GiveFolders();
 
-    std::unique_ptr<CRun> run = Start();
+    std::unique_ptr<CDriver> run = Start();
     ASSERT_TRUE(run->WaitFor("stage ready")) << run->Said();
     EXPECT_EQ(ReadFile(bashrc), "alias ll='ls -l'\n") << "start-up wrote through the link";
     EXPECT_EQ(run->Signal(SIGSEGV), 1) << run->Said();
@@ -199,7 +143,7 @@ TEST_P(CrashFilesProcessTest, LinksAtTheirNamesAreReplacedNeverWrittenThrough) {
 TEST_P(CrashFilesProcessTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
     ASSERT_EQ(::mkfifo((DataFolder() / "ZPHFaultSender.ini").c_str(), 0600), 0);
     GiveFolders();
-    std::unique_ptr<CRun> run = Start();
+    std::unique_ptr<CDriver> run = Start();
     EXPECT_TRUE(run->WaitFor("stage ready")) << run->Said();
     EXPECT_EQ(run->Signal(SIGTERM), 0) << run->Said();
 }
@@ -209,7 +153,7 @@ TEST_P(CrashFilesProcessTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
 TEST_P(CrashFilesProcessTest, UnwritableSettingsLeaveTheCrashHandlerArmed) {
     ASSERT_EQ(::chmod(m_user.UserSettingsFile().c_str(), 0400), 0);
     GiveFolders();
-    std::unique_ptr<CRun> run = Start("install");  // answers OK to the message
+    std::unique_ptr<CDriver> run = Start("install");  // answers OK to the message
     ASSERT_TRUE(run->WaitFor("stage ready")) << run->Said();
     EXPECT_EQ(run->Count("message Your settings could not be saved."), 1u) << run->Said();
     EXPECT_EQ(run->Signal(SIGSEGV), 1) << run->Said();
@@ -276,8 +220,8 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
     {
         // The message is answered OK; with settings, Settings are changed and confirmed.
-        CRun run(ZEPHRA_STATE_DRIVER, environment, GetParam().withSettings ? "savesettings" : "install",
-                 std::nullopt);
+        CDriver run(ZEPHRA_STATE_DRIVER, environment, GetParam().withSettings ? "savesettings" : "install",
+                    std::nullopt);
         // Without settings the usage question waits after the window: the quit answers it.
         ASSERT_TRUE(run.WaitFor(GetParam().withSettings ? "settings confirmed" : "stage frame"))
             << run.Said();
@@ -321,7 +265,7 @@ TEST_F(InstallRightsProcessTest, AUserWhoCannotWriteTheLibraryFolderIsToldOnceNo
 
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        CRun run(ZEPHRA_STATE_DRIVER, user.ProcessEnvironment(installation.Machine()), "install", nobody);
+        CDriver run(ZEPHRA_STATE_DRIVER, user.ProcessEnvironment(installation.Machine()), "install", nobody);
         ASSERT_TRUE(run.WaitFor("stage ready")) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         EXPECT_EQ(
