@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/silent_listener.h"
 #include "services/tests/update_server_fixture.h"
 
 namespace {
@@ -378,16 +379,9 @@ TEST_F(UpdateCheckTest, TheWholeCheckEndsWithinOneTimeLimitHoweverSlowlyTheServi
 // A service that takes the connection and never says a word: the check ends at its own time limit,
 // not at the client's shorter limit for a connection, and names the limit that ended it.
 TEST_F(UpdateCheckTest, AConnectionTakenButNeverAnsweredEndsAtTheChecksTimeLimit) {
-    // The system completes the connections of a listening socket; nothing ever reads them.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    m_settings.SetMachineText("CheckUpdateUrl", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    const CSilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    m_settings.SetMachineText("CheckUpdateUrl", "127.0.0.1:" + std::to_string(listener.Port()));
     http::SRequestOptions options;
     options.caFile = m_server.CertificateFile();
     options.connectTimeoutMs = 200;
@@ -399,11 +393,10 @@ TEST_F(UpdateCheckTest, AConnectionTakenButNeverAnsweredEndsAtTheChecksTimeLimit
     CheckForUpdates(true, "3.2.0.8", "3.012.4", m_ui, limit);
     const std::string log = testing::internal::GetCapturedStderr();
     const auto took = std::chrono::steady_clock::now() - start;
-    ::close(listener);
     EXPECT_GE(took, limit - std::chrono::milliseconds(50)) << "not ended by the 0.2 s connection limit";
     EXPECT_LT(took, limit + std::chrono::seconds(1));
     ASSERT_EQ(m_ui.failures.size(), 1u);
-    EXPECT_EQ(m_ui.failures[0], "The update service at 127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+    EXPECT_EQ(m_ui.failures[0], "The update service at 127.0.0.1:" + std::to_string(listener.Port()) +
                                     " did not answer within the check's time limit of 1 second.");
     EXPECT_NE(log.find(m_ui.failures[0]), std::string::npos) << log;
     EXPECT_EQ(m_ui.noUpdatesMessages, 0);

@@ -1,10 +1,6 @@
 #include "platform/http/https_client.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/testing/silent_listener.h"
 #include "platform/testing/tls_test_server.h"
 
 namespace {
@@ -158,22 +155,15 @@ TEST_F(HttpsClientTest, TimeoutAndCancel) {
 // A listener that takes the connection and never speaks: the connect limit ends the request and is
 // named as the limit that did.
 TEST(HttpsClient, SilentListenerEndsAtTheConnectLimit) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const CSilentListener listener;
+    ASSERT_NE(listener.Port(), 0);
     http::SRequestOptions options;
     options.connectTimeoutMs = 200;
     options.totalTimeoutMs = 5000;
     const auto start = std::chrono::steady_clock::now();
     const http::SHttpResponse response =
-        http::HttpsGet("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", options);
+        http::HttpsGet("https://127.0.0.1:" + std::to_string(listener.Port()) + "/", options);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    ::close(listener);
     EXPECT_EQ(response.error, EHttpError::kTimeout);
     EXPECT_TRUE(response.connectLimit);
     EXPECT_EQ(response.limitMs, 200);
