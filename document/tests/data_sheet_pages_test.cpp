@@ -650,13 +650,21 @@ std::vector<std::string> Texts(const CBlockDescriptor& block) {
     return texts;
 }
 
-TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
-    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+// The airplane's service arrangement cut to its first five vehicles, of the types 7, 3, 7, 9, 3.
+void KeepFiveVehiclesOfThreeTypes(std::vector<SSODefServiceArrEntry>& entries) {
     ASSERT_GE(entries.size(), 5u);
     entries.resize(5);
     const int types[] = {7, 3, 7, 9, 3};
     for (std::size_t i = 0; i < 5; ++i) {
         entries[i].serviceType = types[i];
+    }
+}
+
+TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
+    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+    KeepFiveVehiclesOfThreeTypes(entries);
+    if (HasFatalFailure()) {
+        return;
     }
     CBlockDescriptor drawing;
     CVpeTable table(*m_engine);
@@ -689,11 +697,9 @@ TEST_F(DataSheetPages, ServiceArrangementNumbersTypesInTheOrderMet) {
 // counts the one that is missing.
 TEST_F(DataSheetPages, ServiceArrangementVehicleThatCannotBeBuiltIsNotMarked) {
     std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
-    ASSERT_GE(entries.size(), 5u);
-    entries.resize(5);
-    const int types[] = {7, 3, 7, 9, 3};
-    for (std::size_t i = 0; i < 5; ++i) {
-        entries[i].serviceType = types[i];
+    KeepFiveVehiclesOfThreeTypes(entries);
+    if (HasFatalFailure()) {
+        return;
     }
     constexpr std::uint32_t kMissingUnit = 999999;
     const struct {
