@@ -36,7 +36,8 @@ public:
     static constexpr int kLeftPaneMinimumWidth = 284;
 
     // `view` is the right pane (the frame takes it over); null leaves an empty pane. `versionText`
-    // names the program's version for the title; `treeSource` replaces the library's tree (tests).
+    // names the program's version for the title; `treeSource` is the tree's table (null: the
+    // library's, built when the tree fills).
     CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versionText,
                std::shared_ptr<IObjectTreeSource> treeSource = {});
     ~CMainFrame() override;

@@ -65,8 +65,20 @@ QIcon ProgressIcon(const QPalette& palette, int total, int count) {
 CLibraryObjectTreeSource::CLibraryObjectTreeSource() = default;
 CLibraryObjectTreeSource::~CLibraryObjectTreeSource() = default;
 
+void CLibraryObjectTreeSource::BuildAhead(const CSODefObjectFilter& filter) {
+    CSODefDBReader& reader = CSODefDBReader::Instance();
+    m_build = std::make_unique<CObjectTreeBuild>(reader, filter);
+    m_aheadFilter = filter;
+    m_aheadOpenCount = reader.OpenCount();
+}
+
 void CLibraryObjectTreeSource::StartBuild(const CSODefObjectFilter& filter) {
-    m_build = std::make_unique<CObjectTreeBuild>(CSODefDBReader::Instance(), filter);
+    CSODefDBReader& reader = CSODefDBReader::Instance();
+    const std::optional<CSODefObjectFilter> ahead = std::exchange(m_aheadFilter, std::nullopt);
+    if (ahead && *ahead == filter && m_aheadOpenCount == reader.OpenCount()) {
+        return;  // built ahead, or still building: nothing read is read again
+    }
+    m_build = std::make_unique<CObjectTreeBuild>(reader, filter);
 }
 
 bool CLibraryObjectTreeSource::BuildStep(const std::function<bool()>& stop, int& read, int& total) {

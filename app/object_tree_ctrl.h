@@ -6,8 +6,10 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -60,6 +62,10 @@ public:
     CLibraryObjectTreeSource();
     ~CLibraryObjectTreeSource() override;
 
+    // Starts the build before there is a tree to show it (while start-up waits anyway). The first
+    // StartBuild with the same filter goes on from what was built, unless the library has been
+    // opened again since.
+    void BuildAhead(const CSODefObjectFilter& filter);
     void StartBuild(const CSODefObjectFilter& filter) override;
     bool BuildStep(const std::function<bool()>& stop, int& read, int& total) override;
     bool GroupsBuilt() override;
@@ -75,6 +81,8 @@ private:
     const std::vector<int>* Children(int parentTreeId);
 
     std::unique_ptr<CObjectTreeBuild> m_build;             // while the table is being built
+    std::optional<CSODefObjectFilter> m_aheadFilter;       // of a build ahead no StartBuild took yet
+    std::uint64_t m_aheadOpenCount = 0;                    // the library's open it read
     std::unordered_map<int, std::vector<int>> m_children;  // parent id -> table positions
     std::size_t m_indexedSize = 0;
     int m_indexedFirstId = -1;  // ids only grow, so a table built again starts with a new id

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kSplashPage = "HVSDIALOGS_HTM_SPLASH";
 constexpr int kWaitRoundMs = 20;
+// The longest the wait's work keeps events waiting.
+constexpr int kIdleSliceMs = 8;
 constexpr int kZphSplashSeconds = 4;
 
 // Swallows the application's quit events while it is installed.
@@ -147,6 +149,14 @@ void CHTMSplashDlg::WaitAndPump() {
         wake.setSingleShot(true);
         wake.start(kWaitRoundMs);
         while (!end.hasExpired()) {
+            if (m_idleWork) {
+                const QDeadlineTimer slice(std::min<qint64>(kIdleSliceMs, end.remainingTime()));
+                if (m_idleWork(slice)) {
+                    m_idleWork = nullptr;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                continue;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
     }

@@ -4,6 +4,7 @@
 // processed: during the start-up's waits and pumps.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     void SetWaitMilliseconds(int milliseconds) { m_waitMs = milliseconds; }
     // Asked after every round of the wait; true ends it. Null: the wait takes its full time.
     void SetStopQuery(std::function<bool()> stop) { m_stop = std::move(stop); }
+    // Work the wait does in slices instead of sleeping, events processed between them: each call
+    // works until the deadline and answers true once there is no more. The wait keeps its length.
+    void SetIdleWork(std::function<bool(const QDeadlineTimer& until)> work) { m_idleWork = std::move(work); }
     virtual std::string GetVersionText() = 0;
     virtual std::string GetPictureName() = 0;
     // Ticks left until the splash hides itself; -1 when none are counted.
@@ -56,6 +60,7 @@ private:
 
     int m_waitMs = 1000;
     std::function<bool()> m_stop;
+    std::function<bool(const QDeadlineTimer&)> m_idleWork;
 };
 
 // The program's splash: shows itself for 4 seconds as soon as it is made.

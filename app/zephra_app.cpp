@@ -17,6 +17,7 @@
 #include "app/left_form.h"
 #include "app/library_upgrader.h"
 #include "app/main_frame.h"
+#include "app/object_tree_ctrl.h"
 #include "app/qt_upgrade_seams.h"
 #include "app/quit_signals.h"
 #include "app/selobj_request.h"
@@ -331,8 +332,13 @@ bool CZephraApp::InitInstance() {
     HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
                                             GetUserDataFolder(true), GetSupportAddress());
 
+    // The tree's table is read from the library alone: its groups are built while the splash waits.
+    auto treeSource = std::make_shared<CLibraryObjectTreeSource>();
+    if (m_options.buildTreeAhead) {
+        treeSource->BuildAhead(MakeLeftPaneFilter(false));
+    }
     Stage("splash wait");
-    WaitOnSplash();
+    WaitOnSplash(m_options.buildTreeAhead ? treeSource.get() : nullptr);
     Stage("splash waited");
     if (Stopped()) {
         return endStartUp(0);
@@ -343,7 +349,7 @@ bool CZephraApp::InitInstance() {
         return endStartUp(0);
     }
 
-    CreateFrame(version);
+    CreateFrame(version, std::move(treeSource));
     // The main window is there to be used: the splash goes, not only once the checks below end.
     delete m_splash;
     m_splash = nullptr;
@@ -454,11 +460,23 @@ void CZephraApp::ReportStartUpFault(const std::string& heading, const std::strin
                           QStringLiteral("Zephra"));
 }
 
-void CZephraApp::WaitOnSplash() {
+void CZephraApp::WaitOnSplash(CLibraryObjectTreeSource* buildingAhead) {
     m_splash->SetWaitMilliseconds(m_options.splashWaitMilliseconds);
     // A quit during the wait ends start-up at once, not when the wait has run out.
     m_splash->SetStopQuery([this] { return QuitPending(); });
+    if (buildingAhead != nullptr) {
+        // Only the groups: the ranked entries expand every definition, and one may take longer than
+        // a slice.
+        m_splash->SetIdleWork([buildingAhead](const QDeadlineTimer& until) {
+            int read = 0;
+            int total = 0;
+            buildingAhead->BuildStep([&] { return until.hasExpired() || buildingAhead->GroupsBuilt(); }, read,
+                                     total);
+            return buildingAhead->GroupsBuilt();
+        });
+    }
     m_splash->WaitAndPump();
+    m_splash->SetIdleWork(nullptr);
     m_splash->SetStopQuery(nullptr);
 }
 
@@ -488,7 +506,8 @@ void CZephraApp::RunLibraryUpgrade(const std::string& key, const CModuleVersion&
     m_notesFolder = upgrader.NotesFolder();
 }
 
-void CZephraApp::CreateFrame(const CModuleVersion& version) {
+void CZephraApp::CreateFrame(const CModuleVersion& version,
+                             std::shared_ptr<CLibraryObjectTreeSource> treeSource) {
     std::string error;
     m_fonts = printengine::FontSet::Load(&error);
     if (m_fonts) {
@@ -504,7 +523,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version) {
     settings::Hive& userHive = GetAppSettingsStore().User();
     m_doc = std::make_unique<CZephraDoc>(userHive);
     m_view = m_faces ? new CZephraView(*m_doc, *m_fonts, *m_faces) : nullptr;
-    m_frame = new CMainFrame(*m_doc, m_view, version.GetVersionText());
+    m_frame = new CMainFrame(*m_doc, m_view, version.GetVersionText(), std::move(treeSource));
     m_frame->installEventFilter(this);
     CMainFrame& frame = *m_frame;
 

@@ -34,6 +34,7 @@ class CTopBarControls;
 class CDocumentOutput;
 class CDocumentCommands;
 class CFirstPageWarmUp;
+class CLibraryObjectTreeSource;
 class IPdfSaveDialog;
 class IOutputMessages;
 class IUpgradeClipboard;
@@ -78,6 +79,9 @@ struct SZephraAppOptions {
     // How long the splash holds start-up, and how long it stays at most.
     int splashWaitMilliseconds = 1000;
     int splashSeconds = 4;
+    // The tree's groups built while the splash waits; false leaves all of the build to the tree's
+    // fill (the tests of that fill).
+    bool buildTreeAhead = true;
     // The crash handler catches faults of the whole process: tests leave it out.
     bool installCrashHandler = true;
     // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
@@ -141,8 +145,9 @@ private:
     void ReportNoLibrary(const std::string& reason);
     void ReportStartUpFault(const std::string& heading, const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);
-    void CreateFrame(const CModuleVersion& version);
-    void WaitOnSplash();
+    void CreateFrame(const CModuleVersion& version, std::shared_ptr<CLibraryObjectTreeSource> treeSource);
+    // The splash's wait, which builds the tree's groups meanwhile when a build was started ahead.
+    void WaitOnSplash(CLibraryObjectTreeSource* buildingAhead);
     // Once start-up is over and the main window has been painted, starts the first page's
     // once-per-run work at idle.
     void StartFirstPageWarmUp();

@@ -2,6 +2,7 @@
 // hand-over word of a second start.
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "app/left_form.h"
 #include "app/testing/tree_waits.h"
@@ -9,6 +10,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
+#include "vehicles/library/db_reader.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -177,4 +179,49 @@ TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_EQ(launcher->calls.size(), 1U);
     EXPECT_EQ(launcher->calls[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
+}
+
+// A build the program starts ahead (while the splash waits) is the one the pane's tree goes on
+// from, as long as it was started with the pane's filter on the library open now; otherwise the
+// tree builds its table anew. A table built anew starts with a new first id.
+TEST_F(LeftForm, TheTreeGoesOnFromABuildStartedAheadOnTheSameLibraryWithItsFilter) {
+    struct SCase {
+        const char* what;
+        bool compareFilter;
+        bool reopened;
+        bool goesOn;
+    };
+    const SCase cases[] = {
+        {"the pane's filter, the same open", false, false, true},
+        {"another filter", true, false, false},
+        {"the library opened again since", false, true, false},
+    };
+    m_form.reset();
+    CSODefDBReader& reader = CSODefDBReader::Instance();
+    const std::string folder = std::filesystem::path(reader.GetLibraryPath()).parent_path().string();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto source = std::make_shared<CLibraryObjectTreeSource>();
+        source->BuildAhead(MakeLeftPaneFilter(c.compareFilter));
+        int read = 0;
+        int total = 0;
+        source->BuildStep([&] { return source->GroupsBuilt(); }, read, total);
+        ASSERT_TRUE(source->GroupsBuilt());
+        const std::deque<SObjTreeItem>& items = SObjTreeTable::Instance().Items();
+        ASSERT_FALSE(items.empty());
+        const int firstId = items.front().id;
+        if (c.reopened) {
+            ASSERT_TRUE(reader.OpenLibrary(folder, "")) << reader.GetErrorText();
+        }
+        CLeftForm form(*m_doc, nullptr, source);
+        form.resize(305, 600);
+        form.show();
+        form.InitialUpdate();
+        ASSERT_TRUE(tree_testing::WaitUntilFilled(form.Tree()));
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.front().id == firstId, c.goesOn);
+        // Either way the tree shows the library's top level.
+        EXPECT_TRUE(
+            tree_testing::Texts(form.Tree().invisibleRootItem()).contains(QStringLiteral("Airplanes")));
+    }
 }

@@ -1,7 +1,10 @@
 // The start-up splash: its page, its countdown, a click, and the wait that keeps events flowing.
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/splash_dlg.h"
@@ -160,6 +163,34 @@ TEST_F(SplashTest, TheWaitKeepsEventsFlowingTakesItsFullTimeAndDropsQuitRequests
     EXPECT_TRUE(splash.IsWindow());  // a quit taken by the application would have closed it
     EXPECT_EQ(counter.quits, 0);
     EXPECT_GE(waited, 700);
+}
+
+// Work given to the wait takes the place of its sleep, a slice at a time: an event that comes meanwhile
+// is handled between two slices, the work is not asked again once it is done, and the wait keeps its
+// length.
+TEST_F(SplashTest, TheWaitDoesItsWorkInSlicesWithEventsBetweenAndKeepsItsLength) {
+    CHTMZPHSplash splash("3.2");
+    bool timerFired = false;
+    int slices = 0;
+    int sliceAfterTimer = 0;  // the first slice that found the timer's event handled
+    QTimer::singleShot(0, &test_scope::Owner(), [&timerFired] { timerFired = true; });
+    splash.SetIdleWork([&](const QDeadlineTimer& until) {
+        ++slices;
+        if (timerFired && sliceAfterTimer == 0) {
+            sliceAfterTimer = slices;
+        }
+        while (!until.hasExpired()) {
+        }
+        return slices == 5;
+    });
+    splash.SetWaitMilliseconds(300);
+    QElapsedTimer clock;
+    clock.start();
+    splash.WaitAndPump();
+    const qint64 waited = clock.elapsed();
+    EXPECT_EQ(slices, 5);
+    EXPECT_EQ(sliceAfterTimer, 2) << "the event waited for the work to end";
+    EXPECT_GE(waited, 300);
 }
 
 }  // namespace

@@ -59,6 +59,31 @@ void TextRefFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_int(context, textId);
 }
 
+// listhead(head): a stored header as the in-memory copy keeps it, for the lists, searches and the
+// tree: without its revision list, which only the object's own header gives (read from the library
+// itself). NULL for a header that does not read, which the copy then leaves unread as before.
+// Registered only for the program's own statements.
+constexpr const char* kListHeadFunction = "zephra_listhead";
+
+void ListHeadFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const void* bytes = sqlite3_value_blob(arguments[0]);
+    const int size = sqlite3_value_bytes(arguments[0]);
+    CSODefObjectInfo header;
+    CSODefArchive stored(bytes, static_cast<std::size_t>(std::max(size, 0)));
+    CSODefArchive listed;
+    if (bytes == nullptr || !header.Read(stored)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    header.Revisions.clear();
+    if (!header.Write(listed)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::vector<std::uint8_t>& written = listed.GetBuffer();
+    sqlite3_result_blob64(context, written.data(), written.size(), SQLITE_TRANSIENT);
+}
+
 // Template ids and GUID ids are also found by the template id column.
 bool IsLookedUpByTemplate(CVehHandle handle) {
     const std::uint32_t id = handle.GetId();
@@ -121,6 +146,7 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     m_libraryVersion = GetLibraryVersion();
     m_libraryNumber2 = GetLibraryNumber2();
     m_libraryDescription = GetLibraryDescription();
+    ++m_openCount;
     SetLibrarySource(this);
     return true;
 }
@@ -408,13 +434,16 @@ bool CSODefDBReader::LoadMemDb() {
          m_db.GetLastResult() == SQLITE_INTERRUPT)) {
         return false;
     }
-    // The definition blobs stay in the file. A header beyond its bound is no header: left out, it does
-    // not read (and its rows go), rather than being copied and read whole.
-    if (!CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead)",
+    // The definition blobs stay in the file, and so do the headers' revision lists. A header beyond
+    // its bound is no header: left out, it does not read (and its rows go), rather than being copied
+    // and read whole.
+    if (sqlite3_create_function_v2(m_db.GetHandle(), kListHeadFunction, 1,
+                                   SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, ListHeadFunction,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead)",
                              "fObjId, CASE WHEN typeof(fDesignation)='text' THEN substr(fDesignation, 1, " +
                                  std::to_string(display_text::kMaxPageCharacters + 1) +
-                                 ") ELSE fDesignation END, CASE WHEN length(fHead) <= " +
-                                 std::to_string(m_limits.maxHeaderBytes) + " THEN fHead END")) {
+                                 ") ELSE fDesignation END, " + BoundedHeadColumn(kListHeadFunction))) {
         return false;
     }
     for (int n = 1; n <= kAttributeTables; ++n) {
@@ -691,10 +720,16 @@ bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definit
     return true;
 }
 
+std::string CSODefDBReader::BoundedHeadColumn(const std::string& function) const {
+    return "CASE WHEN length(fHead) <= " + std::to_string(m_limits.maxHeaderBytes) + " THEN " +
+           (function.empty() ? std::string("fHead") : function + "(fHead)") + " END";
+}
+
 bool CSODefDBReader::ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) {
-    const std::string key = handle.ToString();
-    CQMSQLiteStmt statement =
-        m_db.QueryBound("SELECT fHead FROM memDB.tObjData WHERE fObjId=? OR fTemplateId=?", key, key);
+    // The whole header, its revisions with it, of the object's first row (the one the in-memory copy
+    // keeps), within the bound.
+    CQMSQLiteStmt statement = m_db.QueryBound(
+        "SELECT " + BoundedHeadColumn({}) + " FROM main.tObjData WHERE fObjId=? LIMIT 1", handle.ToString());
     if (!statement || statement.Step() != SQLITE_ROW) {
         return false;
     }

@@ -1,8 +1,8 @@
 // CSODefDBReader: the object library "ObjectLibrary.zph3obj", an SQLite database with encrypted
 // pages. It opens the library once, attaches the optional 3D-drawings database beside it, copies the
-// tables that lists and searches need into the in-memory database memDB (definition blobs stay in
-// the file), replaces "##<text id>" references in text attributes by the texts, and answers every
-// question about the library afterwards. The library is only ever read.
+// tables that lists and searches need into the in-memory database memDB (definition blobs and the
+// headers' revision lists stay in the file), replaces "##<text id>" references in text attributes by the
+// texts, and answers every question about the library afterwards. The library is only ever read.
 //
 // Every text that comes from outside (object keys, search texts, property keys, library texts) goes
 // to SQL as a bound parameter; only numbers and the program's own names are formatted into SQL.
@@ -16,6 +16,7 @@
 // a long open, and another the expansion of a definition.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -98,7 +99,7 @@ public:
     [[nodiscard]] bool ReadObjectData(CVehHandle handle, CSODefArchive& blob);
     // The unpacked definition, its class id peeked into the archive.
     bool LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) override;
-    // The object's stored header, from the in-memory copy.
+    // The object's stored header, whole, from the library.
     [[nodiscard]] bool ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) override;
     // Attribute 134 of the object, read from the library itself.
     std::string GetObjectAttr134(CVehHandle handle);
@@ -127,6 +128,8 @@ public:
     int GetStoredLibraryVersion() const { return m_libraryVersion; }
     int GetStoredLibraryNumber2() const { return m_libraryNumber2; }
     const std::string& GetStoredLibraryDescription() const { return m_libraryDescription; }
+    // Counts the libraries opened so far: what was read before the count moved is of another open.
+    std::uint64_t OpenCount() const { return m_openCount; }
 
     void SetHeaderFilter(HeaderFilter filter) { m_headerFilter = std::move(filter); }
     CQMSQLite& Connection() { return m_db; }
@@ -152,6 +155,9 @@ private:
     // The `localised` columns (lower-case names) have their "##<text id>" references replaced by
     // the library texts.
     std::string ShortenedColumns(const std::string& table, const std::set<std::string>& localised = {});
+    // The stored header column within its bound (NULL beyond it), passed through the SQL function
+    // when one is named.
+    std::string BoundedHeadColumn(const std::string& function) const;
     // Copies tTexts into memDB, its texts shortened.
     bool CopyTextsShortened();
     bool FilterAttributeTables();
@@ -181,6 +187,7 @@ private:
     HeaderFilter m_headerFilter;            // the program's filter accepts every header
     std::function<bool()> m_stop;           // asked during an open; null: never stopped
     std::function<bool()> m_readStop;       // asked while a definition expands; null: never stopped
+    std::uint64_t m_openCount = 0;
     SLoadLimits m_limits;
     ELibraryOpenError m_openError = ELibraryOpenError::kNone;
     std::string m_errorText;

@@ -71,6 +71,12 @@ bool CSODefObjectFilter::MatchFlags(std::uint64_t flags) const {
     return m_clauses.empty() || FoldClauses(flags);
 }
 
+bool CSODefObjectFilter::operator==(const CSODefObjectFilter& other) const {
+    // What Match reads, and nothing of the clause being built.
+    return m_clauses == other.m_clauses && m_template.LinkIds == other.m_template.LinkIds &&
+           m_template.GroupIds == other.m_template.GroupIds;
+}
+
 bool CSODefObjectFilter::Match(const CSODefObjectInfo& header) const {
     const std::vector<std::uint32_t>& links = m_template.LinkIds;
     if (m_clauses.empty() && links.empty()) {

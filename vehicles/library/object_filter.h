@@ -22,6 +22,7 @@ public:
         std::uint64_t Mask = 0;    // bits the clause looks at
         int Operator = 0;          // 0 to 3, see above
         bool OrJoin = false;       // joined to the clauses before it by OR instead of AND
+        bool operator==(const SClause&) const = default;
     };
 
     CSODefObjectFilter() = default;
@@ -36,6 +37,8 @@ public:
 
     CSODefObjectInfo& Template() { return m_template; }
     const std::vector<SClause>& Clauses() const { return m_clauses; }
+    // Both select the same headers: the same clauses, and the same template ids.
+    bool operator==(const CSODefObjectFilter& other) const;
 
 private:
     bool FoldClauses(std::uint64_t flags) const;

@@ -3,7 +3,8 @@
 // moves and the tree paints, and SIGTERM ends it normally while the top level fills at the start,
 // before that level is in, and while the tree's largest level fills after it. A quit waits for one slice of a
 // fill at most, whatever the library's size; 5,000 airplanes make the top level fill over many slices
-// (startup_bench measures the start with 20,000).
+// when the tree builds the whole table (startup_bench measures the start with 20,000). With the
+// program's own splash wait, the table's groups are built during it.
 #include <sstream>
 
 #include "app/tests/startup/library_process_support.h"
@@ -81,6 +82,22 @@ TEST_F(LargeLibraryProcessTest, TheTreeFillsBehindLoadingAndSigtermEndsItWhileIt
     CDriver driver(ZEPHRA_STATE_DRIVER, environment, "tree", std::nullopt);
     ASSERT_TRUE(driver.WaitFor("expanding ")) << driver.Said();
     // A level fills within tens of milliseconds: the signal may come while it fills or just after.
+    EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM:\n" << driver.Said();
+}
+
+// With the program's own splash wait the table's groups are built while the splash waits: every
+// airplane is under its title when the wait ends, and the tree fills and opens on from there.
+TEST_F(LargeLibraryProcessTest, TheSplashWaitBuildsTheTreesGroups) {
+    std::string error;
+    const fs::path& installation = LargeInstallation(error);
+    ASSERT_EQ(error, "");
+    CDriver driver(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(installation / "machine.json"), "treeahead",
+                   std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("expanded ")) << driver.Said();
+    const std::string said = driver.Said();
+    const std::size_t at = said.find("table entries ");
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_GE(std::stoi(said.substr(at + std::string("table entries ").size())), kAirplanes) << said;
     EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM:\n" << driver.Said();
 }
 

@@ -34,7 +34,10 @@
 //              opens "Print...", "Print setup..." and "About Zephra..." and cancels each, saying
 //              "<dialog> cancelled" ("print refused" when "Print..." brings a message instead of its
 //              dialog), presses "Help...", then does what settingsok does
-//   tree       tells how the tree fills and opens its largest class folder (see CTreeWatch)
+//   tree       tells how the tree fills and opens its largest class folder (see CTreeWatch); the
+//              whole table is built as the tree fills
+//   treeahead  as tree, with the program's own splash wait, during which the table's groups are
+//              built: says "table entries <n>" when the wait has ended
 //   panecursors  gives the status bar's panes cursors and says where they are (see SetPaneCursors)
 //   watch      once a page shows and the main window has the keyboard (also while the start-up check
 //              waits), says "ready"; then tells every move of the focus as "keys" does (a File-tab
@@ -52,7 +55,7 @@
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
 //   zephra_state_driver [settings|settingsok|checknow|pdf|print|about|splash|install|keys|savesettings|
-//                        opener|dialogs|tree|panecursors|watch|layout] [/selobj=<id>]
+//                        opener|dialogs|tree|treeahead|panecursors|watch|layout] [/selobj=<id>]
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -761,8 +764,16 @@ int main(int argc, char** argv) {
     }
     options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
     options.runtime = &environment.RuntimeFolder();
-    options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
-    options.onStage = [](const std::string& stage) { Say("stage " + stage); };
+    if (command != "treeahead") {
+        options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
+    }
+    options.buildTreeAhead = command != "tree";
+    options.onStage = [command](const std::string& stage) {
+        Say("stage " + stage);
+        if (command == "treeahead" && stage == "splash waited") {
+            Say("table entries " + std::to_string(SObjTreeTable::Instance().Items().size()));
+        }
+    };
     CZephraApp app(std::move(options));
     std::unique_ptr<CProgramWatch> programWatch;
     if (command == "watch") {
@@ -780,7 +791,7 @@ int main(int argc, char** argv) {
         WatchTabs(app);
     } else if (command == "dialogs") {
         RunDialogs(app);
-    } else if (command == "tree") {
+    } else if (command == "tree" || command == "treeahead") {
         treeWatch = std::make_unique<CTreeWatch>(app);
     } else if (command == "panecursors") {
         SetPaneCursors(app);

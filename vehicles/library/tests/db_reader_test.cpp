@@ -29,6 +29,12 @@ void AddAirplane(CSODefLibraryWriter& w, std::uint32_t id, const std::string& na
     a.m_objectInfo.Name = name;
     a.m_objectInfo.Title = name + " title";
     a.m_objectInfo.Flags = object_flags::kAirplane;
+    a.m_objectInfo.Revisions = {{1,
+                                 0,
+                                 COleDateValue{46000, 0},
+                                 {{1, 2, 3, "wingspan", name, ""}},
+                                 name + " source",
+                                 COleDateValue{}}};
     a.m_mainBlock.SetFloat(airplane_main::kHalfWingspan, static_cast<float>(std::atof(wingspan.c_str()) / 2));
     ASSERT_TRUE(w.AddObject(a, name, {}, filter)) << w.GetErrorText();
     ASSERT_TRUE(w.SetAttributeValue(CVehHandle(id), 134, group)) << w.GetErrorText();
@@ -329,7 +335,32 @@ TEST_F(LibraryReaderOpen, HeadersAndDefinitions) {
     CSODefObjectInfo header;
     ASSERT_TRUE(m_reader.ReadObjectInfo(CVehHandle(1380), header));
     EXPECT_EQ(header.Name, "A380");
+    ASSERT_EQ(header.Revisions.size(), 1u);
+    EXPECT_EQ(header.Revisions[0].Text, "A380 source");
+    ASSERT_EQ(header.Revisions[0].Items.size(), 1u);
+    EXPECT_EQ(header.Revisions[0].Items[0].Text2, "A380");
     EXPECT_FALSE(m_reader.ReadObjectInfo(CVehHandle(4242), header));
+
+    // The lists' copy of a header is the whole header but for its revisions, which stay in the file.
+    SLibQuery byName;
+    byName.Columns = {{1, 1, 0, 0, ""}};
+    SLibQueryCursor cursor;
+    SLibQueryRow row;
+    int listed = 0;
+    while (m_reader.QueryObjects(cursor, byName, row)) {
+        SCOPED_TRACE(row.Header.Name);
+        ++listed;
+        CSODefObjectInfo whole;
+        ASSERT_TRUE(m_reader.ReadObjectInfo(row.Header.Handle, whole));
+        EXPECT_TRUE(row.Header.Revisions.empty());
+        EXPECT_FALSE(whole.Revisions.empty());
+        whole.Revisions.clear();
+        CSODefArchive listedBytes;
+        CSODefArchive wholeBytes;
+        ASSERT_TRUE(row.Header.Write(listedBytes) && whole.Write(wholeBytes));
+        EXPECT_EQ(listedBytes.GetBuffer(), wholeBytes.GetBuffer());
+    }
+    EXPECT_GE(listed, 4);
 
     CSODefArchive definition;
     ASSERT_TRUE(m_reader.LoadObjectArchive(CVehHandle(1380), definition));
