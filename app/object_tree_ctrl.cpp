@@ -12,6 +12,7 @@
 #include "geometry/unit_server.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/db_reader.h"
+#include "vehicles/library/object_repository.h"
 
 namespace {
 
@@ -148,6 +149,11 @@ bool CLibraryObjectTreeSource::GetPaths(unsigned objectId, std::vector<std::vect
     return GetObjectTreePath(CSODefDBReader::Instance(), CVehHandle(objectId), paths);
 }
 
+void CLibraryObjectTreeSource::ReadAhead(unsigned objectId) {
+    // The pick asks the cache for it again; a definition that does not load is told then.
+    static_cast<void>(GetDataByHandle(CVehHandle(objectId)));
+}
+
 // --- Tree control --------------------------------------------------------------------------------
 
 CSelectObjectTreeCtrl::CSelectObjectTreeCtrl(QWidget* parent, std::shared_ptr<IObjectTreeSource> source)
@@ -162,6 +168,9 @@ CSelectObjectTreeCtrl::CSelectObjectTreeCtrl(QWidget* parent, std::shared_ptr<IO
     m_selectionTimer.setSingleShot(true);
     m_selectionTimer.setInterval(kSelectionDelayMs);
     connect(&m_selectionTimer, &QTimer::timeout, this, &CSelectObjectTreeCtrl::ReportSelection);
+    m_readAheadTimer.setSingleShot(true);
+    m_readAheadTimer.setInterval(kReadAheadDelayMs);
+    connect(&m_readAheadTimer, &QTimer::timeout, this, &CSelectObjectTreeCtrl::ReadSelectionAhead);
     m_buildTimer.setSingleShot(true);
     m_buildTimer.setInterval(0);
     connect(&m_buildTimer, &QTimer::timeout, this, &CSelectObjectTreeCtrl::BuildInBackground);
@@ -425,6 +434,14 @@ void CSelectObjectTreeCtrl::currentChanged(const QModelIndex& current, const QMo
     m_selectionTimer.stop();
     if (m_sink != nullptr) {
         m_selectionTimer.start();
+        m_readAheadTimer.start();
+    }
+}
+
+void CSelectObjectTreeCtrl::ReadSelectionAhead() {
+    const SSelectTreeItem* record = SelectedRecord();
+    if (record != nullptr && record->objectId > 0 && m_selectionTimer.isActive()) {
+        m_source->ReadAhead(static_cast<unsigned>(record->objectId));
     }
 }
 

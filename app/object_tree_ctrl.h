@@ -53,6 +53,8 @@ public:
     virtual bool Next(int& cursor, int parentTreeId, const CSODefObjectFilter& filter,
                       STreeControlItem& out) = 0;
     virtual bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& paths) = 0;
+    // Reads the object ahead of its pick, so that its pages build at once when it is reported.
+    virtual void ReadAhead(unsigned objectId) = 0;
 };
 
 // Reads the library's object-tree table. The table is scanned once per build into lists of
@@ -74,6 +76,8 @@ public:
     bool Next(int& cursor, int parentTreeId, const CSODefObjectFilter& filter,
               STreeControlItem& out) override;
     bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& paths) override;
+    // Loads the object into the run's object cache.
+    void ReadAhead(unsigned objectId) override;
 
 private:
     // The children of a parent; indexes what the table gained since, all of it anew when it was
@@ -93,6 +97,9 @@ class CSelectObjectTreeCtrl : public CWaitingTreeCtrl {
 public:
     // How long a selection must stay before it is reported.
     static constexpr int kSelectionDelayMs = 200;
+    // How long a selected object must stay before it is read ahead of its report: a selection
+    // moved on by a held key reads nothing.
+    static constexpr int kReadAheadDelayMs = 50;
     // How often the waiting animation steps while a level fills.
     static constexpr int kAnimationPeriodMs = 100;
 
@@ -139,6 +146,7 @@ private:
     bool MakeRecord(const STreeControlItem& entry, SSelectTreeItem& record) const;
     const SSelectTreeItem* SelectedRecord() const;
     void ReportSelection();
+    void ReadSelectionAhead();
     // Builds the table for a slice, until the groups are in when `groupsEnough`; whether the part
     // asked for is in.
     bool StepBuild(const QDeadlineTimer& slice, bool groupsEnough);
@@ -163,6 +171,7 @@ private:
     std::vector<SSelectTreeItem> m_level;      // its entries read so far
     QTreeWidgetItem* m_placeholder = nullptr;  // while the waiting animation runs
     QTimer m_selectionTimer;
+    QTimer m_readAheadTimer;
     QTimer m_buildTimer;  // the next background slice of the build
     int m_fillCount = 0;
 };

@@ -75,6 +75,13 @@ public:
         }
         return false;
     }
+    void ReadAhead(unsigned objectId) override {
+        readAhead.push_back(objectId);
+        reportsAtReadAhead.push_back(reports != nullptr ? reports->size() : 0);
+    }
+    std::vector<unsigned> readAhead;
+    const std::vector<SObjTreeEvent>* reports = nullptr;  // the sink's, counted at each read ahead
+    std::vector<std::size_t> reportsAtReadAhead;
     bool GetPaths(unsigned objectId, std::vector<std::vector<std::string>>& out) override {
         const auto it = paths.find(objectId);
         if (it == paths.end()) {
@@ -387,6 +394,47 @@ TEST_F(ObjectTree, SelectionSettlesAfterADelayAndDoubleClickReportsObjectsOnly) 
     EXPECT_EQ(sink.events[0].objectId, 1001);
     ASSERT_TRUE(event_loop::RunTimersDueWithin(2 * CSelectObjectTreeCtrl::kSelectionDelayMs));
     EXPECT_EQ(sink.events.size(), 1u);
+}
+
+// A clicked object is read ahead of its report, once it has stayed selected a little; a folder is
+// not read, nor is an object the keys have moved on from before the event loop came round.
+TEST_F(ObjectTree, AnObjectThatStaysSelectedIsReadAheadOfItsReport) {
+    auto source = SampleSource();
+    CRecordingSink sink;
+    source->reports = &sink.events;
+    CSelectObjectTreeCtrl tree(nullptr, source);
+    tree.SetEventSink(&sink);
+    tree.Refill(true);
+    tree.resize(300, 400);
+    tree.show();
+    ASSERT_TRUE(WaitUntilFilled(tree));
+    QTreeWidgetItem* airplanes = Child(tree.invisibleRootItem(), "Airplanes");
+    ASSERT_TRUE(ExpandAndWait(tree, airplanes));
+    QTreeWidgetItem* airframer = Child(airplanes, "Airframer A");
+    ASSERT_TRUE(ExpandAndWait(tree, airframer));
+    sink.events.clear();
+
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(airframer).center());
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, 5000);
+    EXPECT_TRUE(source->readAhead.empty());
+
+    QTreeWidgetItem* a300 = Child(airframer, "A300");
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(a300).center());
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{2}, 5000);
+    ASSERT_EQ(source->readAhead.size(), 1u);
+    EXPECT_EQ(source->readAhead[0], 1001u);
+    EXPECT_EQ(source->reportsAtReadAhead[0], 1u) << "reported before it was read ahead";
+    EXPECT_EQ(sink.events[1].objectId, 1001);
+
+    // Three objects passed in one go: only the last is read.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(tree.viewport(), Qt::Key_Down);
+    }
+    const int last = tree.GetSelectedObjectId();
+    ASSERT_GT(last, 0);
+    ASSERT_NE(last, 1001);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{3}, 5000);
+    EXPECT_EQ(source->readAhead, (std::vector<unsigned>{1001u, static_cast<unsigned>(last)}));
 }
 
 TEST_F(ObjectTree, SelectObjectFillsANeverExpandedPath) {
