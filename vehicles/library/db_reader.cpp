@@ -59,9 +59,9 @@ void TextRefFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
     sqlite3_result_int(context, textId);
 }
 
-// listhead(head): a stored header as the in-memory copy keeps it, for the lists, searches and the
-// tree: without its revision list, which only the object's own header gives (read from the library
-// itself). NULL for a header that does not read, which the copy then leaves unread as before.
+// listhead(head): a stored header as the in-memory copy keeps it for the lists, searches and the
+// tree, without its revision list (the object's whole header is read from the library itself). NULL
+// for a header that does not read: the open leaves its object out, as it did with the whole header.
 // Registered only for the program's own statements.
 constexpr const char* kListHeadFunction = "zephra_listhead";
 
@@ -438,8 +438,8 @@ bool CSODefDBReader::LoadMemDb() {
     // its bound is no header: left out, it does not read (and its rows go), rather than being copied
     // and read whole.
     if (sqlite3_create_function_v2(m_db.GetHandle(), kListHeadFunction, 1,
-                                   SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr, ListHeadFunction,
-                                   nullptr, nullptr, nullptr) != SQLITE_OK ||
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   ListHeadFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
         !CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead)",
                              "fObjId, CASE WHEN typeof(fDesignation)='text' THEN substr(fDesignation, 1, " +
                                  std::to_string(display_text::kMaxPageCharacters + 1) +
