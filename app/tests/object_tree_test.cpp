@@ -36,14 +36,18 @@ public:
     int builds = 0;
     int buildSteps = 1;  // the steps a build takes, each reading one row
     int stepsLeft = 0;
-    int rankedSteps = 0;  // the last steps of a build, which only the ranked folders wait for
-    int slowParent = -2;  // the entries of this parent take 3 ms each to read, more than a slice holds
+    int rankedSteps = 0;   // the last steps of a build, which only the ranked folders wait for
+    int rankedStepMs = 0;  // how long each of them takes
+    int slowParent = -2;   // the entries of this parent take 3 ms each to read, more than a slice holds
 
     void StartBuild(const CSODefObjectFilter&) override {
         ++builds;
         stepsLeft = buildSteps;
     }
     bool BuildStep(const std::function<bool()>&, int& read, int& total) override {
+        if (stepsLeft > 0 && stepsLeft <= rankedSteps) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(rankedStepMs));
+        }
         stepsLeft = std::max(stepsLeft - 1, 0);
         total = buildSteps;
         read = buildSteps - stepsLeft;
@@ -314,6 +318,9 @@ TEST_F(ObjectTree, RankedFoldersWaitForTheirEntriesOthersOpenAtOnce) {
     auto source = SampleSource();
     source->buildSteps = 40;
     source->rankedSteps = 38;
+    // The wait for a level turns the event loop for a few more milliseconds after the level is in:
+    // steps of 1 ms leave most of the ranked part for later, however the level's fill went.
+    source->rankedStepMs = 1;
     CSelectObjectTreeCtrl tree(nullptr, source);
     tree.Refill(true);
     // One turn of the event loop at a time: the ranked part takes a step at each.
