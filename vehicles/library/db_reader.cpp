@@ -569,9 +569,14 @@ bool CSODefDBReader::FilterAttributeTables() {
     int rc = SQLITE_ROW;
     while ((rc = statement.Step()) == SQLITE_ROW) {
         const std::span<const std::uint8_t> head = statement.ColumnBlob(0);
+        // A header that does not read cannot be filtered, listed or searched: the rows go. The copy
+        // has left no bytes for one that did not read there.
+        if (head.empty()) {
+            rejected.push_back(statement.ColumnText(1));
+            continue;
+        }
         CSODefArchive ar(head.data(), head.size());
         CSODefObjectInfo header;
-        // A header that does not read cannot be filtered, listed or searched: the rows go.
         if (!header.Read(ar) || !m_headerFilter(header)) {
             rejected.push_back(statement.ColumnText(1));
         }

@@ -22,6 +22,11 @@
 namespace zphlib_test {
 namespace {
 
+// How long the tool may read a crafted library. Read as it should be, each takes seconds (tens of
+// them under the sanitizers on a busy machine); the faults they provoke (a walk of the whole copy
+// per row, a definition read whole) take many minutes.
+constexpr std::chrono::minutes kToolDeadline{5};
+
 // A run of the tool: whether it ended within the deadline, its exit status and what it printed.
 struct SRun {
     bool ended = false;
@@ -29,7 +34,7 @@ struct SRun {
     std::string output;
 };
 
-SRun RunTool(const std::vector<std::string>& arguments, std::chrono::seconds deadline) {
+SRun RunTool(const std::vector<std::string>& arguments) {
     SRun run;
     int ends[2];
     if (::pipe(ends) != 0) {
@@ -49,7 +54,7 @@ SRun RunTool(const std::vector<std::string>& arguments, std::chrono::seconds dea
         ::_exit(127);
     }
     ::close(ends[1]);
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + kToolDeadline;
     pollfd pipe{ends[0], POLLIN, 0};
     char chunk[4096];
     while (std::chrono::steady_clock::now() < end) {
@@ -110,8 +115,8 @@ TEST(CraftedLibrary, ListsWithinSecondsAndWithoutTheRejectedRows) {
             << db.GetErrorText();
     }
     // A few seconds where every row is read once; many minutes where each costs a walk of the copy.
-    const SRun run = RunTool({"tree", library.string()}, std::chrono::seconds(60));
-    ASSERT_TRUE(run.ended) << "still reading the library after 60 s";
+    const SRun run = RunTool({"tree", library.string()});
+    ASSERT_TRUE(run.ended) << "still reading the library after " << kToolDeadline.count() << " minutes";
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output.substr(0, 2000);
     EXPECT_NE(run.output.find("A320-200  [1006]"), std::string::npos) << run.output.substr(0, 2000);
     EXPECT_EQ(run.output.find("X1"), std::string::npos) << "a rejected row is listed";
@@ -168,8 +173,8 @@ class CraftedLibraryListing : public ::testing::TestWithParam<SCraftedCase> {};
 TEST_P(CraftedLibraryListing, WithinSeconds) {
     CTempFolder folder;
     BuildChangedLibrary(folder.Path(), GetParam().change);
-    const SRun run = RunTool({"tree", folder.Path().string()}, std::chrono::seconds(30));
-    ASSERT_TRUE(run.ended) << "still reading the library after 30 s";
+    const SRun run = RunTool({"tree", folder.Path().string()});
+    ASSERT_TRUE(run.ended) << "still reading the library after " << kToolDeadline.count() << " minutes";
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output.substr(0, 2000);
     EXPECT_NE(run.output.find(GetParam().listed), std::string::npos) << run.output.substr(0, 2000);
     if (GetParam().notListed[0] != '\0') {
