@@ -184,7 +184,14 @@ void CMainFrame::FitMinimumWidthInto(int width) {
         QWidget* left = m_splitter->widget(0);
         left->setMinimumWidth(std::max(0, left->minimumWidth() - excess));
     }
+    // Before the window is first shown its panes count as hidden, and Qt passes a hidden widget's
+    // new minimum to no layout: the window would be mapped at its old minimum width, wider than the
+    // screen, and only then fitted.
+    m_splitter->updateGeometry();
+    centralWidget()->layout()->invalidate();
+    centralWidget()->updateGeometry();
     if (layout() != nullptr) {
+        layout()->invalidate();
         layout()->activate();
     }
 }

@@ -51,6 +51,7 @@ struct CXInput::SConnection {
     Display* display = nullptr;
     long pings = 0;        // pings sent: each carries its number, which its answer carries back
     Window framedOne = 0;  // a window of ours the window manager is asked to give frame extents
+    std::vector<QSize> topLevelSizes;
 
     ~SConnection() {
         if (display != nullptr) {
@@ -298,6 +299,26 @@ std::optional<QMargins> CXInput::FrameExtents(WindowId window) const {
     // Left, right, top, bottom.
     return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]), static_cast<int>(extents[1]),
                     static_cast<int>(extents[3]));
+}
+
+void CXInput::KeepTopLevelSizes() {
+    XSelectInput(m_x->display, m_x->Root(), SubstructureNotifyMask);
+    XSync(m_x->display, False);
+}
+
+std::vector<QSize> CXInput::TopLevelSizes() {
+    Display* display = m_x->display;
+    XSync(display, False);  // what the server did before this call has sent its events
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == m_x->Root()) {
+            m_x->topLevelSizes.emplace_back(event.xcreatewindow.width, event.xcreatewindow.height);
+        } else if (event.type == ConfigureNotify && event.xconfigure.event == m_x->Root()) {
+            m_x->topLevelSizes.emplace_back(event.xconfigure.width, event.xconfigure.height);
+        }
+    }
+    return m_x->topLevelSizes;
 }
 
 void CXInput::Maximise(WindowId window) {

@@ -11,6 +11,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,14 @@ public:
     // (_NET_REQUEST_FRAME_EXTENTS), each after the events that came before it. False when it did not
     // answer in time.
     bool WindowManagerHasCaughtUp(int timeoutMs);
+
+    // --- Every size the screen's windows take (a connection kept for it alone: the calls above read
+    // and drop the connection's events) ---
+    // From now on keeps the size each window on the root takes: a frame, or a window before the window
+    // manager has framed it.
+    void KeepTopLevelSizes();
+    // The sizes kept so far, in the order the server gave them.
+    std::vector<QSize> TopLevelSizes();
 
     // --- Asking the window manager, as a window menu or a task bar does (_NET_WM_STATE) ---
     void Maximise(WindowId window);

@@ -210,6 +210,8 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + c.scale);
         START_DESKTOP(desktop, c.width, c.height);
+        CXInput sizes(desktop.Display());
+        sizes.KeepTopLevelSizes();
         InstallWithPackage(0, false);
         Start(desktop, {}, c.scale);
         ASSERT_TRUE(WaitForLine("shown Zephra 3.2")) << m_output;
@@ -219,6 +221,12 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
         ASSERT_TRUE(PlacedWindow(desktop.Input(), "Zephra 3.2", window, framed))
             << "the main window is not placed";
         EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(framed)) << "window " << Describe(framed);
+        // Nor was it wider or taller before: a window mapped at its panes' own minimum size would
+        // stand out of the screen until it fitted itself.
+        for (const QSize& size : sizes.TopLevelSizes()) {
+            EXPECT_TRUE(size.width() <= c.width && size.height() <= c.height)
+                << "a window took " << size.width() << "x" << size.height();
+        }
         const double scale = QString(c.scale).toDouble();
         if (c.ownSize) {
             EXPECT_EQ(window.size(), QSize(static_cast<int>(1280 * scale), static_cast<int>(860 * scale)));
@@ -316,15 +324,18 @@ TEST_F(WindowManagerTest, EveryControlOfTheMainWindowShowsWhole) {
                 return std::abs(size.width() * ratio - window.width()) <= 2 &&
                        std::abs(size.height() * ratio - window.height()) <= 2;
             };
+            // The window manager may still move or size the window after it has caught up with the
+            // requests so far: the window is compared as it stands when the driver has told it.
             std::vector<SToldLayout> layouts;
             QSize size;
             (void)QTest::qWaitFor(
                 [&] {
                     m_output += m_program.readAllStandardOutput().toStdString();
                     layouts = LastToldLayouts(m_output, size);
+                    window = x.ClientRect(x.WindowTitled("Zephra 3.2"));
                     return !layouts.empty() && told(size);
                 },
-                20000);
+                60000);
             ASSERT_TRUE(told(size)) << "window " << Describe(window) << "; told " << size.width() << "x"
                                     << size.height() << "\n"
                                     << m_output;
