@@ -66,17 +66,19 @@ TEST_F(LargeLibraryProcessTest, TheTreeFillsBehindLoadingAndSigtermEndsItWhileIt
     ASSERT_EQ(error, "");
     const QProcessEnvironment environment = m_user.ProcessEnvironment(installation / "machine.json");
 
-    // At the start: the count of rows read moves and the tree paints while its top level fills.
+    // At the start: the count of rows read moves and the tree paints while its top level fills. The
+    // driver sends itself the signal then, as the level certainly fills: from here, on a busy
+    // machine, the level could be in before a signal came.
     {
-        CDriver driver(ZEPHRA_STATE_DRIVER, environment, "tree", std::nullopt);
-        ASSERT_TRUE(driver.WaitUntil([](const std::string& said) {
-            const std::vector<SLoadingLine> lines = LoadingLines(said);
-            return lines.size() >= 2 && lines.back().read > lines.front().read &&
-                   lines.back().paints > lines.front().paints;
-        })) << driver.Said();
-        EXPECT_EQ(driver.Said().find("tree filled"), std::string::npos) << "filled before the quit";
+        CDriver driver(ZEPHRA_STATE_DRIVER, environment, "treequit", std::nullopt);
+        ASSERT_TRUE(driver.WaitFor("sigterm sent")) << driver.Said();
+        const std::string said = driver.Said();
+        const std::vector<SLoadingLine> lines = LoadingLines(said.substr(0, said.find("sigterm sent")));
+        ASSERT_GE(lines.size(), 2u) << said;
+        EXPECT_GT(lines.back().read, lines.front().read) << said;
+        EXPECT_GT(lines.back().paints, lines.front().paints) << said;
         // The top level may still come in just after the signal: only the normal end is certain.
-        EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM:\n" << driver.Said();
+        EXPECT_EQ(driver.Ended(), 0) << "no normal end after SIGTERM:\n" << driver.Said();
     }
     // While the largest level of the tree fills.
     CDriver driver(ZEPHRA_STATE_DRIVER, environment, "tree", std::nullopt);

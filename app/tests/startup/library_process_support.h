@@ -167,6 +167,13 @@ public:
         Collect();
         return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+    // Waits up to kProcessDeadlineMs for the end: the exit code, or -1 when it did not end normally.
+    int Ended() {
+        const bool ended =
+            m_process.waitForFinished(kProcessDeadlineMs) || m_process.state() == QProcess::NotRunning;
+        Collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
     const std::string& Said() const { return m_said; }
     QProcess& Process() { return m_process; }
     std::size_t Count(const std::string& text) const {

@@ -38,6 +38,8 @@
 //              whole table is built as the tree fills
 //   treeahead  as tree, with the program's own splash wait, during which the table's groups are
 //              built: says "table entries <n>" when the wait has ended
+//   treequit   as tree, and once the count of entries read and the tree's paints have moved while
+//              the top level fills, sends itself SIGTERM and says "sigterm sent"
 //   panecursors  gives the status bar's panes cursors and says where they are (see SetPaneCursors)
 //   watch      once a page shows and the main window has the keyboard (also while the start-up check
 //              waits), says "ready"; then tells every move of the focus as "keys" does (a File-tab
@@ -55,7 +57,9 @@
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
 //   zephra_state_driver [settings|settingsok|checknow|pdf|print|about|splash|install|keys|savesettings|
-//                        opener|dialogs|tree|treeahead|panecursors|watch|layout] [/selobj=<id>]
+//                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
+//                       [/selobj=<id>]
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -75,7 +79,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/left_form.h"
@@ -501,10 +507,12 @@ private:
 // placeholder text> <entries read> of <to read> paints <paints of the tree so far>"; once the top
 // level is in, "tree filled". Then it opens "Airplanes / <<Ranked By...>> / Wingspan" and the class
 // folder there with the most airplanes, saying "expanding <text>" just before, and "expanded <text>
-// <entries> in <ms> ms" once that level is in.
+// <entries> in <ms> ms" once that level is in. With `quitWhileFilling`, once the count of entries
+// read and the paints have moved since the first "tree loading", it sends its own process SIGTERM
+// (as a user's kill does, while the level certainly fills) and says "sigterm sent".
 class CTreeWatch : public QObject {
 public:
-    explicit CTreeWatch(CZephraApp& app) : m_app(app) {
+    CTreeWatch(CZephraApp& app, bool quitWhileFilling) : m_app(app), m_quitWhileFilling(quitWhileFilling) {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] { Look(); });
         m_timer.start();
@@ -533,6 +541,14 @@ private:
             const QString text = last >= 0 ? item->child(last)->text(0) : QString();
             Say("tree loading " + text.toStdString() + " " + std::to_string(tree.ProgressCount()) + " of " +
                 std::to_string(tree.ProgressTotal()) + " paints " + std::to_string(m_paints));
+            if (!m_firstLoading) {
+                m_firstLoading = {tree.ProgressCount(), m_paints};
+            } else if (m_quitWhileFilling && tree.ProgressCount() > m_firstLoading->first &&
+                       m_paints > m_firstLoading->second) {
+                m_quitWhileFilling = false;
+                Say("sigterm sent");
+                ::kill(::getpid(), SIGTERM);
+            }
             return;
         }
         constexpr const char* kPath[] = {"Airplanes", "<<Ranked By...>>", "Wingspan"};
@@ -579,10 +595,12 @@ private:
     }
 
     CZephraApp& m_app;
+    bool m_quitWhileFilling;
     QTimer m_timer;
     int m_paints = 0;
-    int m_step = 0;                   // of the way down to the folder opened
-    QTreeWidgetItem* m_at = nullptr;  // the item reached
+    std::optional<std::pair<int, int>> m_firstLoading;  // entries read and paints at the first line
+    int m_step = 0;                                     // of the way down to the folder opened
+    QTreeWidgetItem* m_at = nullptr;                    // the item reached
     QElapsedTimer m_opening;
 };
 
@@ -767,7 +785,7 @@ int main(int argc, char** argv) {
     if (command != "treeahead") {
         options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
     }
-    options.buildTreeAhead = command != "tree";
+    options.buildTreeAhead = command != "tree" && command != "treequit";
     options.onStage = [command](const std::string& stage) {
         Say("stage " + stage);
         if (command == "treeahead" && stage == "splash waited") {
@@ -791,8 +809,8 @@ int main(int argc, char** argv) {
         WatchTabs(app);
     } else if (command == "dialogs") {
         RunDialogs(app);
-    } else if (command == "tree" || command == "treeahead") {
-        treeWatch = std::make_unique<CTreeWatch>(app);
+    } else if (command == "tree" || command == "treeahead" || command == "treequit") {
+        treeWatch = std::make_unique<CTreeWatch>(app, command == "treequit");
     } else if (command == "panecursors") {
         SetPaneCursors(app);
     } else if (command == "layout") {
