@@ -60,6 +60,7 @@
 namespace {
 
 constexpr const char* kLibraryKeyValue = "LibraryKey";
+constexpr Qt::CursorShape kPagesBuiltCursor = Qt::WaitCursor;  // while the pages are built
 
 // The top bar follows every change of the document. Where the view rebuilds the pages, the rebuild
 // refreshes it, so it is refreshed once per pick rather than twice.
@@ -394,7 +395,7 @@ void CZephraApp::StartFirstPageWarmUp() {
     if (!m_started || !m_framePainted || m_firstPageWarmUp || m_view == nullptr || m_shutDown) {
         return;
     }
-    m_firstPageWarmUp = std::make_unique<CFirstPageWarmUp>(*m_view, *m_doc);
+    m_firstPageWarmUp = std::make_unique<CFirstPageWarmUp>(*m_view, *m_doc, kPagesBuiltCursor);
     connect(m_firstPageWarmUp.get(), &CFirstPageWarmUp::Finished, this, [this] { Stage("warm-up ended"); });
     m_firstPageWarmUp->Start();
 }
@@ -563,7 +564,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
     // while the pages are built until they are complete); only the wait cursor is the program's.
     m_doc->Hooks().waitCursor = [](bool busy) {
         if (busy) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(kPagesBuiltCursor);
         } else {
             QApplication::restoreOverrideCursor();
         }

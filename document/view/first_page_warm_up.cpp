@@ -15,12 +15,15 @@ namespace {
 // zoom that follows the pane's size) do.
 constexpr std::size_t kThreadsStep = 0;
 constexpr std::size_t kLogoStep = 1;
-constexpr std::size_t kCanvasStep = 2;
-constexpr std::size_t kFirstGlyphStep = 3;
+constexpr std::size_t kCursorWindowStep = 2;
+constexpr std::size_t kCursorStep = 3;
+constexpr std::size_t kCanvasStep = 4;
+constexpr std::size_t kFirstGlyphStep = 5;
 
 }  // namespace
 
-CFirstPageWarmUp::CFirstPageWarmUp(CZephraView& view, const CZephraDoc& doc) : m_view(view), m_doc(doc) {
+CFirstPageWarmUp::CFirstPageWarmUp(CZephraView& view, const CZephraDoc& doc, Qt::CursorShape busyCursor)
+    : m_view(view), m_doc(doc), m_busyCursor(busyCursor) {
     connect(&view, &CZephraView::ZoomFollowedPane, this, &CFirstPageWarmUp::PrepareForNewSize);
 }
 
@@ -63,6 +66,13 @@ void CFirstPageWarmUp::RunNextStep() {
         printengine::StartRasterThreads();
     } else if (m_stepsRun == kLogoStep) {
         (void)LogoPicture();
+    } else if (m_stepsRun == kCursorWindowStep) {
+        m_cursorWindow = std::make_unique<QWindow>();
+        m_cursorWindow->create();
+    } else if (m_stepsRun == kCursorStep) {
+        // The window system keeps the cursor it has read once for every later window.
+        m_cursorWindow->setCursor(m_busyCursor);
+        m_cursorWindow.reset();
     } else if (m_stepsRun == kCanvasStep) {
         m_view.PreparePreviewCanvas();
     } else {
@@ -77,5 +87,6 @@ void CFirstPageWarmUp::Finish() {
         return;
     }
     m_finished = true;
+    m_cursorWindow.reset();  // when a pick stopped the steps between the two for the cursor
     emit Finished();
 }

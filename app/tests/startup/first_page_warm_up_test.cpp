@@ -1,6 +1,7 @@
 // The first page's once-per-run work, done at idle after start-up: it waits for the main window's
 // first paint, stops for a pick that comes first, changes no pixel of the page, and a quit while
 // steps are left ends it with the window.
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QTest>
 #include <algorithm>
@@ -87,9 +88,11 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
         ASSERT_TRUE(program.Start());
         ASSERT_NE(program.App().View(), nullptr);
         ASSERT_TRUE(program.WaitForPaint());
+        const qsizetype windows = QGuiApplication::allWindows().size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
         ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
         EXPECT_EQ(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
+        EXPECT_EQ(QGuiApplication::allWindows().size(), windows) << "the window the cursor was read on stays";
         EXPECT_EQ(program.stages.back(), "warm-up ended");
         EXPECT_TRUE(program.paintedAt.back()) << "the work waits for the window's first paint";
         EXPECT_FALSE(program.App().Document()->HasSelection());
