@@ -36,19 +36,18 @@ public:
     int builds = 0;
     int buildSteps = 1;  // the steps a build takes, each reading one row
     int stepsLeft = 0;
-    int rankedSteps = 0;   // the last steps of a build, which only the ranked folders wait for
-    int rankedStepMs = 0;  // how long each of them takes
-    int slowParent = -2;   // the entries of this parent take 3 ms each to read, more than a slice holds
+    int rankedSteps = 0;      // the last steps of a build, which only the ranked folders wait for
+    bool rankedHeld = false;  // those steps make no progress until the test lets them go
+    int slowParent = -2;      // the entries of this parent take 3 ms each to read, more than a slice holds
 
     void StartBuild(const CSODefObjectFilter&) override {
         ++builds;
         stepsLeft = buildSteps;
     }
     bool BuildStep(const std::function<bool()>&, int& read, int& total) override {
-        if (stepsLeft > 0 && stepsLeft <= rankedSteps) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(rankedStepMs));
+        if (!(rankedHeld && stepsLeft > 0 && stepsLeft <= rankedSteps)) {
+            stepsLeft = std::max(stepsLeft - 1, 0);
         }
-        stepsLeft = std::max(stepsLeft - 1, 0);
         total = buildSteps;
         read = buildSteps - stepsLeft;
         return stepsLeft == 0;
@@ -318,12 +317,13 @@ TEST_F(ObjectTree, RankedFoldersWaitForTheirEntriesOthersOpenAtOnce) {
     auto source = SampleSource();
     source->buildSteps = 40;
     source->rankedSteps = 38;
-    // The wait for a level turns the event loop for a few more milliseconds after the level is in:
-    // steps of 1 ms leave most of the ranked part for later, however the level's fill went.
-    source->rankedStepMs = 1;
+    // Held until the other folders have been opened: the wait for a level turns the event loop a
+    // while after the level is in, which a quick ranked part could use to finish.
+    source->rankedHeld = true;
     CSelectObjectTreeCtrl tree(nullptr, source);
     tree.Refill(true);
-    // One turn of the event loop at a time: the ranked part takes a step at each.
+    // One turn of the event loop at a time: the top level comes with the groups, without the ranked
+    // part.
     for (int turn = 0; turn < 10 && tree.IsFilling(); ++turn) {
         QCoreApplication::processEvents();
     }
@@ -336,6 +336,7 @@ TEST_F(ObjectTree, RankedFoldersWaitForTheirEntriesOthersOpenAtOnce) {
     ASSERT_TRUE(WaitUntilFilled(tree));  // its own level only: the ranked entries need not be in
     EXPECT_EQ(airframer->childCount(), 9);
     ASSERT_TRUE(tree.IsBuilding()) << "the ranked entries were built while the folder filled";
+    source->rankedHeld = false;
     QTreeWidgetItem* code = Child(airplanes, "Code C");
     code->setExpanded(true);
     EXPECT_EQ(Texts(code), QStringList({"Loading..."}));
