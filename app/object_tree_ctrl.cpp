@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 #include "document/zephra_doc.h"
 #include "geometry/unit_client.h"
 #include "geometry/unit_server.h"
 #include "vehicles/library/aerodrome_codes.h"
+#include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_repository.h"
+#include "vehicles/library/service_vehicles_read_ahead.h"
 
 namespace {
 
@@ -151,7 +154,10 @@ bool CLibraryObjectTreeSource::GetPaths(unsigned objectId, std::vector<std::vect
 
 void CLibraryObjectTreeSource::ReadAhead(unsigned objectId) {
     // The pick asks the cache for it again; a definition that does not load is told then.
-    static_cast<void>(GetDataByHandle(CVehHandle(objectId)));
+    const std::shared_ptr<CSODefDataBase> data = GetDataByHandle(CVehHandle(objectId));
+    if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(data.get())) {
+        ReadServiceVehiclesAhead(*airplane);
+    }
 }
 
 // --- Tree control --------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/service_vehicle_lookups.h"
+#include "vehicles/library/service_vehicles_read_ahead.h"
 #include "vehicles/library/testing/test_library_source.h"
 
 namespace {
@@ -453,6 +454,36 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
         }
         WriteSvgIfAsked(view, name);
     }
+}
+
+// An airplane's vehicles read ahead leave its service view nothing to read from the library: every
+// vehicle its arrangement places, the units of the stored trains among them and a unit the library
+// lacks are asked for before the view is drawn, and each only once.
+TEST(AirplaneServiceView, VehiclesReadAheadLeaveTheViewNothingToRead) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;
+    ServeSampleGroundVehicles(library, names);
+    for (const char* name : {"A320-200", "737-800", "787-8", "777-300ER", "A380-800"}) {
+        SServiceAirplane airplane;
+        airplane.data = sample_types::Airplane(name);
+        airplane.data->m_serviceArr.entries.push_back(
+            Entry(901, 9, CQM2DLocation(-10.0, -8.0, 0.0), true, {kMissing}));
+        ReadServiceVehiclesAhead(*airplane.data);
+        const int readAhead = library.TotalReads();
+        EXPECT_EQ(library.Loads(kMissing), 1) << name;
+
+        airplane.Build();
+        CBlockDescriptor view;
+        CSODefCadAirplane(airplane.calc.get()).DrawServiceView(view, true);
+        EXPECT_EQ(airplane.calc->GetServiceLayout()->GetPlaced().size(),
+                  airplane.data->m_serviceArr.entries.size())
+            << name;
+        EXPECT_EQ(library.TotalReads(), readAhead) << name;
+    }
+    for (const auto& [id, vehicleName] : names) {
+        EXPECT_LE(library.Loads(id), 1) << vehicleName;
+    }
+    EXPECT_EQ(library.Loads(2301), 1);  // the A320's stored baggage train
 }
 
 // The A320's baggage train is the sample's stored combination 2301, tractor x1 and dolly x2: three

@@ -70,8 +70,17 @@ public:
 
     int Loads(std::uint32_t id) const { return Count(m_loads, id); }
     int HeaderReads(std::uint32_t id) const { return Count(m_headerReads, id); }
+    // Every load and header read, of any id.
+    int TotalReads() const { return Sum(m_loads) + Sum(m_headerReads); }
 
 private:
+    static int Sum(const std::map<std::uint32_t, int>& counts) {
+        int sum = 0;
+        for (const auto& [id, count] : counts) {
+            sum += count;
+        }
+        return sum;
+    }
     static int Count(const std::map<std::uint32_t, int>& counts, std::uint32_t id) {
         const auto it = counts.find(id);
         return it != counts.end() ? it->second : 0;
