@@ -154,8 +154,7 @@ public:
             ::kill(static_cast<pid_t>(pid), SIGTERM);
             ended = m_process.waitForFinished(kProcessDeadlineMs);
         }
-        Collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return ExitCode(ended);
     }
     // Sends `signal` to the running process and waits up to kProcessDeadlineMs for its end: the exit
     // code, or -1 when it had ended before the signal or did not end normally.
@@ -163,16 +162,12 @@ public:
         if (const qint64 pid = m_process.processId(); pid > 0) {
             ::kill(static_cast<pid_t>(pid), signal);
         }
-        const bool ended = m_process.waitForFinished(kProcessDeadlineMs);
-        Collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return ExitCode(m_process.waitForFinished(kProcessDeadlineMs));
     }
     // Waits up to kProcessDeadlineMs for the end: the exit code, or -1 when it did not end normally.
     int Ended() {
-        const bool ended =
-            m_process.waitForFinished(kProcessDeadlineMs) || m_process.state() == QProcess::NotRunning;
-        Collect();
-        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return ExitCode(m_process.waitForFinished(kProcessDeadlineMs) ||
+                        m_process.state() == QProcess::NotRunning);
     }
     const std::string& Said() const { return m_said; }
     QProcess& Process() { return m_process; }
@@ -188,6 +183,11 @@ private:
     void Collect() {
         m_said += m_process.readAllStandardOutput().toStdString();
         m_said += m_process.readAllStandardError().toStdString();
+    }
+    // The exit code of a process that `ended` normally, else -1; the output is collected either way.
+    int ExitCode(bool ended) {
+        Collect();
+        return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
     QProcess m_process;
     std::string m_said;
