@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "document/mark_clearance.h"
 #include "document/mark_placement.h"
@@ -16,6 +17,8 @@
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/calc/calc_airplane.h"
+#include "vehicles/calc/calc_records.h"
+#include "vehicles/calc/service_layout.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/library_texts.h"
 #include "vehicles/library/service_arrangement.h"
@@ -30,6 +33,39 @@ constexpr std::uint32_t kVerticallyCentred = 0x1000;
 constexpr VpeColor kArrangementHeaderBackground = 0xE6E6E6;
 // Hundred groups of vehicles that are drawn but never numbered on this page.
 constexpr std::int32_t kHiddenGroups[] = {17, 18, 19, 36};
+
+// Why the page could not stand a vehicle as its arrangement asks; it then stands at its docking
+// place, marked.
+const char* PlacementRefusalText(EStepOutcome outcome) {
+    switch (outcome) {
+        case EStepOutcome::kNoPathPoint:
+            return "path too tight";
+        case EStepOutcome::kShortPath:
+            return "path too short";
+        case EStepOutcome::kBeyondLimit:
+            return "past its steering limit";
+        default:
+            return "";
+    }
+}
+
+// The note after a type's name: how many of its vehicles are not drawn (not built), and how many
+// are not placed as arranged, with the first one's reason.
+std::string VehicleNote(int counted, int notDrawn, int notPlaced, EStepOutcome reason) {
+    if (notDrawn == counted) {
+        return " (not drawn)";
+    }
+    std::string note;
+    if (notDrawn > 0) {
+        note = std::to_string(notDrawn) + " not drawn";
+    }
+    if (notPlaced > 0) {
+        note += note.empty() ? "" : ", ";
+        note += notPlaced == counted ? std::string("not placed") : std::to_string(notPlaced) + " not placed";
+        note += std::string(": ") + PlacementRefusalText(reason);
+    }
+    return note.empty() ? note : " (" + note + ")";
+}
 
 CCadPolyLine MarkerDisc(double r) {
     CCadPolyLine path;
@@ -117,10 +153,13 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         arrangement.ForEachVehicle(
             [&](CVehHandle handle) { return CollectShownServiceTypes(types, arrangement, calc, handle); });
         // A vehicle that could not be built (a unit missing from the library) stands nowhere: it
-        // gets no disc, and its type's row says so.
+        // gets no disc, and its type's row says so, as it says why a vehicle could not be placed as
+        // arranged (it stands at its docking place, marked).
         CSODefServiceLayout* layout = calc.GetServiceLayout();
         std::vector<CVehHandle> drawn;
         std::vector<int> notDrawn(types.size(), 0);
+        std::vector<int> notPlaced(types.size(), 0);
+        std::vector<EStepOutcome> reasons(types.size(), EStepOutcome::kDone);
         std::vector<int> counted(types.size(), 0);
         arrangement.ForEachVehicle([&](CVehHandle handle) {
             const auto key = static_cast<std::int32_t>(handle.GetId());
@@ -132,6 +171,10 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
             ++counted[index];
             if (layout != nullptr && IsServiceVehicleDrawn(*layout, key)) {
                 drawn.push_back(handle);
+                const EStepOutcome placement = layout->FindPlaced(key)->placement;
+                if (IsRefusal(placement) && notPlaced[index]++ == 0) {
+                    reasons[index] = placement;
+                }
             } else {
                 ++notDrawn[index];
             }
@@ -140,12 +183,8 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         for (std::size_t i = 0; i < types.size(); ++i) {
             const int row = 2 + static_cast<int>(i / 2);
             const int pair = static_cast<int>(i % 2);
-            std::string name = GetServiceArrTypeText(types[i]);
-            if (notDrawn[i] == counted[i]) {
-                name += " (not drawn)";
-            } else if (notDrawn[i] > 0) {
-                name += " (" + std::to_string(notDrawn[i]) + " not drawn)";
-            }
+            const std::string name = GetServiceArrTypeText(types[i]) +
+                                     VehicleNote(counted[i], notDrawn[i], notPlaced[i], reasons[i]);
             table.Cell(row, 2 * pair).text = std::to_string(i + 1);
             table.Cell(row, 2 * pair + 1).text = name;
         }

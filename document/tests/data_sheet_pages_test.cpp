@@ -753,4 +753,67 @@ TEST_F(DataSheetPages, ServiceArrangementVehicleThatCannotBeBuiltIsNotMarked) {
     }
 }
 
+// A tug with its tow-bar towing the A380 along a point path from its docking place: on a 15 m arc,
+// tighter than the A380 can follow, the chain stands at its docking place with the red unplaced
+// disc, and the row of its type says that it is not placed and why; a second tug on a 60 m arc
+// follows its path, and the row counts the one that could not. Both keep their type disc.
+TEST_F(DataSheetPages, ServiceArrangementChainThatCannotFollowItsPathIsToldNotPlaced) {
+    std::vector<SSODefServiceArrEntry>& entries = m_data->m_serviceArr.entries;
+    KeepFiveVehiclesOfThreeTypes(entries);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto tug = [](std::int32_t key, double radius, double y) {
+        SSODefServiceArrEntry entry;
+        entry.objectId = key;
+        entry.serviceType = 1;
+        entry.location = CQM2DLocation(-40.0, y, 0.0);
+        for (const std::uint32_t id : {101u, 118001u, 1015u}) {
+            entry.objectIds.emplace_back(id);
+        }
+        for (int i = 0; i * 0.5 <= 90.0; ++i) {
+            const double s = i * 0.5;
+            entry.points.emplace_back(radius * std::sin(s / radius), radius * (1.0 - std::cos(s / radius)));
+        }
+        return entry;
+    };
+    const auto redDiscs = [](const CBlockDescriptor& drawing) {
+        std::size_t discs = 0;
+        for (const CCadEntity& e : drawing.GetEntities()) {
+            discs +=
+                e.GetKind() == eArea && e.GetFillStyle().colour == 0x0000FFu && e.GetFillStyle().code2 == 100u
+                    ? 1
+                    : 0;
+        }
+        return discs;
+    };
+    const std::vector<SSODefServiceArrEntry> five = entries;
+    const struct {
+        const char* name;
+        std::vector<SSODefServiceArrEntry> tugs;
+        std::string row;
+        std::size_t discs;
+    } cases[] = {
+        {"one_tug_on_a_tight_path", {tug(2401, 15.0, 0.0)}, "Pushback tug (not placed: path too tight)", 1},
+        {"one_of_two",
+         {tug(2401, 60.0, 60.0), tug(2402, 15.0, 0.0)},
+         "Pushback tug (1 not placed: path too tight)",
+         1},
+        {"both_follow", {tug(2401, 60.0, 60.0)}, "Pushback tug", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        entries = five;
+        entries.insert(entries.end(), c.tugs.begin(), c.tugs.end());
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildServiceArrangementPage(drawing, table));
+        EXPECT_EQ(Text(table, 3, 3), c.row);
+        EXPECT_EQ(redDiscs(drawing), c.discs);
+        std::vector<std::string> numbers{"1", "2", "1", "3", "2"};
+        numbers.insert(numbers.end(), c.tugs.size(), "4");
+        EXPECT_EQ(Texts(drawing), numbers);
+    }
+}
+
 }  // namespace

@@ -83,43 +83,64 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
     return placed.calc != nullptr;
 }
 
+// Poses the vehicle as its entry arranges it: by its articulation angles, along its point path,
+// or straight, at its docking place. False when the calculation refuses the pose.
+bool PoseAsArranged(const SSODefServiceArrEntry& entry, CSODefCalcVehicle& calc, const CQM2DLocation& target,
+                    const CQM2DLocation& offset, const CQM2DPoint& dockingPoint, int part,
+                    EStepOutcome& outcome) {
+    // The only pose a kind refuses at a location is one that would turn a steered gear past its limit.
+    outcome = EStepOutcome::kBeyondLimit;
+    if (!entry.angles.empty()) {
+        std::vector<CQMDiffAngle> angles = entry.angles;
+        if (const auto* combination = dynamic_cast<const CSODefCalcCombination*>(&calc)) {
+            const auto* data = dynamic_cast<const CSODefDataCombination*>(&combination->GetData());
+            const std::size_t parts = data != nullptr ? static_cast<std::size_t>(data->CountUnits(true)) : 0;
+            while (angles.size() < parts && angles.size() + 1 < parts) {
+                angles.emplace_back();
+            }
+        }
+        const std::vector<CQM2DPoint> centres;
+        SSteeringInput steering(angles, centres);
+        return calc.PlaceAtLocation(target, dockingPoint, part, steering);
+    }
+    if (!entry.points.empty()) {
+        SPathFollowRequest request;
+        request.path = &entry.points;
+        request.index = 0;
+        request.steeredPoint = dockingPoint;
+        request.location = offset;
+        request.centre = CQM2DPoint(0.0, DBL_MAX);
+        if (!calc.FollowPointPath(request)) {
+            outcome = request.outcome;
+            return false;
+        }
+        calc.ApplyTransform(entry.location.GetMatrix());
+        return true;
+    }
+    SSteeringInput steering;
+    return calc.PlaceAtLocation(target, dockingPoint, part, steering);
+}
+
 void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry& entry,
-                 CSODefCalcVehicle& calc) {
+                 SSODefPlacedVehicle& placed) {
+    CSODefCalcVehicle& calc = *placed.calc;
     CQM2DLocation offset(0.0, 0.0, 0.0);
     int part = 0;
     const CPoint2D docking =
         GetUnitLocation(*layout.GetArrangement(), entry.objectId, calc.GetData(), part, offset);
+    placed.placement = EStepOutcome::kDone;
     if (docking.x != DBL_MAX && docking.y != DBL_MAX) {
         const CQM2DPoint dockingPoint(docking.x, docking.y);
         const CQM2DLocation target(entry.location.x + offset.x, entry.location.y + offset.y,
                                    entry.location.heading + offset.heading);
         calc.ClearUnplaced();
-        if (!entry.angles.empty()) {
-            std::vector<CQMDiffAngle> angles = entry.angles;
-            if (const auto* combination = dynamic_cast<const CSODefCalcCombination*>(&calc)) {
-                const auto* data = dynamic_cast<const CSODefDataCombination*>(&combination->GetData());
-                const std::size_t parts =
-                    data != nullptr ? static_cast<std::size_t>(data->CountUnits(true)) : 0;
-                while (angles.size() < parts && angles.size() + 1 < parts) {
-                    angles.emplace_back();
-                }
-            }
-            const std::vector<CQM2DPoint> centres;
-            SSteeringInput steering(angles, centres);
-            calc.PlaceAtLocation(target, dockingPoint, part, steering);
-        } else if (!entry.points.empty()) {
-            SPathFollowRequest request;
-            request.path = &entry.points;
-            request.index = 0;
-            request.steeredPoint = dockingPoint;
-            request.location = offset;
-            request.centre = CQM2DPoint(0.0, DBL_MAX);
-            if (calc.FollowPointPath(request)) {
-                calc.ApplyTransform(entry.location.GetMatrix());
-            }
-        } else {
-            SSteeringInput steering;
-            calc.PlaceAtLocation(target, dockingPoint, part, steering);
+        EStepOutcome refusal = EStepOutcome::kDone;
+        if (!PoseAsArranged(entry, calc, target, offset, dockingPoint, part, refusal)) {
+            // A chain refuses a step as a whole and stands where it stood: at its docking place as
+            // without a path or angles, drawn with the unplaced mark; the page tells why.
+            placed.placement = refusal;
+            SSteeringInput straight;
+            calc.PlaceAtLocation(target, dockingPoint, part, straight);
         }
     }
     calc.ApplyTransform(layout.GetBasePose());
@@ -129,6 +150,9 @@ void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry&
                             layout.GetSurfaceMatrix());
     } else if (layout.GetSurfaceHeight() != 0.0) {
         calc.ApplyTransform(CMatrix3D(CPoint3D(0.0, 0.0, layout.GetSurfaceHeight())));
+    }
+    if (IsRefusal(placed.placement)) {
+        calc.MarkUnplaced();
     }
 }
 
@@ -164,7 +188,7 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
         if (CSODefAttrVehicle* attr = ModifiableVehicleAttr(*placed.calc)) {
             attr->SetDisplayMode(DisplayModeFor(*placed.calc, mode4));
         }
-        PoseVehicle(layout, entry, *placed.calc);
+        PoseVehicle(layout, entry, placed);
         return true;
     });
     return ok;

@@ -70,6 +70,10 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
+    // The pose alone: the steering outcome keeps telling why the last request was refused.
+    std::unique_ptr<CKeptPose> KeepPose() override {
+        return std::make_unique<TKeptMembers<SAirplanePose>>(m_pose);
+    }
     bool GetSteeringState(SSteeringState& out) override;
     bool FollowPathStep(SPathPosition& position) override;
     bool SetPose(const CMatrix3D& pose) override;
@@ -149,6 +153,8 @@ private:
     double CentreOfSteering(double angle) const;
     // FollowPointPath of an airplane towed in a combination (calc_airplane_slots.cpp).
     bool FollowAsTowedUnit(SPathFollowRequest& request);
+    // A point-path step refused for the outcome's reason: the pose stays as it was. Always false.
+    bool RefuseStep(SPathFollowRequest& request, EStepOutcome outcome);
 
     const CSODefDataAirplane* m_pData;  // not owned
     const CSODefAttrAirplane* m_pAttr;  // not owned unless it is m_defaultAttr

@@ -3,7 +3,6 @@
 // and the slots that report the pose.
 #include <cmath>
 
-#include "geometry/plane_distance.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/calc/calc_airplane.h"
@@ -16,25 +15,6 @@ namespace {
 
 constexpr int kSlotsVehiclePart = 16;
 constexpr double kOnSegment = 1e-3;  // m; a point this near a segment lies on it
-
-// How far `to` lies along the path from `from` (a point on the segment that starts at path[index]):
-// along the segments up to the one `to` lies on, or, for a point past the path's end, to the end and
-// on along the last segment's extension.
-double DistanceAlongPath(const std::vector<CQM2DPoint>& path, unsigned index, const CQM2DPoint& from,
-                         const CQM2DPoint& to) {
-    double length = 0.0;
-    CQM2DPoint at = from;
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < path.size(); ++i) {
-        const CPoint2D a(path[i - 1].x, path[i - 1].y);
-        const CPoint2D b(path[i].x, path[i].y);
-        if (plane::DistanceToSegment(CPoint2D(to.x, to.y), a, b) <= kOnSegment) {
-            return length + GetDistance(at, to);
-        }
-        length += GetDistance(at, path[i]);
-        at = path[i];
-    }
-    return length + GetDistance(at, to);
-}
 
 }  // namespace
 
@@ -63,36 +43,56 @@ bool CSODefCalcAirplane::PlaceWithDirection(bool forward, const CQM2DLocation& p
     return SolveGearPoses(turned.GetMatrix(), CPoint3D(guide.x, guide.y, 0.0), centre);
 }
 
+bool CSODefCalcAirplane::RefuseStep(SPathFollowRequest& request, EStepOutcome outcome) {
+    m_steering = outcome;
+    request.outcome = outcome;
+    return false;
+}
+
 bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
     if (!request.path || request.path->size() < 2) {
-        request.outcome = EStepOutcome::kShortPath;
-        return false;
+        return RefuseStep(request, EStepOutcome::kShortPath);
     }
     if (m_coupling.unitCode != 0 && m_coupling.front != nullptr) {
         return FollowAsTowedUnit(request);
     }
     const double wb = Value(vehicle_value::kSteeringWheelbase);
+    const CQM2DLocation& at = request.location;
     CQM2DPoint ahead;
     unsigned index = request.index;
-    if (!FindLookAheadPoint(request.location.GetPoint(), wb, *request.path, index, ahead)) {
-        request.outcome = EStepOutcome::kNoPathPoint;
-        return false;
+    if (!FindLookAheadPoint(at.GetPoint(), wb, *request.path, index, ahead)) {
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
     }
-    request.index = index;
-    const CQM2DLocation& at = request.location;
+    const SPathReach reach = MeasurePathTo(*request.path, request.index, at, ahead);
+    if (!IsPlaceOnPath(reach, wb)) {
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
+    }
     // The point at the wheelbase ahead of the main gear steers towards the look-ahead point: its
     // steering angle is the bearing of that point off the heading, positive (a centre on the left)
     // when the path bends left. The angle is taken whole, not through a tangent, whose period of pi
-    // would steer a point more than 90 degrees off the heading to the other side, and limited to the
-    // maximum steering angle, which the outcome tells.
-    const double bearing = WrapToPi(std::atan2(ahead.y - at.y, ahead.x - at.x) - at.heading);
-    const double cy = CentreOfSteering(bearing);
-    const bool placed = SolveGearPoses(at.GetMatrix(), CPoint3D(wb, 0.0, 0.0), CQM2DPoint(0.0, cy));
-    if (placed && std::fabs(bearing) > MaxSteeringAngle()) {
+    // would steer a point more than 90 degrees off the heading to the other side. Past the maximum
+    // steering angle the nose gear holds at it, which the outcome tells, on the side the path turns:
+    // a point behind the nose gear tells no side by its bearing (straight behind is either side),
+    // the path's turn up to it does.
+    double steering = WrapToPi(std::atan2(ahead.y - at.y, ahead.x - at.x) - at.heading);
+    const double limit = MaxSteeringAngle();
+    const bool held = std::fabs(steering) > limit;
+    if (held) {
+        const bool behind = std::fabs(steering) > kQMHalfPi && reach.turn != 0.0;
+        steering = std::copysign(limit, behind ? reach.turn : steering);
+    }
+    const bool placed =
+        SolveGearPoses(at.GetMatrix(), CPoint3D(wb, 0.0, 0.0), CQM2DPoint(0.0, CentreOfSteering(steering)));
+    if (!placed) {
+        request.outcome = m_steering;
+        return false;
+    }
+    request.index = index;
+    if (held) {
         m_steering = EStepOutcome::kHeldAtLimit;
     }
     request.outcome = m_steering;
-    return placed;
+    return true;
 }
 
 bool CSODefCalcAirplane::FollowAsTowedUnit(SPathFollowRequest& request) {
@@ -111,26 +111,20 @@ bool CSODefCalcAirplane::FollowAsTowedUnit(SPathFollowRequest& request) {
     unsigned index = request.index;
     CQM2DPoint mainGear;
     if (reach == 0.0 || !FindLookAheadPoint(hitch.GetPoint(), reach, *request.path, index, mainGear)) {
-        request.outcome = EStepOutcome::kNoPathPoint;
-        return false;
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
     }
     // The main gear trails the coupling on the path: with the nose gear less than a right angle off
     // the body, the two span at most half a circle of the path, whose length is at most pi / 2 times
     // the reach. A point farther along (on a path looping tighter than the reach, the point found
     // past the path's end) is no place of the main gear.
-    if (DistanceAlongPath(*request.path, request.index, hitch.GetPoint(), mainGear) >
-        kQMHalfPi * reach + kOnSegment) {
-        m_steering = EStepOutcome::kNoPathPoint;
-        request.outcome = m_steering;
-        return false;
+    if (MeasurePathTo(*request.path, request.index, hitch, mainGear).along > kQMHalfPi * reach + kOnSegment) {
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
     }
     const double heading =
         GetDirection(mainGear, hitch.GetPoint()).GetValue() - std::atan2(coupling.y, coupling.x);
     const double steering = WrapToPi(hitch.heading - heading);
     if (std::fabs(steering) > MaxSteeringAngle()) {
-        m_steering = EStepOutcome::kBeyondLimit;
-        request.outcome = m_steering;
-        return false;
+        return RefuseStep(request, EStepOutcome::kBeyondLimit);
     }
     const bool placed = SolveGearPoses(CQM2DLocation(mainGear, heading).GetMatrix(), CPoint3D(0.0, 0.0, 0.0),
                                        CQM2DPoint(0.0, CentreOfSteering(steering)));

@@ -1,5 +1,8 @@
 #include "vehicles/calc/calc_combination.h"
 
+#include <memory>
+#include <vector>
+
 #include "geometry/qm_angles.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/calc_factory.h"
@@ -53,6 +56,37 @@ std::unique_ptr<CSODefCalcVehicle> MakeWithPreset(const CSODefDataBase& data, in
         return std::unique_ptr<CSODefCalcVehicle>(vehicle);
     }
     return nullptr;
+}
+
+// The poses of a chain's units, put back together.
+class CKeptChain final : public CKeptPose {
+public:
+    explicit CKeptChain(const std::vector<std::shared_ptr<CSODefCalcVehicle>>& units) {
+        m_units.reserve(units.size());
+        for (const std::shared_ptr<CSODefCalcVehicle>& unit : units) {
+            m_units.push_back(unit->KeepPose());
+        }
+    }
+    void Restore() override {
+        for (const std::unique_ptr<CKeptPose>& unit : m_units) {
+            unit->Restore();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<CKeptPose>> m_units;
+};
+
+// A step of the chain is all or nothing: when a unit refuses it (false), every unit is put back
+// where it stood, so that no unit is left hanging off one that did not move.
+template <typename TStep>
+bool StepWhole(const std::vector<std::shared_ptr<CSODefCalcVehicle>>& units, TStep step) {
+    CKeptChain kept(units);
+    if (step()) {
+        return true;
+    }
+    kept.Restore();
+    return false;
 }
 
 }  // namespace
@@ -169,39 +203,41 @@ bool CSODefCalcCombination::PlaceChain(const CMatrix3D& target, const CPoint3D& 
     if (m_units.empty()) {
         return false;
     }
-    SSteeringInput input(angles, centres);
-    CMatrix3D hitch;
-    CPoint3D coupling;
-    CSODefCalcVehicle* previous = nullptr;
-    for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
-        if (previous != nullptr) {
-            const SSODefCoupling& front = unit->GetData().GetCoupling(true, vehicle_part::kSingleVehicle);
-            coupling = CPoint3D(static_cast<double>(front.x), static_cast<double>(front.y),
-                                static_cast<double>(front.z));
-            hitch = previous->GetPartMatrix(4);
-            if (input.HasAngle()) {
-                hitch.RotateZ(input.NextAngle().GetValue());
+    return StepWhole(m_units, [&] {
+        SSteeringInput input(angles, centres);
+        CMatrix3D hitch;
+        CPoint3D coupling;
+        CSODefCalcVehicle* previous = nullptr;
+        for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
+            if (previous != nullptr) {
+                const SSODefCoupling& front = unit->GetData().GetCoupling(true, vehicle_part::kSingleVehicle);
+                coupling = CPoint3D(static_cast<double>(front.x), static_cast<double>(front.y),
+                                    static_cast<double>(front.z));
+                hitch = previous->GetPartMatrix(4);
+                if (input.HasAngle()) {
+                    hitch.RotateZ(input.NextAngle().GetValue());
+                }
             }
+            CQM2DLocation location(hitch(0, 3), hitch(1, 3), hitch.GetAngleZ());
+            location.NormalizeHeading();
+            unit->ClearUnplaced();
+            if (!unit->PlaceAtLocation(location, CQM2DPoint(coupling.x, coupling.y),
+                                       vehicle_part::kSingleVehicle, input)) {
+                return false;
+            }
+            previous = unit.get();
         }
-        CQM2DLocation location(hitch(0, 3), hitch(1, 3), hitch.GetAngleZ());
-        location.NormalizeHeading();
-        unit->ClearUnplaced();
-        if (!unit->PlaceAtLocation(location, CQM2DPoint(coupling.x, coupling.y), vehicle_part::kSingleVehicle,
-                                   input)) {
+
+        SPartPose pose;
+        if (!GetPose(part, pose)) {
             return false;
         }
-        previous = unit.get();
-    }
-
-    SPartPose pose;
-    if (!GetPose(part, pose)) {
-        return false;
-    }
-    CMatrix3D guide = pose.plan;
-    guide.Translate(guidePoint.x, guidePoint.y, guidePoint.z);
-    guide.InvertRigid();
-    ApplyTransform(target * guide);
-    return true;
+        CMatrix3D guide = pose.plan;
+        guide.Translate(guidePoint.x, guidePoint.y, guidePoint.z);
+        guide.InvertRigid();
+        ApplyTransform(target * guide);
+        return true;
+    });
 }
 
 bool CSODefCalcCombination::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint, int part,
@@ -235,13 +271,25 @@ bool CSODefCalcCombination::FollowPointPath(SPathFollowRequest& request) {
     if (m_units.empty()) {
         return false;
     }
-    for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
-        unit->ClearUnplaced();
-        if (!unit->FollowPointPath(request)) {
-            return false;
+    // Each unit follows the place the one ahead hands on; a refused step hands back the request as
+    // it was asked, but for the refusing unit's reason.
+    const SPathFollowRequest asked = request;
+    request.outcome = EStepOutcome::kDone;
+    const bool followed = StepWhole(m_units, [&] {
+        for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
+            unit->ClearUnplaced();
+            if (!unit->FollowPointPath(request)) {
+                return false;
+            }
         }
+        return true;
+    });
+    if (!followed) {
+        const EStepOutcome outcome = request.outcome;
+        request = asked;
+        request.outcome = outcome;
     }
-    return true;
+    return followed;
 }
 
 void CSODefCalcCombination::ApplyTransform(const CMatrix3D& transform) {
@@ -249,6 +297,10 @@ void CSODefCalcCombination::ApplyTransform(const CMatrix3D& transform) {
         unit->ClearUnplaced();
         unit->ApplyTransform(transform);
     }
+}
+
+std::unique_ptr<CKeptPose> CSODefCalcCombination::KeepPose() {
+    return std::make_unique<CKeptChain>(m_units);
 }
 
 bool CSODefCalcCombination::GetSteeringState(SSteeringState& out) {
@@ -267,24 +319,33 @@ bool CSODefCalcCombination::RestorePose(const std::vector<SSavedPartPose>* saved
     if (m_units.empty()) {
         return false;
     }
-    for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
-        if (!unit->RestorePose(saved)) {
-            return false;
+    return StepWhole(m_units, [&] {
+        for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
+            if (!unit->RestorePose(saved)) {
+                return false;
+            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CSODefCalcCombination::FollowPathStep(SPathPosition& position) {
     if (m_units.empty()) {
         return false;
     }
-    for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
-        if (!unit->FollowPathStep(position)) {
-            return false;
+    const SPathPosition asked = position;  // the value each unit hands on goes back too
+    const bool stepped = StepWhole(m_units, [&] {
+        for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
+            if (!unit->FollowPathStep(position)) {
+                return false;
+            }
         }
+        return true;
+    });
+    if (!stepped) {
+        position = asked;
     }
-    return true;
+    return stepped;
 }
 
 bool CSODefCalcCombination::SetPose(const CMatrix3D& pose) {

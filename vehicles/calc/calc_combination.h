@@ -40,6 +40,8 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
+    // The poses of every unit.
+    std::unique_ptr<CKeptPose> KeepPose() override;
     bool GetSteeringState(SSteeringState& out) override;
     bool RestorePose(const std::vector<SSavedPartPose>* saved) override;
     bool FollowPathStep(SPathPosition& position) override;

@@ -7,6 +7,7 @@
 // steered-wheel position; otherwise it stands on skids and only the body is placed.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "geometry/matrix3d.h"
@@ -47,6 +48,9 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
+    std::unique_ptr<CKeptPose> KeepPose() override {
+        return std::make_unique<TKeptMembers<SHelicopterPose>>(m_pose);
+    }
     bool GetSteeringState(SSteeringState& out) override;
     bool FollowPathStep(SPathPosition& position) override;
     bool ReadPose(CSODefArchive& in, int unused) override;

@@ -103,6 +103,12 @@ enum class EStepOutcome : std::uint8_t {
     kNoPathPoint,  // refused: no point of the path lies at the distance looked for
 };
 
+// Whether the outcome refused the step (the vehicle stands as it stood).
+inline bool IsRefusal(EStepOutcome outcome) {
+    return outcome == EStepOutcome::kBeyondLimit || outcome == EStepOutcome::kShortPath ||
+           outcome == EStepOutcome::kNoPathPoint;
+}
+
 // A point path for a vehicle to follow (FollowPointPath).
 struct SPathFollowRequest {
     const std::vector<CQM2DPoint>* path = nullptr;  // world coordinates; not owned
@@ -110,7 +116,8 @@ struct SPathFollowRequest {
     CQM2DPoint steeredPoint{0.0, 0.0};              // steered axle relative to the reference point
     CQM2DLocation location;                         // pose of the reference point; in/out
     CQM2DPoint centre{0.0, DBL_MAX};                // turn centre; out
-    EStepOutcome outcome = EStepOutcome::kDone;     // out: written by the vehicles that steer to a limit
+    EStepOutcome outcome =
+        EStepOutcome::kDone;  // out: why a step was refused, or how it met a steering limit
 };
 
 // A place on a ground profile (side view) for FollowPathStep.

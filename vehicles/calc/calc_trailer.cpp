@@ -283,7 +283,12 @@ bool CSODefCalcTrailer::PlaceWithDirection(bool forward, const CQM2DLocation& po
 }
 
 bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
-    if (request.path == nullptr || request.path->size() < 2 || m_trailerData->CountAxleGroups() == 0) {
+    if (request.path == nullptr || request.path->size() < 2) {
+        request.outcome = EStepOutcome::kShortPath;
+        return false;
+    }
+    if (m_trailerData->CountAxleGroups() == 0) {
+        request.outcome = EStepOutcome::kNoPathPoint;  // no group to find a place for
         return false;
     }
     CQM2DLocation location = request.location;
@@ -299,7 +304,10 @@ bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
         const double rearY = static_cast<double>(rear.y);
         const double spacing = static_cast<double>(front.x) - rearX;
         CQM2DPoint found;
-        if (!FindLookAheadPoint(location.GetPoint(), spacing, *request.path, index, found)) {
+        const unsigned from = index;
+        if (!FindLookAheadPoint(location.GetPoint(), spacing, *request.path, index, found) ||
+            !IsPlaceOnPath(MeasurePathTo(*request.path, from, location, found), spacing)) {
+            request.outcome = EStepOutcome::kNoPathPoint;
             return false;
         }
         const double heading = GetDirection(found, location.GetPoint()).GetValue();

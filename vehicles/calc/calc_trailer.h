@@ -12,6 +12,7 @@
 // placed: the placing and stepping slots answer false and move nothing.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "geometry/point3d.h"
@@ -49,6 +50,9 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
+    std::unique_ptr<CKeptPose> KeepPose() override {
+        return std::make_unique<TKeptMembers<std::vector<SAxleGroupPose>>>(m_groups);
+    }
     // Needs a front unit: false without one.
     bool GetSteeringState(SSteeringState& out) override;
     // A group without a saved record of its part code stays as it was, and the result is false.

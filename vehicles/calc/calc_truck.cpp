@@ -165,6 +165,7 @@ bool CSODefCalcTruck::PlaceWithDirection(bool forward, const CQM2DLocation& pose
 
 bool CSODefCalcTruck::FollowPointPath(SPathFollowRequest& request) {
     if (request.path == nullptr || request.path->size() < 2) {
+        request.outcome = EStepOutcome::kShortPath;
         return false;
     }
     const double sx = request.steeredPoint.x;
@@ -173,7 +174,9 @@ bool CSODefCalcTruck::FollowPointPath(SPathFollowRequest& request) {
     const CQM2DPoint position = request.location.GetPoint();
     unsigned index = request.index;
     CQM2DPoint found;
-    if (!FindLookAheadPoint(position, reach, *request.path, index, found)) {
+    if (!FindLookAheadPoint(position, reach, *request.path, index, found) ||
+        !IsPlaceOnPath(MeasurePathTo(*request.path, request.index, request.location, found), reach)) {
+        request.outcome = EStepOutcome::kNoPathPoint;
         return false;
     }
     const double direction = GetDirection(found, position).GetValue();

@@ -8,6 +8,7 @@
 // turn centre (0, 9999999999) means straight.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "geometry/point3d.h"
@@ -56,6 +57,9 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
+    std::unique_ptr<CKeptPose> KeepPose() override {
+        return std::make_unique<TKeptMembers<STruckPose>>(m_pose);
+    }
     bool GetSteeringState(SSteeringState& out) override;
     // False, changing nothing, when no saved record carries the truck's part code.
     bool RestorePose(const std::vector<SSavedPartPose>* saved) override;

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 #include "vehicles/calc/calc_records.h"
@@ -20,6 +22,36 @@
 
 class CSODefDataVehicle;
 class CSODefSxeUserDataList;
+
+// A copy of what a vehicle's pose is made of (CSODefCalcVehicle::KeepPose), which Restore puts
+// back: a chain whose step one unit refuses puts every unit back where it stood.
+class CKeptPose {
+public:
+    virtual ~CKeptPose() = default;
+    virtual void Restore() = 0;
+};
+
+// Copies of a vehicle's pose members, put back through references to them; the vehicle must
+// outlive the copy.
+template <typename... TMembers>
+class TKeptMembers final : public CKeptPose {
+public:
+    explicit TKeptMembers(TMembers&... members) : m_members(members...), m_copies(members...) {}
+    void Restore() override { m_members = m_copies; }
+
+private:
+    std::tuple<TMembers&...> m_members;
+    std::tuple<TMembers...> m_copies;
+};
+
+// Where a point found on a point path lies along it, seen from a reference on the segment that
+// starts at the search's first point (CSODefCalcVehicle::MeasurePathTo).
+struct SPathReach {
+    double along = 0.0;    // m of path from the reference to the point; past the path's end, on
+                           // along the last segment's extension
+    double turn = 0.0;     // rad the path turns from the reference's heading to the point's segment
+    bool pastEnd = false;  // the point lies on the extension beyond the path's last point
+};
 
 class CSODefCalcVehicle : public CSODefCalcBase, public CSODefCalcVehicleIface {
 public:
@@ -91,6 +123,10 @@ public:
     bool IsUnplaced() const { return m_unplaced; }
     // A combination clears its units' flag before it places them.
     void ClearUnplaced() { m_unplaced = false; }
+    // A vehicle whose placement was refused stands where it stood, marked.
+    void MarkUnplaced() { m_unplaced = true; }
+    // A copy of the pose, to put back when a step of the chain the vehicle belongs to is refused.
+    virtual std::unique_ptr<CKeptPose> KeepPose() = 0;
     // Skipped requests pass; otherwise CheckGearPoints, marking the vehicle unplaced on failure.
     bool CheckPlacement(IPlacementRequest& request, const CMatrix3D& placement);
     // Skipped requests pass; otherwise PlaceOnSurface.
@@ -126,6 +162,14 @@ public:
     // segment's extension is used and index stays. Needs at least two points.
     static bool FindLookAheadPoint(const CQM2DPoint& reference, double distance,
                                    const std::vector<CQM2DPoint>& path, unsigned& index, CQM2DPoint& found);
+    // Where the point found from the reference (searched from segment index on) lies along the path.
+    static SPathReach MeasurePathTo(const std::vector<CQM2DPoint>& path, unsigned index,
+                                    const CQM2DLocation& reference, const CQM2DPoint& found);
+    // Whether a point found at the distance stands for a place on the path: a point past the path's
+    // end does only where the path up to it spans no more than half a circle over the distance (a
+    // path looping tighter than the distance has no point at it, and the extension of its last
+    // segment leads anywhere).
+    static bool IsPlaceOnPath(const SPathReach& reach, double distance);
     // Rests the vehicle on a flat ground line through the pose (side view) through FollowPathStep:
     // the front-most axle stands at the pose's longitudinal position plus the characteristic length.
     bool StraightenOnPose(const CMatrix3D& pose);

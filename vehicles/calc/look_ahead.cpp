@@ -3,12 +3,15 @@
 
 #include <cmath>
 
+#include "geometry/plane_distance.h"
+#include "geometry/qm_angles.h"
 #include "geometry/way_points.h"
 #include "vehicles/calc/calc_vehicle.h"
 
 namespace {
 
 constexpr double kCrossingTolerance = 1e-4;  // m
+constexpr double kOnSegment = 1e-3;          // m; a point this near a segment lies on it
 
 // Whether the candidate lies ahead of the reference point on a leg of the heading. A circle
 // crossing is ahead when it lies forward along the leg from the reference point: where the path
@@ -76,4 +79,36 @@ bool CSODefCalcVehicle::FindLookAheadPoint(const CQM2DPoint& reference, double d
         crossings.AddRayCrossing2(ray, CQM2DLocation(reference, heading + kQMPi / 2.0));
     }
     return TakeCandidate(crossings, circle, false, found);
+}
+
+SPathReach CSODefCalcVehicle::MeasurePathTo(const std::vector<CQM2DPoint>& path, unsigned index,
+                                            const CQM2DLocation& reference, const CQM2DPoint& found) {
+    SPathReach reach;
+    CQM2DPoint at = reference.GetPoint();
+    double heading = reference.heading;
+    const CPoint2D point(found.x, found.y);
+    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < path.size(); ++i) {
+        const CQM2DPoint& start = path[i - 1];
+        if (GetDistance(start, path[i]) > 0.0) {
+            const double leg = GetDirection(start, path[i]).GetValue();
+            reach.turn += WrapToPi(leg - heading);
+            heading = leg;
+        }
+        if (plane::DistanceToSegment(point, CPoint2D(start.x, start.y), CPoint2D(path[i].x, path[i].y)) <=
+            kOnSegment) {
+            reach.along += GetDistance(at, found);
+            return reach;
+        }
+        reach.along += GetDistance(at, path[i]);
+        at = path[i];
+    }
+    reach.pastEnd = true;
+    reach.along += GetDistance(at, found);
+    return reach;
+}
+
+bool CSODefCalcVehicle::IsPlaceOnPath(const SPathReach& reach, double distance) {
+    // A chord of the distance spans at most half a circle of a path that turns one way, pi / 2 times
+    // the distance long. The foot of a perpendicular (distance 0) has no chord to span.
+    return !reach.pastEnd || distance == 0.0 || reach.along <= kQMHalfPi * std::fabs(distance) + kOnSegment;
 }

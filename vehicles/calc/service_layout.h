@@ -24,6 +24,8 @@ struct SSODefPlacedVehicle {
     std::unique_ptr<CSODefDataTempCombination> tempCombination;  // entries of several units; else null
     std::shared_ptr<CSODefDataVehicle> data;                     // one unit; empty for a combination
     std::unique_ptr<CSODefCalcVehicle> calc;                     // null when none could be made
+    // How the arranged pose came out; a refusal leaves the vehicle at its docking place, marked.
+    EStepOutcome placement = EStepOutcome::kDone;
 };
 
 class CSODefServiceLayout {

@@ -456,6 +456,117 @@ TEST(AirplaneServiceView, SampleArrangementsDockEveryVehicle) {
     }
 }
 
+// The body and rear-coupling matrices of every unit of a placed chain, in towing order.
+std::vector<std::vector<double>> UnitMatrices(const SSODefPlacedVehicle& placed) {
+    std::vector<std::vector<double>> matrices;
+    const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed.calc.get());
+    if (combination == nullptr) {
+        return matrices;
+    }
+    for (const auto& unit : combination->GetUnits()) {
+        for (const int type : {0, 4}) {
+            const CMatrix3D& m = unit->GetPartMatrix(type);
+            matrices.emplace_back(m.Data(), m.Data() + 16);
+        }
+    }
+    return matrices;
+}
+
+// A point path along +x that bends by a radius to the left (0: straight), in 0.5 m legs.
+std::vector<CQM2DPoint> ArcPath(double radius, double length) {
+    std::vector<CQM2DPoint> path;
+    for (int i = 0; i * 0.5 <= length; ++i) {
+        const double s = i * 0.5;
+        path.emplace_back(radius * std::sin(s / radius), radius * (1.0 - std::cos(s / radius)));
+    }
+    return path;
+}
+
+// A tug with its tow-bar towing the A380 along a point path from their docking place. On a 15 m arc
+// no place of the A380's main gear lies on the path 31.88 m behind its nose gear (the arc is 30 m
+// across): the step is refused as a whole, and the chain stands where it stood, at its docking place
+// as it would stand without a path, the tow-bar's end on the nose gear, drawn with the unplaced disc;
+// the placement keeps the step's outcome for the page. On a 60 m arc the chain follows its path and
+// stands unmarked.
+TEST(AirplaneServiceView, AChainThatCannotFollowItsPathStandsWholeWhereItStoodMarked) {
+    CTestLibrarySource library;
+    std::map<std::uint32_t, std::string> names;
+    ServeSampleGroundVehicles(library, names);
+    const std::unique_ptr<CSODefDataAirplane> towed = sample_types::Airplane("A380-800");
+    towed->m_serviceArr.entries.clear();
+    ASSERT_TRUE(library.Add(*towed));
+    const std::uint32_t a380 = towed->m_objectInfo.Handle.GetId();
+    SServiceAirplane airplane;
+    CSODefServiceArr& arrangement = airplane.data->m_serviceArr;
+    arrangement.entries.clear();
+    const CQM2DLocation dock(-40.0, 0.0, 0.0);
+    arrangement.entries.push_back(Entry(2401, 1, dock, false, {101, 118001, a380}));
+    arrangement.entries.back().points = ArcPath(15.0, 90.0);
+    arrangement.entries.push_back(Entry(2402, 1, dock, false, {101, 118001, a380}));
+    arrangement.entries.push_back(
+        Entry(2403, 1, CQM2DLocation(-40.0, 60.0, 0.0), false, {101, 118001, a380}));
+    arrangement.entries.back().points = ArcPath(60.0, 90.0);
+    airplane.Build();
+    const CSODefCadAirplane cad(airplane.calc.get());
+    CBlockDescriptor view;
+    ASSERT_TRUE(cad.DrawServiceView(view, true));
+    WriteSvgIfAsked(view, "tight_path");
+    CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
+
+    const SSODefPlacedVehicle* tight = layout.FindPlaced(2401);
+    const SSODefPlacedVehicle* straight = layout.FindPlaced(2402);
+    const SSODefPlacedVehicle* followed = layout.FindPlaced(2403);
+    ASSERT_TRUE(tight != nullptr && straight != nullptr && followed != nullptr);
+    ASSERT_TRUE(tight->calc && straight->calc && followed->calc);
+    EXPECT_EQ(tight->placement, EStepOutcome::kNoPathPoint);
+    EXPECT_TRUE(tight->calc->IsUnplaced());
+    EXPECT_EQ(straight->placement, EStepOutcome::kDone);
+    EXPECT_FALSE(straight->calc->IsUnplaced());
+    EXPECT_EQ(followed->placement, EStepOutcome::kDone);
+    EXPECT_FALSE(followed->calc->IsUnplaced());
+
+    // Where it stood: every unit as the chain without a path stands at the same docking place.
+    const auto tightUnits = UnitMatrices(*tight);
+    const auto straightUnits = UnitMatrices(*straight);
+    ASSERT_EQ(tightUnits.size(), 6u);
+    ASSERT_EQ(tightUnits.size(), straightUnits.size());
+    for (std::size_t m = 0; m < tightUnits.size(); ++m) {
+        for (std::size_t i = 0; i < 16; ++i) {
+            EXPECT_NEAR(tightUnits[m][i], straightUnits[m][i], 1e-9) << "matrix " << m << " element " << i;
+        }
+    }
+    // Whole: the tow-bar's end on the airplane's tow coupling, in both chains that stand.
+    for (const SSODefPlacedVehicle* placed : {tight, followed}) {
+        const auto* chain = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+        ASSERT_NE(chain, nullptr);
+        const auto* unit = dynamic_cast<const CSODefCalcAirplane*>(chain->GetUnits()[2].get());
+        ASSERT_NE(unit, nullptr);
+        const SSODefCoupling& coupling = towed->GetCoupling(true, 16);
+        const CPoint3D hook = unit->GetAirplanePose().body.TransformPoint2D(
+            CPoint2D(static_cast<double>(coupling.x), static_cast<double>(coupling.y)));
+        const CPoint3D barEnd = chain->GetUnits()[1]->GetPartMatrix(4).GetTranslation();
+        EXPECT_LT(std::hypot(hook.x - barEnd.x, hook.y - barEnd.y), 0.01) << placed->key;
+    }
+    // Marked: one red disc, about the tug of the chain that could not follow its path.
+    std::vector<CPoint2D> discs;
+    for (const CCadEntity& entity : view.GetEntities()) {
+        if (entity.GetKind() == eArea && entity.GetFillStyle().colour == 0x0000FFu &&
+            entity.GetFillStyle().code2 == 100u) {
+            CBlockDescriptor one;
+            one.AddEntity(entity);
+            CQM2DPoint lo;
+            CQM2DPoint hi;
+            one.GetExtents(lo, hi);
+            discs.emplace_back((lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0);
+        }
+    }
+    ASSERT_EQ(discs.size(), 1u);
+    CMatrix3D tug = dynamic_cast<const CSODefCalcCombination&>(*tight->calc).GetUnits()[0]->GetPartMatrix(0);
+    tug.Translate(tight->calc->GetData().GetValue(5, 16) / 2.0, 0.0, 0.0);
+    EXPECT_NEAR(discs[0].x, tug.GetTranslation().x, 0.05);
+    EXPECT_NEAR(discs[0].y, tug.GetTranslation().y, 0.05);
+}
+
 // An airplane's vehicles read ahead leave its service view nothing to read from the library: every
 // vehicle its arrangement places, the units of the stored trains among them and a unit the library
 // lacks are asked for before the view is drawn, and each only once.

@@ -503,10 +503,8 @@ TEST_F(AirplaneKinematics, FollowPointPathWithoutAMaximumSteeringAngleKeepsToThe
 //   A380-800 (w = 31.88 m, limit 70 degrees): R = 30: 32.0956 deg, 50.8298 m;
 //                                            R = 16.5: 75.0299 deg, past the limit: held at 70
 //                                            degrees, 31.88 / tan 70 = 11.6034 m;
-//                                            R = 15: no chord of 31.88 m in an arc 30 m across: the
-//                                            point found past the path's end lies more than 70
-//                                            degrees off, and the nose gear holds at its limit.
-// Held at the limit, the step says so; it never steers the nose gear further.
+// Held at the limit, the step says so; it never steers the nose gear further. (Arcs narrower than
+// the wheelbase have no such chord: the table below.)
 TEST_F(AirplaneKinematics, FollowPointPathOnArcsSteersByTheTangentChordAngleUpToTheLimit) {
     const struct {
         const char* name;
@@ -520,7 +518,6 @@ TEST_F(AirplaneKinematics, FollowPointPathOnArcsSteersByTheTangentChordAngleUpTo
         {"737 on 8 m", s_b738, 8.0, 77.1614, 3.5553, EStepOutcome::kDone},
         {"A380 on 30 m", s_a388, 30.0, 32.0956, 50.8298, EStepOutcome::kDone},
         {"A380 on 16.5 m", s_a388, 16.5, 70.0, 11.6034, EStepOutcome::kHeldAtLimit},
-        {"A380 on 15 m", s_a388, 15.0, 70.0, 11.6034, EStepOutcome::kHeldAtLimit},
     };
     for (const auto& c : cases) {
         for (const double side : {1.0, -1.0}) {
@@ -540,6 +537,88 @@ TEST_F(AirplaneKinematics, FollowPointPathOnArcsSteersByTheTangentChordAngleUpTo
             EXPECT_EQ(request.outcome, c.outcome) << name;
             EXPECT_EQ(calc.GetSteeringOutcome(), c.outcome) << name;
             const SAirplanePose& pose = calc.GetAirplanePose();
+            const double steered =
+                std::remainder(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ(), 2.0 * std::numbers::pi);
+            EXPECT_NEAR(steered / kDeg, side * c.degrees, 1e-3) << name;
+            EXPECT_NEAR(pose.turnCentre.y, side * c.centre, 1e-3) << name;
+            EXPECT_NEAR(Origin(pose.noseGear).x, 0.0, 1e-9) << name;
+            EXPECT_NEAR(Origin(pose.noseGear).y, 0.0, 1e-9) << name;
+        }
+    }
+}
+
+// The A380 (w = 31.88 m, limit 70 degrees) with its nose gear at the start of arcs narrower than
+// its wheelbase, heading along them; the paths are polylines of 0.05 m legs, L long, turning left
+// and right. No point of an arc of radius R lies w from the nose gear (the arc is at most 2R
+// across), so the look-ahead point comes from the extension of the last leg: from the path's end
+// E along the last leg's direction u ((L - 0.025) / R off the start heading), at
+// t = -E.u + sqrt((E.u)^2 - |E|^2 + w^2). It stands for the path only where the path up to it spans
+// no more than half a circle over w: L + t <= pi / 2 w = 50.077 m. Farther along the path loops
+// tighter than the wheelbase and the step is refused, the airplane left where it stood. Otherwise
+// the nose gear steers by the point's bearing, or holds at its limit on the side the path turns
+// (behind the nose gear, as on the 4 m loop of 200 degrees, the bearing points the other way). The
+// figures were worked from these formulas by a separate script, not by the program's code:
+//   R 15, L  20: t 15.156, 35.16 m, bearing 55.2558 deg, centre w / tan = 22.1111 m
+//   R 15, L  40: t  7.717, 47.72 m, bearing 89.996: held at 70, centre 11.6034 m
+//   R 15, L  60: 91.31 m; L 80: 123.44 m; L 100: 126.25 m: refused
+//   R  8, L  20: t 23.613, 43.61 m, bearing 116.220: held at 70
+//   R  8, L  40: 79.01 m; L 60: 83.93 m; L 80: 112.58 m; L 100: 132.41 m: refused
+//   R  4, L  14: t 32.277, 46.28 m, bearing -173.90 (left loop): held at +70 on the left
+TEST_F(AirplaneKinematics, FollowPointPathOnArcsNarrowerThanTheWheelbase) {
+    const struct {
+        double radius;
+        double length;
+        EStepOutcome outcome;
+        double degrees;  // the nose gear's angle for a left turn, by hand
+        double centre;   // m, by hand
+    } cases[] = {
+        {15.0, 20.0, EStepOutcome::kDone, 55.25584, 22.11113},
+        {15.0, 40.0, EStepOutcome::kHeldAtLimit, 70.0, 11.60337},
+        {15.0, 60.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {15.0, 80.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {15.0, 100.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {8.0, 20.0, EStepOutcome::kHeldAtLimit, 70.0, 11.60337},
+        {8.0, 40.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {8.0, 60.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {8.0, 80.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {8.0, 100.0, EStepOutcome::kNoPathPoint, 0.0, 0.0},
+        {4.0, 14.0, EStepOutcome::kHeldAtLimit, 70.0, 11.60337},
+    };
+    constexpr double kLeg = 0.05;
+    for (const auto& c : cases) {
+        for (const double side : {1.0, -1.0}) {
+            const std::string name = std::to_string(c.radius) + " m arc, " + std::to_string(c.length) +
+                                     " m path, turning " + (side > 0 ? "left" : "right");
+            std::vector<CQM2DPoint> path;
+            const int legs = static_cast<int>(std::lround(c.length / kLeg));
+            for (int i = 0; i <= legs; ++i) {
+                const double a = i * kLeg / c.radius;
+                path.emplace_back(c.radius * std::sin(a), side * c.radius * (1.0 - std::cos(a)));
+            }
+            // Somewhere else first, so that a refused step shows the pose it left alone.
+            CSODefCalcAirplane calc(*s_a388, 1);
+            SSteeringInput straight;
+            ASSERT_TRUE(
+                calc.PlaceAtLocation(CQM2DLocation(3.0, -2.0, 0.5), CQM2DPoint(0.0, 0.0), 16, straight));
+            const SAirplanePose before = calc.GetAirplanePose();
+            SPathFollowRequest request;
+            request.path = &path;
+            request.location = CQM2DLocation(0.0, 0.0, 0.0);
+            const bool followed = calc.FollowPointPath(request);
+            EXPECT_EQ(request.outcome, c.outcome) << name;
+            EXPECT_EQ(calc.GetSteeringOutcome(), c.outcome) << name;
+            const SAirplanePose& pose = calc.GetAirplanePose();
+            if (c.outcome == EStepOutcome::kNoPathPoint) {
+                EXPECT_FALSE(followed) << name;
+                EXPECT_EQ(request.index, 0u) << name;
+                for (int i = 0; i < 16; ++i) {
+                    EXPECT_EQ(pose.body.Data()[i], before.body.Data()[i]) << name << " element " << i;
+                    EXPECT_EQ(pose.noseGear.Data()[i], before.noseGear.Data()[i]) << name << " element " << i;
+                }
+                EXPECT_EQ(pose.turnCentre.y, before.turnCentre.y) << name;
+                continue;
+            }
+            ASSERT_TRUE(followed) << name;
             const double steered =
                 std::remainder(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ(), 2.0 * std::numbers::pi);
             EXPECT_NEAR(steered / kDeg, side * c.degrees, 1e-3) << name;

@@ -27,6 +27,9 @@ public:
     bool PlaceWithDirection(bool, const CQM2DLocation&, SSteeringInput&) override { return false; }
     bool FollowPointPath(SPathFollowRequest&) override { return false; }
     void ApplyTransform(const CMatrix3D&) override {}
+    std::unique_ptr<CKeptPose> KeepPose() override {
+        return std::make_unique<TKeptMembers<CQM2DLocation>>(frontAxle);
+    }
     bool GetSteeringState(SSteeringState&) override { return false; }
     bool ReadPose(CSODefArchive&, int) override { return false; }
     bool WritePose(CSODefArchive&) override { return false; }

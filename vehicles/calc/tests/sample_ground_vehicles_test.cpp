@@ -3,6 +3,9 @@
 // every combination hangs straight, each unit's front coupling on the rear coupling in front.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -224,6 +227,28 @@ struct SChainPath {
     }
 };
 
+// Every unit's part matrices, bit for bit, as text: equal texts are equal poses.
+std::vector<std::string> UnitPoses(CSODefCalcCombination& combination) {
+    std::vector<std::string> poses;
+    for (const auto& unit : combination.GetUnits()) {
+        std::vector<SPartTransform> parts;
+        unit->GetPartTransforms(parts);
+        std::string text;
+        for (const CMatrix3D& m : {unit->GetPartMatrix(0), unit->GetPartMatrix(4)}) {
+            for (int i = 0; i < 16; ++i) {
+                text += std::to_string(std::bit_cast<std::uint64_t>(m.Data()[i])) + " ";
+            }
+        }
+        for (const SPartTransform& part : parts) {
+            for (int i = 0; i < 16; ++i) {
+                text += std::to_string(std::bit_cast<std::uint64_t>(part.matrix.Data()[i])) + " ";
+            }
+        }
+        poses.push_back(text);
+    }
+    return poses;
+}
+
 double Direction(const CQM2DPoint& from, const CQM2DPoint& to) {
     return std::atan2(to.y - from.y, to.x - from.x);
 }
@@ -246,7 +271,8 @@ double Wrapped(double angle) {
 // the body gears steer about it by atan2(gx, |cy - gy|). Where no place on the path lies at the
 // reach (the A380 on 15 m: the point found past the end of the looping path lies some 80 m of path
 // behind the nose gear, where no main gear can stand), the step is refused, saying so, and the
-// airplane stays where it stood.
+// chain stays where it stood as a whole: the tug and the tow-bar as well as the airplane, and the
+// request as it was asked.
 TEST_F(SampleGroundVehicles, ATowedAirplaneFollowsThePath) {
     const sample_testing::COpenSampleLibrary library;
     ASSERT_TRUE(library.Open()) << library.Error();
@@ -282,7 +308,7 @@ TEST_F(SampleGroundVehicles, ATowedAirplaneFollowsThePath) {
         const CSODefDataAirplane& data = airplane->GetAirplaneData();
         const double reach = double{data.GetCoupling(true, 16).x};
         ASSERT_NEAR(reach, c.airplane == 1008u ? 15.6 : 31.88, 1e-5) << name;
-        const CMatrix3D before = airplane->GetAirplanePose().body;
+        const std::vector<std::string> before = UnitPoses(combination);
 
         const std::vector<CQM2DPoint> points = c.path.Polyline(90.0, 0.5);
         SPathFollowRequest request;
@@ -295,9 +321,12 @@ TEST_F(SampleGroundVehicles, ATowedAirplaneFollowsThePath) {
             EXPECT_FALSE(followed) << name;
             EXPECT_EQ(request.outcome, EStepOutcome::kNoPathPoint) << name;
             EXPECT_EQ(airplane->GetSteeringOutcome(), EStepOutcome::kNoPathPoint) << name;
-            for (int i = 0; i < 16; ++i) {
-                EXPECT_EQ(pose.body.Data()[i], before.Data()[i]) << name << " element " << i;
-            }
+            EXPECT_EQ(UnitPoses(combination), before) << name;
+            EXPECT_EQ(request.index, 0u) << name;
+            EXPECT_EQ(request.location.x, c.path.At(0.0).x) << name;
+            EXPECT_EQ(request.location.y, c.path.At(0.0).y) << name;
+            EXPECT_EQ(request.location.heading, std::numbers::pi) << name;
+            EXPECT_EQ(request.centre.y, DBL_MAX) << name;
             continue;
         }
         ASSERT_TRUE(followed) << name;
@@ -360,7 +389,7 @@ TEST_F(SampleGroundVehicles, ATowedAirplaneFollowsThePath) {
 
 // Placed as a chain by the angles between its units, the towed airplane's nose gear turns with the
 // tow-bar: an angle within its limit (30 degrees) places it so; one past the limit (100 degrees, the
-// 737 reaching 78) is refused, saying so, and leaves the airplane where it stood.
+// 737 reaching 78) is refused, saying so, and leaves every unit where it stood.
 TEST_F(SampleGroundVehicles, AChainPlacementPastTheTowedNoseGearsLimitIsRefused) {
     const sample_testing::COpenSampleLibrary library;
     ASSERT_TRUE(library.Open()) << library.Error();
@@ -385,12 +414,10 @@ TEST_F(SampleGroundVehicles, AChainPlacementPastTheTowedNoseGearsLimitIsRefused)
     EXPECT_NEAR(
         std::abs(Wrapped(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ())) * 180.0 / std::numbers::pi, 30.0,
         1e-6);
-    const CMatrix3D before = pose.body;
+    const std::vector<std::string> before = UnitPoses(combination);
     EXPECT_FALSE(place(100.0));
     EXPECT_EQ(airplane->GetSteeringOutcome(), EStepOutcome::kBeyondLimit);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(pose.body.Data()[i], before.Data()[i]) << "element " << i;
-    }
+    EXPECT_EQ(UnitPoses(combination), before);
 }
 
 }  // namespace
