@@ -283,28 +283,63 @@ bool IsCargoDoor(const SDoorSource& door) {
     return door.name.find("cargo") != std::string::npos;
 }
 
+// Whether a door clears the tailplane: its opening lies clear of the tailplane's plan outline, or
+// under it with its top (highest sill plus opening) and the top of the vehicle raised to it (the
+// highest sill plus the room that vehicle takes above the sill) below the tailplane's underside.
+bool ClearsTailplane(const STailplanePlan& tail, const SDoorSource& door, double vehicleRoom) {
+    if (!tail.Covers(door.x - door.width / 2, door.x + door.width / 2, door.y)) {
+        return true;
+    }
+    const double top = door.sillMax + std::max(door.height, vehicleRoom);
+    return top < tail.tail.rootHeight;
+}
+
+// The room a vehicle serving a door of the kind takes above the sill: the overall height of the
+// tallest vehicle any sample arrangement docks at such a door (a raised body stands on the sill).
+double VehicleRoomAtDoors(const SLibrarySources& sample, bool cargo) {
+    double room = 0.0;
+    for (const SAirplaneSource& a : sample.airplanes) {
+        for (const SServiceArrangementEntrySource& entry : a.serviceArrangement) {
+            const bool serves =
+                cargo ? entry.type == 3 || entry.type == 4 : entry.type == 5 || entry.type == 10;
+            if (!serves) {
+                continue;
+            }
+            for (const SCombinationUnitSource& unit : entry.units) {
+                for (const STruckSource& truck : sample.trucks) {
+                    room = truck.id == unit.id ? std::max(room, truck.height) : room;
+                }
+            }
+        }
+    }
+    return room;
+}
+
 }  // namespace
 
-// Every door of every sample airplane clears the horizontal tailplane: a door whose opening lies
-// under the tailplane's plan outline has its top (highest sill plus opening) below the tailplane.
-// Every vehicle that serves a door (loaders at cargo doors, catering trucks and stairs at passenger
-// doors) docks at a door of its kind within 0.5 m, and stands, raised to it, clear of the
-// tailplane: none of its plan reaches under the tailplane's outline.
+// Every door of every sample airplane clears the horizontal tailplane: in plan, or below it with
+// room for the vehicle that serves it (ClearsTailplane). Every vehicle that serves a door (loaders
+// at cargo doors, catering trucks and stairs at passenger doors) docks at a door of its kind within
+// 0.5 m, and stands, raised to it, clear of the tailplane: none of its plan reaches under the
+// tailplane's outline.
 TEST(SampleLibrary, DoorsAndTheVehiclesServingThemClearTheTailplane) {
     const SLibrarySources sample = ReadSample();
+    const double cargoRoom = VehicleRoomAtDoors(sample, true);
+    const double passengerRoom = VehicleRoomAtDoors(sample, false);
+    EXPECT_GT(cargoRoom, 0.0);
+    EXPECT_GT(passengerRoom, 0.0);
     int doors = 0;
     int served = 0;
+    EXPECT_EQ(sample.airplanes.size(), 15u);
     for (const SAirplaneSource& a : sample.airplanes) {
         const STailplanePlan tail = TailplaneOf(a);
         ASSERT_GT(tail.tail.span, 0.0) << a.name;
-        const double underside = tail.tail.rootHeight;
         for (const SDoorSource& door : a.doors) {
             ++doors;
-            const double top = door.sillMax + door.height;
-            if (tail.Covers(door.x - door.width / 2, door.x + door.width / 2, door.y)) {
-                EXPECT_LT(top, underside) << a.name << " door " << door.name << " at " << door.x << " m, top "
-                                          << top << " m, under the tailplane at " << underside << " m";
-            }
+            EXPECT_TRUE(ClearsTailplane(tail, door, IsCargoDoor(door) ? cargoRoom : passengerRoom))
+                << a.name << " door " << door.name << " at " << door.x << " m, " << door.y
+                << " m, sill up to " << door.sillMax << " m, under the tailplane at " << tail.tail.rootHeight
+                << " m";
         }
         for (const SServiceArrangementEntrySource& entry : a.serviceArrangement) {
             const bool cargo = entry.type == 3 || entry.type == 4;
@@ -354,7 +389,7 @@ TEST(SampleLibrary, DoorsAndTheVehiclesServingThemClearTheTailplane) {
 
 // The tailplane check itself, on a plan worked out by hand: root chord 30 to 34 m across a 4 m wide
 // fuselage, tips 6 m out with their chord 33 to 34.5 m.
-TEST(SampleLibrary, TheTailplanePlanCoversItsChordsOnly) {
+TEST(SampleLibrary, TheTailplanePlanCoversItsChordsOnlyAndADoorUnderItNeedsRoom) {
     STailplanePlan tail;
     tail.tail.rootLeadingEdge = 30.0;
     tail.tail.rootChord = 4.0;
@@ -374,6 +409,30 @@ TEST(SampleLibrary, TheTailplanePlanCoversItsChordsOnly) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(tail.Covers(c.x0, c.x1, c.y), c.covered) << c.name;
+    }
+    // A door 1 m wide with a 1.9 m opening on the 4 m wide fuselage, its sill up to 4 m, under a
+    // tailplane 8 m up: clear ahead of the root; under it with a 2 m opening and no vehicle (top
+    // 5.9 m) or a vehicle of 3.9 m (7.9 m); not with one of 4.1 m (8.1 m).
+    tail.tail.rootHeight = 8.0;
+    SDoorSource door;
+    door.width = 1.0;
+    door.height = 1.9;
+    door.sillMax = 4.0;
+    door.y = 2.0;
+    const struct {
+        const char* name;
+        double x;
+        double room;
+        bool clear;
+    } doors[] = {
+        {"ahead of the root", 29.4, 9.0, true},
+        {"under the root, no vehicle", 30.4, 0.0, true},
+        {"under the root, a vehicle that fits", 30.4, 3.9, true},
+        {"under the root, a vehicle too tall", 30.4, 4.1, false},
+    };
+    for (const auto& d : doors) {
+        door.x = d.x;
+        EXPECT_EQ(ClearsTailplane(tail, door, d.room), d.clear) << d.name;
     }
 }
 
