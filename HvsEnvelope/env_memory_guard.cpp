@@ -1,6 +1,7 @@
 #include "HvsEnvelope/env_memory_guard.h"
 
 #include <cstring>
+#include <string>
 
 void CEnvMemoryGuard::Start() {
     SMemoryStatus status;
@@ -45,12 +46,9 @@ bool CEnvMemoryGuard::Fallback() {
     return true;
 }
 
-std::string CEnvException::GetText() const {
-    return std::string("Memory exception in '") + m_sourceName + "' line:" + std::to_string(m_line);
-}
-
 bool CEnvException::GetErrorMessage(char* buffer, std::size_t size) const {
-    const std::string text = GetText();
+    const std::string text =
+        std::string("Memory exception in '") + m_sourceName + "' line:" + std::to_string(m_line);
     if (buffer == nullptr || text.size() >= size) {
         return false;
     }

@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/memory_status/memory_status.h"
 
@@ -56,9 +55,8 @@ class CEnvException {
 public:
     CEnvException(const char* sourceName, int line) : m_sourceName(sourceName), m_line(line) {}
 
-    // "Memory exception in '<source>' line:<line>".
-    std::string GetText() const;
-    // Copies the text into the buffer; false (buffer untouched) unless the text and its terminator fit.
+    // Copies "Memory exception in '<source>' line:<line>" into the buffer; false (buffer untouched)
+    // unless the text and its terminator fit.
     bool GetErrorMessage(char* buffer, std::size_t size) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "HvsEnvelope/envelope.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -195,7 +196,10 @@ int ComputeEnvelope(SEnvInput& input, double cellSize, double lakeCellSize, cons
         }
         return static_cast<int>(input.polygons.size());
     } catch (const CEnvException& e) {
-        return Fail(report, e.GetText());
+        // The drawing passes name themselves in a few letters: the message always fits.
+        std::array<char, 128> message{};
+        return Fail(report,
+                    e.GetErrorMessage(message.data(), message.size()) ? message.data() : "Memory exception");
     } catch (const std::bad_alloc&) {
         return Fail(report, "out of memory while drawing the envelope");
     } catch (...) {
