@@ -78,21 +78,24 @@ double JetBlastStartHalfWidthOf(const CSODefDataAirplane& airplane) {
 std::vector<SContourStep> ContourOf(const SSODefDrawingElem& element, double tailX) {
     std::vector<SContourStep> steps;
     const auto local = [tailX](double x, double y) { return CPoint2D(tailX - x, y); };
-    for (const SSODefDrawingPrim& prim : element.primitives.prims) {
-        const auto& p = prim.p;
+    const CSODefDrawingPrimList& list = element.primitives;
+    if (list.prims.empty()) {
+        return steps;
+    }
+    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
         SContourStep step;
-        if (prim.kind == SSODefDrawingPrim::kLine) {
-            step.to = local(p[2], p[3]);
-        } else if (prim.kind == SSODefDrawingPrim::kArc3Points) {
+        if (kind == SSODefDrawingPrim::kLine) {
+            step.to = local(list.GetEndX(), list.GetEndY());
+        } else if (kind == SSODefDrawingPrim::kArc3Points) {
             step.arc = true;
-            step.through = local(p[2], p[3]);
-            step.to = local(p[4], p[5]);
+            step.through = local(list.GetMidX(), list.GetMidY());
+            step.to = local(list.GetEndX(), list.GetEndY());
         } else {
             continue;
         }
         if (steps.empty()) {
             SContourStep start;
-            start.to = local(p[0], p[1]);
+            start.to = local(list.GetStartX(), list.GetStartY());
             steps.push_back(start);
         }
         steps.push_back(step);

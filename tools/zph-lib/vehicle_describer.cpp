@@ -42,9 +42,14 @@ bool DescribeAxles(const CSODefGearList& list, bool steered, std::vector<SVehicl
 // The starting points of the first half of a closed outline's lines: the left half it was made of.
 std::vector<CPoint2D> HalfOutlineOf(const SSODefDrawingElem& element) {
     std::vector<CPoint2D> half;
-    const auto& prims = element.primitives.prims;
-    for (std::size_t i = 0; i < prims.size() / 2; ++i) {
-        half.emplace_back(prims[i].p[0], prims[i].p[1]);
+    const CSODefDrawingPrimList& list = element.primitives;
+    const std::size_t count = list.prims.size() / 2;
+    if (count == 0) {
+        return half;
+    }
+    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone && half.size() < count;
+         kind = list.Next(false)) {
+        half.emplace_back(list.GetStartX(), list.GetStartY());
     }
     return half;
 }

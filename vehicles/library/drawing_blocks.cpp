@@ -7,6 +7,11 @@ namespace {
 constexpr double kJoinTolerance = 0.01;  // m between the end of a piece and the start of the next
 constexpr int kClosedOutlineKind = 100;
 
+// Alignments of CSODefDrawingPrimList::GetTextAlignment; any other is a text box.
+constexpr int kTextLeft = 0;     // width code -1
+constexpr int kTextAligned = 1;  // width code -2
+constexpr int kTextPlain = 2;    // width code 0
+
 // The style of every entity made from a stored drawing: no colour, no index, mode not set.
 const SCadStyle& StoredDrawingStyle() {
     static const SCadStyle style;
@@ -17,77 +22,91 @@ const SCadStyle& StoredDrawingStyle() {
 
 CBlockDescriptor MakeDrawingBlock(const SSODefDrawingElem& element) {
     CBlockDescriptor block;
+    const CSODefDrawingPrimList& list = element.primitives;
+    if (list.prims.empty()) {
+        return block;  // the shared empty element's cursor stays untouched
+    }
     const SCadStyle& style = StoredDrawingStyle();
     const std::string layer;
-    for (const SSODefDrawingPrim& prim : element.primitives.prims) {
-        const auto& p = prim.p;
-        switch (prim.kind) {
-            case SSODefDrawingPrim::kNone:
-                return block;  // ends the drawing
+    // A kind-0 primitive ends the drawing; unknown kinds are skipped.
+    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
+        switch (kind) {
             case SSODefDrawingPrim::kLine:
-                block.AddLine(CQM2DPoint(p[0], p[1]), CQM2DPoint(p[2], p[3]), style, layer);
+                block.AddLine(CQM2DPoint(list.GetStartX(), list.GetStartY()),
+                              CQM2DPoint(list.GetEndX(), list.GetEndY()), style, layer);
                 break;
             case SSODefDrawingPrim::kArc3Points:
-                block.AddArc(CQM2DPoint(p[0], p[1]), CQM2DPoint(p[4], p[5]), CQM2DPoint(p[2], p[3]), style,
-                             layer);
+                block.AddArc(CQM2DPoint(list.GetStartX(), list.GetStartY()),
+                             CQM2DPoint(list.GetEndX(), list.GetEndY()),
+                             CQM2DPoint(list.GetMidX(), list.GetMidY()), style, layer);
                 break;
             case SSODefDrawingPrim::kCircle:
-                block.AddCircle(p[2], CQM2DPoint(p[0], p[1]), style, layer);
+                block.AddCircle(list.GetRadius(), CQM2DPoint(list.GetCentreX(), list.GetCentreY()), style,
+                                layer);
                 break;
             case SSODefDrawingPrim::kEllipticArc:
-                block.AddEllipse(p[2], p[3], CQM2DPoint(p[0], p[1]), p[4], p[5], p[6], style, layer);
+                block.AddEllipse(list.GetMajorRadius(), list.GetMinorRadius(),
+                                 CQM2DPoint(list.GetCentreX(), list.GetCentreY()), list.GetAxisAngle(),
+                                 list.GetStartAngle(), list.GetEndAngle(), style, layer);
                 break;
             case SSODefDrawingPrim::kText: {
-                const CQM2DPoint position(p[0], p[1]);
-                const float width = p[4];
-                if (width == -1.0f) {
-                    block.AddTextLeft(p[3], position, p[2], prim.text, style, layer);
-                } else if (width == -2.0f) {
-                    block.AddTextAligned(p[3], position, p[2], prim.text, style, layer);
-                } else if (width == 0.0f) {
-                    block.AddText(p[3], position, p[2], prim.text, style, layer);
-                } else {
-                    block.AddTextBox(width, p[3], position, p[2], prim.text, style, layer);
+                const CQM2DPoint position(list.GetTextX(), list.GetTextY());
+                const double height = list.GetTextHeight();
+                const double angle = list.GetTextAngle();
+                switch (list.GetTextAlignment()) {
+                    case kTextLeft:
+                        block.AddTextLeft(height, position, angle, list.GetText(), style, layer);
+                        break;
+                    case kTextAligned:
+                        block.AddTextAligned(height, position, angle, list.GetText(), style, layer);
+                        break;
+                    case kTextPlain:
+                        block.AddText(height, position, angle, list.GetText(), style, layer);
+                        break;
+                    default:
+                        block.AddTextBox(list.GetTextWidth(), height, position, angle, list.GetText(), style,
+                                         layer);
+                        break;
                 }
                 break;
             }
             default:
-                break;  // unknown kinds are skipped
+                break;
         }
     }
     return block;
 }
 
 bool MakeDrawingPolyline(const SSODefDrawingElem& element, bool close, CCadPolyLine& path) {
-    const std::vector<SSODefDrawingPrim>& prims = element.primitives.prims;
-    if (prims.empty() || prims.front().kind == SSODefDrawingPrim::kNone) {
+    const CSODefDrawingPrimList& list = element.primitives;
+    if (list.prims.empty()) {
+        return false;  // the shared empty element's cursor stays untouched
+    }
+    int kind = list.Next(true);
+    if (kind == SSODefDrawingPrim::kNone) {
         return false;
     }
-    const double originX = prims.front().p[0];
-    const double originY = prims.front().p[1];
+    const double originX = list.GetStartX();
+    const double originY = list.GetStartY();
     CCadPolyLine built;
     built.ResetToTranslation(originX, originY);
     double endX = originX, endY = originY;
-    for (std::size_t i = 0; i < prims.size(); ++i) {
-        const SSODefDrawingPrim& prim = prims[i];
-        if (prim.kind == SSODefDrawingPrim::kNone) {
-            break;
-        }
-        const auto& p = prim.p;
-        if (i > 0 && std::hypot(p[0] - endX, p[1] - endY) > kJoinTolerance) {
+    for (; kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
+        if (kind != SSODefDrawingPrim::kLine && kind != SSODefDrawingPrim::kArc3Points) {
             return false;
         }
-        if (prim.kind == SSODefDrawingPrim::kLine) {
-            built.LineTo(p[2] - originX, p[3] - originY);
-            endX = p[2];
-            endY = p[3];
-        } else if (prim.kind == SSODefDrawingPrim::kArc3Points) {
-            built.ArcTo(p[2] - originX, p[3] - originY, p[4] - originX, p[5] - originY);
-            endX = p[4];
-            endY = p[5];
+        if (std::hypot(list.GetStartX() - endX, list.GetStartY() - endY) > kJoinTolerance) {
+            return false;
+        }
+        const double toX = list.GetEndX();
+        const double toY = list.GetEndY();
+        if (kind == SSODefDrawingPrim::kLine) {
+            built.LineTo(toX - originX, toY - originY);
         } else {
-            return false;
+            built.ArcTo(list.GetMidX() - originX, list.GetMidY() - originY, toX - originX, toY - originY);
         }
+        endX = toX;
+        endY = toY;
     }
     if (close) {
         built.Close();

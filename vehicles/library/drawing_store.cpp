@@ -87,7 +87,7 @@ bool CSODefDrawingPrimList::Read(CSODefArchive& ar) {
     return true;
 }
 
-int CSODefDrawingPrimList::Next(bool restart) {
+int CSODefDrawingPrimList::Next(bool restart) const {
     if (restart) {
         m_cursor = 0;
     } else if (m_cursor < prims.size()) {
@@ -103,21 +103,29 @@ double CSODefDrawingPrimList::Number(int kind, std::size_t index) const {
     return prims[m_cursor].p[index];
 }
 
+double CSODefDrawingPrimList::Number(int kind, std::size_t index, int otherKind,
+                                     std::size_t otherIndex) const {
+    if (m_cursor < prims.size() && prims[m_cursor].kind == otherKind) {
+        return prims[m_cursor].p[otherIndex];
+    }
+    return Number(kind, index);
+}
+
 namespace {
 using P = SSODefDrawingPrim;
 }
 
 double CSODefDrawingPrimList::GetStartX() const {
-    return Number(P::kLine, 0) + Number(P::kArc3Points, 0);
+    return Number(P::kLine, 0, P::kArc3Points, 0);
 }
 double CSODefDrawingPrimList::GetStartY() const {
-    return Number(P::kLine, 1) + Number(P::kArc3Points, 1);
+    return Number(P::kLine, 1, P::kArc3Points, 1);
 }
 double CSODefDrawingPrimList::GetEndX() const {
-    return Number(P::kLine, 2) + Number(P::kArc3Points, 4);
+    return Number(P::kLine, 2, P::kArc3Points, 4);
 }
 double CSODefDrawingPrimList::GetEndY() const {
-    return Number(P::kLine, 3) + Number(P::kArc3Points, 5);
+    return Number(P::kLine, 3, P::kArc3Points, 5);
 }
 double CSODefDrawingPrimList::GetMidX() const {
     return Number(P::kArc3Points, 2);
@@ -126,10 +134,10 @@ double CSODefDrawingPrimList::GetMidY() const {
     return Number(P::kArc3Points, 3);
 }
 double CSODefDrawingPrimList::GetCentreX() const {
-    return Number(P::kCircle, 0) + Number(P::kEllipticArc, 0);
+    return Number(P::kCircle, 0, P::kEllipticArc, 0);
 }
 double CSODefDrawingPrimList::GetCentreY() const {
-    return Number(P::kCircle, 1) + Number(P::kEllipticArc, 1);
+    return Number(P::kCircle, 1, P::kEllipticArc, 1);
 }
 double CSODefDrawingPrimList::GetRadius() const {
     return Number(P::kCircle, 2);

@@ -40,8 +40,9 @@ public:
     [[nodiscard]] bool Read(CSODefArchive& ar);
 
     // Moves the cursor to the first primitive (restart) or the next one; returns its kind, or 0 past
-    // the last. Walkers stop at 0, so a stored kind-0 primitive also ends a walk.
-    int Next(bool restart);
+    // the last. Walkers stop at 0, so a stored kind-0 primitive also ends a walk. The cursor is the
+    // list's read position, not part of its value: one walk over a list runs at a time.
+    int Next(bool restart) const;
 
     // Numbers of the primitive under the cursor; 0 when its kind does not have them.
     double GetStartX() const;
@@ -70,8 +71,11 @@ public:
 private:
     // p[index] of the current primitive when its kind is `kind`, else 0.
     double Number(int kind, std::size_t index) const;
+    // The same for a number that two kinds hold at their own places. Chosen, not summed, so that a
+    // stored -0 stays -0.
+    double Number(int kind, std::size_t index, int otherKind, std::size_t otherIndex) const;
 
-    std::size_t m_cursor = 0;  // index of the current primitive; size() when past the end
+    mutable std::size_t m_cursor = 0;  // index of the current primitive; size() when past the end
 };
 
 // One stored drawing element.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "geometry/archive.h"
@@ -170,6 +171,13 @@ TEST(DrawingStore, WalkAndAccessorsOfEveryKind) {
     CSODefDrawingPrimList empty;
     EXPECT_EQ(empty.Next(true), 0);
     EXPECT_EQ(empty.GetTextAlignment(), 3);
+
+    // A stored -0 reads as -0, as the drawings built from it keep it.
+    list.prims = {Prim(1, {-0.0f, 2, 3, 4}), Prim(2, {1, 0, 0, 0, -0.0f, 0})};
+    ASSERT_EQ(list.Next(true), 1);
+    EXPECT_TRUE(std::signbit(list.GetStartX()));
+    ASSERT_EQ(list.Next(false), 2);
+    EXPECT_TRUE(std::signbit(list.GetEndX()));
 }
 
 TEST(DrawingStore, TextAlignmentByTheWidthCode) {
