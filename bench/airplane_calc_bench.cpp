@@ -67,7 +67,7 @@ void PageCalc(benchmark::State& state, const SSampleAirplane* sample) {
         const CQM2DPoint centre = calc.GetAirplanePose().turnCentre;
         const CSODefSxeUserDataList& entries = calc.GetAirplaneAttributes().m_entries;
         const CSODefSxeUserData* const none = &CSODefSxeUserDataList::GetEmptyEntry();
-        for (const SParamRecord& record : calc.GetParamRecordList()) {
+        for (const SParamRecord& record : calc.GetParamRecords()) {
             // The drawing hands the attribute entry itself; a code without one gets a plain entry.
             CSODefSxeUserData plain;
             plain.code = record.code;

@@ -57,7 +57,7 @@ bool CZephraDoc::BuildHelicopterTable(CVpeTable& table) {
     }
     const CSODefDataHelicopter& data = *m_helicopter;
     const std::string designator = IcaoDesignatorText(data);
-    const bool onWheels = data.StandsOnWheels();
+    const bool onWheels = data.HasWheels();
 
     table.Column(0).border = 15;
     table.Column(1).border = 13;

@@ -101,7 +101,7 @@ SCadStyle CSODefCadHelicopter::Style(int key) const {
 }
 
 bool CSODefCadHelicopter::IsWheeled() const {
-    return m_pCalc->HasWheels();
+    return Data().HasWheels();
 }
 
 void CSODefCadHelicopter::AddInsert(CBlockDescriptor& block, int elementId, int view) const {

@@ -7,6 +7,8 @@
 #include "geometry/qm_angles.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/calc/calc_records.h"
+#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/library/wheel_sets.h"
 
 namespace {
 
@@ -59,15 +61,17 @@ double SSupportGroup::SinkValue() const {
     return std::max(kDeepestSink, offsets[ReferenceIndex()] - mean);
 }
 
-std::vector<const SSupportGroup*> CAxleChainSolver::GetGroups() const {
-    std::vector<const SSupportGroup*> groups;
-    for (std::size_t g = 0; g < m_groupCount; ++g) {
-        groups.push_back(&m_groups[g]);
-    }
-    return groups;
+void CAxleChainWork::Clear() {
+    m_probes.clear();
+    m_groupCount = 0;
 }
 
-SSupportGroup& CAxleChainSolver::OpenGroup() {
+CAxleChainWork& CAxleChainWork::ForThisThread() {
+    thread_local CAxleChainWork work;
+    return work;
+}
+
+SSupportGroup& CAxleChainWork::OpenGroup() {
     // A group left empty by the previous decision is taken again: every group keeps a member.
     if (m_groupCount > 0 && m_groups[m_groupCount - 1].members.empty()) {
         return m_groups[m_groupCount - 1];
@@ -81,16 +85,13 @@ SSupportGroup& CAxleChainSolver::OpenGroup() {
     return group;
 }
 
-void CAxleChainSolver::SortProbes() {
+void CAxleChainWork::BuildGroups(bool hasTarget) {
     // Insertion sort: stable, in place, and the lists are short.
     for (std::size_t i = 1; i < m_probes.size(); ++i) {
         for (std::size_t j = i; j > 0 && m_probes[j].xAbs < m_probes[j - 1].xAbs; --j) {
             std::swap(m_probes[j], m_probes[j - 1]);
         }
     }
-}
-
-void CAxleChainSolver::BuildGroups(bool hasTarget) {
     m_groupCount = 0;
     const std::size_t n = m_probes.size();
     auto join = [this](SSupportGroup& group, std::size_t k) {
@@ -146,9 +147,9 @@ void CAxleChainSolver::BuildGroups(bool hasTarget) {
     }
 }
 
-bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& position,
-                             const std::vector<SSODefWheelEntry>& entries, const CQM2DLocation& anchor,
-                             CMatrix3D& result) {
+bool CSODefCalcVehicle::SolveAxleChainOnPath(const CPoint3D& target, const SPathPosition& position,
+                                             const std::vector<SSODefWheelEntry>& entries,
+                                             const CQM2DLocation& anchor, CMatrix3D& result) {
     if (entries.empty() || position.path == nullptr) {
         return false;
     }
@@ -194,8 +195,8 @@ bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& positi
 
     // 5. Refinement over the probes of every axle line.
     if (n > 2 || (n > 1 && hasTarget)) {
-        m_probes.clear();
-        m_groupCount = 0;
+        CAxleChainWork& work = CAxleChainWork::ForThisThread();
+        work.Clear();
         int segment = startSegment;
         for (std::size_t j = 0; j < n; ++j) {
             const SSODefWheelEntry& entry = entries[j];
@@ -214,19 +215,19 @@ bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& positi
             record.crossing = crossing.GetPoint();
             record.offset = probeStart.GetSignedDistance(crossing.GetPoint()) - kProbeRise;
             record.xAbs = entry.x;
-            m_probes.push_back(record);
+            work.AddProbe(record);
         }
-        SortProbes();
-        BuildGroups(hasTarget);
-        if (!hasTarget && m_groupCount < 2) {
+        work.BuildGroups(hasTarget);
+        if (!hasTarget && work.GetGroupCount() < 2) {
             // Axle lines at one position cannot be split: the first pose stands.
             result = MakeSideViewMatrix(body);
             return true;
         }
 
-        const SSupportGroup& group0 = m_groups[0];
+        const std::vector<SAxleProbe>& probes = work.GetProbes();
+        const SSupportGroup& group0 = work.GetGroup(0);
         const SAxleProbe& reference0 =
-            m_probes[static_cast<std::size_t>(group0.members[group0.ReferenceIndex()])];
+            probes[static_cast<std::size_t>(group0.members[group0.ReferenceIndex()])];
         const double sink0 = group0.SinkValue();
         const SSODefWheelEntry& p = entries[static_cast<std::size_t>(reference0.entry)];
         double beta = 0.0;
@@ -235,9 +236,9 @@ bool CAxleChainSolver::Solve(const CPoint3D& target, const SPathPosition& positi
             beta = std::atan2(target.z - p.halfWidth + sink0, target.x - p.x);
             goal = anchorPoint;
         } else {
-            const SSupportGroup& group1 = m_groups[1];
+            const SSupportGroup& group1 = work.GetGroup(1);
             const SAxleProbe& reference1 =
-                m_probes[static_cast<std::size_t>(group1.members[group1.ReferenceIndex()])];
+                probes[static_cast<std::size_t>(group1.members[group1.ReferenceIndex()])];
             const double sink1 = group1.SinkValue();
             const SSODefWheelEntry& q = entries[static_cast<std::size_t>(reference1.entry)];
             beta = std::atan2(q.halfWidth - p.halfWidth + sink0, q.x - p.x);

@@ -1,27 +1,17 @@
-// CAxleChainSolver: rests a rigid body with several axle lines on a ground profile in the side
-// view. The front end of the body is held at an anchor on the profile, the rear-most axle line is
-// brought onto the profile, then every axle line is probed straight down, the lines are grouped by
-// their spacing, and the body settles on the line of each group under which the profile stands
-// highest.
+// The work lists of the axle chain solver, CSODefCalcVehicle::SolveAxleChainOnPath, which rests a
+// rigid body with several axle lines on a ground profile in the side view (calc_vehicle.h): every
+// axle line probed straight down to the profile, and the lines grouped by their spacing.
 //
 // Side-view plane: first axis the body's longitudinal x, second the height. Every profile query is
 // made for a wheel radius r on the profile taken at r (the curve of the centre of a wheel of radius
 // r rolling on it), so a wheel centre on that curve is a wheel standing on the ground.
-//
-// The solver keeps its probe and group lists between calls, so that solving the same vehicle on
-// the next step allocates nothing. Each calculation object owns one; calls must not overlap.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "geometry/matrix3d.h"
-#include "geometry/point3d.h"
 #include "geometry/qm_values.h"
-#include "vehicles/library/wheel_sets.h"
-
-struct SPathPosition;
 
 // One axle line probed down to the profile.
 struct SAxleProbe {
@@ -42,25 +32,30 @@ struct SSupportGroup {
     double SinkValue() const;
 };
 
-class CAxleChainSolver {
+// The work lists of the axle chain solver (CSODefCalcVehicle::SolveAxleChainOnPath): the probes of
+// one solve and the support groups built from them. Their storage is kept from solve to solve, so
+// that solving the same vehicle on the next path step allocates nothing.
+class CAxleChainWork {
 public:
-    // target: a body point (x along, y across, z height) that must lie on the anchor; absent when
-    // all three coordinates are 0, and the front-most entry's wheel centre takes its place.
-    // entries: one per axle line, front to rear (xAbs and the radius halfWidth are read).
-    // result: written only on success, as T(X, 0, Z) x Ry(-H) for the solved side-view location.
-    // False for an empty entry list, a position without a profile, when the rear half circle
-    // meets no profile, or at the first probe without a crossing.
-    bool Solve(const CPoint3D& target, const SPathPosition& position,
-               const std::vector<SSODefWheelEntry>& entries, const CQM2DLocation& anchor, CMatrix3D& result);
+    // Empties the probes and the groups; the storage stays.
+    void Clear();
+    void AddProbe(const SAxleProbe& probe) { m_probes.push_back(probe); }
+    // Sorts the probes by xAbs, the rear-most line first, and groups them by their spacing: a gap
+    // wider than 1.2 times the first spacing ends a group, a narrower one starts one. Without a
+    // target one group is split at the midpoint of the lines; of three groups or more the second
+    // drops out. Needs at least two probes.
+    void BuildGroups(bool hasTarget);
 
     const std::vector<SAxleProbe>& GetProbes() const { return m_probes; }
     // The groups of the last refined solve, in order.
-    std::vector<const SSupportGroup*> GetGroups() const;
+    std::size_t GetGroupCount() const { return m_groupCount; }
+    const SSupportGroup& GetGroup(std::size_t g) const { return m_groups[g]; }
+
+    // The work lists of the calling thread, which every solve on that thread uses.
+    static CAxleChainWork& ForThisThread();
 
 private:
     SSupportGroup& OpenGroup();
-    void SortProbes();
-    void BuildGroups(bool hasTarget);
 
     std::vector<SAxleProbe> m_probes;
     std::vector<SSupportGroup> m_groups;  // storage kept; the first m_groupCount are in use

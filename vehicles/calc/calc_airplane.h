@@ -91,6 +91,9 @@ public:
 
     // --- Parameter records, dimension points, clearances (calc_airplane_dimensions.cpp) ----------
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
+    // The cached lists beside the slots (CSODefCalcVehicle).
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
     bool GetDimensionPoints(SCadPlacementRequest& request) override;
     // The clearance of a code: the entry's own value or the ICAO value for the airplane's code
     // letter; 0 for codes without a clearance.

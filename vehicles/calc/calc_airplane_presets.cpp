@@ -419,7 +419,7 @@ void CSODefCalcAirplane::SetServiceVehicleDefaults(bool onlyMissing) {
             return true;
         }
         gadgets.Touch(key);
-        SetNewVehicleGadgetStyles(gadgets.Get(key));
+        CSODefSxeUserData::SetDefaultStyles(gadgets.Get(key));
         return true;
     });
 }
@@ -458,8 +458,10 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
 
     // Entries of codes the airplane offers no record for.
     std::vector<int> staleCodes;
-    for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
-        if (FindParamRecord(entry->code).code == 0) {
+    const CSODefSxeUserData* entry = nullptr;
+    std::size_t entryCursor = 0;
+    for (bool restart = true; attr->m_entries.Next(restart, entry, entryCursor); restart = false) {
+        if (FindParamRecordByCode(entry->code) == GetParamRecords().end()) {
             staleCodes.push_back(entry->code);
         }
     }

@@ -473,10 +473,10 @@ bool CSODefCalcCombination::GetParamRecords(std::vector<SParamRecord>& out) {
         return true;
     }
     if (HasInfoBit0(*LastUnit())) {
-        const std::vector<SParamRecord>& last = LastUnit()->GetParamRecordList();
+        const std::vector<SParamRecord>& last = LastUnit()->GetParamRecords();
         out.insert(out.end(), last.begin(), last.end());
     }
-    CSODefParamList::Merge(out, FirstUnit()->GetParamRecordList());
+    CSODefParamList::Merge(out, FirstUnit()->GetParamRecords());
     return true;
 }
 
@@ -484,10 +484,10 @@ bool CSODefCalcCombination::GetParamValues(std::vector<SParamRecord>& out) {
     if (m_units.empty()) {
         return true;
     }
-    const std::vector<SParamRecord>& first = FirstUnit()->GetParamValueList();
+    const std::vector<SParamRecord>& first = FirstUnit()->GetParamValues();
     out.insert(out.end(), first.begin(), first.end());
     if (m_units.size() < 3 || HasInfoBit0(*LastUnit())) {
-        CSODefParamList::MergeValues(out, LastUnit()->GetParamValueList());
+        CSODefParamList::MergeValues(out, LastUnit()->GetParamValues());
     }
     return true;
 }
@@ -538,7 +538,7 @@ bool CSODefCalcCombination::NextParamRecord(bool restart, int kind, const SParam
     const int lastUnitCode = m_units.empty() ? 0 : LastUnit()->GetCoupling().unitCode;
     bool first = true;
     for (;;) {
-        const std::vector<SParamRecord>& values = GetParamValueList();
+        const std::vector<SParamRecord>& values = GetParamValues();
         const SParamRecord* next = nullptr;
         if (!CSODefParamList::NextListed(values, m_paramCursor, restart && first, next)) {
             return false;

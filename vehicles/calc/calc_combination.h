@@ -62,6 +62,9 @@ public:
     bool GetPartTransforms(std::vector<SPartTransform>& out) override;
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
+    // The cached lists beside the slots (CSODefCalcVehicle).
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
     void PropagateSetting(SGuidePointSettings* settings) override;
 
     // Hangs the units off one another at their couplings with the given articulation angles and

@@ -71,12 +71,8 @@ double CSODefCalcHelicopter::Wheelbase() const {
     return m_pData->GetValue(vehicle_value::kSteeringWheelbase, kHelicopterVehiclePart);
 }
 
-bool CSODefCalcHelicopter::HasWheels() const {
-    return m_pData->m_wheelSets.sets.size() == 2 && GetSteeredWheelX(*m_pData) != 0.0;
-}
-
 void CSODefCalcHelicopter::InitMotionSettings() {
-    const bool forward = HasWheels() && GetSteeredWheelX(*m_pData) > 0.0;
+    const bool forward = m_pData->HasWheels() && GetSteeredWheelX(*m_pData) > 0.0;
     m_ownGuide.guideCode = forward ? 40 : 41;
     m_ownGuide.referenceCode = forward ? 50 : 51;
     m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kHelicopterDefaultSpeed));
@@ -107,7 +103,7 @@ bool CSODefCalcHelicopter::SolvePose(const CMatrix3D& placement, const CPoint3D&
     const double cy = m_pose.turnCentre.y;
     const double bodyHeading = m_pose.body.GetAngleZ();
     const double s = GetSteeredWheelX(*m_pData);
-    const bool wheeled = HasWheels();
+    const bool wheeled = m_pData->HasWheels();
 
     if (wheeled) {
         m_pose.steeredWheel = m_pose.body;
@@ -268,7 +264,7 @@ bool CSODefCalcHelicopter::QueryInfo(SCalcQuery& query) {
 
 bool CSODefCalcHelicopter::GetDimensionPoints(SCadPlacementRequest& request) {
     const int code = request.entry ? request.entry->code : 0;
-    const SParamRecord& record = CSODefParamList::Find(GetParamRecordList(), code);
+    const SParamRecord& record = CSODefParamList::Find(GetParamRecords(), code);
     request.points[0] = request.placement.TransformPoint(CPoint3D(record.x, record.y, 0.0));
     return true;
 }
@@ -285,14 +281,14 @@ bool CSODefCalcHelicopter::GetPartTransforms(std::vector<SPartTransform>& out) {
 bool CSODefCalcHelicopter::GetParamRecords(std::vector<SParamRecord>& out) {
     CSODefParamList::Append(out, 251, 0, 0.0, 0.0);
     CSODefParamList::Append(out, 200, 0, 0.0, 0.0);
-    CSODefParamList::Append(out, HasWheels() ? 201 : 202, 0, 0.0, 0.0);
+    CSODefParamList::Append(out, m_pData->HasWheels() ? 201 : 202, 0, 0.0, 0.0);
     return true;
 }
 
 bool CSODefCalcHelicopter::GetParamValues(std::vector<SParamRecord>& out) {
     const int u = m_coupling.unitCode;
     const double s = GetSteeredWheelX(*m_pData);
-    if (HasWheels() && s > 0.0) {
+    if (m_pData->HasWheels() && s > 0.0) {
         CSODefParamList::Append(out, 40, u, s, 0.0);
         CSODefParamList::Append(out, 50, u, s, 0.0);
     } else {
@@ -356,7 +352,7 @@ void CSODefCalcHelicopter::ApplyPreset(int preset) {
         attr->GetAreaStyleA(area) = HelicopterStyle(0x0000FF, 0, 0, kHelicopterFillLevel);
         attr->GetAreaStyleB(area) = HelicopterStyle(0x808080, 0, 1);
     }
-    const std::vector<SParamRecord>& records = GetParamRecordList();
+    const std::vector<SParamRecord>& records = GetParamRecords();
     auto offered = [&records](int code) { return CSODefParamList::Find(records, code).code != 0; };
     if (offered(251)) {
         CSODefSxeUserData& entry = attr->m_entries.GetOrAdd(251);

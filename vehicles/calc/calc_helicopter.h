@@ -66,6 +66,9 @@ public:
     bool GetPartTransforms(std::vector<SPartTransform>& out) override;
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
+    // The cached lists beside the slots (CSODefCalcVehicle).
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
 
     // The kinematic core: the body-frame point guidePoint lands on the placement's origin, the
     // steered wheel turns towards the centre. Always true.
@@ -73,7 +76,6 @@ public:
     // At the origin with the steered wheel at the angle.
     void SetSteeredWheelAngle(double angle);
 
-    bool HasWheels() const;
     const SHelicopterPose& GetHelicopterPose() const { return m_pose; }
     const CSODefDataHelicopter& GetHelicopterData() const { return *m_pData; }
     const CSODefAttrHelicopter& GetHelicopterAttributes() const { return *m_pAttr; }

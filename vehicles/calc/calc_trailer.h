@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "geometry/point3d.h"
-#include "vehicles/calc/axle_chain.h"
 #include "vehicles/calc/calc_axle_group.h"
 #include "vehicles/calc/calc_vehicle.h"
 #include "vehicles/library/attr_truck_trailer.h"
 #include "vehicles/library/data_towbar.h"
 #include "vehicles/library/data_trailer.h"
+#include "vehicles/library/wheel_sets.h"
 
 class CSODefCalcTrailer : public CSODefCalcVehicle {
 public:
@@ -44,6 +44,9 @@ public:
     bool BuildAttributeList(int option) override;
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
+    // The cached lists beside the slots (CSODefCalcVehicle).
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
 
     bool PlaceAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint, int part,
                          SSteeringInput& steering) override;
@@ -116,7 +119,6 @@ private:
     std::vector<SSODefWheelEntry> m_entries;         // GetWheels of the data object
     CMatrix3D m_frontCouplingMatrix;                 // GetPartMatrix(3)
     CMatrix3D m_rearCouplingMatrix;                  // GetPartMatrix(4)
-    CAxleChainSolver m_solver;                       // side-view steps
 };
 
 class CSODefCalcTowbar : public CSODefCalcTrailer {

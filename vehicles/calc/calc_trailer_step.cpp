@@ -56,7 +56,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
     if (position.pose.IsEmpty()) {
         CQM2DLocation anchor;
         if (!GetProfileAnchor(position, radius, anchor) ||
-            !m_solver.Solve(CPoint3D(), position, m_entries, anchor, drawbarGroup.plan())) {
+            !SolveAxleChainOnPath(CPoint3D(), position, m_entries, anchor, drawbarGroup.plan())) {
             return false;
         }
         drawbarGroup.elevation() = CMatrix3D(drawbarGroup.plan().TransformPoint(pivot));
@@ -85,7 +85,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
             if (!position.path || !position.path->FindCrossing(radius, arc, segment, crossing, distance)) {
                 return false;
             }
-            if (!m_solver.Solve(CPoint3D(), position, m_entries, crossing, drawbarGroup.plan())) {
+            if (!SolveAxleChainOnPath(CPoint3D(), position, m_entries, crossing, drawbarGroup.plan())) {
                 return false;
             }
             pivotPoint = drawbarGroup.plan().TransformPoint(pivot);
@@ -137,7 +137,7 @@ bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
         CQM2DLocation anchor;
         const CPoint3D target(m_entries.front().x, 0.0, frontZ);
         if (!GetProfileAnchor(position, frontZ, anchor) ||
-            !m_solver.Solve(target, position, m_entries, anchor, group.plan())) {
+            !SolveAxleChainOnPath(target, position, m_entries, anchor, group.plan())) {
             return false;
         }
     } else {
@@ -146,7 +146,7 @@ bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
         const CQM2DLocation anchor(CQM2DPoint(hitchPose(0, 3), h), hitchPose.GetAngleY());
         const CPoint3D target(static_cast<double>(front.x), static_cast<double>(front.y),
                               frontZ - position.deviceValue);
-        if (!m_solver.Solve(target, position, m_entries, anchor, group.plan())) {
+        if (!SolveAxleChainOnPath(target, position, m_entries, anchor, group.plan())) {
             return false;
         }
     }

@@ -89,7 +89,8 @@ std::vector<CMatrix3D> CSODefCalcTruck::PoseWheels(const CSODefGearList& list,
     std::vector<CMatrix3D> wheels;
     wheels.reserve(list.sets.size());
     const double wheelbase = GetWheelbase();
-    for (const CSODefGearGroup& wheel : list.sets) {
+    CSODefGearGroup wheel;
+    for (bool restart = true; list.GetWheelGroup(restart, wheel); restart = false) {
         const double x = static_cast<double>(wheel.x);
         const double y = static_cast<double>(wheel.y);
         const double angle =
@@ -334,7 +335,7 @@ bool CSODefCalcTruck::QueryInfo(SCalcQuery& query) {
 
 bool CSODefCalcTruck::GetDimensionPoints(SCadPlacementRequest& request) {
     const int code = request.entry != nullptr ? request.entry->code : 0;
-    const SParamRecord& record = CSODefParamList::Find(GetParamRecordList(), code);
+    const SParamRecord& record = CSODefParamList::Find(GetParamRecords(), code);
     request.points[0] = request.placement.TransformPoint(
         CPoint3D(static_cast<double>(record.x), static_cast<double>(record.y), 0.0));
     return true;

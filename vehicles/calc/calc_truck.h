@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "geometry/point3d.h"
-#include "vehicles/calc/axle_chain.h"
 #include "vehicles/calc/calc_vehicle.h"
 #include "vehicles/library/attr_truck_trailer.h"
 #include "vehicles/library/data_truck.h"
+#include "vehicles/library/wheel_sets.h"
 
 struct STruckPose {
     CMatrix3D body;                      // the truck frame in the placement frame
@@ -48,6 +48,9 @@ public:
     bool BuildAttributeList(int option) override;
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
+    // The cached lists beside the slots (CSODefCalcVehicle).
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
     // Writes the entries of the dimension codes 326, 302 and 301 that the record list holds; with
     // onlyMissing only those the entry list does not hold yet.
     void AddDimensionEntries(bool onlyMissing);
@@ -104,5 +107,4 @@ private:
     STruckPose m_pose;
     std::vector<SSODefWheelEntry> m_entries;  // GetWheels of the data object
     CMatrix3D m_rearCouplingMatrix;           // GetPartMatrix(4)
-    CAxleChainSolver m_solver;                // side-view steps
 };

@@ -55,7 +55,7 @@ void FillListedEntry(CSODefSxeUserData& entry, bool withLegacyValue) {
 }
 
 bool HasRecord(CSODefCalcVehicle& calc, int code) {
-    return CSODefParamList::Find(calc.GetParamRecordList(), code).code != 0;
+    return calc.FindParamRecordByCode(code) != calc.GetParamRecords().end();
 }
 
 }  // namespace
@@ -96,7 +96,9 @@ bool FillTruckTrailerPreset(CSODefAttrTruckAndTrailer& attr, int preset, int dis
 
 void RemoveEntriesWithoutRecords(CSODefAttrTruckAndTrailer& attr, CSODefCalcVehicle& calc) {
     std::vector<int> orphans;
-    for (const CSODefSxeUserDataList::EntryPtr& entry : attr.m_entries.GetEntries()) {
+    const CSODefSxeUserData* entry = nullptr;
+    std::size_t cursor = 0;
+    for (bool restart = true; attr.m_entries.Next(restart, entry, cursor); restart = false) {
         if (!HasRecord(calc, entry->code)) {
             orphans.push_back(entry->code);
         }

@@ -22,7 +22,7 @@ bool CSODefCalcTruck::FollowPathStep(SPathPosition& position) {
 
     CQM2DLocation anchor;
     if (!GetProfileAnchor(position, m_entries.front().halfWidth, anchor) ||
-        !m_solver.Solve(CPoint3D(), position, m_entries, anchor, m_pose.body)) {
+        !SolveAxleChainOnPath(CPoint3D(), position, m_entries, anchor, m_pose.body)) {
         return false;
     }
     m_pose.axles.clear();

@@ -29,7 +29,9 @@ CSODefCalcVehicle::CSODefCalcVehicle(const CSODefDataVehicle& data, const CSODef
 
 bool CSODefCalcVehicle::GetActiveDimensions(CSODefSxeUserDataList& out) const {
     if (const auto* attr = dynamic_cast<const CSODefAttrVehicle*>(m_attr)) {
-        for (const CSODefSxeUserDataList::EntryPtr& entry : attr->m_entries.GetEntries()) {
+        const CSODefSxeUserData* entry = nullptr;
+        std::size_t cursor = 0;
+        for (bool restart = true; attr->m_entries.Next(restart, entry, cursor); restart = false) {
             if (entry->state == kVehicleShownState) {
                 out.GetOrAdd(entry->code) = *entry;
             }
@@ -50,7 +52,7 @@ bool CSODefCalcVehicle::NextUnit(int& cursor, CSODefCalcVehicle*& unit) {
 bool CSODefCalcVehicle::NextParamRecord(bool restart, int kind, const SParamRecord*& record) {
     bool first = true;
     for (;;) {
-        const std::vector<SParamRecord>& values = GetParamValueList();
+        const std::vector<SParamRecord>& values = GetParamValues();
         const SParamRecord* next = nullptr;
         if (!CSODefParamList::NextListed(values, m_paramCursor, restart && first, next)) {
             return false;
@@ -70,14 +72,14 @@ bool CSODefCalcVehicle::NextParamRecord(bool restart, int kind, const SParamReco
 
 // --- Parameter lists ---------------------------------------------------------------------------------
 
-const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamValueList() {
+const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamValues() {
     if (m_paramValues.empty()) {
         GetParamValues(m_paramValues);
     }
     return m_paramValues;
 }
 
-const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamRecordList() {
+const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamRecords() {
     if (m_paramRecords.empty()) {
         GetParamRecords(m_paramRecords);
         CSODefParamList::Merge(m_paramRecords, m_data->GetParamRecords());
@@ -94,7 +96,7 @@ const std::vector<SParamRecord>& CSODefCalcVehicle::GetParamRecordList() {
 }
 
 const SParamRecord& CSODefCalcVehicle::FindParamRecordBuilding(int code) {
-    const std::vector<SParamRecord>& records = GetParamRecordList();
+    const std::vector<SParamRecord>& records = GetParamRecords();
     if (code >= 0 && code < static_cast<int>(m_paramRecordIndex.size()) && records.size() < UINT8_MAX) {
         const std::uint8_t position = m_paramRecordIndex[static_cast<std::size_t>(code)];
         return position != 0 ? records[position - 1U] : CSODefParamList::GetEmptyRecord();
@@ -103,17 +105,17 @@ const SParamRecord& CSODefCalcVehicle::FindParamRecordBuilding(int code) {
 }
 
 std::vector<SParamRecord>::const_iterator CSODefCalcVehicle::FindParamRecordByCode(int code) {
-    return CSODefParamList::FindOrEnd(GetParamRecordList(), code);
+    return CSODefParamList::FindOrEnd(GetParamRecords(), code);
 }
 
 // --- Guide point -------------------------------------------------------------------------------------
 
 const SParamRecord& CSODefCalcVehicle::GetGuideRecord() {
-    return CSODefParamList::Find(GetParamValueList(), m_guide->guideCode);
+    return CSODefParamList::Find(GetParamValues(), m_guide->guideCode);
 }
 
 const SParamRecord& CSODefCalcVehicle::GetGuideSettingsRecord() {
-    return CSODefParamList::Find(GetParamValueList(), m_guide->referenceCode);
+    return CSODefParamList::Find(GetParamValues(), m_guide->referenceCode);
 }
 
 CQM2DPoint CSODefCalcVehicle::GetOffsetReferencePoint() {

@@ -22,6 +22,7 @@
 
 class CSODefDataVehicle;
 class CSODefSxeUserDataList;
+struct SSODefWheelEntry;
 
 // A copy of what a vehicle's pose is made of (CSODefCalcVehicle::KeepPose), which Restore puts
 // back: a chain whose step one unit refuses puts every unit back where it stood.
@@ -80,13 +81,15 @@ public:
     const CSODefAttrBase* GetAttributes() const override { return m_attr; }
 
     // --- Parameter lists -----------------------------------------------------------------------------
-    // The value list, filled through GetParamValues when empty (an empty result is asked for
-    // again). Named apart from the slot so that kinds overriding the slot do not hide it.
-    const std::vector<SParamRecord>& GetParamValueList();
-    // The record list, filled through GetParamRecords and merged with the data object's stored
-    // records.
-    const std::vector<SParamRecord>& GetParamRecordList();
-    // The first record of the code in GetParamRecordList(), or the shared empty record. The
+    // Slots 18 and 19 fill the lists; the forms without an argument give the lists themselves. A
+    // kind that overrides a slot names the list form again (using CSODefCalcVehicle::...).
+    using CSODefCalcVehicleIface::GetParamRecords;
+    using CSODefCalcVehicleIface::GetParamValues;
+    // The value list, filled through slot 19 when empty (an empty result is asked for again).
+    const std::vector<SParamRecord>& GetParamValues();
+    // The record list, filled through slot 18 and merged with the data object's stored records.
+    const std::vector<SParamRecord>& GetParamRecords();
+    // The first record of the code in GetParamRecords(), or the shared empty record. The
     // drawing and the presets ask by the hundred: a code of a built index is answered inline.
     const SParamRecord& FindParamRecord(int code) {
         if (!m_paramRecords.empty() && code >= 0 && code < static_cast<int>(m_paramRecordIndex.size()) &&
@@ -96,7 +99,7 @@ public:
         }
         return FindParamRecordBuilding(code);
     }
-    // The position of the first record of the code in GetParamRecordList(), or its end.
+    // The position of the first record of the code in GetParamRecords(), or its end.
     std::vector<SParamRecord>::const_iterator FindParamRecordByCode(int code);
 
     // --- Guide point -----------------------------------------------------------------------------
@@ -170,6 +173,19 @@ public:
     // path looping tighter than the distance has no point at it, and the extension of its last
     // segment leads anywhere).
     static bool IsPlaceOnPath(const SPathReach& reach, double distance);
+    // Rests a rigid body with several axle lines on the position's ground profile in the side view
+    // (axle_chain.cpp): the target, a body point (x along, y across, z height) that is absent when
+    // all three coordinates are 0 and the front-most line's wheel centre then takes its place,
+    // lies on the anchor; the rear-most line stands on the profile; every line is probed straight
+    // down, the lines are grouped by their spacing, and the body settles on the line of each group
+    // under which the profile stands highest. entries: one per axle line, front to rear (xAbs and
+    // the radius halfWidth are read). result: written only on success, T(X, 0, Z) x Ry(-H) for the
+    // solved side-view location. False for an empty entry list, a position without a profile,
+    // when the rear half circle meets no profile, or at the first probe without a crossing. The
+    // work lists are those of the calling thread (CAxleChainWork): solves on it run one at a time.
+    static bool SolveAxleChainOnPath(const CPoint3D& target, const SPathPosition& position,
+                                     const std::vector<SSODefWheelEntry>& entries,
+                                     const CQM2DLocation& anchor, CMatrix3D& result);
     // Rests the vehicle on a flat ground line through the pose (side view) through FollowPathStep:
     // the front-most axle stands at the pose's longitudinal position plus the characteristic length.
     bool StraightenOnPose(const CMatrix3D& pose);

@@ -1,9 +1,12 @@
 #include "vehicles/library/attr_entries.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <utility>
 
 #include "geometry/archive.h"
+#include "vehicles/library/attr_conventions.h"
 
 namespace {
 
@@ -277,6 +280,65 @@ CSODefSxeUserData& CSODefSxeUserDataList::InsertNew(std::int32_t code, std::vect
     entry->label.size = 0.0f;
     entry->label.code = kDisplayCodePreset;
     return **m_entries.insert(before, std::move(entry));
+}
+
+SCadStyle CSODefSxeUserData::GetSubStyle(int n) const {
+    const auto it = subItemStyles.find(n);
+    return it != subItemStyles.end() ? it->second : SCadStyle();
+}
+
+std::uint16_t CSODefSxeUserData::GetFirstCode() const {
+    return positionValues.empty() ? std::uint16_t{0xFFFF}
+                                  : static_cast<std::uint16_t>(positionValues.front());
+}
+
+namespace {
+
+// The new-vehicle styles by ascending sub-id.
+std::array<std::pair<int, SCadStyle>, 5> NewVehicleStyles() {
+    const SCadStyle white = MakeItemStyle(0xFFFFFF, 1);
+    return {{{1, white}, {2, white}, {3, MakeItemStyle(0xFFFF, 0)}, {4, MakeItemStyle(0xFF, 0)}, {8, white}}};
+}
+
+}  // namespace
+
+void CSODefSxeUserData::SetDefaultStyles(CStyleMap& styles) {
+    if (styles.empty()) {
+        // A new vehicle's map is these styles alone: one copy of a map built once.
+        static const CStyleMap kNewVehicleStyles = [] {
+            CStyleMap map;
+            for (const auto& [subId, style] : NewVehicleStyles()) {
+                map[subId] = style;
+            }
+            return map;
+        }();
+        styles = kNewVehicleStyles;
+        return;
+    }
+    // One walk along the sorted map: each sub-id is replaced where it is, or inserted there.
+    auto it = styles.begin();
+    for (const auto& [subId, style] : NewVehicleStyles()) {
+        while (it != styles.end() && it->first < subId) {
+            ++it;
+        }
+        if (it != styles.end() && it->first == subId) {
+            it->second = style;
+        } else {
+            it = styles.insert({subId, style}).first;
+        }
+        ++it;
+    }
+}
+
+bool CSODefSxeUserDataList::Next(bool restart, const CSODefSxeUserData*& entry, std::size_t& cursor) const {
+    if (restart) {
+        cursor = 0;
+    }
+    if (cursor >= m_entries.size()) {
+        return false;
+    }
+    entry = m_entries[cursor++].get();
+    return true;
 }
 
 CSODefSxeUserData& CSODefSxeUserDataList::GetOrAdd(std::int32_t code) {

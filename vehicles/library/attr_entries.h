@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,16 @@ public:
     // 0 when the first value is FLT_MAX or not negative; otherwise minus its integer part
     // (-1.0 gives 1, -2.5 gives 2), limited to the int range.
     int GetLegacyCode() const;
+
+    // The style of sub-item n, or a copy of the default style {0, -1, -1, 0xFFF0, 0} when the entry
+    // has none.
+    SCadStyle GetSubStyle(int n) const;
+    // The first per-position value as 16 bits; 0xFFFF when there is none.
+    std::uint16_t GetFirstCode() const;
+    // The sub-item styles a service vehicle's gadget entry gets when it first enters the gadget list:
+    // sub-ids 1, 2 and 8 white (0xFFFFFF) with mode 1, 3 yellow (0xFFFF) and 4 red (0xFF) with mode
+    // 0. Other sub-ids are kept.
+    static void SetDefaultStyles(CStyleMap& styles);
 };
 
 class CSODefSxeUserDataList {
@@ -104,6 +115,9 @@ public:
     [[nodiscard]] bool Read(CSODefArchive& ar);
 
     const std::vector<EntryPtr>& GetEntries() const { return m_entries; }
+    // Walks the entries in list order with the caller's cursor: restart puts it on the first entry;
+    // each call gives the entry under the cursor and advances it. False at the end.
+    bool Next(bool restart, const CSODefSxeUserData*& entry, std::size_t& cursor) const;
 
     // The entry shared by every lookup that finds nothing.
     static const CSODefSxeUserData& GetEmptyEntry();

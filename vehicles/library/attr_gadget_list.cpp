@@ -6,6 +6,7 @@
 
 #include "geometry/archive.h"
 #include "vehicles/library/attr_conventions.h"
+#include "vehicles/library/attr_entries.h"
 #include "vehicles/library/service_arrangement.h"
 
 namespace {
@@ -146,47 +147,9 @@ bool CSODefAttrGadgetList::AddVehicle(CVehHandle handle) {
     SSODefGadgetEntry entry;
     entry.id = id;
     entry.showFlag = SSODefGadgetEntry::kHidden;
-    SetNewVehicleGadgetStyles(entry.subItemStyles);
+    CSODefSxeUserData::SetDefaultStyles(entry.subItemStyles);
     m_entries.push_back(std::move(entry));
     return true;
-}
-
-namespace {
-
-// The new-vehicle styles by ascending sub-id.
-std::array<std::pair<int, SCadStyle>, 5> NewVehicleStyles() {
-    const SCadStyle white = MakeItemStyle(0xFFFFFF, 1);
-    return {{{1, white}, {2, white}, {3, MakeItemStyle(0xFFFF, 0)}, {4, MakeItemStyle(0xFF, 0)}, {8, white}}};
-}
-
-}  // namespace
-
-void SetNewVehicleGadgetStyles(CStyleMap& styles) {
-    if (styles.empty()) {
-        // A new vehicle's map is these styles alone: one copy of a map built once.
-        static const CStyleMap kNewVehicleStyles = [] {
-            CStyleMap map;
-            for (const auto& [subId, style] : NewVehicleStyles()) {
-                map[subId] = style;
-            }
-            return map;
-        }();
-        styles = kNewVehicleStyles;
-        return;
-    }
-    // One walk along the sorted map: each sub-id is replaced where it is, or inserted there.
-    auto it = styles.begin();
-    for (const auto& [subId, style] : NewVehicleStyles()) {
-        while (it != styles.end() && it->first < subId) {
-            ++it;
-        }
-        if (it != styles.end() && it->first == subId) {
-            it->second = style;
-        } else {
-            it = styles.insert({subId, style}).first;
-        }
-        ++it;
-    }
 }
 
 bool CSODefAttrGadgetList::IsSet() const {

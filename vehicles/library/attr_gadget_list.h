@@ -66,7 +66,8 @@ public:
     bool NextKey(bool restart, std::int32_t& key, std::vector<std::int32_t>& keys, std::size_t& cursor) const;
 
     // Enumeration callback over the vehicles of a service arrangement: a vehicle without an entry
-    // gets a hidden one with the default sub-item styles of a new vehicle. Always true.
+    // gets a hidden one with the default sub-item styles of a new vehicle
+    // (CSODefSxeUserData::SetDefaultStyles). Always true.
     bool AddVehicle(CVehHandle handle);
 
     bool IsSet() const;
@@ -99,8 +100,3 @@ public:
     std::vector<SSODefGadgetEntry> m_entries;  // at most one entry per id after reading
     std::uint8_t m_legacyFlag = 0;             // 1 when a stored list of versions 1 to 4 carried the marker 2
 };
-
-// The sub-item styles a service vehicle gets when it first enters the gadget list: sub-ids 1, 2
-// and 8 white (0xFFFFFF) with mode 1, 3 yellow (0xFFFF) and 4 red (0xFF) with mode 0. Other
-// sub-ids are kept.
-void SetNewVehicleGadgetStyles(CStyleMap& styles);

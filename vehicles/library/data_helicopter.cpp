@@ -63,7 +63,7 @@ CQM2DPoint CSODefDataHelicopter::GetGearExtent() const {
                       m_block.GetFloat(helicopter_block::kSkidWidth));
 }
 
-bool CSODefDataHelicopter::StandsOnWheels() const {
+bool CSODefDataHelicopter::HasWheels() const {
     return m_wheelSets.sets.size() == 2 && m_block.GetFloat(helicopter_block::kOnWheels) != 0.0f;
 }
 

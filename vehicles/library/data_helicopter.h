@@ -32,8 +32,9 @@ public:
 
     // (skid length, skid width), used when the helicopter stands on skids.
     CQM2DPoint GetGearExtent() const;
-    // On wheels: exactly two wheel sets and a non-zero wheels field; otherwise on skids.
-    bool StandsOnWheels() const;
+    // On wheels: exactly two wheel sets (0 the steered wheel, 1 the main wheels) and a non-zero
+    // steered-wheel position (the wheels field); otherwise on skids.
+    bool HasWheels() const;
     // Lateral extent (largest y - smallest y) of the second wheel set's wheels; 0 without one.
     double GetWheelTrack() const;
 

@@ -52,7 +52,7 @@ bool CSODefGearGroup::GetWheelExtent(bool narrow, CPoint2D& minCorner, CPoint2D&
     return any;
 }
 
-bool CSODefGearList::GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n) {
+bool CSODefGearList::GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n) const {
     if (restart) {
         if (n >= sets.size()) {
             return false;

@@ -58,8 +58,9 @@ public:
     std::vector<CSODefGearGroup> sets;
 
     // With restart, puts the cursor on set n (false when there is none); then copies the set at the
-    // cursor and advances. False at the end.
-    bool GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n = 0);
+    // cursor and advances. False at the end. The cursor is the list's own read position, not part
+    // of its value: one walk over a list runs at a time.
+    bool GetWheelGroup(bool restart, CSODefGearGroup& out, std::size_t n = 0) const;
 
     // False, writing nothing, when there are more than 255 sets or a set has more than 255 wheels
     // (the stored counts are one byte).
@@ -67,7 +68,7 @@ public:
     [[nodiscard]] bool Read(CSODefArchive& ar);
 
 private:
-    std::size_t m_cursor = 0;
+    mutable std::size_t m_cursor = 0;  // GetWheelGroup's read position
 };
 
 // For each set with wheels: sets found and widens the box [minCorner, maxCorner] by its extent.

@@ -194,7 +194,7 @@ TEST(DefinitionBuilder, HelicopterStandsOnWheelsOrSkids) {
         << error;
     CSODefDataHelicopter onWheels;
     ASSERT_TRUE(BuildHelicopter(wheeled, TestLibrary(), onWheels, error)) << error;
-    EXPECT_TRUE(onWheels.StandsOnWheels());
+    EXPECT_TRUE(onWheels.HasWheels());
     EXPECT_NEAR(onWheels.GetValue(vehicle_value::kSteeringWheelbase, kPart), 4.0, 1e-6);
     EXPECT_NEAR(onWheels.GetWheelTrack(), 3.0 + 0.2, 1e-6);  // outer edges of the main wheels
 
@@ -208,7 +208,7 @@ TEST(DefinitionBuilder, HelicopterStandsOnWheelsOrSkids) {
     ASSERT_TRUE(ParseHelicopterSource(root, "skids.json", skids, error)) << error;
     CSODefDataHelicopter onSkids;
     ASSERT_TRUE(BuildHelicopter(skids, TestLibrary(), onSkids, error)) << error;
-    EXPECT_FALSE(onSkids.StandsOnWheels());
+    EXPECT_FALSE(onSkids.HasWheels());
     EXPECT_NEAR(onSkids.GetGearExtent().x, 3.2, 1e-6);
     EXPECT_NEAR(onSkids.GetGearExtent().y, 2.1, 1e-6);
     EXPECT_EQ(onSkids.m_objectInfo.Title, "Testrotor");  // helicopters are filed by maker

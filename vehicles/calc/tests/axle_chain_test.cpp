@@ -5,6 +5,7 @@
 
 #include "vehicles/calc/axle_chain.h"
 #include "vehicles/calc/calc_records.h"
+#include "vehicles/calc/calc_vehicle.h"
 #include "vehicles/calc/testing/ground_vehicle_fixtures.h"
 
 namespace {
@@ -24,13 +25,23 @@ std::vector<SSODefWheelEntry> Entries(const std::vector<double>& xs, double radi
     return entries;
 }
 
+bool Solve(const CPoint3D& target, const SPathPosition& position,
+           const std::vector<SSODefWheelEntry>& entries, const CQM2DLocation& anchor, CMatrix3D& result) {
+    return CSODefCalcVehicle::SolveAxleChainOnPath(target, position, entries, anchor, result);
+}
+
+// The work lists the solves of this thread leave.
+const CAxleChainWork& Work() {
+    return CAxleChainWork::ForThisThread();
+}
+
 // The xAbs of each group's members, groups in order.
-std::vector<std::vector<double>> GroupPositions(const CAxleChainSolver& solver) {
+std::vector<std::vector<double>> GroupPositions() {
     std::vector<std::vector<double>> groups;
-    for (const SSupportGroup* group : solver.GetGroups()) {
+    for (std::size_t g = 0; g < Work().GetGroupCount(); ++g) {
         std::vector<double> xs;
-        for (std::int32_t member : group->members) {
-            xs.push_back(solver.GetProbes()[static_cast<std::size_t>(member)].xAbs);
+        for (std::int32_t member : Work().GetGroup(g).members) {
+            xs.push_back(Work().GetProbes()[static_cast<std::size_t>(member)].xAbs);
         }
         groups.push_back(xs);
     }
@@ -60,11 +71,10 @@ TEST(AxleChain, GroupsAxleLinesBySpacing) {
         CProfile profile({CQM2DPoint(-50.0, 0.0), CQM2DPoint(100.0, 0.0)});
         SPathPosition position;
         position.path = profile.Get();
-        CAxleChainSolver solver;
         CMatrix3D result;
         const CQM2DLocation anchor(CQM2DPoint(20.0, 0.5), 0.0);
-        ASSERT_TRUE(solver.Solve(c.target, position, Entries(c.xs), anchor, result)) << c.name;
-        EXPECT_EQ(GroupPositions(solver), c.groups) << c.name;
+        ASSERT_TRUE(Solve(c.target, position, Entries(c.xs), anchor, result)) << c.name;
+        EXPECT_EQ(GroupPositions(), c.groups) << c.name;
     }
 }
 
@@ -79,14 +89,13 @@ TEST(AxleChain, RestsEveryLineOnAStraightSlope) {
     double distance = 30.0;
     bool clamped = false;
     ASSERT_TRUE(profile.Get()->GetLocationAt(0.5, distance, anchor, clamped));
-    CAxleChainSolver solver;
     CMatrix3D body;
-    ASSERT_TRUE(solver.Solve(CPoint3D(), position, entries, anchor, body));
-    for (const SAxleProbe& probe : solver.GetProbes()) {
+    ASSERT_TRUE(Solve(CPoint3D(), position, entries, anchor, body));
+    for (const SAxleProbe& probe : Work().GetProbes()) {
         EXPECT_NEAR(probe.offset, 0.0, 1e-6);
     }
-    for (const SSupportGroup* group : solver.GetGroups()) {
-        EXPECT_NEAR(group->SinkValue(), 0.0, 1e-6);
+    for (std::size_t g = 0; g < Work().GetGroupCount(); ++g) {
+        EXPECT_NEAR(Work().GetGroup(g).SinkValue(), 0.0, 1e-6);
     }
     EXPECT_NEAR(body.GetAngleY(), -std::atan(0.1), 1e-9);
     const double norm = std::hypot(1.0, 0.1);
@@ -100,11 +109,11 @@ TEST(AxleChain, TwoLinesWithoutTargetNeedNoProbes) {
     CProfile profile({CQM2DPoint(0.0, 0.0), CQM2DPoint(100.0, 0.0)});
     SPathPosition position;
     position.path = profile.Get();
-    CAxleChainSolver solver;
+    CAxleChainWork::ForThisThread().Clear();
     CMatrix3D body;
-    ASSERT_TRUE(solver.Solve(CPoint3D(), position, Entries({0.0, 4.0}),
-                             CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), body));
-    EXPECT_TRUE(solver.GetProbes().empty());
+    ASSERT_TRUE(
+        Solve(CPoint3D(), position, Entries({0.0, 4.0}), CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), body));
+    EXPECT_TRUE(Work().GetProbes().empty());
     EXPECT_NEAR(body(0, 3), 6.0, 1e-9);
     EXPECT_NEAR(body(2, 3), 0.0, 1e-9);
 }
@@ -116,18 +125,17 @@ TEST(AxleChain, SettlesOnTheHighestGroundUnderAGroup) {
         {CQM2DPoint(-20.0, 0.2), CQM2DPoint(0.65, 0.2), CQM2DPoint(0.650001, 0.0), CQM2DPoint(50.0, 0.0)});
     SPathPosition position;
     position.path = profile.Get();
-    CAxleChainSolver solver;
     CMatrix3D body;
-    ASSERT_TRUE(solver.Solve(CPoint3D(), position, Entries({0.0, 1.3, 6.3}),
-                             CQM2DLocation(CQM2DPoint(6.3, 0.5), 0.0), body));
-    const std::vector<const SSupportGroup*> groups = solver.GetGroups();
-    ASSERT_EQ(groups.size(), 2u);
+    ASSERT_TRUE(Solve(CPoint3D(), position, Entries({0.0, 1.3, 6.3}),
+                      CQM2DLocation(CQM2DPoint(6.3, 0.5), 0.0), body));
+    ASSERT_EQ(Work().GetGroupCount(), 2u);
+    const SSupportGroup& rear = Work().GetGroup(0);
     const SAxleProbe& reference =
-        solver.GetProbes()[static_cast<std::size_t>(groups[0]->members[groups[0]->ReferenceIndex()])];
+        Work().GetProbes()[static_cast<std::size_t>(rear.members[rear.ReferenceIndex()])];
     EXPECT_DOUBLE_EQ(reference.xAbs, 0.0);
     // Half the offset difference of the two lines under the tandem, about half the step.
-    EXPECT_LT(groups[0]->SinkValue(), -0.05);
-    EXPECT_GE(groups[0]->SinkValue(), -0.1);
+    EXPECT_LT(rear.SinkValue(), -0.05);
+    EXPECT_GE(rear.SinkValue(), -0.1);
 }
 
 TEST(AxleChain, SinkValueIsHeldAtATenthBelowTheMean) {
@@ -144,16 +152,15 @@ TEST(AxleChain, FailuresLeaveTheResultAlone) {
     CProfile shortProfile({CQM2DPoint(9.0, 0.0), CQM2DPoint(12.0, 0.0)});
     SPathPosition position;
     position.path = shortProfile.Get();
-    CAxleChainSolver solver;
     CMatrix3D result = ground_fixture::Translation(1.0, 2.0, 3.0);
     const CMatrix3D before = result;
     // The half circle behind the anchor meets no profile.
-    EXPECT_FALSE(solver.Solve(CPoint3D(), position, Entries({0.0, 4.0}),
-                              CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
-    EXPECT_FALSE(solver.Solve(CPoint3D(), position, {}, CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
+    EXPECT_FALSE(
+        Solve(CPoint3D(), position, Entries({0.0, 4.0}), CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
+    EXPECT_FALSE(Solve(CPoint3D(), position, {}, CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
     SPathPosition noProfile;
-    EXPECT_FALSE(solver.Solve(CPoint3D(), noProfile, Entries({0.0, 4.0}),
-                              CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
+    EXPECT_FALSE(
+        Solve(CPoint3D(), noProfile, Entries({0.0, 4.0}), CQM2DLocation(CQM2DPoint(10.0, 0.5), 0.0), result));
     EXPECT_TRUE(result.IsIdentity() == before.IsIdentity());
     EXPECT_EQ(result(0, 3), 1.0);
     EXPECT_EQ(result(2, 3), 3.0);

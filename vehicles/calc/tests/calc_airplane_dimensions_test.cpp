@@ -66,7 +66,7 @@ TEST_F(AirplaneDimensions, EnginesAndNoseGearDecideTheOptionalCodes) {
     data.m_mainBlock.SetFloat(airplane_main::kEngineReferenceY, 25.7f);
     {
         CSODefCalcAirplane calc(data, 1);
-        const std::vector<int> codes = Codes(calc.GetParamRecordList());
+        const std::vector<int> codes = Codes(calc.GetParamRecords());
         // Two engines per side and a reference point off the axis: 46 and 50.
         EXPECT_NE(std::find(codes.begin(), codes.end(), 46), codes.end());
         EXPECT_NE(std::find(codes.begin(), codes.end(), 50), codes.end());
@@ -74,7 +74,7 @@ TEST_F(AirplaneDimensions, EnginesAndNoseGearDecideTheOptionalCodes) {
     data.m_mainBlock.SetFloat(airplane_main::kNoseToMainGear, 0.0f);
     data.m_mainBlock.SetByte(airplane_main::kEngineCount, 1);
     CSODefCalcAirplane calc(data, 1);
-    const std::vector<int> codes = Codes(calc.GetParamRecordList());
+    const std::vector<int> codes = Codes(calc.GetParamRecords());
     EXPECT_EQ(codes.front(), 107);
     EXPECT_EQ(std::find(codes.begin(), codes.end(), 50), codes.end());
 

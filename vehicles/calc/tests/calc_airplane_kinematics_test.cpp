@@ -281,12 +281,12 @@ TEST_F(AirplaneKinematics, ReportingSlots) {
 TEST_F(AirplaneKinematics, GuidePointRecordsFollowTheCoupling) {
     CSODefCalcAirplane calc(*s_b738, 1);
     std::vector<int> codes;
-    for (const SParamRecord& r : calc.GetParamValueList()) {
+    for (const SParamRecord& r : calc.GetParamValues()) {
         codes.push_back(r.code);
     }
     // No pilot's-eye offset in the sample: code 19 is absent.
     EXPECT_EQ(codes, (std::vector<int>{1, 2, 3, 4, 11, 12, 13, 18, 20, 14, 15, 16, 17}));
-    const SParamRecord& mainLeft = CSODefParamList::Find(calc.GetParamValueList(), 14);
+    const SParamRecord& mainLeft = CSODefParamList::Find(calc.GetParamValues(), 14);
     EXPECT_NEAR(mainLeft.x, 0.1, 1e-6);  // the main gear stands at x = 0: at least 0.1 ahead
     EXPECT_NEAR(mainLeft.y, 3.5, 1e-6);
 
@@ -294,7 +294,7 @@ TEST_F(AirplaneKinematics, GuidePointRecordsFollowTheCoupling) {
     coupling.unitCode = 16;
     calc.SetCoupling(coupling);
     codes.clear();
-    for (const SParamRecord& r : calc.GetParamValueList()) {
+    for (const SParamRecord& r : calc.GetParamValues()) {
         codes.push_back(r.code);
     }
     EXPECT_EQ(codes, (std::vector<int>{3, 11, 12, 13, 18, 20, 14, 15, 16, 17}));

@@ -212,7 +212,7 @@ TEST_F(CombinationTest, ListsTheFirstUnitsReferencePoints) {
     }
     EXPECT_EQ(codes, (std::vector<int>{71, 72, 73, 74, 75, 76, 77}));
     // Both units' values are merged: the trailer's guide point is there under its unit code.
-    EXPECT_EQ(CSODefParamList::Find(combination.GetParamValueList(), 100).part, 32);
+    EXPECT_EQ(CSODefParamList::Find(combination.GetParamValues(), 100).part, 32);
 }
 
 TEST(Combination, WithoutUnitsPlacesNothing) {

@@ -27,7 +27,7 @@ std::vector<int> Codes(const std::vector<SParamRecord>& records) {
 TEST(HelicopterCalc, AWheeledHelicopterStandsStraightAndSteersItsNoseWheel) {
     const auto data = sample_types::Helicopter("AW139");
     CSODefCalcHelicopter calc(*data, 1);
-    ASSERT_TRUE(calc.HasWheels());
+    ASSERT_TRUE(data->HasWheels());
     const SHelicopterPose& pose = calc.GetHelicopterPose();
     EXPECT_TRUE(pose.body.IsIdentity());
     EXPECT_NEAR(pose.steeredWheel.GetTranslation().x, 4.27, 1e-6);
@@ -36,8 +36,8 @@ TEST(HelicopterCalc, AWheeledHelicopterStandsStraightAndSteersItsNoseWheel) {
     EXPECT_EQ(calc.GetGuideSettings().guideCode, 40);
     EXPECT_EQ(calc.GetGuideSettings().referenceCode, 50);
     EXPECT_NEAR(pose.guideMatrix.GetTranslation().x, 4.27, 1e-6);
-    EXPECT_EQ(Codes(calc.GetParamRecordList()), (std::vector<int>{251, 200, 201}));
-    EXPECT_EQ(Codes(calc.GetParamValueList()), (std::vector<int>{40, 50}));
+    EXPECT_EQ(Codes(calc.GetParamRecords()), (std::vector<int>{251, 200, 201}));
+    EXPECT_EQ(Codes(calc.GetParamValues()), (std::vector<int>{40, 50}));
 
     calc.SetSteeredWheelAngle(5e-5);
     EXPECT_EQ(calc.GetHelicopterPose().turnCentre.y, kStraight);
@@ -51,7 +51,7 @@ TEST(HelicopterCalc, AWheeledHelicopterStandsStraightAndSteersItsNoseWheel) {
     SCalcCoupling coupling;
     coupling.unitCode = 16;
     calc.SetCoupling(coupling);
-    EXPECT_EQ(Codes(calc.GetParamValueList()), (std::vector<int>{40, 50, 3}));
+    EXPECT_EQ(Codes(calc.GetParamValues()), (std::vector<int>{40, 50, 3}));
     SPartPose part;
     EXPECT_FALSE(calc.GetPose(32, part));
     EXPECT_TRUE(calc.GetPose(16, part));
@@ -60,11 +60,11 @@ TEST(HelicopterCalc, AWheeledHelicopterStandsStraightAndSteersItsNoseWheel) {
 TEST(HelicopterCalc, ASkidHelicopterPlacesOnlyItsBody) {
     const auto data = sample_types::Helicopter("H135");
     CSODefCalcHelicopter calc(*data, 1);
-    EXPECT_FALSE(calc.HasWheels());
+    EXPECT_FALSE(data->HasWheels());
     EXPECT_TRUE(calc.GetHelicopterPose().steeredWheel.IsIdentity());
     EXPECT_EQ(calc.GetGuideSettings().guideCode, 41);
     EXPECT_EQ(calc.GetGuideSettings().referenceCode, 51);
-    EXPECT_EQ(Codes(calc.GetParamRecordList()), (std::vector<int>{251, 200, 202}));
+    EXPECT_EQ(Codes(calc.GetParamRecords()), (std::vector<int>{251, 200, 202}));
     calc.SetSteeredWheelAngle(0.3);
     EXPECT_TRUE(calc.GetHelicopterPose().steeredWheel.IsIdentity());
 
@@ -79,7 +79,7 @@ TEST(HelicopterCalc, ATailWheelAndAThirdGroupChangeTheGuide) {
     auto tail = sample_types::Helicopter("AW139");
     tail->m_block.SetFloat(helicopter_block::kSteeredWheelX, -3.0f);
     CSODefCalcHelicopter tailCalc(*tail, 1);
-    ASSERT_TRUE(tailCalc.HasWheels());
+    ASSERT_TRUE(tail->HasWheels());
     EXPECT_EQ(tailCalc.GetGuideSettings().guideCode, 41);
     tailCalc.SetSteeredWheelAngle(0.3);
     EXPECT_LT(tailCalc.GetHelicopterPose().steeredWheel.GetAngleZ(), 0.0);  // steered by the geometry
@@ -87,9 +87,9 @@ TEST(HelicopterCalc, ATailWheelAndAThirdGroupChangeTheGuide) {
     auto three = sample_types::Helicopter("AW139");
     three->m_wheelSets.sets.push_back(three->m_wheelSets.sets.back());
     CSODefCalcHelicopter threeCalc(*three, 1);
-    EXPECT_FALSE(threeCalc.HasWheels());
+    EXPECT_FALSE(three->HasWheels());
     EXPECT_TRUE(threeCalc.GetHelicopterPose().steeredWheel.IsIdentity());
-    EXPECT_EQ(Codes(threeCalc.GetParamRecordList()).back(), 202);
+    EXPECT_EQ(Codes(threeCalc.GetParamRecords()).back(), 202);
 }
 
 // The helicopter's own steering angle is the first of the list, though the input's angle cursor

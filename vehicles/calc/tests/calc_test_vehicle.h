@@ -77,6 +77,8 @@ public:
         out.insert(out.end(), values.begin(), values.end());
         return true;
     }
+    using CSODefCalcVehicle::GetParamRecords;
+    using CSODefCalcVehicle::GetParamValues;
     // Stands the front-most axle on the profile at the position's distance.
     bool FollowPathStep(SPathPosition& position) override {
         bool clamped = false;

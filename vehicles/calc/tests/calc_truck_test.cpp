@@ -183,12 +183,12 @@ TEST(TruckParameters, RecordsAndValues) {
     auto hasCode = [](const std::vector<SParamRecord>& values, int code) {
         return CSODefParamList::Find(values, code).code == code;
     };
-    EXPECT_TRUE(hasCode(truck.GetParamValueList(), 62));
+    EXPECT_TRUE(hasCode(truck.GetParamValues(), 62));
     SCalcCoupling coupling;
     coupling.unitCode = 16;
     truck.SetCoupling(coupling);
-    EXPECT_FALSE(hasCode(truck.GetParamValueList(), 62));
-    EXPECT_EQ(CSODefParamList::Find(truck.GetParamValueList(), 60).part, 16);
+    EXPECT_FALSE(hasCode(truck.GetParamValues(), 62));
+    EXPECT_EQ(CSODefParamList::Find(truck.GetParamValues(), 60).part, 16);
 }
 
 TEST(TruckPresets, FillTheAttributeObject) {

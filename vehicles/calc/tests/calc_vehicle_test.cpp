@@ -67,8 +67,8 @@ TEST_F(CalcVehicleTest, ParamRecordWalkFiltersByKind) {
 }
 
 TEST_F(CalcVehicleTest, EmptyValueListIsAskedForAgain) {
-    EXPECT_TRUE(calc.GetParamValueList().empty());
-    EXPECT_TRUE(calc.GetParamValueList().empty());
+    EXPECT_TRUE(calc.GetParamValues().empty());
+    EXPECT_TRUE(calc.GetParamValues().empty());
     EXPECT_EQ(calc.valueFills, 2);
 }
 
@@ -76,7 +76,7 @@ TEST_F(CalcVehicleTest, RecordListMergesTheStoredRecords) {
     calc.records = {{7, 16, 1.0f, 1.0f}, {12, 16, 2.0f, 2.0f}};
     data.ParamRecords() = {SSODefParamRecord{12, 0x23, {}, 5.0f, 6.0f},
                            SSODefParamRecord{40, 1, {}, 7.0f, 8.0f}};
-    const std::vector<SParamRecord>& records = calc.GetParamRecordList();
+    const std::vector<SParamRecord>& records = calc.GetParamRecords();
     EXPECT_EQ(Codes(records), (std::vector<int>{7, 12, 40}));
     EXPECT_EQ(records[1].part, 3);  // low five bits of the stored flags
     EXPECT_EQ(records[1].x, 5.0f);
@@ -98,7 +98,7 @@ TEST_F(CalcVehicleTest, RecordListMergesTheStoredRecords) {
     calc.records = {{3, 16, 0.0f, 0.0f}};
     calc.SetCoupling({32, nullptr, nullptr});
     EXPECT_EQ(calc.GetCoupling().unitCode, 32);
-    EXPECT_EQ(Codes(calc.GetParamRecordList()), (std::vector<int>{3, 12, 40}));
+    EXPECT_EQ(Codes(calc.GetParamRecords()), (std::vector<int>{3, 12, 40}));
 }
 
 TEST_F(CalcVehicleTest, OffsetReferencePointMovesAwayFromTheAxis) {

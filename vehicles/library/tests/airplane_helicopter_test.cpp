@@ -193,7 +193,7 @@ TEST(HelicopterData, RecordWheelsOrSkidsAndValues) {
     EXPECT_NEAR(back->GetValue(9, 16), 0.4, 1e-7);
     EXPECT_EQ(back->GetValue(10, 16), 0.0);
     EXPECT_EQ(back->GetGearExtent().x, 4.0);
-    EXPECT_FALSE(back->StandsOnWheels());
+    EXPECT_FALSE(back->HasWheels());
 
     CSODefGearGroup set;
     set.wheels.resize(1);
@@ -203,10 +203,10 @@ TEST(HelicopterData, RecordWheelsOrSkidsAndValues) {
     set.wheels[0].flags |= 1 << 4;  // mirrored across the x axis
     h.m_wheelSets.sets = {set, set};
     h.m_block.SetFloat(kOnWheels, 1.0f);
-    EXPECT_TRUE(h.StandsOnWheels());
+    EXPECT_TRUE(h.HasWheels());
     EXPECT_NEAR(h.GetWheelTrack(), 2.8, 1e-6);
     h.m_wheelSets.sets.push_back(set);
-    EXPECT_FALSE(h.StandsOnWheels());
+    EXPECT_FALSE(h.HasWheels());
 
     // Version 1 has no extra word and writes back as version 2 with four zero bytes.
     CSODefDataHelicopter plain;

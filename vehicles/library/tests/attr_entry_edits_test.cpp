@@ -32,7 +32,7 @@ TEST(AttrEntryEdits, ResetShortListSetsTheFirstValue) {
 TEST(AttrEntryEdits, NewVehicleGadgetStyles) {
     CStyleMap styles;
     styles[5] = SCadStyle(0x123456, 2);
-    SetNewVehicleGadgetStyles(styles);
+    CSODefSxeUserData::SetDefaultStyles(styles);
     EXPECT_EQ(styles.size(), 6u);
     EXPECT_EQ(styles[1].colour, 0xFFFFFFu);
     EXPECT_EQ(styles[1].mode, 1);
@@ -45,7 +45,25 @@ TEST(AttrEntryEdits, NewVehicleGadgetStyles) {
     CSODefAttrGadgetList gadgets;
     gadgets.AddVehicle(CVehHandle(4711));
     CStyleMap expected;
-    SetNewVehicleGadgetStyles(expected);
+    CSODefSxeUserData::SetDefaultStyles(expected);
     EXPECT_EQ(gadgets.Get(4711).size(), expected.size());
     EXPECT_EQ(gadgets.Get(4711)[8].colour, expected[8].colour);
+}
+
+TEST(AttrEntryEdits, NextWalksTheEntriesInListOrder) {
+    CSODefSxeUserDataList list;
+    for (int code : {9, 3, 7}) {
+        list.GetOrAdd(code);
+    }
+    std::vector<std::int32_t> codes;
+    const CSODefSxeUserData* entry = nullptr;
+    std::size_t cursor = 0;
+    for (bool restart = true; list.Next(restart, entry, cursor); restart = false) {
+        codes.push_back(entry->code);
+    }
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{3, 7, 9}));
+    EXPECT_FALSE(list.Next(false, entry, cursor));  // stays at the end until it restarts
+    ASSERT_TRUE(list.Next(true, entry, cursor));
+    EXPECT_EQ(entry->code, 3);
+    EXPECT_FALSE(CSODefSxeUserDataList().Next(true, entry, cursor));
 }
