@@ -76,8 +76,8 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     out.value = EntrySize(entry) > 0.0 ? EntrySize(entry) : kDefaultCellSize;
     if (entry.code == 11 || entry.code == 12) {
         const CSODefStyleSet& request = Attr().m_styleSet;
-        int type = 0;
-        if (!request.FindPair(entry.code == 11 ? 1 : 0, type) || type == 0) {
+        int type = request.GetOverride(entry.code == 11 ? 1 : 0);
+        if (type == 0) {
             type = request.m_code;
         }
         const SSODefJetBlastEntry* blast = type == 0 ? nullptr : FindJetBlastOfType(Data().m_jetBlast, type);
@@ -121,7 +121,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     const double distance = entry.code == 46 || entry.code == 50
                                 ? EntryDistance(entry)
                                 : m_pModifiableCalc->GetClearance(entry.code);
-    if (!(distance > 0.0) && GetSubStyle(entry, 3).HasFill()) {
+    if (!(distance > 0.0) && entry.GetSubStyle(3).HasFill()) {
         return false;
     }
     const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kPartOutlineView);
@@ -160,8 +160,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         out.shape.AddLine(start, CQM2DPoint(start.x, -start.y), SCadStyle(), std::string());
         out.shape.AddLine(end, CQM2DPoint(end.x, -end.y), SCadStyle(), std::string());
         out.closed = 1;
-        if (!entry.positionValues.empty() &&
-            static_cast<std::uint16_t>(entry.positionValues.front()) != 0xFFFF) {
+        if (entry.GetFirstCode() != 0xFFFF) {
             CBlockDescriptor second;
             if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kPartOutlineView), true, second,
                                    distance)) {

@@ -48,12 +48,50 @@ std::vector<CPoint2D> Points(const CCadPolyLine& polyline) {
     return points;
 }
 
-bool StyleSidePieces(const CSODefSxeUserData& entry, int side, std::vector<CCadAreaWithAttrPtr>& areas,
-                     std::vector<CCadPolyLineWithAttrPtr>& polylines) {
+void StyleAsTrace(const CSODefSxeUserData& entry, CCadPolyLineWithAttr& polyline, double extent) {
+    polyline.style = entry.GetSubStyle(1);
+    polyline.firstText = EntryLayerText(entry);
+    polyline.secondText.clear();
+    polyline.code = 0;
+    polyline.size = kTraceWidth;
+    polyline.extra = extent;
+}
+
+double TraceExtent(const CSODefDataAirplane& data, int pair) {
+    const SAirplaneTraceHeights heights = GetTraceHeights(data, pair);
+    return heights.upper - heights.lower;
+}
+
+// The trace height pair of a trace key: 1 and 2 the wing tips (code 112), 3 to 5 the part pairs
+// (code 111); 0 for any other key.
+int TracePair(int code, int key) {
+    if (code == 112) {
+        return key == 15 || key == 17 ? 1 : key == 16 || key == 18 ? 2 : 0;
+    }
+    switch (key) {
+        case 8:
+        case 11:
+            return 3;
+        case 9:
+        case 12:
+            return 4;
+        case 10:
+        case 13:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool CSODefCadAirplane::StyleSidePieces(const CSODefSxeUserData& entry, int side,
+                                        std::vector<CCadAreaWithAttrPtr>& areas,
+                                        std::vector<CCadPolyLineWithAttrPtr>& polylines) {
     bool found = false;
     for (const CCadAreaWithAttrPtr& area : areas) {
         if (area->GetGroupId() == side) {
-            area->fillStyle = GetSubStyle(entry, 3);
+            area->fillStyle = entry.GetSubStyle(3);
             area->firstText = EntryLayerText(entry);
             found = true;
         }
@@ -71,39 +109,23 @@ bool StyleSidePieces(const CSODefSxeUserData& entry, int side, std::vector<CCadA
     return found;
 }
 
-void StyleAsTrace(const CSODefSxeUserData& entry, CCadPolyLineWithAttr& polyline, double extent) {
-    polyline.style = GetSubStyle(entry, 1);
-    polyline.firstText = EntryLayerText(entry);
-    polyline.secondText.clear();
-    polyline.code = 0;
-    polyline.size = kTraceWidth;
-    polyline.extra = extent;
-}
-
-bool StyleTrace(const CSODefSxeUserData& entry, int key, double extent,
-                std::vector<CCadPolyLineWithAttrPtr>& polylines) {
+bool CSODefCadAirplane::StyleTrace(const CSODefSxeUserData& entry, int key,
+                                   std::vector<CCadPolyLineWithAttrPtr>& polylines) const {
     for (const CCadPolyLineWithAttrPtr& polyline : polylines) {
         if (polyline->GetGroupId() == key) {
-            StyleAsTrace(entry, *polyline, extent);
+            StyleAsTrace(entry, *polyline, TraceExtent(Data(), TracePair(entry.code, key)));
             return true;
         }
     }
     return false;
 }
 
-double TraceExtent(const CSODefDataAirplane& data, int pair) {
-    const SAirplaneTraceHeights heights = GetTraceHeights(data, pair);
-    return heights.upper - heights.lower;
-}
-
-}  // namespace
-
 bool CSODefCadAirplane::DrawClearanceZone(CSODefCadPathContext& context, const CSODefSxeUserData& entry,
                                           int step, std::vector<CCadAreaWithAttrPtr>& areas) {
     if (entry.code < 47 || entry.code > 49 || entry.displayVariant == 1) {
         return false;
     }
-    if (!GetSubStyle(entry, 3).HasFill()) {
+    if (!entry.GetSubStyle(3).HasFill()) {
         return true;
     }
     for (const int side : {kLeftSide, kRightSide}) {
@@ -218,7 +240,7 @@ bool CSODefCadAirplane::DrawSweptArea(const CSim5Envelope& envelope, const CSODe
         case 46:
         case 50: {
             const bool failEnds = entry.code != 43;
-            if (!GetSubStyle(entry, 3).HasFill()) {
+            if (!entry.GetSubStyle(3).HasFill()) {
                 return true;
             }
             if (empty) {
@@ -246,7 +268,7 @@ bool CSODefCadAirplane::ApplyStyles(const CSODefSxeUserData& entry, std::vector<
     switch (entry.code) {
         case 11:
         case 12: {
-            if (GetSubStyle(entry, 3).index != kOwnJetBlastFillIndex) {
+            if (entry.GetSubStyle(3).index != kOwnJetBlastFillIndex) {
                 return DefaultApplyStyles(entry, areas, polylines);
             }
             CSODefSxeUserData request = entry;
@@ -268,7 +290,7 @@ bool CSODefCadAirplane::ApplyStyles(const CSODefSxeUserData& entry, std::vector<
             auto right = std::make_shared<CCadPolyLineWithAttr>(*track);
             for (const auto& [copy, offset] : {std::pair{left, shift}, std::pair{right, -shift}}) {
                 copy->size = d;
-                copy->style = GetSubStyle(entry, 1);
+                copy->style = entry.GetSubStyle(1);
                 copy->SetOffset(offset);
             }
             polylines.erase(polylines.begin());
@@ -280,12 +302,10 @@ bool CSODefCadAirplane::ApplyStyles(const CSODefSxeUserData& entry, std::vector<
             if (!IsBlockModeActive()) {
                 return true;
             }
-            // Trace height pairs: 1 and 2 the wing tips, 3 to 5 the part pairs.
-            static const std::vector<std::pair<int, int>> kWingTipKeys{{15, 1}, {17, 1}, {16, 2}, {18, 2}};
-            static const std::vector<std::pair<int, int>> kPartKeys{{8, 3},  {11, 3}, {9, 4},
-                                                                    {12, 4}, {10, 5}, {13, 5}};
-            for (const auto& [key, pair] : entry.code == 112 ? kWingTipKeys : kPartKeys) {
-                if (!StyleTrace(entry, key, TraceExtent(Data(), pair), polylines)) {
+            static const std::vector<int> kWingTipKeys{15, 17, 16, 18};
+            static const std::vector<int> kPartKeys{8, 11, 9, 12, 10, 13};
+            for (const int key : entry.code == 112 ? kWingTipKeys : kPartKeys) {
+                if (!StyleTrace(entry, key, polylines)) {
                     break;
                 }
             }

@@ -62,18 +62,12 @@ void StyleFrom(CBlockDescriptor& block, std::size_t first, const SCadStyle& pen,
 }  // namespace
 
 CSODefCadAirplane::CSODefCadAirplane(const CSODefCalcAirplane* calc)
-    : CSODefCadVehicle(calc), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc, calc->GetAirplaneData()), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
 
 CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc)
-    : CSODefCadVehicle(calc, calc), m_pModifiableCalc(calc), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc, calc, calc->GetAirplaneData()), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
-const CBlockDescriptor& CSODefCadAirplane::GetStoredDrawing(int elementId, int kind, bool* found) const {
-    const CBlockDescriptor& drawing = Data().GetDrawing(elementId, kind);
-    if (found != nullptr) {
-        *found = !drawing.IsEmpty();
-    }
-    return drawing;
-}
+CSODefCadAirplane::~CSODefCadAirplane() = default;
 
 const CSODefObjectInfo* CSODefCadAirplane::GetObjectHandle() const {
     return &Data().m_objectInfo;

@@ -28,11 +28,17 @@ public:
     // Read-only: DrawAtMaxSteering refuses to draw.
     explicit CSODefCadAirplane(const CSODefCalcAirplane* calc);
     explicit CSODefCadAirplane(CSODefCalcAirplane* calc);
+    // The drawing owns nothing beyond its members; the calculation object is left alone.
+    ~CSODefCadAirplane() override;
+    CSODefCadAirplane(const CSODefCadAirplane&) = delete;
+    CSODefCadAirplane& operator=(const CSODefCadAirplane&) = delete;
 
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCadAirplane"; }
 
-    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
+    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override {
+        return CSODefCadBase::GetStoredDrawing(elementId, kind, found);
+    }
     const CSODefObjectInfo* GetObjectHandle() const override;
     // Whether the point lies in the box of the stored plan outline placed by the body matrix;
     // false everywhere when there is no plan outline (airplane_hit_test.cpp).
@@ -115,6 +121,16 @@ public:
                                   const std::vector<CQM2DPoint>& points, bool reverse, int side);
     bool BuildClearanceZoneAreas(CSODefCadPathContext& context, int side, int step,
                                  const CSODefSxeUserData& entry, std::vector<CCadAreaWithAttrPtr>& areas);
+    // The pieces of one side (key 2 or 3): areas get sub-style 3 and the layer text, polylines the
+    // entry's pen, texts, code and size as width. Whether any piece was found.
+    static bool StyleSidePieces(const CSODefSxeUserData& entry, int side,
+                                std::vector<CCadAreaWithAttrPtr>& areas,
+                                std::vector<CCadPolyLineWithAttrPtr>& polylines);
+    // The first polyline of the trace key as a trace: sub-style 1, the layer text, width 0.02 and as
+    // extent the height of the data's trace pair of the key (code 112: the wing tips; 111: the
+    // parts). False when no polyline has the key.
+    bool StyleTrace(const CSODefSxeUserData& entry, int key,
+                    std::vector<CCadPolyLineWithAttrPtr>& polylines) const;
     // The stamp under which the lines of a clearance zone of the code are cached: the single-
     // precision bits of the clearance that draws them, so that lines of another clearance are never
     // taken for them. Empty without a modifiable calculation, which alone can tell the clearance.

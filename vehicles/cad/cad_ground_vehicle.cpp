@@ -10,15 +10,7 @@
 #include "vehicles/library/obj_flag_test.h"
 
 CSODefCadGroundVehicle::CSODefCadGroundVehicle(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable)
-    : CSODefCadVehicle(modifiable, &calc) {}
-
-const CBlockDescriptor& CSODefCadGroundVehicle::GetStoredDrawing(int elementId, int kind, bool* found) const {
-    const CBlockDescriptor& drawing = VehicleData().GetDrawing(elementId, kind);
-    if (found != nullptr) {
-        *found = !drawing.IsEmpty();
-    }
-    return drawing;
-}
+    : CSODefCadVehicle(modifiable, &calc, calc.GetData()) {}
 
 const CSODefObjectInfo* CSODefCadGroundVehicle::GetObjectHandle() const {
     return &VehicleData().m_objectInfo;

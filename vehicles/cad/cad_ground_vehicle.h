@@ -45,7 +45,9 @@ public:
     CSODefCadGroundVehicle(const CSODefCadGroundVehicle&) = delete;
     CSODefCadGroundVehicle& operator=(const CSODefCadGroundVehicle&) = delete;
 
-    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
+    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override {
+        return CSODefCadBase::GetStoredDrawing(elementId, kind, found);
+    }
     const CSODefObjectInfo* GetObjectHandle() const override;
 
     // Every ground vehicle draws these slots itself: layer drawings (block k pairs with matrix k),

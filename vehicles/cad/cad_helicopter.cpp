@@ -29,6 +29,7 @@ constexpr int kSecondExtraKey = 5;
 constexpr int kWheelKey = 7;
 
 constexpr int kReadyState = 2;
+constexpr int kGroundAreaIds[] = {2, 3, 4, 5, 6, 7, 21, 22, 23, 24, 25};  // ICAO, then FAA
 constexpr std::int16_t kPlainPolylineCode = -2;
 
 // Applies the change to the entities of the block from index `first` on.
@@ -71,20 +72,12 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
 }  // namespace
 
 CSODefCadHelicopter::CSODefCadHelicopter(const CSODefCalcHelicopter* calc)
-    : CSODefCadVehicle(calc), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc, calc->GetHelicopterData()), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
 
 CSODefCadHelicopter::CSODefCadHelicopter(CSODefCalcHelicopter* calc)
-    : CSODefCadVehicle(calc, calc), m_pModifiableCalc(calc), m_pCalc(calc) {}
+    : CSODefCadVehicle(calc, calc, calc->GetHelicopterData()), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
 CSODefCadHelicopter::~CSODefCadHelicopter() = default;
-
-const CBlockDescriptor& CSODefCadHelicopter::GetStoredDrawing(int elementId, int kind, bool* found) const {
-    const CBlockDescriptor& drawing = Data().GetDrawing(elementId, kind);
-    if (found != nullptr) {
-        *found = !drawing.IsEmpty();
-    }
-    return drawing;
-}
 
 const CSODefObjectInfo* CSODefCadHelicopter::GetObjectHandle() const {
     return &Data().m_objectInfo;
@@ -141,10 +134,10 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     // Every layer is drawn straight into the plan, in its order, into room reserved once. Nothing
     // reaches the target unless every layer drew.
     const CSODefDataHelicopter& data = Data();
-    const SHeliAreaInput input = SHeliAreaInput::FromData(data);
-    const SHeliAreaSet icao = CollectIcaoAreas(input, Attr());
-    const SHeliAreaSet faa = CollectFaaAreas(input, Attr());
-    std::size_t room = 4 * (icao.count + faa.count);  // at most an outline, a fill and two labels each
+    std::size_t room = 0;
+    for (const int id : kGroundAreaIds) {
+        room += Attr().IsAreaShown(id) ? 4U : 0U;  // at most an outline, a fill and two labels
+    }
     if (ready) {
         // Only the stored drawings the layers draw are asked for: the data object builds each on
         // first request.
@@ -165,13 +158,11 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     }
     CBlockDescriptor plan(room);
     // The FAA areas stand in only where no ICAO area drew anything of this pass.
-    THeliAreaEntities icaoFills = kNoHeliAreaEntities;
-    THeliAreaEntities faaFills = kNoHeliAreaEntities;
     const auto drawAreas = [&](int pass) {
         const std::size_t before = plan.GetCount();
-        DrawHeliAreaPass(icao, pass, plan, pass == eHeliAreaFills ? &icaoFills : nullptr);
+        DrawGroundAreas(pass, plan);
         if (plan.GetCount() == before) {
-            DrawHeliAreaPass(faa, pass, plan, pass == eHeliAreaFills ? &faaFills : nullptr);
+            DrawFaaGroundAreas(pass, plan);
         }
     };
     drawAreas(eHeliAreaFills);
@@ -188,18 +179,13 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     if (ready && !DrawPlanOutlineFrom(plan, expand, plan.GetCount())) {
         return false;
     }
-    // Every entity is placed by the body matrix. The area outlines come last and run along the
-    // area fills, so they are drawn after placing and take the fills' placed paths.
+    drawAreas(eHeliAreaOutlines);
+    // Every entity is placed by the body matrix, also those the target held before.
     const CMatrix3D& body = Pose().body;
     if (!target.IsEmpty()) {
         target.Transform(body);
     }
     plan.Transform(body);
-    const std::size_t before = plan.GetCount();
-    DrawPlacedHeliAreaOutlines(icao, icaoFills, body, plan);
-    if (plan.GetCount() == before) {
-        DrawPlacedHeliAreaOutlines(faa, faaFills, body, plan);
-    }
     target.AppendMoved(std::move(plan));
     return true;
 }
@@ -209,14 +195,6 @@ bool CSODefCadHelicopter::DrawFullView(CBlockDescriptor& target, bool expand) co
         return true;
     }
     return DrawAllLayers(target, expand);
-}
-
-bool CSODefCadHelicopter::DrawGroundAreas(int type, CBlockDescriptor& block) const {
-    return DrawIcaoGroundAreas(SHeliAreaInput::FromData(Data()), Attr(), type, block);
-}
-
-bool CSODefCadHelicopter::DrawFaaGroundAreas(int type, CBlockDescriptor& block) const {
-    return ::DrawFaaGroundAreas(SHeliAreaInput::FromData(Data()), Attr(), type, block);
 }
 
 // --- Plan layers ------------------------------------------------------------------------------

@@ -33,7 +33,9 @@ public:
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCadHelicopter"; }
 
-    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override;
+    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override {
+        return CSODefCadBase::GetStoredDrawing(elementId, kind, found);
+    }
     const CSODefObjectInfo* GetObjectHandle() const override;
     // Inside the stored outline's box, placed by the body matrix.
     bool IsPointInside(const CQM2DPoint& point) const override;
@@ -60,7 +62,9 @@ public:
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* context,
                       SPartShape& out) override;
 
-    // Ground areas of one pass (5 outlines, 100 fills, 7 labels) in the body frame. Always true.
+    // Ground areas of one pass (5 outlines, 100 fills, 7 labels), appended in the body frame: the
+    // ICAO areas 2 to 7 or the FAA areas 21 to 25 in state 2 whose style for the pass is set; any
+    // other pass adds nothing. Always true (helicopter_ground_areas.cpp).
     bool DrawGroundAreas(int type, CBlockDescriptor& block) const;
     bool DrawFaaGroundAreas(int type, CBlockDescriptor& block) const;
 

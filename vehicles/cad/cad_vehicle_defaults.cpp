@@ -100,7 +100,7 @@ bool DefaultApplyStyles(const CSODefSxeUserData& entry, std::vector<CCadAreaWith
     const double size = EntrySize(entry);
     for (const CCadAreaWithAttrPtr& area : areas) {
         area->outlineStyle = EntryPen(entry);
-        area->fillStyle = GetSubStyle(entry, 3);
+        area->fillStyle = entry.GetSubStyle(3);
         area->code = EntryCode(entry);
         if (size >= 0.0) {
             area->size = size;

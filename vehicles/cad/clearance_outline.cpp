@@ -204,15 +204,15 @@ bool CSODefCadAirplane::DrawClearanceOutline(CBlockDescriptor& target) const {
     if (item.state != 2) {
         return true;
     }
-    const std::array<float, 4>& set = Attr().FindClearanceGroup(Data().GetIcaoCat()).values;
+    const std::array<float, 4>& set = Attr().GetClearanceSet(Data().GetIcaoCat()).values;
     for (const float value : set) {
         if (value == FLT_MAX) {
             return false;
         }
     }
     const SCadStyle& pen = EntryPen(item);
-    const SCadStyle fill = GetSubStyle(item, 3);
-    const SCadStyle labels = GetSubStyle(item, 4);
+    const SCadStyle fill = item.GetSubStyle(3);
+    const SCadStyle labels = item.GetSubStyle(4);
     if (!pen.HasFill() && !fill.HasFill()) {
         return true;
     }

@@ -1,6 +1,6 @@
 // How the drawings read an attribute entry (CSODefSxeUserData): its pen is the label's style, its
 // size value and 16-bit code the label's, its second text the label's text and its layer text the
-// entry's second text field; sub-item styles by number with the default style for a missing one.
+// entry's second text field. Sub-item styles are read with CSODefSxeUserData::GetSubStyle.
 #pragma once
 
 #include <cfloat>
@@ -8,12 +8,6 @@
 
 #include "geometry/cad_style.h"
 #include "vehicles/library/attr_entries.h"
-
-// The style of sub-item n, or the default style {0, -1, -1, 0xFFF0, 0} when the entry has none.
-inline SCadStyle GetSubStyle(const CSODefSxeUserData& entry, int n) {
-    const auto it = entry.subItemStyles.find(n);
-    return it != entry.subItemStyles.end() ? it->second : SCadStyle();
-}
 
 inline const SCadStyle& EntryPen(const CSODefSxeUserData& entry) {
     return entry.label.style;

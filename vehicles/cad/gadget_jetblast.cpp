@@ -55,12 +55,6 @@ void AddSortedArea(CBlockDescriptor& out, const TCollect& collect, const SCadSty
     }
 }
 
-const SCadStyle& EntryStyle(const CSODefStyleSet& request, int subIndex) {
-    static const SCadStyle kDefault;
-    const auto index = static_cast<std::size_t>(subIndex);
-    return index < request.m_styles.size() ? request.m_styles[index] : kDefault;
-}
-
 bool Touch(const CQM2DPoint& a, const CQM2DPoint& b) {
     return std::fabs(a.x - b.x) <= kChainTolerance && std::fabs(a.y - b.y) <= kChainTolerance;
 }
@@ -197,6 +191,8 @@ CSODefGadgetCadJetblast::CSODefGadgetCadJetblast(const CSODefJetBlastTable& entr
                                                  const CSODefGadgetCadCallb& owner)
     : CSODefGadgetCadBase(owner), m_entries(&entries) {}
 
+CSODefGadgetCadJetblast::~CSODefGadgetCadJetblast() = default;
+
 bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSet& request,
                                    bool expand) const {
     if (request.m_state != 2) {
@@ -222,7 +218,7 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
             continue;
         }
         const int elementId = GetJetBlastElementId(entry);
-        const SCadStyle& style = EntryStyle(request, entry.GetSubIndex());
+        const SCadStyle& style = request.GetStyle(entry.GetSubIndex());
         if (expand) {
             // The stored contour's entities, restyled, and behind them its surfaces.
             bool found = false;

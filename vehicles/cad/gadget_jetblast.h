@@ -17,6 +17,8 @@ public:
     static constexpr std::int16_t kOutlinesOnly = 255;  // fill levels from here on draw no surfaces
 
     CSODefGadgetCadJetblast(const CSODefJetBlastTable& entries, const CSODefGadgetCadCallb& owner);
+    // Nothing beyond the base: the entries and the owner are not owned.
+    ~CSODefGadgetCadJetblast() override;
 
     // The request is the attribute object's style set: state 2 draws, code = thrust setting, value =
     // fill level, text = layer, one style per sub-index 0 to 7 (8 to 15 take the default style).

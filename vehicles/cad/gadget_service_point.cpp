@@ -40,25 +40,6 @@ double AbbreviationFactor(const std::string& abbreviation) {
 
 }  // namespace
 
-const SSODefAttrItem& FindServicePointItem(const CSODefAttrItemList& items, int type) {
-    for (const SSODefAttrItem& item : items.m_items) {
-        if (item.type == type) {
-            return item;
-        }
-    }
-    static const SSODefAttrItem kDefault;
-    return kDefault;
-}
-
-const SCadStyle& GetItemStyle(const SSODefAttrItem& item, int key) {
-    const auto it = item.subItemStyles.find(key);
-    if (it != item.subItemStyles.end()) {
-        return it->second;
-    }
-    static const SCadStyle kDefault;
-    return kDefault;
-}
-
 bool IsOptionalServicePoint(int type) {
     switch (type) {
         case 2:
@@ -90,7 +71,7 @@ CSODefGadgetCadServicePoint::CSODefGadgetCadServicePoint(const CSODefServicePoin
 
 bool CSODefGadgetCadServicePoint::Draw(CBlockDescriptor& target, const CSODefAttrItemList& items) const {
     for (const SSODefServicePoint& point : m_points->points) {
-        const SSODefAttrItem& item = FindServicePointItem(items, point.type);
+        const SSODefAttrItem& item = items.Find(point.type);
         if (item.state == 2) {
             // The record's float at offset 20 is the direction of its label (negative: none).
             DrawSymbol(target, point, static_cast<double>(point.height), item);
@@ -104,10 +85,10 @@ void CSODefGadgetCadServicePoint::DrawSymbol(CBlockDescriptor& target, const SSO
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
         return;
     }
-    const SCadStyle& s1 = GetItemStyle(item, 1);
-    const SCadStyle& s2 = GetItemStyle(item, 2);
-    const SCadStyle& s3 = GetItemStyle(item, 3);
-    const SCadStyle& s4 = GetItemStyle(item, 4);
+    const SCadStyle& s1 = item.GetStyle(1);
+    const SCadStyle& s2 = item.GetStyle(2);
+    const SCadStyle& s3 = item.GetStyle(3);
+    const SCadStyle& s4 = item.GetStyle(4);
     const double r = item.value > 0.0 && std::isfinite(item.value) ? item.value / 2.0 : 0.2;
     const double rs = r * m_scale;
     const double ls = 2.5 * r * m_scale;

@@ -10,10 +10,6 @@
 #include "vehicles/library/attr_airplane_lists.h"
 #include "vehicles/library/service_points.h"
 
-// The first item of the type, or a shared default item {state 0, type -1, no styles, no text, size 0}.
-const SSODefAttrItem& FindServicePointItem(const CSODefAttrItemList& items, int type);
-// The item's style of the key, or the shared default style (not set).
-const SCadStyle& GetItemStyle(const SSODefAttrItem& item, int key);
 // Whether the type is an optional connection (drawn with a dashed ring).
 bool IsOptionalServicePoint(int type);
 

@@ -1,12 +1,14 @@
 #include "vehicles/cad/helicopter_ground_areas.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
-#include "vehicles/library/attr_conventions.h"
+#include "geometry/block_descriptor.h"
+#include "geometry/cad_polyline.h"
+#include "vehicles/cad/cad_helicopter.h"
+#include "vehicles/library/attr_helicopter.h"
+#include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -16,9 +18,22 @@ constexpr double kSafetyAreaExtraLength = 120.0;  // SA-IMC: overall length + 12
 constexpr double kSafetyAreaWidth = 90.0;
 constexpr double kMinimumFaaMargin = 6.096;  // 20 ft
 
+constexpr int kFirstIcaoArea = 2;
+constexpr int kLastIcaoArea = 7;
+constexpr int kFirstFaaArea = 21;
+constexpr int kLastFaaArea = 25;
+
 double FiniteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
 }
+
+// The shape of one area: a square or rectangle (halfLength along x, halfWidth across), or a circle.
+struct SHeliAreaShape {
+    bool circle = false;
+    double halfLength = 0.0;  // rectangles only
+    double halfWidth = 0.0;   // rectangles: half the width; circles: the radius
+    double centreX = 0.0;
+};
 
 SHeliAreaShape Rectangle(double centreX, double length, double width) {
     SHeliAreaShape shape;
@@ -46,14 +61,18 @@ struct SHeliAreaFigures {
     double f = 0.0;  // FAA FATO side
     double s = 0.0;  // FAA safety area side
 
-    static SHeliAreaFigures From(const SHeliAreaInput& input) {
+    // Values that are not finite count as 0, so a helicopter without them gets small or empty, but
+    // finite, areas.
+    static SHeliAreaFigures From(const CSODefDataHelicopter& data) {
         SHeliAreaFigures x;
-        x.d = FiniteOrZero(input.overallLength);
-        x.rd = FiniteOrZero(input.rotorDiameter);
-        x.w = FiniteOrZero(input.CentreX());
+        x.d = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kOverallLength));
+        x.rd = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kRotorDiameter));
+        const double rotorX = FiniteOrZero(GetRotorX(data));
+        const double secondRotorX = FiniteOrZero(GetSecondRotorX(data));
+        // The centre of every area: the rotor, or midway between tandem rotors.
+        x.w = secondRotorX == 0.0 ? rotorX : (rotorX + secondRotorX) / 2.0;
         x.r5 = 0.5 * std::max(1.2 * x.d, x.d - 0.5 * x.rd);
-        const double spacing =
-            input.secondRotorX != 0.0 ? FiniteOrZero(input.rotorX - input.secondRotorX) : 0.0;
+        const double spacing = secondRotorX != 0.0 ? rotorX - secondRotorX : 0.0;
         x.t = x.rd + spacing;
         x.f = std::max(1.5 * x.d, x.t + 0.75 * x.d - 0.5 * x.rd);
         x.s = x.f + 2.0 * std::max(x.rd / 3.0, kMinimumFaaMargin);
@@ -109,101 +128,9 @@ bool ShapeOf(const SHeliAreaFigures& figures, int id, SHeliAreaShape& out) {
     }
 }
 
-void DrawArea(const SHeliAreaToDraw& area, int pass, CBlockDescriptor& block) {
-    const SSODefHeliAreaItem& item = *area.item;
-    const SHeliAreaShape& shape = area.shape;
-    const std::string& layer = item.text;
-    switch (pass) {
-        case eHeliAreaOutlines: {
-            const SSODefDisplayAttr& outline = item.label;
-            if (outline.style.HasFill()) {
-                BuildHeliAreaPath(
-                    shape, block.AddPolyLine(outline.size, outline.style, layer, outline.code, outline.text));
-            }
-            break;
-        }
-        case eHeliAreaFills:
-            if (item.styleA.HasFill()) {
-                // The path is built in place; it already ends where it starts, so it is closed.
-                CCadPolyLine& outer = block.AddPolygonArea(item.styleA, layer, -1).GetOuter();
-                BuildHeliAreaPath(shape, outer);
-                outer.Close();
-            }
-            break;
-        case eHeliAreaLabels:
-            if (item.styleB.HasFill()) {
-                const double e = shape.halfWidth;
-                const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
-                const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
-                const std::string name = GetHeliAreaName(area.id);
-                // The circles whose label would otherwise sit on a larger area's label start below.
-                const bool lowerFirst = area.id == 4 || area.id == 5 || area.id == 24 || area.id == 25;
-                const CQM2DPoint& first = lowerFirst ? lower : upper;
-                const CQM2DPoint& second = lowerFirst ? upper : lower;
-                block.AddText(kLabelHeight, first, lowerFirst ? std::numbers::pi : 0.0, name, item.styleB,
-                              layer);
-                // The second label differs only in place and turn: a copy of the first, moved.
-                SCadText& text = block.AddEntity(block.GetEntity(-1)).GetGeometry().text;
-                text.x = second.x;
-                text.y = second.y;
-                text.rotation = lowerFirst ? 0.0 : std::numbers::pi;
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-SHeliAreaSet CollectAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int firstId,
-                          int lastId) {
-    // The lookups by id take the first item with the id; its state decides. One walk over the
-    // items finds the first of every id of the set.
-    std::array<const SSODefHeliAreaItem*, 6> firstItems{};
-    const std::int64_t slots = lastId - firstId + 1;  // at most 6: the ICAO set
-    std::int64_t found = 0;
-    for (const SSODefHeliAreaItem& item : attr.m_areas) {
-        const std::int64_t slot = std::int64_t{item.areaId} - firstId;
-        if (slot >= 0 && slot < slots && firstItems[static_cast<std::size_t>(slot)] == nullptr) {
-            firstItems[static_cast<std::size_t>(slot)] = &item;
-            if (++found == slots) {
-                break;
-            }
-        }
-    }
-    const SHeliAreaFigures figures = SHeliAreaFigures::From(input);
-    SHeliAreaSet set;
-    for (int id = firstId; id <= lastId; ++id) {
-        const SSODefHeliAreaItem* item = firstItems[static_cast<std::size_t>(id - firstId)];
-        SHeliAreaToDraw& area = set.areas[set.count];
-        if (item != nullptr && item->state == 2 && ShapeOf(figures, id, area.shape)) {
-            area.id = id;
-            area.item = item;
-            ++set.count;
-        }
-    }
-    return set;
-}
-
-}  // namespace
-
-SHeliAreaInput SHeliAreaInput::FromData(const CSODefDataHelicopter& data) {
-    SHeliAreaInput input;
-    input.overallLength = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kOverallLength));
-    input.rotorDiameter = FiniteOrZero(data.m_block.GetFloat(helicopter_block::kRotorDiameter));
-    input.rotorX = FiniteOrZero(GetRotorX(data));
-    input.secondRotorX = FiniteOrZero(GetSecondRotorX(data));
-    return input;
-}
-
-double SHeliAreaInput::CentreX() const {
-    return secondRotorX == 0.0 ? rotorX : (rotorX + secondRotorX) / 2.0;
-}
-
-bool GetHeliAreaShape(const SHeliAreaInput& input, int id, SHeliAreaShape& out) {
-    return ShapeOf(SHeliAreaFigures::From(input), id, out);
-}
-
-void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
+// The closed path of the shape: circles start at their leftmost point on the centre line, rectangles
+// at their lower left corner; the path is written into an empty path at the identity placement.
+void BuildAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
     path.Reserve(shape.circle ? 2 : 4);
     if (shape.circle) {
         const double r = shape.halfWidth;
@@ -221,11 +148,61 @@ void BuildHeliAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
     path.LineTo(0.0, 0.0);
 }
 
-CCadPolyLine MakeHeliAreaPath(const SHeliAreaShape& shape) {
-    CCadPolyLine path;
-    BuildHeliAreaPath(shape, path);
-    return path;
+void DrawAreaLabels(int id, const SHeliAreaShape& shape, const SCadStyle& style, const std::string& layer,
+                    CBlockDescriptor& block) {
+    const double e = shape.halfWidth;
+    const CQM2DPoint upper(shape.centreX, e - kLabelHeight);
+    const CQM2DPoint lower(shape.centreX, kLabelHeight - e);
+    // The circles whose label would otherwise sit on a larger area's label start below.
+    const bool lowerFirst = id == 4 || id == 5 || id == 24 || id == 25;
+    const CQM2DPoint& first = lowerFirst ? lower : upper;
+    const CQM2DPoint& second = lowerFirst ? upper : lower;
+    block.AddText(kLabelHeight, first, lowerFirst ? std::numbers::pi : 0.0, GetHeliAreaName(id), style,
+                  layer);
+    // The second label differs only in place and turn: a copy of the first, moved.
+    SCadText& text = block.AddEntity(block.GetEntity(-1)).GetGeometry().text;
+    text.x = second.x;
+    text.y = second.y;
+    text.rotation = lowerFirst ? 0.0 : std::numbers::pi;
 }
+
+// One pass over the areas firstId to lastId in ascending order: the outline, the filled area or the
+// labels of every area in state 2 whose style for the pass is set. Any other pass adds nothing.
+void DrawAreaPass(const CSODefDataHelicopter& data, const CSODefAttrHelicopter& attr, int firstId, int lastId,
+                  int pass, CBlockDescriptor& block) {
+    if (pass != eHeliAreaOutlines && pass != eHeliAreaFills && pass != eHeliAreaLabels) {
+        return;
+    }
+    const SHeliAreaFigures figures = SHeliAreaFigures::From(data);
+    for (int id = firstId; id <= lastId; ++id) {
+        SHeliAreaShape shape;
+        if (!attr.IsAreaShown(id) || !ShapeOf(figures, id, shape)) {
+            continue;
+        }
+        if (pass == eHeliAreaOutlines) {
+            const SSODefDisplayAttr& outline = attr.FindAreaOutline(id);
+            if (outline.style.HasFill()) {
+                BuildAreaPath(shape, block.AddPolyLine(outline.size, outline.style, attr.FindAreaLayer(id),
+                                                       outline.code, outline.text));
+            }
+        } else if (pass == eHeliAreaFills) {
+            const SCadStyle& fill = attr.FindAreaFill(id);
+            if (fill.HasFill()) {
+                // The path is built in place; it already ends where it starts, so it is closed.
+                CCadPolyLine& outer = block.AddPolygonArea(fill, attr.FindAreaLayer(id), -1).GetOuter();
+                BuildAreaPath(shape, outer);
+                outer.Close();
+            }
+        } else {
+            const SCadStyle& style = attr.FindAreaLabelStyle(id);
+            if (style.HasFill()) {
+                DrawAreaLabels(id, shape, style, attr.FindAreaLayer(id), block);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 std::string GetHeliAreaName(int id) {
     switch (id) {
@@ -253,53 +230,12 @@ std::string GetHeliAreaName(int id) {
     }
 }
 
-SHeliAreaSet CollectIcaoAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr) {
-    return CollectAreas(input, attr, 2, 7);
-}
-
-SHeliAreaSet CollectFaaAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr) {
-    return CollectAreas(input, attr, 21, 25);
-}
-
-void DrawHeliAreaPass(const SHeliAreaSet& set, int pass, CBlockDescriptor& block,
-                      THeliAreaEntities* drawnAt) {
-    for (std::size_t i = 0; i < set.count; ++i) {
-        const std::size_t before = block.GetCount();
-        DrawArea(set.areas[i], pass, block);
-        if (drawnAt != nullptr) {
-            (*drawnAt)[i] = block.GetCount() != before ? before : kHeliAreaNotDrawn;
-        }
-    }
-}
-
-void DrawPlacedHeliAreaOutlines(const SHeliAreaSet& set, const THeliAreaEntities& fills,
-                                const CMatrix3D& placement, CBlockDescriptor& block) {
-    for (std::size_t i = 0; i < set.count; ++i) {
-        const SHeliAreaToDraw& area = set.areas[i];
-        const SSODefDisplayAttr& outline = area.item->label;
-        if (!outline.style.HasFill()) {
-            continue;
-        }
-        CCadPolyLine& path =
-            block.AddPolyLine(outline.size, outline.style, area.item->text, outline.code, outline.text);
-        if (fills[i] != kHeliAreaNotDrawn) {
-            // The fill's path is this path, closed (it already ends where it starts) and placed.
-            path = block.GetEntities()[fills[i]].GetArea().GetOuter();
-        } else {
-            BuildHeliAreaPath(area.shape, path);
-            path.Transform(placement);
-        }
-    }
-}
-
-bool DrawIcaoGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
-                         CBlockDescriptor& block) {
-    DrawHeliAreaPass(CollectIcaoAreas(input, attr), pass, block);
+bool CSODefCadHelicopter::DrawGroundAreas(int type, CBlockDescriptor& block) const {
+    DrawAreaPass(Data(), Attr(), kFirstIcaoArea, kLastIcaoArea, type, block);
     return true;
 }
 
-bool DrawFaaGroundAreas(const SHeliAreaInput& input, const CSODefAttrHelicopter& attr, int pass,
-                        CBlockDescriptor& block) {
-    DrawHeliAreaPass(CollectFaaAreas(input, attr), pass, block);
+bool CSODefCadHelicopter::DrawFaaGroundAreas(int type, CBlockDescriptor& block) const {
+    DrawAreaPass(Data(), Attr(), kFirstFaaArea, kLastFaaArea, type, block);
     return true;
 }

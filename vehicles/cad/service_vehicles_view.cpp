@@ -158,14 +158,14 @@ void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry&
 
 }  // namespace
 
-bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
-    if (!layout.GetPlaced().empty() && mode4 == layout.IsBuiltForMode4()) {
+bool CSODefServiceLayout::PlaceVehicles(bool mode4) {
+    if (!m_placed.empty() && mode4 == m_builtForMode4) {
         return true;
     }
-    layout.GetPlaced().clear();
-    layout.SetBuiltForMode4(mode4);
-    const CSODefServiceArr* arrangement = layout.GetArrangement();
-    const CSODefAttrGadgetList* gadgets = layout.GetGadgets();
+    m_placed.clear();
+    m_builtForMode4 = mode4;
+    const CSODefServiceArr* arrangement = m_arrangement;
+    const CSODefAttrGadgetList* gadgets = m_gadgets;
     if (arrangement == nullptr || gadgets == nullptr) {
         return true;
     }
@@ -177,7 +177,7 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
         if (!IsServicePointShown(*gadgets, key) || entry.objectIds.empty()) {
             return true;
         }
-        SSODefPlacedVehicle& placed = layout.GetPlaced().emplace_back();
+        SSODefPlacedVehicle& placed = m_placed.emplace_back();
         placed.key = key;
         if (!BuildVehicleCalc(*arrangement, entry, placed)) {
             ok = false;
@@ -188,7 +188,7 @@ bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4) {
         if (CSODefAttrVehicle* attr = ModifiableVehicleAttr(*placed.calc)) {
             attr->SetDisplayMode(DisplayModeFor(*placed.calc, mode4));
         }
-        PoseVehicle(layout, entry, placed);
+        PoseVehicle(*this, entry, placed);
         return true;
     });
     return ok;
@@ -285,7 +285,7 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
         // Nothing to stamp on the vehicles' entities: they can draw straight into the target.
         return AppendServiceVehicles(layout, target, expand, mode4, 0);
     }
-    PlaceServiceVehicles(layout, mode4);
+    layout.PlaceVehicles(mode4);
     const CSODefServiceArr* arrangement = layout.GetArrangement();
     if (arrangement == nullptr || layout.GetGadgets() == nullptr) {
         return true;
@@ -312,7 +312,7 @@ bool CollectGadgetDrawings(CSODefServiceLayout& layout, CBlockDescriptor& target
 
 bool AppendServiceVehicles(CSODefServiceLayout& layout, CBlockDescriptor& target, bool expand, bool mode4,
                            std::size_t tailRoom) {
-    PlaceServiceVehicles(layout, mode4);
+    layout.PlaceVehicles(mode4);
     const CSODefServiceArr* arrangement = layout.GetArrangement();
     if (arrangement == nullptr || layout.GetGadgets() == nullptr) {
         return true;

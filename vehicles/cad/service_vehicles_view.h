@@ -11,11 +11,6 @@
 #include "geometry/block_descriptor.h"
 #include "vehicles/calc/service_layout.h"
 
-// (Re)builds the placed vehicles unless they were built for this mode4 already. True when every
-// shown entry received a calculation object (an entry whose single unit does not load counts as
-// received).
-bool PlaceServiceVehicles(CSODefServiceLayout& layout, bool mode4);
-
 // Whether the entry's vehicle is drawn by the last placing: it is shown, has a calculation (all its
 // units loaded and built) and a drawing class. An entry that fails any of these leaves nothing on
 // the apron.

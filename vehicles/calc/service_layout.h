@@ -40,6 +40,12 @@ public:
     void SetRequest(IPlacementRequest* request, double defaultHeight, const CMatrix3D& placement);
     // The placed vehicle of an entry key, or null.
     SSODefPlacedVehicle* FindPlaced(std::int32_t key);
+    // (Re)builds the placed vehicles unless they were built for this mode4 already: each shown
+    // entry's vehicle (one unit, or a temporary combination of its units) gets its calculation
+    // object and is posed at its docking location. True when every shown entry received a
+    // calculation object (an entry whose single unit does not load counts as received). Defined
+    // with the service-vehicle drawing (vehicles/cad/service_vehicles_view.cpp), its only user.
+    bool PlaceVehicles(bool mode4);
 
     const CSODefServiceArr* GetArrangement() const { return m_arrangement; }
     const CSODefAttrGadgetList* GetGadgets() const { return m_gadgets; }
@@ -47,7 +53,6 @@ public:
     std::vector<SSODefPlacedVehicle>& GetPlaced() { return m_placed; }
     const std::vector<SSODefPlacedVehicle>& GetPlaced() const { return m_placed; }
     bool IsBuiltForMode4() const { return m_builtForMode4; }
-    void SetBuiltForMode4(bool mode4) { m_builtForMode4 = mode4; }
 
     const CMatrix3D& GetBasePose() const { return m_basePose; }
     void SetBasePose(const CMatrix3D& pose) { m_basePose = pose; }

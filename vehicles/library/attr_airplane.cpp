@@ -446,13 +446,10 @@ bool CSODefAttrAirplane::KindTextCommand(int command) {
 }
 
 std::int32_t CSODefAttrAirplane::GetKindValue(int valueId) const {
-    std::int32_t value = 0;
     if (valueId == kValueIdKey1) {
-        m_styleSet.FindPair(1, value);
-    } else if (valueId == kValueIdKey0) {
-        m_styleSet.FindPair(0, value);
+        return m_styleSet.GetOverride(1);
     }
-    return value;
+    return valueId == kValueIdKey0 ? m_styleSet.GetOverride(0) : 0;
 }
 
 void CSODefAttrAirplane::AssignServiceConfig(SSODefServiceConfig config) {
@@ -465,7 +462,7 @@ void CSODefAttrAirplane::AssignServiceConfig(SSODefServiceConfig config) {
     m_configChanged = true;
 }
 
-const SSODefValueGroup& CSODefAttrAirplane::FindClearanceGroup(std::int32_t groupIndex) const {
+const SSODefValueGroup& CSODefAttrAirplane::GetClearanceSet(std::int32_t groupIndex) const {
     const auto it = m_clearanceGroups.find(groupIndex);
     return it != m_clearanceGroups.end() ? it->second : SSODefValueGroup::GetEmpty();
 }

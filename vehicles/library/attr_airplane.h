@@ -73,8 +73,9 @@ public:
     // this object's own, and a temporary one moves in without a copy.
     void AssignServiceConfig(SSODefServiceConfig config);
 
-    // The group of a code letter, or four FLT_MAX values when there is none.
-    const SSODefValueGroup& FindClearanceGroup(std::int32_t groupIndex) const;
+    // The clearance set of a code letter (its four clearances: front, outline, side, rear), or four
+    // FLT_MAX values when the letter has none.
+    const SSODefValueGroup& GetClearanceSet(std::int32_t groupIndex) const;
     // The group of a code letter, created with four FLT_MAX values on first access.
     SSODefValueGroup& GetOrAddClearanceGroup(std::int32_t groupIndex);
     // The view-option value (bits 1 to 5), 0 when not set.

@@ -36,6 +36,15 @@ void SSODefAttrItem::SetStyle(int subId, const SCadStyle& style) {
     subItemStyles[subId] = style;
 }
 
+const SCadStyle& SSODefAttrItem::GetStyle(int subId) const {
+    const auto it = subItemStyles.find(subId);
+    if (it != subItemStyles.end()) {
+        return it->second;
+    }
+    static const SCadStyle kDefault;
+    return kDefault;
+}
+
 bool SSODefAttrItem::IsSet() const {
     return state != 0 || !text.empty() || value != 0.0 || !subItemStyles.empty();
 }
@@ -91,6 +100,16 @@ void SSODefAttrItem::Intersect(const SSODefAttrItem& other) {
 }
 
 // --- CSODefAttrItemList --------------------------------------------------------------------------
+
+const SSODefAttrItem& CSODefAttrItemList::Find(std::int32_t type) const {
+    for (const SSODefAttrItem& item : m_items) {
+        if (item.type == type) {
+            return item;
+        }
+    }
+    static const SSODefAttrItem kDefault;
+    return kDefault;
+}
 
 SSODefAttrItem& CSODefAttrItemList::GetOrAdd(std::int32_t type) {
     const auto it = std::find_if(m_items.begin(), m_items.end(),
@@ -271,6 +290,19 @@ bool CSODefStyleSet::FindPair(std::int32_t key, std::int32_t& value) const {
         }
     }
     return false;
+}
+
+std::int32_t CSODefStyleSet::GetOverride(std::int32_t key) const {
+    std::int32_t value = 0;
+    FindPair(key, value);
+    return value;
+}
+
+const SCadStyle& CSODefStyleSet::GetStyle(int index) const {
+    static const SCadStyle kDefault;
+    return index >= 0 && static_cast<std::size_t>(index) < m_styles.size()
+               ? m_styles[static_cast<std::size_t>(index)]
+               : kDefault;
 }
 
 void CSODefStyleSet::Merge(const CSODefStyleSet& other) {

@@ -36,6 +36,8 @@ struct SSODefAttrItem {
 
     // Inserts the style under the sub-id or replaces the stored one.
     void SetStyle(int subId, const SCadStyle& style);
+    // The style under the sub-id, or a shared default style (not set).
+    const SCadStyle& GetStyle(int subId) const;
     bool IsSet() const;
     void Merge(const SSODefAttrItem& other);
     void Remove(const SSODefAttrItem& other);
@@ -46,6 +48,9 @@ class CSODefAttrItemList {
 public:
     // The first item of the type; otherwise a new item {state 0, the type} appended.
     SSODefAttrItem& GetOrAdd(std::int32_t type);
+    // The first item of the type, or a shared default item {state 0, type -1, no styles, no text,
+    // value 0}.
+    const SSODefAttrItem& Find(std::int32_t type) const;
     // Erases the first item of the type; false when there is none.
     bool Remove(std::int32_t type);
     bool Contains(std::int32_t type) const;
@@ -104,6 +109,11 @@ public:
     bool HasSetStyle() const;
     // The value of the first pair with the key; false when there is none.
     bool FindPair(std::int32_t key, std::int32_t& value) const;
+    // The jet-blast request's override of a key: the value of its first pair, 0 when there is none.
+    std::int32_t GetOverride(std::int32_t key) const;
+    // The style of a style index (0 to 15, the jet-blast entry's); the default style (not set) for
+    // an index beyond the eight held.
+    const SCadStyle& GetStyle(int index) const;
 
     void Merge(const CSODefStyleSet& other);
     void Remove(const CSODefStyleSet& other);

@@ -1,6 +1,16 @@
 #include "vehicles/library/cad_vehicle_iface.h"
 
+#include "vehicles/library/data_base.h"
 #include "vehicles/library/role_bases.h"
+
+const CBlockDescriptor& CSODefCadBase::GetStoredDrawing(int elementId, int kind, bool* found) const {
+    const CBlockDescriptor& drawing =
+        m_drawnData != nullptr ? m_drawnData->GetDrawing(elementId, kind) : CBlockDescriptor::Empty();
+    if (found != nullptr) {
+        *found = !drawing.IsEmpty();
+    }
+    return drawing;
+}
 
 SCadVehiclePathSlots& GetCadVehiclePathSlots() {
     static SCadVehiclePathSlots slots;

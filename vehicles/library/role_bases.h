@@ -29,16 +29,33 @@ public:
 // A calculation object: run-time class and attribute operations.
 class CSODefCalcBase : public CSODefRTCI, public CSODefCalcBaseIface {};
 
-class CSODefCadBase : public CSODefRTCI {};
+// A drawing object: it draws a data object it does not own, through a calculation object.
+class CSODefCadBase : public CSODefRTCI {
+public:
+    // The drawn data object's stored drawing (element, view), built and cached by the data object;
+    // found, when given, tells whether it holds an entity. Without a data object: the shared empty
+    // block. Every kind answers its owner slot (CSODefGadgetCadCallb::GetStoredDrawing) with it.
+    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const;
+
+protected:
+    CSODefCadBase() = default;
+    explicit CSODefCadBase(const CSODefDataBase* drawn) : m_drawnData(drawn) {}
+
+private:
+    const CSODefDataBase* m_drawnData = nullptr;  // not owned; null for a drawing without one
+};
 
 // A vehicle drawing object: the drawing slots and the shape source of the swept envelope. It draws on
-// a calculation object it does not own (built read-only, the modifiable pointer is null).
+// a calculation object it does not own (built read-only, the modifiable pointer is null); drawn is
+// that calculation object's data object.
 class CSODefCadVehicle : public CSODefCadBase, public CSODefCadVehicleIface, public ISim5EnvelopeCallb {
 public:
     CSODefCadVehicle() = default;
-    explicit CSODefCadVehicle(const CSODefCalcVehicle* calc) : m_calcVehicle(calc) {}
-    CSODefCadVehicle(CSODefCalcVehicle* modifiable, const CSODefCalcVehicle* calc)
-        : m_modifiableCalcVehicle(modifiable), m_calcVehicle(calc) {}
+    CSODefCadVehicle(const CSODefCalcVehicle* calc, const CSODefDataBase& drawn)
+        : CSODefCadBase(&drawn), m_calcVehicle(calc) {}
+    CSODefCadVehicle(CSODefCalcVehicle* modifiable, const CSODefCalcVehicle* calc,
+                     const CSODefDataBase& drawn)
+        : CSODefCadBase(&drawn), m_modifiableCalcVehicle(modifiable), m_calcVehicle(calc) {}
 
     // Slot 6 and the envelope's shape source are one function: a kind's body answers both.
     bool GetPartShape(const int& part, const CSODefSxeUserData& entry, const CSim5Envelope* envelope,

@@ -4,34 +4,22 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <utility>
+
+#include "tools/zph-lib/testing/sample_types.h"
+#include "vehicles/cad/cad_helicopter.h"
+#include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
 
-SHeliAreaInput Input(double d, double rd, double rotorX, double secondRotorX = 0.0) {
-    SHeliAreaInput input;
-    input.overallLength = d;
-    input.rotorDiameter = rd;
-    input.rotorX = rotorX;
-    input.secondRotorX = secondRotorX;
-    return input;
-}
+constexpr int kAllAreas[] = {2, 3, 4, 5, 6, 7, 21, 22, 23, 24, 25};
 
-SHeliAreaShape Shape(const SHeliAreaInput& input, int id) {
-    SHeliAreaShape shape;
-    EXPECT_TRUE(GetHeliAreaShape(input, id, shape)) << id;
-    return shape;
-}
-
-void PathExtents(const SHeliAreaShape& shape, CQM2DPoint& lo, CQM2DPoint& hi) {
-    lo = CQM2DPoint(1e300, 1e300);
-    hi = CQM2DPoint(-1e300, -1e300);
-    MakeHeliAreaPath(shape).AddToExtents(lo, hi);
-}
-
+// Every area in the state, with an outline pen, a fill and a label style.
 CSODefAttrHelicopter AreasInState(int state) {
     CSODefAttrHelicopter attr;
-    for (const int id : {2, 3, 4, 5, 6, 7, 21, 22, 23, 24, 25}) {
+    for (const int id : kAllAreas) {
         attr.GetAreaLabel(id).style = SCadStyle(0xFF0000, 0);
         attr.GetAreaStyleA(id) = SCadStyle(0xFF0000, 150);
         attr.GetAreaStyleB(id) = SCadStyle(0x808080, 0);
@@ -42,122 +30,148 @@ CSODefAttrHelicopter AreasInState(int state) {
     return attr;
 }
 
+// The sample H145 (on skids) with the overall length D, rotor diameter RD and rotor positions of the
+// case, drawn on a read-only calculation object with the given areas.
+struct SAreaHelicopter {
+    std::unique_ptr<CSODefDataHelicopter> data = sample_types::Helicopter("H145");
+    CSODefAttrHelicopter attr;
+    std::unique_ptr<CSODefCalcHelicopter> calc;
+
+    SAreaHelicopter(double d, double rd, double rotorX, double secondRotorX, CSODefAttrHelicopter areas)
+        : attr(std::move(areas)) {
+        data->m_block.SetFloat(helicopter_block::kOverallLength, static_cast<float>(d));
+        data->m_block.SetFloat(helicopter_block::kRotorDiameter, static_cast<float>(rd));
+        data->m_block.SetFloat(helicopter_block::kRotorX, static_cast<float>(rotorX));
+        data->m_block.SetFloat(helicopter_block::kSecondRotorX, static_cast<float>(secondRotorX));
+        calc = std::make_unique<CSODefCalcHelicopter>(*data, std::as_const(attr));
+    }
+    CSODefCadHelicopter Cad() const { return CSODefCadHelicopter(std::as_const(*calc)); }
+
+    // One pass of the set the id belongs to.
+    CBlockDescriptor Pass(bool faa, int pass) const {
+        CBlockDescriptor block;
+        const CSODefCadHelicopter cad = Cad();
+        EXPECT_TRUE(faa ? cad.DrawFaaGroundAreas(pass, block) : cad.DrawGroundAreas(pass, block));
+        return block;
+    }
+    // The extents of the outline the area draws when it alone is shown.
+    void OutlineExtents(int id, CQM2DPoint& lo, CQM2DPoint& hi) {
+        for (SSODefHeliAreaItem& item : attr.m_areas) {
+            item.state = item.areaId == id ? 2 : 1;
+        }
+        const CBlockDescriptor outlines = Pass(id > 20, eHeliAreaOutlines);
+        ASSERT_EQ(outlines.GetCount(), 1u) << id;
+        lo = CQM2DPoint(1e300, 1e300);
+        hi = CQM2DPoint(-1e300, -1e300);
+        outlines.GetEntity(0).GetPolyLine().AddToExtents(lo, hi);
+    }
+};
+
 }  // namespace
 
-// D = 20, RD = 16, one rotor at x 4: every size of both sets.
+// D = 20, RD = 16, one rotor at x 4: every size of both sets, as the outline of each area.
 TEST(HelicopterGroundAreas, WorkedHelicopterSizes) {
-    const SHeliAreaInput input = Input(20.0, 16.0, 4.0);
-    EXPECT_DOUBLE_EQ(input.CentreX(), 4.0);
+    SAreaHelicopter h(20.0, 16.0, 4.0, 0.0, AreasInState(2));
     struct Case {
         int id;
-        bool circle;
-        double halfWidth;
+        double halfWidth;  // the radius of a circle, half the side of a square
     };
-    for (const Case c : {Case{3, true, 20.0}, Case{4, true, 20.0}, Case{5, true, 12.0}, Case{6, true, 10.0},
-                         Case{7, true, 8.3}, Case{21, false, 21.096}, Case{22, false, 15.0},
-                         Case{23, false, 8.0}, Case{24, true, 12.0}, Case{25, true, 8.0}}) {
-        const SHeliAreaShape shape = Shape(input, c.id);
-        EXPECT_EQ(shape.circle, c.circle) << c.id;
-        EXPECT_NEAR(shape.halfWidth, c.halfWidth, 1e-9) << c.id;
-        EXPECT_DOUBLE_EQ(shape.centreX, 4.0) << c.id;
+    for (const Case c : {Case{3, 20.0}, Case{4, 20.0}, Case{5, 12.0}, Case{6, 10.0}, Case{7, 8.3},
+                         Case{21, 21.096}, Case{22, 15.0}, Case{23, 8.0}, Case{24, 12.0}, Case{25, 8.0}}) {
         CQM2DPoint lo;
         CQM2DPoint hi;
-        PathExtents(shape, lo, hi);
-        EXPECT_NEAR(lo.x, 4.0 - c.halfWidth, 1e-9) << c.id;
-        EXPECT_NEAR(hi.x, 4.0 + c.halfWidth, 1e-9) << c.id;
-        EXPECT_NEAR(hi.y, c.halfWidth, 1e-9) << c.id;
-        EXPECT_NEAR(lo.y, -c.halfWidth, 1e-9) << c.id;
+        h.OutlineExtents(c.id, lo, hi);
+        EXPECT_NEAR(lo.x, 4.0 - c.halfWidth, 1e-5) << c.id;
+        EXPECT_NEAR(hi.x, 4.0 + c.halfWidth, 1e-5) << c.id;
+        EXPECT_NEAR(hi.y, c.halfWidth, 1e-5) << c.id;
+        EXPECT_NEAR(lo.y, -c.halfWidth, 1e-5) << c.id;
     }
     CQM2DPoint lo;
     CQM2DPoint hi;
-    PathExtents(Shape(input, 2), lo, hi);  // SA-IMC
+    h.OutlineExtents(2, lo, hi);  // SA-IMC
     EXPECT_NEAR(lo.x, -66.0, 1e-9);
     EXPECT_NEAR(hi.x, 74.0, 1e-9);
     EXPECT_NEAR(lo.y, -45.0, 1e-9);
     EXPECT_NEAR(hi.y, 45.0, 1e-9);
-    EXPECT_NEAR(2.0 * Shape(input, 21).halfWidth, 42.192, 1e-9);  // S = F + 2 x 6.096
+    h.OutlineExtents(21, lo, hi);
+    EXPECT_NEAR(hi.x - lo.x, 42.192, 1e-5);  // S = F + 2 x 6.096
 }
 
 TEST(HelicopterGroundAreas, TandemRotorsAndLargeRotorsChangeTheFaaSquares) {
     // Tandem rotors at +-6: the centre is midway, the touchdown square takes the spacing.
-    const SHeliAreaInput tandem = Input(20.0, 16.0, 6.0, -6.0);
-    EXPECT_DOUBLE_EQ(tandem.CentreX(), 0.0);
-    EXPECT_DOUBLE_EQ(2.0 * Shape(tandem, 23).halfWidth, 16.0 + 12.0);
-    EXPECT_DOUBLE_EQ(Shape(tandem, 3).centreX, 0.0);
+    SAreaHelicopter tandem(20.0, 16.0, 6.0, -6.0, AreasInState(2));
+    CQM2DPoint lo;
+    CQM2DPoint hi;
+    tandem.OutlineExtents(23, lo, hi);
+    EXPECT_NEAR(hi.x - lo.x, 16.0 + 12.0, 1e-9);
+    EXPECT_NEAR(hi.x + lo.x, 0.0, 1e-9);
+    tandem.OutlineExtents(3, lo, hi);
+    EXPECT_NEAR(hi.x + lo.x, 0.0, 1e-9);
     // RD 24: the safety margin is RD / 3 = 8 per side instead of 6.096.
-    const SHeliAreaInput large = Input(20.0, 24.0, 0.0);
-    EXPECT_DOUBLE_EQ(2.0 * Shape(large, 21).halfWidth - 2.0 * Shape(large, 22).halfWidth, 16.0);
+    SAreaHelicopter large(20.0, 24.0, 0.0, 0.0, AreasInState(2));
+    large.OutlineExtents(21, lo, hi);
+    const double safety = hi.x - lo.x;
+    large.OutlineExtents(22, lo, hi);
+    EXPECT_NEAR(safety - (hi.x - lo.x), 16.0, 1e-9);
 }
 
 TEST(HelicopterGroundAreas, MissingValuesGiveFiniteAreas) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const SHeliAreaInput& input : {Input(0.0, 0.0, 0.0), Input(nan, nan, nan, nan)}) {
-        for (const int id : {2, 3, 4, 5, 6, 7, 21, 22, 23, 24, 25}) {
+    for (const double value : {0.0, nan}) {
+        SAreaHelicopter h(value, value, value, value, AreasInState(2));
+        for (const int id : kAllAreas) {
             CQM2DPoint lo;
             CQM2DPoint hi;
-            PathExtents(Shape(input, id), lo, hi);
+            h.OutlineExtents(id, lo, hi);
             EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) &&
                         std::isfinite(hi.y))
                 << id;
         }
     }
-    SHeliAreaShape shape;
-    EXPECT_FALSE(GetHeliAreaShape(Input(20.0, 16.0, 4.0), 8, shape));
     EXPECT_EQ(GetHeliAreaName(8), "");
     EXPECT_EQ(GetHeliAreaName(2), "SA-IMC");
     EXPECT_EQ(GetHeliAreaName(24), "PO");
 }
 
 TEST(HelicopterGroundAreas, PassesDrawOnlyShownAreasWithSetStyles) {
-    const SHeliAreaInput input = Input(20.0, 16.0, 4.0);
-    CBlockDescriptor block;
-    EXPECT_TRUE(DrawIcaoGroundAreas(input, AreasInState(1), eHeliAreaOutlines, block));
-    EXPECT_TRUE(block.IsEmpty());  // state 1: listed, not drawn
+    const SAreaHelicopter listed(20.0, 16.0, 4.0, 0.0, AreasInState(1));
+    EXPECT_TRUE(listed.Pass(false, eHeliAreaOutlines).IsEmpty());  // state 1: listed, not drawn
 
-    CSODefAttrHelicopter shown = AreasInState(2);
+    SAreaHelicopter shown(20.0, 16.0, 4.0, 0.0, AreasInState(2));
     for (const int pass : {eHeliAreaOutlines, eHeliAreaFills}) {
-        CBlockDescriptor icao;
-        DrawIcaoGroundAreas(input, shown, pass, icao);
-        EXPECT_EQ(icao.GetCount(), 6u) << pass;
-        CBlockDescriptor faa;
-        DrawFaaGroundAreas(input, shown, pass, faa);
-        EXPECT_EQ(faa.GetCount(), 5u) << pass;
+        EXPECT_EQ(shown.Pass(false, pass).GetCount(), 6u) << pass;
+        EXPECT_EQ(shown.Pass(true, pass).GetCount(), 5u) << pass;
     }
-    CBlockDescriptor other;
-    DrawIcaoGroundAreas(input, shown, 4, other);
-    EXPECT_TRUE(other.IsEmpty());
+    EXPECT_TRUE(shown.Pass(false, 4).IsEmpty());
 
     // A shown area without a fill style keeps its outline and label.
-    shown.GetAreaStyleA(6) = SCadStyle();
-    CBlockDescriptor fills;
-    DrawIcaoGroundAreas(input, shown, eHeliAreaFills, fills);
-    EXPECT_EQ(fills.GetCount(), 5u);
-    CBlockDescriptor labels;
-    DrawIcaoGroundAreas(input, shown, eHeliAreaLabels, labels);
-    EXPECT_EQ(labels.GetCount(), 12u);
+    shown.attr.GetAreaStyleA(6) = SCadStyle();
+    EXPECT_EQ(shown.Pass(false, eHeliAreaFills).GetCount(), 5u);
+    EXPECT_EQ(shown.Pass(false, eHeliAreaLabels).GetCount(), 12u);
 
-    // Outline entities carry the item's outline record and layer.
-    shown.m_areas[0].text = "areas";
-    shown.GetAreaLabel(2).size = 0.25f;
-    shown.GetAreaLabel(2).code = 7;
-    shown.GetAreaLabel(2).text = "note";
-    CBlockDescriptor outlines;
-    DrawIcaoGroundAreas(input, shown, eHeliAreaOutlines, outlines);
+    // Outline entities carry the item's outline record and layer; a later item of the same id
+    // changes nothing.
+    shown.attr.m_areas[0].text = "areas";
+    shown.attr.GetAreaLabel(2).size = 0.25f;
+    shown.attr.GetAreaLabel(2).code = 7;
+    shown.attr.GetAreaLabel(2).text = "note";
+    SSODefHeliAreaItem later = shown.attr.m_areas[0];
+    later.text = "later";
+    shown.attr.m_areas.push_back(later);
+    const CBlockDescriptor outlines = shown.Pass(false, eHeliAreaOutlines);
     const CCadEntity& first = outlines.GetEntity(0);
     EXPECT_EQ(first.GetKind(), ePolyLine);
     EXPECT_EQ(first.GetLayerText(), "areas");
     EXPECT_EQ(first.GetSecondText(), "note");
     EXPECT_EQ(first.GetGeometry().code, 7);
     EXPECT_DOUBLE_EQ(first.GetGeometry().size, 0.25);
+    EXPECT_EQ(outlines.GetCount(), 6u);
 }
 
 TEST(HelicopterGroundAreas, LabelsStandInsideTheEdgeInTheAreasOrder) {
-    const SHeliAreaInput input = Input(20.0, 16.0, 4.0);
-    const CSODefAttrHelicopter shown = AreasInState(2);
-    CBlockDescriptor icao;
-    DrawIcaoGroundAreas(input, shown, eHeliAreaLabels, icao);
-    CBlockDescriptor faa;
-    DrawFaaGroundAreas(input, shown, eHeliAreaLabels, faa);
+    const SAreaHelicopter shown(20.0, 16.0, 4.0, 0.0, AreasInState(2));
+    const CBlockDescriptor icao = shown.Pass(false, eHeliAreaLabels);
+    const CBlockDescriptor faa = shown.Pass(true, eHeliAreaLabels);
     struct Expected {
         const CBlockDescriptor* block;
         int index;  // of the area's first text
@@ -177,8 +191,8 @@ TEST(HelicopterGroundAreas, LabelsStandInsideTheEdgeInTheAreasOrder) {
         EXPECT_EQ(second.GetText(), x.name);
         const SCadText& lower = (x.lowerFirst ? first : second).GetGeometry().text;
         const SCadText& upper = (x.lowerFirst ? second : first).GetGeometry().text;
-        EXPECT_NEAR(upper.y, x.e - 0.5, 1e-9) << x.name;
-        EXPECT_NEAR(lower.y, 0.5 - x.e, 1e-9) << x.name;
+        EXPECT_NEAR(upper.y, x.e - 0.5, 1e-5) << x.name;
+        EXPECT_NEAR(lower.y, 0.5 - x.e, 1e-5) << x.name;
         EXPECT_DOUBLE_EQ(upper.x, 4.0);
         EXPECT_NEAR(upper.rotation, 0.0, 1e-12) << x.name;
         EXPECT_NEAR(lower.rotation, std::numbers::pi, 1e-12) << x.name;

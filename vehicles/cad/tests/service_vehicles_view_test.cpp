@@ -107,7 +107,7 @@ TEST(ServiceVehicleStrip, BoxesTextsAndPlacementByDocking) {
         CSODefAttrGadgetList gadgets;
         gadgets.m_entries.push_back(Gadget(501, true));
         CSODefServiceLayout layout(&arrangement, &gadgets);
-        ASSERT_TRUE(PlaceServiceVehicles(layout, false));
+        ASSERT_TRUE(layout.PlaceVehicles(false));
         CBlockDescriptor block;
         block.AddLineXY(SCadStyle(0x00FF00, 0), "left over", 0.0, 0.0, 1.0,
                         0.0);  // a failed drawing's remains
@@ -366,7 +366,7 @@ TEST(AirplaneServiceView, ATowedAirplaneBringsNoVehiclesOfItsOwn) {
         library.Source().Add(*airplane.data));  // the library serves the airplane with this arrangement
     airplane.Build();
     CSODefServiceLayout& layout = *airplane.calc->GetServiceLayout();
-    ASSERT_TRUE(PlaceServiceVehicles(layout, false));
+    ASSERT_TRUE(layout.PlaceVehicles(false));
     const SSODefPlacedVehicle* placed = layout.FindPlaced(2402);
     ASSERT_NE(placed, nullptr);
     const auto* combination = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
@@ -679,7 +679,7 @@ TEST(AirplaneServiceView, ArticulationAnglesReachEveryUnitOfAStoredTrain) {
         }
         arrangement.entries.push_back(entry);
         airplane.Build();
-        ASSERT_TRUE(PlaceServiceVehicles(*airplane.calc->GetServiceLayout(), false)) << c.name;
+        ASSERT_TRUE(airplane.calc->GetServiceLayout()->PlaceVehicles(false)) << c.name;
         const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2301);
         ASSERT_NE(placed, nullptr) << c.name;
         ASSERT_NE(placed->calc, nullptr) << c.name;
@@ -718,7 +718,7 @@ TEST(AirplaneServiceView, AStoredCombinationWithAnUnknownUnitFailsAsAWhole) {
     gadgets.m_entries.push_back(Gadget(501, true));
     gadgets.m_entries.front().label = "chain";
     CSODefServiceLayout layout(&arrangement, &gadgets);
-    EXPECT_FALSE(PlaceServiceVehicles(layout, false));
+    EXPECT_FALSE(layout.PlaceVehicles(false));
     const SSODefPlacedVehicle* placed = layout.FindPlaced(2399);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->calc, nullptr);
@@ -750,7 +750,7 @@ TEST(AirplaneServiceView, ATowedAirplaneDockedByItsRearHasItsTailOnTheDockingPoi
         arrangement.entries.push_back(
             Entry(2402, 24, docking, true, {kTruck, towed->m_objectInfo.Handle.GetId()}));
         airplane.Build();
-        ASSERT_TRUE(PlaceServiceVehicles(*airplane.calc->GetServiceLayout(), false));
+        ASSERT_TRUE(airplane.calc->GetServiceLayout()->PlaceVehicles(false));
         const SSODefPlacedVehicle* placed = airplane.calc->GetServiceLayout()->FindPlaced(2402);
         ASSERT_NE(placed, nullptr);
         const auto* chain = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());

@@ -113,7 +113,7 @@ TEST(AttrAirplane, RecordRoundTripsByteExactly) {
     ASSERT_TRUE(back.Read(ar));
     EXPECT_EQ(back.m_viewOptions, 0x8006);
     EXPECT_EQ(back.GetViewOptionValue(), 3);
-    EXPECT_EQ(back.FindClearanceGroup(2).values, attr.FindClearanceGroup(2).values);
+    EXPECT_EQ(back.GetClearanceSet(2).values, attr.GetClearanceSet(2).values);
     EXPECT_EQ(back.m_servicePoints.m_items.size(), 1u);
     EXPECT_EQ(back.GetKindValue(11), 12);
     EXPECT_EQ(back.GetKindValue(12), 3);
@@ -284,7 +284,7 @@ TEST(AttrAirplane, KindCombinationTable) {
     ASSERT_TRUE(merged.MergeKind(filled));
     EXPECT_EQ(merged.m_viewOptions, 0x8006);
     EXPECT_EQ(merged.m_outlineState, 1);
-    EXPECT_EQ(merged.FindClearanceGroup(2).values, filled.FindClearanceGroup(2).values);
+    EXPECT_EQ(merged.GetClearanceSet(2).values, filled.GetClearanceSet(2).values);
     EXPECT_TRUE(merged.m_configChanged);
     EXPECT_EQ(merged.m_currentConfig.vehicle, CVehHandle(4711));
     EXPECT_EQ(merged.m_displayGroupA.secondText, "Engines");
@@ -320,7 +320,7 @@ TEST(AttrAirplane, KindCombinationTable) {
     intersected.IntersectKind(other);
     EXPECT_EQ(intersected.m_viewOptions, 0x8000);
     EXPECT_EQ(intersected.m_outlineState, 0);
-    EXPECT_EQ(intersected.FindClearanceGroup(2).values, (std::array<float, 4>{7.5f, FLT_MAX, FLT_MAX, 4.5f}));
+    EXPECT_EQ(intersected.GetClearanceSet(2).values, (std::array<float, 4>{7.5f, FLT_MAX, FLT_MAX, 4.5f}));
     EXPECT_EQ(intersected.m_clearanceGroups.count(5), 0u);  // all four values vary: erased
     EXPECT_TRUE(intersected.m_displayGroupA.secondText.empty());
     EXPECT_EQ(intersected.m_displayGroupA.state, 2);
@@ -373,12 +373,12 @@ TEST(AttrAirplane, DefaultClearanceGroupsCarryTheLastIcaoDefaultForward) {
                                   {0, 2, {4.5f, 7.5f, 7.5f, 7.5f}}};
     attr.SetDefaultTextKind(defaults);
     ASSERT_EQ(attr.m_clearanceGroups.size(), 7u);
-    EXPECT_FALSE(attr.FindClearanceGroup(0).IsSet());
-    EXPECT_FALSE(attr.FindClearanceGroup(1).IsSet());
-    EXPECT_EQ(attr.FindClearanceGroup(2).values, (std::array<float, 4>{4.5f, 7.5f, 7.5f, 7.5f}));
-    EXPECT_EQ(attr.FindClearanceGroup(3).values, (std::array<float, 4>{4.5f, 9.0f, 7.5f, 7.5f}));
-    EXPECT_EQ(attr.FindClearanceGroup(6).values, (std::array<float, 4>{4.5f, 7.5f, 7.5f, 7.5f}));
-    EXPECT_EQ(attr.FindClearanceGroup(7).values[0], FLT_MAX);  // missing: four FLT_MAX
+    EXPECT_FALSE(attr.GetClearanceSet(0).IsSet());
+    EXPECT_FALSE(attr.GetClearanceSet(1).IsSet());
+    EXPECT_EQ(attr.GetClearanceSet(2).values, (std::array<float, 4>{4.5f, 7.5f, 7.5f, 7.5f}));
+    EXPECT_EQ(attr.GetClearanceSet(3).values, (std::array<float, 4>{4.5f, 9.0f, 7.5f, 7.5f}));
+    EXPECT_EQ(attr.GetClearanceSet(6).values, (std::array<float, 4>{4.5f, 7.5f, 7.5f, 7.5f}));
+    EXPECT_EQ(attr.GetClearanceSet(7).values[0], FLT_MAX);  // missing: four FLT_MAX
     EXPECT_EQ(attr.m_displayGroupA.secondText, "default");
 }
 
