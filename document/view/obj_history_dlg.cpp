@@ -30,9 +30,9 @@ void CObjHistoryDlg::InitDialog() {
         return;
     }
     m_initialised = true;
-    SSODefLibHistory history;
+    SLibraryHistory history;
     if (!m_historySource || !m_historySource(history)) {
-        history = SSODefLibHistory();
+        history = SLibraryHistory();
     }
     std::vector<CSODefObjectInfo> headers;
     for (const auto& object : m_selection) {
@@ -40,7 +40,7 @@ void CObjHistoryDlg::InitDialog() {
             headers.push_back(object->m_objectInfo);
         }
     }
-    const CObjHistoryBuilder builder(history, headers);
+    CObjHistoryBuilder builder(history, headers);
     const SObjHistoryText text = WriteObjectHistory(builder.Build(), headers);
     m_view->Reset();
     for (const SStyledRun& run : text.runs) {

@@ -59,40 +59,39 @@ unsigned long long LeadingNumber(const std::string& text) {
 
 }  // namespace
 
-bool CLibraryVersionCursor::NextVersion(bool first, SSODefLibRelease& version, COleDateValue& nextDate,
-                                        bool& isLast) {
+bool SLibraryHistory::NextVersion(bool first, SSODefLibRelease& version, COleDateValue& nextDate,
+                                  bool& isLast) {
     if (first) {
-        m_next = 0;
+        m_nextVersion = 0;
     }
-    const auto& releases = m_history.Releases;
-    if (m_next >= releases.size() || releases[m_next].Version == 0) {
+    if (m_nextVersion >= Releases.size() || Releases[m_nextVersion].Version == 0) {
         return false;
     }
-    version = releases[m_next];
-    ++m_next;
-    isLast = m_next >= releases.size();
+    version = Releases[m_nextVersion];
+    ++m_nextVersion;
+    isLast = m_nextVersion >= Releases.size();
     if (isLast) {
         nextDate = COleDateValue{2.0 + 3661.0 / 86400.0, COleDateValue::kValid};  // 1 January 1900 01:01:01
     } else {
-        nextDate = releases[m_next].Date;
+        nextDate = Releases[m_nextVersion].Date;
     }
     return true;
 }
 
-bool FindHistoryEntry(const SSODefLibHistory& history, const std::string& key, SSODefLibChange& entry) {
-    const auto it = std::find_if(history.Changes.begin(), history.Changes.end(),
+bool SLibraryHistory::FindEntry(const std::string& key, SSODefLibChange& entry) const {
+    const auto it = std::find_if(Changes.begin(), Changes.end(),
                                  [&key](const SSODefLibChange& change) { return change.Key == key; });
-    if (it == history.Changes.end()) {
+    if (it == Changes.end()) {
         return false;
     }
     entry = *it;
     return true;
 }
 
-bool SelectHistoryEntries(const SSODefLibHistory& history, const COleDateValue& lower,
-                          const COleDateValue& upper, std::vector<SSODefLibChange>& entries) {
+bool SLibraryHistory::SelectEntries(const COleDateValue& lower, const COleDateValue& upper,
+                                    std::vector<SSODefLibChange>& entries) const {
     entries.clear();
-    for (const SSODefLibChange& change : history.Changes) {
+    for (const SSODefLibChange& change : Changes) {
         if (InWindow(change.Date, DayCeiling(lower), DayCeiling(upper))) {
             entries.push_back(change);
         }
@@ -162,13 +161,12 @@ int HistoryRowKind(const CSODefObjectInfo& header) {
     return 6;
 }
 
-std::vector<SObjHistoryBlock> CObjHistoryBuilder::Build() const {
+std::vector<SObjHistoryBlock> CObjHistoryBuilder::Build() {
     std::vector<SObjHistoryBlock> blocks;
-    CLibraryVersionCursor cursor(m_history);
     SSODefLibRelease version;
     COleDateValue nextDate;
     bool isLast = false;
-    for (bool first = true; cursor.NextVersion(first, version, nextDate, isLast); first = false) {
+    for (bool first = true; m_history.NextVersion(first, version, nextDate, isLast); first = false) {
         SObjHistoryBlock& block = blocks.emplace_back();
         block.version = version;
         for (const CSODefObjectInfo& header : m_headers) {
@@ -209,7 +207,7 @@ std::vector<SObjHistoryBlock> CObjHistoryBuilder::Build() const {
                     row.additionalText = item.Text3;
                     if (item.Text2.empty()) {
                         SSODefLibChange entry;
-                        if (item.Text1.empty() || !FindHistoryEntry(m_history, item.Text1, entry)) {
+                        if (item.Text1.empty() || !m_history.FindEntry(item.Text1, entry)) {
                             continue;
                         }
                         row.key.clear();

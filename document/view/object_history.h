@@ -11,27 +11,26 @@
 #include "vehicles/library/library_search.h"
 #include "vehicles/library/object_info.h"
 
-// Walks the versions of a library history from the newest to the oldest. The cursor belongs to the
-// caller, so walks never disturb one another.
-class CLibraryVersionCursor {
-public:
-    explicit CLibraryVersionCursor(const SSODefLibHistory& history) : m_history(history) {}
+// The library's change history as the object history reads it: its versions from the newest to the
+// oldest, walked one after the other, and its entries found by key or by date. The walk's cursor
+// belongs to each history object, so two walks over two objects never disturb one another.
+struct SLibraryHistory : SSODefLibHistory {
     // With first the walk starts over. False at the end of the list or at a version numbered 0.
     // nextDate is the following (older) version's release date, or 1 January 1900 01:01:01 for the
     // last version, which sets isLast.
     bool NextVersion(bool first, SSODefLibRelease& version, COleDateValue& nextDate, bool& isLast);
+    // The first entry of that key (case-sensitive); false when none.
+    bool FindEntry(const std::string& key, SSODefLibChange& entry) const;
+    // The entries dated after the ceiling of lower and not after the ceiling of upper (whole days), in
+    // list order; true when any.
+    bool SelectEntries(const COleDateValue& lower, const COleDateValue& upper,
+                       std::vector<SSODefLibChange>& entries) const;
 
 private:
-    const SSODefLibHistory& m_history;
-    std::size_t m_next = 0;
+    std::size_t m_nextVersion = 0;  // the version NextVersion reads next
 };
 
-// The first history entry of that key (case-sensitive); false when none.
-bool FindHistoryEntry(const SSODefLibHistory& history, const std::string& key, SSODefLibChange& entry);
-// The entries / revisions dated after the ceiling of lower and not after the ceiling of upper (whole
-// days), in list order; true when any.
-bool SelectHistoryEntries(const SSODefLibHistory& history, const COleDateValue& lower,
-                          const COleDateValue& upper, std::vector<SSODefLibChange>& entries);
+// The revisions dated in the same window as SLibraryHistory::SelectEntries, in list order.
 bool SelectRevisions(const std::vector<SSODefRevision>& revisions, const COleDateValue& lower,
                      const COleDateValue& upper, std::vector<SSODefRevision>& selected);
 // The revision's source text, followed by ", Mar 2016" when its second date is valid and after 1950.
@@ -67,12 +66,13 @@ int HistoryRowKind(const CSODefObjectInfo& header);
 
 class CObjHistoryBuilder {
 public:
-    CObjHistoryBuilder(const SSODefLibHistory& history, std::vector<CSODefObjectInfo> headers)
+    // The builder walks the history's versions; it must outlive the builder.
+    CObjHistoryBuilder(SLibraryHistory& history, std::vector<CSODefObjectInfo> headers)
         : m_history(history), m_headers(std::move(headers)) {}
-    std::vector<SObjHistoryBlock> Build() const;
+    std::vector<SObjHistoryBlock> Build();
 
 private:
-    const SSODefLibHistory& m_history;
+    SLibraryHistory& m_history;
     std::vector<CSODefObjectInfo> m_headers;
 };
 

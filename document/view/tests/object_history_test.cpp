@@ -27,8 +27,8 @@ COleDateValue Date(double days) {
     return COleDateValue{days, COleDateValue::kValid};
 }
 
-SSODefLibHistory TwoVersions() {
-    SSODefLibHistory history;
+SLibraryHistory TwoVersions() {
+    SLibraryHistory history;
     history.Releases.push_back({3, 12, "", 0, Date(k05Mar2018), ""});
     history.Releases.push_back({3, 11, "a", 0, Date(k01Jun2017), ""});
     history.Changes.push_back(
@@ -67,8 +67,8 @@ SSODefRevisionItem Item(int kind, const std::string& text, std::uint16_t flags =
     return item;
 }
 
-std::string Written(const SSODefLibHistory& history, const std::vector<CSODefObjectInfo>& headers) {
-    const CObjHistoryBuilder builder(history, headers);
+std::string Written(SLibraryHistory history, const std::vector<CSODefObjectInfo>& headers) {
+    CObjHistoryBuilder builder(history, headers);
     return RunsToTaggedText(WriteObjectHistory(builder.Build(), headers).runs);
 }
 
@@ -80,8 +80,8 @@ TEST(ObjectHistory, OneCorrectionInTheNewestVersion) {
     EXPECT_EQ(Written(TwoVersions(), headers),
               "[B]Library 3.012 - 05 March 2018\n[U]Corrected data\n[P]    Wing span corrected\n"
               "[B]\nData source:\n[I]Maker's manual\n");
-    const SObjHistoryText text =
-        WriteObjectHistory(CObjHistoryBuilder(TwoVersions(), headers).Build(), headers);
+    SLibraryHistory history = TwoVersions();
+    const SObjHistoryText text = WriteObjectHistory(CObjHistoryBuilder(history, headers).Build(), headers);
     EXPECT_EQ(text.caption, "Source / Revision information - A320 A320-200");
 }
 
@@ -142,7 +142,7 @@ TEST(ObjectHistory, HiddenItemsAndKeyOnlyChanges) {
 }
 
 TEST(ObjectHistory, VersionWindowIsInWholeDays) {
-    SSODefLibHistory history;
+    SLibraryHistory history;
     history.Releases.push_back({3, 5, "", 0, Date(100.25), ""});
     history.Releases.push_back({3, 4, "", 0, Date(50.0), ""});
     std::vector<SSODefRevision> revisions;
@@ -152,11 +152,10 @@ TEST(ObjectHistory, VersionWindowIsInWholeDays) {
         change.Date = Date(day);
         history.Changes.push_back(change);
     }
-    CLibraryVersionCursor cursor(history);
     SSODefLibRelease version;
     COleDateValue next;
     bool last = false;
-    ASSERT_TRUE(cursor.NextVersion(true, version, next, last));
+    ASSERT_TRUE(history.NextVersion(true, version, next, last));
     EXPECT_FALSE(last);
     std::vector<SSODefRevision> selected;
     ASSERT_TRUE(SelectRevisions(revisions, next, version.Date, selected));
@@ -165,16 +164,16 @@ TEST(ObjectHistory, VersionWindowIsInWholeDays) {
     EXPECT_EQ(selected[1].Date.m_date, 101.0);
     // The library's own change entries are selected by the same whole-day window.
     std::vector<SSODefLibChange> entries;
-    ASSERT_TRUE(SelectHistoryEntries(history, next, version.Date, entries));
+    ASSERT_TRUE(history.SelectEntries(next, version.Date, entries));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].Date.m_date, 50.5);
     EXPECT_EQ(entries[1].Date.m_date, 101.0);
-    EXPECT_FALSE(SelectHistoryEntries(history, Date(101.2), Date(101.4), entries));  // within one day
+    EXPECT_FALSE(history.SelectEntries(Date(101.2), Date(101.4), entries));  // within one day
     EXPECT_TRUE(entries.empty());
-    ASSERT_TRUE(cursor.NextVersion(false, version, next, last));
+    ASSERT_TRUE(history.NextVersion(false, version, next, last));
     EXPECT_TRUE(last);
     EXPECT_NEAR(next.m_date, 2.0423, 1e-4);  // 1 January 1900 01:01:01
-    EXPECT_FALSE(cursor.NextVersion(false, version, next, last));
+    EXPECT_FALSE(history.NextVersion(false, version, next, last));
 }
 
 TEST(ObjectHistory, KindOrderAndSourceOnlyOnAChangeOfObject) {
@@ -214,7 +213,7 @@ TEST(ObjectHistory, RowKindsAndSourceTexts) {
 
 TEST(ObjectHistory, NoHistoryTellsSo) {
     const std::vector<CSODefObjectInfo> two{Header(1, "a", "b"), Header(2, "c", "d")};
-    EXPECT_EQ(Written(SSODefLibHistory(), two), "[P]No changes have been made to any of these object\n");
+    EXPECT_EQ(Written(SLibraryHistory(), two), "[P]No changes have been made to any of these object\n");
 }
 
 // --- Rich-text view ----------------------------------------------------------------------------
