@@ -84,15 +84,21 @@ bool CStatusBarACT::SetPaneText(int index, const std::string& text) {
     }
     const std::size_t lf = text.find('\n');
     label->setText(QString::fromStdString(text.substr(0, lf)));
-    // Fit-width panes are sized to their text: a label's size hint follows its text, so the bar
-    // only has to keep the label from stretching.
     if ((GetPaneFlags(index) & kFitWidth) != 0) {
-        label->setFixedWidth(label->sizeHint().width());
+        FitPaneWidth(index);
     }
     if (lf != std::string::npos) {
         SetPaneTip(index, text.substr(lf + 1));
     }
     return true;
+}
+
+void CStatusBarACT::FitPaneWidth(int index) {
+    // A label's size hint follows its text (the part before a line feed, which is all it shows) in
+    // its font, the bar's: the bar only has to keep the label from stretching. Its tip moves with it.
+    if (QLabel* label = Pane(index)) {
+        label->setFixedWidth(label->sizeHint().width());
+    }
 }
 
 bool CStatusBarACT::SetPaneTip(int index, const std::string& tip) {
@@ -116,7 +122,7 @@ bool CStatusBarACT::SetPaneFlags(int index, unsigned flags) {
         flags |= kLeftButton;
     }
     pane->flags = flags;
-    ShowPaneCursor(*pane);
+    ShowPaneCursor(index);
     return true;
 }
 
@@ -133,7 +139,7 @@ bool CStatusBarACT::SetPaneCursor(int index, const std::optional<QCursor>& curso
         return false;
     }
     pane->cursor = cursor;
-    ShowPaneCursor(*pane);
+    ShowPaneCursor(index);
     return true;
 }
 
@@ -174,28 +180,30 @@ bool CStatusBarACT::SetPaneCursorById(int id, const std::string& resourceName) {
 
 void CStatusBarACT::SetUseSystemHandCursor(bool use) {
     m_useSystemHandCursor = use;
-    for (SPane& pane : m_panes) {
-        ShowPaneCursor(pane);
+    for (int i = 0; i < PaneCount(); ++i) {
+        ShowPaneCursor(i);
     }
 }
 
 void CStatusBarACT::SetLinkCursor(const std::optional<QCursor>& cursor) {
     m_linkCursor = cursor;
-    for (SPane& pane : m_panes) {
-        ShowPaneCursor(pane);
+    for (int i = 0; i < PaneCount(); ++i) {
+        ShowPaneCursor(i);
     }
 }
 
-void CStatusBarACT::ShowPaneCursor(SPane& pane) const {
+void CStatusBarACT::ShowPaneCursor(int index) {
     // The pointer shows a widget's cursor over it: over a pane, the pane's label's.
-    if (pane.cursor) {
-        pane.label->setCursor(*pane.cursor);
-    } else if ((pane.flags & kHandCursor) != 0 && m_useSystemHandCursor) {
-        pane.label->setCursor(Qt::PointingHandCursor);
-    } else if ((pane.flags & kHandCursor) != 0 && m_linkCursor) {
-        pane.label->setCursor(*m_linkCursor);
+    QLabel* label = Pane(index);
+    const bool hand = (GetPaneFlags(index) & kHandCursor) != 0;
+    if (const std::optional<QCursor> own = GetPaneCursor(index)) {
+        label->setCursor(*own);
+    } else if (hand && m_useSystemHandCursor) {
+        label->setCursor(Qt::PointingHandCursor);
+    } else if (hand && m_linkCursor) {
+        label->setCursor(*m_linkCursor);
     } else {
-        pane.label->unsetCursor();
+        label->unsetCursor();
     }
 }
 

@@ -45,8 +45,11 @@ public:
     int PaneIndexOf(int id) const;
     QLabel* Pane(int index) const;
 
-    // Text before the first line feed is shown; the part after it becomes the pane's tip.
+    // Text before the first line feed is shown; the part after it becomes the pane's tip. A pane with
+    // kFitWidth takes the width of its text.
     bool SetPaneText(int index, const std::string& text);
+    // Gives the pane the width of its text in the bar's font; nothing for an index that is no pane.
+    void FitPaneWidth(int index);
     // An empty tip removes the pane's tip. False for an index that is no pane.
     bool SetPaneTip(int index, const std::string& tip);
     // Stores the flags, with the double click (0x0100) when no click bit is given and the left
@@ -92,7 +95,7 @@ private:
     };
     void OnPaneClick(const QPoint& point, Qt::MouseButton button, bool doubleClick);
     // Gives the pane's label the cursor the pointer is to show over it.
-    void ShowPaneCursor(SPane& pane) const;
+    void ShowPaneCursor(int index);
     SPane* PaneAt(int index);
 
     std::vector<SPane> m_panes;
