@@ -7,6 +7,7 @@
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "services/help.h"
+#include "services/usage_report_manager.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/data_helicopter.h"
 #include "widgets/dialog_units.h"
@@ -92,6 +93,16 @@ CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTr
     connect(m_addButton, &QPushButton::clicked, this, &CLeftForm::OnAddClicked);
     m_handOverTimer.setInterval(kHandOverPollMs);
     connect(&m_handOverTimer, &QTimer::timeout, this, &CLeftForm::PollHandOver);
+    // Printing and printer setup are the document's commands; "Print" and "PDF" count as tools used.
+    m_handlers[ID_FILE_PRINT] = [this] {
+        RecordToolUse("Print");
+        m_doc.OnCommand(CZephraDoc::ID_FILE_PRINT);
+    };
+    m_handlers[ID_FILE_PRINT_SETUP] = [this] { m_doc.OnCommand(CZephraDoc::ID_FILE_PRINT_SETUP); };
+    m_handlers[ID_FILE_PDF] = [this] {
+        RecordToolUse("PDF");
+        m_doc.CreatePdf();
+    };
     m_handlers[ID_HELP] = [] { ShowHelpTopic(0); };
     m_handlers[ID_SUPPORT] = [this] {
         if (!m_supportHost.empty()) {
@@ -117,7 +128,7 @@ void CLeftForm::SetCommandHandler(int commandId, std::function<void()> handler) 
     m_handlers[commandId] = std::move(handler);
 }
 
-void CLeftForm::RunCommand(int commandId) {
+void CLeftForm::OnFileCommand(int commandId) {
     const auto it = m_handlers.find(commandId);
     if (it == m_handlers.end() || !it->second) {
         return;
@@ -231,7 +242,7 @@ void CLeftForm::ShowFileButtons(bool show) {
             button->setToolTip(QString::fromLatin1(kNoSupportHostTip));
         }
         const int id = spec.id;
-        connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { OnFileCommand(id); });
         button->show();
         m_fileButtons.push_back(button);
     }
@@ -262,7 +273,7 @@ void CLeftForm::OnAddClicked() {
 }
 
 void CLeftForm::UpdateAddButton() {
-    LayOut();
+    OnSize(width(), height());
     if (m_addButton->isHidden()) {
         return;
     }
@@ -281,7 +292,7 @@ void CLeftForm::UpdateAddButton() {
     }
 }
 
-void CLeftForm::LayOut() {
+void CLeftForm::OnSize(int w, int h) {
     if (m_tree->isHidden()) {
         return;
     }
@@ -290,8 +301,6 @@ void CLeftForm::LayOut() {
         UpdateAddButton();
         return;
     }
-    const int w = width();
-    const int h = height();
     if (m_doc.GetMode() == CZephraDoc::MODE_COMPARE) {
         m_addButton->show();
         const QSize size = m_addButton->size();
@@ -305,7 +314,7 @@ void CLeftForm::LayOut() {
 
 void CLeftForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    LayOut();
+    OnSize(event->size().width(), event->size().height());
     for (QPushButton* button : m_fileButtons) {
         button->resize(event->size().width(), button->height());
     }

@@ -56,13 +56,14 @@ public:
     // Sets up the tree and starts the hand-over poll; the frame calls it once both panes exist.
     void InitialUpdate();
 
-    // What a File-tab button does beyond the built-in help, support and exit actions: printing,
-    // printer setup, PDF, Settings and About are handed in by the frame.
+    // What a File-tab button does beyond the built-in print, printer setup, PDF, help, support and
+    // exit actions: Settings and About are handed in by the frame.
     void SetCommandHandler(int commandId, std::function<void()> handler);
     // The helpdesk host "Request Support..." opens; with none set the button is disabled and its tip
     // says why.
     void SetSupportHost(std::string host) { m_supportHost = std::move(host); }
-    void RunCommand(int commandId);
+    // Runs a File-tab command (1017 to 1029; those without an action do nothing).
+    void OnFileCommand(int commandId);
 
     CSelectObjectTreeCtrl& Tree() { return *m_tree; }
     QPushButton& AddButton() { return *m_addButton; }
@@ -90,7 +91,8 @@ private:
     void ShowFileButtons(bool show);
     // Gives the keyboard focus to the File tab's command (its first enabled one when that is not).
     void FocusFileCommand(int commandId);
-    void LayOut();
+    // Lays the tree and, in Compare mode, the add button out in a client area of that size.
+    void OnSize(int width, int height);
     void OnAddClicked();
     // Selects the object in the document; one that does not load is named in a message with what
     // is wrong with it.

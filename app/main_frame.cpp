@@ -79,7 +79,9 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     });
     m_leftForm->SetCommandHandler(CLeftForm::ID_ABOUT, [] { RunAboutBox(nullptr); });
 
-    // F6 and Shift+F6 move the focus between the two panes (F1 is the document's).
+    // F1 is the document's help command; F6 and Shift+F6 move the focus between the two panes.
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            [this] { m_doc.OnCommand(CZephraDoc::ID_HELP); });
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &CMainFrame::FocusOtherPane);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
@@ -103,10 +105,11 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     }
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), [this] {
         if (m_doc.HasSelection()) {
-            m_leftForm->RunCommand(CLeftForm::ID_FILE_PRINT);
+            m_leftForm->OnFileCommand(CLeftForm::ID_FILE_PRINT);
         }
     });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_leftForm->RunCommand(CLeftForm::ID_APP_EXIT); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q),
+             [this] { m_leftForm->OnFileCommand(CLeftForm::ID_APP_EXIT); });
 
     m_doc.AddObserver(this);
     m_leftForm->InitialUpdate();

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -31,7 +30,6 @@
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
-#include "document/view/view_commands.h"
 #include "document/view/view_output.h"
 #include "document/view/view_top_bar_logic.h"
 #include "document/view/zephra_view.h"
@@ -539,7 +537,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
     m_barFollower = std::make_unique<CTopBarFollower>(*m_barLogic, [this] { return m_view != nullptr; });
     m_doc->AddObserver(m_barFollower.get());
 
-    // Printing, printer setup and PDF of the view's pages.
+    // Printing, printer setup and PDF of the view's pages go through the program's dialogs.
     m_printDialogs = std::make_unique<printengine::QtPrintDialogs>(m_frame);
     IPdfSaveDialog* pdfDialog = m_options.pdfDialog;
     if (pdfDialog == nullptr) {
@@ -547,17 +545,16 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
         pdfDialog = m_pdfDialog.get();
     }
     m_messages = std::make_unique<CQtOutputMessages>();
+    SDocumentOutput output;
     if (m_faces) {
-        m_output = std::make_unique<CDocumentOutput>(
-            *m_doc, userHive, *m_faces, [this] { return m_view != nullptr ? m_view->Pages() : nullptr; },
-            *m_printDialogs, *pdfDialog, *m_messages, shell::GetShellOpener());
+        m_pagePrinter = std::make_unique<CQtPagePrinter>(*m_faces, *m_printDialogs);
+        output.printer = m_pagePrinter.get();
     }
-    m_commands = std::make_unique<CDocumentCommands>(*m_doc);
+    output.pdfDialog = pdfDialog;
+    output.messages = m_messages.get();
+    m_doc->SetOutput(output);
     m_helpPrompt = std::make_unique<CMessageBoxPrompt>();
     SetHelpPrompt(m_helpPrompt.get());
-    m_commands->SetHelpShower(ShowHelpTopic);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), m_frame), &QShortcut::activated, m_frame,
-            [this] { m_commands->OnHelp(); });
 
     // The page assembly builds into the print-engine document the view opens for every rebuild. The
     // view, the output and the top-bar logic answer their own hooks (the view holds a page asked for
@@ -575,29 +572,11 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
             m_doc->BuildPages(SPageMargins{});
         });
         m_view->SetZoomComboRefresher([this] { m_barLogic->RefreshZoomCombo(); });
-        m_view->SetSearchFocusQuery([] { return CTopBar::IsSearchFocused(); });
     }
 
     // The left form's File-tab commands.
     CLeftForm& form = frame.LeftForm();
     form.SetSupportHost(CRtfViewCtrl::ReadSupportHost(GetAppSettingsStore().Machine()));
-    form.SetCommandHandler(CLeftForm::ID_FILE_PRINT, [this] {
-        RecordToolUse("Print");
-        if (m_output) {
-            m_output->OnFilePrint();
-        }
-    });
-    form.SetCommandHandler(CLeftForm::ID_FILE_PRINT_SETUP, [this] {
-        if (m_output) {
-            m_output->OnFilePrintSetup();
-        }
-    });
-    form.SetCommandHandler(CLeftForm::ID_FILE_PDF, [this] {
-        RecordToolUse("PDF");
-        if (m_output) {
-            m_output->CreatePdf();
-        }
-    });
     form.SetCommandHandler(CLeftForm::ID_ABOUT, [this] { OnAppAbout(); });
 
     m_settingsServices = std::make_unique<CProgramSettingsServices>(version.GetVersionText(),
@@ -667,8 +646,10 @@ int CZephraApp::ExitInstance() {
     // The window, its panes and the view go first: they observe the document.
     delete m_frame.data();
     m_view = nullptr;
-    m_commands.reset();
-    m_output.reset();
+    if (m_doc) {
+        m_doc->SetOutput({});
+    }
+    m_pagePrinter.reset();
     m_barLogic.reset();
     m_barControls.reset();
     m_searchTimer.reset();

@@ -31,8 +31,7 @@ class CZephraView;
 class CTopBarLogic;
 class CQtSearchTimer;
 class CTopBarControls;
-class CDocumentOutput;
-class CDocumentCommands;
+class CQtPagePrinter;
 class CFirstPageWarmUp;
 class CLibraryObjectTreeSource;
 class IPdfSaveDialog;
@@ -121,7 +120,6 @@ public:
     CMainFrame* MainFrame() const { return m_frame; }
     CZephraDoc* Document() const { return m_doc.get(); }
     CZephraView* View() const { return m_view; }
-    CDocumentCommands* Commands() const { return m_commands.get(); }
     // The splash while start-up runs; null before and after.
     CHTMZPHSplash* Splash() const { return m_splash; }
     // The first page's once-per-run work, from the main window's first paint after start-up until
@@ -179,8 +177,7 @@ private:
     std::unique_ptr<printengine::QtPrintDialogs> m_printDialogs;
     std::unique_ptr<IPdfSaveDialog> m_pdfDialog;
     std::unique_ptr<IOutputMessages> m_messages;
-    std::unique_ptr<CDocumentOutput> m_output;
-    std::unique_ptr<CDocumentCommands> m_commands;
+    std::unique_ptr<CQtPagePrinter> m_pagePrinter;
     std::unique_ptr<IMessagePrompt> m_helpPrompt;
     std::unique_ptr<CProgramSettingsServices> m_settingsServices;
     std::unique_ptr<CZephraDocObserver> m_barFollower;

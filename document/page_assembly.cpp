@@ -142,9 +142,7 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
     doc.ShareLayoutCache(m_layoutCache);
     CVpeDocumentEngine engine(doc);
     m_libraryProperties.clear();  // a new library may have been installed since the last rebuild
-    if (m_hooks.loadPrinterSetup) {
-        m_hooks.loadPrinterSetup(doc);
-    }
+    LoadPrinterSetup();           // a missing setup leaves the default paper
     m_builtPages.clear();
 
     const auto buildOne = [&](int pageId, bool withNotesAndOutline) {

@@ -8,6 +8,7 @@
 // the object tree which text belongs to a text id. Everything runs on the user-interface thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "document/doc_output.h"
 #include "document/doc_settings.h"
 #include "document/update_hint.h"
 #include "geometry/block_descriptor.h"
@@ -77,10 +79,15 @@ struct SPageFooterSource {
 
 // Hooks into the parts of the program that surround page assembly; each may stay empty.
 struct SPageAssemblyHooks {
-    std::function<bool(printengine::PrintDocument&)> loadPrinterSetup;  // the stored printer setup
-    std::function<void(int pageNumber)> showPage;                       // the preview shows the page
-    std::function<void()> updateTopBar;                                 // after every rebuild
-    std::function<void(bool busy)> waitCursor;                          // while the pages are built
+    std::function<void(int pageNumber)> showPage;  // the preview shows the page
+    std::function<void()> updateTopBar;            // after every rebuild
+    std::function<void(bool busy)> waitCursor;     // while the pages are built
+};
+
+// The state of a numbered command of the document.
+struct SCommandState {
+    bool enabled = true;   // a disabled command does nothing
+    bool checked = false;  // the command names what is shown now
 };
 
 // An object that was picked but could not be loaded: its id and a sentence for the user that names
@@ -102,6 +109,27 @@ class CZephraDoc : public CSelectObjectTreeCtrlDataCallback, public CUnitServerC
 public:
     enum EMode : int { MODE_OVERVIEW = 0, MODE_COMPARE = 1 };
     enum ETab : int { TAB_FILE = 0, TAB_OVERVIEW = 1, TAB_COMPARE = 2 };
+    // The numbered commands the document answers (OnCommand).
+    enum ECommand : int {
+        ID_PAGE_GENERAL = 32773,
+        ID_PAGE_JET_BLAST = 32774,
+        ID_PAGE_DOORS = 32775,
+        ID_PAGE_SERVICE_POINTS = 32776,
+        ID_PAGE_SERVICE_ARRANGEMENT = 32791,
+        ID_ZOOM_WIDTH = 32792,
+        ID_ZOOM_HEIGHT = 32793,
+        ID_COMPARE_FIRST = 32785,  // the compare range: one handler, the numbers not named do nothing
+        ID_COMPARE_FILLED = 32785,
+        ID_COMPARE_ALIGN_MAIN_GEAR = 32787,
+        ID_COMPARE_ALIGN_NOSE = 32789,
+        ID_COMPARE_ALIGN_NOSE_GEAR = 32790,
+        ID_COMPARE_LAST = 32790,
+        ID_FILE_PRINT_SETUP = 57606,
+        ID_FILE_PRINT = 57607,
+        ID_HELP = 57670,  // F1
+    };
+    // F1 opens help at most once in this time.
+    static constexpr std::chrono::milliseconds kHelpRepeatGuard{1000};
     static constexpr std::size_t kMaxCompared = 5;
 
     // Reads the display settings from the application key of the user hive (created when missing)
@@ -203,6 +231,46 @@ public:
     bool BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& table);
     bool BuildComparePage(CBlockDescriptor& page, CVpeTable& table);
 
+    // --- Commands (doc_commands.cpp) -----------------------------------------------------------------
+    // Runs a numbered command of the document; false when it has no command of that number. A
+    // disabled command is answered and does nothing.
+    bool OnCommand(int id);
+    // The state of a numbered command now; nothing when the document has no command of that number.
+    std::optional<SCommandState> GetCommandState(int id) const;
+    // The page command of a page id; 0 for a page without one (compare, helicopter).
+    static int PageCommandOf(int pageId);
+    // The effects the top bar's controls and the commands share; each sends its hint (2 zoom, 5 compare
+    // style) also when the value stays.
+    void SetZoomMode(int mode);  // 0 width, 1 height
+    void SetCompareFilled(bool filled);
+    void SetCompareAlign(int align);  // 0 nose, 1 nose gear, 2 main gear centre
+    // F1: the help topic of the situation, at most once a second by the program's clock, and not in
+    // the program's first second.
+    void OnHelp();
+    // The topic F1 opens now; nothing when nothing is selected outside the File tab and Compare.
+    std::optional<int> GetHelpTopic() const;
+    // The time since the program started, by which F1 is counted.
+    static std::chrono::milliseconds ProgramClock();
+    // Tests replace the clock and what opens the help (ShowHelpTopic).
+    void SetHelpClock(std::function<std::chrono::milliseconds()> clock) { m_helpClock = std::move(clock); }
+    void SetHelpShower(std::function<void(int topic)> show) { m_helpShower = std::move(show); }
+
+    // --- Printing, printer setup and PDF (doc_output.cpp) ------------------------------------------
+    // The dialogs, printer and messages the output uses.
+    void SetOutput(SDocumentOutput output);
+    // Prints every page through the print dialog; false when cancelled, failed or without pages. A
+    // print that fails, or cannot start (no printer set up), is told with its cause.
+    bool OnFilePrint();
+    // The printer setup dialog; a confirmed setup is stored and the pages are rebuilt on it.
+    void OnFilePrintSetup();
+    // Stores the pages' printer setup as the user's; true when it was written.
+    bool SavePrinterSetup();
+    // Gives the stored setup to the pages; false when none is stored or it is not valid.
+    bool LoadPrinterSetup();
+    // Asks for a file name ("Aircraft comparison.pdf" proposed in Compare, else the object's name made
+    // safe), writes the pages as PDF and opens the file; true when written.
+    bool CreatePdf();
+
     SDocSettings& Settings() { return m_settings; }
     const SDocSettings& Settings() const { return m_settings; }
     // Stores the twelve display settings under the user's application key in one write, so that an
@@ -267,4 +335,8 @@ private:
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
     SPageAssemblyHooks m_hooks;
+    SDocumentOutput m_output;
+    std::function<std::chrono::milliseconds()> m_helpClock;  // ProgramClock when empty
+    std::function<void(int)> m_helpShower;                   // ShowHelpTopic when empty
+    std::chrono::milliseconds m_lastHelp{0};                 // the last accepted F1
 };

@@ -169,7 +169,7 @@ TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     EXPECT_FALSE(button->isEnabled());
     EXPECT_NE(button->toolTip().indexOf("no support web site"), -1) << button->toolTip().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
-    m_form->RunCommand(CLeftForm::ID_SUPPORT);
+    m_form->OnFileCommand(CLeftForm::ID_SUPPORT);
     EXPECT_TRUE(launcher->calls.empty());
 
     m_form->SetSupportHost("helpdesk.example.org");

@@ -287,7 +287,7 @@ TEST_F(MainFrame, SettingsOkStoresAndRelabelsTheTree) {
         dialog->Consent().setChecked(false);
         dialog->accept();
     });
-    frame.LeftForm().RunCommand(CLeftForm::ID_SETTINGS);
+    frame.LeftForm().OnFileCommand(CLeftForm::ID_SETTINGS);
     EXPECT_EQ(m_doc->Settings().m_nRegulation, 1);
     EXPECT_EQ(ClassificationCode, 0);
     EXPECT_EQ(services.consent, 0);

@@ -178,8 +178,7 @@ void CTopBarLogic::OnPageComboSelect() {
     }
     if (m_doc.GetMode() == CZephraDoc::MODE_COMPARE) {
         if (data != m_doc.m_nCompareAlign) {
-            m_doc.m_nCompareAlign = data;
-            m_doc.UpdateAllViews(HINT_COMPARE_STYLE_CHANGED);
+            m_doc.SetCompareAlign(data);
         }
         return;
     }
@@ -192,9 +191,8 @@ void CTopBarLogic::OnZoomComboSelect() {
     if (data < 0 || data == m_doc.m_nZoomMode) {
         return;
     }
-    m_doc.m_nZoomMode = data;
+    m_doc.SetZoomMode(data);
     RefreshZoomCombo();
-    m_doc.UpdateAllViews(HINT_ZOOM_CHANGED);
 }
 
 void CTopBarLogic::OnOutlineComboSelect() {
@@ -204,9 +202,7 @@ void CTopBarLogic::OnOutlineComboSelect() {
     }
     const bool filled = data == 1;
     if (filled != m_doc.Settings().m_bCompareFilled) {
-        m_doc.Settings().m_bCompareFilled = filled;
-        m_doc.StoreSettings();
-        m_doc.UpdateAllViews(HINT_COMPARE_STYLE_CHANGED);
+        m_doc.SetCompareFilled(filled);
     }
 }
 

@@ -227,8 +227,7 @@ bool CZephraView::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
             case QEvent::MouseMove: {
                 m_doc.m_bMouseOverTree = false;
-                const bool searchFocused = m_searchFocused && m_searchFocused();
-                if (!hasFocus() && !searchFocused) {
+                if (!hasFocus() && !CTopBar::IsSearchFocused()) {
                     setFocus(Qt::MouseFocusReason);
                 }
                 return false;
@@ -292,10 +291,12 @@ bool CZephraView::TurnPageByKey(const QKeyEvent* event) {
         return false;  // the preview scrolls the rest of the page into view
     }
     if (page >= 1 && page <= count && page != current) {
-        // As the page list turns pages: the document makes the page current, the top bar follows.
-        m_doc.GoToPage(m_doc.m_builtPages[static_cast<std::size_t>(page - 1)].id);
-        m_doc.UpdateAllViews(HINT_PAGE_CHANGED);
-        bar.setValue(fromBottom ? bar.maximum() : bar.minimum());
+        // The page's command makes it current and shows it, as the page list does; the top bar follows.
+        const int command =
+            CZephraDoc::PageCommandOf(m_doc.m_builtPages[static_cast<std::size_t>(page - 1)].id);
+        if (m_doc.OnCommand(command) && m_preview->CurrentPage() == page) {
+            bar.setValue(fromBottom ? bar.maximum() : bar.minimum());
+        }
     }
     return true;
 }

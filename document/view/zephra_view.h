@@ -44,9 +44,6 @@ public:
     void SetPageBuilder(PageBuilder builder) { m_pageBuilder = std::move(builder); }
     // Called after a Ctrl+wheel zoom so that the zoom list shows the new percent.
     void SetZoomComboRefresher(std::function<void()> refresh) { m_refreshZoomCombo = std::move(refresh); }
-    // Whether the top bar's search box holds the focus (then a mouse move keeps it there); the
-    // process-wide top bar is asked unless another query is set.
-    void SetSearchFocusQuery(std::function<bool()> query) { m_searchFocused = std::move(query); }
 
     void OnDocumentUpdate(int hint) override;
 
@@ -94,8 +91,9 @@ private:
     void OnObjectClicked(int clickId);
     void OnPageLayoutChanged(QRect pageBox);
     // Page Down and Page Up at the bottom and the top of the page shown, and Home and End at its top
-    // and bottom, turn to the next, previous, first and last page; Home and End elsewhere go to the
-    // top and the bottom of the page. True when the key was used.
+    // and bottom, turn to the next, previous, first and last page through the document's page
+    // commands; Home and End elsewhere go to the top and the bottom of the page. True when the key
+    // was used.
     bool TurnPageByKey(const QKeyEvent* event);
     // True when the wheel event was a Ctrl zoom (then it is used up).
     bool HandleWheel(QWheelEvent* event);
@@ -113,7 +111,6 @@ private:
     std::unique_ptr<printengine::PrintDocument> m_pages;
     PageBuilder m_pageBuilder;
     std::function<void()> m_refreshZoomCombo;
-    std::function<bool()> m_searchFocused = &CTopBar::IsSearchFocused;
     QRect m_rcPage;  // page box in preview pixels at the last layout; empty before the first
     std::vector<QImage> m_thumbnails;
     QSize m_thumbnailSize;

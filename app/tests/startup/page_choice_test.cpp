@@ -7,7 +7,6 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/tests/startup/startup_test_support.h"
-#include "document/view/view_commands.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "vehicles/library/db_reader.h"
@@ -44,12 +43,11 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
     CZephraDoc& doc = *app.Document();
     ASSERT_NE(app.View(), nullptr);
     CZephraView& view = *app.View();
-    ASSERT_NE(app.Commands(), nullptr);
     std::vector<int> helpShown;
-    app.Commands()->SetHelpShower([&helpShown](int topic) { helpShown.push_back(topic); });
-    // F1 answers at most once a second: the commands' clock moves on by that second between steps.
-    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-    app.Commands()->SetClock([&now] { return now; });
+    doc.SetHelpShower([&helpShown](int topic) { helpShown.push_back(topic); });
+    // F1 answers at most once a second: the help's clock moves on by that second between steps.
+    std::chrono::milliseconds now = CZephraDoc::kHelpRepeatGuard;
+    doc.SetHelpClock([&now] { return now; });
     QComboBox& pageList = *frame.TopBar().PageList();
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
@@ -79,7 +77,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
         helpShown.clear();
         QTest::keyClick(&frame, Qt::Key_F1);
         EXPECT_EQ(helpShown, std::vector<int>{step.helpTopic});
-        now += CDocumentCommands::kHelpRepeatGuard;
+        now += CZephraDoc::kHelpRepeatGuard;
     }
 
     app.ExitInstance();

@@ -205,6 +205,9 @@ std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
         });
     };
     answer();
+    // F1 opens nothing in the program's first second.
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return CZephraDoc::ProgramClock() >= CZephraDoc::kHelpRepeatGuard; }, 60000));
     QTest::keyClick(app.MainFrame(), Qt::Key_F1);
     answer();
     QTest::mouseClick(helpButton, Qt::LeftButton);

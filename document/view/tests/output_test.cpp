@@ -1,5 +1,5 @@
-// Printing, printer setup and PDF export with stand-in dialogs, and the document commands with
-// their states and the F1 help.
+// The document's printing, printer setup and PDF export through the program's printer with stand-in
+// dialogs.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -19,7 +19,6 @@
 #include <optional>
 
 #include "document/view/tests/view_test_support.h"
-#include "document/view/view_commands.h"
 #include "document/view/view_output.h"
 #include "platform/shell/shell_open.h"
 #include "platform/testing/other_user.h"
@@ -90,30 +89,33 @@ protected:
         m_shell.SetLogSink([](const std::string&) {});
         m_doc = std::make_unique<CZephraDoc>(*m_hive);
         m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
-        m_output = MakeOutput(*m_doc, m_pages.get());
+        SetOutput(*m_doc, m_pages.get());
         m_doc->AddObserver(&m_hints);
     }
-    void TearDown() override {
-        m_output.reset();
-        m_doc.reset();
-    }
-    std::unique_ptr<CDocumentOutput> MakeOutput(CZephraDoc& doc, printengine::PrintDocument* pages) {
-        auto output = std::make_unique<CDocumentOutput>(
-            doc, *m_hive, Faces(), [pages] { return pages; }, m_dialogs, m_pdfDialog, m_messages, m_shell);
-        output->SetPdfClock(
-            [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)); });
-        return output;
+    void TearDown() override { m_doc.reset(); }
+    // The document prints into `pages` through the program's printer with the stand-in dialogs.
+    void SetOutput(CZephraDoc& doc, printengine::PrintDocument* pages) {
+        SDocumentOutput output;
+        output.printer = &m_printer;
+        output.pdfDialog = &m_pdfDialog;
+        output.messages = &m_messages;
+        output.shell = &m_shell;
+        output.pdfClock = [] {
+            return std::chrono::system_clock::time_point(std::chrono::seconds(1700000000));
+        };
+        doc.SetOutput(output);
+        doc.m_hVpeDoc = pages;
     }
 
     std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<printengine::PrintDocument> m_pages;
     FakePrintDialogs m_dialogs;
+    CQtPagePrinter m_printer{Faces(), m_dialogs};
     FakePdfDialog m_pdfDialog;
     FakeMessages m_messages;
     std::shared_ptr<RecordingLauncher> m_launcher;
     shell::ShellOpener m_shell;
-    std::unique_ptr<CDocumentOutput> m_output;
     HintLog m_hints;
     CTempFolder m_folder;
 };
@@ -129,29 +131,29 @@ TEST(PdfFileName, CleanedAndCut) {
         {"*?.", "*?..pdf"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CDocumentOutput::SafePdfFileName(c.stem), c.expected) << c.stem;
+        EXPECT_EQ(SafePdfFileName(c.stem), c.expected) << c.stem;
     }
     // 300 two-byte letters: cut to 251 bytes would split a letter, so 250 bytes remain.
     std::string longName;
     for (int i = 0; i < 300; ++i) {
         longName += "\xC3\xA9";
     }
-    const std::string cut = CDocumentOutput::SafePdfFileName(longName);
+    const std::string cut = SafePdfFileName(longName);
     EXPECT_EQ(cut.size(), 254u);
     EXPECT_EQ(cut.substr(250), ".pdf");
-    EXPECT_EQ(CDocumentOutput::WithPdfEnding("/x/report.PDF"), "/x/report.PDF");
-    EXPECT_EQ(CDocumentOutput::WithPdfEnding("/x/report.txt"), "/x/report.txt.pdf");
+    EXPECT_EQ(WithPdfEnding("/x/report.PDF"), "/x/report.PDF");
+    EXPECT_EQ(WithPdfEnding("/x/report.txt"), "/x/report.txt.pdf");
 }
 
 TEST_F(OutputTest, ProposalFollowsModeAndCancelWritesNothing) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_pdfDialog.answer = std::nullopt;
-    EXPECT_FALSE(m_output->CreatePdf());
+    EXPECT_FALSE(m_doc->CreatePdf());
     EXPECT_EQ(m_pdfDialog.proposed, "A320-200.pdf");
     EXPECT_TRUE(m_launcher->launched.empty());
     EXPECT_TRUE(std::filesystem::is_empty(m_folder.Path()));
     m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
-    m_output->CreatePdf();
+    m_doc->CreatePdf();
     EXPECT_EQ(m_pdfDialog.proposed, "Aircraft comparison.pdf");
 }
 
@@ -207,7 +209,7 @@ TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
     ASSERT_EQ(m_pages->PageCount(), 5);
     const std::string chosen = (m_folder.Path() / "A320").string();
     m_pdfDialog.answer = chosen;
-    ASSERT_TRUE(m_output->CreatePdf());
+    ASSERT_TRUE(m_doc->CreatePdf());
     const std::string path = chosen + ".pdf";
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(std::filesystem::exists(chosen));
@@ -243,7 +245,7 @@ TEST_F(OutputTest, APdfTheDesktopCannotOpenIsTold) {
     const std::string path = (m_folder.Path() / "A320.pdf").string();
     m_pdfDialog.answer = path;
     m_launcher->failure = "xdg-open has no method available to open it (exit status 3).";
-    EXPECT_TRUE(m_output->CreatePdf());
+    EXPECT_TRUE(m_doc->CreatePdf());
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     ASSERT_EQ(m_launcher->launched.size(), 1u);
     EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The PDF file was saved but can not be opened:\n" +
@@ -298,7 +300,7 @@ TEST_F(OutputTest, SavedPdfFollowsTheUmaskAndKeepsTheModeOfTheFileItReplaces) {
         }
         ::umask(c.umask);
         m_pdfDialog.answer = path.string();
-        const bool written = m_output->CreatePdf();
+        const bool written = m_doc->CreatePdf();
         ::umask(022);
         ASSERT_TRUE(written);
         const auto octal = [](fs::perms mode) {
@@ -321,7 +323,7 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     const std::filesystem::path missing = m_folder.Path() / "gone" / "A320.pdf";
     m_pdfDialog.answer = missing.string();
-    EXPECT_FALSE(m_output->CreatePdf());
+    EXPECT_FALSE(m_doc->CreatePdf());
     ASSERT_EQ(m_messages.shown.size(), 1u);
     EXPECT_NE(m_messages.shown[0].find(missing.string()), std::string::npos) << m_messages.shown[0];
     EXPECT_TRUE(m_launcher->launched.empty());
@@ -330,21 +332,22 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
 
 TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     m_dialogs.confirm = false;
-    m_output->OnFilePrintSetup();
+    m_doc->OnFilePrintSetup();
     EXPECT_TRUE(m_hints.hints.empty());
     printengine::PrintDocument untouched(Fonts());
-    EXPECT_FALSE(m_output->LoadPrinterSetup(untouched));
+    m_doc->m_hVpeDoc = &untouched;
+    EXPECT_FALSE(m_doc->LoadPrinterSetup());
+    m_doc->m_hVpeDoc = m_pages.get();
 
     m_dialogs.confirm = true;
-    m_output->OnFilePrintSetup();
+    m_doc->OnFilePrintSetup();
     EXPECT_EQ(m_hints.hints, std::vector<int>{HINT_PRINTER_SETUP_CHANGED});
 
-    m_output.reset();
     m_doc.reset();
     CZephraDoc next(*m_hive);
     printengine::PrintDocument pages(Fonts());
-    auto output = MakeOutput(next, &pages);
-    ASSERT_TRUE(output->LoadPrinterSetup(pages));
+    SetOutput(next, &pages);
+    ASSERT_TRUE(next.LoadPrinterSetup());
     EXPECT_EQ(pages.PageWidth(), 2794);
     EXPECT_EQ(pages.PageHeight(), 2159);
 
@@ -356,63 +359,6 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     ASSERT_GT(built.PageCount(), 0);
     EXPECT_EQ(built.PageWidth(), 2794);
     EXPECT_EQ(built.PageHeight(), 2159);
-}
-
-// --- Commands -------------------------------------------------------------------------------------
-
-class CommandsTest : public OutputTest {
-protected:
-    void SetUp() override {
-        OutputTest::SetUp();
-        if (HasFatalFailure()) {
-            return;  // the fixture could not be set up: its failure says why, and the test is skipped
-        }
-        m_commands = std::make_unique<CDocumentCommands>(*m_doc);
-        m_commands->SetClock([this] { return m_now; });
-        m_commands->SetHelpShower([this](int topic) { m_topics.push_back(topic); });
-    }
-    void TearDown() override {
-        m_commands.reset();
-        OutputTest::TearDown();
-    }
-    std::unique_ptr<CDocumentCommands> m_commands;
-    std::chrono::steady_clock::time_point m_now{std::chrono::seconds(5)};
-    std::vector<int> m_topics;
-};
-
-TEST_F(CommandsTest, HelpTopicTable) {
-    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), std::nullopt);
-    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
-    const std::pair<int, int> pages[] = {{PAGE_GENERAL, 103},
-                                         {PAGE_JET_BLAST, 105},
-                                         {PAGE_DOORS, 106},
-                                         {PAGE_SERVICE_POINTS, 104},
-                                         {PAGE_SERVICE_ARRANGEMENT, 107}};
-    for (const auto& [page, topic] : pages) {
-        m_doc->m_nCurrentPage = page;
-        EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), topic) << page;
-    }
-    m_doc->m_bMouseOverTree = true;
-    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 101);
-    m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
-    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 100);
-    m_doc->SelectTab(CZephraDoc::TAB_FILE);
-    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 102);
-    m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
-    m_doc->m_bMouseOverTree = false;
-    ASSERT_TRUE(m_doc->SelectObject(kH135, false));
-    EXPECT_EQ(CDocumentCommands::HelpTopic(*m_doc), 103);
-}
-
-TEST_F(CommandsTest, F1TwiceWithinASecondHelpsOnce) {
-    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
-    m_commands->OnHelp();  // the first F1 counts whenever it comes
-    m_now += std::chrono::milliseconds(999);
-    m_commands->OnHelp();
-    EXPECT_EQ(m_topics, std::vector<int>{103});
-    m_now += std::chrono::milliseconds(1);
-    m_commands->OnHelp();
-    EXPECT_EQ(m_topics, (std::vector<int>{103, 103}));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <map>
 
 #include "document/view/tests/view_test_support.h"
-#include "document/view/view_commands.h"
 #include "document/view/zephra_view.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/printengine/print_document.h"
+#include "platform/printengine/print_result.h"
 #include "platform/printengine/qt/qt_fonts.h"
 
 class QWidget;
@@ -38,15 +39,6 @@ private:
 void ApplySetup(const PageSetup& setup, QPrinter& printer);
 // Reads printer, paper and orientation back; an unknown paper stays the setup's current one.
 PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current);
-
-// How a print ended; `cause` says why when it failed, in a sentence for the user.
-struct PrintResult {
-    enum class EOutcome { kPrinted, kCancelled, kFailed };
-    EOutcome outcome = EOutcome::kPrinted;
-    std::string cause;
-
-    bool Printed() const { return outcome == EOutcome::kPrinted; }
-};
 
 // Prints the pages in the printer's page range (all when none is set) on the document's paper and
 // orientation, on whichever printer the printer object names; fails, naming the printer, when the

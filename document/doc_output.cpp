@@ -1,0 +1,146 @@
+// The document's printing, printer setup and PDF export. Every page the user sees lives in the
+// print-engine document m_hVpeDoc, so printing and the PDF hand that same document on; the printer
+// setup the user confirms is kept as bytes under the user's application key and given to every
+// fresh print-engine document before its pages are built.
+#include "document/doc_output.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "document/zephra_doc.h"
+#include "platform/printengine/pdf/pdf_writer.h"
+#include "platform/shell/shell_open.h"
+
+namespace {
+
+constexpr const char* kPrinterSetupValue = "PrinterSetup";  // the setup's bytes, user value
+constexpr const char* kPdfTitle = "Zephra 3";               // title and author of every PDF
+constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::string_view kPdfEnding = ".pdf";
+
+bool IsForbiddenInName(unsigned char c) {
+    return (c >= 1 && c <= 31) || c == '<' || c == '>' || c == '"' || c == '|' || c == ':' || c == '/' ||
+           c == '\\';
+}
+
+// The longest prefix of at most `limit` bytes that does not end inside a UTF-8 sequence.
+std::string CutOnCharacter(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+std::string SafePdfFileName(const std::string& stem) {
+    std::string clean;
+    for (const char c : stem) {
+        if (!IsForbiddenInName(static_cast<unsigned char>(c))) {
+            clean.push_back(c);
+        }
+    }
+    if (clean.empty()) {
+        clean = "Data sheet";
+    }
+    return CutOnCharacter(clean, kMaxFileNameBytes - kPdfEnding.size()) + std::string(kPdfEnding);
+}
+
+std::string WithPdfEnding(const std::string& path) {
+    if (path.size() >= kPdfEnding.size()) {
+        std::string ending = path.substr(path.size() - kPdfEnding.size());
+        std::transform(ending.begin(), ending.end(), ending.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ending == kPdfEnding) {
+            return path;
+        }
+    }
+    return path + std::string(kPdfEnding);
+}
+
+void CZephraDoc::SetOutput(SDocumentOutput output) {
+    m_output = std::move(output);
+}
+
+bool CZephraDoc::OnFilePrint() {
+    if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
+        return false;
+    }
+    const printengine::PrintResult result = m_output.printer->PrintWithDialog(*m_hVpeDoc);
+    if (result.outcome == printengine::PrintResult::EOutcome::kFailed && m_output.messages != nullptr) {
+        m_output.messages->ShowError("The pages could not be printed:\n" + result.cause);
+    }
+    return result.Printed();
+}
+
+void CZephraDoc::OnFilePrintSetup() {
+    if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
+        return;
+    }
+    if (!m_output.printer->RunPrinterSetup(*m_hVpeDoc)) {
+        return;
+    }
+    // A setup that could not be stored is still the pages' until the next rebuild.
+    SavePrinterSetup();
+    UpdateAllViews(HINT_PRINTER_SETUP_CHANGED);
+}
+
+bool CZephraDoc::SavePrinterSetup() {
+    if (m_hVpeDoc == nullptr) {
+        return false;
+    }
+    const std::string bytes = m_hVpeDoc->SaveSetupBytes();
+    return m_settingsKey.WriteBytes(kPrinterSetupValue, settings::Bytes(bytes.begin(), bytes.end())) ==
+           settings::Result::kOk;
+}
+
+bool CZephraDoc::LoadPrinterSetup() {
+    settings::Bytes bytes;
+    if (m_hVpeDoc == nullptr || m_settingsKey.ReadBytes(kPrinterSetupValue, bytes) != settings::Result::kOk) {
+        return false;
+    }
+    return m_hVpeDoc->LoadSetupBytes(std::string(bytes.begin(), bytes.end()));
+}
+
+bool CZephraDoc::CreatePdf() {
+    if (m_hVpeDoc == nullptr || m_output.pdfDialog == nullptr) {
+        return false;
+    }
+    const std::string proposed = m_nMode == MODE_COMPARE ? std::string("Aircraft comparison.pdf")
+                                                         : SafePdfFileName(GetFirstDesignation());
+    const std::optional<std::string> chosen = m_output.pdfDialog->AskPdfPath(proposed);
+    if (!chosen || chosen->empty()) {
+        return false;
+    }
+    // The shell opens what was written, so the file always carries the PDF ending.
+    const std::string path = WithPdfEnding(*chosen);
+    printengine::PdfInfo info;
+    info.title = kPdfTitle;
+    info.author = kPdfTitle;
+    info.clock = m_output.pdfClock;
+    const printengine::PdfResult result = printengine::WritePdf(*m_hVpeDoc, path, info);
+    IOutputMessages* messages = m_output.messages;
+    if (!result.ok) {
+        if (messages != nullptr) {
+            messages->ShowError("The PDF file could not be written:\n" + result.error);
+        }
+        return false;
+    }
+    shell::ShellOpener& opener = m_output.shell != nullptr ? *m_output.shell : shell::GetShellOpener();
+    opener.AllowFile(path);
+    // The desktop's viewer may tell seconds later that it cannot show the file.
+    const auto tell = [messages, path](const std::string& why) {
+        if (messages != nullptr) {
+            messages->ShowError("The PDF file was saved but can not be opened:\n" + path + "\n\n" + why);
+        }
+    };
+    if (std::string why; opener.Open(path, &why, tell) != shell::OpenResult::kOpened) {
+        tell(why);
+    }
+    return true;
+}
