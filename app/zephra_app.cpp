@@ -557,8 +557,8 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
     SetHelpPrompt(m_helpPrompt.get());
 
     // The page assembly builds into the print-engine document the view opens for every rebuild. The
-    // view, the output and the top-bar logic answer their own hooks (the view holds a page asked for
-    // while the pages are built until they are complete); only the wait cursor is the program's.
+    // view and the top-bar logic answer their own hooks (the view holds a page asked for while the
+    // pages are built until they are complete); only the wait cursor is the program's.
     m_doc->Hooks().waitCursor = [](bool busy) {
         if (busy) {
             QApplication::setOverrideCursor(kPagesBuiltCursor);

@@ -85,7 +85,8 @@ void CZephraDoc::OnFilePrintSetup() {
     if (!m_output.printer->RunPrinterSetup(*m_hVpeDoc)) {
         return;
     }
-    // A setup that could not be stored is still the pages' until the next rebuild.
+    // A setup that cannot be stored leaves the stored one (the hive tells the failed write); the pages
+    // are rebuilt all the same.
     SavePrinterSetup();
     UpdateAllViews(HINT_PRINTER_SETUP_CHANGED);
 }
