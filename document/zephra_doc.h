@@ -5,7 +5,9 @@
 // and are told what changed by UpdateAllViews with an UpdateHint.
 //
 // The document answers the unit service which unit the user chose (registered while it lives) and
-// the object tree which text belongs to a text id. Everything runs on the user-interface thread.
+// the object tree which text belongs to a text id. It runs the numbered commands that reach it (page,
+// zoom, compare style, print, printer setup, F1 help) and prints, sets up the printer and writes the
+// PDF through the desktop's dialogs the program hands in. Everything runs on the user-interface thread.
 #pragma once
 
 #include <chrono>
