@@ -9,12 +9,13 @@
 #include <functional>
 
 #include "app/object_tree_ctrl.h"
+#include "platform/testing/test_waits.h"
 
 namespace tree_testing {
 
 // Runs the event loop until no level of the tree fills or waits, up to `timeoutMs`; whether it got
 // there.
-inline bool WaitUntilFilled(const CWaitingTreeCtrl& tree, int timeoutMs = 60000) {
+inline bool WaitUntilFilled(const CWaitingTreeCtrl& tree, int timeoutMs = test_waits::kWaitMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (tree.IsFilling() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -18,6 +18,7 @@
 #include "app/left_form.h"
 #include "platform/testing/other_user.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -47,10 +48,10 @@ protected:
         peer.setProcessEnvironment(PeerEnvironment());
         peer.start(ZEPHRA_INSTANCE_PEER, {"send", Runtime(), QString::number(id)});
         SPeerRun run;
-        if (!peer.waitForStarted(5000) ||
-            !QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, 10000)) {
+        if (!peer.waitForStarted(test_waits::kWaitMs) ||
+            !QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, test_waits::kWaitMs)) {
             peer.kill();
-            peer.waitForFinished(2000);
+            peer.waitForFinished(test_waits::kWaitMs);
             run.errors = "the peer did not run to its end";
             return run;
         }
@@ -62,7 +63,7 @@ protected:
     bool StartHolder(QProcess& holder) {
         holder.setProcessEnvironment(PeerEnvironment());
         holder.start(ZEPHRA_INSTANCE_PEER, {"hold", Runtime()});
-        return holder.waitForStarted(5000) && holder.waitForReadyRead(10000) &&
+        return holder.waitForStarted(test_waits::kWaitMs) && holder.waitForReadyRead(test_waits::kWaitMs) &&
                holder.readLine().trimmed() == "primary";
     }
     static bool Exists(const QString& path) {
@@ -138,14 +139,14 @@ TEST_F(InstanceManagerTest, AHolderTakesRequestsAndAKilledHoldersLockIsTakenOver
         CInstanceManager second(Runtime());
         QString error;
         EXPECT_EQ(second.Start(77, &error), CInstanceManager::Role::HandedOver) << error.toStdString();
-        ASSERT_TRUE(holder.waitForReadyRead(5000));
+        ASSERT_TRUE(holder.waitForReadyRead(test_waits::kWaitMs));
         EXPECT_EQ(holder.readLine().trimmed(), "request 77");
         second.Release();  // a second start owns nothing: the holder's files stay
         EXPECT_TRUE(Exists(second.LockPath()));
         EXPECT_TRUE(Exists(second.SocketPath()));
     }
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(test_waits::kWaitMs));
 
     CInstanceManager next(Runtime());
     EXPECT_TRUE(Exists(next.LockPath()));  // left behind by the killed holder
@@ -162,7 +163,7 @@ TEST_F(InstanceManagerTest, ATerminatedHolderRemovesLockAndSocket) {
     CInstanceManager probe(Runtime());
     ASSERT_TRUE(Exists(probe.SocketPath()));
     ::kill(static_cast<pid_t>(holder.processId()), SIGTERM);
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(holder.exitCode(), 0);
     EXPECT_FALSE(Exists(probe.LockPath()));
@@ -183,7 +184,8 @@ TEST_F(InstanceManagerTest, OnlyAWellFormedRequestIsTaken) {
         QObject::connect(&socket, &QLocalSocket::readyRead, [&] { answer += socket.readAll(); });
         socket.connectToServer(manager.SocketPath());
         socket.write(bytes);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; },
+                                    test_waits::kWaitMs));
         return answer;
     };
     EXPECT_EQ(exchange("selobj 12 and more\n"), "");

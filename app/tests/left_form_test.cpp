@@ -9,6 +9,7 @@
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
+#include "platform/testing/test_waits.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/testing/widget_test_support.h"
@@ -136,7 +137,7 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
     // The document follows the tree 200 ms after the selection settled.
     m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
     RequestedObjectId().store(kB737);
-    QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), test_waits::kWaitMs);
     EXPECT_EQ(RequestedObjectId().load(), 0u);
 }
 

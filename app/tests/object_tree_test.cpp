@@ -11,6 +11,7 @@
 #include "app/testing/tree_waits.h"
 #include "document/zephra_doc.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -378,7 +379,7 @@ TEST_F(ObjectTree, SelectionSettlesAfterADelayAndDoubleClickReportsObjectsOnly) 
 
     tree.setCurrentItem(airplanes);
     EXPECT_TRUE(sink.events.empty());
-    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, test_waits::kWaitMs);
     EXPECT_EQ(sink.events[0].kind, 0);
     EXPECT_EQ(sink.events[0].objectId, 0);
     EXPECT_EQ(tree.GetSelectedObjectId(), 0);
@@ -423,12 +424,12 @@ TEST_F(ObjectTree, AnObjectThatStaysSelectedIsReadAheadOfItsReport) {
     sink.events.clear();
 
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(airframer).center());
-    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{1}, test_waits::kWaitMs);
     EXPECT_TRUE(source->readAhead.empty());
 
     QTreeWidgetItem* a300 = Child(airframer, "A300");
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(a300).center());
-    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{2}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{2}, test_waits::kWaitMs);
     ASSERT_EQ(source->readAhead.size(), 1u);
     EXPECT_EQ(source->readAhead[0], 1001u);
     EXPECT_EQ(source->reportsAtReadAhead[0], 1u) << "reported before it was read ahead";
@@ -441,7 +442,7 @@ TEST_F(ObjectTree, AnObjectThatStaysSelectedIsReadAheadOfItsReport) {
     const int last = tree.GetSelectedObjectId();
     ASSERT_GT(last, 0);
     ASSERT_NE(last, 1001);
-    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{3}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.events.size(), std::size_t{3}, test_waits::kWaitMs);
     EXPECT_EQ(source->readAhead, (std::vector<unsigned>{1001u, static_cast<unsigned>(last)}));
 }
 

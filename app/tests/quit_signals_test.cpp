@@ -5,6 +5,7 @@
 
 #include "app/quit_signals.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST_F(QuitSignalsTest, EachQuitSignalRunsTheHandlerFromTheEventLoop) {
         ASSERT_EQ(::raise(number), 0);
         EXPECT_EQ(quits, expected) << "the handler ran inside the signal handler";
         ++expected;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return quits == expected; }, 2000)) << number;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits == expected; }, test_waits::kWaitMs)) << number;
     }
 }
 
@@ -65,7 +66,7 @@ TEST_F(QuitSignalsTest, OneObjectOwnsTheSignalsAndItsEndRestoresTheHandlersBefor
     CQuitSignals again([&] { ++quits; });
     EXPECT_TRUE(again.IsActive());
     ::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, test_waits::kWaitMs));
 }
 
 }  // namespace

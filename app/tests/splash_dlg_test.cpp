@@ -10,6 +10,7 @@
 #include "app/splash_dlg.h"
 #include "htmlui/htm_element.h"
 #include "htmlui/testing/fixed_work_area.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(SplashTest, CountdownsOfZeroAndOfNoTime) {
     splash.Show(true, 0);
     EXPECT_EQ(splash.Countdown(), 0);
     EXPECT_TRUE(splash.IsVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsVisible(); }, test_waits::kWaitMs));
 
     // Minus one second counts nothing and never hides it; lower values stop at -1.
     splash.Show(true, -1);
@@ -124,11 +125,11 @@ TEST_F(SplashTest, CountdownsOfZeroAndOfNoTime) {
 TEST_F(SplashTest, AClickHidesItStopsTheCountdownAndClosesTheWindow) {
     auto splash = std::make_unique<CHTMZPHSplash>("3.2");
     Settle();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash->m_hwnd));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash->m_hwnd, test_waits::kWaitMs));
     QTest::mouseClick(splash->m_hwnd, Qt::LeftButton, Qt::NoModifier, QPoint(40, 370));  // anywhere
     EXPECT_FALSE(splash->IsVisible());
     EXPECT_EQ(splash->Countdown(), -1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsWindow(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsWindow(); }, test_waits::kWaitMs));
     splash->OnTimer(CHTMSplashDlg::kCountdownTimerId);  // a late tick changes nothing
     EXPECT_EQ(splash->Countdown(), -1);
     splash.reset();  // the start-up's end still destroys the object cleanly

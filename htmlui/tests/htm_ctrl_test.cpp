@@ -6,6 +6,7 @@
 
 #include "htmlui/htm_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
+#include "platform/testing/test_waits.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(ControlTest, DeferredFocusArrivesInAShownWindowWithoutFurtherInput) {
     ASSERT_TRUE(ctrl.SetFocus(true));
     QElapsedTimer waited;
     waited.start();
-    while (!(ctrl.Element().GetState() & htmlengine::kStateFocus) && waited.elapsed() < 10000) {
+    while (!(ctrl.Element().GetState() & htmlengine::kStateFocus) && waited.elapsed() < test_waits::kWaitMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     EXPECT_TRUE(ctrl.Element().GetState() & htmlengine::kStateFocus);

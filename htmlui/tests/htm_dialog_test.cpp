@@ -15,6 +15,7 @@
 #include "platform/htmlengine/html_selector.h"
 #include "platform/testing/event_loop_waits.h"
 #include "platform/testing/qt_test_scope.h"
+#include "platform/testing/test_waits.h"
 
 namespace {
 
@@ -376,7 +377,7 @@ TEST_F(DialogWindow, WindowTimersTickIntoOnTimerUntilKilled) {
     ASSERT_TRUE(dialog.SetTimer(1, 5));
     QElapsedTimer waited;
     waited.start();
-    while (ticks.size() < 3 && waited.elapsed() < 10000) {
+    while (ticks.size() < 3 && waited.elapsed() < test_waits::kWaitMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     ASSERT_TRUE(event_loop::RunTimersDueWithin(50));  // ten more ticks' time: none comes

@@ -9,17 +9,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/testing/test_waits.h"
+
 namespace event_loop {
 
 // Runs the event loop until every timer of this thread due within `milliseconds` from now has fired
-// (up to 20 s more). A timer of Qt's default, coarse kind may fire a twentieth of its interval late:
+// (up to a minute more). A timer of Qt's default, coarse kind may fire a twentieth of its interval late:
 // give more than the program's delay (twice it, say). False when the event loop did not get there.
 inline bool RunTimersDueWithin(int milliseconds) {
     QTimer later;
     later.setSingleShot(true);
     later.setTimerType(Qt::PreciseTimer);
     later.start(milliseconds);
-    return QTest::qWaitFor([&later] { return !later.isActive(); }, milliseconds + 20000);
+    return QTest::qWaitFor([&later] { return !later.isActive(); }, milliseconds + test_waits::kWaitMs);
 }
 
 }  // namespace event_loop

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 
 extern char** environ;
 
@@ -114,7 +115,7 @@ public:
         // stop() only ends a loop that runs: wait for it, or a quick Stop() would hang. A thread that
         // neither runs the loop nor ends within a minute cannot be stopped: the test program ends,
         // saying so, rather than hang.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const auto deadline = std::chrono::steady_clock::now() + test_waits::kWait;
         while (!m_server->is_running() && !m_listenEnded) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::fprintf(stderr, "CTlsTestServer: the server's loop did not start within a minute\n");

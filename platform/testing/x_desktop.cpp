@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
+#include "platform/testing/test_waits.h"
+
 CXDesktop::CXDesktop(int width, int height) {
     for (const char* program : {"Xvfb", "openbox"}) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
@@ -40,7 +42,7 @@ bool CXDesktop::Start(int width, int height) {
     // once it takes connections.
     m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0",
                             QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
-    const QDeadlineTimer serverDeadline(20000);
+    const QDeadlineTimer serverDeadline(test_waits::kWaitMs);
     QByteArray announced;
     while (!announced.contains('\n') &&
            m_server.waitForReadyRead(static_cast<int>(serverDeadline.remainingTime()))) {
@@ -61,8 +63,8 @@ bool CXDesktop::Start(int width, int height) {
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     m_windowManager.start("openbox", {"--sm-disable"});
-    // Up to 20 s for openbox to announce itself on the root window, unless it ends first.
-    const QDeadlineTimer windowManagerDeadline(20000);
+    // Up to a minute for openbox to announce itself on the root window, unless it ends first.
+    const QDeadlineTimer windowManagerDeadline(test_waits::kWaitMs);
     while (!m_input->WindowManagerRuns()) {
         if (windowManagerDeadline.hasExpired() || m_windowManager.waitForFinished(20) ||
             m_windowManager.state() == QProcess::NotRunning) {
@@ -80,9 +82,9 @@ void CXDesktop::Stop() {
     for (QProcess* process : {&m_windowManager, &m_server}) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
-            if (!process->waitForFinished(3000)) {
+            if (!process->waitForFinished(test_waits::kWaitMs)) {
                 process->kill();
-                process->waitForFinished(3000);
+                process->waitForFinished(test_waits::kWaitMs);
             }
         }
     }

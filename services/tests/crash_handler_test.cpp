@@ -20,6 +20,7 @@
 
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "services/profile_text.h"
 
 namespace {
@@ -31,16 +32,13 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Waits up to five seconds for the file to hold at least `lines` lines.
+// Waits up to a minute for the file to hold at least `lines` lines; what it holds then.
 std::string WaitForLines(const std::string& path, std::size_t lines) {
     std::string text;
-    for (int i = 0; i < 500; ++i) {
+    test_waits::PollUntil([&] {
         text = ReadFile(path);
-        if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+    });
     return text;
 }
 
@@ -225,17 +223,13 @@ TEST_F(CrashHandlerTest, RunningReporterIsNotStartedAgain) {
     EXPECT_TRUE(HV::CFaultSenderHandler::StartReporter());
     EXPECT_TRUE(HV::CFaultSenderHandler::IsReporterRunning());
     EXPECT_FALSE(HV::CFaultSenderHandler::StartReporter());
-    for (int i = 0; i < 500 && HV::CFaultSenderHandler::IsReporterRunning(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    test_waits::PollUntil([] { return !HV::CFaultSenderHandler::IsReporterRunning(); });
     sleeping.reset();
     ASSERT_FALSE(HV::CFaultSenderHandler::IsReporterRunning());
     EXPECT_TRUE(HV::CFaultSenderHandler::StartReporter()) << "the earlier one has ended";
     const std::string log = WaitForLines(m_log, 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
-    for (int i = 0; i < 500 && HV::CFaultSenderHandler::IsReporterRunning(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(test_waits::PollUntil([] { return !HV::CFaultSenderHandler::IsReporterRunning(); }));
 }
 
 TEST_F(CrashHandlerTest, StartupRowsKeepAnEarlierFault) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/testing/silent_listener.h"
+#include "platform/testing/test_waits.h"
 #include "services/testing/update_server_fixture.h"
 
 namespace {
@@ -73,16 +74,14 @@ public:
 };
 
 // A wait whose user presses Cancel while a query runs: once `when` holds (looked at every 10 ms, up
-// to 10 s).
+// to a minute).
 class CancelledWait : public Hv::Http::CUpdateCheckWait {
 public:
     CancelledWait(std::chrono::milliseconds timeLimit, std::function<bool()> when)
         : CUpdateCheckWait(timeLimit), m_when(std::move(when)) {}
     void Run(const std::function<void()>& request) override {
         std::thread user([this] {
-            for (int looked = 0; looked < 1000 && !m_when(); ++looked) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            test_waits::PollUntil(m_when);
             Cancel();
         });
         request();

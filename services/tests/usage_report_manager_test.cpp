@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "platform/testing/tls_test_server.h"
 #include "services/http_client_manager.h"
 #include "services/testing/settings_fixture.h"
@@ -75,7 +76,7 @@ protected:
             std::unique_lock lock(m_mutex);
             m_bodies.push_back(req.body);
             m_arrived.notify_all();
-            m_release.wait_for(lock, std::chrono::seconds(20), [this] { return !m_slow; });
+            m_release.wait_for(lock, test_waits::kWait, [this] { return !m_slow; });
             res.set_content("ok", "text/plain");
         });
         ASSERT_TRUE(m_server.Start());
@@ -303,7 +304,7 @@ TEST_F(UsageManagerTest, ExitDuringASlowDeliveryWaitsAndLosesNoCount) {
     auto second = StartRun(kConsentAnswerYes, kStart + 20 * kDay);
     {
         std::unique_lock lock(m_mutex);
-        ASSERT_TRUE(m_arrived.wait_for(lock, std::chrono::seconds(20), [this] { return !m_bodies.empty(); }));
+        ASSERT_TRUE(m_arrived.wait_for(lock, test_waits::kWait, [this] { return !m_bodies.empty(); }));
     }
     EXPECT_TRUE(second->IsSending());
     second->GetCurrentReport()->AddCounter("Print", 1);
@@ -326,7 +327,7 @@ TEST_F(UsageManagerTest, ExitAfterWithdrawnConsentStillEndsTheSendingTask) {
     auto run = StartRun(kConsentAnswerYes, kStart + 20 * kDay);
     {
         std::unique_lock lock(m_mutex);
-        ASSERT_TRUE(m_arrived.wait_for(lock, std::chrono::seconds(20), [this] { return !m_bodies.empty(); }));
+        ASSERT_TRUE(m_arrived.wait_for(lock, test_waits::kWait, [this] { return !m_bodies.empty(); }));
     }
     run->SetCollecting(false);
     run->SaveReport();

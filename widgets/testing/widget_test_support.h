@@ -15,6 +15,7 @@
 #include "platform/testing/qt_test_application.h"
 #include "platform/testing/qt_test_scope.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/qt_settings_folder.h"
 
 // Test failures print texts as text.
@@ -37,7 +38,7 @@ protected:
     WidgetTest() { TestApplication(); }
 };
 
-// Calls `act` with the first window `find` gives once it gives one, asked every 5 ms, up to 10 s;
+// Calls `act` with the first window `find` gives once it gives one, asked every 5 ms, up to a minute;
 // after that the test fails with "no <what> showed". The wait belongs to the test that set it: when
 // the test ends first, it ends too, and that test fails with "no <what> showed before the test
 // ended".
@@ -46,24 +47,24 @@ void OnNextWindow(std::function<TWindow*()> find, std::function<void(TWindow*)> 
     auto* timer = new QTimer(&test_scope::Owner());
     test_scope::MustFinish(timer, what);
     const auto start = std::chrono::steady_clock::now();
-    QObject::connect(
-        timer, &QTimer::timeout, [timer, find = std::move(find), act = std::move(act), what, start] {
-            TWindow* window = find();
-            const bool late = std::chrono::steady_clock::now() - start > std::chrono::seconds(10);
-            if (window != nullptr || late) {
-                timer->stop();
-                timer->deleteLater();
-                if (late) {
-                    ADD_FAILURE() << "no " << what << " showed";
-                    return;
-                }
-                act(window);
-            }
-        });
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, find = std::move(find), act = std::move(act), what, start] {
+                         TWindow* window = find();
+                         const bool late = std::chrono::steady_clock::now() - start > test_waits::kWait;
+                         if (window != nullptr || late) {
+                             timer->stop();
+                             timer->deleteLater();
+                             if (late) {
+                                 ADD_FAILURE() << "no " << what << " showed";
+                                 return;
+                             }
+                             act(window);
+                         }
+                     });
     timer->start(5);
 }
 
-// Calls `act` with the next modal window once it shows (looked for every 5 ms, up to 10 s). `act`
+// Calls `act` with the next modal window once it shows (looked for every 5 ms, up to a minute). `act`
 // must not block: to answer a window that `act` opens in turn, call OnNextModal again first.
 inline void OnNextModal(std::function<void(QWidget*)> act) {
     OnNextWindow<QWidget>(

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/testing/test_waits.h"
 #include "widgets/qm_file_dialog.h"
 #include "widgets/testing/widget_test_support.h"
 
@@ -89,7 +90,7 @@ TEST_F(FileDialogTest, LabelsShowNoAmpersandAndTheirAltKeysReachTheirFields) {
     dialog.SetTitle("Save As PDF File");
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
     const struct {
         const char* label;
         QString shown;
@@ -123,7 +124,8 @@ TEST_F(FileDialogTest, KindsComeFromNamesNeverFromContents) {
     dialog.setNameFilter("All files (*)");  // so that the file without an extension is listed
     auto* model = dialog.findChild<QFileSystemModel*>();
     ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) == 3; },
+                                test_waits::kWaitMs));
     EXPECT_EQ(model->type(model->index(InFolder("noext"))), "File");
     EXPECT_EQ(model->type(model->index(InFolder("plan.pdf"))), "PDF File");
     EXPECT_EQ(model->type(model->index(InFolder("sub"))), "Folder");

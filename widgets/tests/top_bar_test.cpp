@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
@@ -139,7 +140,7 @@ TEST_F(TopBarTest, ControlsByIdAndTheProcessWidePointer) {
 
 TEST_F(TopBarTest, SearchFocusCoversFieldAndOpenList) {
     bar->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get(), test_waits::kWaitMs));
     bar->Tabs()->setFocus();
     EXPECT_FALSE(CTopBar::IsSearchFocused());
     bar->SearchBox()->lineEdit()->setFocus();
@@ -149,7 +150,7 @@ TEST_F(TopBarTest, SearchFocusCoversFieldAndOpenList) {
 
     bar->SearchBox()->AddString("A320-200   Airbus");
     bar->SearchBox()->showPopup();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->SearchBox()->view()->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->SearchBox()->view()->window(), test_waits::kWaitMs));
     EXPECT_NE(QApplication::focusWidget(), bar->ZoomList());
     EXPECT_TRUE(CTopBar::IsSearchFocused());
     bar->SearchBox()->hidePopup();

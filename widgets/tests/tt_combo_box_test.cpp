@@ -8,6 +8,7 @@
 #include <QTimerEvent>
 #include <memory>
 
+#include "platform/testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 #include "widgets/tt_combo_box.h"
 #include "widgets/tt_tip_window.h"
@@ -51,7 +52,7 @@ protected:
     TTComboBoxTest() : box(std::make_unique<CTTComboBox>()) {
         box->setGeometry(100, 100, 160, box->sizeHint().height());
         box->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get(), test_waits::kWaitMs));
     }
     ~TTComboBoxTest() override {
         if (box) {
@@ -64,7 +65,7 @@ protected:
     void OpenList(const QStringList& entries) {
         box->addItems(entries);
         box->showPopup();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->view()->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box->view()->window(), test_waits::kWaitMs));
     }
 
     std::unique_ptr<CTTComboBox> box;

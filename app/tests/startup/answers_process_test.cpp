@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(AnswersProcessTest, SettingsConfirmedSurviveAKill) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     program.start(ZEPHRA_STATE_DRIVER, {"settingsok"});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
     std::string output;
     const bool confirmed = QTest::qWaitFor(
         [&] {
@@ -47,13 +48,13 @@ TEST_F(AnswersProcessTest, SettingsConfirmedSurviveAKill) {
             return output.find("settings confirmed\n") != std::string::npos ||
                    program.state() == QProcess::NotRunning;
         },
-        20000);
+        test_waits::kWaitMs);
     ASSERT_TRUE(confirmed && output.find("settings confirmed\n") != std::string::npos)
         << "the driver said:\n"
         << output << program.readAllStandardError().toStdString();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
 
     // The driver picked the entry after the first of each list (ICAO -> EASA, metres -> feet), a

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -46,8 +47,6 @@ constexpr QPoint kInTheTree(150, 600);
 constexpr QPoint kInTheSearchBox(180, 40);
 
 constexpr int kRandomSteps = 400;
-// How long the program and the window manager may take for one step.
-constexpr int kStepTimeoutMs = 10000;
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 3;
 constexpr unsigned kWheelUp = 4;
@@ -70,7 +69,7 @@ protected:
     void TearDown() override {
         if (m_program.state() != QProcess::NotRunning) {
             m_program.kill();
-            m_program.waitForFinished(5000);
+            m_program.waitForFinished(test_waits::kWaitMs);
         }
     }
 
@@ -82,7 +81,7 @@ protected:
         m_program.setProcessEnvironment(
             OnOwnDesktop(m_user, desktop.ForProgram(m_user.ProcessEnvironment(m_machine))));
         m_program.start(ZEPHRA_PROGRAM, {"selobj=1006"});
-        ASSERT_TRUE(m_program.waitForStarted(5000));
+        ASSERT_TRUE(m_program.waitForStarted(test_waits::kWaitMs));
         const bool shown = QTest::qWaitFor(
             [&] {
                 for (const CXInput::WindowId window : x.Windows()) {
@@ -92,7 +91,7 @@ protected:
                 }
                 return (m_main != 0 && x.ActiveWindow() == m_main) || !Running();
             },
-            20000);
+            test_waits::kWaitMs);
         ASSERT_TRUE(shown && Running()) << "the main window did not show" << Ended();
         m_client = x.ClientRect(m_main);
         ASSERT_EQ(m_client.size(), kOwnSize) << "the places of the window's parts are those of its own size";
@@ -116,7 +115,8 @@ protected:
     // Waits until the program has taken the input sent so far, and the window manager has framed and
     // made active what the program opened for it; false when either did not in time.
     bool Settled(CXInput& x) const {
-        return x.HasTakenInput(m_main, kStepTimeoutMs) && x.WindowManagerHasCaughtUp(kStepTimeoutMs);
+        return x.HasTakenInput(m_main, test_waits::kWaitMs) &&
+               x.WindowManagerHasCaughtUp(test_waits::kWaitMs);
     }
 
     // Answers each window that opened over the main window with Esc, as a user closes it; its title
@@ -140,11 +140,12 @@ protected:
         QProcess second;
         second.setProcessEnvironment(m_program.processEnvironment());
         second.start(ZEPHRA_PROGRAM, {"selobj=1008"});
-        ASSERT_TRUE(second.waitForStarted(5000));
-        const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000);
+        ASSERT_TRUE(second.waitForStarted(test_waits::kWaitMs));
+        const bool ended =
+            QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, test_waits::kWaitMs);
         if (!ended) {
             second.kill();
-            second.waitForFinished(5000);
+            second.waitForFinished(test_waits::kWaitMs);
         }
         EXPECT_TRUE(ended) << "the second start is still running";
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -187,7 +188,7 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
                 },
                 1100);
         },
-        15000);
+        test_waits::kWaitMs);
     ASSERT_TRUE(helpOpened) << "opened:\n" << ReadText(OpenedLog()) << Ended();
 
     // Ctrl+wheel over the page, the zoom gesture: ten notches in, ten out.

@@ -16,6 +16,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -47,7 +48,7 @@ public:
     CZephraApp& App() { return *m_app; }
     bool Start() { return m_app->InitInstance(); }
     bool WaitForPaint() {
-        return QTest::qWaitFor([this] { return m_seen.painted; }, 5000);
+        return QTest::qWaitFor([this] { return m_seen.painted; }, test_waits::kWaitMs);
     }
     bool Reported(const std::string& stage) const {
         return std::find(stages.begin(), stages.end(), stage) != stages.end();
@@ -73,8 +74,9 @@ QImage PickA320(CZephraApp& app) {
     CPaintSeen pagePainted;
     view.Preview().viewport()->installEventFilter(&pagePainted);
     EXPECT_TRUE(ClickDownTo(app.MainFrame()->LeftForm().Tree(), "A320-200"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Document()->IsSelected(kA320); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.Preview().isVisible() && pagePainted.painted; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.Document()->IsSelected(kA320); }, test_waits::kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.Preview().isVisible() && pagePainted.painted; },
+                                test_waits::kWaitMs));
     view.Preview().viewport()->removeEventFilter(&pagePainted);
     return PageAboveFooter(view);
 }
@@ -89,7 +91,7 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
         ASSERT_NE(program.App().View(), nullptr);
         ASSERT_TRUE(program.WaitForPaint());
         const qsizetype windows = QGuiApplication::allWindows().size();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
         ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
         EXPECT_EQ(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
         EXPECT_EQ(QGuiApplication::allWindows().size(), windows) << "the window the cursor was read on stays";
@@ -117,10 +119,11 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
     CPaintSeen pagePainted;
     program.App().View()->Preview().viewport()->installEventFilter(&pagePainted);
     ASSERT_TRUE(program.App().Document()->SelectObject(kA320, false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
     ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
     EXPECT_LT(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pagePainted.painted; }, 5000)) << "the page is not painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagePainted.painted; }, test_waits::kWaitMs))
+        << "the page is not painted";
     program.App().View()->Preview().viewport()->removeEventFilter(&pagePainted);
     const QImage unprepared = PageAboveFooter(*program.App().View());
     ASSERT_FALSE(prepared.isNull());
@@ -134,7 +137,7 @@ TEST_F(FirstPageWarmUpTest, ANewSizeOfTheWindowIsPreparedForAgain) {
     CWatchedProgram program(m_user.Options(CInstallation::Get().Root() / "machine.json"));
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForPaint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
     printengine::PagePreview& preview = program.App().View()->Preview();
     const QSize before = preview.CanvasSize();
     CMainFrame& frame = *program.App().MainFrame();
@@ -142,7 +145,7 @@ TEST_F(FirstPageWarmUpTest, ANewSizeOfTheWindowIsPreparedForAgain) {
     const auto ends = [&] {
         return std::count(program.stages.begin(), program.stages.end(), "warm-up ended");
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends() == 2; }, test_waits::kWaitMs));
     const double ratio = preview.devicePixelRatioF();
     EXPECT_EQ(preview.CanvasSize(), QSize(qRound(preview.contentsRect().width() * ratio),
                                           qRound(preview.contentsRect().height() * ratio)));
@@ -158,7 +161,7 @@ TEST_F(FirstPageWarmUpTest, EndsWithTheWindowOnAQuit) {
     ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
     ASSERT_FALSE(program.App().FirstPageWarmUp()->IsFinished());
     program.App().MainFrame()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.App().IsShutDown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.App().IsShutDown(); }, test_waits::kWaitMs));
     EXPECT_EQ(program.App().FirstPageWarmUp(), nullptr);
     EXPECT_EQ(program.App().ExitCode(), 0);
     // The steps it had left never run on the window and view that are gone.

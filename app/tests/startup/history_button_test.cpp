@@ -10,6 +10,7 @@
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/zephra_doc.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/top_bar.h"
 
@@ -52,7 +53,7 @@ TEST_F(HistoryButtonTest, ShowsTheSelectedAirplaneOrHelicopterUnderTheLibraryVer
     for (const SCase& entry : cases) {
         SCOPED_TRACE(entry.label);
         ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), entry.label));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(entry.id); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(entry.id); }, test_waits::kWaitMs));
         ASSERT_TRUE(frame.TopBar().HistoryButton()->isVisible());
 
         const SShownHistory shown = ClickHistoryButton(frame);

@@ -12,6 +12,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(HtmlTooltipProcess, RestingOnTheUpdateNameShowsItWholeAndMovingAwayHidesI
             notification = x.ActiveWindow();
             return notification != 0 && x.Title(notification) == "Automatic Updates Notification";
         },
-        10000))
+        test_waits::kWaitMs))
         << "the notification is not the active window";
     const QRect client = x.ClientRect(notification);
     const QRect cell = ToldBox(program.Said(), "tip divUpdateName ").translated(client.topLeft());

@@ -32,6 +32,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/message_box_text.h"
@@ -62,7 +63,7 @@ void Shot(const QString& name) {
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && QTest::qWaitForWindowExposed(window)) {
+        if (window->isVisible() && QTest::qWaitForWindowExposed(window, test_waits::kWaitMs)) {
             window->repaint();
         }
     }
@@ -113,7 +114,7 @@ std::string ReadFile(const std::string& path) {
 std::string PdfInfo(const std::string& path) {
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(path)});
-    info.waitForFinished(10000);
+    info.waitForFinished(test_waits::kWaitMs);
     return info.readAllStandardOutput().toStdString();
 }
 
@@ -170,7 +171,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
 
     // Overview: down the tree to the A320-200; after the tree's delay the document shows its pages.
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
     EXPECT_EQ(BuiltPageNames(doc),
               (std::vector<std::string>{"General", "Doors", "Service points", "Service arrangement",
                                         "Jet blast impact length"}));
@@ -197,10 +198,10 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
 
         // A helicopter's page, and the doors page of a second, larger airplane.
         EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "AW139"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kAW139); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kAW139); }, test_waits::kWaitMs));
         Shot("04-page-aw139");
         EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A380-800"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA380); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA380); }, test_waits::kWaitMs));
         EXPECT_TRUE(doc.GoToPage(PAGE_DOORS));
         doc.UpdateAllViews(HINT_PAGE_CHANGED);
         Shot("04-page-a380-doors");
@@ -208,16 +209,17 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
         EXPECT_TRUE(doc.GoToPage(PAGE_GENERAL));
         doc.UpdateAllViews(HINT_PAGE_CHANGED);
         EXPECT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
     }
 
     // Compare: the A320 stays, the 737-800 is added with "Add".
     frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_COMPARE);
     ASSERT_EQ(doc.GetMode(), CZephraDoc::MODE_COMPARE);
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "737-800"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LeftForm().AddButton().text() == "Add"; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame.LeftForm().AddButton().text() == "Add"; }, test_waits::kWaitMs));
     QTest::mouseClick(&frame.LeftForm().AddButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, test_waits::kWaitMs));
     EXPECT_TRUE(doc.IsSelected(kA320));
     EXPECT_EQ(doc.GetAirplanes().size(), 2U);
     EXPECT_EQ(BuiltPageNames(doc), std::vector<std::string>{"Compare Aircraft"});
@@ -296,7 +298,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     QPushButton* exitButton = FileButton(frame.LeftForm(), "Exit");
     ASSERT_NE(exitButton, nullptr);
     QTest::mouseClick(exitButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, test_waits::kWaitMs));
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("CompareFilled"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
@@ -322,7 +324,7 @@ TEST_F(JourneyTest, ADamagedDefinitionIsNamedAndThePaneSaysItCannotBeShown) {
     CZephraView& view = *app.View();
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
     QString message;
     bool noticeShown = false;
     OnNextMessageBox([&](CMessageBoxDlg* box) {
@@ -332,7 +334,8 @@ TEST_F(JourneyTest, ADamagedDefinitionIsNamedAndThePaneSaysItCannotBeShown) {
         box->Button(CMessageBoxDlg::kOk)->click();
     });
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "737-800"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 12000)) << "no message named the object";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, test_waits::kWaitMs))
+        << "no message named the object";
     EXPECT_TRUE(message.startsWith("The airplane \"")) << message.toStdString();
     EXPECT_TRUE(message.contains("737-800")) << message.toStdString();
     EXPECT_TRUE(message.contains("(object 1008) cannot be shown: the stored definition does not unpack"))
@@ -346,7 +349,7 @@ TEST_F(JourneyTest, ADamagedDefinitionIsNamedAndThePaneSaysItCannotBeShown) {
     Shot("10-damaged-definition-pane");
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
     EXPECT_FALSE(view.Notice().isVisible());
     EXPECT_TRUE(view.Preview().isVisible());
     app.ExitInstance();

@@ -21,6 +21,7 @@
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "services/ui/usage_consent_dlg.h"
 
 namespace startup_test {
@@ -87,7 +88,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
             Press(Qt::Key_Tab);
             focusedBeforeOk = focusedId(*question);
             Press(Qt::Key_Space);
-            if (!QTest::qWaitFor([&] { return !question->IsWindow(); }, 1000)) {
+            if (!QTest::qWaitFor([&] { return !question->IsWindow(); }, test_waits::kWaitMs)) {
                 ADD_FAILURE() << "the question is still open";
                 question->EndDialog(1);
             }
@@ -103,7 +104,8 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     CZephraDoc& doc = *app.Document();
     QApplication::setActiveWindow(&frame);
     CSelectObjectTreeCtrl& tree = frame.LeftForm().Tree();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }, 1000)) << "the keyboard starts in the tree";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }, test_waits::kWaitMs))
+        << "the keyboard starts in the tree";
     for (int step = 0; step < 200 && !tree.currentIndex().data().toString().contains("A320-200"); ++step) {
         const QModelIndex current = tree.currentIndex();
         if (current.isValid() && tree.model()->hasChildren(current) && !tree.isExpanded(current)) {
@@ -113,7 +115,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
         Press(Qt::Key_Down);
     }
     ASSERT_TRUE(tree.currentIndex().data().toString().contains("A320-200"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
 
     // Ctrl+Shift+Tab from Overview shows the File tab, whose first command takes the keyboard; Tab
     // goes down the column to "Create PDF...", Space presses it.
@@ -135,7 +137,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
         ASSERT_NE(qobject_cast<QFileDialog*>(modal), nullptr);
         QApplication::setActiveWindow(modal);  // as the window manager activates a new window
         if (!QTest::qWaitFor([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
-                             1000)) {
+                             test_waits::kWaitMs)) {
             ADD_FAILURE() << "the name field has no keyboard";
             qobject_cast<QDialog*>(modal)->reject();
             return;
@@ -153,7 +155,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     // Ctrl+Q ends the program as "Exit" does.
     QApplication::setActiveWindow(&frame);  // back from the dialog, as the window manager does
     Press(Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, test_waits::kWaitMs));
 }
 
 // The desktop's usual keys, typed wherever the keyboard is in the window: Ctrl+Tab and Ctrl+Page
@@ -197,7 +199,7 @@ TEST_F(KeyboardTest, DesktopKeysStepTheTabsAndPrint) {
     EXPECT_EQ(printDialogs, 0) << "nothing to print";
     ASSERT_TRUE(doc.SelectObject(kA320, false));
     Press(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return printDialogs == 1; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printDialogs == 1; }, test_waits::kWaitMs))
         << "the print dialog, or the message that no printer is set up";
     watch.stop();
     app.ExitInstance();

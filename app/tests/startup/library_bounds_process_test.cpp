@@ -6,6 +6,7 @@
 // an install while the staged library opens, leaving the old library as it was.
 #include "app/tests/startup/library_process_support.h"
 #include "app/upgrade/swap_journal.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -77,7 +78,8 @@ TEST_F(LibraryBoundsProcessTest, DefinitionsBeyondTheirBoundInAllAreRefusedAsLib
         ASSERT_TRUE(driver.WaitFor(std::string("message Could not load library!"))) << driver.Said();
         EXPECT_NE(driver.Said().find(kCause), std::string::npos) << driver.Said();
         // The driver answers the message OK: start-up ends there.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.Process().state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return driver.Process().state() == QProcess::NotRunning; },
+                                    test_waits::kWaitMs));
         EXPECT_EQ(driver.Process().exitCode(), 1) << driver.Said();
     }
     CSharedInstallation installation;

@@ -17,6 +17,7 @@
 
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/testing/other_user.h"
+#include "platform/testing/test_waits.h"
 #include "platform/zip/zip_archive.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
@@ -128,7 +129,7 @@ public:
     ~CDriver() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(test_waits::kWaitMs);
         }
     }
     // True once the output holds `text` (`times` times; up to kProcessDeadlineMs).

@@ -9,6 +9,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/top_bar.h"
 
@@ -51,7 +52,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
     QComboBox& pageList = *frame.TopBar().PageList();
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
 
     const SPageStep steps[] = {
         {"Doors", PAGE_DOORS, 106, "737-800", kB737},
@@ -62,7 +63,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
         SCOPED_TRACE(step.pageName);
         ASSERT_TRUE(PickPage(pageList, step.pageName));
         ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), step.nextAirplane));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(step.nextId); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(step.nextId); }, test_waits::kWaitMs));
 
         // The preview shows the chosen page of the new airplane.
         const int shown = view.Preview().CurrentPage();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/tests/startup/library_process_support.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(PaneCursorTest, ThePointerShowsEachPanesCursor) {
                 shown = x.CursorImage();
                 return done(shown);
             },
-            5000);
+            test_waits::kWaitMs);
     };
     const CXInput::SCursorImage picture = ExpectedPicture();
     ASSERT_TRUE(over(1, [&](const CXInput::SCursorImage& image) { return image == picture; }))

@@ -11,6 +11,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/top_bar.h"
 
 namespace startup_test {
@@ -36,7 +37,7 @@ TEST_F(PickRefreshTest, APickSetsTheWaitCursorAndRefreshesTheTopBarOnceAndPaints
     CZephraDoc& doc = *app.Document();
     ASSERT_NE(app.View(), nullptr);
     CZephraView& view = *app.View();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame(), test_waits::kWaitMs));
     // The first pick shows the preview and fits the zoom to the pane.
     ASSERT_TRUE(doc.SelectObject(kA320, false));
     // The pick's paints, and those of the zoom that follows the preview's size.
@@ -65,7 +66,7 @@ TEST_F(PickRefreshTest, APickSetsTheWaitCursorAndRefreshesTheTopBarOnceAndPaints
     EXPECT_EQ(refills.count(), 1) << "the page list is emptied and filled once";
     EXPECT_EQ(pageList.count(), 5);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints[pageArea] > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints[pageArea] > 0; }, test_waits::kWaitMs));
     QApplication::processEvents();
     EXPECT_EQ(count.paints[pageArea], 1);
     EXPECT_EQ(count.paints[&view], 0);

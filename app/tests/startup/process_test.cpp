@@ -24,6 +24,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {
@@ -54,14 +55,14 @@ bool HoldsOpen(qint64 pid, const std::filesystem::path& file) {
 }
 
 // Reads the state driver's output into `output` until it has said `line`; false when it has not
-// within `timeoutMs`.
-bool WaitForLine(QProcess& driver, std::string& output, const std::string& line, int timeoutMs = 10000) {
+// within a minute.
+bool WaitForLine(QProcess& driver, std::string& output, const std::string& line) {
     return QTest::qWaitFor(
         [&] {
             output += driver.readAllStandardOutput().toStdString();
             return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
         },
-        timeoutMs);
+        test_waits::kWaitMs);
 }
 
 struct SRun {
@@ -82,18 +83,18 @@ protected:
 
     // Starts zephra with `arguments` as this test's user; the events of this process keep flowing
     // while it runs, so that the instance here can answer it.
-    SRun Run(const QStringList& arguments, int timeoutMs = 10000) {
+    SRun Run(const QStringList& arguments) {
         QProcess process;
         process.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
         process.start(ZEPHRA_PROGRAM, arguments);
         SRun run;
-        if (!process.waitForStarted(5000)) {
+        if (!process.waitForStarted(test_waits::kWaitMs)) {
             run.errors = "did not start";
             return run;
         }
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, test_waits::kWaitMs)) {
             process.kill();
-            process.waitForFinished(2000);
+            process.waitForFinished(test_waits::kWaitMs);
             run.errors = "still running";
             return run;
         }
@@ -126,22 +127,22 @@ TEST_F(ProcessTest, ASecondStartHandsItsRequestOverAndEnds) {
     SRun run = Run({"selobj=1008"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.status, QProcess::NormalExit);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kB737); }, test_waits::kWaitMs));
     EXPECT_EQ(frame.LeftForm().Tree().GetSelectedObjectId(), static_cast<int>(kB737));
 
     // A minimised window comes back.
     frame.showMinimized();
     run = Run({"-SELOBJ=1006"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.isMinimized(); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame.isMinimized(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
 
     // Compare: the request is taken and dropped.
     frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_COMPARE);
     ASSERT_EQ(doc.GetMode(), CZephraDoc::MODE_COMPARE);
     run = Run({"selobj=1008"});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, test_waits::kWaitMs));
     ASSERT_TRUE(event_loop::RunTimersDueWithin(2 * CSelectObjectTreeCtrl::kSelectionDelayMs));
     EXPECT_FALSE(doc.IsSelected(kB737));
     EXPECT_TRUE(doc.IsSelected(kA320));
@@ -164,14 +165,14 @@ TEST_F(ProcessTest, OnTheFileTabASecondStartsRequestKeepsTheThumbnails) {
     CMainFrame& frame = *app->MainFrame();
     CZephraView& view = *app->View();
     ASSERT_EQ(Run({"selobj=1006"}).exitCode, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
     frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
     ASSERT_TRUE(doc.IsFileTabShown());
     ASSERT_EQ(view.Thumbnails().size(), 5u);  // the A320's five pages
 
     const SRun run = Run({"selobj=1001"});  // the CRJ200, which has a General page only
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(1001); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(1001); }, test_waits::kWaitMs));
     EXPECT_TRUE(doc.IsFileTabShown());
     EXPECT_FALSE(view.Preview().isVisible());
     EXPECT_EQ(view.Thumbnails().size(), 1u);
@@ -182,11 +183,12 @@ TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
     QProcess holder;
     holder.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     holder.start(ZEPHRA_PROGRAM, {});
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, 10000))
+    ASSERT_TRUE(holder.waitForStarted(test_waits::kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::filesystem::exists(m_user.SocketFile()); }, test_waits::kWaitMs))
         << holder.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(test_waits::kWaitMs));
     EXPECT_TRUE(std::filesystem::exists(m_user.LockFile()));  // left behind by the killed holder
 
     std::unique_ptr<CZephraApp> app = StartInstance();
@@ -202,12 +204,12 @@ TEST_F(ProcessTest, SigtermTakesTheExitPath) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     program.start(ZEPHRA_STATE_DRIVER, {"selobj=1006"});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
     std::string output;
     ASSERT_TRUE(WaitForLine(program, output, "shown Zephra 3.2"))
         << output << program.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
@@ -230,17 +232,17 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));
     program.start(ZEPHRA_PROGRAM, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
     // The signal comes while the program holds the library open and reads it.
     const std::filesystem::path library =
         std::filesystem::canonical(installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HoldsOpen(program.processId(), library); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HoldsOpen(program.processId(), library); }, test_waits::kWaitMs))
         << program.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    const bool ended = program.waitForFinished(5000);
+    const bool ended = program.waitForFinished(test_waits::kWaitMs);
     if (!ended) {
         program.kill();
-        program.waitForFinished(5000);
+        program.waitForFinished(test_waits::kWaitMs);
     }
     const std::string errors = program.readAllStandardError().toStdString();
     ASSERT_TRUE(ended) << "the program went on opening the library after SIGTERM";
@@ -392,7 +394,7 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     QProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(empty.Path() / "machine.json"));
     program.start(ZEPHRA_STATE_DRIVER, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
     std::string output;
     ASSERT_TRUE(WaitForLine(program, output, "shown Zephra"))
         << output << program.readAllStandardError().toStdString();
@@ -400,7 +402,7 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     EXPECT_NE(errors.find("Could not load library!"), std::string::npos) << errors;
     EXPECT_EQ(errors.find(kTestKey), std::string::npos);
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));
@@ -426,14 +428,15 @@ TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
     QProcess zephra;
     zephra.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     zephra.start(QString::fromStdString(program.string()), {});
-    const bool started = zephra.waitForStarted(5000);
+    const bool started = zephra.waitForStarted(test_waits::kWaitMs);
     ::close(inherited[0]);
     ::close(inherited[1]);
     ASSERT_TRUE(started);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HasCrashReportFile(m_user.Root() / "share"); }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return HasCrashReportFile(m_user.Root() / "share"); }, test_waits::kWaitMs))
         << zephra.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(zephra.processId()), SIGSEGV);
-    ASSERT_TRUE(zephra.waitForFinished(5000));
+    ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(zephra.exitCode(), 1);
 
     std::filesystem::path listing;
@@ -448,7 +451,7 @@ TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
             }
             return !listing.empty();
         },
-        5000))
+        test_waits::kWaitMs))
         << "the reporter did not run";
     std::ifstream lines(listing);
     std::string line;

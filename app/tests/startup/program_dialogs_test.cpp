@@ -19,6 +19,7 @@
 #include "htmlui/htm_dialog.h"
 #include "htmlui/html_text.h"
 #include "platform/printengine/model_dump.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/message_box_text.h"
@@ -83,8 +84,8 @@ QPushButton* FileButton(CLeftForm& form, const QString& text) {
 }
 
 // Calls `act` with the About box (the top-most HTML dialog) once it shows. When the box is still
-// open two seconds after `act`, the test fails and the box is ended, so that a box that does not
-// close cannot hang the test; that check ends with the test.
+// open a minute after `act`, the test fails and the box is ended, so that a box that does not close
+// cannot hang the test; that check ends with the test.
 void OnNextAboutBox(std::function<void(CHTMDialog&)> act, const char* closedBy) {
     widget_test::OnNextWindow<CHTMDialog>(
         [] {
@@ -94,7 +95,7 @@ void OnNextAboutBox(std::function<void(CHTMDialog&)> act, const char* closedBy) 
         [act = std::move(act), closedBy](CHTMDialog* dialog) {
             QPointer<HtmlDialogWindow> window = dialog->m_hwnd;
             act(*dialog);
-            QTimer::singleShot(2000, &test_scope::Owner(), [window, closedBy] {
+            QTimer::singleShot(test_waits::kWaitMs, &test_scope::Owner(), [window, closedBy] {
                 if (window && window->isVisible()) {
                     ADD_FAILURE() << closedBy << " did not close the About box";
                     window->Dialog()->EndDialog(1);
@@ -183,7 +184,7 @@ protected:
         CMainFrame& frame = *m_app->MainFrame();
         frame.TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
         QApplication::setActiveWindow(&frame);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame, test_waits::kWaitMs));
         return m_app.get();
     }
     QPushButton* Button(const QString& text) { return FileButton(m_app->MainFrame()->LeftForm(), text); }
@@ -211,7 +212,7 @@ std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
     QTest::keyClick(app.MainFrame(), Qt::Key_F1);
     answer();
     QTest::mouseClick(helpButton, Qt::LeftButton);
-    (void)QTest::qWaitFor([&messages] { return messages.size() == 2; }, 10000);
+    (void)QTest::qWaitFor([&messages] { return messages.size() == 2; }, test_waits::kWaitMs);
     return messages;
 }
 
@@ -288,7 +289,7 @@ TEST_F(ProgramDialogs, WhatTheDesktopCannotOpenIsToldInTheMessageBox) {
                 box->Button(CMessageBoxDlg::kOk)->click();
             });
             act();
-            return QTest::qWaitFor([&] { return messages.size() > before; }, 10000);
+            return QTest::qWaitFor([&] { return messages.size() > before; }, test_waits::kWaitMs);
         };
         EXPECT_TRUE(told([&] { Button("Request Support...")->click(); }));
         EXPECT_TRUE(told([&] { Button("Create PDF...")->click(); }));
@@ -374,7 +375,7 @@ TEST_F(ProgramDialogs, AFailureToldTwiceWhileItsBoxIsOpenShowsOneBox) {
             Qt::QueuedConnection);
     });
     launcher->Fail(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openAtOnce > 0 && openBoxes() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openAtOnce > 0 && openBoxes() == 0; }, test_waits::kWaitMs));
     const QString told =
         "Can not open the support page:\nhttps://support.example.org/software/en/helpdesk\n\n" +
         QString::fromStdString(CFailingLauncher::Cause());
@@ -388,7 +389,7 @@ TEST_F(ProgramDialogs, AFailureToldTwiceWhileItsBoxIsOpenShowsOneBox) {
     Button("Request Support...")->click();
     ASSERT_EQ(launcher->Started(), 3u);
     launcher->Fail(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 2; }, test_waits::kWaitMs));
     EXPECT_EQ(shown.back(), told) << "told again once the box was answered";
 }
 

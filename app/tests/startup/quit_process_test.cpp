@@ -14,6 +14,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "platform/testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {
@@ -159,7 +160,7 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
         arguments.prepend(QString::fromStdString(state.command));
     }
     program.start(ZEPHRA_STATE_DRIVER, arguments);
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
 
     std::string output;
     const bool reached = QTest::qWaitFor(

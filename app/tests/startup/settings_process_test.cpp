@@ -15,6 +15,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/testing/other_user.h"
 #include "platform/testing/same_bytes.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -44,13 +45,13 @@ public:
     ~CProgram() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(test_waits::kWaitMs);
         }
     }
     QProcess& Process() { return m_process; }
     bool Start() {
         m_process.start(m_program, {});
-        return m_process.waitForStarted(5000);
+        return m_process.waitForStarted(test_waits::kWaitMs);
     }
     // True once standard error holds `text` (up to 10 s).
     bool WaitForError(const std::string& text) { return WaitFor(QProcess::StandardError, m_errors, text); }
@@ -59,7 +60,7 @@ public:
     // Asks the program to quit (the message box it shows ends as cancelled) and waits for its end.
     bool Quit() {
         ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
-        const bool ended = m_process.waitForFinished(10000);
+        const bool ended = m_process.waitForFinished(test_waits::kWaitMs);
         m_errors += m_process.readAllStandardError().toStdString();
         return ended;
     }
@@ -75,7 +76,7 @@ private:
                        return said.find(text) != std::string::npos ||
                               m_process.state() == QProcess::NotRunning;
                    },
-                   10000) &&
+                   test_waits::kWaitMs) &&
                said.find(text) != std::string::npos;
     }
 
@@ -142,7 +143,7 @@ TEST_F(SettingsProcessTest, OneSigtermEndsStartUpBetweenTwoSettingsMessages) {
     ASSERT_TRUE(program.WaitForOutput("message ")) << "the message box did not show\n" << program.Output();
     ASSERT_EQ(program.Output().find("message "), program.Output().rfind("message ")) << program.Output();
     ::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM);
-    const bool ended = program.Process().waitForFinished(5000);
+    const bool ended = program.Process().waitForFinished(test_waits::kWaitMs);
     ASSERT_TRUE(ended) << "the second message waits for a second signal; the program said:\n"
                        << program.Errors() << program.Process().readAllStandardError().toStdString();
     EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);

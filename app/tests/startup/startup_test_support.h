@@ -32,6 +32,7 @@
 #include "platform/testing/other_user.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "platform/testing/x_desktop.h"
 #include "services/http_client_manager.h"
 #include "services/update_service.h"
@@ -48,7 +49,7 @@ namespace startup_test {
 // second on a quiet machine gets it ten times over on a busy one. What a test checks is what the
 // program did (it ended, normally, before it finished the work the quit was to stop), never how long
 // it took; the times themselves are measured by the benchmarks in bench/.
-constexpr int kProcessDeadlineMs = 60000;
+constexpr int kProcessDeadlineMs = test_waits::kWaitMs;
 
 constexpr unsigned kA320 = 1006;
 constexpr unsigned kB737 = 1008;

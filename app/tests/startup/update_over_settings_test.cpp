@@ -19,6 +19,7 @@
 #include "app/tests/startup/update_service_support.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
+#include "platform/testing/test_waits.h"
 #include "services/ui/check_for_update_dlg.h"
 #include "vehicles/library/db_reader.h"
 
@@ -141,14 +142,16 @@ TEST_F(UpdateOverSettingsTest, NotificationOverSettingsTakesClicksOnItsButtonsBo
         [&](CHTMCheckForUpdateDlg& notification) {
             EXPECT_EQ(QApplication::activeModalWidget(), notification.m_hwnd.data());
             ASSERT_TRUE(ClickPageElement(notification, "btnViewUpdate"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher->launched.empty(); }, 1000)) << "View";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !launcher->launched.empty(); }, test_waits::kWaitMs))
+                << "View";
             EXPECT_TRUE(notification.IsWindow()) << "View keeps the notification open";
             // The installation switches the start-up check off: the box starts unticked.
             ASSERT_FALSE(notification.m_checkAtStartup);
             ASSERT_TRUE(ClickPageElement(notification, "chkAutoCheckForUpdates"));
             EXPECT_TRUE(notification.m_checkAtStartup) << "the box";
             ASSERT_TRUE(ClickPageElement(notification, "btnClose"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, 1000)) << "Close";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, test_waits::kWaitMs))
+                << "Close";
         },
         [&](CSettingsDlg& settings) {
             EXPECT_EQ(QApplication::activeModalWidget(), &settings) << "Settings is the modal window again";
@@ -167,7 +170,8 @@ TEST_F(UpdateOverSettingsTest, NotificationOverSettingsTakesClicksOnItsButtonsBo
             QWindow* window = notification.m_hwnd->windowHandle();
             ASSERT_NE(window, nullptr);
             window->close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, 1000)) << "close box";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, test_waits::kWaitMs))
+                << "close box";
         },
         [](CSettingsDlg&) {});
     EXPECT_EQ(m_service.Requests(), 2);
@@ -187,7 +191,8 @@ TEST_F(UpdateOverSettingsTest, TheNotificationsAnswerOutlastsSettingsOk) {
             ASSERT_FALSE(notification.m_checkAtStartup) << "the installation switches the check off";
             ASSERT_TRUE(ClickPageElement(notification, "chkAutoCheckForUpdates"));
             ASSERT_TRUE(ClickPageElement(notification, "btnClose"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, 1000)) << "Close";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !notification.IsWindow(); }, test_waits::kWaitMs))
+                << "Close";
         },
         [&](CSettingsDlg& settings) { EXPECT_TRUE(settings.StartupCheck().isChecked()); },
         /*confirm=*/true);

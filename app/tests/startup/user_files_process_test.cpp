@@ -22,6 +22,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/testing/other_user.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -131,7 +132,8 @@ TEST_P(CrashFilesProcessTest, LinksAtTheirNamesAreReplacedNeverWrittenThrough) {
 
     EXPECT_EQ(ReadFile(bashrc), "alias ll='ls -l'\n");
     const fs::path report = DataFolder() / "ZPHFaultSender.ini";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, test_waits::kWaitMs));
     for (const fs::path& file : {report, DataFolder() / "ZPHFaultSender.dmp"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
     }
@@ -163,7 +165,8 @@ TEST_P(CrashFilesProcessTest, UnwritableSettingsLeaveTheCrashHandlerArmed) {
     const fs::path report = DataFolder() / "ZPHFaultSender.ini";
     EXPECT_NE(ReadFile(report).find("[FaultSender]\nInfo=3221225477\nSignal=11\n"), std::string::npos)
         << ReadFile(report);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(report.string() + ".reported"); }, test_waits::kWaitMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrashFilesProcessTest, ::testing::ValuesIn(kWhoRuns),

@@ -13,6 +13,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "platform/testing/test_waits.h"
 
 namespace startup_test {
 namespace {
@@ -32,8 +33,9 @@ bool PlacedWindow(CXInput& x, const std::string& title, QRect& window, QRect& fr
             frame = id != 0 ? x.FrameExtents(id) : std::nullopt;
             return frame && frame->top() > 0;
         },
-        10000);
-    if (!frame || !x.HasTakenInput(id, 10000) || !x.WindowManagerHasCaughtUp(10000)) {
+        test_waits::kWaitMs);
+    if (!frame || !x.HasTakenInput(id, test_waits::kWaitMs) ||
+        !x.WindowManagerHasCaughtUp(test_waits::kWaitMs)) {
         return false;
     }
     frame = x.FrameExtents(id);
@@ -63,7 +65,8 @@ std::string Describe(CXInput& x, const std::vector<CXInput::WindowId>& windows) 
 // Waits up to 10 s until the window manager has made a window whose title holds `title` active, so
 // that keys go to it.
 bool WaitUntilActive(CXInput& x, const std::string& title) {
-    return QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()).find(title) != std::string::npos; }, 10000);
+    return QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()).find(title) != std::string::npos; },
+                           test_waits::kWaitMs);
 }
 
 class WindowManagerTest : public widget_test::WidgetTest {
@@ -95,7 +98,7 @@ protected:
         }
         m_program.setProcessEnvironment(environment);
         m_program.start(ZEPHRA_STATE_DRIVER, arguments);
-        ASSERT_TRUE(m_program.waitForStarted(5000));
+        ASSERT_TRUE(m_program.waitForStarted(test_waits::kWaitMs));
     }
     // Starts the state driver on an installation whose start-up check asks `service`, which answers
     // one byte a second.
@@ -116,7 +119,7 @@ protected:
                        m_output += m_program.readAllStandardOutput().toStdString();
                        return HasLine(prefix) || m_program.state() == QProcess::NotRunning;
                    },
-                   20000) &&
+                   test_waits::kWaitMs) &&
                HasLine(prefix);
     }
     bool HasLine(const std::string& prefix) const {
@@ -125,7 +128,7 @@ protected:
     void TearDown() override {
         if (m_program.state() != QProcess::NotRunning) {
             m_program.kill();
-            m_program.waitForFinished(5000);
+            m_program.waitForFinished(test_waits::kWaitMs);
         }
         CSODefDBReader::Instance().Close();
     }
@@ -165,13 +168,13 @@ TEST_F(WindowManagerTest, StartUpMessagesStandAboveTheSplash) {
                 }
                 return splash >= 0 && message >= 0;
             },
-            5000);
+            test_waits::kWaitMs);
         ASSERT_GE(message, 0) << Describe(x, windows);
         if (splash >= 0) {  // the splash may have ended its time already
             EXPECT_GT(message, splash) << "bottom to top:\n" << Describe(x, windows);
         }
         m_program.kill();
-        m_program.waitForFinished(5000);
+        m_program.waitForFinished(test_waits::kWaitMs);
         m_output.clear();
     }
 }
@@ -234,7 +237,7 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
             EXPECT_GT(window.width() * window.height(), c.width * c.height / 2) << "it uses the screen";
         }
         m_program.kill();
-        m_program.waitForFinished(5000);
+        m_program.waitForFinished(test_waits::kWaitMs);
         m_output.clear();
     }
 }
@@ -313,9 +316,9 @@ TEST_F(WindowManagerTest, EveryControlOfTheMainWindowShowsWhole) {
                         window = x.ClientRect(x.WindowTitled("Zephra 3.2"));
                         return window.size() != before;
                     },
-                    10000))
+                    test_waits::kWaitMs))
                     << "the window was not maximised";
-                ASSERT_TRUE(x.WindowManagerHasCaughtUp(10000));
+                ASSERT_TRUE(x.WindowManagerHasCaughtUp(test_waits::kWaitMs));
                 window = x.ClientRect(x.WindowTitled("Zephra 3.2"));
             }
             // The driver tells the window's size in Qt's pixels, the server in the screen's.
@@ -335,7 +338,7 @@ TEST_F(WindowManagerTest, EveryControlOfTheMainWindowShowsWhole) {
                     window = x.ClientRect(x.WindowTitled("Zephra 3.2"));
                     return !layouts.empty() && told(size);
                 },
-                60000);
+                test_waits::kWaitMs);
             ASSERT_TRUE(told(size)) << "window " << Describe(window) << "; told " << size.width() << "x"
                                     << size.height() << "\n"
                                     << m_output;
@@ -373,7 +376,7 @@ TEST_F(WindowManagerTest, EveryControlOfTheMainWindowShowsWhole) {
             }
         }
         m_program.kill();
-        m_program.waitForFinished(5000);
+        m_program.waitForFinished(test_waits::kWaitMs);
         m_output.clear();
     }
 }
@@ -397,7 +400,7 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreens) {
         ASSERT_TRUE(PlacedWindow(desktop.Input(), "Harvane Product Improvment Program", window, framed));
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(framed)) << "window " << Describe(framed);
         m_program.kill();
-        m_program.waitForFinished(5000);
+        m_program.waitForFinished(test_waits::kWaitMs);
         m_output.clear();
     }
 }
@@ -428,7 +431,7 @@ TEST_F(WindowManagerTest, TabGoesThroughTheTopBarFromLeftToRight) {
                 }
                 return moves.size() >= told;
             },
-            10000);
+            test_waits::kWaitMs);
     }
     EXPECT_EQ(moves, (std::vector<std::string>{"history", "pages", "zoom", "pages", "history", "search"}))
         << m_output;
@@ -443,7 +446,8 @@ TEST_F(WindowManagerTest, KeysTurnPagesAndComeBackFromSettingsWhileTheStartUpChe
     CUpdateService service;
     ASSERT_NO_FATAL_FAILURE(StartWithASlowStartUpCheck(desktop, service, {"watch", "selobj=1006"}));
     ASSERT_TRUE(WaitForLine("ready")) << m_output;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests() > 0; }, 5000)) << "the check did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests() > 0; }, test_waits::kWaitMs))
+        << "the check did not start";
     CXInput& x = desktop.Input();
     for (const CXInput::WindowId window : x.Windows()) {
         EXPECT_NE(x.Title(window), "Splash Dialog") << "the splash stays over the main window";
@@ -483,7 +487,7 @@ TEST_F(WindowManagerTest, KeysTurnPagesAndComeBackFromSettingsWhileTheStartUpChe
                 toldAt = m_output.find(std::string("\n") + step.told + "\n", before == 0 ? 0 : before - 1);
                 return toldAt != std::string::npos;
             },
-            10000))
+            test_waits::kWaitMs))
             << m_output.substr(before);
         if (quietFrom) {
             EXPECT_EQ(m_output.substr(*quietFrom, toldAt - *quietFrom).find("page "), std::string::npos)
@@ -515,7 +519,7 @@ TEST_F(WindowManagerTest, TabAndEnterOpenAboutsReleaseNotes) {
     ASSERT_TRUE(opened) << m_output;
     EXPECT_NE(m_output.find("ZephraReleaseNotes.html"), std::string::npos) << m_output;
     // Once the program has taken both keys, a box they closed would be off the screen.
-    ASSERT_TRUE(x.HasTakenInput(x.WindowTitled("Zephra 3.2"), 10000)) << m_output;
+    ASSERT_TRUE(x.HasTakenInput(x.WindowTitled("Zephra 3.2"), test_waits::kWaitMs)) << m_output;
     EXPECT_TRUE(x.IsOnScreen(about)) << "Enter on the link closed the box";
 }
 
@@ -525,18 +529,25 @@ TEST_F(WindowManagerTest, TheMainWindowAnswersThePingWhileTheStartUpCheckWaits) 
     START_DESKTOP(desktop, 1280, 1024);
     CUpdateService service;
     ASSERT_NO_FATAL_FAILURE(StartWithASlowStartUpCheck(desktop, service));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests() > 0; }, 20000)) << "the check did not start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.Requests() > 0; }, test_waits::kWaitMs))
+        << "the check did not start";
     CXInput& x = desktop.Input();
     CXInput::WindowId main = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (main = x.WindowTitled("Zephra 3.2")) != 0; }, 10000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (main = x.WindowTitled("Zephra 3.2")) != 0; }, test_waits::kWaitMs))
         << "the main window is not on the screen";
-    // A ping as each of three bytes of the answer comes in, while the check reads it.
+    // A ping as each of three bytes of the answer comes in, while the check reads it. Each is
+    // answered, and the check goes on reading after the last answer: two more bytes reach it (after
+    // the check ended, at most one more write would succeed), so no answer waited for the check's end.
     for (int ping = 0; ping < 3; ++ping) {
         const int sent = service.BytesSent();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service.BytesSent() > sent; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return service.BytesSent() > sent; }, test_waits::kWaitMs))
             << "the service stopped";
-        EXPECT_TRUE(x.AnswersPing(main, 1000)) << "ping " << ping;
+        ASSERT_TRUE(x.AnswersPing(main, test_waits::kWaitMs)) << "ping " << ping;
     }
+    const int answered = service.BytesSent();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.BytesSent() >= answered + 2; }, test_waits::kWaitMs))
+        << "the check had ended when the window answered: its wait held the window";
     EXPECT_EQ(service.Requests(), 1) << "still the start-up check's one request";
 }
 

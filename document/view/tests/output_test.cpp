@@ -22,6 +22,7 @@
 #include "document/view/view_output.h"
 #include "platform/shell/shell_open.h"
 #include "platform/testing/other_user.h"
+#include "platform/testing/test_waits.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(OutputTest, ThePrintDialogOffersNoPrintingToAFile) {
     bool printToFileOption = true;
     QStringList entries;
     QTimer poll;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + test_waits::kWait;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
@@ -218,7 +219,7 @@ TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
 
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(path)});
-    ASSERT_TRUE(info.waitForFinished(20000));
+    ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QRegularExpression("Author:\\s+Zephra 3"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("Title:\\s+Zephra 3"))) << text.toStdString();
@@ -226,7 +227,7 @@ TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
     // One outline entry per page, named as the page, in page order.
     QProcess outline;
     outline.start("pdftohtml", {"-xml", "-stdout", "-i", QString::fromStdString(path)});
-    ASSERT_TRUE(outline.waitForFinished(20000));
+    ASSERT_TRUE(outline.waitForFinished(test_waits::kWaitMs));
     const QString xml = QString::fromUtf8(outline.readAllStandardOutput());
     EXPECT_TRUE(
         xml.contains("<outline>\n<item page=\"1\">General</item>\n<item page=\"2\">Doors</item>\n"

@@ -14,6 +14,7 @@
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/zephra_view.h"
+#include "platform/testing/test_waits.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
 
@@ -153,7 +154,7 @@ TEST_F(ViewTest, FittedZoomLeavesNoScrollBarOnItsAxis) {
             SCOPED_TRACE((mode == 0 ? "width " : "height ") + std::to_string(size.width()) + "x" +
                          std::to_string(size.height()));
             m_view->resize(size);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->IsZoomPending(); }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_view->IsZoomPending(); }, test_waits::kWaitMs));
             QApplication::processEvents();
             const QRect page = preview.PageBox();
             const QRect pane = preview.viewport()->rect();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/testing/silent_listener.h"
+#include "platform/testing/test_waits.h"
 #include "platform/testing/tls_test_server.h"
 
 namespace {
@@ -70,7 +71,7 @@ protected:
         });
         server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(m_mutex);
-            m_release.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+            m_release.wait_for(lock, test_waits::kWait, [this] { return m_released; });
             res.set_content("late", "text/plain");
         });
         server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ public:
     }
     std::optional<shell::SLaunch> Wait() {
         std::unique_lock lock(m_mutex);
-        m_ended.wait_for(lock, std::chrono::seconds(10), [this] { return m_end.has_value(); });
+        m_ended.wait_for(lock, test_waits::kWait, [this] { return m_end.has_value(); });
         return m_end;
     }
 
@@ -195,18 +196,6 @@ std::vector<int> ChildrenLeft() {
     return children;
 }
 
-// Waits up to 10 s for the condition, checking every 10 ms.
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // xdg-open as the desktop has it: a fake one first on PATH, which ends as the case says. The test's
 // thread stands for the program's main loop: the openers' ends are posted to it.
 class FakeOpener : public ::testing::Test {
@@ -250,7 +239,7 @@ protected:
     // Runs the work posted to the main loop until the condition holds; false when it did not
     // within 10 s.
     bool RunPostedUntil(const std::function<bool()>& condition) {
-        return WaitUntil([&] {
+        return test_waits::PollUntil([&] {
             std::deque<std::function<void()>> posted;
             {
                 std::lock_guard lock(m_mutex);
@@ -306,7 +295,7 @@ TEST_F(FakeOpener, HowAnOpenerEndedIsToldWhenItEnds) {
         m_told.clear();
         EXPECT_EQ(m_opener.OpenOrTell("https://example.org/page", "Can not open the page:"),
                   shell::OpenResult::kOpened);
-        ASSERT_TRUE(WaitUntil([&] { return OpenerPid() > 0; })) << "the opener runs";
+        ASSERT_TRUE(test_waits::PollUntil([&] { return OpenerPid() > 0; })) << "the opener runs";
         std::ofstream(release).flush();
         ASSERT_TRUE(RunPostedUntil([&] { return ChildrenLeft().empty() && Posted() == 0; }))
             << "the opener ended and was reaped";
@@ -340,11 +329,11 @@ TEST_F(FakeOpener, ALateFailureGoesToTheCallerOrOnlyToTheLog) {
     late.clear();
     m_opener.Open("https://example.org/other", nullptr,
                   [&late](const std::string& cause) { late.push_back(cause); });
-    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 2; })) << "logged";
+    ASSERT_TRUE(test_waits::PollUntil([&] { return Log().size() == 2; })) << "logged";
     EXPECT_NE(Log()[1].find("https://example.org/other"), std::string::npos) << Log()[1];
     EXPECT_TRUE(late.empty());
     EXPECT_TRUE(m_told.empty());
-    EXPECT_TRUE(WaitUntil([] { return ChildrenLeft().empty(); }));
+    EXPECT_TRUE(test_waits::PollUntil([] { return ChildrenLeft().empty(); }));
 }
 
 // An opener that runs on (a viewer in the foreground) has opened its target: nothing is told while
@@ -353,13 +342,14 @@ TEST_F(FakeOpener, AnOpenerThatRunsOnHasOpened) {
     Install("exec sleep 60");
     EXPECT_EQ(m_opener.OpenOrTell("https://example.org/", "Can not open the page:"),
               shell::OpenResult::kOpened);
-    ASSERT_TRUE(WaitUntil([&] { return OpenerPid() > 0; }));
+    ASSERT_TRUE(test_waits::PollUntil([&] { return OpenerPid() > 0; }));
     const int pid = OpenerPid();
     EXPECT_EQ(ChildrenLeft(), std::vector<int>{pid}) << "still running";
     EXPECT_EQ(Posted(), 0u);
     EXPECT_TRUE(m_told.empty());
     ::kill(pid, SIGKILL);
-    EXPECT_TRUE(WaitUntil([] { return ChildrenLeft().empty(); })) << "reaped once it ended, no zombie left";
+    EXPECT_TRUE(test_waits::PollUntil([] { return ChildrenLeft().empty(); }))
+        << "reaped once it ended, no zombie left";
 }
 
 // What the user reads names the target whole, however long; only the log shortens it.

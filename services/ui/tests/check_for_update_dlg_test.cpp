@@ -13,6 +13,7 @@
 #include "htmlui/testing/dialog_fixture.h"
 #include "htmlui/window_frame.h"
 #include "platform/testing/event_loop_waits.h"
+#include "platform/testing/test_waits.h"
 #include "services/testing/update_server_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 
@@ -202,7 +203,7 @@ TEST_F(UpdateDialogTest, KeysReachTheBoxAndEscCloses) {
         QTest::keyClick(window, Qt::Key_Space);
         EXPECT_FALSE(dialog.m_checkAtStartup);
         QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsWindow(); }, 1000)) << "Esc";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.IsWindow(); }, test_waits::kWaitMs)) << "Esc";
     };
     Check(false);
     EXPECT_EQ(focused, "input");
@@ -233,7 +234,7 @@ TEST_F(UpdateDialogTest, SpaceOnTheBoxIsPaintedAtOnce) {
     Answer(29, OfferAnswer(true, true, 1, false, false, 0));
     m_ui.drive = [&](CHTMCheckForUpdateDlg& dialog) {
         QWidget* window = dialog.m_hwnd.data();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test_waits::kWaitMs));
         QTest::keyClick(window, Qt::Key_Tab);
         QTest::keyClick(window, Qt::Key_Tab);
         const CHTMElement box = dialog.m_autoCheck.m_input;

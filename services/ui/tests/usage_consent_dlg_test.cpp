@@ -14,6 +14,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/test_waits.h"
 #include "services/help.h"
 #include "services/testing/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
@@ -229,7 +230,7 @@ TEST_F(ConsentDialogTest, EscapeRemindsLater) {
     const int result = Run([&](CHvsUsageDialog& dialog) {
         EXPECT_TRUE(ClickElement(dialog, PageElement(dialog, "YES")));
         QTest::keyClick(dialog.m_hwnd.data(), Qt::Key_Escape);
-        if (!QTest::qWaitFor([&] { return !dialog.IsWindow(); }, 1000)) {
+        if (!QTest::qWaitFor([&] { return !dialog.IsWindow(); }, test_waits::kWaitMs)) {
             ADD_FAILURE() << "Esc left the question open";
             dialog.m_hwnd->close();
         }
