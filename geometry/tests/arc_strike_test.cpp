@@ -7,6 +7,7 @@
 
 #include "geometry/arc_strike.h"
 #include "geometry/tests/cad_test_util.h"
+#include "platform/testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::PointNear;
@@ -20,11 +21,9 @@ std::vector<CQM2DPoint> Collect(TStrike& strike) {
     std::vector<CQM2DPoint> points(1);
     strike.First(points.front());
     CQM2DPoint point;
-    while (strike.Next(point) != 0) {
+    test_walks::CBoundedWalk walk("the strike's points");
+    while (walk.Step() && strike.Next(point) != 0) {
         points.push_back(point);
-        if (points.size() > 100000) {
-            break;  // a walk that never ends fails below instead of hanging
-        }
     }
     return points;
 }

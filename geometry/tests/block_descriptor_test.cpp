@@ -11,6 +11,7 @@
 #include "geometry/block_arc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/tests/cad_test_util.h"
+#include "platform/testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::Placement;
@@ -74,7 +75,8 @@ TEST(BlockDescriptorAccess, EntityIndexes) {
 TEST(BlockDescriptorAccess, CursorWalk) {
     CBlockDescriptor block = ThreeLines();
     int walked = 0;
-    while (const CCadEntity* entity = block.GetNext()) {
+    test_walks::CBoundedWalk walk("the block's entities");
+    while (const CCadEntity* entity = walk.Step() ? block.GetNext() : nullptr) {
         EXPECT_EQ(entity, &block.GetEntities()[static_cast<std::size_t>(walked)]);
         ++walked;
     }

@@ -13,6 +13,7 @@
 #include "geometry/cad_polyline.h"
 #include "geometry/cad_with_attr.h"
 #include "geometry/tests/cad_test_util.h"
+#include "platform/testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::Placement;
@@ -164,7 +165,8 @@ TEST(CadPolyLinePlacement, PlanePointsMatchTheSpacePointsBitForBit) {
                     CQM2DPoint end2D;
                     CQM2DPoint through2D;
                     std::size_t i = 0;
-                    for (; path.GetSegment(i, end, through); ++i) {
+                    test_walks::CBoundedWalk walk("the path's segments");
+                    for (; walk.Step() && path.GetSegment(i, end, through); ++i) {
                         ASSERT_TRUE(path.GetSegment2D(i, end2D, through2D));
                         ASSERT_TRUE(sameBits(end.x, end2D.x) && sameBits(end.y, end2D.y) &&
                                     sameBits(through.x, through2D.x) && sameBits(through.y, through2D.y))

@@ -14,6 +14,7 @@
 
 #include "geometry/chord_band.h"
 #include "geometry/polyline_edges.h"
+#include "platform/testing/bounded_walk.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ std::vector<SGridPoint> Output(const CIncrCurveApprox& builder) {
     double x = 0;
     double y = 0;
     std::int32_t flags = 0;
-    for (int i = 0; builder.GetPoint(i, x, y, flags); ++i) {
+    test_walks::CBoundedWalk walk("the builder's points");
+    for (int i = 0; walk.Step() && builder.GetPoint(i, x, y, flags); ++i) {
         points.push_back({x, y});
     }
     return points;
@@ -141,13 +143,15 @@ TEST(PolylineEdgesRead, PointsStopAtTheEnd) {
         };
         std::vector<SRead> points;
         SRead r{};
-        while (builder.GetPoint(static_cast<int>(points.size()), r.x, r.y, r.flags)) {
+        test_walks::CBoundedWalk pointWalk("the builder's points");
+        while (pointWalk.Step() && builder.GetPoint(static_cast<int>(points.size()), r.x, r.y, r.flags)) {
             points.push_back(r);
         }
         ASSERT_FALSE(points.empty());
         std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, flags = 0;
         int segments = 0;
-        while (builder.GetSegment(segments, x1, y1, x2, y2, flags)) {
+        test_walks::CBoundedWalk segmentWalk("the builder's segments", points.size());
+        while (segmentWalk.Step() && builder.GetSegment(segments, x1, y1, x2, y2, flags)) {
             const SRead& from = points[static_cast<std::size_t>(segments)];
             const SRead& to = points[static_cast<std::size_t>(segments) + 1];
             EXPECT_EQ(x1, std::lround(from.x * c.scale));
@@ -270,7 +274,8 @@ std::vector<std::array<std::int32_t, 3>> GridOutput(const CIncrCurveApprox& buil
     std::vector<std::array<std::int32_t, 3>> points;
     double x = 0, y = 0;
     std::int32_t flags = 0;
-    for (int i = 0; builder.GetPoint(i, x, y, flags); ++i) {
+    test_walks::CBoundedWalk walk("the builder's points");
+    for (int i = 0; walk.Step() && builder.GetPoint(i, x, y, flags); ++i) {
         points.push_back({static_cast<std::int32_t>(std::lround(x * scale)),
                           static_cast<std::int32_t>(std::lround(y * scale)), flags});
     }

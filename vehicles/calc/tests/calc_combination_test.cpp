@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
@@ -207,7 +208,9 @@ TEST_F(CombinationTest, ListsTheFirstUnitsReferencePoints) {
     CSODefCalcCombination combination(m_data, 1);
     std::vector<int> codes;
     const SParamRecord* record = nullptr;
-    for (bool restart = true; combination.NextParamRecord(restart, 0, record); restart = false) {
+    test_walks::CBoundedWalk walk("the first unit's reference points");
+    for (bool restart = true; walk.Step() && combination.NextParamRecord(restart, 0, record);
+         restart = false) {
         codes.push_back(record->code);
     }
     EXPECT_EQ(codes, (std::vector<int>{71, 72, 73, 74, 75, 76, 77}));

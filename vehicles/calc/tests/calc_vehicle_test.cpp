@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/calc/tests/calc_test_vehicle.h"
 #include "vehicles/library/attr_entries.h"
 
@@ -22,7 +23,8 @@ std::vector<int> Codes(const std::vector<SParamRecord>& records) {
 std::vector<int> WalkCodes(CTestVehicle& calc, int kind) {
     std::vector<int> codes;
     const SParamRecord* record = nullptr;
-    for (bool restart = true; calc.NextParamRecord(restart, kind, record); restart = false) {
+    test_walks::CBoundedWalk walk("the parameter records of kind " + std::to_string(kind));
+    for (bool restart = true; walk.Step() && calc.NextParamRecord(restart, kind, record); restart = false) {
         codes.push_back(record->code);
     }
     return codes;

@@ -4,6 +4,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/library/attr_airplane_lists.h"
 #include "vehicles/library/attr_base.h"
 #include "vehicles/library/attr_gadget_list.h"
@@ -73,7 +74,8 @@ TEST(AttrServicePoints, TypeOrderVisitsTheFirstItemOfTypesOneToEighteen) {
         }
         std::vector<std::size_t> visited;
         SSODefAttrItem* item = nullptr;
-        for (bool first = true; list.NextInTypeOrder(first, item); first = false) {
+        test_walks::CBoundedWalk walk("the items in type order " + std::string(row.name));
+        for (bool first = true; walk.Step() && list.NextInTypeOrder(first, item); first = false) {
             visited.push_back(static_cast<std::size_t>(item - list.m_items.data()));
         }
         EXPECT_EQ(visited, row.visited) << row.name;

@@ -4,6 +4,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/qm_angles.h"
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/library/attr_gadget_list.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/service_vehicle_lookups.h"
@@ -140,7 +141,9 @@ TEST(ServiceVehicleLookup, SubItemStyleWalksUseTheirOwnCursors) {
         SSODefSubItemStyleCursor cursor;
         int subId = 0;
         SCadStyle style;
-        for (bool first = true; NextSubItemStyle(list, cursor, first, id, subId, style); first = false) {
+        test_walks::CBoundedWalk walk("the sub-item styles of " + std::to_string(id));
+        for (bool first = true; walk.Step() && NextSubItemStyle(list, cursor, first, id, subId, style);
+             first = false) {
             visited.emplace_back(subId, style.colour);
         }
         return visited;

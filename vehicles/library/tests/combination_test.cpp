@@ -8,6 +8,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
+#include "platform/testing/bounded_walk.h"
 #include "platform/testing/same_bytes.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_combination.h"
@@ -111,7 +112,9 @@ std::vector<int> Parts(const CSODefDataCombination& combination, bool axleGroups
     SCombinationPartCursor cursor;
     int part = 0;
     CSODefDataVehicle* unit = nullptr;
-    for (bool first = true; combination.NextPart(cursor, first, axleGroups, part, unit); first = false) {
+    test_walks::CBoundedWalk walk("the combination's parts");
+    for (bool first = true; walk.Step() && combination.NextPart(cursor, first, axleGroups, part, unit);
+         first = false) {
         parts.push_back(part);
     }
     return parts;
@@ -184,7 +187,9 @@ TEST_F(CombinationParts, NestedWalksKeepTheirOwnCursors) {
     SCombinationPartCursor outerCursor;
     int outerPart = 0;
     CSODefDataVehicle* unit = nullptr;
-    for (bool first = true; outer->NextPart(outerCursor, first, true, outerPart, unit); first = false) {
+    test_walks::CBoundedWalk walk("the outer combination's parts");
+    for (bool first = true; walk.Step() && outer->NextPart(outerCursor, first, true, outerPart, unit);
+         first = false) {
         for (const int innerPart : Parts(*inner, false)) {
             pairs.emplace_back(outerPart, innerPart);
         }
@@ -208,12 +213,15 @@ TEST_F(CombinationParts, UnitEntryWalkGivesEachEntryWithItsCopies) {
     int copies = 0;
     std::uint32_t id = 0;
     std::uint16_t count = 0;
-    for (bool first = true; train.GetNextUnit(first, id, count); first = false) {
+    test_walks::CBoundedWalk walk("the train's unit entries");
+    for (bool first = true; walk.Step() && train.GetNextUnit(first, id, count); first = false) {
         walked.emplace_back(id, count);
         copies += count;
         // A whole walk over another combination meanwhile leaves this walk where it was.
         int otherEntries = 0;
-        for (bool otherFirst = true; other->GetNextUnit(otherFirst, id, count); otherFirst = false) {
+        test_walks::CBoundedWalk otherWalk("the other combination's unit entries");
+        for (bool otherFirst = true; otherWalk.Step() && other->GetNextUnit(otherFirst, id, count);
+             otherFirst = false) {
             ++otherEntries;
         }
         EXPECT_EQ(otherEntries, 2);

@@ -7,6 +7,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/library/drawing_store.h"
 
 using archive_test::ArchiveOf;
@@ -147,7 +148,8 @@ TEST(DrawingStore, WalkAndAccessorsOfEveryKind) {
     list.prims.push_back(Prim(9, {11, 12, 13, 14, 15, 16, 17}));  // an unknown kind reads no number
 
     std::vector<int> kinds;
-    for (int kind = list.Next(true); kind != 0; kind = list.Next(false)) {
+    test_walks::CBoundedWalk walk("the primitives' kinds");
+    for (int kind = list.Next(true); kind != 0 && walk.Step(); kind = list.Next(false)) {
         kinds.push_back(kind);
         for (const Column& column : columns) {
             const int number = kind <= 5 ? column.p[static_cast<std::size_t>(kind)] : 0;

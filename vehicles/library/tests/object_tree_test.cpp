@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/testing/bounded_walk.h"
 #include "platform/testing/temp_folder.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/data_airplane.h"
@@ -195,7 +196,8 @@ TEST_F(ObjectTree, RankingKeysAndOrder) {
     auto keyOf = [&](const SObjTreeItem* entry) {
         int cursor = -1;
         STreeControlItem out;
-        while (NextMatchingTreeItem(cursor, entry->parentId, all, out)) {
+        test_walks::CBoundedWalk walk("the tree items under " + std::to_string(entry->parentId));
+        while (walk.Step() && NextMatchingTreeItem(cursor, entry->parentId, all, out)) {
             if (out.id == entry->id) {
                 return out;
             }
@@ -211,7 +213,8 @@ TEST_F(ObjectTree, RankingKeysAndOrder) {
     int cursor = -1;
     STreeControlItem out;
     std::vector<std::string> top;
-    while (NextMatchingTreeItem(cursor, -1, all, out)) {
+    test_walks::CBoundedWalk walk("the top level's tree items");
+    while (walk.Step() && NextMatchingTreeItem(cursor, -1, all, out)) {
         top.push_back(out.displayText);
     }
     EXPECT_EQ(top, (std::vector<std::string>{"Helicopters", "Airplanes"}));
@@ -323,7 +326,8 @@ TEST(ObjectTreeTable, InsertLookupAndCursor) {
     SRankCriterionCursor criteria;
     SRankCriterion c;
     std::vector<int> ids;
-    for (bool restart = true; NextAirplaneCriterion(criteria, restart, c); restart = false) {
+    test_walks::CBoundedWalk walk("the airplane criteria");
+    for (bool restart = true; walk.Step() && NextAirplaneCriterion(criteria, restart, c); restart = false) {
         ids.push_back(c.id);
     }
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display_text/display_text.h"
+#include "platform/testing/bounded_walk.h"
 #include "platform/testing/temp_folder.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
@@ -52,7 +53,8 @@ TEST(ObjectTreeTexts, LongNamesShowTheirFirstCharactersAndPathsStillLeadToThem) 
         parents.pop_back();
         int cursor = -1;
         STreeControlItem item;
-        while (NextMatchingTreeItem(cursor, parent, CSODefObjectFilter{}, item)) {
+        test_walks::CBoundedWalk walk("the tree items under " + std::to_string(parent));
+        while (walk.Step() && NextMatchingTreeItem(cursor, parent, CSODefObjectFilter{}, item)) {
             EXPECT_LE(item.displayText.size(), 4 * display_text::kMaxTreeCharacters);
             shown.push_back(item.displayText);
             ids[std::to_string(parent) + "/" + item.displayText] = item.id;

@@ -7,6 +7,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/library/jet_blast.h"
 #include "vehicles/library/part_records.h"
 #include "vehicles/library/service_points.h"
@@ -102,7 +103,9 @@ TEST(VehicleRecordsWheels, GroupWalkFromAnySet) {
     for (const Row& row : rows) {
         std::vector<float> visited;
         CSODefGearGroup out;
-        for (bool restart = true; list.GetWheelGroup(restart, out, row.start); restart = false) {
+        test_walks::CBoundedWalk walk("the wheel groups " + std::string(row.name));
+        for (bool restart = true; walk.Step() && list.GetWheelGroup(restart, out, row.start);
+             restart = false) {
             visited.push_back(out.x);
             EXPECT_EQ(out.wheels.size(), 1u) << row.name;  // the whole set is copied
         }
