@@ -15,6 +15,10 @@ CXDesktop::CXDesktop(int width, int height) {
         m_error = "not installed: " + m_missing;
         return;
     }
+    if (!m_windowManagerHome.Ok()) {
+        m_error = "no temporary folder for the window manager's home";
+        return;
+    }
     // While other servers start and stop beside it, openbox at times cannot open a server that has
     // just announced itself; a desktop that does not come up is started afresh, up to three times.
     for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
@@ -60,6 +64,12 @@ bool CXDesktop::Start(int width, int height) {
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", m_display);
+    const QString home = QString::fromStdString(m_windowManagerHome.Path().string());
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_CACHE_HOME", home + "/.cache");
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_STATE_HOME", home + "/.local/state");
     m_windowManager.setProcessEnvironment(environment);
     m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
     m_windowManager.start("openbox", {"--sm-disable"});

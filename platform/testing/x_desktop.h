@@ -1,7 +1,8 @@
 // A desktop for the tests and benchmarks that run the program as a user's desktop shows it: a virtual
 // X server of a given size (Xvfb) with a window manager (openbox) on it, and a connection to it for
 // input and for what the window manager records (CXInput). Both processes end with the object. Keys
-// held down are not repeated.
+// held down are not repeated. The window manager's home, configuration and cache (its log) are a
+// temporary folder of the desktop's own, so it neither reads nor writes the user's.
 #pragma once
 
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/x_input.h"
 
 class CXDesktop {
@@ -36,6 +38,7 @@ private:
     bool Start(int width, int height);
     void Stop();
 
+    CTempFolder m_windowManagerHome;  // removed after both processes ended
     QProcess m_server;
     QProcess m_windowManager;
     std::unique_ptr<CXInput> m_input;

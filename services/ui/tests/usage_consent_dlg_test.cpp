@@ -43,6 +43,7 @@ CHTMDialog& NewestDialog() {
     return *CHTMDialog::Dialogs().back();
 }
 
+// Every test runs on in-memory settings: what the dialog stores never reaches a settings file.
 class ConsentDialogTest : public ::testing::Test {
 protected:
     ConsentDialogTest() { SetWorkAreaSource(&m_workArea); }
@@ -58,6 +59,7 @@ protected:
         return dialog.DoModal(nullptr);
     }
 
+    InMemorySettings m_settings;
     FixedWorkArea m_workArea;
 };
 
@@ -165,9 +167,8 @@ TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
 // "More Information..." opens the installed help page about usage data and leaves the question
 // open; an installation without that page does not show the link.
 TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) {
-    InMemorySettings settings;
     CTempFolder data;
-    settings.SetMachineText("DataPath", data.Path().string());
+    m_settings.SetMachineText("DataPath", data.Path().string());
     const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
     auto launcher = std::make_shared<RecordingLauncher>();
     const shell_testing::CLauncherScope recording(launcher);
@@ -201,9 +202,8 @@ TEST_F(ConsentDialogTest, MoreInformationTheDesktopCannotOpenIsTold) {
         void ShowWarning(const std::string& text) override { messages.push_back(text); }
         std::vector<std::string> messages;
     } prompt;
-    InMemorySettings settings;
     CTempFolder data;
-    settings.SetMachineText("DataPath", data.Path().string());
+    m_settings.SetMachineText("DataPath", data.Path().string());
     const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
     std::filesystem::create_directories(page.parent_path());
     std::ofstream(page.parent_path() / "topics.map") << "110 usage-data.html\n";
@@ -252,7 +252,6 @@ TEST_F(ConsentDialogTest, PageThatDoesNotLoadDecidesNothing) {
 }
 
 TEST_F(ConsentDialogTest, ClosingTheConsentWindowStoresNothing) {
-    InMemorySettings settings;
     CHvsUsageReportManager manager;
     SetUsageConsentDialog(RunUsageConsentDialog);
     QTimer::singleShot(0, &test_scope::Owner(),
@@ -260,11 +259,10 @@ TEST_F(ConsentDialogTest, ClosingTheConsentWindowStoresNothing) {
     EXPECT_TRUE(manager.CheckConsent(nullptr));
     SetUsageConsentDialog(nullptr);
     EXPECT_FALSE(manager.IsCollecting());
-    EXPECT_FALSE(settings.UserNumber("HVCOLLECTUSAGE").has_value());
+    EXPECT_FALSE(m_settings.UserNumber("HVCOLLECTUSAGE").has_value());
 }
 
 TEST_F(ConsentDialogTest, OkWithYesThroughTheManagerStoresConsent) {
-    InMemorySettings settings;
     CHvsUsageReportManager manager;
     SetUsageConsentDialog(RunUsageConsentDialog);
     QTimer::singleShot(0, &test_scope::Owner(), [&] {
@@ -277,7 +275,7 @@ TEST_F(ConsentDialogTest, OkWithYesThroughTheManagerStoresConsent) {
     EXPECT_TRUE(manager.CheckConsent(nullptr));
     SetUsageConsentDialog(nullptr);
     EXPECT_TRUE(manager.IsCollecting());
-    EXPECT_EQ(settings.UserNumber("HVCOLLECTUSAGE"), 1u);
+    EXPECT_EQ(m_settings.UserNumber("HVCOLLECTUSAGE"), 1u);
 }
 
 }  // namespace
