@@ -100,8 +100,8 @@ function(zephra_unity_module target name sources skipped)
   endforeach()
   list(LENGTH together together_count)
   if(together_count GREATER 1)
-    add_test(NAME UniqueLocalNames.${name}
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
+    zephra_add_test(NAME UniqueLocalNames.${name} LIMIT CHECK
+                    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
   endif()
 endfunction()
 
@@ -142,9 +142,9 @@ endfunction()
 # corpus in <module>/fuzz/corpus/<name>/; the test FuzzSeeds.<name> (in every build) checks it has one.
 function(zephra_add_fuzzer)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
-  add_test(NAME FuzzSeeds.${ARG_NAME}
-           COMMAND ${CMAKE_COMMAND} -DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME}
-                   -P ${PROJECT_SOURCE_DIR}/cmake/CheckFuzzSeeds.cmake)
+  zephra_add_test(NAME FuzzSeeds.${ARG_NAME} LIMIT CHECK
+                  COMMAND ${CMAKE_COMMAND} -DSEEDS=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${ARG_NAME}
+                          -P ${PROJECT_SOURCE_DIR}/cmake/CheckFuzzSeeds.cmake)
   if(NOT ZEPHRA_FUZZ)
     return()
   endif()

@@ -54,6 +54,39 @@ macro(zephra_use_test_compiler)
   endif()
 endmacro()
 
+# Every CTest test runs through zephra_run_test (platform/testing/run_test.cpp): in a temporary folder
+# and a home of its own, which it must leave empty, and within a time limit, after which it is stopped
+# with what it started, naming the test it was running, and its folders are removed. CTest's TIMEOUT,
+# a minute later, only catches a launcher that could not end it. The limits are ten times the longest
+# run of each kind measured on a busy two-core machine (two busy loops on the two cores the tests ran
+# on, README), so that a machine ten times slower still passes, while a hang fails and names its test:
+set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program; the longest took 60 s
+set(ZEPHRA_TIME_LIMIT_WHOLE 3600)       # a test program whole; the longest took 360 s
+set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole in the sanitizer build, which is slower
+set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases; the longest took 60 s
+set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, a sample library's build
+set(ZEPHRA_TIMEOUT_MARGIN 60)           # CTest's TIMEOUT beyond the time limit
+
+# zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
+#                 COMMAND <command> [<argument>...])
+# Registers <command> with CTest, run through zephra_run_test with the time limit of its kind and a
+# TIMEOUT. LONG_TEMP_FOLDER: its temporary folder's path is at least 230 bytes long. The caller sets the
+# test's other properties.
+function(zephra_add_test)
+  cmake_parse_arguments(ARG "LONG_TEMP_FOLDER" "NAME;LIMIT" "COMMAND" ${ARGN})
+  set(limit ${ZEPHRA_TIME_LIMIT_${ARG_LIMIT}})
+  if(NOT limit)
+    message(FATAL_ERROR "zephra_add_test(${ARG_NAME}): no time limit of the kind '${ARG_LIMIT}'")
+  endif()
+  set(long)
+  if(ARG_LONG_TEMP_FOLDER)
+    set(long --long-temp-folder)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit} ${long} -- ${ARG_COMMAND})
+  math(EXPR timeout "${limit} + ${ZEPHRA_TIMEOUT_MARGIN}")
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
+endfunction()
+
 # zephra_register_tests(<target> <environment>)
 # Registers every test case of the test program with CTest, each run alone in a process of its own
 # (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
@@ -65,26 +98,30 @@ endmacro()
 # The sanitizer build registers each program whole only: every test still runs once under the
 # sanitizers, without a sanitized process start per test; each test alone in a process is the normal
 # build's run.
-# The whole program runs with a temporary folder of its own whose path is long, and whatever it leaves
-# there fails it (cmake/run_with_long_temp_folder.py): no test depends on that path, and none leaves
-# anything behind.
+# Each test runs through zephra_run_test (zephra_add_test); the whole program's temporary folder has a
+# long path: no test depends on that path, and none leaves anything behind.
 function(zephra_register_tests target environment)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
+  add_dependencies(${target} zephra_run_test)
   if(NOT ZEPHRA_SANITIZE)
+    # gtest_discover_tests starts the program, to list its tests and in each test, with the target's
+    # CROSSCOMPILING_EMULATOR in front (in CMake before 3.28, or with its policy CMP0158 OLD, also when
+    # not cross-compiling): there, the launcher with a test's time limit.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+                          "$<TARGET_FILE:zephra_run_test>;--time-limit;${ZEPHRA_TIME_LIMIT_TEST};--")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     # gtest_discover_tests would pass on each element of a list as a property of its own (CMake 3.25),
     # so a file that CTest reads after the discovered tests gives them their environment.
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    math(EXPR timeout "${ZEPHRA_TIME_LIMIT_TEST} + ${ZEPHRA_TIMEOUT_MARGIN}")
     set(properties ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
     file(WRITE ${properties}
          "if(${target}_TESTS)\n"
          "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
-         "                       FIXTURES_REQUIRED sample_library)\n"
+         "                       FIXTURES_REQUIRED sample_library TIMEOUT ${timeout})\n"
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
   endif()
-  add_test(NAME whole.${target}
-           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/run_with_long_temp_folder.py
-                   $<TARGET_FILE:${target}>)
+  zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER COMMAND $<TARGET_FILE:${target}>)
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
                                                   FIXTURES_REQUIRED sample_library COST 1000)

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Checks that every CTest test of a build folder runs within a time limit, so that a hang fails.
+
+    check_test_time_limits.py <ctest> <build folder>
+
+Every test must run through the launcher zephra_run_test with a --time-limit, which stops it naming the
+test it was running and removes its folders, and have a CTest TIMEOUT beyond that limit, for a launcher
+that could not end it (cmake/ZephraTestPrograms.cmake, zephra_add_test). The check lists the tests that
+do not.
+"""
+import json
+import os
+import subprocess
+import sys
+
+
+def time_limit(command):
+    """The launcher's time limit in the command, or None."""
+    if not command or os.path.basename(command[0]) != "zephra_run_test":
+        return None
+    for i, argument in enumerate(command[:-1]):
+        if argument == "--time-limit":
+            try:
+                return float(command[i + 1])
+            except ValueError:
+                return None
+    return None
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    listing = subprocess.run([sys.argv[1], "--test-dir", sys.argv[2], "--show-only=json-v1"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
+    if listing.returncode != 0:
+        print(listing.stderr)
+        print("ctest could not list the tests")
+        return 1
+    tests = json.loads(listing.stdout).get("tests", [])
+    faults = []
+    for test in tests:
+        properties = {entry["name"]: entry["value"] for entry in test.get("properties", [])}
+        limit = time_limit(test.get("command", []))
+        timeout = float(properties.get("TIMEOUT", 0) or 0)
+        if limit is None or limit <= 0:
+            faults.append(f"{test['name']}: not run through zephra_run_test with a --time-limit")
+        elif timeout <= limit:
+            faults.append(f"{test['name']}: its TIMEOUT ({timeout:g} s) is not beyond its time limit ({limit:g} s)")
+    if not tests:
+        print("ctest listed no tests")
+        return 1
+    if faults:
+        print("\n".join(faults))
+        print(f"{len(faults)} of {len(tests)} tests could hang the run (cmake/ZephraTestPrograms.cmake, zephra_add_test)")
+        return 1
+    print(f"all {len(tests)} tests run within a time limit")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,505 @@
+// Runs one CTest test (a test program, a benchmark or a check script) in folders of its own, within a
+// time limit, and checks that it leaves nothing behind. CTest runs every test through it.
+//
+//   zephra_run_test [--time-limit <seconds>] [--long-temp-folder] [--] <program> [<argument>...]
+//
+// Folders: a fresh folder in the temporary folder the run was given holds the test's own temporary
+// folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
+// user as /tmp is stays open) and its home (HOME, with XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and
+// XDG_STATE_HOME inside it). XDG_RUNTIME_DIR is removed, so that nothing the test starts meets the
+// session of the person who runs it. No test reads or writes that person's home.
+// --long-temp-folder: the test's temporary folder has a path at least 230 bytes long, open to every user
+// as /tmp is (tests act as other users). Tests must not depend on that path: not on where a message box
+// wraps a long file name, not on a socket path that no longer fits.
+//
+// Leftovers: whatever the program leaves in its temporary folder or its home is listed and fails the
+// run, even when every test passed; so does a process it started that still runs a while after it
+// ended (this program adopts the processes the program leaves, so none escapes). The folders are
+// removed afterwards.
+//
+// Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
+// then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
+// has no result yet) and the folders are removed. CTest's own timeout, set a little later, would kill
+// the run without a word on the test and leave the folders. A signal to this program (CTest stopped,
+// Ctrl-C) ends the run the same way.
+//
+// The result is the program's own (128 + the signal that ended it) unless something was left or the
+// time ran out (1).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kLongPath =
+    230;  // bytes of a long temporary folder's path, at least: past a socket address's 108
+constexpr auto kGrace =
+    std::chrono::seconds(10);       // for a process to end after SIGTERM, and for leftovers to end
+constexpr std::size_t kShown = 20;  // leftover entries listed at most
+
+struct SOptions {
+    double timeLimit = 0;  // seconds; 0: none
+    bool longTempFolder = false;
+    std::vector<char*> command;  // the program and its arguments, ending with a null pointer
+};
+
+std::optional<SOptions> ParseOptions(int argc, char** argv) {
+    SOptions options;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--time-limit" && i + 1 < argc) {
+            options.timeLimit = std::strtod(argv[++i], nullptr);
+        } else if (argument == "--long-temp-folder") {
+            options.longTempFolder = true;
+        } else if (argument == "--") {
+            ++i;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        return std::nullopt;
+    }
+    options.command.assign(argv + i, argv + argc);
+    options.command.push_back(nullptr);
+    return options;
+}
+
+// The run's folder, holding the program's temporary folder and its home.
+struct SFolders {
+    fs::path base;
+    fs::path temporary;
+    fs::path home;
+};
+
+std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
+    std::error_code failed;
+    const fs::path given = fs::temp_directory_path(failed);
+    struct stat info {};
+    if (failed || ::stat(given.c_str(), &info) != 0) {
+        error = "no temporary folder: " + given.string();
+        return std::nullopt;
+    }
+    const mode_t mode = info.st_mode & 07777;
+    std::string pattern = (given / "zephra-test-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = "cannot make a folder in " + given.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    SFolders folders{pattern, {}, fs::path(pattern) / "home"};
+    if (longTempFolder) {
+        ::chmod(folders.base.c_str(), 0755);
+        folders.temporary = folders.base / "a-temporary-folder-with-a-long-name";
+        while (folders.temporary.string().size() < kLongPath) {
+            folders.temporary /= "and-longer";
+        }
+        fs::create_directories(folders.temporary, failed);
+    } else {
+        // Others may pass through to the temporary folder when they may pass through the one given.
+        ::chmod(folders.base.c_str(), 0700 | (mode & 0055));
+        folders.temporary = folders.base / "tmp";
+        fs::create_directory(folders.temporary, failed);
+        ::chmod(folders.temporary.c_str(), mode);
+    }
+    if (failed || ::mkdir(folders.home.c_str(), 0700) != 0) {
+        error = "cannot make the test's folders in " + folders.base.string();
+        return std::nullopt;
+    }
+    return folders;
+}
+
+void SetEnvironment(const SFolders& folders) {
+    ::setenv("TMPDIR", folders.temporary.c_str(), 1);
+    ::setenv("HOME", folders.home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folders.home / ".config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (folders.home / ".cache").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folders.home / ".local/share").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folders.home / ".local/state").c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+struct SProcess {
+    pid_t parent = 0;
+    bool ended = false;  // a zombie, waiting to be collected
+    std::string command;
+};
+
+// Every living process below this one, by pid.
+std::map<pid_t, SProcess> Descendants() {
+    std::map<pid_t, SProcess> all;
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream statFile(entry.path() / "stat");
+        const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        all[static_cast<pid_t>(std::stol(name))] = {static_cast<pid_t>(parent), state == "Z", {}};
+    }
+    std::map<pid_t, SProcess> found;
+    std::vector<pid_t> parents{::getpid()};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const auto& [pid, process] : all) {
+            if (process.parent == parent && found.emplace(pid, process).second) {
+                parents.push_back(pid);
+            }
+        }
+    }
+    std::erase_if(found, [](const auto& entry) { return entry.second.ended; });
+    for (auto& [pid, process] : found) {
+        std::ifstream commandFile("/proc/" + std::to_string(pid) + "/cmdline");
+        process.command.assign(std::istreambuf_iterator<char>(commandFile), std::istreambuf_iterator<char>());
+        std::replace(process.command.begin(), process.command.end(), '\0', ' ');
+        while (!process.command.empty() && process.command.back() == ' ') {
+            process.command.pop_back();
+        }
+    }
+    return found;
+}
+
+// The program, its output and the processes it leaves.
+class CRun {
+public:
+    // Starts `command` with its standard output through this program; false when it cannot start.
+    bool Start(const std::vector<char*>& command, std::string& error) {
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            error = std::string("no pipe: ") + std::strerror(errno);
+            return false;
+        }
+        m_program = ::fork();
+        if (m_program < 0) {
+            error = std::string("cannot start a process: ") + std::strerror(errno);
+            return false;
+        }
+        if (m_program == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::dup2(output[1], STDOUT_FILENO);
+            ::execvp(command[0], command.data());
+            std::fprintf(stderr, "cannot run %s: %s\n", command[0], std::strerror(errno));
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        m_output = output[0];
+        return true;
+    }
+
+    // Passes the output on and collects ended processes until the program ended or `until`; false
+    // when a signal asked this program to end (in Signal()).
+    bool WaitForProgram(int signals, std::optional<Clock::time_point> until) {
+        while (!m_status && (!until || Clock::now() < *until)) {
+            if (!Wait(signals, until)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Ends every process below this one: SIGTERM, then SIGKILL to what still runs after kGrace.
+    void StopAll(int signals) {
+        for (const int number : {SIGTERM, SIGKILL}) {
+            for (const auto& [pid, process] : Descendants()) {
+                ::kill(pid, number);
+            }
+            if (WaitForNoDescendants(signals, Clock::now() + kGrace).empty()) {
+                break;
+            }
+        }
+    }
+
+    // The processes still running at `until`, collecting those that end meanwhile.
+    std::map<pid_t, SProcess> WaitForNoDescendants(int signals, Clock::time_point until) {
+        Collect();
+        if (!m_hasChildren) {
+            return {};  // every process below this one is a child of it or of one of its children
+        }
+        std::map<pid_t, SProcess> left = Descendants();
+        while (!left.empty() && Clock::now() < until) {
+            Wait(signals, std::min(until, Clock::now() + std::chrono::milliseconds(100)));
+            left = Descendants();
+        }
+        return left;
+    }
+
+    // Reads what is left of the output, for up to kGrace (a process left behind may hold it).
+    void DrainOutput(int signals) {
+        const Clock::time_point until = Clock::now() + kGrace;
+        while (m_output >= 0 && Clock::now() < until) {
+            Wait(signals, until);
+        }
+    }
+
+    std::optional<int> Status() const { return m_status; }
+    int Signal() const { return m_signal; }
+    const std::string& Running() const { return m_running; }
+    const std::string& LastLine() const { return m_lastLine; }
+
+private:
+    // One round: output passed on, ended processes collected, a signal noted. False on a signal that
+    // asks this program to end.
+    bool Wait(int signals, std::optional<Clock::time_point> until) {
+        pollfd watched[2] = {{signals, POLLIN, 0}, {m_output, POLLIN, 0}};
+        int timeout = -1;
+        if (until) {
+            timeout = static_cast<int>(std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count() + 1));
+        }
+        if (::poll(watched, m_output >= 0 ? 2 : 1, timeout) < 0) {
+            return errno == EINTR;
+        }
+        if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            Read();
+        }
+        bool goOn = true;
+        if ((watched[0].revents & POLLIN) != 0) {
+            signalfd_siginfo info{};
+            while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                if (info.ssi_signo != SIGCHLD) {
+                    m_signal = static_cast<int>(info.ssi_signo);
+                    goOn = false;
+                }
+            }
+        }
+        Collect();
+        return goOn;
+    }
+
+    void Read() {
+        char buffer[65536];
+        const ssize_t count = ::read(m_output, buffer, sizeof buffer);
+        if (count <= 0) {
+            if (count == 0 || errno != EINTR) {
+                ::close(m_output);
+                m_output = -1;
+            }
+            return;
+        }
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t now =
+                ::write(STDOUT_FILENO, buffer + written, static_cast<std::size_t>(count - written));
+            if (now < 0 && errno != EINTR) {
+                break;
+            }
+            written += now > 0 ? now : 0;
+        }
+        m_line.append(buffer, static_cast<std::size_t>(count));
+        for (std::size_t end = m_line.find('\n'); end != std::string::npos; end = m_line.find('\n')) {
+            Note(m_line.substr(0, end));
+            m_line.erase(0, end + 1);
+        }
+    }
+
+    // Keeps the test a test program is running: its "[ RUN      ]" line until its result's line.
+    void Note(const std::string& line) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos) {
+            m_lastLine = line;
+        }
+        if (line.starts_with("[ RUN      ] ")) {
+            m_running = line.substr(13);
+        } else if (line.starts_with("[       OK ] ") || line.starts_with("[  FAILED  ] ") ||
+                   line.starts_with("[  SKIPPED ] ")) {
+            m_running.clear();
+        }
+    }
+
+    // Collects every ended child: the program's status, and the processes it left that ended since.
+    void Collect() {
+        int status = 0;
+        pid_t pid = 0;
+        while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            if (pid == m_program) {
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        m_hasChildren = pid == 0;
+    }
+
+    pid_t m_program = -1;
+    int m_output = -1;
+    std::optional<int> m_status;  // the program's result once it ended
+    bool m_hasChildren = true;    // whether a process of this one's still runs or waits to be collected
+    int m_signal = 0;             // a signal that asked this program to end
+    std::string m_line;           // output not yet ended by a newline
+    std::string m_running;        // the test the program is running, "" between tests
+    std::string m_lastLine;       // the last line of output that was not blank
+};
+
+std::string Listed(const std::vector<std::string>& entries) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size() && i < kShown; ++i) {
+        text += (i == 0 ? "" : ", ") + entries[i];
+    }
+    if (entries.size() > kShown) {
+        text += " and " + std::to_string(entries.size() - kShown) + " more";
+    }
+    return text;
+}
+
+std::vector<std::string> Entries(const fs::path& folder, bool recursive) {
+    std::set<std::string> found;
+    std::error_code failed;
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(folder, failed), end; !failed && it != end;
+             it.increment(failed)) {
+            found.insert(it->path().lexically_relative(folder).string());
+        }
+    } else {
+        for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+            found.insert(it->path().filename().string());
+        }
+    }
+    return {found.begin(), found.end()};
+}
+
+// Removes the folder with everything in it, also folders a test left without its owner's permission to
+// change them.
+void Remove(const fs::path& folder) {
+    std::error_code failed;
+    fs::remove_all(folder, failed);
+    if (failed) {
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, failed),
+             end;
+             !failed && it != end; it.increment(failed)) {
+            if (it->is_directory(failed)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+        ::chmod(folder.c_str(), 0700);
+        fs::remove_all(folder, failed);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<SOptions> options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: zephra_run_test [--time-limit <seconds>] [--long-temp-folder] [--] <program> "
+                     "[<argument>...]\n");
+        return 2;
+    }
+    const std::string name = fs::path(options->command[0]).filename().string();
+    // The signals are read in turn from a descriptor, among the program's output.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&handled, number);
+    }
+    ::sigprocmask(SIG_BLOCK, &handled, nullptr);
+    const int signals = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+    // Processes the program leaves behind become this program's children, not init's, so that they
+    // are found and ended.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+
+    std::string error;
+    const std::optional<SFolders> folders = MakeFolders(options->longTempFolder, error);
+    if (!folders) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
+    SetEnvironment(*folders);
+    CRun run;
+    int result = 1;
+    if (!run.Start(options->command, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    } else {
+        std::optional<Clock::time_point> until;
+        if (options->timeLimit > 0) {
+            until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(options->timeLimit));
+        }
+        const bool asked = !run.WaitForProgram(signals, until);
+        if (asked || !run.Status()) {
+            const std::string running = run.Running();
+            const std::string lastLine = run.LastLine();
+            run.StopAll(signals);
+            run.DrainOutput(signals);
+            if (asked) {
+                result = 128 + run.Signal();
+            } else {
+                std::fflush(stdout);
+                std::printf(
+                    "%s still ran after its time limit of %g s, %s; it was stopped with everything it "
+                    "started\n",
+                    name.c_str(), options->timeLimit,
+                    running.empty() ? ("after the line: " + lastLine).c_str()
+                                    : ("in the test " + running).c_str());
+            }
+        } else {
+            std::map<pid_t, SProcess> left = run.WaitForNoDescendants(signals, Clock::now() + kGrace);
+            if (!left.empty()) {
+                run.StopAll(signals);
+            }
+            run.DrainOutput(signals);
+            std::vector<std::string> problems;
+            if (!left.empty()) {
+                std::vector<std::string> processes;
+                for (const auto& [pid, process] : left) {
+                    processes.push_back(std::to_string(pid) + " " + process.command);
+                }
+                problems.push_back("still running after the program ended: " + Listed(processes));
+            }
+            if (const auto entries = Entries(folders->temporary, false); !entries.empty()) {
+                problems.push_back("left in the temporary folder " + folders->temporary.string() + ": " +
+                                   Listed(entries));
+            }
+            if (const auto entries = Entries(folders->home, true); !entries.empty()) {
+                problems.push_back("left in the home folder " + folders->home.string() + ": " +
+                                   Listed(entries));
+            }
+            result = *run.Status();
+            if (!problems.empty()) {
+                std::fflush(stdout);
+                for (const std::string& problem : problems) {
+                    std::printf("%s: %s\n", name.c_str(), problem.c_str());
+                }
+                result = 1;
+            }
+        }
+    }
+    std::fflush(stdout);
+    Remove(folders->base);
+    return result;
+}
