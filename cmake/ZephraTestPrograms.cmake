@@ -57,14 +57,15 @@ endmacro()
 # Every CTest test runs through zephra_run_test (platform/testing/run_test.cpp): in a temporary folder
 # and a home of its own, which it must leave empty, and within a time limit, after which it is stopped
 # with what it started, naming the test it was running, and its folders are removed. CTest's TIMEOUT,
-# a minute later, only catches a launcher that could not end it. The limits are ten times the longest
-# run of each kind measured on a busy two-core machine (two busy loops on the two cores the tests ran
-# on, README), so that a machine ten times slower still passes, while a hang fails and names its test:
-set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program; the longest took 60 s
-set(ZEPHRA_TIME_LIMIT_WHOLE 3600)       # a test program whole; the longest took 360 s
-set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole in the sanitizer build, which is slower
-set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases; the longest took 60 s
-set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, a sample library's build
+# a minute later, only catches a launcher that could not end it. Each limit is ten times the longest run
+# of its kind on a quiet machine and four times or more the longest on a busy two-core one (two busy
+# loops on the two cores the tests ran on, README), so that a machine ten times slower still passes
+# while a hang fails and names its test:
+set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program: up to 40 s quiet, 150 s busy
+set(ZEPHRA_TIME_LIMIT_WHOLE 3600)       # a test program whole: the start-up tests 160 s quiet, 890 s busy
+set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole, unoptimised and checked by the sanitizers
+set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases: up to 20 s quiet, 65 s busy
+set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, the sample library's build
 set(ZEPHRA_TIMEOUT_MARGIN 60)           # CTest's TIMEOUT beyond the time limit
 
 # zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
@@ -102,11 +103,11 @@ endfunction()
 # long path: no test depends on that path, and none leaves anything behind.
 function(zephra_register_tests target environment)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
-  add_dependencies(${target} zephra_run_test)
   if(NOT ZEPHRA_SANITIZE)
-    # gtest_discover_tests starts the program, to list its tests and in each test, with the target's
-    # CROSSCOMPILING_EMULATOR in front (in CMake before 3.28, or with its policy CMP0158 OLD, also when
-    # not cross-compiling): there, the launcher with a test's time limit.
+    # gtest_discover_tests starts the program, to list its tests once it is built and in each test,
+    # with the target's CROSSCOMPILING_EMULATOR in front (in CMake before 3.28, or with its policy
+    # CMP0158 OLD, also when not cross-compiling): there, the launcher with a test's time limit.
+    add_dependencies(${target} zephra_run_test)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
                           "$<TARGET_FILE:zephra_run_test>;--time-limit;${ZEPHRA_TIME_LIMIT_TEST};--")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
