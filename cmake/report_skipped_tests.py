@@ -20,16 +20,19 @@ NEEDS_ROOT = re.compile(r"\broot\b")
 def skipped_tests(output):
     """The tests in a test program's output that skipped, with their reasons."""
     found = {}
-    reason = None
+    reason = None  # the lines of the running test's reason, once it skipped
+    in_trace = False  # past the reason, in the scopes Google Test lists after it
     for line in output.splitlines():
         if line.startswith("[ RUN      ] "):
-            reason = None
+            reason, in_trace = None, False
         elif SKIPPED_AT.match(line):
-            reason = []
+            reason, in_trace = [], False
         elif RESULT.match(line):
-            found[RESULT.match(line).group(1)] = " ".join(reason or []).strip()
+            found[RESULT.match(line).group(1)] = " ".join(reason or [])
             reason = None
-        elif reason is not None and line.strip():
+        elif line.startswith("Google Test trace:"):
+            in_trace = True
+        elif reason is not None and not in_trace and line.strip():
             reason.append(line.strip())
     return found
 
