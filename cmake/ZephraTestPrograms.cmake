@@ -57,14 +57,14 @@ endmacro()
 # Every CTest test runs through zephra_run_test (platform/testing/run_test.cpp): in a temporary folder
 # and a home of its own, which it must leave empty, and within a time limit, after which it is stopped
 # with what it started, naming the test it was running, and its folders are removed. CTest's TIMEOUT,
-# a minute later, only catches a launcher that could not end it. Each limit is ten times the longest run
-# of its kind on a quiet machine and four times or more the longest on a busy two-core one (two busy
-# loops on the two cores the tests ran on, README), so that a machine ten times slower still passes
-# while a hang fails and names its test:
-set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program: up to 40 s quiet, 150 s busy
+# a minute later, only catches a launcher that could not end it. Each limit is ten times or more the
+# longest run of its kind on a quiet machine and three times or more the longest on a busy two-core one
+# (two busy loops on the two cores the tests ran on, README), so that a machine ten times slower still
+# passes while a hang fails and names its test:
+set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program: up to 40 s quiet, 180 s busy
 set(ZEPHRA_TIME_LIMIT_WHOLE 3600)       # a test program whole: the start-up tests 160 s quiet, 890 s busy
 set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole, unoptimised and checked by the sanitizers
-set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases: up to 20 s quiet, 65 s busy
+set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases: up to 20 s quiet, 70 s busy
 set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, the sample library's build
 set(ZEPHRA_TIMEOUT_MARGIN 60)           # CTest's TIMEOUT beyond the time limit
 
