@@ -53,9 +53,9 @@ public:
         m_process.start(m_program, {});
         return m_process.waitForStarted(test_waits::kWaitMs);
     }
-    // True once standard error holds `text` (up to 10 s).
+    // True once standard error holds `text` (up to a minute).
     bool WaitForError(const std::string& text) { return WaitFor(QProcess::StandardError, m_errors, text); }
-    // True once standard output holds `text` (up to 10 s).
+    // True once standard output holds `text` (up to a minute).
     bool WaitForOutput(const std::string& text) { return WaitFor(QProcess::StandardOutput, m_output, text); }
     // Asks the program to quit (the message box it shows ends as cancelled) and waits for its end.
     bool Quit() {

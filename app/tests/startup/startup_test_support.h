@@ -302,7 +302,7 @@ inline std::string WithoutBlanks(const std::string& text) {
 }
 
 // Calls `act` with the next message box once it shows (whatever else is modal, such as the splash),
-// looked for every 5 ms, up to 10 s.
+// looked for every 5 ms, up to a minute.
 inline void OnNextMessageBox(std::function<void(CMessageBoxDlg*)> act) {
     widget_test::OnNextWindow<CMessageBoxDlg>(
         [] {

@@ -62,7 +62,7 @@ std::string Describe(CXInput& x, const std::vector<CXInput::WindowId>& windows) 
     return text;
 }
 
-// Waits up to 10 s until the window manager has made a window whose title holds `title` active, so
+// Waits up to a minute until the window manager has made a window whose title holds `title` active, so
 // that keys go to it.
 bool WaitUntilActive(CXInput& x, const std::string& title) {
     return QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()).find(title) != std::string::npos; },
@@ -112,7 +112,7 @@ protected:
         Start(desktop, arguments);
         qunsetenv("ZEPHRA_TEST_CA_FILE");
     }
-    // True once the driver said a line starting with `prefix` (up to 20 s).
+    // True once the driver said a line starting with `prefix` (up to a minute).
     bool WaitForLine(const std::string& prefix) {
         return QTest::qWaitFor(
                    [&] {

@@ -129,7 +129,7 @@ TEST_F(ShellOpenTest, LauncherFailureIsReported) {
     EXPECT_EQ(m_log.size(), 1u);
 }
 
-// Waits up to 10 s for the end a launcher tells.
+// Waits up to a minute for the end a launcher tells.
 class CEndWait {
 public:
     shell::EndHandler Handler() {
@@ -237,7 +237,7 @@ protected:
         return pid;
     }
     // Runs the work posted to the main loop until the condition holds; false when it did not
-    // within 10 s.
+    // within a minute.
     bool RunPostedUntil(const std::function<bool()>& condition) {
         return test_waits::PollUntil([&] {
             std::deque<std::function<void()>> posted;
