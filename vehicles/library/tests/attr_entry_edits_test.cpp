@@ -1,6 +1,7 @@
 // The edits the calculation classes make to attribute entries and gadget entries.
 #include <gtest/gtest.h>
 
+#include "platform/testing/bounded_walk.h"
 #include "vehicles/library/attr_entries.h"
 #include "vehicles/library/attr_gadget_list.h"
 
@@ -58,7 +59,8 @@ TEST(AttrEntryEdits, NextWalksTheEntriesInListOrder) {
     std::vector<std::int32_t> codes;
     const CSODefSxeUserData* entry = nullptr;
     std::size_t cursor = 0;
-    for (bool restart = true; list.Next(restart, entry, cursor); restart = false) {
+    test_walks::CBoundedWalk walk("the entries");
+    for (bool restart = true; walk.Step() && list.Next(restart, entry, cursor); restart = false) {
         codes.push_back(entry->code);
     }
     EXPECT_EQ(codes, (std::vector<std::int32_t>{3, 7, 9}));
