@@ -41,8 +41,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -50,6 +48,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/testing/process_file.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -155,13 +155,12 @@ struct SProcess {
 std::map<pid_t, SProcess> Descendants() {
     std::map<pid_t, SProcess> all;
     std::error_code failed;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", failed)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
+    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream statFile(entry.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        const std::string stat = test_process::ReadProcessFile(it->path() / "stat");
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) {
             continue;
@@ -185,8 +184,7 @@ std::map<pid_t, SProcess> Descendants() {
     }
     std::erase_if(found, [](const auto& entry) { return entry.second.ended; });
     for (auto& [pid, process] : found) {
-        std::ifstream commandFile("/proc/" + std::to_string(pid) + "/cmdline");
-        process.command.assign(std::istreambuf_iterator<char>(commandFile), std::istreambuf_iterator<char>());
+        process.command = test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/cmdline");
         std::replace(process.command.begin(), process.command.end(), '\0', ' ');
         while (!process.command.empty() && process.command.back() == ' ') {
             process.command.pop_back();

@@ -16,6 +16,7 @@
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "platform/testing/process_file.h"
 
 namespace startup_test {
 namespace {
@@ -94,8 +95,8 @@ protected:
     }
     // Whether the process is one of the fake opener's (its shell or the sleep it runs).
     static bool IsOpener(int pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
-        const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string command =
+            test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/cmdline");
         return command.find("xdg-open") != std::string::npos || command.find("sleep") != std::string::npos;
     }
 

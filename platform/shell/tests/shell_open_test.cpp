@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/process_file.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_waits.h"
 
@@ -179,10 +180,11 @@ TEST(SpawnLauncher, StartsByArgvWithoutAShellAndTellsItsEnd) {
 // The process's children that have not been reaped (running or zombies), from /proc.
 std::vector<int> ChildrenLeft() {
     std::vector<int> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it("/proc", failed), end; !failed && it != end;
+         it.increment(failed)) {
+        const std::string line = test_process::ReadProcessFile(it->path() / "stat");
+        if (line.rfind(')') == std::string::npos) {
             continue;
         }
         // "<pid> (<name>) <state> <ppid> ...": the name may hold blanks, the last ')' ends it.
@@ -190,7 +192,7 @@ std::vector<int> ChildrenLeft() {
         char state = 0;
         int parent = 0;
         if (rest >> state >> parent && parent == ::getpid()) {
-            children.push_back(std::stoi(entry.path().filename().string()));
+            children.push_back(std::stoi(it->path().filename().string()));
         }
     }
     return children;

@@ -52,6 +52,23 @@ std::string Printed(const std::string& output, const std::string& name) {
     return output.substr(start, output.find('\n', start) - start);
 }
 
+// Expects the process the script printed as "pid=<pid>" to have been ended by the launcher, and ends it
+// when it was not, so that a launcher that fails leaves nothing running. The scripts' own long-running
+// processes write nowhere near the launcher's output, so such a failure ends Launch() instead of
+// holding its read until they end.
+void EndIfLeft(const SLaunch& launch, const std::string& name) {
+    const std::string printed = Printed(launch.output, "pid");
+    if (printed == "(not printed)") {
+        return;
+    }
+    const pid_t pid = std::stoi(printed);
+    if (::kill(pid, 0) == 0) {
+        ADD_FAILURE() << name << ": process " << pid
+                      << " still runs after the launcher ended: " << launch.output;
+        ::kill(pid, SIGKILL);
+    }
+}
+
 TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
@@ -84,7 +101,12 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
          "left in the home folder"},
         {"a folder in the temporary folder", "mkdir $TMPDIR/zephra-test-left",
          "left in the temporary folder"},
-        {"a process still running", "sleep 600 & echo pid=$!", "still running after the program ended"},
+        {"a process still running", "sleep 600 >/dev/null 2>&1 & echo pid=$!",
+         "still running after the program ended"},
+        // Processes start and end while the launcher looks for what is left.
+        {"a process starting others all the time",
+         "(while :; do /bin/true; done) >/dev/null 2>&1 & echo pid=$!",
+         "still running after the program ended"},
     };
     for (const auto& c : cases) {
         CTempFolder temporary;
@@ -93,26 +115,24 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
         EXPECT_EQ(launch.status, 1) << c.name << ": " << launch.output;
         EXPECT_NE(launch.output.find(c.told), std::string::npos) << c.name << ": " << launch.output;
         EXPECT_TRUE(IsEmpty(temporary)) << c.name;
-        const std::string pid = Printed(launch.output, "pid");
-        if (pid != "(not printed)") {
-            EXPECT_NE(::kill(std::stoi(pid), 0), 0) << c.name << ": the process was ended";
-        }
+        EndIfLeft(launch, c.name);
     }
 }
 
 TEST(RunTest, AProgramStillRunningAtItsTimeLimitIsStoppedNamingItsTest) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
-    const SLaunch launch = Launch(temporary,
-                                  "mkdir $TMPDIR/zephra-test-held; echo \"[ RUN      ] Suite.Holds\"; "
-                                  "sleep 600 & echo pid=$!; wait",
-                                  "--time-limit 1");
+    const SLaunch launch =
+        Launch(temporary,
+               "exec 2>/dev/null; mkdir $TMPDIR/zephra-test-held; "
+               "echo \"[ RUN      ] Suite.Holds\"; sleep 600 >/dev/null & echo pid=$!; wait",
+               "--time-limit 1");
     EXPECT_EQ(launch.status, 1) << launch.output;
     EXPECT_NE(launch.output.find("still ran after its time limit of 1 s, in the test Suite.Holds"),
               std::string::npos)
         << launch.output;
     EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
-    EXPECT_NE(::kill(std::stoi(Printed(launch.output, "pid")), 0), 0) << "what it started was ended";
+    EndIfLeft(launch, "what it started");
 }
 
 }  // namespace
