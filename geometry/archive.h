@@ -30,6 +30,8 @@
 
 static_assert(std::endian::native == std::endian::little, "the stream form is the host's byte order");
 
+class CStyleMap;
+
 // Error codes left on an archive by a failing record reader.
 enum ESODefArchiveError : int {
     kArchiveOk = 0,
@@ -234,6 +236,40 @@ public:
         }
         return true;
     }
+
+    // Object ids: a compact count, then one handle record per id. The id type (the vehicle library's
+    // handle) writes and reads its own record and states the fewest bytes one takes
+    // (kSmallestStoredBytes); the archive knows no more of it. Reading takes every record, an id
+    // that does not read keeping its default; a count the data cannot hold fails the read.
+    template <class TObjectId>
+    void WriteObjectIds(const std::vector<TObjectId>& ids) {
+        WriteCompactCount(static_cast<std::uint32_t>(ids.size()));
+        for (const TObjectId& id : ids) {
+            id.Write(*this);
+        }
+    }
+    template <class TObjectId>
+    [[nodiscard]] bool ReadObjectIds(std::vector<TObjectId>& ids) {
+        std::size_t count = 0;
+        if (!ReadContainerCount(TObjectId::kSmallestStoredBytes, count)) {
+            ids.clear();
+            return false;
+        }
+        ids.assign(count, TObjectId{});
+        for (TObjectId& id : ids) {
+            // The count was checked against the data above, so a damaged list cannot make this
+            // loop allocate or run long.
+            static_cast<void>(id.Read(*this));
+        }
+        return true;
+    }
+
+    // Style map (style_map.cpp): a compact count, then per entry in ascending key order the key as one
+    // byte (its low 8 bits) and the style. Reading clears the map first; a missing key byte reads as 0
+    // and a repeated key replaces the earlier entry. A count that the data cannot hold fails the read
+    // (error code 5) and leaves the map empty.
+    void WriteStyleMap(const CStyleMap& styles);
+    [[nodiscard]] bool ReadStyleMap(CStyleMap& styles);
 
     // Reads a container count and checks that count elements of elementSize bytes fit the data
     // (within kShortDataSlack); on failure sets error code 5 and returns false.

@@ -70,24 +70,24 @@ std::size_t CStyleMap::erase(int key) {
     return 1;
 }
 
-void WriteStyleMap(CSODefArchive& ar, const CStyleMap& styles) {
-    ar.WriteCompact(SCompactNumber{0, styles.size()});
+void CSODefArchive::WriteStyleMap(const CStyleMap& styles) {
+    WriteCompact(SCompactNumber{0, styles.size()});
     for (const auto& [key, style] : styles) {
-        ar << static_cast<std::uint8_t>(key & 0xFF) << style;
+        *this << static_cast<std::uint8_t>(key & 0xFF) << style;
     }
 }
 
-bool ReadStyleMap(CSODefArchive& ar, CStyleMap& styles) {
+bool CSODefArchive::ReadStyleMap(CStyleMap& styles) {
     styles.clear();
     std::size_t count = 0;
-    if (!ar.ReadContainerCount(kSmallestStyleMapEntry, count)) {
+    if (!ReadContainerCount(kSmallestStyleMapEntry, count)) {
         return false;
     }
     styles.reserve(std::min<std::size_t>(count, 256));  // keys are one byte
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t key = 0;
         SCadStyle style;
-        ar >> key >> style;
+        *this >> key >> style;
         styles[key] = style;  // a repeated key: the last one read stands
     }
     return true;

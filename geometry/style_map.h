@@ -1,7 +1,8 @@
 // CStyleMap: styles by small integer key (sub-item ids), kept as one sorted array. Attribute entries
 // hold a handful of styles each and are built by the hundred on every page, so one allocation per
 // map instead of one per style matters. Reads like the std::map it stands in for: ordered
-// iteration over (key, style) pairs, find, operator[], at, insert, erase.
+// iteration over (key, style) pairs, find, operator[], at, insert, erase. Its stored form is
+// CSODefArchive::WriteStyleMap / ReadStyleMap.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,6 @@
 #include <vector>
 
 #include "geometry/cad_style.h"
-
-class CSODefArchive;
 
 class CStyleMap {
 public:
@@ -60,10 +59,3 @@ private:
 
     std::vector<value_type> m_styles;  // ascending keys, each once
 };
-
-// Stored form: a compact count, then per entry in ascending key order the key as one byte (its low
-// 8 bits) and the style. Reading clears the map first; a missing key byte reads as 0 and a repeated
-// key replaces the earlier entry. A count that the data cannot hold fails the read (false, archive
-// error code 5) and leaves the map empty.
-void WriteStyleMap(CSODefArchive& ar, const CStyleMap& styles);
-[[nodiscard]] bool ReadStyleMap(CSODefArchive& ar, CStyleMap& styles);

@@ -151,12 +151,12 @@ TEST(CadStyleStream, ShortDataKeepsWhatIsNotThere) {
 TEST(CadStyleMap, RoundTripAndKeyBytes) {
     const CStyleMap styles{{1, Style(0x10, 2, 1)}, {3, SCadStyle(0xFFFFFF, 0)}, {260, Style(0x20, -1, 1)}};
     CSODefArchive ar;
-    WriteStyleMap(ar, styles);
+    ar.WriteStyleMap(styles);
     // Count, then entries in key order, each key as its low byte (260 -> 4).
     EXPECT_EQ(ToHex(ar.GetBuffer()).substr(0, 5), "01 03");
     CStyleMap read{{99, SCadStyle()}};
     CSODefArchive reader = ArchiveOf(ar.GetBuffer());
-    ASSERT_TRUE(ReadStyleMap(reader, read));
+    ASSERT_TRUE(reader.ReadStyleMap(read));
     ASSERT_EQ(read.size(), 3u);
     ExpectSameFields(read.at(1), styles.at(1));
     ExpectSameFields(read.at(3), styles.at(3));
@@ -169,22 +169,22 @@ TEST(CadStyleMap, UntrustedCounts) {
     CSODefArchive repeated =
         ArchiveOf(Hex("01 02  07 64 01 00 00 00 01 F0 FF 00 00  07 64 02 00 00 00 01 F0 FF 00 00"));
     CStyleMap styles;
-    ASSERT_TRUE(ReadStyleMap(repeated, styles));
+    ASSERT_TRUE(repeated.ReadStyleMap(styles));
     ASSERT_EQ(styles.size(), 1u);
     EXPECT_EQ(styles.at(7).index, 2);
 
     // A count far beyond the data fails without allocating, and leaves the map empty.
     CSODefArchive huge = ArchiveOf(Hex("04 FF FF FF 7F 05 64"));
-    EXPECT_FALSE(ReadStyleMap(huge, styles));
+    EXPECT_FALSE(huge.ReadStyleMap(styles));
     EXPECT_TRUE(styles.empty());
     EXPECT_EQ(huge.GetErrorCode(), kArchiveDataCorrupt);
 
     CSODefArchive negative = ArchiveOf(Hex("81 01"));
-    EXPECT_FALSE(ReadStyleMap(negative, styles));
+    EXPECT_FALSE(negative.ReadStyleMap(styles));
 
     // A count a little beyond the data: the missing entries read as key 0 with the default style.
     CSODefArchive cut = ArchiveOf(Hex("01 02  05 64 01 00 00 00 01 F0 FF 00 00"));
-    ASSERT_TRUE(ReadStyleMap(cut, styles));
+    ASSERT_TRUE(cut.ReadStyleMap(styles));
     ASSERT_EQ(styles.size(), 2u);
     EXPECT_EQ(styles.at(5).index, 1);
     ExpectSameFields(styles.at(0), SCadStyle());

@@ -99,6 +99,14 @@ void SSODefAttrItem::Intersect(const SSODefAttrItem& other) {
     EraseSubStyles(subItemStyles, other.subItemStyles, false);
 }
 
+bool SSODefAttrItem::TextCommand(int command) {
+    if (command == 1) {
+        text.clear();
+        return true;
+    }
+    return command == 10 && !text.empty();
+}
+
 // --- CSODefAttrItemList --------------------------------------------------------------------------
 
 const SSODefAttrItem& CSODefAttrItemList::Find(std::int32_t type) const {
@@ -150,7 +158,7 @@ bool CSODefGadgetUserDataServicePointList::Write(CSODefArchive& ar) const {
         WriteByte(ar, item.state);
         WriteByte(ar, item.type);
         ar << item.text << item.value;
-        WriteStyleMap(ar, item.subItemStyles);
+        ar.WriteStyleMap(item.subItemStyles);
     }
     return true;
 }
@@ -171,7 +179,7 @@ bool CSODefGadgetUserDataServicePointList::Read(CSODefArchive& ar) {
         item.state = ar.ReadByteOr(100);
         item.type = ar.ReadByteOr(0);
         ar >> item.text >> item.value;
-        if (!ReadStyleMap(ar, item.subItemStyles)) {
+        if (!ar.ReadStyleMap(item.subItemStyles)) {
             return false;
         }
     }
@@ -253,9 +261,7 @@ void CSODefGadgetUserDataServicePointList::SetDefaultText(const std::string& tex
 
 bool CSODefGadgetUserDataServicePointList::TextCommand(int command) {
     for (SSODefAttrItem& item : m_items) {
-        if (command == 1) {
-            item.text.clear();
-        } else if (command == 10 && !item.text.empty()) {
+        if (item.TextCommand(command) && command == 10) {
             return true;
         }
     }

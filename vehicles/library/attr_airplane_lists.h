@@ -42,6 +42,8 @@ struct SSODefAttrItem {
     void Merge(const SSODefAttrItem& other);
     void Remove(const SSODefAttrItem& other);
     void Intersect(const SSODefAttrItem& other);
+    // 1 empties the text (true); 10 answers whether the text is set; other codes false.
+    bool TextCommand(int command);
 };
 
 class CSODefAttrItemList {

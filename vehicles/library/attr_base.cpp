@@ -119,7 +119,7 @@ bool CSODefAttrBase::Write(CSODefArchive& ar) const {
         out.WriteChunkHeader(kAttrObjectTag, kAttrObjectVersion);
         out << static_cast<std::uint16_t>(GetClassID());
         WriteByte(out, m_showState);
-        WriteStyleMap(out, m_itemStyles);
+        out.WriteStyleMap(m_itemStyles);
         out << m_labelText << m_display.text << m_display.size << m_display.style;
         WriteInt16(out, m_display.code);
         if (!WriteVehiclePart(out)) {
@@ -141,7 +141,7 @@ bool CSODefAttrBase::Read(CSODefArchive& ar) {
         return false;
     }
     m_showState = ar.ReadByteOr(kShowStateMissing);
-    if (!ReadStyleMap(ar, m_itemStyles)) {
+    if (!ar.ReadStyleMap(m_itemStyles)) {
         return false;
     }
     ar >> m_labelText >> m_display.text >> m_display.size >> m_display.style;

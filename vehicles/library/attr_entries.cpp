@@ -23,7 +23,7 @@ void WriteEntry(CSODefArchive& ar, const CSODefSxeUserData& e) {
     ar << static_cast<std::uint8_t>(1);
     WriteByte(ar, e.state);
     ar << e.text << e.values[0];
-    WriteStyleMap(ar, e.subItemStyles);
+    ar.WriteStyleMap(e.subItemStyles);
     ar << e.values[3] << e.values[1] << e.values[2] << e.secondText;
     WriteByte(ar, e.displayVariant);
     ar.WriteCompactCount(static_cast<std::uint32_t>(e.positionValues.size()));
@@ -42,7 +42,7 @@ void WriteEntry(CSODefArchive& ar, const CSODefSxeUserData& e) {
 bool ReadEntryContent(CSODefArchive& ar, unsigned version, CSODefSxeUserData& e) {
     e.state = ar.ReadByteOr(100);
     ar >> e.text >> e.values[0];
-    if (!ReadStyleMap(ar, e.subItemStyles)) {
+    if (!ar.ReadStyleMap(e.subItemStyles)) {
         return false;
     }
     ar >> e.values[3];
@@ -121,7 +121,7 @@ void CSODefSxeUserData::Merge(const CSODefSxeUserData& other) {
         positionValues.resize(other.positionValues.size(), kPositionUnset);
     }
     for (std::size_t i = 0; i < other.positionValues.size(); ++i) {
-        if (positionValues[i] == kPositionUnset) {
+        if (!IsPositionSet(i)) {
             positionValues[i] = other.positionValues[i];
         }
     }
@@ -160,7 +160,7 @@ void CSODefSxeUserData::Remove(const CSODefSxeUserData& other) {
     const std::size_t common = std::min(positionValues.size(), other.positionValues.size());
     for (std::size_t i = 0; i < common; ++i) {
         if (positionValues[i] == other.positionValues[i]) {
-            positionValues[i] = kPositionUnset;
+            SetPositionUnset(i);
         }
     }
 }
@@ -204,8 +204,8 @@ void CSODefSxeUserData::Intersect(const CSODefSxeUserData& other) {
     }
     const std::size_t common = std::min(positionValues.size(), other.positionValues.size());
     for (std::size_t i = 0; i < common; ++i) {
-        if (other.positionValues[i] != kPositionUnset && positionValues[i] != other.positionValues[i]) {
-            positionValues[i] = kPositionUnset;
+        if (other.IsPositionSet(i) && positionValues[i] != other.positionValues[i]) {
+            SetPositionUnset(i);
         }
     }
 }

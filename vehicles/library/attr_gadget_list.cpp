@@ -259,7 +259,7 @@ bool CSODefAttrGadgetList::Write(CSODefArchive& ar) const {
     ar << static_cast<std::uint8_t>(m_entries.size());
     for (const SSODefGadgetEntry& e : m_entries) {
         ar << (static_cast<std::uint32_t>(e.id) | kStoredGadgetIdMarker);
-        WriteStyleMap(ar, e.subItemStyles);
+        ar.WriteStyleMap(e.subItemStyles);
         ar << e.label;
         const std::uint8_t flags = EntryFlags(e);
         ar << flags;
@@ -282,7 +282,7 @@ bool CSODefAttrGadgetList::Read(CSODefArchive& ar) {
     if (version <= 4) {
         m_legacyFlag = ar.ReadByteOr(100) == kLegacyListMarker ? 1 : 0;
         CStyleMap listStyles;  // carried by these versions only; dropped
-        if (!ReadStyleMap(ar, listStyles)) {
+        if (!ar.ReadStyleMap(listStyles)) {
             return false;
         }
         if (version >= 2) {
@@ -297,7 +297,7 @@ bool CSODefAttrGadgetList::Read(CSODefArchive& ar) {
         } else {
             e.id = MapOldServiceId(ar.ReadUShortOr0());
         }
-        if (!ReadStyleMap(ar, e.subItemStyles)) {
+        if (!ar.ReadStyleMap(e.subItemStyles)) {
             return false;
         }
         if (version >= 4) {

@@ -88,7 +88,7 @@ bool CSODefServiceArr::Write(CSODefArchive& ar) const {
         ar << static_cast<float>(e.location.x) << static_cast<float>(e.location.y)
            << static_cast<float>(e.location.heading);
         ar << static_cast<std::uint8_t>(e.rearAttach ? 1 : 0);
-        WriteObjectIds(ar, e.objectIds);
+        ar.WriteObjectIds(e.objectIds);
         ar.WriteBytes(e.bytes);
         ar << static_cast<std::uint8_t>(e.points.size());
         for (const CQM2DPoint& p : e.points) {
@@ -132,7 +132,7 @@ bool CSODefServiceArr::Read(CSODefArchive& ar) {
         const double heading = ar.ReadFloatOr(0.0f);
         e.location = CQM2DLocation(x, y, heading);
         e.rearAttach = ar.ReadByteOr(0) == 1;
-        if (!ReadObjectIds(ar, e.objectIds) || !ar.ReadBytes(e.bytes)) {
+        if (!ar.ReadObjectIds(e.objectIds) || !ar.ReadBytes(e.bytes)) {
             return false;
         }
         e.points.resize(ar.ReadByteOr(0));

@@ -1,6 +1,7 @@
 #include "vehicles/library/veh_handle.h"
 
 #include <mutex>
+#include <vector>
 
 #include "geometry/archive.h"
 
@@ -105,27 +106,3 @@ std::uint32_t CVehHandle::GetBaseId() const {
 }
 
 }  // namespace NSODefGadgetTypeServiceArr
-
-void WriteObjectIds(CSODefArchive& ar, const std::vector<CVehHandle>& ids) {
-    ar.WriteCompactCount(static_cast<std::uint32_t>(ids.size()));
-    for (const CVehHandle& id : ids) {
-        id.Write(ar);
-    }
-}
-
-bool ReadObjectIds(CSODefArchive& ar, std::vector<CVehHandle>& ids) {
-    // The smallest element is a short header and a one-byte compact number.
-    constexpr std::size_t kSmallestRecord = 3;
-    std::size_t count = 0;
-    if (!ar.ReadContainerCount(kSmallestRecord, count)) {
-        ids.clear();
-        return false;
-    }
-    ids.assign(count, CVehHandle{});
-    for (CVehHandle& id : ids) {
-        // An id that does not read keeps the default handle; the count was checked against the data
-        // above, so a damaged list cannot make this loop allocate or run long.
-        static_cast<void>(id.Read(ar));
-    }
-    return true;
-}

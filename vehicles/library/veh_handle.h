@@ -10,10 +10,10 @@
 // A GUID handle id is meaningful only within the running process; stored forms write the GUID.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "vehicles/library/sodef_guid.h"
 
@@ -42,7 +42,9 @@ public:
     // The fObjId key text: "%d" for library ids, the GUID's 32 digits for GUID handles.
     std::string ToString() const;
 
-    // Record 246: version 1 with the id as a compact number, version 2 with the GUID.
+    // Record 246: version 1 with the id as a compact number, version 2 with the GUID. Lists of ids
+    // are CSODefArchive::WriteObjectIds / ReadObjectIds.
+    static constexpr std::size_t kSmallestStoredBytes = 3;  // a short header and a one-byte compact id
     void Write(CSODefArchive& ar) const;
     [[nodiscard]] bool Read(CSODefArchive& ar);
 
@@ -70,8 +72,3 @@ using VehicleCallback = std::function<bool(CVehHandle)>;
 }  // namespace NSODefGadgetTypeServiceArr
 
 using NSODefGadgetTypeServiceArr::CVehHandle;
-
-// Lists of object ids: a compact count, then one record 246 per id. The reader ignores the result
-// of each element; a count the data cannot hold fails the read.
-void WriteObjectIds(CSODefArchive& ar, const std::vector<CVehHandle>& ids);
-[[nodiscard]] bool ReadObjectIds(CSODefArchive& ar, std::vector<CVehHandle>& ids);

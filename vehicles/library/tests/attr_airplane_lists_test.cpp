@@ -134,6 +134,12 @@ TEST(AttrServicePoints, ListOperations) {
     EXPECT_TRUE(list.TextCommand(10));
     EXPECT_FALSE(list.TextCommand(1));
     EXPECT_FALSE(list.TextCommand(10));
+    // One item answers the command itself: clearing says true, other codes false.
+    SSODefAttrItem& item = list.GetOrAdd(9);
+    item.text = "Water";
+    EXPECT_FALSE(item.TextCommand(5));
+    EXPECT_TRUE(item.TextCommand(1));
+    EXPECT_TRUE(item.text.empty());
 }
 
 TEST(AttrServicePoints, RecordRoundTripAndBoundedCount) {

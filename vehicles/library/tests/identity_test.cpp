@@ -168,14 +168,14 @@ TEST(IdentityObjectIds, ListForm) {
     CVehHandle guidHandle;
     guidHandle.SetGuid(GetDefaultConfigGuid());
     CSODefArchive ar;
-    WriteObjectIds(ar, {CVehHandle(7), guidHandle});
+    ar.WriteObjectIds(std::vector<CVehHandle>{CVehHandle(7), guidHandle});
     EXPECT_EQ(ToHex(ar.GetBuffer()),
               "01 02 F6 01 01 07 F6 02 C6 8B 66 D0 E6 B7 48 4C AA 2E 13 5F 67 DE 11 8D");
     std::vector<CVehHandle> ids;
-    ASSERT_TRUE(ReadObjectIds(ar, ids));
+    ASSERT_TRUE(ar.ReadObjectIds(ids));
     EXPECT_EQ(ids, (std::vector<CVehHandle>{CVehHandle(7), guidHandle}));
 
     CSODefArchive hostile = ArchiveOf(Hex("04 00 00 00 10"));
-    EXPECT_FALSE(ReadObjectIds(hostile, ids));
+    EXPECT_FALSE(hostile.ReadObjectIds(ids));
     EXPECT_TRUE(ids.empty());
 }
