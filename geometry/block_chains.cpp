@@ -31,15 +31,9 @@ bool AtSecondEnd(int code) {
     return code == CCadEntity::eStartToEnd || code == CCadEntity::eEndToEnd;
 }
 
-// The end points of one entity, taken once for the many pairs FindChains compares.
-struct SEnds {
-    CQM2DPoint start;
-    CQM2DPoint end;
-};
-
 // True when no end of one entity lies within the reach of an end of the other in both x and y: the
 // distance of every pairing then exceeds the reach, and MatchEnds finds no match.
-bool OutOfReach(const SEnds& a, const SEnds& b, double reach) {
+bool OutOfReach(const SChainEnds& a, const SChainEnds& b, double reach) {
     for (const CQM2DPoint* p : {&a.start, &a.end}) {
         for (const CQM2DPoint* q : {&b.start, &b.end}) {
             if (std::fabs(p->x - q->x) <= reach && std::fabs(p->y - q->y) <= reach) {
@@ -48,31 +42,6 @@ bool OutOfReach(const SEnds& a, const SEnds& b, double reach) {
         }
     }
     return true;
-}
-
-// FindNeighbours over the entities; with their end points at hand, pairs out of reach skip MatchEnds.
-void CollectNeighbours(const std::vector<CCadEntity>& entities, const std::vector<SEnds>* ends,
-                       double tolerance, SChainRef ref, std::vector<SChainLink>& links) {
-    links.clear();
-    const CCadEntity& asked = entities[ref.index];
-    const double reach = std::max(tolerance, CCadEntity::kExactEndsDistance);
-    for (std::size_t k = 0; k < entities.size(); ++k) {
-        if (k == ref.index || (ends != nullptr && OutOfReach((*ends)[ref.index], (*ends)[k], reach))) {
-            continue;
-        }
-        double distance = 0.0;
-        const int code = asked.MatchEnds(tolerance, entities[k], distance);
-        if (code == CCadEntity::eNoMatch) {
-            continue;
-        }
-        SChainLink link{distance, RefOf(ref.index, AtFirstStart(code)), RefOf(k, AtSecondEnd(code))};
-        if (distance < kExactContact) {
-            link.distance = 0.0;
-            link.ref.flags |= SChainRef::kExact;
-            link.neighbour.flags |= SChainRef::kExact;
-        }
-        links.push_back(link);
-    }
 }
 
 }  // namespace
@@ -84,11 +53,34 @@ bool IsInAnyChain(std::size_t index, const std::vector<SChain>& chains) {
 }
 
 bool CBlockDescriptor::FindNeighbours(double tolerance, SChainRef ref, std::vector<SChainLink>& links) const {
+    return FindNeighbours(tolerance, ref, links, nullptr);
+}
+
+bool CBlockDescriptor::FindNeighbours(double tolerance, SChainRef ref, std::vector<SChainLink>& links,
+                                      const std::vector<SChainEnds>* ends) const {
     links.clear();
     if (m_entities.size() >= kMaxChainEntities || ref.index >= m_entities.size()) {
         return false;
     }
-    CollectNeighbours(m_entities, nullptr, tolerance, ref, links);
+    const CCadEntity& asked = m_entities[ref.index];
+    const double reach = std::max(tolerance, CCadEntity::kExactEndsDistance);
+    for (std::size_t k = 0; k < m_entities.size(); ++k) {
+        if (k == ref.index || (ends != nullptr && OutOfReach((*ends)[ref.index], (*ends)[k], reach))) {
+            continue;
+        }
+        double distance = 0.0;
+        const int code = asked.MatchEnds(tolerance, m_entities[k], distance);
+        if (code == CCadEntity::eNoMatch) {
+            continue;
+        }
+        SChainLink link{distance, RefOf(ref.index, AtFirstStart(code)), RefOf(k, AtSecondEnd(code))};
+        if (distance < kExactContact) {
+            link.distance = 0.0;
+            link.ref.flags |= SChainRef::kExact;
+            link.neighbour.flags |= SChainRef::kExact;
+        }
+        links.push_back(link);
+    }
     return !links.empty();
 }
 
@@ -98,22 +90,18 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
         return -1;
     }
     std::vector<bool> chained(m_entities.size(), false);  // IsInAnyChain, kept as a table
-    std::vector<SEnds> ends;
+    std::vector<SChainEnds> ends;
     ends.reserve(m_entities.size());
     for (const CCadEntity& entity : m_entities) {
-        ends.push_back(SEnds{entity.GetStartPoint(), entity.GetEndPoint()});
+        ends.push_back(SChainEnds{entity.GetStartPoint(), entity.GetEndPoint()});
     }
     std::vector<SChainLink> links;
     links.reserve(4);  // an entity inside a chain or loop has two neighbours
-    const auto findNeighbours = [&](SChainRef ref) {
-        CollectNeighbours(m_entities, &ends, tolerance, ref, links);
-        return !links.empty();
-    };
     for (std::size_t i = 0; i < m_entities.size(); ++i) {
         if (chained[i]) {
             continue;
         }
-        if (!findNeighbours(RefOf(i, false))) {
+        if (!FindNeighbours(tolerance, RefOf(i, false), links, &ends)) {
             chains.push_back(SChain{RefOf(i, false)});
             chained[i] = true;
             continue;
@@ -124,7 +112,7 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
         SChain chain{links.front().ref, links.front().neighbour};
         chained[links.front().ref.index] = true;
         chained[links.front().neighbour.index] = true;
-        while (findNeighbours(chain.back())) {
+        while (FindNeighbours(tolerance, chain.back(), links, &ends)) {
             const SChainLink* next = nullptr;
             double nearest = kFarNeighbour;
             for (const SChainLink& link : links) {
@@ -315,13 +303,11 @@ int CBlockDescriptor::SortChain(CBlockDescriptor& target, std::uint8_t mode, std
         return result;
     }
     // The target gets this block's header and the sorted geometry with its pen style only.
-    target.m_header = m_header;
-    target.m_name = m_name;
-    target.m_entities.clear();
-    target.m_entities.reserve(work.size());
+    target.ResetToHeaderOf(*this);
+    target.Reserve(work.size());
     for (const std::size_t id : order) {
         const CCadEntity& entity = work[id];
-        target.AppendEntity(CCadEntity(entity.GetGeometry(), entity.GetPenStyle(), std::string()));
+        target.AddGeometry(entity.GetGeometry(), entity.GetPenStyle(), std::string());
     }
     return eSortDone;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/qm_values.h"
+
 class CCadEntity;
 
 // Reference to an entity inside a chain (32 bits: index, then flags).
@@ -21,7 +23,6 @@ struct SChainRef {
     std::uint16_t flags = 0;  // kReversed | kExact
 
     bool IsReversed() const { return (flags & kReversed) != 0; }
-    bool IsExact() const { return (flags & kExact) != 0; }
     bool operator==(const SChainRef&) const = default;
 };
 
@@ -32,6 +33,12 @@ struct SChainLink {
     double distance = 0.0;  // gap between the touching ends; 0 when exact (below 1e-6)
     SChainRef ref;          // the entity asked about, reversed when the contact is at its start point
     SChainRef neighbour;    // the neighbour, reversed when the contact is at its end point
+};
+
+// The end points of one entity, taken once for the many pairs that FindChains compares.
+struct SChainEnds {
+    CQM2DPoint start;
+    CQM2DPoint end;
 };
 
 // Results of CBlockDescriptor::SortChain.

@@ -219,6 +219,10 @@ private:
                           const std::string& text, const SCadStyle& style, const std::string& layer);
     void AddInsertNamed(const CMatrix3D& placement, const std::string& name, std::size_t maxLength,
                         const std::string& layer, const SCadStyle& style);
+    // FindNeighbours with the end points of every entity at hand (FindChains takes them once):
+    // pairs whose ends lie out of reach are passed over without MatchEnds. Null: none at hand.
+    bool FindNeighbours(double tolerance, SChainRef ref, std::vector<SChainLink>& links,
+                        const std::vector<SChainEnds>* ends) const;
 
     std::array<std::uint32_t, 4> m_header{};  // carried values, interpreted by no operation here
     std::string m_name;                       // carried like the header values

@@ -276,7 +276,7 @@ void CCadEntity::Scale(double sx, double sy) {
         case eInsert: {
             // The scaling acts in the insert's own frame.
             CMatrix3D placement = GetInsertMatrix(g.insert);
-            placement *= ScalingMatrix(sx, sy);
+            placement.ScaleAbout(sx, sy, 1.0, CPoint3D());
             SetInsertMatrix(g.insert, placement);
             break;
         }

@@ -174,7 +174,7 @@ bool CCadPolyLine::GetPointFromEnd(std::size_t index, CPoint2D& point) const {
 
 CQM2DPoint CCadPolyLine::GetLastPoint() const {
     CPoint2D last;
-    GetPoint(m_segments.size(), last);
+    GetPointFromEnd(0, last);
     return CQM2DPoint(last);
 }
 

@@ -115,7 +115,7 @@ bool CSODefArchive::ReadBlock(CSODefArchive& source, const std::function<bool()>
         std::vector<std::uint8_t> buffer(packed, packed + packedSize);
         source.Reader().Read(packedSize, nullptr);
         COXCompressor expander;
-        const long produced = expander.ExpandInto(buffer.data(), buffer.size(), expanded, expandedSize, stop);
+        const long produced = expander.Expand(buffer.data(), buffer.size(), expanded, expandedSize, stop);
         stopped = produced == COXCompressor::kStopped;
         expandedExactly = produced == static_cast<long>(expandedSize);
     } else {

@@ -113,7 +113,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 }  // namespace
 
 std::string CFormattedStrStream::GetText() const {
-    std::string text = m_buffer.str();
+    std::string text = GetRawText();
     ReplaceAll(text, "\n", m_separator);
     ReplaceAll(text, "\\n", m_separator);
     return text;

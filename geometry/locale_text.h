@@ -63,7 +63,6 @@ public:
     ~CFormattedStrStream() override;
 
     void SetSeparator(std::string separator) { m_separator = std::move(separator); }
-    const std::string& GetSeparator() const { return m_separator; }
 
     // The text so far, every "\n" replaced by the separator, then every backslash-n pair too.
     std::string GetText() const;

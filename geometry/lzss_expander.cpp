@@ -1,7 +1,6 @@
 #include "geometry/lzss_expander.h"
 
 #include <algorithm>
-#include <cstring>
 
 unsigned COXBitBuffer::GetBits(unsigned n) {
     unsigned result = 0;
@@ -81,23 +80,9 @@ long COXCompressor::Run(const std::uint8_t* packed, std::size_t packedLength, Em
     }
 }
 
-long COXCompressor::Expand(const std::uint8_t* packed, std::size_t packedLength, std::uint8_t* destination,
-                           std::size_t expectedSize) {
-    if (expectedSize > 0) {
-        std::memset(destination, 0, expectedSize);
-    }
-    return Run(packed, packedLength, [&](std::uint8_t c, std::size_t at) {
-        if (at == expectedSize) {
-            return 0;
-        }
-        destination[at] = c;
-        return 1;
-    });
-}
-
-long COXCompressor::ExpandInto(const std::uint8_t* packed, std::size_t packedLength,
-                               std::vector<std::uint8_t>& output, std::size_t expectedSize,
-                               const std::function<bool()>& stop) {
+long COXCompressor::Expand(const std::uint8_t* packed, std::size_t packedLength,
+                           std::vector<std::uint8_t>& output, std::size_t expectedSize,
+                           const std::function<bool()>& stop) {
     // Output is made room for a step at a time, the stop asked before each step.
     constexpr std::size_t kStep = std::size_t{1} << 20;
     output.clear();

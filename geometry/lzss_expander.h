@@ -42,18 +42,15 @@ public:
 
     COXCompressor() { m_window.fill(0); }
 
-    // Expands packed bytes into destination (expectedSize bytes, zeroed first). Returns the number of
-    // bytes produced, or -1 when the data would produce more than expectedSize.
-    long Expand(const std::uint8_t* packed, std::size_t packedLength, std::uint8_t* destination,
-                std::size_t expectedSize);
-
-    // What ExpandInto answers when `stop` ended it.
+    // What Expand answers when `stop` ended it.
     static constexpr long kStopped = -2;
-    // Expands the same way into `output`, which is written only as the bytes come out (its own memory
-    // used again when large enough), at most expectedSize bytes; `stop` (when set) is asked after each
-    // step of output and ends the expansion with kStopped. -1 as Expand.
-    long ExpandInto(const std::uint8_t* packed, std::size_t packedLength, std::vector<std::uint8_t>& output,
-                    std::size_t expectedSize, const std::function<bool()>& stop);
+    // Expands packed bytes into `output`, at most expectedSize bytes. The output is written only as
+    // the bytes come out, never for the size the block claims (its own memory is used again when
+    // large enough), and holds the bytes produced, none after a failure. Returns their number, -1
+    // when the data would produce more than expectedSize (the excess byte is not written), or
+    // kStopped when `stop` (when set; asked after each step of output) ended the expansion.
+    long Expand(const std::uint8_t* packed, std::size_t packedLength, std::vector<std::uint8_t>& output,
+                std::size_t expectedSize, const std::function<bool()>& stop = {});
 
 private:
     // The token loop: emit(byte, index of the byte) answers 1 to go on, 0 when the output is full (the

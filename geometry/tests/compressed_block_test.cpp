@@ -54,9 +54,9 @@ struct SExpandResult {
 
 SExpandResult Expand(const std::string& packedHex, std::size_t expected) {
     const std::vector<std::uint8_t> packed = Hex(packedHex);
-    std::vector<std::uint8_t> out(expected + 4, 0xEE);  // guard bytes after the destination
+    std::vector<std::uint8_t> out(expected + 4, 0xEE);  // earlier content, which the expansion replaces
     COXCompressor expander;
-    const long produced = expander.Expand(packed.data(), packed.size(), out.data(), expected);
+    const long produced = expander.Expand(packed.data(), packed.size(), out, expected);
     return {produced, out};
 }
 
@@ -68,16 +68,16 @@ TEST(LzssExpander, WorkedStreams) {
         const char* packed;
         std::size_t expected;
         long produced;
-        const char* bytes;  // the destination followed by its untouched guard bytes
+        const char* bytes;  // the output: the bytes produced, nothing on a failure
     } cases[] = {
-        {"end marker only", "00 00", 0, 0, "EE EE EE EE"},
-        {"single byte end marker", "00", 0, 0, "EE EE EE EE"},
-        {"one literal", "B0 80 00", 1, 1, "61 EE EE EE EE"},
-        {"match copies its own output", "B0 80 20 00 00", 3, 3, "61 61 61 EE EE EE EE"},
-        {"one byte too many fails before writing it", "B0 80 20 00 00", 2, -1, "61 61 EE EE EE EE"},
-        {"short output zero-fills", "B0 80 00", 3, 1, "61 00 00 EE EE EE EE"},
-        {"stream cut inside a literal gives that literal as 0", "B0", 2, 1, "00 00 EE EE EE EE"},
-        {"no data at all", "", 1, 0, "00 EE EE EE EE"},
+        {"end marker only", "00 00", 0, 0, ""},
+        {"single byte end marker", "00", 0, 0, ""},
+        {"one literal", "B0 80 00", 1, 1, "61"},
+        {"match copies its own output", "B0 80 20 00 00", 3, 3, "61 61 61"},
+        {"one byte too many fails before writing it", "B0 80 20 00 00", 2, -1, ""},
+        {"short output", "B0 80 00", 3, 1, "61"},
+        {"stream cut inside a literal gives that literal as 0", "B0", 2, 1, "00"},
+        {"no data at all", "", 1, 0, ""},
     };
     for (const auto& c : cases) {
         const SExpandResult r = Expand(c.packed, c.expected);
@@ -100,10 +100,9 @@ TEST(LzssExpander, PackedDataRoundTrips) {
     for (const std::size_t size : {1u, 2u, 17u, 511u, 512u, 513u, 5000u, 70000u}) {
         const std::vector<std::uint8_t> data = RecordLikeBytes(size, static_cast<unsigned>(size));
         const std::vector<std::uint8_t> packed = testing_support::PackLzss(data);
-        std::vector<std::uint8_t> out(size);
+        std::vector<std::uint8_t> out;
         COXCompressor expander;
-        ASSERT_EQ(expander.Expand(packed.data(), packed.size(), out.data(), size), static_cast<long>(size))
-            << size;
+        ASSERT_EQ(expander.Expand(packed.data(), packed.size(), out, size), static_cast<long>(size)) << size;
         EXPECT_EQ(out, data) << size;
     }
 }

@@ -150,10 +150,6 @@ bool CQMSQLiteStmt::BindText(int index, std::string_view text) {
                                               SQLITE_UTF8) == SQLITE_OK;
 }
 
-bool CQMSQLiteStmt::BindInt(int index, int value) {
-    return m_statement && sqlite3_bind_int(m_statement, index, value) == SQLITE_OK;
-}
-
 bool CQMSQLiteStmt::BindInt64(int index, std::int64_t value) {
     return m_statement && sqlite3_bind_int64(m_statement, index, value) == SQLITE_OK;
 }

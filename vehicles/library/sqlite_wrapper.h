@@ -60,7 +60,6 @@ public:
 
     // Bound parameters, 1-based. Texts and blobs are copied by SQLite.
     bool BindText(int index, std::string_view text);
-    bool BindInt(int index, int value);
     bool BindInt64(int index, std::int64_t value);
     bool BindBlob(int index, std::span<const std::uint8_t> bytes);
     // Binds the values to parameters 1, 2, ... in order (texts, integers, byte spans).
