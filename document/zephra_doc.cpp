@@ -21,7 +21,9 @@ constexpr double kJetVelocity2 = 22.2;  // m/s, shown for "<<jv2>>"
 
 // The library handle of an object id; the empty handle for ids that name no library object.
 CVehHandle LibraryHandle(unsigned objectId) {
-    return objectId < kFirstNonLibraryId ? CVehHandle(objectId) : CVehHandle();
+    CVehHandle handle;
+    handle.SetLibraryId(objectId);  // refused beyond the library ids: the handle stays empty
+    return handle;
 }
 
 unsigned ObjectIdOf(const CSODefDataBase& data) {

@@ -231,14 +231,15 @@ bool DumpLibrary(const SDumpOptions& options, Json::Value& dump, std::string& er
     while (ids && ids.Step() == SQLITE_ROW) {
         const std::string text = ids.ColumnText(0);
         const auto id = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-        if (id == 0 || id > CVehHandle::kMaxLibraryId || std::to_string(id) != text) {
+        CVehHandle handle;
+        if (id == 0 || !handle.SetLibraryId(id) || std::to_string(id) != text) {
             continue;  // GUID objects are not the tool's
         }
         if (options.objectId != 0 && static_cast<int>(id) != options.objectId) {
             continue;
         }
         Json::Value object(Json::objectValue);
-        if (!DumpObject(reader, CVehHandle(id), object, error)) {
+        if (!DumpObject(reader, handle, object, error)) {
             return false;
         }
         dump["objects"].append(object);

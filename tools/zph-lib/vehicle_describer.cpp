@@ -162,8 +162,10 @@ void DescribeCombination(const CSODefDataCombination& combination, SCombinationS
     c.id = static_cast<int>(combination.m_objectInfo.Handle.GetId());
     c.name = combination.m_objectInfo.Name;
     c.source = VehicleSourceOf(combination.m_objectInfo);
-    for (const SCombinationUnit& unit : combination.GetUnits()) {
-        c.units.push_back({static_cast<int>(unit.id), unit.count});
+    std::uint32_t id = 0;
+    std::uint16_t count = 0;
+    for (bool first = true; combination.GetNextUnit(first, id, count); first = false) {
+        c.units.push_back({static_cast<int>(id), count});
     }
 }
 

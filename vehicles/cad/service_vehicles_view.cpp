@@ -62,7 +62,7 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
     if (entry.objectIds.size() > 1) {
         placed.tempCombination = std::make_unique<CSODefDataTempCombination>();
         for (std::size_t i = 0; i < entry.objectIds.size(); ++i) {
-            IsUnitAvailable(arrangement, entry.objectIds[i]);
+            arrangement.IsUnitAvailable(entry.objectIds[i]);
             if (!placed.tempCombination->AddUnits(entry.objectIds[i], UnitCount(entry, i))) {
                 return false;
             }
@@ -74,7 +74,7 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
         placed.calc = std::move(combination);
         return true;
     }
-    IsUnitAvailable(arrangement, entry.objectIds.front());
+    arrangement.IsUnitAvailable(entry.objectIds.front());
     placed.data = std::dynamic_pointer_cast<CSODefDataVehicle>(GetDataByHandle(entry.objectIds.front()));
     if (!placed.data) {
         return true;  // a unit that does not load keeps its record without a calculation
@@ -127,7 +127,7 @@ void PoseVehicle(const CSODefServiceLayout& layout, const SSODefServiceArrEntry&
     CQM2DLocation offset(0.0, 0.0, 0.0);
     int part = 0;
     const CPoint2D docking =
-        GetUnitLocation(*layout.GetArrangement(), entry.objectId, calc.GetData(), part, offset);
+        layout.GetArrangement()->GetUnitLocation(entry.objectId, calc.GetData(), part, offset);
     placed.placement = EStepOutcome::kDone;
     if (docking.x != DBL_MAX && docking.y != DBL_MAX) {
         const CQM2DPoint dockingPoint(docking.x, docking.y);
@@ -209,8 +209,10 @@ void DrawArrangementStrip(CSODefServiceLayout& layout, std::int32_t key, CBlockD
     std::vector<std::pair<std::uint32_t, std::uint16_t>> units;
     const SSODefPlacedVehicle* placed = layout.FindPlaced(key);
     if (placed != nullptr && placed->tempCombination) {
-        for (const SCombinationUnit& unit : placed->tempCombination->GetUnits()) {
-            units.emplace_back(unit.id, unit.count);
+        std::uint32_t id = 0;
+        std::uint16_t count = 0;
+        for (bool first = true; placed->tempCombination->GetNextUnit(first, id, count); first = false) {
+            units.emplace_back(id, count);
         }
     } else if (!entry.objectIds.empty()) {
         units.emplace_back(entry.objectIds.front().GetId(), 1);

@@ -57,6 +57,9 @@ public:
     // False, writing nothing, when a part cannot be written (a list longer than its stored count).
     [[nodiscard]] bool Write(CSODefArchive& ar) const;
 
+    // The kind's display name: slot 3 of CSODefDataBaseIface, which every kind answers.
+    std::string GetTypeName() const override = 0;
+
     // The int properties of a stored definition of the class, read without making the object: its
     // stored drawings are passed over and its vehicle part is not read. False, with the archive's
     // error, when the common section does not read.

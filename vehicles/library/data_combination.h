@@ -51,6 +51,8 @@ public:
     // count byte can hold, and far below the 4095 units that part codes can address.
     static constexpr int kMaxStoredUnits = 255;
 
+    CSODefDataCombination() = default;  // no units; whether it is an airplane combination not known yet
+
     int GetClassID() const override { return 5; }
     const char* GetClassName() const override { return "CSODefDataCombination"; }
     // "Airplane combination" or "Combination".

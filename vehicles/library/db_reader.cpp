@@ -745,12 +745,6 @@ bool CSODefDBReader::ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header)
 
 std::string CSODefDBReader::GetObjectAttr134(CVehHandle handle) {
     CQMSQLiteStmt statement =
-        m_db.QueryBound("SELECT f134 FROM main.tAttribData_1 WHERE fObjId=?", handle.ToString());
-    return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
-}
-
-std::string CSODefDBReader::GetObjectGroupText(CVehHandle handle) {
-    CQMSQLiteStmt statement =
         m_db.QueryBound("SELECT f134 FROM memDB.tAttribData_1 WHERE fObjId=?", handle.ToString());
     return statement && statement.Step() == SQLITE_ROW ? statement.ColumnText(0) : std::string();
 }
@@ -789,7 +783,9 @@ bool CSODefDBReader::ReadLibraryHistory(SSODefLibHistory& history) {
         return false;
     }
     table.SetCurrentRow(0);
-    m_binaryDecoder.SetEncoded(table.GetText(0, ""));
+    // The encoded history as stored: its bytes are a binary encoding, not a text to convert.
+    const char* encoded = table.GetRaw();
+    m_binaryDecoder.SetEncoded(encoded != nullptr ? encoded : "");
     const int length = m_binaryDecoder.GetBinaryLength();
     const std::uint8_t* bytes = m_binaryDecoder.GetBinary();
     if (length < 0 || bytes == nullptr) {

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vehicles/library/library_file_check.h"
 #include "vehicles/library/library_search.h"
@@ -101,11 +102,10 @@ public:
     bool LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) override;
     // The object's stored header, whole, from the library.
     [[nodiscard]] bool ReadObjectInfo(CVehHandle handle, CSODefObjectInfo& header) override;
-    // Attribute 134 of the object, read from the library itself.
+    // Attribute 134 of the object (its group) as lists and the object tree show it: the in-memory
+    // copy, its "##<text id>" references replaced by the library texts, so that the object's tree
+    // path names the group folder the tree shows.
     std::string GetObjectAttr134(CVehHandle handle);
-    // Attribute 134 as lists and the object tree show it: the in-memory copy, its "##<text id>"
-    // references replaced by the library texts.
-    std::string GetObjectGroupText(CVehHandle handle);
     // The library text of an id; "CSODefDBReader: Text id <id> not found!" when it has none.
     std::string GetText(int textId);
     // The library text of an id; empty when it has none.
@@ -122,6 +122,14 @@ public:
     // Reads and parses the library change history (header value 7).
     [[nodiscard]] bool ReadLibraryHistory(SSODefLibHistory& history);
 
+    // The text condition of a query, with "?" where each search value goes; the values (LIKE
+    // patterns with %, _ and \ escaped, or exact texts) are appended to parameters in order. Empty
+    // when the query has neither a search text nor an exact text.
+    static std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
+                                         std::vector<std::string>& parameters);
+    // Reads record 99 (versions 1 to 4) after emptying both lists.
+    [[nodiscard]] static bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history);
+
     // State read by the application after a successful open.
     const std::string& GetLibraryPath() const { return m_libraryPath; }
     const std::string& GetDrawingsSchema() const { return m_drawingsSchema; }
@@ -135,6 +143,8 @@ public:
     CQMSQLite& Connection() { return m_db; }
 
 private:
+    // The whole search statement (first call of a search); empty when there is nothing to search in.
+    static std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters);
     // The search statement of the query between the two texts, its values bound; none when there is
     // nothing to search in.
     CQMSQLiteStmt PrepareSearch(const SLibQuery& query, const std::string& wrapBefore,

@@ -29,8 +29,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 }  // namespace
 
-std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
-                              std::vector<std::string>& parameters) {
+std::string CSODefDBReader::BuildSearchClause(const std::string& prefix, const SLibQuery& query,
+                                              std::vector<std::string>& parameters) {
     if (query.SearchText.empty() && query.ExactText.empty()) {
         return {};
     }
@@ -52,7 +52,8 @@ std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
     return prefix.empty() ? clause : " " + prefix + " " + clause;
 }
 
-std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters) {
+std::string CSODefDBReader::BuildSearchStatement(const SLibQuery& query,
+                                                 std::vector<std::string>& parameters) {
     std::string selection, condition, ordering;
     int table = 0;
     for (const SLibQueryColumn& column : query.Columns) {
@@ -144,7 +145,7 @@ bool CSODefDBReader::QueryObjects(SLibQueryCursor& cursor, const SLibQuery& quer
     return true;
 }
 
-bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history) {
+bool CSODefDBReader::ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history) {
     history.Releases.clear();
     history.Changes.clear();
     const unsigned version = ar.ReadChunkHeader(kHistoryTag, kHistoryVersion);

@@ -1,5 +1,6 @@
 // The library search (a query over the in-memory library, returning stored headers with selected
-// attribute values) and the library change history (record 99).
+// attribute values) and the library change history (record 99): their records here, the reader's
+// operations that build the search and parse the history (CSODefDBReader) in library_search.cpp.
 #pragma once
 
 #include <cstdint>
@@ -47,15 +48,6 @@ struct SLibQueryCursor {
     bool Started = false;
 };
 
-// The text condition of a query, with "?" where each search value goes; the values (LIKE patterns
-// with %, _ and \ escaped, or exact texts) are appended to parameters in order. Empty when the query
-// has neither a search text nor an exact text.
-std::string BuildSearchClause(const std::string& prefix, const SLibQuery& query,
-                              std::vector<std::string>& parameters);
-
-// The whole search statement (first call of a search); empty when there is nothing to search in.
-std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters);
-
 struct SSODefLibRelease {
     std::uint32_t Major = 0;
     std::uint32_t Version = 0;
@@ -80,7 +72,5 @@ struct SSODefLibHistory {
     std::vector<SSODefLibChange> Changes;
 };
 
-// Reads record 99 (versions 1 to 4) after emptying both lists.
-bool ParseLibraryHistory(CSODefArchive& ar, SSODefLibHistory& history);
 // Writes record 99 version 4 (for the library tool and tests); false when a list exceeds 65535.
 [[nodiscard]] bool WriteLibraryHistory(CSODefArchive& ar, const SSODefLibHistory& history);

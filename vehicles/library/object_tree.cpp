@@ -560,7 +560,7 @@ bool GetObjectTreePath(CSODefDBReader& reader, CVehHandle handle,
         if (header.Flags & object_flags::kHelicopter) {
             paths.push_back({"Helicopters", shown(header.Title), shown(header.Name)});
         } else {
-            paths.push_back({"Airplanes", shown(reader.GetObjectGroupText(handle)), shown(header.Title),
+            paths.push_back({"Airplanes", shown(reader.GetObjectAttr134(handle)), shown(header.Title),
                              shown(header.Name)});
         }
     }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "geometry/point2d.h"
 #include "geometry/qm_angles.h"
 #include "geometry/qm_values.h"
 #include "vehicles/library/sodef_guid.h"
 #include "vehicles/library/veh_handle.h"
 
 class CSODefArchive;
+class CSODefDataVehicleIface;
 
 struct SSODefServiceArrEntry {
     std::int32_t objectId = 0;          // handle id of the placed vehicle
@@ -44,6 +46,18 @@ public:
     bool ForEachVehicle(const std::function<bool(CVehHandle)>& callback) const;
     // The embedded definition of that object id, rewound and ready to read; null when none.
     CSODefArchive* FindEmbedded(std::int32_t objectId) const;
+
+    // Lookups of the service-vehicle drawings (service_vehicle_lookups.cpp):
+    // Whether a unit of a placed vehicle can be built: library ids always; a user id when the
+    // arrangement carries its definition, which is then rewound for reading.
+    bool IsUnitAvailable(CVehHandle handle) const;
+    // The attachment point of a unit of the placed vehicle with the entry key, in the unit's frame, m.
+    // A rear-attached vehicle uses the unit's part item 2 (without one: the tail end of an airplane
+    // at the rear part, else the rear overhang on the x axis); a front-attached one its part item 1
+    // (or its rear coupling distance), and its heading becomes pi (it faces backwards). part receives
+    // the part that holds the item.
+    CPoint2D GetUnitLocation(std::int32_t entryKey, const CSODefDataVehicleIface& unit, int& part,
+                             CQM2DLocation& location) const;
 
     // False, writing nothing, when a list is longer than its stored count can express.
     [[nodiscard]] bool Write(CSODefArchive& ar) const;

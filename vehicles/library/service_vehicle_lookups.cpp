@@ -135,16 +135,16 @@ bool NextSubItemStyle(const CSODefAttrGadgetList& gadgets, SSODefSubItemStyleCur
 
 // --- Service arrangement lookups -----------------------------------------------------------------
 
-bool IsUnitAvailable(const CSODefServiceArr& arrangement, CVehHandle handle) {
+bool CSODefServiceArr::IsUnitAvailable(CVehHandle handle) const {
     if (handle.GetId() <= CVehHandle::kMaxLibraryId) {
         return true;
     }
-    return arrangement.FindEmbedded(static_cast<std::int32_t>(handle.GetId())) != nullptr;
+    return FindEmbedded(static_cast<std::int32_t>(handle.GetId())) != nullptr;
 }
 
-CPoint2D GetUnitLocation(const CSODefServiceArr& arrangement, std::int32_t entryKey,
-                         const CSODefDataVehicleIface& unit, int& part, CQM2DLocation& location) {
-    const SSODefServiceArrEntry& entry = arrangement.FindEntry(entryKey);
+CPoint2D CSODefServiceArr::GetUnitLocation(std::int32_t entryKey, const CSODefDataVehicleIface& unit,
+                                           int& part, CQM2DLocation& location) const {
+    const SSODefServiceArrEntry& entry = FindEntry(entryKey);
     if (entry.rearAttach) {
         const SSODefPartItem& item = unit.FindPartItem(SSODefPartItem::kRearAttachment, part);
         if (item.GetCode() == SSODefPartItem::kRearAttachment) {

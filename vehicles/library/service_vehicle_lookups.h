@@ -42,15 +42,3 @@ struct SSODefSubItemStyleCursor {
 // wins where it has one. False, writing nothing, after the last sub-id.
 bool NextSubItemStyle(const CSODefAttrGadgetList& gadgets, SSODefSubItemStyleCursor& cursor, bool first,
                       std::int32_t id, int& subId, SCadStyle& style);
-
-// Whether a unit of a placed vehicle can be built: library ids always; a user id when the
-// arrangement carries its definition, which is then rewound for reading.
-bool IsUnitAvailable(const CSODefServiceArr& arrangement, CVehHandle handle);
-
-// The attachment point of a unit of the placed vehicle with the entry key, in the unit's frame, m.
-// A rear-attached vehicle uses the unit's part item 2 (without one: the tail end of an airplane at
-// the rear part, else the rear overhang on the x axis); a front-attached one its part item 1 (or
-// its rear coupling distance), and its heading becomes pi (it faces backwards). part receives the
-// part that holds the item.
-CPoint2D GetUnitLocation(const CSODefServiceArr& arrangement, std::int32_t entryKey,
-                         const CSODefDataVehicleIface& unit, int& part, CQM2DLocation& location);

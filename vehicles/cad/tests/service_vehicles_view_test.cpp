@@ -207,7 +207,7 @@ void ExpectDocked(CSODefServiceLayout& layout, const char* name) {
         int part = 0;
         CQM2DLocation offset(0.0, 0.0, 0.0);
         const CPoint2D docking =
-            GetUnitLocation(*layout.GetArrangement(), placed.key, placed.calc->GetData(), part, offset);
+            layout.GetArrangement()->GetUnitLocation(placed.key, placed.calc->GetData(), part, offset);
         SPartPose pose;
         ASSERT_TRUE(placed.calc->GetPose(part, pose)) << name << " " << placed.key;
         const CPoint3D world = pose.plan.TransformPoint2D(docking);

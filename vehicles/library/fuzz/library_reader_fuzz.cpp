@@ -82,7 +82,7 @@ void ReadEverything(CSODefDBReader& reader) {
     for (int rows = 0; rows < 20 && reader.QueryObjects(cursor, query, row); ++rows) {
         CSODefObjectInfo header;
         static_cast<void>(reader.ReadObjectInfo(row.Header.Handle, header));
-        static_cast<void>(reader.GetObjectGroupText(row.Header.Handle));
+        static_cast<void>(reader.GetObjectAttr134(row.Header.Handle));
         std::string reason;
         static_cast<void>(GetDataByHandle(row.Header.Handle, reason));
     }

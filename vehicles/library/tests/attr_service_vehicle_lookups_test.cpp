@@ -179,11 +179,11 @@ TEST(ServiceVehicleLookup, UnitAvailabilityAndLocation) {
     embedded.objectId = 1000005;
     embedded.definition = std::make_shared<CSODefArchive>("\x01\x02\x03", 3);
     arrangement.embedded.push_back(embedded);
-    EXPECT_TRUE(IsUnitAvailable(arrangement, CVehHandle(4711)));
-    EXPECT_FALSE(IsUnitAvailable(arrangement, CVehHandle(1000006)));
+    EXPECT_TRUE(arrangement.IsUnitAvailable(CVehHandle(4711)));
+    EXPECT_FALSE(arrangement.IsUnitAvailable(CVehHandle(1000006)));
     std::uint8_t first = 0;
     *embedded.definition >> first;
-    ASSERT_TRUE(IsUnitAvailable(arrangement, CVehHandle(1000005)));
+    ASSERT_TRUE(arrangement.IsUnitAvailable(CVehHandle(1000005)));
     EXPECT_EQ(embedded.definition->GetRemaining(), 3u);  // rewound for reading
 
     SSODefServiceArrEntry rear;
@@ -197,13 +197,13 @@ TEST(ServiceVehicleLookup, UnitAvailabilityAndLocation) {
     unit.items = {PartItem(2, 3.5f, 0.5f), PartItem(1, -1.0f, 0.25f)};
     CQM2DLocation location(0.0, 0.0, 0.0);
     int part = 16;
-    CPoint2D point = GetUnitLocation(arrangement, 301, unit, part, location);
+    CPoint2D point = arrangement.GetUnitLocation(301, unit, part, location);
     EXPECT_EQ(point.x, 3.5);
     EXPECT_EQ(point.y, 0.5);
     EXPECT_EQ(part, 32);
     EXPECT_EQ(location.heading, 0.0);
 
-    point = GetUnitLocation(arrangement, 302, unit, part, location);
+    point = arrangement.GetUnitLocation(302, unit, part, location);
     EXPECT_EQ(point.x, -1.0);
     EXPECT_EQ(location.heading, kQMPi);
     EXPECT_TRUE(location.IsDefined());
@@ -211,16 +211,16 @@ TEST(ServiceVehicleLookup, UnitAvailabilityAndLocation) {
     // Without the part items: the rear overhang, or the rear coupling distance, on the x axis.
     CUnitStub bare;
     part = 16;
-    point = GetUnitLocation(arrangement, 301, bare, part, location);
+    point = arrangement.GetUnitLocation(301, bare, part, location);
     EXPECT_EQ(point.x, 6.5);
     EXPECT_EQ(point.y, 0.0);
     EXPECT_EQ(bare.lastValuePart, 16);
     EXPECT_EQ(part, 16);
-    point = GetUnitLocation(arrangement, 302, bare, part, location);
+    point = arrangement.GetUnitLocation(302, bare, part, location);
     EXPECT_EQ(point.x, 1.25);
     // An unknown entry key reads the shared empty entry: front attachment.
     location = CQM2DLocation(0.0, 0.0, 0.0);
-    point = GetUnitLocation(arrangement, 999, bare, part, location);
+    point = arrangement.GetUnitLocation(999, bare, part, location);
     EXPECT_EQ(point.x, 1.25);
     EXPECT_EQ(location.heading, kQMPi);
 }

@@ -313,20 +313,18 @@ TEST_F(LibraryReaderOpen, TextsPropertiesAndLocalisedAttributes) {
     EXPECT_EQ(m_reader.Connection().ScalarText("SELECT f134 FROM main.tAttribData_1 WHERE fObjId='1380'", ""),
               "##13");
 
-    // Attribute 134 as the library file holds it, beside the localised copy the lists show.
+    // Attribute 134 as the lists and the tree show it: the localised copy, not the file's "##13".
     const struct {
         std::uint32_t id;
-        const char* stored;
         const char* shown;
     } groups[] = {
-        {1320, "##12", "Narrow body"},
-        {1380, "##13", "Wide body"},
-        {7370, "#12", "#12"},
-        {4242, "", ""},
+        {1320, "Narrow body"},
+        {1380, "Wide body"},
+        {7370, "#12"},
+        {4242, ""},
     };
     for (const auto& g : groups) {
-        EXPECT_EQ(m_reader.GetObjectAttr134(CVehHandle(g.id)), g.stored) << g.id;
-        EXPECT_EQ(m_reader.GetObjectGroupText(CVehHandle(g.id)), g.shown) << g.id;
+        EXPECT_EQ(m_reader.GetObjectAttr134(CVehHandle(g.id)), g.shown) << g.id;
     }
     EXPECT_FALSE(m_reader.Has3DDrawings());  // neither the library nor a drawings file holds any
 }
@@ -434,7 +432,7 @@ TEST(LibraryHistory, OlderVersions) {
     v1 << std::uint16_t{1} << std::uint32_t{4} << std::uint32_t{17} << std::string("r") << 46000.0
        << std::string("t");
     SSODefLibHistory history;
-    ASSERT_TRUE(ParseLibraryHistory(v1, history));
+    ASSERT_TRUE(CSODefDBReader::ParseLibraryHistory(v1, history));
     EXPECT_EQ(history.Releases.at(0).Major, 2u);
     EXPECT_TRUE(history.Changes.empty());
 
@@ -442,13 +440,13 @@ TEST(LibraryHistory, OlderVersions) {
     v2.WriteChunkHeader(99, 2);
     v2 << std::uint16_t{0} << std::uint16_t{1} << std::string("k") << 46000.0 << std::string("a")
        << std::uint8_t{3} << std::string("b") << std::string("c");
-    ASSERT_TRUE(ParseLibraryHistory(v2, history));
+    ASSERT_TRUE(CSODefDBReader::ParseLibraryHistory(v2, history));
     EXPECT_EQ(history.Changes.at(0).Kind, 3);
     EXPECT_EQ(history.Changes.at(0).Flag, 0);
 
     CSODefArchive v5;
     v5.WriteChunkHeader(99, 5);
-    EXPECT_FALSE(ParseLibraryHistory(v5, history));
+    EXPECT_FALSE(CSODefDBReader::ParseLibraryHistory(v5, history));
 }
 
 TEST_F(LibraryReaderOpen, ClosingAndReopeningEmptiesTheRepository) {
@@ -663,7 +661,7 @@ TEST(LibraryReader, TextsAreKeptAsFarAsTheyAreShown) {
         accented += "\xC3\xA9";
     }
     EXPECT_EQ(reader.FindText(98), accented);
-    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1380)), "G" + std::string(1000, 'y'));
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1380)), "G" + std::string(1000, 'y'));
     EXPECT_EQ(
         reader.Connection().ScalarText("SELECT fDesignation FROM memDB.tObjData WHERE fObjId='1380'", ""),
         std::string(1001, 'd'));
@@ -695,9 +693,9 @@ TEST(LibraryReader, RejectedRowsAndTextsOfAKeylessLibrary) {
     byWingspan.AttrIds = {1};
     EXPECT_EQ(Names(reader, byWingspan),
               (std::vector<std::string>{"A380", "A320", "B737-800", "O'Hare 100%"}));
-    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1320)), "Narrow body");
-    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(1380)), "Wide body");
-    EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(7370)), "#12");
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1320)), "Narrow body");
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1380)), "Wide body");
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(7370)), "#12");
     EXPECT_EQ(reader.Connection().ScalarInt("SELECT COUNT(*) FROM memDB.tAttribData_1 WHERE f1='Broken'", -1),
               0);
 }
@@ -719,7 +717,7 @@ TEST(LibraryReader, TextReferencesOfEveryForm) {
     } cases[] = {
         {1320, "Text zero"}, {1380, "Text zero"}, {7370, "Wide body"}, {7371, ""}, {9999, "Special"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(reader.GetObjectGroupText(CVehHandle(c.id)), c.shown) << c.id;
+        EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(c.id)), c.shown) << c.id;
     }
 }
 
