@@ -30,19 +30,14 @@ constexpr std::size_t kAnnotationLines = 1;    // the ground line under the fron
 constexpr double kChordShare = 0.1;            // arcs as chords within this share of the gap
 constexpr int kMaxClearingSteps = 400;         // half gaps a view moves at most to stand clear
 
-struct SExtents {
-    CQM2DPoint min;
-    CQM2DPoint max;
-};
-
 // The box of all entities; false for a block that draws nothing (its box would be +-DBL_MAX).
-bool Extents(const CBlockDescriptor& block, SExtents& extents) {
+bool Extents(const CBlockDescriptor& block, SQMExtent2D& extents) {
     if (block.IsEmpty()) {
         return false;
     }
-    block.GetExtents(extents.min, extents.max);
-    return std::isfinite(extents.min.x) && std::isfinite(extents.max.x) && extents.min.x <= extents.max.x &&
-           extents.min.y <= extents.max.y;
+    block.GetExtents(extents.minimum, extents.maximum);
+    return std::isfinite(extents.minimum.x) && std::isfinite(extents.maximum.x) &&
+           extents.minimum.x <= extents.maximum.x && extents.minimum.y <= extents.maximum.y;
 }
 
 void Rotate(CBlockDescriptor& block, double angle) {
@@ -54,9 +49,9 @@ void Rotate(CBlockDescriptor& block, double angle) {
 
 // Widens the box by the entities from `first` to the end of the block, as the painter's fit counts
 // them without their texts (it measures those itself).
-void Widen(const CBlockDescriptor& block, std::size_t first, SExtents& box) {
+void Widen(const CBlockDescriptor& block, std::size_t first, SQMExtent2D& box) {
     for (std::size_t i = first; i < block.GetCount(); ++i) {
-        CVpePainter::AddToFitBox(block.GetEntity(static_cast<int>(i)), box.min, box.max);
+        CVpePainter::AddToFitBox(block.GetEntity(static_cast<int>(i)), box.minimum, box.maximum);
     }
 }
 
@@ -131,7 +126,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             // reserved for all of them, and its annotations are added behind it in the page and
             // moved with it, so no view block grows (and moves its entities) for its dimensions.
             Rotate(plan, std::numbers::pi / 2.0);
-            SExtents e1;
+            SQMExtent2D e1;
             const bool planMeasured = Extents(plan, e1);
             if (!planMeasured) {
                 e1 = {CQM2DPoint(0.0, 0.0), CQM2DPoint(0.0, 0.0)};
@@ -140,7 +135,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             attr.SetDisplayMode(2);
             CBlockDescriptor front;
             cad.DrawView(front, true);
-            SExtents e2;
+            SQMExtent2D e2;
             const bool frontShown = Extents(front, e2);
             CQM2DPoint g2min;
             CQM2DPoint g2max;
@@ -152,7 +147,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             CBlockDescriptor side;
             cad.DrawView(side, true);
             side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, side);  // in place
-            SExtents e3;
+            SQMExtent2D e3;
             const bool sideShown = Extents(side, e3);
 
             // The views in order plan, front, side, each followed by its annotations.
@@ -162,7 +157,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             // later part once it is in place; it is handed on when the plan was measured and the
             // page held nothing before.
             const bool boxKnown = planMeasured && page.IsEmpty();
-            SExtents box{CQM2DPoint(DBL_MAX, DBL_MAX), CQM2DPoint(-DBL_MAX, -DBL_MAX)};
+            SQMExtent2D box{CQM2DPoint(DBL_MAX, DBL_MAX), CQM2DPoint(-DBL_MAX, -DBL_MAX)};
             if (page.IsEmpty()) {
                 page.Clear(room);
             } else {
@@ -173,8 +168,8 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             Widen(page, planStart, box);
             if (planMeasured) {
                 const std::size_t first = page.GetCount();
-                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), page, 0.0, e1.min.y, 0.0,
-                                e1.max.y, 1.2 * e1.min.x, kDimensionTextPoints, arrow);
+                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), page, 0.0, e1.minimum.y, 0.0,
+                                e1.maximum.y, 1.2 * e1.minimum.x, kDimensionTextPoints, arrow);
                 Widen(page, first, box);
             }
             // The views placed so far, each with its annotations, for the later ones to keep clear of.
@@ -183,11 +178,12 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
             if (frontShown) {
                 const std::size_t first = page.GetCount();
                 page.AppendMoved(std::move(front));
-                page.AddLineXY(annotationStyle, std::string(), 0.8 * e2.min.x, 0.0, 0.8 * e2.max.x, 0.0);
-                DrawDimensionXY(FormatLength(0, 2.0 * data->GetValue(18, kValuePart)), page, e2.min.x,
-                                1.3 * g2min.y, e2.max.x, 1.3 * g2min.y, 1.2 * e2.max.y, kDimensionTextPoints,
-                                arrow);
-                MoveFrom(page, first, 1.8 * e1.max.x, e1.max.y - 1.2 * e2.max.y);
+                page.AddLineXY(annotationStyle, std::string(), 0.8 * e2.minimum.x, 0.0, 0.8 * e2.maximum.x,
+                               0.0);
+                DrawDimensionXY(FormatLength(0, 2.0 * data->GetValue(18, kValuePart)), page, e2.minimum.x,
+                                1.3 * g2min.y, e2.maximum.x, 1.3 * g2min.y, 1.2 * e2.maximum.y,
+                                kDimensionTextPoints, arrow);
+                MoveFrom(page, first, 1.8 * e1.maximum.x, e1.maximum.y - 1.2 * e2.maximum.y);
                 KeepViewClear(page, first, placed, arrow);
                 Widen(page, first, box);
             }
@@ -196,26 +192,27 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 const double empty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
                 const std::size_t first = page.GetCount();
                 page.AppendMoved(std::move(side));
-                page.AddLineXY(annotationStyle, std::string(), e3.min.x, 0.0, 1.06 * e3.max.x, 0.0);
-                DrawDimensionXY(TailHeightsText(empty, full), page, 1.06 * e3.max.x, 0.0, 1.06 * e3.max.x,
-                                e3.max.y, 1.2 * e3.max.x, kDimensionTextPoints, arrow);
-                MoveFrom(page, first, 1.9 * e1.max.x, 0.9 * e1.min.y);
+                page.AddLineXY(annotationStyle, std::string(), e3.minimum.x, 0.0, 1.06 * e3.maximum.x, 0.0);
+                DrawDimensionXY(TailHeightsText(empty, full), page, 1.06 * e3.maximum.x, 0.0,
+                                1.06 * e3.maximum.x, e3.maximum.y, 1.2 * e3.maximum.x, kDimensionTextPoints,
+                                arrow);
+                MoveFrom(page, first, 1.9 * e1.maximum.x, 0.9 * e1.minimum.y);
                 KeepViewClear(page, first, placed, arrow);
                 Widen(page, first, box);
             }
             if (boxKnown) {
-                KeepDrawingBox(page, box.min, box.max);
+                KeepDrawingBox(page, box.GetMin(), box.GetMax());
             }
         } else {
             Rotate(plan, std::numbers::pi);
             TurnTextsUpright(plan);
-            SExtents e;
+            SQMExtent2D e;
             if (Extents(plan, e)) {
-                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, e.min.x, 0.0, e.max.x,
-                                0.0, 1.1 * e.max.y, kDimensionTextPoints, arrow);
+                DrawDimensionXY(FormatLength(0, data->GetValue(10, kValuePart)), plan, e.minimum.x, 0.0,
+                                e.maximum.x, 0.0, 1.1 * e.maximum.y, kDimensionTextPoints, arrow);
                 const double wx = data->GetValue(19, kValuePart);
                 const double wy = data->GetValue(18, kValuePart);
-                DrawDimensionXY(FormatLength(0, 2.0 * wy), plan, -wx, wy, -wx, -wy, 1.3 * e.max.x,
+                DrawDimensionXY(FormatLength(0, 2.0 * wy), plan, -wx, wy, -wx, -wy, 1.3 * e.maximum.x,
                                 kDimensionTextPoints, arrow);
             }
             page = std::move(plan);

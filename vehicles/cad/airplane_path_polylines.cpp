@@ -144,11 +144,11 @@ bool BuildFillet(const CQM2DLocation& start, const CQM2DLocation& exit, double r
     }
     std::vector<SPathSegment> turn;
     if (entryLength > kGap) {
-        turn.emplace_back().InitLine(start.GetPoint(), onEntry.GetPoint());
+        turn.emplace_back().InitLineLocations(start, onEntry);
     }
     turn.emplace_back().InitArc(onEntry, centre, onExit);
     if (exitLength > kGap) {
-        turn.emplace_back().InitLine(onExit.GetPoint(), exit.GetPoint());
+        turn.emplace_back().InitLineLocations(onExit, exit);
     }
     out.insert(out.end(), turn.begin(), turn.end());
     return true;

@@ -59,11 +59,8 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
 bool CSODefCadTowbar::DrawTowbarBlockReference(CBlockDescriptor& block) const {
     const double length = Data().GetLength();
     const double across = Data().GetWidthValue() / kSymbolWidth;
-    const CVehHandle own = Data().m_objectInfo.Handle;
-    const std::uint32_t id = own.GetId();
-    const CVehHandle templateHandle = id >= CVehHandle::kFirstTowbarId && id < 2 * CVehHandle::kFirstTowbarId
-                                          ? CVehHandle(CVehHandle::kFirstTowbarId)
-                                          : own;
+    // Every tow-bar code shares the symbols of the tow-bar base id.
+    const CVehHandle templateHandle(Data().m_objectInfo.Handle.GetBaseId());
     CMatrix3D scale;
     scale.Set(0, 0, length - kEndSymbolLength);
     scale.Set(1, 1, across);

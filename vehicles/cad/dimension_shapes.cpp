@@ -74,12 +74,14 @@ void OffsetEntities(const CBlockDescriptor& outline, double d, CBlockDescriptor&
             case eArc: {
                 CBlockDescriptorArc arc(entity.GetGeometry().arc);
                 const double r = arc.GetRadius();
-                const bool ccw = arc.IsCounterClockwise();
-                if (!ccw && !(r > d)) {
+                if (arc.IsCounterClockwise()) {
+                    // A growth below a millimetre is refused and leaves the arc as it is, closer than
+                    // that to the grown one; an arc without a centre is dropped.
+                    if (!arc.GrowToRadius(r + d) && !arc.IsValid()) {
+                        break;
+                    }
+                } else if (!(r > d) || !arc.ResizeToRadius(r - d)) {
                     break;  // a clockwise arc tighter than the distance vanishes
-                }
-                if (!arc.ResizeToRadius(ccw ? r + d : r - d)) {
-                    break;
                 }
                 result.AddArc(arc.GetStartPoint(), arc.GetEndPoint(), arc.GetMidPoint(), kPlain,
                               std::string());
@@ -248,6 +250,6 @@ bool OffsetShapeOutline(CBlockDescriptor& outline, double distance, double toler
         result.RemoveKind(eCircle);
     }
     result.CloseOutline();
-    outline = result.Linearize(v / 3.0);
+    result.LinearizeTo(v / 3.0, outline);
     return true;
 }

@@ -32,12 +32,10 @@ bool ClosedPath(const std::vector<CCadEntity>& entities, const std::vector<std::
     return true;
 }
 
-// The entities sorted into one chain (as SortChain in mode 1 would) as one area; when they do
-// not sort, as they stand. `collect` fills a list with the entities, in their unsorted sequence.
-template <class TCollect>
-void AddSortedArea(CBlockDescriptor& out, const TCollect& collect, const SCadStyle& fill) {
-    std::vector<CCadEntity> work;
-    collect(work);
+// The chain's entities sorted into one chain (as SortChain in mode 1 would) as one area; when they
+// do not sort, as they stand.
+void AddSortedArea(CBlockDescriptor& out, const CBlockDescriptor& chain, const SCadStyle& fill) {
+    std::vector<CCadEntity> work(chain.GetEntities());
     std::vector<std::size_t> order;
     std::string report;
     CCadPolyLine path;
@@ -45,9 +43,7 @@ void AddSortedArea(CBlockDescriptor& out, const TCollect& collect, const SCadSty
     if (SortChainEntities(work, order, 1, report, kChainTolerance) == eSortDone) {
         built = ClosedPath(work, &order, path);
     } else {
-        work.clear();
-        collect(work);
-        built = ClosedPath(work, nullptr, path);
+        built = ClosedPath(chain.GetEntities(), nullptr, path);
     }
     if (built) {
         path.Close();
@@ -283,79 +279,35 @@ bool CSODefGadgetCadJetblast::BuildSurface(CBlockDescriptor& out, const CBlockDe
         }
     }
     AddClosedLoops(out, contour, ends, chains, fill);
-    // A chain's entities, each turned as the chain walks it.
-    const auto appendChain = [&contour](const SChain& chain, std::vector<CCadEntity>& work) {
-        for (const SChainRef ref : chain) {
-            work.push_back(contour.GetChainEntity(ref));
-        }
-    };
-    const auto inside = [&contour](const SChain& chain) {
-        return !chain.empty() && std::all_of(chain.begin(), chain.end(), [&contour](SChainRef ref) {
-            return ref.index < contour.GetCount();
-        });
-    };
-    // Where a chain starts and ends as walked: Reverse turns lines and arcs only.
-    const auto turned = [&contour](SChainRef ref) {
-        const ECadKind kind = contour.GetEntity(ref.index).GetKind();
-        return ref.IsReversed() && (kind == eLine || kind == eArc);
-    };
-    const auto startOf = [&](SChainRef ref) {
-        const CCadEntity& e = contour.GetEntity(ref.index);
-        return turned(ref) ? e.GetEndPoint() : e.GetStartPoint();
-    };
-    const auto endOf = [&](SChainRef ref) {
-        const CCadEntity& e = contour.GetEntity(ref.index);
-        return turned(ref) ? e.GetStartPoint() : e.GetEndPoint();
-    };
-    std::vector<const SChain*> crossing;
     std::vector<CQM2DPoint> freeEnds;  // free ends of the crossing chains, ascending y
     const auto insertSorted = [&freeEnds](const CQM2DPoint& p) {
         const auto at = std::upper_bound(freeEnds.begin(), freeEnds.end(), p,
                                          [](const CQM2DPoint& a, const CQM2DPoint& b) { return a.y < b.y; });
         freeEnds.insert(at, p);
     };
+    CBlockDescriptor crossing;  // the chains that cross the axis, one after the other
     for (const SChain& chain : chains) {
-        if (!inside(chain)) {
+        CBlockDescriptor piece(chain.size());  // the chain, each entity turned as the chain walks it
+        if (!contour.CopyChain(chain, piece) || piece.IsEmpty()) {
             continue;
         }
-        const CQM2DPoint start = startOf(chain.front());
-        const CQM2DPoint end = endOf(chain.back());
+        const CQM2DPoint start = piece.GetEntity(0).GetStartPoint();
+        const CQM2DPoint end = piece.GetEntity(-1).GetEndPoint();
         if (start.y * end.y < 0.0) {
-            crossing.push_back(&chain);
+            crossing.AppendMoved(std::move(piece));
             insertSorted(start);
             insertSorted(end);
         } else {
-            AddSortedArea(
-                out,
-                [&](std::vector<CCadEntity>& work) {
-                    work.reserve(chain.size());
-                    appendChain(chain, work);
-                },
-                fill);
+            AddSortedArea(out, piece, fill);
         }
     }
-    if (crossing.empty()) {
+    if (crossing.IsEmpty()) {
         return true;
     }
-    // The crossing chains one after the other; the lowest two ends stay free, the others are joined
-    // by lines in pairs in order of height.
-    CBlockDescriptor joins;
+    // The lowest two ends stay free, the others are joined by lines in pairs in order of height.
     for (std::size_t i = 1; i + 1 < freeEnds.size(); i += 2) {
-        joins.AddLine(freeEnds[i], freeEnds[i + 1], SCadStyle(), std::string());
+        crossing.AddLine(freeEnds[i], freeEnds[i + 1], SCadStyle(), std::string());
     }
-    AddSortedArea(
-        out,
-        [&](std::vector<CCadEntity>& work) {
-            std::size_t room = joins.GetCount();
-            for (const SChain* chain : crossing) {
-                room += chain->size();
-            }
-            work.reserve(room);
-            for (const SChain* chain : crossing) {
-                appendChain(*chain, work);
-            }
-            work.insert(work.end(), joins.GetEntities().begin(), joins.GetEntities().end());
-        },
-        fill);
+    AddSortedArea(out, crossing, fill);
     return true;
 }

@@ -436,13 +436,11 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
                            [type](const SSODefServicePoint& p) { return p.type == type; });
     };
     std::vector<int> staleTypes;
-    // Every type of the walk in type order, once: items outside the walk's types stay.
-    for (const SSODefAttrItem& item : attr->m_servicePoints.m_items) {
-        const bool walked = item.type >= CSODefGadgetUserDataServicePointList::kFirstType &&
-                            item.type <= CSODefGadgetUserDataServicePointList::kLastType;
-        if (walked && !hasType(item.type) &&
-            std::find(staleTypes.begin(), staleTypes.end(), item.type) == staleTypes.end()) {
-            staleTypes.push_back(item.type);
+    // The walk in type order visits each type once; items outside the walk's types stay.
+    SSODefAttrItem* item = nullptr;
+    for (bool restart = true; attr->m_servicePoints.NextInTypeOrder(restart, item); restart = false) {
+        if (!hasType(item->type)) {
+            staleTypes.push_back(item->type);
         }
     }
     for (const int type : staleTypes) {

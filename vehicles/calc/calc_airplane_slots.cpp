@@ -224,7 +224,7 @@ bool CSODefCalcAirplane::ReadPose(CSODefArchive& in, int) {
 
 bool CSODefCalcAirplane::WritePose(CSODefArchive& out) {
     SPoseRecord record;
-    record.location = CQM2DLocation(GetTranslationPoint(m_pose.body), m_pose.body.GetAngleZ());
+    record.location.SetFromMatrix(m_pose.body);
     record.centre = m_pose.turnCentre;
     WritePoseRecord(out, record);
     return true;
@@ -243,7 +243,7 @@ const CMatrix3D& CSODefCalcAirplane::GetPartMatrix(int type) {
 }
 
 bool CSODefCalcAirplane::GetLocation(int, SPartLocation& out) {
-    out.location = CQM2DLocation(GetTranslationPoint(m_pose.body), m_pose.body.GetAngleZ());
+    out.location.SetFromMatrix(m_pose.body);
     out.centre = m_pose.turnCentre;
     return true;
 }

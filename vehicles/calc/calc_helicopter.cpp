@@ -224,7 +224,7 @@ const CMatrix3D& CSODefCalcHelicopter::GetPartMatrix(int type) {
 }
 
 bool CSODefCalcHelicopter::GetLocation(int, SPartLocation& out) {
-    out.location = CQM2DLocation(GetTranslationPoint(m_pose.body), m_pose.body.GetAngleZ());
+    out.location.SetFromMatrix(m_pose.body);
     out.centre = m_pose.turnCentre;
     return true;
 }

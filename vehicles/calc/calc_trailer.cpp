@@ -441,7 +441,7 @@ bool CSODefCalcTrailer::GetLocation(int part, SPartLocation& out) {
         return false;
     }
     const SAxleGroupPose& pose = m_groups[static_cast<std::size_t>(group)];
-    out.location = CQM2DLocation(pose.plan()(0, 3), pose.plan()(1, 3), pose.plan().GetAngleZ());
+    out.location.SetFromMatrix(pose.plan());
     out.location.NormalizeHeading();
     out.centre = pose.centre;
     return true;

@@ -254,8 +254,7 @@ bool CSODefCalcTruck::ReadPose(CSODefArchive& in, int unused) {
 
 bool CSODefCalcTruck::WritePose(CSODefArchive& out) {
     SPoseRecord record;
-    record.location =
-        CQM2DLocation(CQM2DPoint(m_pose.body(0, 3), m_pose.body(1, 3)), m_pose.body.GetAngleZ());
+    record.location.SetFromMatrix(m_pose.body);
     record.centre = m_pose.centre;
     WritePoseRecord(out, record);
     return true;
@@ -284,7 +283,7 @@ const CMatrix3D& CSODefCalcTruck::GetPartMatrix(int type) {
 
 bool CSODefCalcTruck::GetLocation(int part, SPartLocation& out) {
     (void)part;
-    out.location = CQM2DLocation(CQM2DPoint(m_pose.body(0, 3), m_pose.body(1, 3)), m_pose.body.GetAngleZ());
+    out.location.SetFromMatrix(m_pose.body);
     out.centre = m_pose.centre;
     return true;
 }

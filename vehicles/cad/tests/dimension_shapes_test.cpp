@@ -160,11 +160,17 @@ TEST(DimensionShapes, OffsetOutline) {
         CBlockDescriptor counter;
         counter.AddArc(CQM2DPoint(0.1, 0.0), CQM2DPoint(-0.1, 0.0), CQM2DPoint(0.0, 0.1), SCadStyle(),
                        std::string());
+        CBlockDescriptor barely = counter;
         EXPECT_TRUE(OffsetShapeOutline(counter, 0.2, 0.01, points));
         CQM2DPoint lo;
         CQM2DPoint hi;
         counter.GetExtents(lo, hi);
         EXPECT_NEAR(hi.y, 0.3, 1e-3);
+        // A growth below a millimetre is refused: the arc stays as it is, and stays in the outline.
+        EXPECT_TRUE(OffsetShapeOutline(barely, 0.0008, 0.001, points));
+        barely.GetExtents(lo, hi);
+        EXPECT_LE(hi.y, 0.1 + 1e-9);
+        EXPECT_GT(hi.y, 0.1 - 0.001 / 3.0);  // the chords lie within a third of the tolerance
     }
     {  // An empty outline stays empty.
         points.clear();

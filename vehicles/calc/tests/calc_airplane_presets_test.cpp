@@ -160,13 +160,15 @@ TEST_F(AirplanePresets, AttributeListRemovesAndRestores) {
     ASSERT_TRUE(attr.m_entries.Contains(43));
     attr.m_entries.GetOrAdd(44).values[0] = 6.0f;
     attr.m_entries.RemoveEntry(43);
-    attr.m_entries.GetOrAdd(77);       // a code the airplane offers no record for
-    attr.m_servicePoints.GetOrAdd(9);  // a type it has no service point of
+    attr.m_entries.GetOrAdd(77);        // a code the airplane offers no record for
+    attr.m_servicePoints.GetOrAdd(9);   // a type it has no service point of
+    attr.m_servicePoints.GetOrAdd(30);  // a type beyond the walk in type order (1 to 18)
 
     ASSERT_TRUE(calc.BuildAttributeList(0));
     EXPECT_FALSE(attr.m_entries.Contains(43));
     EXPECT_FALSE(attr.m_entries.Contains(77));
     EXPECT_FALSE(attr.m_servicePoints.Contains(9));
+    EXPECT_TRUE(attr.m_servicePoints.Contains(30));
 
     ASSERT_TRUE(calc.BuildAttributeList(1));
     EXPECT_EQ(attr.m_entries.Find(43).values[0], -1.0f);
