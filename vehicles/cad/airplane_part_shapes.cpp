@@ -33,10 +33,6 @@ bool IsClearanceCode(int code) {
     return code == 42 || code == 43 || code == 44 || code == 46 || (code >= 47 && code <= 50);
 }
 
-bool HasDefinedStyle(const SCadStyle& style) {
-    return style.index >= 0 || style.mode >= 0;
-}
-
 // Arcs replaced by chords within the tolerance; everything else copied.
 CBlockDescriptor ArcsAsChords(const CBlockDescriptor& source, double tolerance) {
     CBlockDescriptor out;
@@ -67,7 +63,7 @@ const SSODefJetBlastEntry* FindJetBlastOfType(const CSODefJetBlastTable& table, 
 
 bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& entry,
                                      const CSim5Envelope* envelope, SPartShape& out) {
-    if (!IsAcceptedCode(entry.code) || entry.state == 0 || !HasDefinedStyle(EntryPen(entry)) ||
+    if (!IsAcceptedCode(entry.code) || entry.state == 0 || !EntryPen(entry).IsSet() ||
         EntryLayerText(entry).empty()) {
         return false;
     }

@@ -133,10 +133,7 @@ bool ShapeOf(const SHeliAreaFigures& figures, int id, SHeliAreaShape& out) {
 void BuildAreaPath(const SHeliAreaShape& shape, CCadPolyLine& path) {
     path.Reserve(shape.circle ? 2 : 4);
     if (shape.circle) {
-        const double r = shape.halfWidth;
-        path.ResetToTranslation(shape.centreX - r, 0.0);
-        path.ArcTo(r, -r, 2.0 * r, 0.0);
-        path.ArcTo(r, r, 0.0, 0.0);
+        path.SetCircle(shape.halfWidth, CQM2DPoint(shape.centreX, 0.0));
         return;
     }
     const double a = 2.0 * shape.halfLength;

@@ -22,7 +22,7 @@ bool IsShapeCode(int code) {
 // The entry is shown, styled and named.
 bool IsDrawableEntry(const CSODefSxeUserData& entry) {
     const SCadStyle& pen = entry.label.style;
-    const bool styled = !entry.subItemStyles.empty() || pen.index >= 0 || pen.mode >= 0;
+    const bool styled = !entry.subItemStyles.empty() || pen.IsSet();
     return entry.state != 0 && styled && !entry.text.empty();
 }
 

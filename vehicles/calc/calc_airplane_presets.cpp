@@ -172,7 +172,7 @@ bool IsJetBlastReset(const CSODefStyleSet& set) {
         return false;
     }
     return std::all_of(set.m_styles.begin(), set.m_styles.end(),
-                       [](const SCadStyle& style) { return style.index < 0 && style.mode < 0; });
+                       [](const SCadStyle& style) { return !style.IsSet(); });
 }
 
 // The defaults of a service-point item; the unit system is asked once by the caller.
