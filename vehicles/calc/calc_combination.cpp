@@ -218,7 +218,8 @@ bool CSODefCalcCombination::PlaceChain(const CMatrix3D& target, const CPoint3D& 
                     hitch.RotateZ(input.NextAngle().GetValue());
                 }
             }
-            CQM2DLocation location(hitch(0, 3), hitch(1, 3), hitch.GetAngleZ());
+            CQM2DLocation location;
+            location.SetFromMatrix(hitch);
             location.NormalizeHeading();
             unit->ClearUnplaced();
             if (!unit->PlaceAtLocation(location, CQM2DPoint(coupling.x, coupling.y),
