@@ -256,6 +256,11 @@ public:
             Wait(signals, std::min(until, Clock::now() + std::chrono::milliseconds(100)));
             left = Descendants();
         }
+        if (left.empty()) {
+            // What ended is collected before this program ends: a process that ended but is not yet
+            // collected still counts as one for kill(pid, 0).
+            Collect();
+        }
         return left;
     }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/process_file.h"
 #include "platform/testing/scoped_environment.h"
 #include "platform/testing/temp_folder.h"
 
@@ -52,6 +53,14 @@ std::string Printed(const std::string& output, const std::string& name) {
     return output.substr(start, output.find('\n', start) - start);
 }
 
+// Whether the process runs: it exists and has not ended (an ended process waits as a zombie until its
+// parent collects it).
+bool IsRunning(pid_t pid) {
+    const std::string stat = test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.compare(close, 3, ") Z") != 0;
+}
+
 // Expects the process the script printed as "pid=<pid>" to have been ended by the launcher, and ends it
 // when it was not, so that a launcher that fails leaves nothing running. The scripts' own long-running
 // processes write nowhere near the launcher's output, so such a failure ends Launch() instead of
@@ -62,7 +71,7 @@ void EndIfLeft(const SLaunch& launch, const std::string& name) {
         return;
     }
     const pid_t pid = std::stoi(printed);
-    if (::kill(pid, 0) == 0) {
+    if (IsRunning(pid)) {
         ADD_FAILURE() << name << ": process " << pid
                       << " still runs after the launcher ended: " << launch.output;
         ::kill(pid, SIGKILL);
