@@ -14,9 +14,9 @@ CHvsUsageDlgBase::CHvsUsageDlgBase(const std::string& pageName, QWidget* parent)
 }
 
 bool CHvsUsageDlgBase::OnInitDialog() {
-    m_ok.AddHandler(this, &CHvsUsageDlgBase::OnOkClick, 0);
-    m_moreInfo.AddHandler(this, &CHvsUsageDlgBase::OnMoreInfoClick, 0);
-    m_later.AddHandler(this, &CHvsUsageDlgBase::OnLaterClick, 0);
+    m_ok.AddHandler(this, &CHvsUsageDlgBase::OnOk, 0);
+    m_moreInfo.AddHandler(this, &CHvsUsageDlgBase::OnMoreInfo, 0);
+    m_later.AddHandler(this, &CHvsUsageDlgBase::OnLater, 0);
     SetClientSizeDip(kConsentDialogWidthDip, kConsentDialogHeightDip);
     const bool done = OnInitDone();
     // The page as it will show decides its form; the window is as high as the page then.
@@ -34,18 +34,14 @@ void CHvsUsageDlgBase::ChooseLayoutForScreen() {
     }
 }
 
-void CHvsUsageDlgBase::OnOkClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
+void CHvsUsageDlgBase::OnOk(CHTMCtrl&, SHTMCtrlEventArgs&) {
     CHTMElement chosen = CHTMElement::GetRootElement(Page()).FindFirst("[name='yesno']:checked");
     const bool consent = !chosen.IsEmpty() && chosen.GetAttributeInt("value", 0) == 1;
     EndDialog(consent ? kConsentAnswerYes : kConsentAnswerNo);
 }
 
-void CHvsUsageDlgBase::OnLaterClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
+void CHvsUsageDlgBase::OnLater(CHTMCtrl&, SHTMCtrlEventArgs&) {
     EndDialog(kConsentAnswerLater);
-}
-
-void CHvsUsageDlgBase::OnMoreInfoClick(CHTMCtrl&, SHTMCtrlEventArgs&) {
-    OnMoreInfo();
 }
 
 CHvsUsageDialog::CHvsUsageDialog(QWidget* parent) : CHvsUsageDlgBase("HTM_DLG_USAGEREPORTREGISTER", parent) {}
@@ -57,7 +53,7 @@ bool CHvsUsageDialog::OnInitDone() {
     return true;
 }
 
-void CHvsUsageDialog::OnMoreInfo() {
+void CHvsUsageDialog::OnMoreInfo(CHTMCtrl&, SHTMCtrlEventArgs&) {
     ShowHelpTopic(kUsageDataHelpTopic);
 }
 

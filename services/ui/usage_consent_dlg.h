@@ -27,7 +27,11 @@ public:
     // Called at the end of the initialisation; its result is the initialisation's.
     virtual bool OnInitDone() = 0;
     // The "More Information..." click.
-    virtual void OnMoreInfo() = 0;
+    virtual void OnMoreInfo(CHTMCtrl& sender, SHTMCtrlEventArgs& args) = 0;
+    // The "OK" click: 2 with "Yes" chosen, else 3.
+    void OnOk(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
+    // The "Remind Me Later" click: 1.
+    void OnLater(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
 
     CHTMButtonCtrl m_ok{"btnOk", &m_hwnd};
     CHTMButtonCtrl m_later{"btnLater", &m_hwnd};
@@ -36,9 +40,6 @@ public:
 private:
     // The page's compact form where the screen is too low for its own with the window's frame.
     void ChooseLayoutForScreen();
-    void OnOkClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
-    void OnLaterClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
-    void OnMoreInfoClick(CHTMCtrl& sender, SHTMCtrlEventArgs& args);
 };
 
 // The program's question. "More Information..." opens the installed help page about usage data;
@@ -48,7 +49,7 @@ public:
     explicit CHvsUsageDialog(QWidget* parent);
 
     bool OnInitDone() override;
-    void OnMoreInfo() override;
+    void OnMoreInfo(CHTMCtrl& sender, SHTMCtrlEventArgs& args) override;
     // "*prod" (any case) is the product name; every other key is empty.
     std::string GetTemplateValue(const std::string& key) override;
 };
