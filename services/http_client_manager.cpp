@@ -51,20 +51,22 @@ bool CHvHttpClientManager::Get(const std::string& url, std::string& answer, Cloc
 }
 
 bool CHvHttpClientManager::PostJson(const std::string& url, const std::string& body, std::string& answer) {
-    if (!m_bound || m_cancelled) {
-        return false;
-    }
-    return Finish(http::HttpsPost(url, "application/json", body, Options()), answer);
+    return m_bound && Post(url, "application/json", body, answer, nullptr);
 }
 
 bool CHvHttpClientManager::PostBytes(const std::string& url, const std::string& body, std::string& answer,
                                      const std::atomic<bool>& cancel) {
-    if (m_cancelled) {
+    return Post(url, "application/octet-stream", body, answer, &cancel);
+}
+
+bool CHvHttpClientManager::Post(const std::string& url, const char* contentType, const std::string& body,
+                                std::string& answer, const std::atomic<bool>* cancel) {
+    if (m_cancelled || (cancel != nullptr && cancel->load())) {
         return false;
     }
     http::SRequestOptions options = Options();
-    options.cancel = &cancel;
-    return Finish(http::HttpsPost(url, "application/octet-stream", body, options), answer);
+    options.cancelToo = cancel;
+    return Finish(http::HttpsPost(url, contentType, body, options), answer);
 }
 
 void CHvHttpClientManager::SetRequestOptions(const http::SRequestOptions& options) {

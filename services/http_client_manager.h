@@ -61,8 +61,9 @@ public:
     bool PostJson(const std::string& url, const std::string& body, std::string& answer);
 
     // POST of `body` as "application/octet-stream" from any thread, ended early when `cancel` is
-    // raised. Needs libcurl initialised (http::InitializeHttp) before the calling thread started,
-    // not Bind: the usage delivery runs before the program binds the client. True only on status 200.
+    // raised or the program cancels. Needs libcurl initialised (http::InitializeHttp) before the
+    // calling thread started, not Bind: the usage delivery runs before the program binds the client.
+    // True only on status 200.
     bool PostBytes(const std::string& url, const std::string& body, std::string& answer,
                    const std::atomic<bool>& cancel);
 
@@ -81,6 +82,9 @@ public:
 private:
     static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be safe in a signal handler");
 
+    // The one POST of both kinds: refused once cancelled; ended by Cancel or by `cancel` (when given).
+    bool Post(const std::string& url, const char* contentType, const std::string& body, std::string& answer,
+              const std::atomic<bool>* cancel);
     bool Finish(const http::SHttpResponse& response, std::string& answer, SFailure* failure = nullptr) const;
     http::SRequestOptions Options();
 
