@@ -234,20 +234,9 @@ bool CHvUsageReport::Pack(std::vector<std::uint8_t>& buffer) const {
 }
 
 bool CHvUsageReport::Unpack(const std::uint8_t* data, std::size_t size) {
-    if (data == nullptr || size < 4) {
-        return false;
-    }
-    const std::size_t n = data[0] | (static_cast<std::size_t>(data[1]) << 8) |
-                          (static_cast<std::size_t>(data[2]) << 16) |
-                          (static_cast<std::size_t>(data[3]) << 24);
-    if (n > kUsageFileMaxBytes || size != n + 4) {
-        return false;
-    }
     Json::Value value;
-    if (UnpackJson(std::span<const std::uint8_t>(data + 4, n), value) != 0) {
-        return false;
-    }
-    return ReadJson(value);
+    return data != nullptr && UnpackFramedJson(std::span<const std::uint8_t>(data, size), value) == 0 &&
+           ReadJson(value);
 }
 
 void CHvUsageReport::AddCounter(const std::string& name, int amount) {

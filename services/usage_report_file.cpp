@@ -172,6 +172,19 @@ std::vector<std::uint8_t> FramePackedBytes(std::span<const std::uint8_t> compres
     return bytes;
 }
 
+int UnpackFramedJson(std::span<const std::uint8_t> packed, Json::Value& value) {
+    if (packed.size() < kLengthBytes) {
+        return 1;
+    }
+    const std::size_t n = packed[0] | (static_cast<std::size_t>(packed[1]) << 8) |
+                          (static_cast<std::size_t>(packed[2]) << 16) |
+                          (static_cast<std::size_t>(packed[3]) << 24);
+    if (n > kUsageFileMaxBytes || packed.size() != n + kLengthBytes) {
+        return 1;
+    }
+    return UnpackJson(packed.subspan(kLengthBytes), value);
+}
+
 namespace {
 
 int WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -213,15 +226,7 @@ int ReadJsonFile(const std::string& path, Json::Value& value, bool packed) {
     if (!packed) {
         return ParseJsonText(bytes, value) ? 0 : 1;
     }
-    if (bytes.size() < kLengthBytes) {
-        return 1;
-    }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::size_t n = data[0] | (static_cast<std::size_t>(data[1]) << 8) |
-                          (static_cast<std::size_t>(data[2]) << 16) |
-                          (static_cast<std::size_t>(data[3]) << 24);
-    if (n > kUsageFileMaxBytes || bytes.size() != n + kLengthBytes) {
-        return 1;
-    }
-    return UnpackJson(std::span<const std::uint8_t>(data + kLengthBytes, n), value);
+    return UnpackFramedJson(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+        value);
 }

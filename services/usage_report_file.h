@@ -64,6 +64,9 @@ int UnpackJson(std::span<const std::uint8_t> compressed, Json::Value& value);
 
 // The packed bytes: N as 4 bytes little-endian, then the N compressed bytes.
 std::vector<std::uint8_t> FramePackedBytes(std::span<const std::uint8_t> compressed);
+// The inverse: 0 when the bytes are exactly N + 4 long with N within the cap and the N bytes
+// inflate (UnpackJson); 1 otherwise.
+int UnpackFramedJson(std::span<const std::uint8_t> packed, Json::Value& value);
 
 // 0 when the file was written (packed or as text, styled or compact), 1 otherwise.
 int WriteJsonFile(const std::string& path, const Json::Value& value, bool styled, bool packed);
