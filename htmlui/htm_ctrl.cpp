@@ -117,11 +117,11 @@ bool CHTMCtrl::SetFocus(bool deferred) {
 }
 
 bool CHTMCtrl::SetWidth(int dip) {
-    return SetStyle("width", std::to_string(dip) + "dip");
+    return SetStyle("width", IntToText(dip) + "dip");
 }
 
 bool CHTMCtrl::SetHeight(int dip) {
-    return SetStyle("height", std::to_string(dip) + "dip");
+    return SetStyle("height", IntToText(dip) + "dip");
 }
 
 bool CHTMCtrl::SetClass(const std::string& text) {
@@ -144,7 +144,7 @@ bool CHTMCtrl::ModifyClass(const std::string& name) {
     if (classes.find(name) == std::string::npos) {
         classes += " " + name;
     }
-    return SetAttribute("class", classes);
+    return SetClass(classes);
 }
 
 bool CHTMCtrl::SetTextColorText(const std::string& text) {
@@ -152,7 +152,7 @@ bool CHTMCtrl::SetTextColorText(const std::string& text) {
 }
 
 bool CHTMCtrl::SetTextColor(HtmColor color) {
-    return SetStyle("color", ColorText(color));
+    return SetTextColorText(ColorText(color));
 }
 
 bool CHTMCtrl::SetFontFamily(const std::string& text) {
@@ -342,8 +342,8 @@ bool CHTMCtrl::CreateFromMarkup(const std::string& markup, int x, int y, int wid
         return false;
     }
     m_element.SetStyle("position", "absolute");
-    m_element.SetStyle("left", std::to_string(x) + "dip");
-    m_element.SetStyle("top", std::to_string(y) + "dip");
+    m_element.SetStyle("left", IntToText(x) + "dip");
+    m_element.SetStyle("top", IntToText(y) + "dip");
     m_element.Update();
     SetWidth(width);
     SetHeight(height);

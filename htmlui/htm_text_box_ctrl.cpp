@@ -120,7 +120,7 @@ std::string CHTMTextBoxCtrl::LimitText(double limit, bool none) {
     if (m_mode == kTextBoxDecimal) {
         return "&nbsp;" + FormatNumber(limit);
     }
-    return "&nbsp;" + std::to_string(static_cast<int>(std::clamp(limit, double(INT_MIN), double(INT_MAX))));
+    return "&nbsp;" + IntToText(static_cast<int>(std::clamp(limit, double(INT_MIN), double(INT_MAX))));
 }
 
 void CHTMTextBoxCtrl::ShowLimits(bool show) {
@@ -228,15 +228,15 @@ void CHTMTextBoxCtrl::SetFineStep(bool fine) {
         m_step = 0.01;
         WriteStep(m_step);
     } else {
-        WriteStep(m_baseStep);
+        SetStep(m_baseStep);
     }
 }
 
 void CHTMTextBoxCtrl::SetDigits(int digits) {
     m_digits = digits;
     if (!Element().IsEmpty()) {
-        Element().SetAttribute("format", "fdigits:" + std::to_string(digits) +
-                                             ";leading-zero:true;thousand-sep:'';grouping-sep:'';");
+        Element().SetAttribute(
+            "format", "fdigits:" + IntToText(digits) + ";leading-zero:true;thousand-sep:'';grouping-sep:'';");
     }
     SetValueText(m_text);
 }
@@ -252,7 +252,7 @@ bool CHTMTextBoxCtrl::Bind() {
         if (m_fineStep) {
             SetFineStep(true);
         } else if (m_writeStep) {
-            WriteStep(m_baseStep);
+            SetStep(m_baseStep);
         }
         if (m_mode == kTextBoxDecimal) {
             SetDigits(m_digits);
