@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/selobj_request.h"
@@ -23,12 +24,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Zephra"));
 
     // QApplication has taken its own options (-platform and the like) out of argv.
-    for (int i = 1; i < argc; ++i) {
-        if (!IsAcceptedArgument(argv[i])) {
-            std::cerr << "zephra: unknown argument \"" << argv[i] << "\"\n"
-                      << "usage: zephra [selobj=<object id>]\n";
-            return 2;
-        }
+    if (const std::optional<std::string> refused = FindRefusedArgument(argc, argv)) {
+        std::cerr << "zephra: unknown argument \"" << *refused << "\"\n"
+                  << "usage: zephra [selobj=<object id>]\n";
+        return 2;
     }
 
     SZephraAppOptions options;

@@ -77,3 +77,11 @@ bool IsAcceptedArgument(std::string_view arg) {
     }
     return form.substr(0, kOption.size()) == kOption;
 }
+
+std::optional<std::string> FindRefusedArgument(int argc, char** argv) {
+    // Whatever follows the request's "=" is its value: only the first argument is checked.
+    if (argc > 1 && !IsAcceptedArgument(argv[1])) {
+        return std::string(argv[1]);
+    }
+    return std::nullopt;
+}

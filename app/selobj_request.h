@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,12 @@ std::uint32_t ParseSelobjRequest(std::string_view rawCommandLine);
 // argv[1..] joined by single blanks (argv[0], the program, is left out).
 std::string JoinCommandLine(int argc, char** argv);
 
-// An argument the program takes: "selobj=..." in any letter case, plain or as a switch
+// An argument that starts the request: "selobj=..." in any letter case, plain or as a switch
 // ("/selobj=...", "-selobj=...", "--selobj=..."). Qt's own options (-platform and the like) are
 // removed by QApplication before this is asked.
 bool IsAcceptedArgument(std::string_view arg);
+
+// The argument the program does not take, or nothing: the first argument must start the request,
+// and the arguments after it belong to its value, since everything after the "=" is read ("Selobj=
+// 123" typed in a shell is the two words "Selobj=" and "123").
+std::optional<std::string> FindRefusedArgument(int argc, char** argv);

@@ -1,6 +1,7 @@
 // The command line's object request and the arguments the program takes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,34 @@ TEST(SelobjRequestTest, OnlyTheRequestIsAnAcceptedArgument) {
     for (const char* arg : {"", "/tmp/some.file", "document.zph", "123", "-x", "/tmp/selobj=1", "xselobj=1",
                             "selobj", "selobj:1", "//selobj=1"}) {
         EXPECT_FALSE(IsAcceptedArgument(arg)) << arg;
+    }
+}
+
+// The first argument must start the request; what follows it is the rest of the request's line.
+TEST(SelobjRequestTest, OnlyAFirstArgumentThatIsNoRequestIsRefused) {
+    struct Case {
+        std::vector<std::string> arguments;  // after the program
+        std::optional<std::string> refused;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"selobj=123"}, std::nullopt},
+        {{"Selobj=", "123"}, std::nullopt},
+        {{"Selobj=", "123", "and", "more"}, std::nullopt},
+        {{"/selobj=1", "/tmp/some.file"}, std::nullopt},
+        {{"/tmp/some.file"}, "/tmp/some.file"},
+        {{"123", "selobj=1"}, "123"},
+        {{"", "selobj=1"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"zephra"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        EXPECT_EQ(FindRefusedArgument(static_cast<int>(argv.size()), argv.data()), c.refused)
+            << JoinCommandLine(static_cast<int>(argv.size()), argv.data());
     }
 }
 

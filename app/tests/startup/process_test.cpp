@@ -156,6 +156,75 @@ TEST_F(ProcessTest, ASecondStartHandsItsRequestOverAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
 }
 
+// The request as a user may write it. "Selobj= 1006" typed in a shell gives two words; quoted, one
+// word with blanks around the number; the rest of the line after "=" is read like atoi, so letters
+// after the number are dropped and a request of no number asks for nothing.
+struct SRequestForm {
+    const char* name;
+    QStringList arguments;
+    unsigned id;  // 0: nothing is requested
+};
+const SRequestForm kRequestForms[] = {
+    {"blanks, as a shell splits them", {"Selobj=", "1006"}, kA320},
+    {"blanks around the number, quoted", {"Selobj=  1008  "}, kB737},
+    {"upper case", {"SELOBJ=1006"}, kA320},
+    {"letters after the number", {"selobj=1008abc"}, kB737},
+    {"nothing after the option", {"selobj="}, 0},
+    {"letters only", {"selobj=abc"}, 0},
+};
+
+// Each form handed over by a second start of zephra to the running instance: a number is selected
+// there; no number writes 0 into the hand-over word, replacing what a start left in it, and changes
+// nothing.
+TEST_F(ProcessTest, EachFormOfTheRequestIsHandedOverAsWritten) {
+    std::unique_ptr<CZephraApp> app = StartInstance();
+    ASSERT_NE(app, nullptr);
+    CZephraDoc& doc = *app->Document();
+    CMainFrame& frame = *app->MainFrame();
+    unsigned shown = 0;
+    for (const SRequestForm& form : kRequestForms) {
+        SCOPED_TRACE(form.name);
+        if (form.id == 0) {
+            RequestedObjectId().store(1000000);  // a value the running instance leaves in the word
+        }
+        const SRun run = Run(form.arguments, kProcessDeadlineMs);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        if (form.id != 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(form.id); }, kProcessDeadlineMs));
+            EXPECT_EQ(frame.LeftForm().Tree().GetSelectedObjectId(), static_cast<int>(form.id));
+            shown = form.id;
+            continue;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, kProcessDeadlineMs));
+        ASSERT_TRUE(event_loop::RunTimersDueWithin(2 * CSelectObjectTreeCtrl::kSelectionDelayMs));
+        EXPECT_EQ(doc.GetSelectedObjects().size(), 1u);
+        EXPECT_TRUE(doc.IsSelected(shown));
+    }
+    app->ExitInstance();
+}
+
+// Each form given to the first instance, the program as zephra starts it: start-up puts the request
+// in the hand-over word and the instance selects that object; with no number it selects nothing until
+// a second start asks for an object.
+TEST_F(ProcessTest, EachFormOfTheRequestIsTakenByTheFirstInstance) {
+    for (const SRequestForm& form : kRequestForms) {
+        SCOPED_TRACE(form.name);
+        library_process::CDriver first(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(m_machine), "",
+                                       std::nullopt, form.arguments);
+        ASSERT_TRUE(first.WaitFor("requested " + std::to_string(form.id) + "\n")) << first.Said();
+        if (form.id != 0) {
+            EXPECT_TRUE(first.WaitFor("selected " + std::to_string(form.id) + "\n")) << first.Said();
+        } else {
+            ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
+            EXPECT_EQ(Run({"selobj=1008"}, kProcessDeadlineMs).exitCode, 0);
+            EXPECT_TRUE(first.WaitFor("selected 1008\n")) << first.Said();
+        }
+        EXPECT_EQ(first.Count("selected "), 1u) << first.Said();
+        EXPECT_EQ(first.Quit(), 0) << first.Said();
+    }
+}
+
 // On the File tab a second start's request changes the pages under the thumbnails: the File tab
 // shows thumbnails of the new selection's pages, never one full page of it.
 TEST_F(ProcessTest, OnTheFileTabASecondStartsRequestKeepsTheThumbnails) {

@@ -7,6 +7,9 @@
 //   tooltip <text>       the HTML dialog's tooltip showed this text; "tooltip hidden" when it hid
 //   tooltip box <x> <y> <w> <h> in <x> <y> <w> <h>   where it showed in the dialog's view, and the
 //                        part of the view where it can show
+//   requested <id>       at the stage "splash": the object the command line's request asked for (0
+//                        for none), as start-up put it in the hand-over word
+//   selected <ids>       the objects the document shows changed ("none" after some were shown)
 // With a command it then does what a user would do with the File tab's buttons:
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
 //   settingsok "Settings...", where it picks another regulation, distance unit and fill colour,
@@ -58,7 +61,7 @@
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
 //   zephra_state_driver [settings|settingsok|checknow|pdf|print|about|splash|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
-//                       [/selobj=<id>]
+//                       [the arguments of zephra: selobj=<id> and its other forms]
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -98,6 +101,7 @@
 #include "htmlui/htm_dialog.h"
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
+#include "vehicles/library/data_base.h"
 #include "vehicles/library/object_tree.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/message_box_text.h"
@@ -376,6 +380,30 @@ void WatchKeys(CZephraApp& app) {
             }
         });
         Say("ready");
+    });
+    timer->start();
+}
+
+// Says "selected <ids>" whenever the objects the document shows change (ids in the document's order,
+// "selected none" when it shows none after having shown some).
+void WatchSelection(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, told = std::string("none")]() mutable {
+        if (app.Document() == nullptr) {
+            return;
+        }
+        std::string ids;
+        for (const std::shared_ptr<CSODefDataBase>& object : app.Document()->GetSelectedObjects()) {
+            ids += (ids.empty() ? "" : " ") + std::to_string(object->m_objectInfo.Handle.GetId());
+        }
+        if (ids.empty()) {
+            ids = "none";
+        }
+        if (ids != told) {
+            told = ids;
+            Say("selected " + ids);
+        }
     });
     timer->start();
 }
@@ -750,19 +778,21 @@ int main(int argc, char** argv) {
     environment.AfterQtStarted();
     QApplication::setApplicationName(QStringLiteral("Zephra"));
 
+    // The command, when one comes first; the program's arguments after it, taken as zephra takes them.
     std::string command;
-    std::vector<std::string> programArguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (IsAcceptedArgument(argv[i])) {
-            programArguments.push_back(argument);
-        } else {
-            command = argument;
-        }
+    int firstProgramArgument = 1;
+    if (argc > 1 && !IsAcceptedArgument(argv[1])) {
+        command = argv[1];
+        firstProgramArgument = 2;
     }
     std::vector<char*> programArgv = {argv[0]};
-    for (std::string& argument : programArguments) {
-        programArgv.push_back(argument.data());
+    for (int i = firstProgramArgument; i < argc; ++i) {
+        programArgv.push_back(argv[i]);
+    }
+    const int programArgc = static_cast<int>(programArgv.size());
+    if (const std::optional<std::string> refused = FindRefusedArgument(programArgc, programArgv.data())) {
+        std::fprintf(stderr, "zephra: unknown argument \"%s\"\n", refused->c_str());
+        return 2;
     }
 
     const QByteArray caFile = qgetenv("ZEPHRA_TEST_CA_FILE");
@@ -780,7 +810,7 @@ int main(int argc, char** argv) {
         shell::GetShellOpener().SetLauncher(launcher);
         options.launcher = launcher;
     }
-    options.commandLine = JoinCommandLine(static_cast<int>(programArgv.size()), programArgv.data());
+    options.commandLine = JoinCommandLine(programArgc, programArgv.data());
     options.runtime = &environment.RuntimeFolder();
     if (command != "treeahead") {
         options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
@@ -788,6 +818,10 @@ int main(int argc, char** argv) {
     options.buildTreeAhead = command != "tree" && command != "treequit";
     options.onStage = [command](const std::string& stage) {
         Say("stage " + stage);
+        if (stage == "splash") {
+            // What the command line asked for, before this instance's own hand-over poll can take it.
+            Say("requested " + std::to_string(RequestedObjectId().load()));
+        }
         if (command == "treeahead" && stage == "splash waited") {
             Say("table entries " + std::to_string(SObjTreeTable::Instance().Items().size()));
         }
@@ -801,6 +835,7 @@ int main(int argc, char** argv) {
         app.ExitInstance();
         return app.ExitCode();
     }
+    WatchSelection(app);
     std::unique_ptr<CTreeWatch> treeWatch;
     std::unique_ptr<CLayoutWatch> layoutWatch;
     if (command == "keys") {
