@@ -10,6 +10,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
@@ -92,6 +93,7 @@ protected:
         }
         m_release.notify_all();
         SetUsageReportManager(nullptr);
+        Hv::Http::GetHttpClientManager().Resume();
     }
 
     // One run of the program: consent, session, events, exit.
@@ -315,6 +317,37 @@ TEST_F(UsageManagerTest, ExitDuringASlowDeliveryWaitsAndLosesNoCount) {
     EXPECT_EQ(file.Counters(), (std::vector<UsageCounterEntry>{{"Print", 3}}));
     EXPECT_EQ(file.Logins().at(0).times, (std::vector<int>{kStart, kStart + 20 * kDay}));
     EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay) << "the cancelled delivery counts as not delivered";
+}
+
+// A quit cancels the program's HTTP client; a delivery waiting on the service ends then, before the
+// exit, and counts as not delivered.
+TEST_F(UsageManagerTest, AQuitEndsADeliveryThatWaitsOnTheService) {
+    // The request's own limit lies beyond the service's wait, so only the quit can end it early.
+    http::SRequestOptions options;
+    options.caFile = m_server.CertificateFile();
+    options.totalTimeoutMs = 10 * 60 * 1000;
+    Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    m_settings.SetUserNumber("HVCOLLECTUSAGE", 1);
+    StartRun(kConsentAnswerYes, kStart)->SaveReport();
+    {
+        std::lock_guard lock(m_mutex);
+        m_slow = true;
+    }
+    auto second = StartRun(kConsentAnswerYes, kStart + 20 * kDay);
+    {
+        std::unique_lock lock(m_mutex);
+        ASSERT_TRUE(m_arrived.wait_for(lock, std::chrono::seconds(60), [this] { return !m_bodies.empty(); }));
+    }
+    Hv::Http::GetHttpClientManager().Cancel();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (second->IsSending() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(second->IsSending()) << "the delivery went on after the quit";
+    CHvUsageReport file;
+    ASSERT_TRUE(LoadFile(file));
+    EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay);
+    EXPECT_FALSE(file.Logins().empty());
 }
 
 TEST_F(UsageManagerTest, ExitAfterWithdrawnConsentStillEndsTheSendingTask) {
