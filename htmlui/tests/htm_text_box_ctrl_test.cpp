@@ -204,6 +204,10 @@ TEST_F(TextBoxTest, FineStepFollowsModifiersAndIsWrittenToTheElement) {
         EXPECT_DOUBLE_EQ(box.m_step, c.step) << c.digits << " " << c.modifiers;
     }
     EXPECT_EQ(box.Element().GetAttribute("step"), "10");
+    // Without fine steps the base step is the step again, and it is written.
+    box.SetFineStep(false);
+    EXPECT_DOUBLE_EQ(box.m_step, 1.0);
+    EXPECT_EQ(box.Element().GetAttribute("step"), "1");
 }
 
 TEST_F(TextBoxTest, IntegerBoxCommitsWhatTheEngineSpins) {
