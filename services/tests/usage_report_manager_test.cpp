@@ -93,7 +93,11 @@ protected:
         }
         m_release.notify_all();
         SetUsageReportManager(nullptr);
+        // The client as every test of this suite leaves it: taking requests, with the usual limits.
         Hv::Http::GetHttpClientManager().Resume();
+        http::SRequestOptions options;
+        options.caFile = m_server.CertificateFile();
+        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
     }
 
     // One run of the program: consent, session, events, exit.
