@@ -10,7 +10,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testing/temp_folder.h"
@@ -340,14 +339,11 @@ TEST_F(UsageManagerTest, AQuitEndsADeliveryThatWaitsOnTheService) {
     auto second = StartRun(kConsentAnswerYes, kStart + 20 * kDay);
     {
         std::unique_lock lock(m_mutex);
-        ASSERT_TRUE(m_arrived.wait_for(lock, std::chrono::seconds(60), [this] { return !m_bodies.empty(); }));
+        ASSERT_TRUE(m_arrived.wait_for(lock, test_waits::kWait, [this] { return !m_bodies.empty(); }));
     }
     Hv::Http::GetHttpClientManager().Cancel();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (second->IsSending() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_FALSE(second->IsSending()) << "the delivery went on after the quit";
+    EXPECT_TRUE(test_waits::PollUntil([&] { return !second->IsSending(); }))
+        << "the delivery went on after the quit";
     CHvUsageReport file;
     ASSERT_TRUE(LoadFile(file));
     EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay);

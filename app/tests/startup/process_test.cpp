@@ -187,16 +187,16 @@ TEST_F(ProcessTest, EachFormOfTheRequestIsHandedOverAsWritten) {
         if (form.id == 0) {
             RequestedObjectId().store(1000000);  // a value the running instance leaves in the word
         }
-        const SRun run = Run(form.arguments, kProcessDeadlineMs);
+        const SRun run = Run(form.arguments);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         EXPECT_EQ(run.status, QProcess::NormalExit);
         if (form.id != 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(form.id); }, kProcessDeadlineMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(form.id); }, test_waits::kWaitMs));
             EXPECT_EQ(frame.LeftForm().Tree().GetSelectedObjectId(), static_cast<int>(form.id));
             shown = form.id;
             continue;
         }
-        EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, kProcessDeadlineMs));
+        EXPECT_TRUE(QTest::qWaitFor([] { return RequestedObjectId().load() == 0; }, test_waits::kWaitMs));
         ASSERT_TRUE(event_loop::RunTimersDueWithin(2 * CSelectObjectTreeCtrl::kSelectionDelayMs));
         EXPECT_EQ(doc.GetSelectedObjects().size(), 1u);
         EXPECT_TRUE(doc.IsSelected(shown));
@@ -217,7 +217,7 @@ TEST_F(ProcessTest, EachFormOfTheRequestIsTakenByTheFirstInstance) {
             EXPECT_TRUE(first.WaitFor("selected " + std::to_string(form.id) + "\n")) << first.Said();
         } else {
             ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
-            EXPECT_EQ(Run({"selobj=1008"}, kProcessDeadlineMs).exitCode, 0);
+            EXPECT_EQ(Run({"selobj=1008"}).exitCode, 0);
             EXPECT_TRUE(first.WaitFor("selected 1008\n")) << first.Said();
         }
         EXPECT_EQ(first.Count("selected "), 1u) << first.Said();
