@@ -117,7 +117,9 @@ void CloseDescriptorsFrom(int first) {
     }
 }
 
-void OnSignal(int signal, siginfo_t* info, void*) {
+}  // namespace
+
+void CFaultSenderHandler::UnhandledExceptionFilter(int signal, siginfo_t* info, void*) {
     const auto self = static_cast<pid_t>(::syscall(SYS_gettid));
     pid_t expected = 0;
     if (!g_handlingThread.compare_exchange_strong(expected, self)) {
@@ -128,10 +130,8 @@ void OnSignal(int signal, siginfo_t* info, void*) {
             ::pause();  // another thread is reporting; its _exit ends this one too
         }
     }
-    CFaultSenderHandler::HandleFault(signal, info);
+    HandleFault(signal, info);
 }
-
-}  // namespace
 
 bool CFaultSenderHandler::SetPaths(const std::string& dumpPath, const std::string& reportPath,
                                    const std::string& reporterProgram) {
@@ -172,7 +172,7 @@ bool CFaultSenderHandler::Install() {
     ::sigaltstack(&stack, nullptr);
 
     struct sigaction action {};
-    action.sa_sigaction = &OnSignal;
+    action.sa_sigaction = &UnhandledExceptionFilter;
     action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     bool installed = true;

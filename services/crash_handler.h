@@ -41,8 +41,9 @@ public:
     // unarmed and a fault ends the process as the signal's default does.
     static bool SetPaths(const std::string& dumpPath, const std::string& reportPath,
                          const std::string& reporterProgram = "");
-    // Sets OnCrash as the program callback and installs the signal handlers with an alternate stack
-    // for the calling thread. False when SetPaths has not succeeded.
+    // Sets OnCrash as the program callback and installs UnhandledExceptionFilter as the action of every
+    // fault signal, with an alternate stack for the calling thread. False when SetPaths has not
+    // succeeded.
     static bool Install();
     // Writes the start-up rows of the report file (keeping any [FaultSender] section already in it)
     // and keeps them for the fault path, then fills the module folder. Control characters in the
@@ -53,6 +54,9 @@ public:
     // The folder of the program file with a trailing "/".
     static std::string GetModuleFolder();
 
+    // The process's action for a fault signal on any thread: the first fault goes to HandleFault; a
+    // fault inside the handler ends the process at once, and another thread's fault waits for that end.
+    static void UnhandledExceptionFilter(int signal, siginfo_t* info, void* context);
     // The fault path: writes the crash record, calls the program callback, ends with exit code 1.
     [[noreturn]] static void HandleFault(int signal, const siginfo_t* info);
     // Writes the crash record for the fault. True when it was written. Signal-safe.
