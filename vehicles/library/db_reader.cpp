@@ -11,6 +11,7 @@
 #include "platform/display_text/display_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
 #include "vehicles/library/data_base.h"
+#include "vehicles/library/kept_text_function.h"
 #include "vehicles/library/library_schema_check.h"
 #include "vehicles/library/object_repository.h"
 
@@ -229,9 +230,8 @@ bool CSODefDBReader::CheckDefinitionsSize() {
     // columns hide every name of it) has no blob handle; its blobs are read whole (a crafted table:
     // the file's size bounds that read).
     sqlite3* const db = m_db.GetHandle();
-    const std::string rowId = RowIdName("main", "tObjData");
-    const bool byRowId =
-        !rowId.empty() && static_cast<bool>(m_db.Query("SELECT " + rowId + " FROM main.tObjData LIMIT 1"));
+    const std::string rowId = ReachableRowId("tObjData");
+    const bool byRowId = !rowId.empty();
     // Every row id, which SQLite reads off an index of the table when there is one rather than walking
     // the table's pages: a row without a blob opens no blob handle and adds nothing.
     CQMSQLiteStmt rows =
@@ -424,8 +424,29 @@ bool CSODefDBReader::LoadMemDb() {
                   std::to_string(std::max<std::int64_t>(1, m_limits.maxBytes / pageSize))) < 0) {
         return false;
     }
+    return CopyTables() && FilterAttributeTables();
+}
+
+bool CSODefDBReader::CopyTables() {
     const std::int64_t maxRows = m_limits.maxRows;
-    if (!m_db.CopyTableRows("main", "tAttribInfo", "memDB", "", maxRows) || !CopyTextsShortened()) {
+    // The SQL functions of the copies, made before the blob handles below are open: SQLite makes none
+    // while a statement runs.
+    sqlite3* const db = m_db.GetHandle();
+    if (sqlite3_create_function_v2(db, kListHeadFunction, 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   ListHeadFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(db, kTextRefFunction, 1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                   TextRefFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    // The texts of tTexts, the designations and the attribute tables are copied as far as they are
+    // kept; a stop ends a copy between two of them. Its blob handles end with the copies: a table of
+    // memDB cannot be dropped while they are open.
+    CKeptTextFunction keptTexts(db, static_cast<int>(display_text::kMaxPageCharacters + 1),
+                                [this] { return Stopped(); });
+    if (!keptTexts.Registered() || !m_db.CopyTableRows("main", "tAttribInfo", "memDB", "", maxRows) ||
+        !CopyTextsShortened(keptTexts)) {
         return false;
     }
     // Optional: a library without it loads. A table of it beyond the bounds, or a stop, fails the load.
@@ -437,30 +458,48 @@ bool CSODefDBReader::LoadMemDb() {
     // The definition blobs stay in the file, and so do the headers' revision lists. A header beyond
     // its bound is no header: left out, it does not read (and its rows go), rather than being copied
     // and read whole.
-    if (sqlite3_create_function_v2(m_db.GetHandle(), kListHeadFunction, 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   ListHeadFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead)",
-                             "fObjId, CASE WHEN typeof(fDesignation)='text' THEN substr(fDesignation, 1, " +
-                                 std::to_string(display_text::kMaxPageCharacters + 1) +
-                                 ") ELSE fDesignation END, " + BoundedHeadColumn(kListHeadFunction))) {
+    if (!CopyOneRowPerObject(
+            "tObjData", "(fObjId, fDesignation, fHead)",
+            "fObjId, " + ShortenedColumn("tObjData", "fDesignation", ReachableRowId("tObjData"), keptTexts) +
+                ", " + BoundedHeadColumn(kListHeadFunction))) {
         return false;
     }
     for (int n = 1; n <= kAttributeTables; ++n) {
         const std::string table = AttributeTableName(n);
-        if (!CopyOneRowPerObject(table, "", ShortenedColumns(table, LocalisedColumns(n))) ||
+        if (!CopyOneRowPerObject(table, "", ShortenedColumns(table, keptTexts, LocalisedColumns(n))) ||
             m_db.Exec("CREATE INDEX memDB." + table + "_i1 ON " + table + "(fFilter);") < 0) {
             return false;
         }
     }
-    return FilterAttributeTables();
+    return true;
 }
 
-std::string CSODefDBReader::ShortenedColumns(const std::string& table,
-                                             const std::set<std::string>& localised) {
+std::string CSODefDBReader::ReachableRowId(const std::string& table) {
+    const std::string rowId = RowIdName("main", table);
+    return !rowId.empty() && static_cast<bool>(m_db.Query("SELECT " + rowId + " FROM main." +
+                                                          CQMSQLite::QuoteIdentifier(table) + " LIMIT 1"))
+               ? rowId
+               : std::string();
+}
+
+std::string CSODefDBReader::ShortenedColumn(const std::string& table, const std::string& name,
+                                            const std::string& rowId, CKeptTextFunction& keptTexts) {
+    const std::string column = CQMSQLite::QuoteIdentifier(name);
     // One character past what a page shows, so that whatever shows a text still knows it is longer
-    // and marks the cut. substr counts a text's characters, so no character is cut in two.
-    const std::string keep = std::to_string(display_text::kMaxPageCharacters + 1);
+    // and marks the cut; no character is cut in two. Read whole (as SQLite reads it) only from a table
+    // that keeps its row ids from SQL (a crafted one: no real library has one). The row id is the
+    // table's own, also inside a look-up of another table.
+    const std::string text =
+        rowId.empty()
+            ? "substr(" + column + ", 1, " + std::to_string(display_text::kMaxPageCharacters + 1) + ")"
+            : std::string(CKeptTextFunction::kName) + "(" + std::to_string(keptTexts.Column(table, name)) +
+                  ", " + CQMSQLite::QuoteIdentifier(table) + "." + rowId + ")";
+    return "CASE WHEN typeof(" + column + ")='text' THEN " + text + " ELSE " + column + " END";
+}
+
+std::string CSODefDBReader::ShortenedColumns(const std::string& table, CKeptTextFunction& keptTexts,
+                                             const std::set<std::string>& localised) {
+    const std::string rowId = ReachableRowId(table);
     // A localised value that is a "##<text id>" reference is copied as that text (already shortened
     // in memDB.tTexts; empty when there is none), in the same statement as the copy: no row is
     // written twice.
@@ -469,9 +508,7 @@ std::string CSODefDBReader::ShortenedColumns(const std::string& table,
     CQMSQLiteStmt info = m_db.Query("PRAGMA main.table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
     while (info && info.Step() == SQLITE_ROW) {
         const std::string name = info.ColumnText(1);
-        const std::string column = CQMSQLite::QuoteIdentifier(name);
-        const std::string shortened = "CASE WHEN typeof(" + column + ")='text' THEN substr(" + column +
-                                      ", 1, " + keep + ") ELSE " + column + " END";
+        const std::string shortened = ShortenedColumn(table, name, rowId, keptTexts);
         std::string lower = name;
         for (char& c : lower) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -486,15 +523,15 @@ std::string CSODefDBReader::ShortenedColumns(const std::string& table,
     return columns.empty() ? "*" : columns;
 }
 
-bool CSODefDBReader::CopyTextsShortened() {
+bool CSODefDBReader::CopyTextsShortened(CKeptTextFunction& keptTexts) {
     const std::int64_t maxRows = m_limits.maxRows;
     if (!m_db.CopyTableSchema("main", "tTexts", "memDB", "")) {
         return false;
     }
     // One row past the bound tells a table at the bound from a larger one.
-    const int copied =
-        m_db.Exec("INSERT INTO memDB.tTexts SELECT " + ShortenedColumns("tTexts") + " FROM main.tTexts" +
-                  (maxRows >= 0 ? " LIMIT " + std::to_string(maxRows + 1) : std::string()));
+    const int copied = m_db.Exec("INSERT INTO memDB.tTexts SELECT " + ShortenedColumns("tTexts", keptTexts) +
+                                 " FROM main.tTexts" +
+                                 (maxRows >= 0 ? " LIMIT " + std::to_string(maxRows + 1) : std::string()));
     if (copied < 0) {
         return false;
     }
@@ -617,10 +654,7 @@ std::set<std::string> CSODefDBReader::LocalisedColumns(int tableNumber) {
     std::set<std::string> columns;
     // Without the id and text columns of the language there is nothing to look up: references stay
     // as they are.
-    if (!m_db.Query("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=0 LIMIT 0") ||
-        sqlite3_create_function_v2(m_db.GetHandle(), kTextRefFunction, 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   TextRefFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!m_db.Query("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=0 LIMIT 0")) {
         return columns;
     }
     CQMSQLiteStmt attributes =

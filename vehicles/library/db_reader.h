@@ -12,8 +12,9 @@
 // trigger or virtual table, whose reading could run anything); the copy into memory is bounded in
 // rows per table, in bytes per value and in bytes altogether, holds one row per object, so that
 // each stored header is read once, and holds the texts of the attribute tables and tTexts shortened
-// to what is ever shown of them (lists, searches and the tree read them there); a stop check can end
-// a long open, and another the expansion of a definition.
+// to what is ever shown of them (lists, searches and the tree read them there), reading no more of a
+// text than it keeps; a stop check can end a long open between two values, and another the expansion
+// of a definition.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "vehicles/library/sqlite_binary.h"
 #include "vehicles/library/sqlite_wrapper.h"
 
+class CKeptTextFunction;
 class CSODefArchive;
 
 class CSODefDBReader : public ISODefLibrarySource {
@@ -155,6 +157,8 @@ private:
     bool Stopped() const { return m_stop && m_stop(); }
     void AttachDrawingsDatabase();
     bool LoadMemDb();
+    // Copies the tables lists and searches read into memDB (LoadMemDb).
+    bool CopyTables();
     void ExplainLoadFailure();
     // Copies a table into memDB, `selection` (SQL over the library's table) into `columns` (all of
     // them: "" and "*"), keeping one row per object id.
@@ -164,12 +168,19 @@ private:
     // character more than a page shows: a text of any size costs memory for what is shown of it.
     // The `localised` columns (lower-case names) have their "##<text id>" references replaced by
     // the library texts.
-    std::string ShortenedColumns(const std::string& table, const std::set<std::string>& localised = {});
+    std::string ShortenedColumns(const std::string& table, CKeptTextFunction& keptTexts,
+                                 const std::set<std::string>& localised = {});
+    // One column of a table of the library so shortened; its texts are read only as far as they are
+    // kept (`keptTexts`, by the row id `rowId`; read whole where the table has none).
+    static std::string ShortenedColumn(const std::string& table, const std::string& name,
+                                       const std::string& rowId, CKeptTextFunction& keptTexts);
+    // The name by which SQL reaches the row ids of a table of the library; "" when it cannot.
+    std::string ReachableRowId(const std::string& table);
     // The stored header column within its bound (NULL beyond it), passed through the SQL function
     // when one is named.
     std::string BoundedHeadColumn(const std::string& function) const;
     // Copies tTexts into memDB, its texts shortened.
-    bool CopyTextsShortened();
+    bool CopyTextsShortened(CKeptTextFunction& keptTexts);
     bool FilterAttributeTables();
     // False (kTooLarge, kStopped) when the definitions expand to more than maxDefinitionBytes in all.
     bool CheckDefinitionsSize();

@@ -670,6 +670,38 @@ TEST(LibraryReader, TextsAreKeptAsFarAsTheyAreShown) {
         1);
 }
 
+// The bytes this process has read from files so far (/proc/self/io); -1 when that cannot be read.
+long long BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+// A text is read only as far as the copy keeps it: texts of 20 MB in tTexts and in the lists' group
+// column (each the last value of its row) cost the open a few kilobytes of reading each, not their
+// size (SQLite would load each whole to cut it).
+TEST(LibraryReader, LongTextsAreReadOnlyAsFarAsTheyAreKept) {
+    CTempFolder folder;
+    InstallLibrary(folder.Path(), EForm::kCurrentScheme,
+                   "INSERT INTO tTexts(fTextId, fText_en) VALUES(99, 'Long ' || printf('%.20000000c', 'x'));"
+                   "UPDATE tAttribData_1 SET f134 = 'G' || printf('%.20000000c', 'y') WHERE fObjId='1380'");
+    const auto size = fs::file_size(folder.Path() / CSODefDBReader::kLibraryFileName);
+    CSODefDBReader reader;
+    const long long before = BytesReadByThisProcess();
+    ASSERT_GE(before, 0) << "/proc/self/io cannot be read";
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    const long long read = BytesReadByThisProcess() - before;
+    EXPECT_LT(read, 4 << 20) << "read to open a library of " << size << " bytes";
+    EXPECT_EQ(reader.FindText(99), "Long " + std::string(996, 'x'));
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1380)), "G" + std::string(1000, 'y'));
+}
+
 // A library whose tables have no keys, whose attribute table has a column that takes the name of the
 // row id, and with rows whose header does not read: the rejected rows go (and only they), and each
 // "##" reference becomes its own text in its own row. (Dropping and localising go by index and by the
