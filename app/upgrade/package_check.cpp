@@ -1,7 +1,10 @@
 #include "app/upgrade/package_check.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "app/upgrade/swap_journal.h"
@@ -121,6 +124,28 @@ std::optional<SPackageRefusal> CheckPackageAgainstFolder(const std::vector<zipar
             const char* kind = S_ISDIR(info.st_mode) ? "the folder " : "the special file ";
             return SPackageRefusal{entry.name, "would take the place of " + std::string(kind) + live};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<SPackageRefusal> CheckRoomForPackage(const std::vector<ziparchive::SZipEntry>& entries,
+                                                   const std::string& libraryFolder) {
+    std::uint64_t files = 0;
+    for (const ziparchive::SZipEntry& entry : entries) {
+        files += entry.size;  // at most kMaxPackageBytes in all, as CheckPackageEntries found
+    }
+    struct statvfs disk;
+    if (::statvfs(libraryFolder.c_str(), &disk) != 0) {
+        return SPackageRefusal{"", "cannot be measured against the free space of " + libraryFolder + ": " +
+                                       std::strerror(errno)};
+    }
+    const std::uint64_t available = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    const std::uint64_t needed = files + kSpareBytesBesideAPackage;
+    if (available < needed) {
+        return SPackageRefusal{"", "needs " + std::to_string(needed) + " bytes free in " + libraryFolder +
+                                       " (its files' " + std::to_string(files) + " bytes and " +
+                                       BytesText(kSpareBytesBesideAPackage) + " to spare), where " +
+                                       std::to_string(available) + " bytes are free"};
     }
     return std::nullopt;
 }

@@ -4,8 +4,9 @@
 // each entry within the bound of its kind (the description kMaxPackageIniBytes, the release notes
 // kMaxReleaseNotesBytes, any other file but the library kMaxOtherEntryBytes), none expanding to more
 // than kMaxExpansionRatio times its packed size (beyond kRatioFreeBytes), all together at most
-// kMaxPackageBytes; and no entry may take the place of a folder or other non-file in the library
-// folder. A package that breaks a rule is refused whole; the refusal names the entry and the rule.
+// kMaxPackageBytes; no entry may take the place of a folder or other non-file in the library folder;
+// and the library folder's disk must have room for all of them. A package that breaks a rule is
+// refused whole; the refusal names the entry and the rule.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +52,15 @@ bool IsInstallerOwnName(std::string_view name);
 // in the library folder; none when every entry replaces a file or link or adds a new one.
 std::optional<SPackageRefusal> CheckPackageAgainstFolder(const std::vector<ziparchive::SZipEntry>& entries,
                                                          const std::string& libraryFolder);
+
+// Room the library folder's disk keeps free beyond a package's files: an install never fills it to the
+// last byte.
+inline constexpr std::uint64_t kSpareBytesBesideAPackage = std::uint64_t{16} << 20;
+
+// Refuses the package when the disk under the library folder lacks room for its files (staged there
+// before the swap) and kSpareBytesBesideAPackage, or its free space cannot be read.
+std::optional<SPackageRefusal> CheckRoomForPackage(const std::vector<ziparchive::SZipEntry>& entries,
+                                                   const std::string& libraryFolder);
 
 // "The package <path> is refused: entry "<name>" <reason>." for the user.
 std::string PackageRefusalText(const std::string& packagePath, const SPackageRefusal& refusal);

@@ -1,7 +1,6 @@
 #include "app/upgrade/package_stager.h"
 
 #include <fcntl.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,9 +9,6 @@
 #include "platform/paths/known_folders.h"
 
 namespace {
-
-// Room kept free beyond the package itself, so the install never fills the disk to the last byte.
-constexpr std::uint64_t kSpareBytes = 16u << 20;
 
 std::uint64_t PackageBytes(const ziparchive::ZipReader& package) {
     std::uint64_t total = 0;
@@ -23,22 +19,6 @@ std::uint64_t PackageBytes(const ziparchive::ZipReader& package) {
 }
 
 }  // namespace
-
-bool CheckRoomForPackage(const ziparchive::ZipReader& package, const std::string& libraryFolder,
-                         std::string& error) {
-    const std::uint64_t total = PackageBytes(package);
-    struct statvfs disk;
-    if (::statvfs(libraryFolder.c_str(), &disk) != 0) {
-        error = "Cannot read the free space of " + libraryFolder + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::uint64_t available = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
-    if (available < total + kSpareBytes) {
-        error = "Not enough free space in " + libraryFolder + " for " + std::to_string(total) + " bytes";
-        return false;
-    }
-    return true;
-}
 
 bool ExtractPackage(ziparchive::ZipReader& package, const std::string& stagingFolder,
                     const std::function<bool(int percent)>& progress, std::vector<std::string>& names,

@@ -1,5 +1,6 @@
 // Extracts a checked package into the staging folder of an install inside the library folder (same
-// file system, so the swap is a rename), after making sure the disk has room for it.
+// file system, so the swap is a rename); the installer has made sure the disk has room for it
+// (CheckRoomForPackage).
 #pragma once
 
 #include <functional>
@@ -7,11 +8,6 @@
 #include <vector>
 
 #include "platform/zip/zip_archive.h"
-
-// False with an error naming the folder when the disk under it lacks room for the package's files and
-// a spare margin, or its free space cannot be read.
-bool CheckRoomForPackage(const ziparchive::ZipReader& package, const std::string& libraryFolder,
-                         std::string& error);
 
 // Extracts every entry of the open package (whose entries CheckPackageEntries accepted) into the
 // existing staging folder, each file created anew, never through a link. progress receives 0..100 as

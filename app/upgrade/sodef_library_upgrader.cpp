@@ -183,6 +183,11 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         }
         return false;
     }
+    // Nor is anybody asked to install what the disk cannot hold.
+    if (const auto refusal = CheckRoomForPackage(package.Entries(), GetLibraryFolder())) {
+        ReportPackageRefused(PackageRefusalText(path, *refusal));
+        return false;
+    }
 
     // A quit while the question shows answers it "install later", whatever button code the closed box
     // gave.
@@ -253,8 +258,9 @@ void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::s
     const std::string folder = GetLibraryFolder();
     const auto stop = [this] { return QuitRequested(); };
     std::string error;
-    if (!CheckRoomForPackage(package, folder, error)) {
-        ReportExtractError(folder, error);
+    // Again: the disk may have filled while the question waited for its answer.
+    if (const auto refusal = CheckRoomForPackage(package.Entries(), folder)) {
+        ReportPackageRefused(PackageRefusalText(packagePath, *refusal));
         return;
     }
     // From here on the journal names everything the install makes: a crash leaves nothing it does not.

@@ -3,7 +3,10 @@
 // library and installs within seconds as a package, one of a large shared header and of blocks that
 // claim gigabytes opens within seconds and quits at once, one whose definitions expand to just under
 // what the program reads in all opens and quits at once while its tree fills, and a quit signal ends
-// an install while the staged library opens, leaving the old library as it was.
+// an install while the staged library opens, leaving the old library as it was. A package larger than
+// the free space of the library folder is refused before anybody is asked to install it.
+#include <unistd.h>
+
 #include "app/tests/startup/library_process_support.h"
 #include "app/upgrade/swap_journal.h"
 #include "platform/testing/test_waits.h"
@@ -139,6 +142,58 @@ TEST_F(LibraryBoundsProcessTest, LargeDefinitionsAndTextsFillTheTreeInBoundedMem
     ASSERT_TRUE(driver.WaitFor("tree loading ")) << driver.Said();
     EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM; the driver said:\n"
                                          << driver.Said();
+}
+
+// A package larger than the free space of the library folder (a file system of its own, holding the
+// library and 1 MiB more) is refused as the other bounds are, naming the space it needs and the space
+// there is, before the question: nothing is asked, nothing written, and the library stays as it was.
+TEST_F(LibraryBoundsProcessTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeTheQuestion) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a library folder on a small file system of its own needs root to be mounted; CI "
+                        "runs the tests as root";
+    }
+    CSharedInstallation installation;
+    // A library of 4 MB more, the installed one's size and 1 MiB free.
+    const std::string package = installation.AddPackage(
+        205, "INSERT INTO tTexts(fTextId, fText_en) VALUES(990002, hex(zeroblob(2000000)))");
+    const fs::path library = installation.Sod() / CSODefDBReader::kLibraryFileName;
+    const std::string kept = ReadFile(library);
+    const fs::path copy = installation.Root() / "library.copy";
+    fs::copy_file(library, copy);
+    // The library folder becomes a file system of the program's own (a tmpfs in a mount namespace of
+    // its own, gone with it) that holds a copy of the library and 1 MiB more.
+    const std::uintmax_t size = (fs::file_size(library) / 4096 + 1) * 4096 + (1u << 20);
+    CDriver driver("unshare", m_user.ProcessEnvironment(installation.Machine()), "", std::nullopt,
+                   {"--mount", "--propagation", "private", "sh", "-c",
+                    "mount -t tmpfs -o size=\"$3\",mode=0777 tmpfs \"$1\" && cp \"$2\" \"$1/" +
+                        QString(CSODefDBReader::kLibraryFileName) + "\" && exec \"$4\" install",
+                    "sh", QString::fromStdString(installation.Sod().string()),
+                    QString::fromStdString(copy.string()), QString::number(size), ZEPHRA_STATE_DRIVER});
+    const std::string refused =
+        "message Library package refused | The package " +
+        (installation.Root() / "shared/Library Upgrades/Zph32.205.libupg.zip").string() +
+        " is refused: it needs ";
+    ASSERT_TRUE(driver.WaitFor(refused)) << driver.Said();
+    ASSERT_TRUE(driver.WaitFor("shown Zephra 3.2")) << driver.Said();
+    const std::string said = driver.Said();
+    const std::size_t at = said.find(refused);
+    EXPECT_NE(said.find(" bytes free in " + installation.Sod().string() + "/ (its files' ", at),
+              std::string::npos)
+        << said;
+    ASSERT_GT(package.size(), 4000000u);
+    EXPECT_NE(said.find(" bytes and 16 MiB to spare), where ", at), std::string::npos) << said;
+    EXPECT_EQ(driver.Count("shown New Object Library"), 0u) << "asked to install what cannot be installed\n"
+                                                            << said;
+    EXPECT_EQ(driver.Count("message "), 1u) << said;
+    // The library folder as the program sees it: the library alone, as it was.
+    const fs::path seen = fs::path("/proc") / std::to_string(driver.Process().processId()) / "root" /
+                          installation.Sod().relative_path();
+    const auto folder = Snapshot(seen);
+    EXPECT_EQ(folder.size(), 1u);
+    EXPECT_TRUE(folder.count(CSODefDBReader::kLibraryFileName) == 1 &&
+                folder.at(CSODefDBReader::kLibraryFileName) == kept)
+        << "the library folder changed";
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 
 // The staged library opens for seconds; SIGTERM while it does ends the program before the install
