@@ -82,7 +82,11 @@ void CZephraDoc::OnFilePrintSetup() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
         return;
     }
-    if (!m_output.printer->RunPrinterSetup(*m_hVpeDoc)) {
+    const printengine::PrintResult setup = m_output.printer->RunPrinterSetup(*m_hVpeDoc);
+    if (setup.outcome == printengine::PrintResult::EOutcome::kFailed && m_output.messages != nullptr) {
+        m_output.messages->ShowError("The printer could not be set up:\n" + setup.cause);
+    }
+    if (!setup.Printed()) {
         return;
     }
     // A setup that cannot be stored leaves the stored one (the hive tells the failed write); the pages

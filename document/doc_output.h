@@ -24,9 +24,9 @@ public:
     virtual ~IPagePrinter() = default;
     // Every page through the print dialog.
     virtual printengine::PrintResult PrintWithDialog(const printengine::PrintDocument& pages) = 0;
-    // The printer setup dialog; when the user confirms, the pages take the chosen setup and true is
-    // returned.
-    virtual bool RunPrinterSetup(printengine::PrintDocument& pages) = 0;
+    // The printer setup dialog; when the user confirms, the pages take the chosen setup (kPrinted). It
+    // fails with its cause when there is no printer to set up.
+    virtual printengine::PrintResult RunPrinterSetup(printengine::PrintDocument& pages) = 0;
 };
 
 // Asks where to save the PDF; nothing when the user cancelled.

@@ -263,7 +263,8 @@ public:
     // Prints every page through the print dialog; false when cancelled, failed or without pages. A
     // print that fails, or cannot start (no printer set up), is told with its cause.
     bool OnFilePrint();
-    // The printer setup dialog; a confirmed setup is stored and the pages are rebuilt on it.
+    // The printer setup dialog; a confirmed setup is stored and the pages are rebuilt on it. A setup
+    // that cannot be made (no printer set up) is told with its cause, as a print is.
     void OnFilePrintSetup();
     // Stores the pages' printer setup as the user's; true when it was written.
     bool SavePrinterSetup();

@@ -58,9 +58,9 @@ public:
         ++prints;
         return {printengine::PrintResult::EOutcome::kCancelled, {}};
     }
-    bool RunPrinterSetup(printengine::PrintDocument&) override {
+    printengine::PrintResult RunPrinterSetup(printengine::PrintDocument&) override {
         ++setups;
-        return false;
+        return {printengine::PrintResult::EOutcome::kCancelled, {}};
     }
     int prints = 0;
     int setups = 0;

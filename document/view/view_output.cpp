@@ -40,6 +40,6 @@ printengine::PrintResult CQtPagePrinter::PrintWithDialog(const printengine::Prin
     return printengine::PrintWithDialog(pages, m_faces, Printer(), m_dialogs);
 }
 
-bool CQtPagePrinter::RunPrinterSetup(printengine::PrintDocument& pages) {
+printengine::PrintResult CQtPagePrinter::RunPrinterSetup(printengine::PrintDocument& pages) {
     return printengine::RunPrinterSetup(pages, Printer(), m_dialogs);
 }

@@ -44,7 +44,7 @@ public:
     CQtPagePrinter(const printengine::QtFontFaces& faces, printengine::PrintDialogs& dialogs)
         : m_faces(faces), m_dialogs(dialogs) {}
     printengine::PrintResult PrintWithDialog(const printengine::PrintDocument& pages) override;
-    bool RunPrinterSetup(printengine::PrintDocument& pages) override;
+    printengine::PrintResult RunPrinterSetup(printengine::PrintDocument& pages) override;
 
 private:
     QPrinter& Printer();

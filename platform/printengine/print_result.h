@@ -1,4 +1,5 @@
-// How printing a print-engine document ended, for the callers on either side of the printer.
+// How printing a print-engine document (or setting up its printer) ended, for the callers on either
+// side of the printer.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@ namespace printengine {
 
 // How a print ended; `cause` says why when it failed, in a sentence for the user.
 struct PrintResult {
-    enum class EOutcome { kPrinted, kCancelled, kFailed };
+    enum class EOutcome { kPrinted, kCancelled, kFailed };  // kPrinted: a printer setup was confirmed
     EOutcome outcome = EOutcome::kPrinted;
     std::string cause;
 

@@ -248,11 +248,11 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
         ASSERT_TRUE(run.WaitFor(GetParam().withSettings ? "settings confirmed" : "stage frame"))
             << run.Said();
         if (GetParam().withSettings) {
-            for (const char* told : {"pdf dialog cancelled", "print setup cancelled"}) {
-                EXPECT_EQ(run.Count(told), 1u) << told << "\n" << run.Said();
-            }
-            // A machine without a printer tells so instead of showing the print dialog.
+            EXPECT_EQ(run.Count("pdf dialog cancelled"), 1u) << run.Said();
+            // A machine without a printer tells so instead of showing the print and setup dialogs.
             EXPECT_EQ(run.Count("print dialog cancelled") + run.Count("print refused"), 1u) << run.Said();
+            EXPECT_EQ(run.Count("print setup cancelled") + run.Count("print setup refused"), 1u)
+                << run.Said();
             EXPECT_EQ(run.Count("open " + pdf.string()), 1u) << run.Said();
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pdf)));
         }
@@ -421,11 +421,12 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
                         std::nullopt, {"selobj=1006"}, onX ? fs::path() : home);
             ASSERT_TRUE(run.WaitFor("stage warm-up ended")) << run.Said();
             ASSERT_TRUE(run.WaitFor("settings confirmed")) << run.Said();
-            for (const char* told :
-                 {"pdf dialog cancelled", "print setup cancelled", "about dialog cancelled"}) {
+            for (const char* told : {"pdf dialog cancelled", "about dialog cancelled"}) {
                 EXPECT_EQ(run.Count(told), 1u) << told << "\n" << run.Said();
             }
             EXPECT_EQ(run.Count("print dialog cancelled") + run.Count("print refused"), 1u) << run.Said();
+            EXPECT_EQ(run.Count("print setup cancelled") + run.Count("print setup refused"), 1u)
+                << run.Said();
             EXPECT_EQ(run.Count("open " + pdf.string()), 1u) << run.Said();
             EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
             EXPECT_EQ(

@@ -17,8 +17,12 @@
 //              "settings confirmed"
 //   checknow   "Settings...", then its "Check Now"
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
-//   print      "Print..." once a page shows (start it with /selobj=<id>); answers OK to every message
-//              box
+//   print      "Print..." once a page shows (start it with /selobj=<id>); prints on the printer the
+//              print dialog offers ("print dialog accepted") and answers OK to every message box
+//   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
+//              message box
+//              These and pdf, about and settings say "command ended" once the button's command has
+//              ended.
 //   about      "About Zephra..."
 //   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
 //              reaches is told as "stage <name>"
@@ -35,8 +39,9 @@
 //   dialogs    answers OK to every message box; once a page shows (start it with /selobj=<id>) opens
 //              "Create PDF..." and cancels it, opens it again and saves the PDF as $ZEPHRA_TEST_PDF,
 //              opens "Print...", "Print setup..." and "About Zephra..." and cancels each, saying
-//              "<dialog> cancelled" ("print refused" when "Print..." brings a message instead of its
-//              dialog), presses "Help...", then does what settingsok does
+//              "<dialog> cancelled" ("print refused" or "print setup refused" when "Print..." or
+//              "Print setup..." brings a message instead of its dialog), presses "Help...", then does
+//              what settingsok does
 //   tree       tells how the tree fills and opens its largest class folder (see CTreeWatch); the
 //              whole table is built as the tree fills
 //   treeahead  as tree, with the program's own splash wait, during which the table's groups are
@@ -59,7 +64,8 @@
 //                                                    show; <name> has no blanks
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|print|about|splash|install|keys|savesettings|
+//   zephra_state_driver [settings|settingsok|checknow|pdf|print|printsetup|about|splash|install|keys|
+//                        savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
 //                       [the arguments of zephra: selobj=<id> and its other forms]
 #include <unistd.h>
@@ -72,6 +78,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -163,9 +170,18 @@ private:
                 ++g_messagesShown;
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
                 if (m_command == "install" || m_command == "savesettings" || m_command == "opener" ||
-                    m_command == "dialogs" || m_command == "print") {
+                    m_command == "dialogs" || m_command == "print" || m_command == "printsetup") {
                     PressInstallNow(*box);
                 }
+            }
+            if (auto* print = qobject_cast<QPrintDialog*>(window); print != nullptr && m_command == "print") {
+                QPointer<QPrintDialog> guard = print;
+                QTimer::singleShot(0, [guard] {
+                    if (guard) {
+                        Say("print dialog accepted");
+                        guard->accept();
+                    }
+                });
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
                 TellTipElements(*dialog);
@@ -667,10 +683,11 @@ void SetPaneCursors(CZephraApp& app) {
 
 // Clicks the File tab's button for the command once it can be used.
 void RunCommand(CZephraApp& app, const std::string& command) {
-    const QString text = command == "pdf"     ? QStringLiteral("Create PDF...")
-                         : command == "print" ? QStringLiteral("Print...")
-                         : command == "about" ? QStringLiteral("About Zephra...")
-                                              : QStringLiteral("Settings...");
+    const QString text = command == "pdf"          ? QStringLiteral("Create PDF...")
+                         : command == "print"      ? QStringLiteral("Print...")
+                         : command == "printsetup" ? QStringLiteral("Print setup...")
+                         : command == "about"      ? QStringLiteral("About Zephra...")
+                                                   : QStringLiteral("Settings...");
     auto* timer = new QTimer(&app);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [&app, timer, text] {
@@ -680,14 +697,17 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         }
         frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
         QPushButton* button = FileButton(*frame, text);
-        const bool needsPage = text == QStringLiteral("Create PDF...") || text == QStringLiteral("Print...");
+        const bool needsPage = text == QStringLiteral("Create PDF...") ||
+                               text == QStringLiteral("Print...") || text == QStringLiteral("Print setup...");
         if (button == nullptr || !button->isEnabled() ||
             (needsPage && app.Document()->GetAirplanes().empty())) {
             return;
         }
         timer->stop();
         timer->deleteLater();
+        // The command's dialogs and messages run within the click.
         button->click();
+        Say("command ended");
     });
     timer->start();
 }
@@ -727,7 +747,7 @@ void RunDialogs(CZephraApp& app) {
         {"Print...", nullptr},
         {nullptr, cancel("print dialog"), "print refused"},
         {"Print setup...", nullptr},
-        {nullptr, cancel("print setup")},
+        {nullptr, cancel("print setup"), "print setup refused"},
         {"About Zephra...", nullptr},
         {nullptr, cancel("about dialog")},
         {"Help...", nullptr},

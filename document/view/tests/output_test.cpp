@@ -20,6 +20,7 @@
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_output.h"
+#include "platform/printengine/testing/print_service.h"
 #include "platform/shell/shell_open.h"
 #include "platform/testing/other_user.h"
 #include "platform/testing/test_waits.h"
@@ -331,7 +332,13 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
+// With a printer set up (on a print service of the test's own).
 TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
+    printengine::testing::CPrintService service;
+    ASSERT_EQ(service.Error(), "");
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "")
+        << service.Log();
+    service.ServeThisProcess();
     m_dialogs.confirm = false;
     m_doc->OnFilePrintSetup();
     EXPECT_TRUE(m_hints.hints.empty());

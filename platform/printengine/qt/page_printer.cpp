@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/printengine/qt/page_renderer.h"
+#include "platform/printengine/qt/print_queue.h"
 
 namespace printengine {
 
@@ -48,6 +49,11 @@ std::string PrinterLabel(const QPrinter& printer) {
 
 PrintResult Failed(std::string cause) {
     return {PrintResult::EOutcome::kFailed, std::move(cause)};
+}
+
+// The print system's text as a sentence of ours: with its full stop.
+std::string WithFullStop(const std::string& text) {
+    return text.empty() || text.back() == '.' ? text : text + ".";
 }
 
 }  // namespace
@@ -96,8 +102,19 @@ PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, 
         first = std::max(1, printer.fromPage());
         last = std::min(last, std::max(first, printer.toPage()));
     }
-    if (printer.outputFileName().isEmpty() && printer.printerName().isEmpty()) {
+    const bool toQueue = printer.outputFileName().isEmpty();
+    if (toQueue && printer.printerName().isEmpty()) {
         return Failed("No printer is chosen.");
+    }
+    // A queue that takes no jobs is told before the pages are drawn. Asking leaves the print system's
+    // last answer on this thread fresh, so that the answer read after the painting is the job's.
+    if (toQueue) {
+        if (const std::optional<SQueueState> queue = AskQueue(printer.printerName().toStdString());
+            queue && !queue->takesJobs) {
+            return Failed(WithFullStop("The printer \"" + printer.printerName().toStdString() +
+                                       "\" does not accept print jobs" +
+                                       (queue->message.empty() ? std::string() : ": " + queue->message)));
+        }
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -115,15 +132,29 @@ PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, 
     if (!painter.end()) {
         return Failed("The print job could not be finished on " + PrinterLabel(printer) + ".");
     }
+    // Qt has handed the job to the print system as the painting ended, and ignored its answer.
+    if (toQueue) {
+        if (const std::optional<std::string> refusal = LastRefusal()) {
+            return Failed(WithFullStop("The print system refused the job for " + PrinterLabel(printer) +
+                                       ": " + *refusal));
+        }
+    }
+    return {};
+}
+
+std::string WhyNoPrinter(const QPrinter& printer) {
+    // Qt gives a printer object PDF output when the desktop has no printer; only the caller names a
+    // file to print into.
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        return "No printer is set up on this computer.";
+    }
     return {};
 }
 
 PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
                             PrintDialogs& dialogs) {
-    // Qt gives a printer object PDF output when the desktop has no printer; only the caller names a
-    // file to print into.
-    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
-        return Failed("No printer is set up on this computer.");
+    if (std::string why = WhyNoPrinter(printer); !why.empty()) {
+        return Failed(std::move(why));
     }
     ApplySetup(document.GetPageSetup(), printer);
     if (!dialogs.AskPrint(printer, document.PageCount())) {
@@ -132,13 +163,16 @@ PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fo
     return PrintPages(document, fonts, printer);
 }
 
-bool RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs) {
+PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs) {
+    if (std::string why = WhyNoPrinter(printer); !why.empty()) {
+        return Failed(std::move(why));
+    }
     ApplySetup(document.GetPageSetup(), printer);
     if (!dialogs.AskSetup(printer)) {
-        return false;
+        return {PrintResult::EOutcome::kCancelled, {}};
     }
     document.SetPageSetup(SetupFromPrinter(printer, document.GetPageSetup()));
-    return true;
+    return {};
 }
 
 }  // namespace printengine

@@ -42,16 +42,21 @@ PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current);
 
 // Prints the pages in the printer's page range (all when none is set) on the document's paper and
 // orientation, on whichever printer the printer object names; fails, naming the printer, when the
-// printer could not start, a page could not begin or the job could not be finished.
+// printer could not start, a page could not begin or the job could not be finished, and for a queue of
+// the print system when the queue takes no jobs or the print system refuses the job, with its cause.
 PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer);
 
-// Printing with the print dialog. A printer that prints to the desktop's printers (no output file
-// named) fails before the dialog when the desktop has none set up: the dialog would offer an empty
-// printer that prints nothing.
+// Why the printer object has nothing to print on: it prints to the desktop's printers (no output file
+// named) and the desktop has none set up. "" when it has.
+std::string WhyNoPrinter(const QPrinter& printer);
+
+// Printing with the print dialog. A printer without anything to print on (WhyNoPrinter) fails before
+// the dialog, which would offer an empty printer that prints nothing.
 PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
                             PrintDialogs& dialogs);
 
-// The printer setup dialog: when confirmed, the document takes the chosen setup and true is returned.
-bool RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs);
+// The printer setup dialog: when confirmed, the document takes the chosen setup (kPrinted). A printer
+// without anything to print on fails before the dialog, as printing does.
+PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs);
 
 }  // namespace printengine

@@ -83,11 +83,11 @@ TEST_F(PagePrinterTest, PrintsThePageRangeOnly) {
 
 TEST_F(PagePrinterTest, ConfirmedSetupBecomesTheDocumentsPaper) {
     dialogs.confirm = false;
-    EXPECT_FALSE(RunPrinterSetup(*document, printer(), dialogs));
+    EXPECT_EQ(RunPrinterSetup(*document, printer(), dialogs).outcome, PrintResult::EOutcome::kCancelled);
     EXPECT_EQ(document->PageWidth(), 2100);
 
     dialogs.confirm = true;
-    EXPECT_TRUE(RunPrinterSetup(*document, printer(), dialogs));
+    EXPECT_TRUE(RunPrinterSetup(*document, printer(), dialogs).Printed());
     EXPECT_EQ(document->PageWidth(), 4200);
     EXPECT_EQ(document->PageHeight(), 2970);
     const std::string bytes = document->SaveSetupBytes();
