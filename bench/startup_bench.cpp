@@ -20,6 +20,9 @@
 //     32 MiB (just under what it reads of definitions in all) and whose group texts and a library
 //     text are 10 to 50 MB: the time a quit takes while the tree reads those labels, how long the tree
 //     takes to be in, and the memory the program holds then and at its peak.
+//   Startup/QuitWhileLongTextsOpen: the program on the sample library whose library texts are 50 MB
+//     each: the time a quit takes that comes as the library begins to open, and how long the start
+//     takes until the main window first paints.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
 // out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
@@ -40,7 +43,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -225,9 +231,11 @@ std::string ResidentMemory() {
     return std::to_string(resident) + " " + std::to_string(peak);
 }
 
-// `splashWaitMs`: how long the splash holds start-up; 0 for its least (one round).
+// `splashWaitMs`: how long the splash holds start-up; 0 for its least (one round). With `tellOpen` the
+// child says "opening" as the library begins to open (the splash stage comes just before it) and
+// "opened <ms>" with the time the open took once it has.
 int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPaint::kEnd,
-               int splashWaitMs = 0) {
+               int splashWaitMs = 0, bool tellOpen = false) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     SZephraAppOptions options;
@@ -249,7 +257,17 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
     CSelectionWatch selection(watch);
     double splashRound = 0.0;
     Clock::time_point waitStart;
+    Clock::time_point opening;
     options.onStage = [&](const std::string& stage) {
+        if (tellOpen && stage == "splash") {
+            std::printf("opening\n");
+            std::fflush(stdout);
+            opening = Clock::now();
+        }
+        if (tellOpen && stage == "splash wait") {
+            std::printf("opened %.3f\n", MillisecondsSince(opening));
+            std::fflush(stdout);
+        }
         // The splash wait is a fixed wait even when shortened to its least (one round).
         if (stage == "splash wait") {
             waitStart = Clock::now();
@@ -306,11 +324,11 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
 std::string g_self;
 
 // Spawns the child role on the installation until it has printed `lines` lines: those lines, and the
-// time from the spawn to the last. With `quitMs`, the child is then sent SIGTERM and `quitMs` is the
-// time until it has ended.
+// time from the spawn to the last. With `quitMs`, the child is then sent SIGTERM (`quitDelayMs` after
+// the last line) and `quitMs` is the time until it has ended.
 bool SpawnUntilLines(const SSampleInstallation& installation, const QStringList& role, int lines,
                      std::string& output, std::string& error, double* elapsedMs = nullptr,
-                     double* quitMs = nullptr) {
+                     double* quitMs = nullptr, double quitDelayMs = 0.0) {
     QProcessEnvironment environment = installation.Environment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess child;
@@ -332,6 +350,7 @@ bool SpawnUntilLines(const SSampleInstallation& installation, const QStringList&
         *elapsedMs = MillisecondsSince(start);
     }
     if (quitMs != nullptr) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(quitDelayMs));
         const auto signalled = Clock::now();
         ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
         child.waitForFinished(20000);
@@ -494,12 +513,14 @@ void BM_Startup_LargeLibrary(benchmark::State& state) {
 }
 
 // The sample library, unencrypted, with `change` (SQL) made to it: a maker's library that a crafted
-// package could bring, read with the program's bounds.
+// package could bring, read with the program's bounds. Made once per change.
 SSampleInstallation& ChangedSampleInstallation(const std::string& change) {
-    static SSampleInstallation installation;
-    static const bool made = [&change] {
-        PrepareInstallation(installation, [&change](const std::filesystem::path& sod, const std::string&,
-                                                    std::string& error) {
+    static std::map<std::string, std::unique_ptr<SSampleInstallation>> installations;
+    std::unique_ptr<SSampleInstallation>& installation = installations[change];
+    if (!installation) {
+        installation = std::make_unique<SSampleInstallation>();
+        PrepareInstallation(*installation, [&change](const std::filesystem::path& sod, const std::string&,
+                                                     std::string& error) {
             SBuildSummary summary;
             if (!BuildLibrary({SampleLibrarySource(), sod, false, {}}, summary, error)) {
                 return false;
@@ -513,10 +534,8 @@ SSampleInstallation& ChangedSampleInstallation(const std::string& change) {
             }
             return true;
         });
-        return true;
-    }();
-    (void)made;
-    return installation;
+    }
+    return *installation;
 }
 
 // 31 definitions of 32 MiB of zeros (32 KiB each when packed), three group texts of 10, 30 and 50 MB and
@@ -563,6 +582,44 @@ void BM_Startup_HeavyLibrary(benchmark::State& state) {
     state.counters["peak_mb"] = peakTotal / iterations;
 }
 
+// The sample library whose library texts are 50 MB each (all of them; two when the suite only runs
+// the benchmark through). The time: from SIGTERM at a moment of the open until the process has ended,
+// the longest of SIGTERMs a quarter, half and three quarters into the open (open_ms: how long the open
+// takes, from the splash stage, which comes just before it, until it has ended).
+void BM_Startup_QuitWhileLongTextsOpen(benchmark::State& state) {
+    const SSampleInstallation& installation =
+        ChangedSampleInstallation(sample_testing::LongLibraryTextsChange(BenchRunsOnce() ? 2 : -1));
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    double openTotal = 0.0;
+    for (auto _ : state) {
+        std::string output;
+        std::string error;
+        double ignored = 0.0;
+        double open = 0.0;
+        if (!SpawnUntilLines(installation, {"--child-opening"}, 2, output, error, nullptr, &ignored) ||
+            std::sscanf(output.substr(output.find("opened")).c_str(), "opened %lf", &open) != 1) {
+            state.SkipWithError(("the open was not told: " + output + error).c_str());
+            return;
+        }
+        double longest = 0.0;
+        for (const double share : {0.25, 0.5, 0.75}) {
+            double quit = 0.0;
+            if (!SpawnUntilLines(installation, {"--child-opening"}, 1, output, error, nullptr, &quit,
+                                 share * open)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            longest = std::max(longest, quit);
+        }
+        openTotal += open;
+        state.SetIterationTime(longest / 1000.0);
+    }
+    state.counters["open_ms"] = openTotal / static_cast<double>(state.iterations());
+}
+
 void BM_Startup_Frame(benchmark::State& state) {
     Run(state, "--child-frame", true);
 }
@@ -593,6 +650,10 @@ BENCHMARK(BM_Startup_HeavyLibrary)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(IterationsOrOnce(3));
+BENCHMARK(BM_Startup_QuitWhileLongTextsOpen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(5));
 BENCHMARK(BM_Startup_FirstPickOfA380)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -614,6 +675,9 @@ int main(int argc, char** argv) {
         }
         if (role == "--child-frame-waits" && argc >= 3) {
             return RunProgram(argc, argv, false, EAfterPaint::kEnd, std::atoi(argv[2]));
+        }
+        if (role == "--child-opening") {
+            return RunProgram(argc, argv, false, EAfterPaint::kStay, 0, true);
         }
         if (role == "--child-frame-stays" || role == "--child-tree-filled") {
             return RunProgram(argc, argv, false,

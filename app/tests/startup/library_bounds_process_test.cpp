@@ -3,8 +3,9 @@
 // library and installs within seconds as a package, one of a large shared header and of blocks that
 // claim gigabytes opens within seconds and quits at once, one whose definitions expand to just under
 // what the program reads in all opens and quits at once while its tree fills, and a quit signal ends
-// an install while the staged library opens, leaving the old library as it was. A package larger than
-// the free space of the library folder is refused before anybody is asked to install it.
+// an install while the staged library opens, leaving the old library as it was; one whose texts are
+// 50 MB each opens and ends on SIGTERM as it opens. A package larger than the free space of the
+// library folder is refused before anybody is asked to install it.
 #include <unistd.h>
 
 #include "app/tests/startup/library_process_support.h"
@@ -194,6 +195,22 @@ TEST_F(LibraryBoundsProcessTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeTh
                 folder.at(CSODefDBReader::kLibraryFileName) == kept)
         << "the library folder changed";
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+}
+
+// A library whose texts are 50 MB each opens, and SIGTERM as it begins to open ends the program
+// normally (how soon: startup_bench).
+TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProgram) {
+    CSharedInstallation installation(library_process::LongLibraryTextsChange(4));
+    {
+        CDriver driver(m_user, installation.Machine(), std::nullopt);
+        ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+        EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+        EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    }
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("stage splash")) << driver.Said();
+    EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM; the driver said:\n"
+                                         << driver.Said();
 }
 
 // The staged library opens for seconds; SIGTERM while it does ends the program before the install

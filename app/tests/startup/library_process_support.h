@@ -237,6 +237,7 @@ inline std::string SharedValuesAndClaimsChange() {
 using sample_testing::DefinitionBlockOf32MiBHex;
 using sample_testing::DefinitionsJustWithinTheirBoundChange;
 using sample_testing::LargeTextsChange;
+using sample_testing::LongLibraryTextsChange;
 
 // Makes every definition of the library, and 40 objects more, such a block: 72 times that beyond what
 // a library's definitions may expand to in all.

@@ -57,4 +57,12 @@ inline std::string LargeTextsChange() {
            "f134<>'' ORDER BY rowid LIMIT 1 OFFSET 3)";
 }
 
+// Makes the first `count` texts of the library's text table (all of them for -1) 50 MB each: the open
+// keeps their first thousand characters.
+inline std::string LongLibraryTextsChange(int count) {
+    return "UPDATE tTexts SET fText_en = fText_en || ' ' || hex(zeroblob(25000000)) WHERE rowid IN (SELECT "
+           "rowid FROM tTexts ORDER BY rowid LIMIT " +
+           std::to_string(count) + ")";
+}
+
 }  // namespace sample_testing
