@@ -20,6 +20,7 @@
 #include "platform/paths/own_folder.h"
 #include "platform/paths/runtime_folder.h"
 #include "platform/paths/user_variables.h"
+#include "platform/registry/settings_file.h"
 
 namespace {
 
@@ -34,11 +35,32 @@ constexpr struct {
                        {"XDG_DATA_HOME", "data"},
                        {"XDG_CACHE_HOME", "cache"},
                        {"XDG_STATE_HOME", "state"}};
-// What the environment names for Qt and the X libraries that would load code or settings of its
-// choice: not taken in another user's home. (The session manager would keep its authority file there.)
+// What the environment names for Qt, the C library and the libraries the program loads that would
+// load code, or read settings or files of its choice: not taken in another user's home.
 constexpr const char* kVariablesNotTaken[] = {
-    "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",  "QT_PLUGIN_PATH",  "QT_QPA_PLATFORM_PLUGIN_PATH",
-    "FONTCONFIG_PATH",      "FONTCONFIG_SYSROOT", "SESSION_MANAGER", "ICEAUTHORITY"};
+    // Qt: the platform theme, style and plugin folders; its logging rules file, the font folder of its
+    // own font database, the Vulkan library it would load
+    "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH",
+    "QT_LOGGING_CONF", "QT_QPA_FONTDIR", "QT_VULKAN_LIB",
+    // fontconfig's configuration folder and root (its file is the run's own, below)
+    "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
+    // the session manager (it would keep its authority file there)
+    "SESSION_MANAGER", "ICEAUTHORITY",
+    // the C library: character set converters (loaded as code), locale data, message catalogues, the
+    // resolver's host aliases and configuration, time zone files
+    "GCONV_PATH", "LOCPATH", "NLSPATH", "HOSTALIASES", "RESOLV_HOST_CONF", "TZDIR",
+    // the X and keyboard libraries: locale and compose data, key symbol and colour databases, keymap
+    // folders
+    "XLOCALEDIR", "XKEYSYMDB", "XCMSDB", "XKB_CONFIG_ROOT", "XKB_CONFIG_EXTRA_PATH",
+    // ICU's data
+    "ICU_DATA",
+    // the print system's client: its configuration (which print server), data, certificates, programs
+    "CUPS_SERVERROOT", "CUPS_DATADIR", "CUPS_STATEDIR", "CUPS_SERVERBIN",
+    // OpenSSL and libcurl: configuration (which loads modules), modules, certificates to trust, a file
+    // to write session keys into
+    "OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "SSL_CERT_FILE", "SSL_CERT_DIR", "SSLKEYLOGFILE"};
+// An X authority file holds an entry of some hundred bytes per display: a larger one is no such file.
+constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
 
 // The cursor library's settings, each as its default but the size, which it would otherwise work out
 // from the X resources.
@@ -86,6 +108,16 @@ std::string OwnFoldersOf(const std::string& list, const std::string& fallback) {
         start = colon + 1;
     }
     return kept;
+}
+
+// True when TZ names a time zone file by its path, which the C library reads wherever it is (an
+// absolute path, or one that climbs out of the system's zone folder); a zone's name or a rule names
+// none.
+bool NamesATimeZoneFile(std::string zone) {
+    if (!zone.empty() && zone[0] == ':') {
+        zone.erase(0, 1);
+    }
+    return (!zone.empty() && zone[0] == '/') || zone.find("..") != std::string::npos;
 }
 
 // The text as XML character data: fontconfig reads its configuration as XML.
@@ -145,6 +177,9 @@ void CStartEnvironment::KeepLibrariesFromHome() {
     for (const char* name : kVariablesNotTaken) {
         ::unsetenv(name);
     }
+    if (NamesATimeZoneFile(EnvironmentValue("TZ"))) {
+        ::unsetenv("TZ");  // the system's time zone instead
+    }
     bool made = !folder.empty();
     for (const auto& library : kLibraryFolders) {
         made = made && ::mkdir(inFolder(library.folder).c_str(), 0700) == 0;
@@ -189,12 +224,9 @@ void CStartEnvironment::KeepLibrariesFromHome() {
     }
     // What looks in "~" (the print system's client configuration and printer options, Qt's home
     // folder that its file dialog shows and goes to, the X libraries) finds the running user's own
-    // home, else the run's own folder. The X authority stays where the X library would have looked
-    // for it, so that the display the environment names is still reached.
-    const std::string home = EnvironmentValue("HOME");
-    if (EnvironmentValue("XAUTHORITY").empty() && paths::IsCleanAbsolutePath(home)) {
-        ::setenv("XAUTHORITY", paths::JoinPath(home, ".Xauthority").c_str(), 1);
-    }
+    // home, else the run's own folder. The X authority is taken from where the X library would have
+    // looked for it, so that the display the environment names is still reached.
+    TakeXAuthority(made ? inFolder("Xauthority") : std::string());
     const std::string own = paths::DatabaseHome();
     const bool ownHome = paths::IsCleanAbsolutePath(own) && own != "/" && paths::WhyNotOwnFolder(own).empty();
     ::setenv("HOME", ownHome ? own.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()), 1);
@@ -202,6 +234,34 @@ void CStartEnvironment::KeepLibrariesFromHome() {
     QGuiApplication::setDesktopSettingsAware(false);
     std::cerr << "zephra: " << m_foreignHome
               << ": the libraries the program loads read nothing there and write nothing there\n";
+}
+
+void CStartEnvironment::TakeXAuthority(const std::string& copy) const {
+    std::string file = EnvironmentValue("XAUTHORITY");
+    const std::string home = EnvironmentValue("HOME");
+    if (file.empty() && paths::IsCleanAbsolutePath(home)) {
+        file = paths::JoinPath(home, ".Xauthority");
+    }
+    ::unsetenv("XAUTHORITY");
+    if (file.empty()) {
+        return;
+    }
+    // Read as a settings file is, never waiting on a pipe, following no link, within a bound; and taken
+    // as a copy in the run's own folder, so that what the X library reads is what was read here.
+    std::string bytes;
+    std::string why;
+    if (copy.empty()) {
+        why = "no folder of the run's own could be made for a copy of it";
+    } else if (settings::ReadSettingsFile(file, kMaxXAuthorityBytes, bytes, why, settings::Links::kRefuse) ==
+               settings::Result::kOk) {
+        if (WriteNewFile(copy, bytes)) {
+            ::setenv("XAUTHORITY", copy.c_str(), 1);
+            return;
+        }
+        why = "it could not be copied into the run's own folder";
+    }
+    std::cerr << "zephra: " << m_foreignHome << ": the X authority file " << file << " is not used (" << why
+              << "); the X libraries look in the running user's own home\n";
 }
 
 void CStartEnvironment::AfterQtStarted() const {

@@ -9,11 +9,14 @@
 //   folders, sudo -E), nothing there steers Qt or the libraries it loads: fontconfig takes the
 //   system's configuration and a cache of the run's own; the per-user configuration, data, cache and
 //   state folders, the compose and X resource files point into a folder of the run's own; HOME names
-//   the running user's own home (the X authority stays where the X library looked for it); cursors
-//   and icon themes come from the system's folders; the platform theme, style, plugin folders and
-//   session manager that the environment names are not taken, and Qt does not follow the desktop's
-//   settings. The program's own settings and user data folder are still looked for where the user's
-//   environment names them (paths::UserVariable), where the program finds them another user's.
+//   the running user's own home; the X authority file where the X library would have looked for it is
+//   taken as a copy in the run's folder, and only when it is a regular file of bounded size (else the
+//   log says why); cursors and icon themes come from the system's folders; the platform theme, style,
+//   plugin folders, session manager and the files the environment names for Qt, the C library and
+//   the libraries the program loads to read (logging rules, character set converters, locale and time
+//   zone data, certificates, ...) are not taken, and Qt does not follow the desktop's settings. The
+//   program's own settings and user data folder are still looked for where the user's environment
+//   names them (paths::UserVariable), where the program finds them another user's.
 #pragma once
 
 #include <memory>
@@ -41,6 +44,10 @@ public:
 
 private:
     void KeepLibrariesFromHome();
+    // XAUTHORITY names `copy` (a file of the run's own folder; "" for none) holding the X authority
+    // file the environment names, else ~/.Xauthority, when that is a regular file of bounded size;
+    // otherwise it is left unset, and the log says why.
+    void TakeXAuthority(const std::string& copy) const;
 
     std::unique_ptr<paths::CRuntimeFolder> m_runtime;
     std::string m_foreignHome;

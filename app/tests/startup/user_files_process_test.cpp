@@ -1,6 +1,7 @@
 // Real zephra processes (the state driver) and the files they make for their user: the crash files
 // are made new and never through a link, a pipe in place of the report file does not hold start-up,
 // a super-user started with another user's home makes nothing there and says that nothing is saved,
+// takes the X authority file there only as a bounded regular file and reads no logging rules there,
 // settings that cannot be written leave the crash handler armed, and a user who cannot write the
 // library folder is told once that an administrator must install a new library instead of being
 // asked. Each where it matters as the user whose files they are and as another user.
@@ -10,6 +11,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -446,6 +448,134 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
     }
     // The run's own folder for the libraries is gone with the run: only the instance's folder stays.
     EXPECT_EQ(std::distance(fs::directory_iterator(runtime.Path()), fs::directory_iterator()), 1);
+}
+
+// An X authority file that grants the cookie `cookie` on every display.
+std::string XAuthorityFile(const std::string& cookie) {
+    const auto field = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)} +
+               bytes;
+    };
+    // Family "wild" (any address); no display number: any display.
+    return std::string("\xFF\xFF", 2) + field("") + field("") + field("MIT-MAGIC-COOKIE-1") + field(cookie);
+}
+
+// A virtual X server that lets in only clients with the cookie of its authority file.
+class CXServerWithCookie {
+public:
+    CXServerWithCookie(const fs::path& authority) {
+        m_server.start("Xvfb", {"-displayfd", "1", "-auth", QString::fromStdString(authority.string()),
+                                "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        QByteArray announced;
+        while (!announced.contains('\n') && m_server.waitForReadyRead(kProcessDeadlineMs)) {
+            announced += m_server.readAllStandardOutput();
+        }
+        if (announced.contains('\n')) {
+            m_display = ":" + QString::fromLatin1(announced.left(announced.indexOf('\n')).trimmed());
+        }
+    }
+    ~CXServerWithCookie() {
+        m_server.terminate();
+        if (!m_server.waitForFinished(kProcessDeadlineMs)) {
+            m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    // ":<n>"; empty when the server did not start.
+    const QString& Display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// A super-user started with another user's home, on an X display that lets in only clients with the
+// cookie of that user's X authority file: the file is taken (as a copy) when it is a regular file of
+// bounded size and the program shows its window; a named pipe there is not waited on, a link there
+// (to an endless device) not followed and a file larger than any authority file not read, each told
+// in the log, and the program, without the cookie, ends at once instead of waiting. The logging
+// rules file the environment names in that home (every debug message on) is never opened.
+TEST_F(ForeignHomeLibrariesProcessTest,
+       TheXAuthorityIsTakenOnlyAsABoundedFileAndLoggingRulesThereAreNotRead) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a home of another user needs root to be made; CI runs the tests as root";
+    }
+    std::string error;
+    ASSERT_TRUE(CInstallation::Shared(error)) << error;
+    const CTempFolder root;
+    const std::string cookie = "0123456789abcdef";
+    const fs::path authority = root.Path() / "server.Xauthority";
+    std::ofstream(authority, std::ios::binary) << XAuthorityFile(cookie);
+    CXServerWithCookie server(authority);
+    ASSERT_FALSE(server.Display().isEmpty()) << "Xvfb did not start";
+    const CTempFolder runtime(CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size()));
+    ASSERT_TRUE(runtime.Ok());
+
+    const struct {
+        const char* name;
+        void (*place)(const fs::path& file, const std::string& entry);
+        const char* why;  // in the log; null: taken, the window shows
+    } cases[] = {
+        {"RegularFile", [](const fs::path& file, const std::string& entry) { std::ofstream(file) << entry; },
+         nullptr},
+        {"NamedPipe", [](const fs::path& file, const std::string&) { ::mkfifo(file.c_str(), 0600); },
+         ": not a regular file"},
+        {"LinkToAnEndlessDevice",
+         [](const fs::path& file, const std::string&) { fs::create_symlink("/dev/zero", file); },
+         ": it is a link"},
+        {"LargerThanAnyAuthorityFile",
+         [](const fs::path& file, const std::string& entry) {
+             std::ofstream(file) << entry << std::string(std::size_t{2} << 20, '\0');
+         },
+         ": larger than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CTempFolder homeParent;
+        const fs::path home = homeParent.Path() / "home";
+        fs::create_directories(home);
+        c.place(home / ".Xauthority", XAuthorityFile(cookie));
+        std::ofstream(home / "qtlogging.ini") << "[Rules]\n*.debug=true\n";
+        ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", server.Display());
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("XAUTHORITY");
+        environment.insert("QT_LOGGING_CONF", QString::fromStdString((home / "qtlogging.ini").string()));
+        environment.insert("ZEPHRA_MACHINE_CONFIG",
+                           QString::fromStdString((CInstallation::Get().Root() / "machine.json").string()));
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            environment.remove(name);
+        }
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+        COpenWatch watch(home);
+        ASSERT_TRUE(watch.Ok());
+        CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt);
+        const std::string file = (home / ".Xauthority").string();
+        const std::string told = "the X authority file " + file + " is not used (";
+        if (c.why == nullptr) {
+            // The usage question waits after the window: the quit answers it.
+            ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+            EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+            EXPECT_EQ(run.Count(told), 0u) << run.Said();
+        } else {
+            // Without the cookie the display cannot be reached: the program ends there.
+            EXPECT_NE(run.Ended(), 0) << run.Said();
+            EXPECT_EQ(run.Count(told + "cannot read " + file + c.why +
+                                "); the X libraries look in the running user's own home"),
+                      1u)
+                << run.Said();
+        }
+        EXPECT_EQ(run.Count("qt.core.plugin.factoryloader: "), 0u)
+            << "debug messages the home's rules asked for\n"
+            << run.Said();
+        const std::vector<std::string> opened = watch.Opened();
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), (home / "qtlogging.ini").string()), 0)
+            << "the home's logging rules were read";
+    }
 }
 
 // A user who may not write the library folder (an installation of the administrator's) is not asked
