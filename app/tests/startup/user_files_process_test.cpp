@@ -331,7 +331,8 @@ private:
 // A super-user started with another user's home: fontconfig, Qt's platform theme, styles, icons,
 // cursors, compose tables and the print system find what that user put there (configuration naming
 // a cache folder only the super-user may write and fonts of their own, themes, X resources, a print
-// server and default printer) but open none of it. Started in that home as its working folder
+// server and default printer, and the logging rules and character set converters the environment
+// names there) but open none of it. Started in that home as its working folder
 // (offscreen) or elsewhere (on X), from its start through the first page drawn and every dialog of
 // the File tab (the PDF dialog cancelled and then saving elsewhere, Print, Print setup, About, Help,
 // Settings), the program opens and lists nothing in that home but the user's settings (read once),
@@ -369,6 +370,10 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
         {".config/XCompose", "include \"%L\"\n"},
         {".cups/client.conf", "ServerName theirs.example:631\n"},
         {".cups/lpoptions", "Default Theirs\n"},
+        // Files the environment below names for Qt and the C library to read: logging rules (every
+        // debug message on) and character set converters (which load code).
+        {"qtlogging.ini", "[Rules]\n*.debug=true\n"},
+        {"gconv/gconv-modules", "module INTERNAL THEIRS// theirs 1\nmodule THEIRS// INTERNAL theirs 1\n"},
         // The user's own settings, which the program reads: the usage question is answered.
         {".config/zephra/user.json",
          "{\n  \"Software\\\\Harvane\\\\Zephra\\\\3.2\\\\CAD\": {\n    \"HVCOLLECTUSAGE\": 0\n  }\n}\n"},
@@ -402,6 +407,8 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
     environment.insert("XDG_DATA_DIRS",
                        QString::fromStdString((home / ".local/share").string() + ":/usr/share"));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+    environment.insert("QT_LOGGING_CONF", QString::fromStdString((home / "qtlogging.ini").string()));
+    environment.insert("GCONV_PATH", QString::fromStdString((home / "gconv").string()));
     // Offscreen, and on an X desktop, where the X libraries look for the home's resources, cursors
     // and compose file too (the desktop's window manager runs with this test's own home).
     for (const bool onX : {false, true}) {
