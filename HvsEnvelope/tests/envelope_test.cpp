@@ -235,6 +235,53 @@ TEST(ComputeEnvelope, ReadsTheMemoryStatusOnceForManyPoses) {
     }
 }
 
+// The guard watches half of the physical memory free at the start: drawing goes on while more than
+// that half is free and starts a round at that half (then watches virtual memory above 10,000,000
+// bytes). With less than 5,000,000 bytes free at the start it watches virtual memory above
+// 5,000,000 bytes from the outset, and a shortage there ends the computation.
+TEST(ComputeEnvelope, MemoryGuardWatchesHalfOfWhatWasFreeAtTheStart) {
+    // Answers `start` at the guard's start and `later` at every question after it.
+    class CStartThenLater : public IMemoryStatusProbe {
+    public:
+        CStartThenLater(SMemoryStatus start, SMemoryStatus later) : m_start(start), m_later(later) {}
+        bool Read(SMemoryStatus& status) override {
+            status = m_readings++ == 0 ? m_start : m_later;
+            return true;
+        }
+
+    private:
+        SMemoryStatus m_start;
+        SMemoryStatus m_later;
+        std::uint64_t m_readings = 0;
+    };
+    constexpr std::uint64_t kStart = 4000000000;
+    constexpr std::uint64_t kLowStart = 4999999;
+    struct SCase {
+        const char* name;
+        SMemoryStatus start;
+        SMemoryStatus later;
+        int result;
+        std::size_t rounds;  // 0: the computation fails
+    } const cases[] = {
+        {"just above half of the start", {kStart, kStart}, {kStart / 2 + 1, kStart / 2 + 1}, 1, 1},
+        {"at half of the start", {kStart, kStart}, {kStart / 2, kStart / 2}, 1, 2},
+        {"a low start: virtual memory above 5,000,000", {kLowStart, kStart}, {0, 5000001}, 1, 1},
+        {"a low start: virtual memory at 5,000,000", {kLowStart, kStart}, {0, 5000000}, -1, 0},
+    };
+    for (const SCase& c : cases) {
+        CStartThenLater probe(c.start, c.later);
+        SEnvInput input = Input({Surface(Rectangle(0, 0, 1, 1), QuarterTurn(10))});
+        SEnvRunReport report;
+        EXPECT_EQ(ComputeEnvelope(input, 0.01, 0.0, AskingEveryPose(probe), &report), c.result)
+            << c.name << ": " << report.errorText;
+        if (c.rounds > 0) {
+            EXPECT_EQ(report.rounds, c.rounds) << c.name;
+        } else {
+            EXPECT_EQ(report.errorText, "Memory exception in 'AEnvEnvelopeGrid' line:208") << c.name;
+        }
+    }
+}
+
 TEST(EnvException, FormatsItsMessage) {
     const CEnvException e("AEnvLakeGrid", 369);
     const std::string expected = "Memory exception in 'AEnvLakeGrid' line:369";

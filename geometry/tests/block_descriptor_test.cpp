@@ -513,8 +513,21 @@ TEST(BlockDescriptorMeasure, LowestAndHighestPoints) {
     CBlockDescriptor skipped;
     skipped.AddCircle(5, P(0, 0), kRed, "");
     skipped.AddText(1, P(0, 9), 0, "t", kRed, "");
+    // Vertical lines whose lower (or upper) ends lie 0.008 or 0.012 apart: inside the 0.01 band the
+    // smaller x wins even over a lower (higher) end, beyond it the lower (higher) end wins.
+    const auto pair = [](double x0, double y0, double x1, double y1, double otherEnd) {
+        CBlockDescriptor block;
+        block.AddLineXY(kRed, "", x0, y0, x0, otherEnd);
+        block.AddLineXY(kRed, "", x1, y1, x1, otherEnd);
+        return block;
+    };
     const SCase cases[] = {
         {"within the band the smaller x wins", band, 3, -1.005, 1},
+        {"within the band a higher end wins by its smaller x", pair(5, -1.008, 3, -1.000, 0.5), 3, -1.000, 1},
+        {"within the band a lower end loses by its larger x", pair(3, -1.000, 5, -1.008, 0.5), 3, -1.000, 0},
+        {"beyond the band the lower end wins", pair(3, -1.000, 5, -1.012, 0.5), 5, -1.012, 1},
+        {"within the band a lower top wins by its smaller x", pair(5, 2.008, 3, 2.000, 0.0), 3, 2.000, 1},
+        {"beyond the band the higher top wins", pair(3, 2.000, 5, 2.012, 0.0), 5, 2.012, 1},
         {"the highest point lies farther out", higher, 0, 2, 1},
         {"bottom of an arc", arcs, 0, -3, 1},
         {"top of an arc that ends just past it", pastTop, 0, 1, 0},

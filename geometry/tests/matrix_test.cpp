@@ -146,6 +146,30 @@ TEST(MatrixBasics, ModifiersActFirstOnPoints) {
     CMatrix3D scaled;
     scaled.ScaleAbout(2, 2, 2, CPoint3D(0, 0, 0));
     EXPECT_EQ(scaled.TransformPoint(CPoint3D(1, 2, 3)), CPoint3D(2, 4, 6));
+
+    // On a placed matrix the scaling acts first too, about its centre in the placed frame: the
+    // point (2, 2, 2) is scaled about (1, 1, 1), then turned a quarter about z, then moved. A plane
+    // scaling (z kept) and a solid one take different paths through the product.
+    const struct {
+        const char* name;
+        double lift;  // the placement's z
+        double sz;
+        CPoint3D expected;
+    } cases[] = {
+        // Scaled to (3, 4, 2), turned to (-4, 3, 2), moved by (10, 0, 0).
+        {"plane scaling", 0.0, 1.0, CPoint3D(6, 3, 2)},
+        // Scaled to (3, 4, 5), turned to (-4, 3, 5), moved by (10, 0, 5).
+        {"solid scaling", 5.0, 4.0, CPoint3D(6, 3, 10)},
+    };
+    for (const auto& c : cases) {
+        CMatrix3D placed(CPoint3D(10, 0, c.lift));
+        placed.RotateZ(kPi / 2);
+        placed.ScaleAbout(2, 3, c.sz, CPoint3D(1, 1, 1));
+        const CPoint3D q = placed.TransformPoint(CPoint3D(2, 2, 2));
+        EXPECT_NEAR(q.x, c.expected.x, 1e-12) << c.name;
+        EXPECT_NEAR(q.y, c.expected.y, 1e-12) << c.name;
+        EXPECT_NEAR(q.z, c.expected.z, 1e-12) << c.name;
+    }
 }
 
 // --- Products ----------------------------------------------------------------------------------

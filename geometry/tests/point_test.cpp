@@ -74,6 +74,40 @@ TEST(PointPolygon, EvenOddRule) {
     EXPECT_FALSE(IsPointInPolygon(twice, CPoint2D(0.5, 0.5)));
 }
 
+// A point on the outline: an edge counts only when one of its ends lies strictly above the point
+// and the other does not, and only when it crosses strictly right of the point. So an outline holds
+// the points of its left and lower edges and not those of its right and upper edges, and of two
+// shapes side by side only one claims a point of the edge they share.
+TEST(PointPolygon, PointsOnTheOutline) {
+    const std::vector<CPoint2D> square{CPoint2D(0, 0), CPoint2D(0, 1), CPoint2D(1, 1), CPoint2D(1, 0)};
+    // The right angle at the lower left: the slanted edge (2, 0)-(0, 2) is its right edge.
+    const std::vector<CPoint2D> lowerLeft{CPoint2D(0, 0), CPoint2D(2, 0), CPoint2D(0, 2)};
+    // The right angle at the upper right: the same slanted edge is its left edge.
+    const std::vector<CPoint2D> upperRight{CPoint2D(2, 0), CPoint2D(2, 2), CPoint2D(0, 2)};
+    const struct {
+        const char* name;
+        const std::vector<CPoint2D>& polygon;
+        CPoint2D point;
+        bool inside;
+    } cases[] = {
+        {"left edge", square, CPoint2D(0.0, 0.5), true},
+        {"right edge", square, CPoint2D(1.0, 0.5), false},
+        {"lower edge", square, CPoint2D(0.5, 0.0), true},
+        {"upper edge", square, CPoint2D(0.5, 1.0), false},
+        {"lower left corner", square, CPoint2D(0.0, 0.0), true},
+        {"lower right corner", square, CPoint2D(1.0, 0.0), false},
+        {"upper left corner", square, CPoint2D(0.0, 1.0), false},
+        {"upper right corner", square, CPoint2D(1.0, 1.0), false},
+        {"slanted right edge", lowerLeft, CPoint2D(1.0, 1.0), false},
+        {"vertical left edge beside it", lowerLeft, CPoint2D(0.0, 1.0), true},
+        {"slanted left edge", upperRight, CPoint2D(1.0, 1.0), true},
+        {"vertical right edge beside it", upperRight, CPoint2D(2.0, 1.0), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsPointInPolygon(c.polygon, c.point), c.inside) << c.name;
+    }
+}
+
 TEST(PointBox, ToPolygonAndUnion) {
     const SBox2D box{CPoint2D(0, 0), CPoint2D(2, 1)};
     const std::vector<CPoint2D> expected{CPoint2D(0, 0), CPoint2D(0, 1), CPoint2D(2, 1), CPoint2D(2, 0),

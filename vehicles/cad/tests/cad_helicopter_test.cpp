@@ -28,6 +28,11 @@ int CirclesOfRadius(const CBlockDescriptor& block, double radius) {
     return n;
 }
 
+void ExpectPointNear(const CQM2DPoint& point, double x, double y) {
+    EXPECT_NEAR(point.x, x, 1e-9);
+    EXPECT_NEAR(point.y, y, 1e-9);
+}
+
 CMatrix3D Placement(double x, double y, double heading) {
     CMatrix3D m;
     m.ResetToTranslation(x, y);
@@ -261,6 +266,73 @@ TEST(HelicopterDrawing, PlanIsItsLayersInOrderEachStyledAsItsOwn) {
         expected.Transform(heli.calc->GetHelicopterPose().body);
         ASSERT_TRUE(cad.DrawAllLayers(drawn, expand));
         EXPECT_SAME_BYTES(DumpBlock(drawn), DumpBlock(expected)) << expand;
+    }
+}
+
+// The second extra plan layer, stored drawing (1, 2), is drawn in the pen of style key 5 whenever
+// that key is set, whatever key 4 (the first extra layer's) holds, on the body's layer and placed by
+// the body; a helicopter without that drawing draws without it. The plan and the layer drawings
+// agree.
+TEST(HelicopterDrawing, SecondExtraPlanLayerFollowsItsOwnKey) {
+    constexpr std::uint32_t kFirstPen = 0x0000FF;
+    constexpr std::uint32_t kSecondPen = 0x00FF00;
+    std::vector<SDrawingElement> extra{{1, 7, {}}, {1, 2, {}}};
+    AddRectangle(extra[0].prims, CPoint2D(-2.0, -0.5), CPoint2D(2.0, 0.5));
+    extra[1].prims.push_back(LinePrim(CPoint2D(-3.0, 0.25), CPoint2D(3.0, 0.25)));
+    // The lines of the block in the pen, on the body's layer.
+    const auto linesIn = [](const CBlockDescriptor& block, std::uint32_t colour) {
+        std::vector<const CCadEntity*> lines;
+        for (const CCadEntity& e : block.GetEntities()) {
+            if (e.GetKind() == eLine && e.GetPenStyle() == heli_test::Drawn(colour) &&
+                e.GetLayerText() == "body") {
+                lines.push_back(&e);
+            }
+        }
+        return lines;
+    };
+    struct SCase {
+        const char* name;
+        bool firstKey;
+        bool secondKey;
+        bool secondStored;
+        std::size_t firstLines;
+        std::size_t secondLines;
+    };
+    const SCase cases[] = {
+        {"both keys", true, true, true, 4, 1},
+        {"the second key alone", false, true, true, 0, 1},
+        {"the first key alone", true, false, true, 4, 0},
+        {"the second key without its drawing", true, true, false, 4, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDrawnHelicopter heli("AW139", c.secondStored ? extra : std::vector<SDrawingElement>{extra[0]});
+        ASSERT_EQ(heli.data->GetDrawing(1, 2).IsEmpty(), !c.secondStored);
+        heli.attr.m_labelText = "body";
+        if (c.firstKey) {
+            heli.attr.SetItemStyle(4, heli_test::Drawn(kFirstPen));
+        }
+        if (c.secondKey) {
+            heli.attr.SetItemStyle(5, heli_test::Drawn(kSecondPen));
+        }
+        heli.calc->SolvePose(Placement(2.0, 1.0, std::numbers::pi / 2.0), CPoint3D(0, 0, 0),
+                             GetUndefinedCentre());
+        bool ok = false;
+        const CBlockDescriptor plan = heli.Draw(1, &ok);
+        ASSERT_TRUE(ok);
+        std::vector<std::shared_ptr<CBlockDescriptor>> layers;
+        ASSERT_TRUE(heli.Cad().GetLayerDrawings(layers));
+        ASSERT_FALSE(layers.empty());
+        EXPECT_EQ(linesIn(plan, kFirstPen).size(), c.firstLines);
+        EXPECT_EQ(linesIn(*layers[0], kFirstPen).size(), c.firstLines);
+        EXPECT_EQ(linesIn(*layers[0], kSecondPen).size(), c.secondLines);
+        const std::vector<const CCadEntity*> second = linesIn(plan, kSecondPen);
+        ASSERT_EQ(second.size(), c.secondLines);
+        if (!second.empty()) {
+            // (-3, 0.25)-(3, 0.25) turned a quarter and moved by (2, 1).
+            ExpectPointNear(second[0]->GetStartPoint(), 1.75, -2.0);
+            ExpectPointNear(second[0]->GetEndPoint(), 1.75, 4.0);
+        }
     }
 }
 
