@@ -65,10 +65,21 @@ std::string ProcessNumericLocale() {
     return name != nullptr ? name : "";
 }
 
-#define SKIP_WITHOUT_GERMAN(german)                                                     \
-    if (!(german).IsActive()) {                                                         \
-        GTEST_SKIP() << "de_DE.UTF-8 is not available (scripts/install-deps makes it)"; \
-    }
+// The German locale is part of the test machine (scripts/install-deps makes it): without it these
+// tests fail rather than pass unseen.
+#define ASSERT_GERMAN(german) \
+    ASSERT_TRUE((german).IsActive()) << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it"
+
+// The full month name of March 2024 as strftime writes it in the calling thread's locale.
+std::string MarchName() {
+    std::tm march{};
+    march.tm_year = 124;
+    march.tm_mon = 2;
+    march.tm_mday = 1;
+    std::array<char, 64> buffer{};
+    std::strftime(buffer.data(), buffer.size(), "%B", &march);
+    return buffer.data();
+}
 
 }  // namespace
 
@@ -89,7 +100,7 @@ TEST(LocaleTextSwitch, DotLocaleSwitchesNothing) {
 
 TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope) {
     CThreadGermanLocale german;
-    SKIP_WITHOUT_GERMAN(german);
+    ASSERT_GERMAN(german);
     const std::string processBefore = ProcessNumericLocale();
     ASSERT_EQ(GetThreadDecimalPoint(), ",");
     ASSERT_EQ(PrintG(0.5), "0,5");
@@ -114,35 +125,46 @@ TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope) {
 
 TEST(LocaleTextSwitch, TimeCategory) {
     CThreadGermanLocale german;
-    SKIP_WITHOUT_GERMAN(german);
-    std::tm march{};
-    march.tm_year = 124;
-    march.tm_mon = 2;
-    march.tm_mday = 1;
-    std::array<char, 64> buffer{};
-    std::strftime(buffer.data(), buffer.size(), "%B", &march);
-    const std::string germanMonth = buffer.data();
+    ASSERT_GERMAN(german);
+    const std::string germanMonth = MarchName();
     {
         CHvsLocale time(1, "enu");  // Windows name: falls back to "C", English month names
         EXPECT_TRUE(time.IsSwitched());
         EXPECT_EQ(time.GetCategory(), LC_TIME);
-        std::strftime(buffer.data(), buffer.size(), "%B", &march);
-        EXPECT_STREQ(buffer.data(), "March");
+        EXPECT_EQ(MarchName(), "March");
         EXPECT_EQ(GetThreadDecimalPoint(), ",");  // only LC_TIME switched
     }
-    std::strftime(buffer.data(), buffer.size(), "%B", &march);
-    EXPECT_EQ(std::string(buffer.data()), germanMonth);
+    EXPECT_EQ(MarchName(), germanMonth);
     EXPECT_NE(germanMonth, "March");
 
     CHvsLocale unknown(1, "no_SUCH_locale.xyz");
     EXPECT_FALSE(unknown.IsSwitched());
 }
 
+// Mode 1 takes the locale it is named: dates get that locale's month names for the scope, numbers
+// keep the thread's own, and an inner switch ends back in the outer one.
+TEST(LocaleTextSwitch, TimeCategoryTakesTheNamedLocale) {
+    ASSERT_EQ(MarchName(), "March");
+    {
+        CHvsLocale time(1, "de_DE.UTF-8");
+        ASSERT_TRUE(time.IsSwitched()) << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it";
+        EXPECT_EQ(time.GetCategory(), LC_TIME);
+        EXPECT_EQ(MarchName(), "M\xC3\xA4rz");
+        EXPECT_EQ(GetThreadDecimalPoint(), ".");
+        {
+            CHvsLocale english(1, "enu");
+            EXPECT_EQ(MarchName(), "March");
+        }
+        EXPECT_EQ(MarchName(), "M\xC3\xA4rz");
+    }
+    EXPECT_EQ(MarchName(), "March");
+}
+
 // --- Text forms under a comma-decimal locale ---------------------------------------------------
 
 TEST(LocaleTextComma, ParameterValueTexts) {
     CThreadGermanLocale german;
-    SKIP_WITHOUT_GERMAN(german);
+    ASSERT_GERMAN(german);
     ASSERT_EQ(PrintG(0.1), "0,1");
 
     EXPECT_EQ(CQM2DPoint(0.1, -2).ToText(true), "2DP;0.1:-2");
@@ -173,7 +195,7 @@ TEST(LocaleTextComma, ParameterValueTexts) {
 TEST(LocaleTextComma, ThreadsDoNotDisturbEachOther) {
     {
         CThreadGermanLocale probe;
-        SKIP_WITHOUT_GERMAN(probe);
+        ASSERT_GERMAN(probe);
     }
     auto worker = [](bool* ok) {
         const CThreadGermanLocale scope;  // each worker thread under the comma locale

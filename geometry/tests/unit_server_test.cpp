@@ -403,9 +403,7 @@ TEST_F(UnitServerFormat, WorkedValues) {
 
 TEST_F(UnitServerFormat, WorkedValuesUnderCommaLocale) {
     CScopedThreadLocale german("de_DE.UTF-8");
-    if (!german.IsActive()) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    }
+    ASSERT_TRUE(german.IsActive()) << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it";
     std::array<char, 16> probe{};
     std::snprintf(probe.data(), probe.size(), "%.1f", 1.5);
     ASSERT_STREQ(probe.data(), "1,5");  // the thread really writes a comma now
@@ -423,9 +421,7 @@ TEST_F(UnitServerParse, WorkedValues) {
 
 TEST_F(UnitServerParse, WorkedValuesUnderCommaLocale) {
     CScopedThreadLocale german("de_DE.UTF-8");
-    if (!german.IsActive()) {
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    }
+    ASSERT_TRUE(german.IsActive()) << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it";
     CheckParseCases();
 }
 
