@@ -3,11 +3,14 @@
 // the window manager and Qt route it as they route a user's (to the widget with the keyboard or
 // under the pointer, then to its parents while none uses it). Ctrl+wheel over the page, every key of
 // the keyboard alone over the page, the tree and the search box, and a seeded run of random clicks,
-// wheel turns and keys over the tree, the top bar, the page and the File tab; a window that opens is
-// answered with Esc. A test passes only when the program still runs at its end and takes a second
-// start's "selobj=" request.
+// wheel turns and keys over the tree, the top bar, the page and the File tab, and inside the
+// Settings, About and history windows it opens; a window that opens is then answered with Esc. A
+// test passes only when the program still runs at its end, takes a second start's "selobj="
+// request, and then ends normally on Ctrl+Q (under the sanitizers too, whose findings would end it
+// otherwise).
 //
 // The random run prints its seed; ZEPHRA_INPUT_SEED=<seed> gives the same input again.
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 #include <cstdint>
@@ -15,8 +18,11 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,21 +47,44 @@ constexpr QPoint kFileTabHeader(32, 15);
 constexpr QPoint kOverviewTabHeader(112, 15);
 constexpr QPoint kCompareTabHeader(204, 15);
 constexpr QRect kFileCommands(8, 62, 284, 146);
+constexpr QPoint kSettingsCommand(150, 135);
+constexpr QPoint kAboutCommand(150, 180);
+constexpr QPoint kHistoryButton(318, 39);
 // Where a click gives each part the keyboard.
 constexpr QPoint kOnThePage(1200, 450);
 constexpr QPoint kInTheTree(150, 600);
 constexpr QPoint kInTheSearchBox(180, 40);
 
 constexpr int kRandomSteps = 400;
+// How long a command's window may take to show, and the program to end on Ctrl+Q, before the
+// command or the keys are given again (within a deadline of test_waits::kWaitMs).
+constexpr int kRepeatAfterMs = 3000;
 constexpr unsigned kLeftButton = 1;
 constexpr unsigned kRightButton = 3;
 constexpr unsigned kWheelUp = 4;
 constexpr unsigned kWheelDown = 5;
 
+// The windows the hands act in before they close them, by the start of their titles: Settings,
+// About and the history. Not the PDF and print dialogs, where a path typed at random could write
+// outside the test's folders; those are closed at once.
+constexpr const char* kWindowsActedIn[] = {"Settings", "About Zephra", "Source / Revision information"};
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The window of kWindowsActedIn that the title names; null for any other.
+const char* WindowActedIn(const std::string& title) {
+    for (const char* name : kWindowsActedIn) {
+        if (title.rfind(name, 0) == 0) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+class CRandomHands;
 
 class DesktopInputTest : public widget_test::WidgetTest {
 protected:
@@ -119,20 +148,42 @@ protected:
                x.WindowManagerHasCaughtUp(test_waits::kWaitMs);
     }
 
-    // Answers each window that opened over the main window with Esc, as a user closes it; its title
-    // when one stays open, or what kept the test from seeing.
-    std::string CloseOpenedWindows(CXInput& x) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            if (!Settled(x)) {
-                return "the program or the window manager did not take the input" + Ended();
-            }
-            const CXInput::WindowId active = x.ActiveWindow();
-            if (active == 0 || active == m_main) {
-                return {};
-            }
+    // Answers each window that opened over the main window as a user does: when hands are given
+    // and it is a window they act in (kWindowsActedIn), they take a few steps inside it first, each
+    // noted by `note`; then Esc closes it. A window that opens from there is answered the same way.
+    // Empty when the main window is active again; else what kept the windows from closing.
+    std::string AnswerOpenedWindows(CXInput& x, CRandomHands* hands = nullptr,
+                                    const std::function<void(const std::string&)>& note = {});
+
+    // Waits up to `timeoutMs` until a window over the main window is the active one, as a window that
+    // a command opens becomes once the program has built it (which may be after it took the click).
+    bool AWindowOpens(CXInput& x, int timeoutMs) const {
+        return QTest::qWaitFor(
+                   [&] {
+                       const CXInput::WindowId active = x.ActiveWindow();
+                       return (active != 0 && active != m_main) || !Running();
+                   },
+                   timeoutMs) &&
+               Running();
+    }
+
+    // Ctrl+Q ends the program as a user ends it, so its whole shut-down runs (under the sanitizers
+    // too, whose findings end it otherwise), leaving no instance lock or socket behind. A list that
+    // pops up over the window (the search box's, after a pause in typing) takes the keys while it
+    // shows: Esc closes it first, and both keys are given again while the program runs, for up to a
+    // minute.
+    void ExpectCtrlQEndsIt(CXInput& x) {
+        const QDeadlineTimer deadline(kProcessDeadlineMs);
+        while (Running() && !deadline.hasExpired()) {
             x.Key(x.CodeOf("Escape"));
+            x.Key(x.CodeOf("q"), {x.CodeOf("Control_L")});
+            m_program.waitForFinished(kRepeatAfterMs);
         }
-        return "a window that Esc does not close: \"" + x.Title(x.ActiveWindow()) + "\"";
+        ASSERT_FALSE(Running()) << "still running " << kProcessDeadlineMs / 1000 << " s after Ctrl+Q";
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << Ended();
+        EXPECT_EQ(m_program.exitCode(), 0) << Ended();
+        EXPECT_FALSE(fs::exists(m_user.LockFile()));
+        EXPECT_FALSE(fs::exists(m_user.SocketFile()));
     }
 
     // A second start with "selobj=1008" hands its request over to the program and ends with 0.
@@ -158,6 +209,7 @@ protected:
     QProcess m_program;
     CXInput::WindowId m_main = 0;
     QRect m_client;
+    std::set<std::string> m_windowsActedIn;  // of kWindowsActedIn, those the hands took steps in
 };
 
 // The keys of the keyboard but for Print, which the window manager takes for itself (it runs its
@@ -213,22 +265,23 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
             x.MoveTo(At(place.point));
             x.Click(kLeftButton);
             x.Key(key.code);
-            const std::string stuck = CloseOpenedWindows(x);
+            const std::string stuck = AnswerOpenedWindows(x);
             ASSERT_EQ(stuck, "") << "after " << key.name << " over " << place.name;
         }
     }
     ExpectHandOver();
+    ExpectCtrlQEndsIt(x);
 }
 
 // A user's hands at random over the main window, one action a step: a click (now and then a right
 // or a double click), a turn of the wheel (alone, with Shift or with Ctrl) or a key (alone or with
 // Shift, Ctrl or Alt), with the pointer over the tree, the top bar or the page. Now and then they
 // open the File tab, act over its commands and its pages for a few steps and go back to Overview or
-// Compare.
+// Compare. In a window that opened they act the same way at points inside it, for a few steps.
 class CRandomHands {
 public:
     CRandomHands(CXInput& x, QRect client, std::uint64_t seed)
-        : m_x(x), m_client(client), m_random(seed), m_keys(KeyboardKeys(x)) {
+        : m_x(x), m_client(client), m_random(seed), m_windowKeys(KeyboardKeys(x)), m_keys(m_windowKeys) {
         // Space and Enter would press "Exit" once Tab has put the File tab's keyboard there.
         std::erase_if(m_keys, [](const CXInput::SKey& key) {
             return key.name == "space" || key.name == "Return" || key.name == "KP_Enter";
@@ -239,7 +292,7 @@ public:
                        {"Alt+", x.CodeOf("Alt_L")}};
     }
 
-    // Takes one step; says what it did.
+    // Takes one step over the main window; says what it did.
     std::string Step() {
         if (m_fileSteps > 0) {
             if (--m_fileSteps == 0) {
@@ -269,6 +322,22 @@ public:
         }
     }
 
+    // How many steps the hands take in a window that opened before they close it.
+    unsigned StepsInAWindow() { return 2 + Pick(5); }
+    // One step at a point inside the window's client area (on the screen); Space and Enter included,
+    // which answer the window as a user may.
+    std::string StepIn(QRect window, const std::string& title) {
+        const QPoint point = PointIn(QRect(QPoint(0, 0), window.size()));
+        return ActAt(window.topLeft() + point, Where(point, "\"" + title + "\""), m_windowKeys);
+    }
+
+    // A click on the main window (a tab, a command, a button).
+    std::string Click(QPoint point, const std::string& place) {
+        m_x.MoveTo(m_client.topLeft() + point);
+        m_x.Click(kLeftButton);
+        return "click" + Where(point, place);
+    }
+
 private:
     struct SModifier {
         std::string name;
@@ -280,31 +349,30 @@ private:
         return {area.x() + static_cast<int>(Pick(static_cast<unsigned>(area.width()))),
                 area.y() + static_cast<int>(Pick(static_cast<unsigned>(area.height())))};
     }
-    static std::string Where(QPoint point, const char* place) {
-        return std::string(" over ") + place + " at (" + std::to_string(point.x()) + ", " +
-               std::to_string(point.y()) + ")";
+    static std::string Where(QPoint point, const std::string& place) {
+        return " over " + place + " at (" + std::to_string(point.x()) + ", " + std::to_string(point.y()) +
+               ")";
     }
-    std::string Click(QPoint point, const char* place) {
-        m_x.MoveTo(m_client.topLeft() + point);
-        m_x.Click(kLeftButton);
-        return "click" + Where(point, place);
+    // A click, a wheel turn or a key with the pointer at the point of the main window.
+    std::string Act(QPoint point, const std::string& place) {
+        return ActAt(m_client.topLeft() + point, Where(point, place), m_keys);
     }
-    // A click, a wheel turn or a key with the pointer at the point.
-    std::string Act(QPoint point, const char* place) {
-        m_x.MoveTo(m_client.topLeft() + point);
+    // A click, a wheel turn or a key (one of `keys`) with the pointer at the point of the screen.
+    std::string ActAt(QPoint onScreen, const std::string& where, const std::vector<CXInput::SKey>& keys) {
+        m_x.MoveTo(onScreen);
         const unsigned kind = Pick(10);
         if (kind < 4) {
             switch (Pick(6)) {
                 case 0:
                     m_x.Click(kRightButton);
-                    return "right click" + Where(point, place);
+                    return "right click" + where;
                 case 1:
                     m_x.Click(kLeftButton);
                     m_x.Click(kLeftButton);
-                    return "double click" + Where(point, place);
+                    return "double click" + where;
                 default:
                     m_x.Click(kLeftButton);
-                    return "click" + Where(point, place);
+                    return "click" + where;
             }
         }
         if (kind < 6) {
@@ -321,17 +389,17 @@ private:
                 m_x.ReleaseKey(modifier.code);
             }
             return modifier.name + "wheel " + (button == kWheelUp ? "up" : "down") + " x" +
-                   std::to_string(notches) + Where(point, place);
+                   std::to_string(notches) + where;
         }
         const CXInput::SKey* key = nullptr;
         const SModifier* modifier = nullptr;
         do {
-            key = &m_keys[Pick(static_cast<unsigned>(m_keys.size()))];
+            key = &keys[Pick(static_cast<unsigned>(keys.size()))];
             modifier = &m_modifiers[Pick(2) == 0 ? 0 : Pick(4)];
         } while (EndsTheProgram(modifier->name, key->name));
         m_x.Key(key->code,
                 modifier->code != 0 ? std::vector<unsigned>{modifier->code} : std::vector<unsigned>{});
-        return "key " + modifier->name + key->name + Where(point, place);
+        return "key " + modifier->name + key->name + where;
     }
     // Ctrl+Q and Alt+F4 end the program as a user asks it to; the window manager takes Alt with
     // Escape, Space or Tab for itself.
@@ -343,10 +411,46 @@ private:
     CXInput& m_x;
     QRect m_client;
     std::mt19937_64 m_random;
-    std::vector<CXInput::SKey> m_keys;
+    std::vector<CXInput::SKey> m_windowKeys;  // every key a window may take
+    std::vector<CXInput::SKey> m_keys;        // those the main window takes
     std::vector<SModifier> m_modifiers;
     unsigned m_fileSteps = 0;  // steps left on the File tab, the last one back to another tab
 };
+
+std::string DesktopInputTest::AnswerOpenedWindows(CXInput& x, CRandomHands* hands,
+                                                  const std::function<void(const std::string&)>& note) {
+    std::map<CXInput::WindowId, unsigned> stepsLeft;
+    std::map<CXInput::WindowId, int> escapes;
+    for (int turn = 0; turn < 200; ++turn) {
+        if (!Settled(x)) {
+            return "the program or the window manager did not take the input" + Ended();
+        }
+        const CXInput::WindowId active = x.ActiveWindow();
+        if (active == 0 || active == m_main) {
+            return {};
+        }
+        const std::string title = x.Title(active);
+        const char* actedIn = hands != nullptr ? WindowActedIn(title) : nullptr;
+        unsigned* left = nullptr;
+        if (actedIn != nullptr) {
+            left = &stepsLeft.try_emplace(active, hands->StepsInAWindow()).first->second;
+        }
+        if (left != nullptr && *left > 0) {
+            --*left;
+            m_windowsActedIn.insert(actedIn);
+            const std::string step = hands->StepIn(x.ClientRect(active), title);
+            if (note) {
+                note(step);
+            }
+            continue;
+        }
+        if (++escapes[active] > 20) {
+            return "a window that Esc does not close: \"" + title + "\"";
+        }
+        x.Key(x.CodeOf("Escape"));
+    }
+    return "windows kept opening over the main window";
+}
 
 std::uint64_t RandomSeed() {
     const QByteArray given = qgetenv("ZEPHRA_INPUT_SEED");
@@ -365,6 +469,12 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
 
     CRandomHands hands(x, m_client, seed);
     std::deque<std::string> recent;  // the last steps, for the message
+    const auto note = [&](const std::string& step) {
+        recent.push_back(step);
+        if (recent.size() > 12) {
+            recent.pop_front();
+        }
+    };
     const auto told = [&] {
         std::string text = "seed " + std::to_string(seed) + ", the last steps:\n";
         for (const std::string& step : recent) {
@@ -373,14 +483,39 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
         return text;
     };
     for (int step = 0; step < kRandomSteps; ++step) {
-        recent.push_back(std::to_string(step) + ": " + hands.Step());
-        if (recent.size() > 12) {
-            recent.pop_front();
-        }
-        const std::string stuck = CloseOpenedWindows(x);
+        note(std::to_string(step) + ": " + hands.Step());
+        const std::string stuck = AnswerOpenedWindows(x, &hands, note);
         ASSERT_EQ(stuck, "") << told();
     }
-    ExpectHandOver();
+
+    // Each window the hands act in once more, opened where a user opens it: Settings and About from
+    // the File tab's commands, the history from "H" on the Overview tab's bar. A tab lays out its
+    // controls once its page is built, which may be after it took the click, and a window still to
+    // come from an earlier step may take a click: the tab and the command are clicked again, for up
+    // to a minute, until the hands have acted in the command's window.
+    const auto open = [&](QPoint tab, QPoint command, const char* window) {
+        m_windowsActedIn.clear();
+        const QDeadlineTimer deadline(kProcessDeadlineMs);
+        while (!m_windowsActedIn.contains(window) && !deadline.hasExpired() && Running()) {
+            note(hands.Click(tab, "a tab"));
+            ASSERT_TRUE(Settled(x)) << told() << Ended();
+            note(hands.Click(command, std::string("the command of \"") + window + "\""));
+            if (AWindowOpens(x, kRepeatAfterMs)) {
+                ASSERT_EQ(AnswerOpenedWindows(x, &hands, note), "") << told();
+            }
+        }
+        ASSERT_TRUE(m_windowsActedIn.contains(window)) << "\"" << window << "\" did not open\n"
+                                                       << told() << Ended();
+    };
+    ASSERT_NO_FATAL_FAILURE(open(kFileTabHeader, kSettingsCommand, kWindowsActedIn[0]));
+    ASSERT_NO_FATAL_FAILURE(open(kFileTabHeader, kAboutCommand, kWindowsActedIn[1]));
+    // "H" shows once an airplane is picked, which the random steps may have undone: a second start
+    // picks one on the Overview tab.
+    note(hands.Click(kOverviewTabHeader, "a tab"));
+    ASSERT_TRUE(Settled(x)) << told() << Ended();
+    ASSERT_NO_FATAL_FAILURE(ExpectHandOver());
+    ASSERT_NO_FATAL_FAILURE(open(kOverviewTabHeader, kHistoryButton, kWindowsActedIn[2]));
+    ExpectCtrlQEndsIt(x);
 }
 
 }  // namespace
