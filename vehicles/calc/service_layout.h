@@ -1,7 +1,8 @@
 // CSODefServiceLayout: the working state in which the service vehicles around one airplane are
-// placed. The airplane calculation creates it on first use and owns it; the service-vehicle
-// placement builds its placed vehicles and reads the arrangement, the gadget list, the base pose
-// and the surface on which the airplane was last placed.
+// placed. The airplane calculation creates it on first use and owns it. PlaceVehicles builds the
+// placed vehicles from the arrangement and the gadget list and poses them from the base pose on the
+// surface on which the airplane was last placed; the service-vehicle drawing
+// (vehicles/cad/service_vehicles_view) draws them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "vehicles/library/data_combination.h"
 
 class CSODefAttrGadgetList;
+class CSODefAttrVehicle;
 class CSODefServiceArr;
 class IPlacementRequest;
 
@@ -43,9 +45,15 @@ public:
     // (Re)builds the placed vehicles unless they were built for this mode4 already: each shown
     // entry's vehicle (one unit, or a temporary combination of its units) gets its calculation
     // object and is posed at its docking location. True when every shown entry received a
-    // calculation object (an entry whose single unit does not load counts as received). Defined
-    // with the service-vehicle drawing (vehicles/cad/service_vehicles_view.cpp), its only user.
+    // calculation object (an entry whose single unit does not load counts as received).
     bool PlaceVehicles(bool mode4);
+
+    // The attribute object of a placed vehicle's calculation, through which its display mode and
+    // styles are set; null when it has none.
+    static CSODefAttrVehicle* ModifiableVehicleAttr(const CSODefCalcVehicle& calc);
+    // The display mode a placed vehicle is drawn in: its block-reference view in mode 4 when its
+    // definition has one, else its plan.
+    static int DisplayModeFor(const CSODefCalcVehicle& calc, bool mode4);
 
     const CSODefServiceArr* GetArrangement() const { return m_arrangement; }
     const CSODefAttrGadgetList* GetGadgets() const { return m_gadgets; }
