@@ -16,7 +16,7 @@
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/master_style.h"
 #include "platform/htmlengine/qt_paint_container.h"
-#include "platform/testing/qt_runtime_folder.h"
+#include "testing/qt_runtime_folder.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 
 #include "platform/printengine/qt/page_renderer.h"
 #include "platform/printengine/qt/qt_fonts.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 #endif
 
 namespace {

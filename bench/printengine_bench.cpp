@@ -16,7 +16,7 @@
 #include <QPdfWriter>
 
 #include "platform/printengine/qt/page_renderer.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 #endif
 
 namespace {

@@ -21,7 +21,7 @@
 
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
-#include "platform/testing/tls_test_server.h"
+#include "testing/tls_test_server.h"
 
 namespace {
 

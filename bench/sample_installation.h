@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/testing/generated_library.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/testing/qt_runtime_folder.h"
+#include "testing/qt_runtime_folder.h"
 #include "widgets/tt_combo_box.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tools/zph-lib/testing/generated_library.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"

@@ -13,7 +13,7 @@
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
 #include "bench/tree_library.h"
-#include "platform/testing/qt_runtime_folder.h"
+#include "testing/qt_runtime_folder.h"
 #include "vehicles/library/db_reader.h"
 
 namespace {

@@ -41,7 +41,7 @@
 #include "bench/sample_installation.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/x_desktop.h"
+#include "testing/x_desktop/x_desktop.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
 

@@ -27,7 +27,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
-#include "platform/testing/qt_runtime_folder.h"
+#include "testing/qt_runtime_folder.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 
 namespace {

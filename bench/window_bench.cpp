@@ -61,7 +61,7 @@
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/x_desktop.h"
+#include "testing/x_desktop/x_desktop.h"
 
 // After Qt: its headers must come before anything of X.
 #include <xcb/xcb.h>

@@ -54,7 +54,7 @@ macro(zephra_use_test_compiler)
   endif()
 endmacro()
 
-# Every CTest test runs through zephra_run_test (platform/testing/run_test.cpp): in a temporary folder
+# Every CTest test runs through zephra_run_test (testing/launcher/run_test.cpp): in a temporary folder
 # and a home of its own, which it must leave empty, and within a time limit, after which it is stopped
 # with what it started, naming the test it was running, and its folders are removed. CTest's TIMEOUT,
 # a minute later, only catches a launcher that could not end it. Each limit is ten times or more the

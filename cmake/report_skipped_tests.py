@@ -6,7 +6,7 @@
 A test program's test that skips (GTEST_SKIP) prints "<file>:<line>: Skipped", its reason and
 "[  SKIPPED ] <test>"; it may have run alone in a process of its own (CTest then counts it as not run)
 or in a whole program's run. Each such test is named once, with its reason. A test needs root when its
-reason says so: only root can act as another user (platform/testing/other_user.h).
+reason says so: only root can act as another user (testing/other_user.h).
 """
 import re
 import sys

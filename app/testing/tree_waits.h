@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/object_tree_ctrl.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace tree_testing {
 

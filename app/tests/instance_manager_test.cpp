@@ -16,9 +16,9 @@
 
 #include "app/instance_manager.h"
 #include "app/left_form.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
+#include "testing/other_user.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "document/zephra_doc.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/testing/widget_test_support.h"

@@ -10,8 +10,8 @@
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {

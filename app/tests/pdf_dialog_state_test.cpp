@@ -8,8 +8,8 @@
 
 #include "document/view/view_output.h"
 #include "platform/registry/settings_hive.h"
-#include "platform/testing/temp_folder.h"
 #include "services/app_environment.h"
+#include "testing/temp_folder.h"
 #include "widgets/qm_file_dialog.h"
 #include "widgets/qt_settings_folder.h"
 #include "widgets/testing/widget_test_support.h"

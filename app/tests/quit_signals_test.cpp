@@ -4,8 +4,8 @@
 #include <csignal>
 
 #include "app/quit_signals.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {

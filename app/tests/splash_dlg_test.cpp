@@ -10,7 +10,7 @@
 #include "app/splash_dlg.h"
 #include "htmlui/htm_element.h"
 #include "htmlui/testing/fixed_work_area.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "geometry/testing/block_dump.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/golden_file.h"
+#include "testing/golden_file.h"
 #include "vehicles/library/attr_airplane.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/object_repository.h"

@@ -25,7 +25,7 @@
 #include "platform/printengine/model_dump.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/golden_file.h"
+#include "testing/golden_file.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/part_records.h"
 

@@ -6,8 +6,8 @@
 
 #include "document/object_use.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/temp_folder.h"
 #include "services/app_environment.h"
+#include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"

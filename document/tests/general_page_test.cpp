@@ -18,7 +18,7 @@
 #include "platform/printengine/model_dump.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/golden_file.h"
+#include "testing/golden_file.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/library/data_airplane.h"

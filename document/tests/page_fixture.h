@@ -17,7 +17,7 @@
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/golden_file.h"
+#include "testing/golden_file.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"

@@ -21,7 +21,7 @@
 #include "vehicles/library/data_airplane.h"
 
 #include "document/tests/recording_engine.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 
 namespace {
 

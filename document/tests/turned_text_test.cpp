@@ -14,7 +14,7 @@
 #include "geometry/block_descriptor.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "geometry/block_descriptor.h"
 #include "geometry/testing/block_dump.h"
-#include "platform/testing/golden_file.h"
+#include "testing/golden_file.h"
 
 // `relative`: the dump's path from the source tree's root.
 inline void ExpectBlockMatchesGolden(const CBlockDescriptor& block, const std::string& relative) {

@@ -7,7 +7,7 @@
 
 #include "geometry/arc_strike.h"
 #include "geometry/tests/cad_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::PointNear;

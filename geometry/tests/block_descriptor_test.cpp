@@ -11,7 +11,7 @@
 #include "geometry/block_arc.h"
 #include "geometry/block_descriptor.h"
 #include "geometry/tests/cad_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::Placement;

@@ -13,7 +13,7 @@
 #include "geometry/cad_entity.h"
 #include "geometry/nearest_point.h"
 #include "geometry/tests/cad_test_util.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 
 using cad_test::P;
 using cad_test::Placement;

@@ -13,7 +13,7 @@
 #include "geometry/cad_polyline.h"
 #include "geometry/cad_with_attr.h"
 #include "geometry/tests/cad_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 
 using cad_test::P;
 using cad_test::Placement;

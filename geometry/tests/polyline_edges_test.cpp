@@ -14,7 +14,7 @@
 
 #include "geometry/chord_band.h"
 #include "geometry/polyline_edges.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "htmlui/htm_resources.h"
 #include "htmlui/htm_work_area.h"
 #include "htmlui/testing/fixed_work_area.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 
 class WidgetTestEnvironment : public ::testing::Environment {
 public:

@@ -6,7 +6,7 @@
 
 #include "htmlui/htm_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace {
 

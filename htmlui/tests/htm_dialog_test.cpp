@@ -13,9 +13,9 @@
 #include "htmlui/htm_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
 #include "platform/htmlengine/html_selector.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/qt_test_scope.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/qt_test_scope.h"
+#include "testing/test_waits.h"
 
 namespace {
 

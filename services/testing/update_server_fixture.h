@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/shell/shell_open.h"
-#include "platform/testing/tls_test_server.h"
 #include "services/http_client_manager.h"
 #include "services/testing/settings_fixture.h"
 #include "services/update_service.h"
+#include "testing/tls_test_server.h"
 
 class RecordingLauncher : public shell::ILauncher {
 public:

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/registry/settings_store.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/other_user.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <utility>
 
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
 #include "services/profile_text.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 

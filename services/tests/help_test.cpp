@@ -13,8 +13,8 @@
 
 #include "platform/registry/settings_store.h"
 #include "platform/shell/shell_open.h"
-#include "platform/testing/temp_folder.h"
 #include "services/app_environment.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/testing/tls_test_server.h"
+#include "testing/tls_test_server.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/silent_listener.h"
-#include "platform/testing/test_waits.h"
 #include "services/testing/update_server_fixture.h"
+#include "testing/silent_listener.h"
+#include "testing/test_waits.h"
 
 namespace {
 

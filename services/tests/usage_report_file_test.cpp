@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/same_bytes.h"
-#include "platform/testing/temp_folder.h"
 #include "services/usage_report.h"
 #include "services/usage_report_text.h"
 #include "services/utf16_text.h"
+#include "testing/same_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

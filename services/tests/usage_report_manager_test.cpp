@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
-#include "platform/testing/tls_test_server.h"
 #include "services/http_client_manager.h"
 #include "services/testing/settings_fixture.h"
 #include "services/usage_report_file.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
+#include "testing/tls_test_server.h"
 #include "vehicles/library/object_info.h"
 
 namespace {

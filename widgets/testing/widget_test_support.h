@@ -12,10 +12,10 @@
 #include <functional>
 #include <ostream>
 
-#include "platform/testing/qt_test_application.h"
-#include "platform/testing/qt_test_scope.h"
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
+#include "testing/qt_test_application.h"
+#include "testing/qt_test_scope.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 #include "widgets/qt_settings_folder.h"
 
 // Test failures print texts as text.

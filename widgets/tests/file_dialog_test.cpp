@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/qm_file_dialog.h"
 #include "widgets/testing/widget_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"

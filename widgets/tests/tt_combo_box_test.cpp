@@ -8,7 +8,7 @@
 #include <QTimerEvent>
 #include <memory>
 
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/testing/widget_test_support.h"
 #include "widgets/tt_combo_box.h"
 #include "widgets/tt_tip_window.h"

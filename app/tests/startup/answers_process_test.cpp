@@ -10,7 +10,7 @@
 #include <json/value.h>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

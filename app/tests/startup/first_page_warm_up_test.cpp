@@ -15,8 +15,8 @@
 #include "document/view/first_page_warm_up.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "document/view/obj_history_dlg.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/top_bar.h"
 

@@ -12,7 +12,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

@@ -32,7 +32,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/message_box_text.h"

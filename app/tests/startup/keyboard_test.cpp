@@ -20,9 +20,9 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
 #include "services/ui/usage_consent_dlg.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/upgrade/swap_journal.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/upgrade/library_swap.h"
-#include "platform/testing/other_user.h"
+#include "testing/other_user.h"
 
 namespace startup_test {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/test_waits.h"
 #include "platform/zip/zip_archive.h"
+#include "testing/other_user.h"
+#include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
 namespace startup_test::library_process {

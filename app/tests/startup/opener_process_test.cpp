@@ -16,7 +16,7 @@
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/process_file.h"
+#include "testing/process_file.h"
 
 namespace startup_test {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/top_bar.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "app/tests/startup/library_process_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

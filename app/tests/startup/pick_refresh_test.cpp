@@ -10,8 +10,8 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/top_bar.h"
 
 namespace startup_test {

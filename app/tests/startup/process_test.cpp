@@ -23,8 +23,8 @@
 #include "app/zephra_app.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {

@@ -19,7 +19,7 @@
 #include "htmlui/htm_dialog.h"
 #include "htmlui/html_text.h"
 #include "platform/printengine/model_dump.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/testing/message_box_text.h"

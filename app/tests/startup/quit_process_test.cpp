@@ -14,7 +14,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {

@@ -13,9 +13,9 @@
 #include <map>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/same_bytes.h"
-#include "platform/testing/test_waits.h"
+#include "testing/other_user.h"
+#include "testing/same_bytes.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

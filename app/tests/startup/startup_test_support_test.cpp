@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/scoped_environment.h"
+#include "testing/scoped_environment.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "document/zephra_doc.h"
-#include "platform/testing/event_loop_waits.h"
 #include "services/ui/update_check_wait.h"
+#include "testing/event_loop_waits.h"
 
 namespace startup_test {
 namespace {

@@ -19,8 +19,8 @@
 #include "app/tests/startup/update_service_support.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
-#include "platform/testing/test_waits.h"
 #include "services/ui/check_for_update_dlg.h"
+#include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
 namespace startup_test {

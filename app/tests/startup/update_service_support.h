@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/testing/tls_test_server.h"
 #include "services/http_client_manager.h"
+#include "testing/tls_test_server.h"
 
 namespace startup_test {
 

@@ -23,8 +23,8 @@
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/test_waits.h"
+#include "testing/other_user.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

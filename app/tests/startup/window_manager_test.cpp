@@ -13,7 +13,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {

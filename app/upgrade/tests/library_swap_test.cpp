@@ -14,8 +14,8 @@
 
 #include "app/upgrade/library_swap.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/other_user.h"
+#include "testing/same_bytes.h"
 
 namespace {
 

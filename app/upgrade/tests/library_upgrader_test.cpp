@@ -5,9 +5,9 @@
 #include "app/upgrade/library_swap.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
 #include "platform/registry/settings_hive.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/same_bytes.h"
 #include "platform/zip/testing/zip_patch.h"
+#include "testing/other_user.h"
+#include "testing/same_bytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/upgrade/swap_journal.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 
 namespace {
 

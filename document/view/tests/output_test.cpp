@@ -22,8 +22,8 @@
 #include "document/view/view_output.h"
 #include "platform/printengine/testing/print_service.h"
 #include "platform/shell/shell_open.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/test_waits.h"
+#include "testing/other_user.h"
+#include "testing/test_waits.h"
 
 namespace {
 

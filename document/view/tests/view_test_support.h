@@ -11,7 +11,7 @@
 #include "document/zephra_doc.h"
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/qt/qt_fonts.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 
 namespace view_test {

@@ -14,7 +14,7 @@
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/zephra_view.h"
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
 

@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 
 class QtTestEnvironment : public ::testing::Environment {
 public:

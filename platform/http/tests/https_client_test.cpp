@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "platform/testing/silent_listener.h"
-#include "platform/testing/test_waits.h"
-#include "platform/testing/tls_test_server.h"
+#include "testing/silent_listener.h"
+#include "testing/test_waits.h"
+#include "testing/tls_test_server.h"
 
 namespace {
 

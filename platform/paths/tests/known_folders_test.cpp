@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/paths/known_folders.h"
-#include "platform/testing/other_user.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/other_user.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include "platform/display_text/display_text.h"
 #include "platform/printengine/model_dump.h"
 #include "platform/printengine/testing/sample_pages.h"
-#include "platform/testing/golden_file.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/golden_file.h"
+#include "testing/same_bytes.h"
 
 namespace printengine {
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include <gtest/gtest.h>
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace registry_test {
 

@@ -10,7 +10,7 @@
 #include "platform/registry/settings_file.h"
 #include "platform/registry/settings_store.h"
 #include "platform/registry/tests/registry_test_util.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 
 using registry_test::ModeOf;
 using registry_test::ReadText;

@@ -18,7 +18,7 @@
 #include "platform/registry/settings_file.h"
 #include "platform/registry/settings_store.h"
 #include "platform/registry/tests/registry_test_util.h"
-#include "platform/testing/other_user.h"
+#include "testing/other_user.h"
 
 using registry_test::ReadText;
 using registry_test::TempFolder;

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing/process_file.h"
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
+#include "testing/process_file.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/sqlite_codec/sqlite_codec.h"
-#include "platform/testing/same_bytes.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/same_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using sqlite_codec::PageOneScheme;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/testing/same_bytes.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/zip/testing/zip_patch.h"
+#include "testing/same_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/testing/qt_runtime_folder.h"
-#include "platform/testing/temp_folder.h"
 #include "services/crash_report/crash_report_data.h"
 #include "services/crash_report/crash_report_dialog.h"
+#include "testing/qt_runtime_folder.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

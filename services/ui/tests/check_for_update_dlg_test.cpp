@@ -12,10 +12,10 @@
 
 #include "htmlui/testing/dialog_fixture.h"
 #include "htmlui/window_frame.h"
-#include "platform/testing/event_loop_waits.h"
-#include "platform/testing/test_waits.h"
 #include "services/testing/update_server_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
+#include "testing/event_loop_waits.h"
+#include "testing/test_waits.h"
 
 static ::testing::Environment* const widgetEnvironment =
     ::testing::AddGlobalTestEnvironment(new WidgetTestEnvironment);

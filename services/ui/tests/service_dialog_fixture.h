@@ -10,7 +10,7 @@
 #include <string>
 
 #include "htmlui/htm_dialog.h"
-#include "platform/testing/qt_test_scope.h"
+#include "testing/qt_test_scope.h"
 
 // Runs `action` from the event loop as soon as the dialog has its window and page. The wait ends
 // with the test; a dialog that has not shown by then fails the test.

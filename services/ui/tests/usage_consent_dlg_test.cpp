@@ -13,11 +13,11 @@
 #include "htmlui/window_frame.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
 #include "services/help.h"
 #include "services/testing/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
 #include "vehicles/library/db_reader.h"

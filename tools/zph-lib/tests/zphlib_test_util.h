@@ -13,7 +13,7 @@
 
 #include <json/value.h>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tools/zph-lib/json_field.h"
 
 namespace zphlib_test {

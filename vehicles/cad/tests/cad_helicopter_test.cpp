@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "geometry/testing/block_dump.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "vehicles/cad/tests/helicopter_fixtures.h"
 #include "vehicles/library/factory_registry.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "geometry/testing/block_dump.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "vehicles/cad/cad_combination.h"
 #include "vehicles/cad/cad_trailer.h"
 #include "vehicles/cad/cad_truck.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "geometry/testing/block_dump.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/cad/cad_combination.h"
 #include "vehicles/cad/cad_towbar.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "geometry/testing/block_dump.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_types.h"

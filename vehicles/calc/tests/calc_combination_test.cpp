@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/calc/tests/calc_test_vehicle.h"
 #include "vehicles/library/attr_entries.h"
 

@@ -5,7 +5,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"

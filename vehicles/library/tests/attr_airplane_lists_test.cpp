@@ -4,7 +4,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/library/attr_airplane_lists.h"
 #include "vehicles/library/attr_base.h"
 #include "vehicles/library/attr_gadget_list.h"

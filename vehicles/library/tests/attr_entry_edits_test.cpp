@@ -1,7 +1,7 @@
 // The edits the calculation classes make to attribute entries and gadget entries.
 #include <gtest/gtest.h>
 
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/library/attr_entries.h"
 #include "vehicles/library/attr_gadget_list.h"
 

@@ -4,7 +4,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/qm_angles.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/library/attr_gadget_list.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/service_vehicle_lookups.h"

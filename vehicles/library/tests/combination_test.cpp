@@ -8,8 +8,8 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/bounded_walk.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/bounded_walk.h"
+#include "testing/same_bytes.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_combination.h"
 #include "vehicles/library/data_trailer.h"

@@ -4,7 +4,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/testing/test_library_source.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "geometry/archive.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/db_reader.h"

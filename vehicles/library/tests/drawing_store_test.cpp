@@ -7,7 +7,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/library/drawing_store.h"
 
 using archive_test::ArchiveOf;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_combination.h"
 #include "vehicles/library/data_trailer.h"

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/testing/bounded_walk.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/bounded_walk.h"
+#include "testing/temp_folder.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"

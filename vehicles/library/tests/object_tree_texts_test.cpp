@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/display_text/display_text.h"
-#include "platform/testing/bounded_walk.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/bounded_walk.h"
+#include "testing/temp_folder.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"

@@ -6,7 +6,7 @@
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
 #include "geometry/unit_server.h"
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 #include "vehicles/library/data_towbar.h"
 #include "vehicles/library/data_trailer.h"
 #include "vehicles/library/data_truck.h"

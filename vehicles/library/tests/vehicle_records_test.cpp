@@ -7,7 +7,7 @@
 
 #include "geometry/archive.h"
 #include "geometry/testing/archive_test_util.h"
-#include "platform/testing/bounded_walk.h"
+#include "testing/bounded_walk.h"
 #include "vehicles/library/jet_blast.h"
 #include "vehicles/library/part_records.h"
 #include "vehicles/library/service_points.h"

@@ -9,8 +9,8 @@
 
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/same_bytes.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/same_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace printengine {
 namespace {

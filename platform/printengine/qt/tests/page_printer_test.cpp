@@ -6,7 +6,7 @@
 
 #include "platform/printengine/qt/tests/qt_test_support.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace printengine {
 namespace {

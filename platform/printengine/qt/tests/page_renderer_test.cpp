@@ -12,7 +12,7 @@
 #include "platform/printengine/qt/page_printer.h"
 #include "platform/printengine/qt/tests/qt_test_support.h"
 #include "platform/printengine/testing/tool_output.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace printengine {
 namespace {

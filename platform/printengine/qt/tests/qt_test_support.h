@@ -10,7 +10,7 @@
 
 #include "platform/printengine/qt/qt_fonts.h"
 #include "platform/printengine/testing/sample_pages.h"
-#include "platform/testing/qt_test_application.h"
+#include "testing/qt_test_application.h"
 
 namespace printengine::testing {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/test_waits.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 extern char** environ;
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/testing/other_user.h"
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/other_user.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/testing/x_input.h"
+#include "testing/x_desktop/x_input.h"
 
 #include <poll.h>
 

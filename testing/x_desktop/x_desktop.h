@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/testing/temp_folder.h"
-#include "platform/testing/x_input.h"
+#include "testing/temp_folder.h"
+#include "testing/x_desktop/x_input.h"
 
 class CXDesktop {
 public:

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 
 inline std::string GoldenPath(const std::string& relative) {
     return std::string(ZEPHRA_SOURCE_DIR) + "/" + relative;  // compiled in: tests run from any folder

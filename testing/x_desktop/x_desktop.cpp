@@ -1,9 +1,9 @@
-#include "platform/testing/x_desktop.h"
+#include "testing/x_desktop/x_desktop.h"
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 CXDesktop::CXDesktop(int width, int height) {
     for (const char* program : {"Xvfb", "openbox"}) {

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "platform/testing/x_desktop.h"
+#include "testing/x_desktop/x_desktop.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/testing/process_file.h"
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/process_file.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace {
 

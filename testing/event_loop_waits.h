@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/testing/test_waits.h"
+#include "testing/test_waits.h"
 
 namespace event_loop {
 

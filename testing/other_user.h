@@ -39,8 +39,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/testing/scoped_environment.h"
-#include "platform/testing/temp_folder.h"
+#include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 
 namespace test_users {
 

@@ -7,7 +7,7 @@
 
 #include <stdlib.h>
 
-#include "platform/testing/temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace test_scope {
 

@@ -1,5 +1,5 @@
 // The comparison of large buffers says where they differ in a few lines, whatever their size.
-#include "platform/testing/same_bytes.h"
+#include "testing/same_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -49,7 +49,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/testing/process_file.h"
+#include "testing/process_file.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

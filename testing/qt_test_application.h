@@ -7,7 +7,7 @@
 #include <QtGlobal>
 #include <string>
 
-#include "platform/testing/qt_runtime_folder.h"
+#include "testing/qt_runtime_folder.h"
 
 namespace test_scope {
 
