@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QResizeEvent>
+#include <QTimer>
 #include <iterator>
 
 #include "document/zephra_doc.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kHandOverPollMs = 100;
 constexpr std::uint32_t kFirstNonLibraryId = 1000000;
 constexpr int kButtonMargin = 5;
 
@@ -91,8 +91,6 @@ CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTr
     m_addButton = new QPushButton("Add >>", this);
     m_addButton->setFixedSize(DialogUnitsToPixelsX(50, base), DialogUnitsToPixelsY(14, base));
     connect(m_addButton, &QPushButton::clicked, this, &CLeftForm::OnAddClicked);
-    m_handOverTimer.setInterval(kHandOverPollMs);
-    connect(&m_handOverTimer, &QTimer::timeout, this, &CLeftForm::PollHandOver);
     // Printing and printer setup are the document's commands; "Print" and "PDF" count as tools used.
     m_handlers[ID_FILE_PRINT] = [this] {
         RecordToolUse("Print");
@@ -120,8 +118,10 @@ CLeftForm::~CLeftForm() {
 
 void CLeftForm::InitialUpdate() {
     SetUpTree();
-    m_handOverTimer.start();
     OnDocumentUpdate(HINT_SELECTION_CHANGED);
+    // The request of the program's own command line, or one handed over meanwhile, once the add
+    // button tells the mode.
+    PollHandOver();
 }
 
 void CLeftForm::SetCommandHandler(int commandId, std::function<void()> handler) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -73,7 +72,8 @@ public:
     void OnObjectEvent(const SObjTreeEvent& event) override;
     void OnTreeMouseOver() override;
 
-    // One round of the hand-over poll (the timer runs it every 100 ms).
+    // Takes the object request of the hand-over word: once the form is set up, and whenever a later
+    // start has handed a request over (no timer polls the word, so an idle program sleeps).
     void PollHandOver();
     void UpdateAddButton();
 
@@ -104,7 +104,6 @@ private:
     std::vector<QPushButton*> m_fileButtons;  // in the order of kFileButtons
     int m_focusedCommand = 0;                 // the command whose button had the focus when the column went
     std::map<int, std::function<void()>> m_handlers;
-    QTimer m_handOverTimer;
     bool m_firstLayoutDone = false;
     std::string m_supportHost;
 };

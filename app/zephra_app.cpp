@@ -133,6 +133,7 @@ bool CZephraApp::Stopped() {
 }
 
 void CZephraApp::RequestQuit() {
+    Stage("quit");
     m_quitRequested = true;
     Hv::Http::GetHttpClientManager().Cancel();
     // Every window that runs modally is answered as if cancelled ("later" for a question that offers
@@ -279,7 +280,12 @@ bool CZephraApp::InitInstance() {
             m_exitCode = 1;
             return false;
     }
-    m_instance->SetActivateHandler([this] { ShowMainWindowRequested(); });
+    m_instance->SetActivateHandler([this] {
+        if (m_frame) {
+            m_frame->LeftForm().PollHandOver();
+        }
+        ShowMainWindowRequested();
+    });
     // Qt's own dialogs, never the desktop's (which keep files of their own in the home), and their
     // state in a private folder of the run.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
@@ -323,6 +329,7 @@ bool CZephraApp::InitInstance() {
     }
     std::string key;
     bool stopped = false;
+    Stage("library opening");
     if (!OpenLibrary(key, stopped)) {
         // A quit request that stopped the open ends start-up as asked; a library that failed, failed.
         return endStartUp(stopped ? 0 : 1);

@@ -137,6 +137,7 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
     // The document follows the tree 200 ms after the selection settled.
     m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
     RequestedObjectId().store(kB737);
+    m_form->PollHandOver();
     QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), test_waits::kWaitMs);
     EXPECT_EQ(RequestedObjectId().load(), 0u);
 }
