@@ -79,9 +79,11 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     });
     m_leftForm->SetCommandHandler(CLeftForm::ID_ABOUT, [] { RunAboutBox(nullptr); });
 
-    // F1 is the document's help command; F6 and Shift+F6 move the focus between the two panes.
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [this] { m_doc.OnCommand(CZephraDoc::ID_HELP); });
+    // F1 is the document's help command, once per press: a held key's repeats open nothing. F6 and
+    // Shift+F6 move the focus between the two panes.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setAutoRepeat(false);
+    connect(help, &QShortcut::activated, this, [this] { m_doc.OnCommand(CZephraDoc::ID_HELP); });
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &CMainFrame::FocusOtherPane);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,

@@ -231,7 +231,9 @@ void CSettingsDlg::accept() {
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        ShowHelpTopic(kSettingsHelpTopic);
+        if (!event->isAutoRepeat()) {  // once per press, not per repeat of a held key
+            ShowHelpTopic(kSettingsHelpTopic);
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -26,7 +26,7 @@ CXDesktop::CXDesktop(int width, int height) {
         m_ready = Start(width, height);
     }
     if (m_ready) {
-        m_input->StopKeyRepeat();
+        m_input->SetKeyRepeat(false);
     }
 }
 

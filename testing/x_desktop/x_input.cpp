@@ -185,8 +185,12 @@ bool CXInput::KeyCombination(const std::string& keys) {
     return true;
 }
 
-void CXInput::StopKeyRepeat() {
-    XAutoRepeatOff(m_x->display);
+void CXInput::SetKeyRepeat(bool on) {
+    if (on) {
+        XAutoRepeatOn(m_x->display);
+    } else {
+        XAutoRepeatOff(m_x->display);
+    }
     XSync(m_x->display, False);
 }
 

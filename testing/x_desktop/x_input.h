@@ -50,9 +50,9 @@ public:
     bool KeyCombination(const std::string& keys);
     void PressKey(unsigned code);
     void ReleaseKey(unsigned code);
-    // The server no longer repeats a key that is held down (a benchmark holds Ctrl through a sweep of
-    // wheel notches).
-    void StopKeyRepeat();
+    // Whether the server repeats a key that is held down, as a keyboard does. The desktop starts with
+    // it off (a benchmark holds Ctrl through a sweep of wheel notches); a test of a held key turns it on.
+    void SetKeyRepeat(bool on);
 
     // --- Pointer ---
     // Moves the pointer to the point of the screen.

@@ -7,12 +7,15 @@
 // Settings, About and history windows it opens; a window that opens is then answered with Esc. A
 // test passes only when the program still runs at its end, takes a second start's "selobj="
 // request, and then ends normally on Ctrl+Q (under the sanitizers too, whose findings would end it
-// otherwise).
+// otherwise). Every other random run instead ends with SIGTERM in the state it reached, windows
+// over windows included, which must end the program normally.
 //
 // The random run prints its seed; ZEPHRA_INPUT_SEED=<seed> gives the same input again.
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -155,6 +158,28 @@ protected:
     std::string AnswerOpenedWindows(CXInput& x, CRandomHands* hands = nullptr,
                                     const std::function<void(const std::string&)>& note = {});
 
+    // Takes the hands' steps in each window they act in that opened over the main window, and leaves
+    // every window open: the state a quit signal is then sent in. Empty when the program and the window
+    // manager took the input; else why not.
+    std::string ActInOpenedWindows(CXInput& x, CRandomHands& hands,
+                                   const std::function<void(const std::string&)>& note);
+
+    // SIGTERM, in whatever state the program is, ends it normally (exit 0), leaving no instance lock
+    // or socket behind; the windows it showed are answered as cancelled.
+    void ExpectSigtermEndsIt(const std::string& told) {
+        QElapsedTimer signalled;
+        signalled.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(m_program.processId()), SIGTERM), 0);
+        const bool ended = m_program.waitForFinished(kProcessDeadlineMs);
+        // For the reader of the log; how long a quit takes is quit_bench's figure.
+        std::printf("SIGTERM ended the program after %lld ms\n", static_cast<long long>(signalled.elapsed()));
+        ASSERT_TRUE(ended) << "still running " << kProcessDeadlineMs / 1000 << " s after SIGTERM\n" << told;
+        EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << told << Ended();
+        EXPECT_EQ(m_program.exitCode(), 0) << told << Ended();
+        EXPECT_FALSE(fs::exists(m_user.LockFile()));
+        EXPECT_FALSE(fs::exists(m_user.SocketFile()));
+    }
+
     // Waits up to `timeoutMs` until a window over the main window is the active one, as a window that
     // a command opens becomes once the program has built it (which may be after it took the click).
     bool AWindowOpens(CXInput& x, int timeoutMs) const {
@@ -270,6 +295,44 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
         }
     }
     ExpectHandOver();
+    ExpectCtrlQEndsIt(x);
+}
+
+// F1 held down opens the help once: the key's repeats while it is held open nothing, however long it
+// is held (F1 opens help at most once a second, so a hold of over two seconds would open it two or
+// three times more if the repeats counted).
+TEST_F(DesktopInputTest, HoldingF1OpensTheHelpOncePerPress) {
+    START_PROGRAM_ON_DESKTOP(desktop, x);
+    const unsigned f1 = x.CodeOf("F1");
+    x.MoveTo(At(kOnThePage));
+    const auto opened = [&] {
+        const std::string log = ReadText(OpenedLog());
+        std::size_t count = 0;
+        for (std::size_t at = log.find("/Help/Zephra/"); at != std::string::npos;
+             at = log.find("/Help/Zephra/", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // Past the program's first second, in which F1 opens nothing: pressed until the help opens.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            x.Key(f1);
+            return QTest::qWaitFor([&] { return opened() > 0; }, 1100);
+        },
+        test_waits::kWaitMs))
+        << Ended();
+    const std::size_t before = opened();
+
+    // Held for two and a half seconds, in which the X server repeats the key (after 660 ms, 25 times a
+    // second, its default) as it does for a user's held key.
+    x.SetKeyRepeat(true);
+    x.PressKey(f1);
+    QTest::qWait(2500);  // how long the key is held is the input here, not a wait for the program
+    x.SetKeyRepeat(false);
+    x.ReleaseKey(f1);
+    ASSERT_TRUE(Settled(x)) << Ended();
+    EXPECT_LE(opened() - before, 1u) << "opened:\n" << ReadText(OpenedLog());
     ExpectCtrlQEndsIt(x);
 }
 
@@ -452,6 +515,31 @@ std::string DesktopInputTest::AnswerOpenedWindows(CXInput& x, CRandomHands* hand
     return "windows kept opening over the main window";
 }
 
+std::string DesktopInputTest::ActInOpenedWindows(CXInput& x, CRandomHands& hands,
+                                                 const std::function<void(const std::string&)>& note) {
+    std::map<CXInput::WindowId, unsigned> stepsLeft;
+    for (int turn = 0; turn < 200; ++turn) {
+        if (!Settled(x)) {
+            return "the program or the window manager did not take the input" + Ended();
+        }
+        const CXInput::WindowId active = x.ActiveWindow();
+        if (active == 0 || active == m_main) {
+            return {};
+        }
+        const std::string title = x.Title(active);
+        if (WindowActedIn(title) == nullptr) {
+            return {};  // a window the hands leave as it is (a colour choice, a message box)
+        }
+        unsigned& left = stepsLeft.try_emplace(active, hands.StepsInAWindow()).first->second;
+        if (left == 0) {
+            return {};
+        }
+        --left;
+        note(hands.StepIn(x.ClientRect(active), title));
+    }
+    return {};
+}
+
 std::uint64_t RandomSeed() {
     const QByteArray given = qgetenv("ZEPHRA_INPUT_SEED");
     bool ok = false;
@@ -482,8 +570,18 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
         }
         return text;
     };
+    // Every other run ends with SIGTERM at a step of the second half, in whatever windows the hands
+    // left open there (nested ones among them: a colour choice over Settings, a message box).
+    const bool endsBySignal = (seed & 1U) != 0;
+    const int signalStep = kRandomSteps / 2 + static_cast<int>((seed >> 1) % (kRandomSteps / 2));
     for (int step = 0; step < kRandomSteps; ++step) {
         note(std::to_string(step) + ": " + hands.Step());
+        if (endsBySignal && step == signalStep) {
+            ASSERT_EQ(ActInOpenedWindows(x, hands, note), "") << told();
+            note("SIGTERM over \"" + x.Title(x.ActiveWindow()) + "\"");
+            ExpectSigtermEndsIt(told());
+            return;
+        }
         const std::string stuck = AnswerOpenedWindows(x, &hands, note);
         ASSERT_EQ(stuck, "") << told();
     }
