@@ -83,10 +83,11 @@ struct SZephraAppOptions {
     bool buildTreeAhead = true;
     // The crash handler catches faults of the whole process: tests leave it out.
     bool installCrashHandler = true;
-    // Called at each stage start-up reaches ("splash", "splash wait", "splash waited", "frame",
-    // "ready"), and with "warm-up ended" once the first page's once-per-run work, done ahead at idle,
-    // has ended (all done, or stopped by a pick); screenshots, tests and the start-up benchmark hook
-    // in here.
+    // Called at each stage start-up reaches ("splash", "library opening", "splash wait", "splash
+    // waited", "frame", "ready"), with "warm-up ended" once the first page's once-per-run work, done
+    // ahead at idle, has ended (all done, or stopped by a pick), and with "quit" when the program takes
+    // a quit request (a quit signal, or a request of its own); screenshots, tests and the start-up
+    // benchmark hook in here.
     std::function<void(const std::string& stage)> onStage;
 };
 

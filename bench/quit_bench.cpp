@@ -2,7 +2,8 @@
 // (the state driver of the start-up tests, which is the program with its windows told on standard
 // output) on the sample installation, on Qt's offscreen platform, brought into the state and sent
 // SIGTERM; the figure runs from the signal until the process has ended. The tests only check that it
-// ends, normally and storing nothing; the time is this benchmark's.
+// ends, normally and storing nothing; the time is this benchmark's. Some states are windows over
+// windows, each running a loop of its own.
 //
 //   BM_SigtermToEnd/<state>   quit_ms, the mean of the iterations; slowest_quit_ms
 #include <benchmark/benchmark.h>
@@ -37,6 +38,9 @@ struct SState {
 const SState kStates[] = {
     {"SplashWait", "splash", "stage splash wait", false},
     {"SettingsDialog", "settings", "shown Settings", false},
+    // Windows over windows: the colour choice and the update check's answer over Settings.
+    {"ColourChoiceOverSettings", "settingscolor", "shown Select Color", false},
+    {"UpdateAnswerOverSettings", "checknow", "shown Automatic Updates Notification", false},
     {"AboutBox", "about", "shown About", false},
     {"CheckNowWaitingOnASlowService", "checknow", "shown Automatic Updates Notification", true},
 };

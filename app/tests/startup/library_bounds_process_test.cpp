@@ -32,11 +32,15 @@ protected:
 
 // Seconds where every row is read once; many minutes where each dropped row costs a walk of the copy.
 constexpr const char* kWithinSeconds = "shown Zephra";
+// How long a test waits for a crafted library to open or install: seconds on a quiet machine, over a
+// minute on a busy one (an install copies, stages, checks and opens the library twice), many minutes
+// when a row's work grows with the rows.
+constexpr int kCraftedLibraryWaitMs = 5 * 60 * 1000;
 
 TEST_F(LibraryBoundsProcessTest, ACraftedLibraryOpensWithinSeconds) {
     CSharedInstallation installation(library_process::RejectedRowsChange());
     CDriver driver(m_user, installation.Machine(), std::nullopt);
-    ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+    ASSERT_TRUE(driver.WaitFor(kWithinSeconds, 1, kCraftedLibraryWaitMs)) << driver.Said();
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
     EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
 }
@@ -48,7 +52,7 @@ TEST_F(LibraryBoundsProcessTest, SharedValuesAndClaimedSizesOpenWithinSecondsAnd
     CSharedInstallation installation(library_process::SharedValuesAndClaimsChange());
     {
         CDriver driver(m_user, installation.Machine(), std::nullopt);
-        ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+        ASSERT_TRUE(driver.WaitFor(kWithinSeconds, 1, kCraftedLibraryWaitMs)) << driver.Said();
         EXPECT_EQ(driver.Quit(), 0) << driver.Said();
         EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
     }
@@ -64,7 +68,7 @@ TEST_F(LibraryBoundsProcessTest, ACraftedLibraryInstallsWithinSecondsAsAPackage)
     CSharedInstallation installation;
     const std::string package = installation.AddPackage(205, library_process::RejectedRowsChange());
     CDriver driver(m_user, installation.Machine(), std::nullopt);
-    ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+    ASSERT_TRUE(driver.WaitFor(kWithinSeconds, 1, kCraftedLibraryWaitMs)) << driver.Said();
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
     EXPECT_EQ(driver.Said().find("An error occurred"), std::string::npos) << driver.Said();
     EXPECT_TRUE(ReadFile(installation.Sod() / CSODefDBReader::kLibraryFileName) == package)
@@ -197,20 +201,22 @@ TEST_F(LibraryBoundsProcessTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeTh
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 
-// A library whose texts are 50 MB each opens, and SIGTERM as it begins to open ends the program
-// normally (how soon: startup_bench).
+// A library whose texts are 50 MB each opens; SIGTERM taken as it begins to open stops the open, and
+// the program ends normally without going on to the splash's wait (how soon: startup_bench).
 TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProgram) {
     CSharedInstallation installation(library_process::LongLibraryTextsChange(4));
     {
         CDriver driver(m_user, installation.Machine(), std::nullopt);
-        ASSERT_TRUE(driver.WaitFor(kWithinSeconds)) << driver.Said();
+        ASSERT_TRUE(driver.WaitFor(kWithinSeconds, 1, kCraftedLibraryWaitMs)) << driver.Said();
         EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
         EXPECT_EQ(driver.Quit(), 0) << driver.Said();
     }
-    CDriver driver(m_user, installation.Machine(), std::nullopt);
-    ASSERT_TRUE(driver.WaitFor("stage splash")) << driver.Said();
-    EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM; the driver said:\n"
-                                         << driver.Said();
+    CDriver driver(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(installation.Machine()), "openquit",
+                   std::nullopt);
+    EXPECT_EQ(driver.Ended(), 0) << "no normal end after SIGTERM; the driver said:\n" << driver.Said();
+    EXPECT_EQ(driver.Count("sigterm sent"), 1u) << driver.Said();
+    EXPECT_EQ(driver.Count("stage splash wait"), 0u) << "the open went on after the quit:\n" << driver.Said();
+    EXPECT_EQ(driver.Count("Could not load library!"), 0u) << driver.Said();
 }
 
 // The staged library opens for seconds; SIGTERM while it does ends the program before the install

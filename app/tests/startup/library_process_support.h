@@ -132,18 +132,18 @@ public:
             m_process.waitForFinished(test_waits::kWaitMs);
         }
     }
-    // True once the output holds `text` (`times` times; up to kProcessDeadlineMs).
-    bool WaitFor(const std::string& text, std::size_t times = 1) {
-        return WaitUntil([&](const std::string&) { return Count(text) >= times; });
+    // True once the output holds `text` (`times` times; up to `deadlineMs`).
+    bool WaitFor(const std::string& text, std::size_t times = 1, int deadlineMs = kProcessDeadlineMs) {
+        return WaitUntil([&](const std::string&) { return Count(text) >= times; }, deadlineMs);
     }
-    // True once `done` accepts the output so far (up to kProcessDeadlineMs).
-    bool WaitUntil(const std::function<bool(const std::string&)>& done) {
+    // True once `done` accepts the output so far (up to `deadlineMs`).
+    bool WaitUntil(const std::function<bool(const std::string&)>& done, int deadlineMs = kProcessDeadlineMs) {
         static_cast<void>(QTest::qWaitFor(
             [&] {
                 Collect();
                 return done(m_said) || m_process.state() == QProcess::NotRunning;
             },
-            kProcessDeadlineMs));
+            deadlineMs));
         Collect();
         return done(m_said);
     }

@@ -53,6 +53,7 @@ const SQuitState kStates[] = {
     {.name = "InstallQuestion", .shown = "shown New Object Library", .packageVersion = 205},
     {.name = "MessageBox", .shown = "shown CMessageBoxDlg", .packageVersion = 150},
     {.name = "SettingsDialog", .shown = "shown Settings", .command = "settings"},
+    {.name = "ColourChoiceOverSettings", .shown = "shown Select Color", .command = "settingscolor"},
     {.name = "UpdateNotificationOverSettings",
      .shown = "shown Automatic Updates Notification",
      .command = "checknow",
@@ -176,7 +177,6 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
                          << output << program.readAllStandardError().toStdString();
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    const std::size_t saidBeforeQuit = output.size();
     if (!program.waitForFinished(kProcessDeadlineMs)) {
         program.kill();
         program.waitForFinished(kProcessDeadlineMs);
@@ -184,11 +184,14 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
                << output;
     }
     output += program.readAllStandardOutput().toStdString();
-    // A quit that waited for what the state waits for (an answer, the update service's time limit)
-    // would show what came of it.
-    EXPECT_FALSE(HasLine(output.substr(saidBeforeQuit), "shown "))
-        << "shown after SIGTERM; the driver said:\n"
-        << output;
+    // "After" the signal is after the line the program writes when it takes the quit. A quit that
+    // waited for what the state waits for (an answer, the update service's time limit) would show what
+    // came of it.
+    const std::size_t quitTaken = output.find("stage quit\n");
+    ASSERT_NE(quitTaken, std::string::npos) << "the program did not say it took the quit; the driver said:\n"
+                                            << output;
+    EXPECT_FALSE(HasLine(output.substr(quitTaken), "shown ")) << "shown after SIGTERM; the driver said:\n"
+                                                              << output;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 

@@ -10,12 +10,15 @@
 //   requested <id>       at the stage "splash": the object the command line's request asked for (0
 //                        for none), as start-up put it in the hand-over word
 //   selected <ids>       the objects the document shows changed ("none" after some were shown)
+//   stage <name>         start-up reached the stage (see SZephraAppOptions::onStage); "stage quit"
+//                        when the program takes a quit request, a quit signal among them
 // With a command it then does what a user would do with the File tab's buttons:
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
 //   settingsok "Settings...", where it picks another regulation, distance unit and fill colour,
 //              flips "Check on Startup" and the usage consent, and confirms with OK; then says
 //              "settings confirmed"
 //   checknow   "Settings...", then its "Check Now"
+//   settingscolor  "Settings...", then its fill colour's button, whose colour choice shows over it
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
 //   print      "Print..." once a page shows (start it with /selobj=<id>); prints on the printer the
 //              print dialog offers ("print dialog accepted") and answers OK to every message box
@@ -24,8 +27,8 @@
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended.
 //   about      "About Zephra..."
-//   splash     nothing, but the splash holds start-up for 5 s instead of none; each stage start-up
-//              reaches is told as "stage <name>"
+//   splash     nothing, but the splash holds start-up for 5 s instead of none
+//   openquit   sends itself SIGTERM as the library begins to open and says "sigterm sent"
 //   install    answers "Install now" when a new library is offered at start-up, and OK to every other
 //              message box
 //   keys       once a page shows (start it with /selobj=<id>), puts the keyboard in the top bar's
@@ -64,8 +67,8 @@
 //                                                    show; <name> has no blanks
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
-//   zephra_state_driver [settings|settingsok|checknow|pdf|print|printsetup|about|splash|install|keys|
-//                        savesettings|
+//   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|about|splash|
+//                        openquit|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
 //                       [the arguments of zephra: selobj=<id> and its other forms]
 #include <unistd.h>
@@ -153,7 +156,7 @@ public:
         m_timer.start();
     }
 
-private:
+    // Tells each window that shows and has not been told yet.
     void Look() {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || m_told.contains(window)) {
@@ -197,6 +200,7 @@ private:
         m_told.removeAll(nullptr);
     }
 
+private:
     // The elements of the dialog's page that carry a tooltip, where they lie in its view.
     static void TellTipElements(CHTMDialog& dialog) {
         htmlengine::HtmlPage* page = dialog.Page();
@@ -286,6 +290,13 @@ private:
             QTimer::singleShot(0, [guard] {
                 if (guard) {
                     guard->CheckNowButton().click();
+                }
+            });
+        } else if (m_command == "settingscolor") {
+            QPointer<CSettingsDlg> guard = &settings;
+            QTimer::singleShot(0, [guard] {
+                if (guard) {
+                    guard->FillColor().click();
                 }
             });
         }
@@ -836,11 +847,19 @@ int main(int argc, char** argv) {
         options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
     }
     options.buildTreeAhead = command != "tree" && command != "treequit";
-    options.onStage = [command](const std::string& stage) {
+    options.onStage = [command, &watch](const std::string& stage) {
+        if (stage == "quit") {
+            watch.Look();  // what showed before the quit is told before it
+        }
         Say("stage " + stage);
         if (stage == "splash") {
             // What the command line asked for, before this instance's own hand-over poll can take it.
             Say("requested " + std::to_string(RequestedObjectId().load()));
+        }
+        if (command == "openquit" && stage == "library opening") {
+            // Taken at once by the handler: the open that follows finds it on its first check.
+            std::raise(SIGTERM);
+            Say("sigterm sent");
         }
         if (command == "treeahead" && stage == "splash waited") {
             Say("table entries " + std::to_string(SObjTreeTable::Instance().Items().size()));
