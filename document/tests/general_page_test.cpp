@@ -19,6 +19,7 @@
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/testing/tool_output.h"
 #include "testing/golden_file.h"
+#include "testing/restored_at_end.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/library/data_airplane.h"
@@ -489,8 +490,7 @@ TEST_F(GeneralPage, TailHeightStandsAtTheTailWithItsKnownHeightsInsideTheMargins
 TEST_F(GeneralPage, TailHeightLabelNamesTheKnownHeightsOnly) {
     auto data = std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(CVehHandle(kA320)));
     ASSERT_NE(data, nullptr);
-    const float savedEmpty = data->m_secondBlock.GetFloat(airplane_second::kTailHeightEmpty);
-    const float savedFull = data->m_secondBlock.GetFloat(airplane_second::kTailHeightFull);
+    const test_scope::CRestoredAtEnd heights(data->m_secondBlock);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     const struct {
         float empty;
@@ -516,17 +516,15 @@ TEST_F(GeneralPage, TailHeightLabelNamesTheKnownHeightsOnly) {
         ASSERT_EQ(dimensions.size(), 3u);
         EXPECT_EQ(dimensions[2], c.label);
     }
-    data->m_secondBlock.SetFloat(airplane_second::kTailHeightEmpty, savedEmpty);
-    data->m_secondBlock.SetFloat(airplane_second::kTailHeightFull, savedFull);
 }
 
 TEST_F(GeneralPage, OneViewBitGivesThePlanAlone) {
     auto data = std::dynamic_pointer_cast<CSODefDataAirplane>(GetDataByHandle(CVehHandle(kA320)));
     ASSERT_NE(data, nullptr);
-    const std::uint64_t saved = data->m_objectInfo.Flags;
+    const test_scope::CRestoredAtEnd flags(data->m_objectInfo.Flags);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     for (const std::uint64_t bit : {0x400000ull, 0x800000ull}) {
-        data->m_objectInfo.Flags = (saved & ~0xC00000ull) | bit;
+        data->m_objectInfo.Flags = (flags.Saved() & ~0xC00000ull) | bit;
         CVpeDocumentEngine engine(*m_print);
         CBlockDescriptor drawing;
         CVpeTable table(engine);
@@ -546,7 +544,6 @@ TEST_F(GeneralPage, OneViewBitGivesThePlanAlone) {
         EXPECT_LT(min.x, -17.0);
         EXPECT_GT(max.y, 17.9);
     }
-    data->m_objectInfo.Flags = saved;
 }
 
 TEST_F(GeneralPage, Sample737NoseGearTurningRadius) {

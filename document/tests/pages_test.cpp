@@ -12,6 +12,7 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
+#include "testing/restored_at_end.h"
 #include "vehicles/calc/calc_helicopter.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"
@@ -596,13 +597,12 @@ TEST_F(HelicopterPage, WheelsAndSkids) {
 TEST_F(HelicopterPage, WithoutDesignatorFiveRows) {
     auto data = std::dynamic_pointer_cast<CSODefDataHelicopter>(GetDataByHandle(CVehHandle(kH135)));
     ASSERT_NE(data, nullptr);
-    const auto saved = data->m_textProperties;
+    const test_scope::CRestoredAtEnd texts(data->m_textProperties);
     data->m_textProperties.clear();
     ASSERT_TRUE(m_doc->SelectObject(kH135, false));
     CVpeDocumentEngine engine(*m_print);
     CVpeTable table(engine);
     ASSERT_TRUE(m_doc->BuildHelicopterTable(table));
-    data->m_textProperties = saved;
     const std::vector<std::string> rows = TableRows(table);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(table.Cell(0, 0).text, "Main dimensions");
@@ -612,7 +612,8 @@ TEST_F(HelicopterPage, WithoutDesignatorFiveRows) {
 TEST_F(HelicopterPage, ViewsFollowTheFlags) {
     auto data = std::dynamic_pointer_cast<CSODefDataHelicopter>(GetDataByHandle(CVehHandle(kAW139)));
     ASSERT_NE(data, nullptr);
-    const std::uint64_t savedFlags = data->m_objectInfo.Flags;
+    const test_scope::CRestoredAtEnd restoredFlags(data->m_objectInfo.Flags);
+    const std::uint64_t savedFlags = restoredFlags.Saved();
     ASSERT_TRUE(m_doc->SelectObject(kAW139, false));
     m_doc->SetHelicopterViewDrawer(DrawBoxes);
     CVpeDocumentEngine engine(*m_print);
