@@ -545,6 +545,9 @@ TEST(SampleLibrary, ArrangementPathsAndAnglesGoThroughTheLibrary) {
     Json::Value written;
     std::string error;
     const auto addEntries = [&written](Json::Value& root) {
+        if (root["id"].asInt() != 1008) {
+            return;
+        }
         Json::Value path(Json::objectValue);
         path["key"] = 2402;
         path["type"] = 1;
@@ -576,7 +579,7 @@ TEST(SampleLibrary, ArrangementPathsAndAnglesGoThroughTheLibrary) {
         root["service_arrangement"].append(angles);
         written = root;
     };
-    ASSERT_TRUE(sample_testing::BuildSampleVariant(folder.Path() / "sources", folder.Path() / "SOD", 1008,
+    ASSERT_TRUE(sample_testing::BuildSampleVariant(folder.Path() / "sources", folder.Path() / "SOD",
                                                    addEntries, error))
         << error;
     SDumpOptions options;

@@ -21,12 +21,16 @@
 #include <vector>
 
 #include "tools/zph-lib/testing/sample_library_open.h"
+#include "tools/zph-lib/testing/sample_library_suite.h"
+#include "tools/zph-lib/testing/sample_variant.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
+#include "vehicles/calc/service_layout.h"
 #include "vehicles/library/data_combination.h"
 #include "vehicles/library/factory_registry.h"
+#include "vehicles/library/object_repository.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -746,6 +750,131 @@ TEST_F(PointPathSteps, ATugHoldsItsFrontAxleAtItsLimitOnTheSideThePathTurns) {
                 EXPECT_LT(Wrapped(wheel.GetAngleZ() - pose.body.GetAngleZ()), 0.0) << name;
             }
         }
+    }
+}
+
+// Arrangement entries of the A320-200 that follow paths, written into the sample's sources and built
+// by the library tool: its pushback (tug and 6 m tow-bar) docked by the tow-bar's end at the nose
+// gear along 12 m of a 60 m arc ahead; the tug alone docked by its front end 30 m to the left of the
+// nose, facing the airplane, along a straight path; and by its rear end 30 m to its right, along
+// 20 m of a 40 m arc. Each stands its docking end on the docking point and its next point (the
+// tow-bar's front, the tug's rear axle) on its path, the path taken from the docking frame.
+void AddDockingPaths(Json::Value& root) {
+    if (root["id"].asInt() != 1006) {
+        return;
+    }
+    const auto point = [](double x, double y) {
+        Json::Value p(Json::arrayValue);
+        p.append(x);
+        p.append(y);
+        return p;
+    };
+    const auto arc = [&point](double radius, double length) {
+        Json::Value points(Json::arrayValue);
+        for (int i = 0; i * 0.5 <= length; ++i) {
+            points.append(
+                point(radius * std::sin(i * 0.5 / radius), radius * (1.0 - std::cos(i * 0.5 / radius))));
+        }
+        return points;
+    };
+    Json::Value& arrangement = root["service_arrangement"];
+    for (Json::Value& entry : arrangement) {
+        if (entry["key"].asInt() == 2401) {
+            entry["points"] = arc(60.0, 12.0);
+        }
+    }
+    Json::Value front(Json::objectValue);
+    front["key"] = 2402;
+    front["type"] = 1;
+    front["units"].append(Json::Value(Json::objectValue));
+    front["units"][0]["id"] = 101;
+    front["x"] = 0.0;
+    front["y"] = 30.0;
+    front["heading_deg"] = -90.0;
+    front["docking"] = "front";
+    front["points"].append(point(0.0, 0.0));
+    front["points"].append(point(10.0, 0.0));
+    Json::Value rear = front;
+    rear["key"] = 2403;
+    rear["y"] = -30.0;
+    rear["docking"] = "rear";
+    rear["points"] = arc(-40.0, 20.0);
+    arrangement.append(front);
+    arrangement.append(rear);
+}
+
+class CDockingPathLibrary : public sample_testing::COpenSampleVariant {
+public:
+    CDockingPathLibrary() : COpenSampleVariant(AddDockingPaths) {}
+};
+
+class DockingPaths : public sample_testing::CSampleLibrarySuite<::testing::Test, CDockingPathLibrary> {
+protected:
+    void SetUp() override { ASSERT_TRUE(SampleLibrary().Open()) << SampleLibrary().Error(); }
+};
+
+// The least distance from the point to the entry's path, taken from the docking frame.
+double OffPath(const SSODefServiceArrEntry& entry, const CQM2DPoint& p) {
+    double nearest = 1e9;
+    for (std::size_t i = 0; i + 1 < entry.points.size(); ++i) {
+        const CPoint3D a =
+            entry.location.GetMatrix().TransformPoint(CPoint3D(entry.points[i].x, entry.points[i].y, 0.0));
+        const CPoint3D b = entry.location.GetMatrix().TransformPoint(
+            CPoint3D(entry.points[i + 1].x, entry.points[i + 1].y, 0.0));
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return nearest;
+}
+
+CQM2DPoint At(const CMatrix3D& m, double x) {
+    const CPoint3D p = m.TransformPoint(CPoint3D(x, 0.0, 0.0));
+    return CQM2DPoint(p.x, p.y);
+}
+
+TEST_F(DockingPaths, FrontAndRearDockingStandTheVehicleOnItsDockingPoint) {
+    const std::shared_ptr<CSODefDataBase> base = GetDataByHandle(CVehHandle(1006));
+    const auto* data = dynamic_cast<const CSODefDataAirplane*>(base.get());
+    ASSERT_NE(data, nullptr);
+    CSODefCalcAirplane airplane(*data, 1);
+    airplane.GetModifiableAirplaneAttributes()->m_gadgets.SetGroupShown(CSODefAttrGadgetList::kAllGroups, true);
+    CSODefServiceLayout& layout = *airplane.GetServiceLayout();
+    layout.PlaceVehicles(false);
+    const CSODefServiceArr& arrangement = *layout.GetArrangement();
+
+    // The pushback: the tow-bar's end on the docking point, its front on the path, the tug ahead.
+    const SSODefServiceArrEntry& pushback = arrangement.FindEntry(2401);
+    ASSERT_FALSE(pushback.points.empty());
+    const SSODefPlacedVehicle* placed = layout.FindPlaced(2401);
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->calc, nullptr);
+    EXPECT_EQ(placed->placement, EStepOutcome::kDone);
+    const auto* chain = dynamic_cast<const CSODefCalcCombination*>(placed->calc.get());
+    ASSERT_NE(chain, nullptr);
+    const auto* towbar = dynamic_cast<const CSODefCalcTrailer*>(chain->GetUnits()[1].get());
+    ASSERT_NE(towbar, nullptr);
+    const CMatrix3D& bar = towbar->GetGroups().front().plan();
+    const double length = towbar->GetTrailerData().GetFrontCoupling(0).x;
+    EXPECT_NEAR(Distance(At(bar, 0.0), pushback.location.GetPoint()), 0.0, 1e-6);
+    EXPECT_LT(OffPath(pushback, At(bar, length)), 1e-3);
+    EXPECT_GT(std::fabs(Wrapped(bar.GetAngleZ() - pushback.location.heading)), 0.01);  // along the arc
+
+    // The tug alone: its front end, or its rear end, on the docking point; its rear axle on the path.
+    for (const std::int32_t key : {2402, 2403}) {
+        const SSODefServiceArrEntry& entry = arrangement.FindEntry(key);
+        const SSODefPlacedVehicle* tug = layout.FindPlaced(key);
+        ASSERT_NE(tug, nullptr) << key;
+        ASSERT_NE(tug->calc, nullptr) << key;
+        EXPECT_EQ(tug->placement, EStepOutcome::kDone) << key;
+        const auto* truck = dynamic_cast<const CSODefCalcTruck*>(tug->calc.get());
+        ASSERT_NE(truck, nullptr) << key;
+        const STugFigures figures = TugFigures(truck->GetData());
+        const CMatrix3D& body = truck->GetTruckPose().body;
+        const double end = entry.rearAttach ? figures.rearEnd : figures.frontEnd;
+        EXPECT_NEAR(Distance(At(body, end), entry.location.GetPoint()), 0.0, 1e-6) << key;
+        EXPECT_LT(OffPath(entry, At(body, 0.0)), 1e-3) << key;
     }
 }
 
