@@ -127,8 +127,8 @@ bool CSODefCalcAirplane::FollowAsTowedUnit(SPathFollowRequest& request) {
 bool CSODefCalcAirplane::FollowAsRearUnit(SPathFollowRequest& request) {
     // The point that stands on the request's location (the docking point of the airplane that
     // ends the chain, else its rear coupling) and the main gear on the path at its distance: the
-    // body lies between the two.
-    // The nose gear turns with the unit ahead once that one has stepped (TurnWithUnitAhead).
+    // body lies between the two. The nose gear turns with the unit ahead once that one has stepped
+    // (TurnWithUnitAhead).
     const SSODefCoupling& rear = m_pData->GetCoupling(false, kSlotsVehiclePart);
     const CQM2DPoint steered = m_coupling.rear == nullptr
                                    ? request.steeredPoint

@@ -234,10 +234,10 @@ protected:
     static inline std::unique_ptr<sample_testing::COpenSampleLibrary> s_library;
 };
 
-// The construction of a chain from the front (the tug's steered point, its front end, at the
-// location) or from the rear (the last unit's docking point at the location). It ends at the
-// first unit that finds no place, or whose towed nose gear would turn past its limit, with the
-// refusal on that unit.
+// The construction of a chain from the front (the first unit's steered point, its front end, at the
+// location) or from the rear (the last unit's docking point at the location). It ends at the first
+// unit that finds no place, or whose towed nose gear would turn past its limit, with the refusal
+// on that unit. A trailer gives one unit per axle group, each on the chord of its couplings.
 std::vector<SExpected> Construct(const CSODefDataTempCombination& chain, EMode mode, const CCurve& curve,
                                  double s0) {
     std::vector<SExpected> expected;
@@ -253,85 +253,105 @@ std::vector<SExpected> Construct(const CSODefDataTempCombination& chain, EMode m
         unit.point = curve.At(from);
         return true;
     };
+    const auto refused = [&expected] {
+        return std::any_of(expected.begin(), expected.end(),
+                           [](const SExpected& e) { return e.refusal != EStepOutcome::kDone; });
+    };
     if (mode == EMode::kFromFront) {
-        double heading = curve.Tangent(s0) + kPi;  // the heading the tug's front end takes
-        for (int i = 0; i < count; ++i) {
+        double heading = curve.Tangent(s0) + kPi;  // the heading the first unit's front end takes
+        for (int i = 0; i < count && !refused(); ++i) {
             const CSODefDataVehicle& data = *chain.GetUnit(i);
-            SExpected& unit = expected.emplace_back();
-            if (i == 0) {
-                const STugFigures tug = TugFigures(data);
-                unit.unit = "tug";
-                if (!reach(unit, tug.frontEnd)) {
-                    break;
+            if (const auto* trailer = dynamic_cast<const CSODefDataTrailer*>(&data)) {
+                for (int g = 0; g < trailer->CountAxleGroups() && !refused(); ++g) {
+                    SExpected group;
+                    group.unit = "trailer group " + std::to_string(g);
+                    const double rear = trailer->GetRearCoupling(g).x;
+                    if (reach(group, trailer->GetFrontCoupling(g).x - rear)) {
+                        group.heading = Direction(group.point, known);
+                        known = group.point;
+                        group.point = Along(known, group.heading, -rear);
+                        heading = group.heading;
+                    }
+                    expected.push_back(group);
                 }
-                unit.heading = Direction(unit.point, known);
-                TruckSteering(tug, tug.frontEnd, Wrapped(heading - unit.heading), unit);
-                known = Along(unit.point, unit.heading, tug.hitch);
-            } else if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(&data)) {
+                continue;
+            }
+            SExpected unit;
+            if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(&data)) {
                 unit.unit = "airplane";
-                if (!reach(unit, airplane->GetCoupling(true, 16).x)) {
-                    break;
-                }
-                unit.heading = Direction(unit.point, known);
-                unit.hasSteering = true;
-                unit.steering = Wrapped(heading - unit.heading);
-                if (std::fabs(unit.steering) > airplane->GetValue(6, 16)) {
-                    unit.refusal = EStepOutcome::kBeyondLimit;
-                    break;
+                if (reach(unit, airplane->GetCoupling(true, 16).x)) {
+                    unit.heading = Direction(unit.point, known);
+                    unit.hasSteering = true;
+                    unit.steering = Wrapped(heading - unit.heading);
+                    if (std::fabs(unit.steering) > airplane->GetValue(6, 16)) {
+                        unit.refusal = EStepOutcome::kBeyondLimit;
+                    }
                 }
             } else {
-                unit.unit = "tow-bar";
-                if (!reach(unit, data.GetCoupling(true, 16).x)) {
-                    break;
+                const STugFigures tug = TugFigures(data);
+                unit.unit = "tug";
+                if (reach(unit, tug.frontEnd)) {
+                    unit.heading = Direction(unit.point, known);
+                    TruckSteering(tug, tug.frontEnd, Wrapped(heading - unit.heading), unit);
+                    known = Along(unit.point, unit.heading, tug.hitch);
+                    heading = unit.heading;
                 }
-                unit.heading = Direction(unit.point, known);
-                known = unit.point;
             }
-            heading = unit.heading;
+            expected.push_back(unit);
         }
         return expected;
     }
-    for (int i = count - 1; i >= 0; --i) {
+    // From the rear: the units from the last to the first, each trailer's groups from its last.
+    for (int i = count - 1; i >= 0 && !refused(); --i) {
         const CSODefDataVehicle& data = *chain.GetUnit(i);
-        SExpected unit;
-        if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(&data)) {
+        const bool docked = i == count - 1;
+        if (const auto* trailer = dynamic_cast<const CSODefDataTrailer*>(&data)) {
+            int part = 0;
+            for (int g = trailer->CountAxleGroups() - 1; g >= 0 && !refused(); --g) {
+                SExpected group;
+                group.unit = "trailer group " + std::to_string(g);
+                const double back = docked && g == trailer->CountAxleGroups() - 1
+                                        ? trailer->FindPartItem(2, part).x
+                                        : trailer->GetRearCoupling(g).x;
+                const CQM2DPoint rear = known;
+                if (reach(group, trailer->GetFrontCoupling(g).x - back)) {
+                    known = group.point;
+                    group.heading = Direction(rear, known);
+                    group.point = Along(rear, group.heading, -back);
+                }
+                expected.push_back(group);
+            }
+        } else if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(&data)) {
+            SExpected unit;
             unit.unit = "airplane";
             if (reach(unit, -GetTailEndX(*airplane))) {
                 unit.heading = Direction(known, unit.point);
                 known = Along(unit.point, unit.heading, airplane->GetCoupling(true, 16).x);
             }
-        } else if (i == 0) {
+            expected.push_back(unit);
+            continue;
+        } else {
             const STugFigures tug = TugFigures(data);
-            const double lever = i == count - 1 ? tug.rearEnd : tug.hitch;
+            const double lever = docked ? tug.rearEnd : tug.hitch;
+            SExpected unit;
             unit.unit = "tug";
             const CQM2DPoint steered = known;
+            const double ahead = expected.empty() ? curve.Tangent(s0) : expected.back().heading;
             if (reach(unit, -lever)) {
                 unit.heading = Direction(steered, unit.point);
-                const double ahead = expected.empty() ? curve.Tangent(s0) : expected.back().heading;
                 TruckSteering(tug, lever, Wrapped(ahead - unit.heading), unit);
             }
-        } else {
-            unit.unit = "tow-bar";
-            const CQM2DPoint rearEnd = known;
-            if (reach(unit, data.GetCoupling(true, 16).x)) {
-                known = unit.point;
-                unit.point = rearEnd;
-                unit.heading = Direction(rearEnd, known);
-            }
+            expected.push_back(unit);
         }
         // Once this unit stands, a towed airplane behind it turns its nose gear with it.
-        if (unit.refusal == EStepOutcome::kDone && !expected.empty() && expected.back().unit == "airplane") {
-            SExpected& towed = expected.back();
-            towed.hasSteering = true;
-            towed.steering = Wrapped(unit.heading - towed.heading);
-            if (std::fabs(towed.steering) > chain.GetUnit(i + 1)->GetValue(6, 16)) {
-                towed.refusal = EStepOutcome::kBeyondLimit;
+        const auto towed = std::find_if(expected.rbegin(), expected.rend(),
+                                        [](const SExpected& e) { return e.unit == "airplane"; });
+        if (!refused() && towed != expected.rend() && !towed->hasSteering) {
+            towed->hasSteering = true;
+            towed->steering = Wrapped(expected.back().heading - towed->heading);
+            if (std::fabs(towed->steering) > chain.GetUnit(i + 1)->GetValue(6, 16)) {
+                towed->refusal = EStepOutcome::kBeyondLimit;
             }
-        }
-        expected.push_back(unit);
-        if (std::any_of(expected.begin(), expected.end(),
-                        [](const SExpected& e) { return e.refusal != EStepOutcome::kDone; })) {
-            break;
         }
     }
     std::reverse(expected.begin(), expected.end());
@@ -383,9 +403,10 @@ SPosed Posed(const std::vector<CSODefCalcVehicle*>& units) {
             posed.matrices.insert(posed.matrices.end(), pose.frontWheels.begin(), pose.frontWheels.end());
             AddCentre(posed, pose.body, lateral);
         } else if (const auto* trailer = dynamic_cast<const CSODefCalcTrailer*>(unit)) {
-            posed.units.push_back(Mark("tow-bar", trailer->GetGroups().front().plan()));
-            for (const SAxleGroupPose& group : trailer->GetGroups()) {
-                posed.matrices.push_back(group.plan());
+            for (std::size_t g = 0; g < trailer->GetGroups().size(); ++g) {
+                const CMatrix3D& plan = trailer->GetGroups()[g].plan();
+                posed.units.push_back(Mark(("trailer group " + std::to_string(g)).c_str(), plan));
+                posed.matrices.push_back(plan);
             }
         } else if (const auto* airplane = dynamic_cast<const CSODefCalcAirplane*>(unit)) {
             const SAirplanePose& pose = airplane->GetAirplanePose();
@@ -429,6 +450,8 @@ TEST_F(PointPathSteps, EveryStepTurnsAndMovesWithTheSceneAndFollowsTheChordConst
         {"tug and tow-bar from the rear", {kTug, kTowbar}, EMode::kFromRear},
         {"tug, tow-bar and 737-800 from the rear", {kTug, kTowbar, kB737}, EMode::kFromRear},
         {"tug alone from the rear", {kTug}, EMode::kFromRear},
+        {"tractor and two dollies from the front", {kTractor, kDolly, kDolly}, EMode::kFromFront},
+        {"tractor and two dollies from the rear", {kTractor, kDolly, kDolly}, EMode::kFromRear},
         {"737-800 under its own steering", {kB737}, EMode::kOwnSteering},
     };
     const SScene scenes[] = {
@@ -499,8 +522,9 @@ TEST_F(PointPathSteps, EveryStepTurnsAndMovesWithTheSceneAndFollowsTheChordConst
                         request.steeredPoint = CQM2DPoint(TugFigures(first).frontEnd, 0.0);
                     } else if (const auto* airplane = dynamic_cast<const CSODefDataAirplane*>(&last)) {
                         request.steeredPoint = CQM2DPoint(GetTailEndX(*airplane), 0.0);
-                    } else if (&last == &first) {
-                        request.steeredPoint = CQM2DPoint(TugFigures(first).rearEnd, 0.0);
+                    } else {
+                        int part = 0;
+                        request.steeredPoint = CQM2DPoint(last.FindPartItem(2, part).x, 0.0);
                     }
                     CSODefCalcVehicleIface& follower =
                         combination ? static_cast<CSODefCalcVehicleIface&>(*combination) : *units.front();
@@ -745,7 +769,7 @@ TEST_F(PointPathSteps, ATugHoldsItsFrontAxleAtItsLimitOnTheSideThePathTurns) {
                 nearest = std::min(nearest, Distance(p, rear));
             }
             EXPECT_LT(nearest, 0.02) << name;
-            // No front wheel past the limit on the inner side by more than Ackermann asks.
+            // Both front wheels steer to the right.
             for (const CMatrix3D& wheel : pose.frontWheels) {
                 EXPECT_LT(Wrapped(wheel.GetAngleZ() - pose.body.GetAngleZ()), 0.0) << name;
             }
@@ -839,7 +863,8 @@ TEST_F(DockingPaths, FrontAndRearDockingStandTheVehicleOnItsDockingPoint) {
     const auto* data = dynamic_cast<const CSODefDataAirplane*>(base.get());
     ASSERT_NE(data, nullptr);
     CSODefCalcAirplane airplane(*data, 1);
-    airplane.GetModifiableAirplaneAttributes()->m_gadgets.SetGroupShown(CSODefAttrGadgetList::kAllGroups, true);
+    airplane.GetModifiableAirplaneAttributes()->m_gadgets.SetGroupShown(CSODefAttrGadgetList::kAllGroups,
+                                                                        true);
     CSODefServiceLayout& layout = *airplane.GetServiceLayout();
     layout.PlaceVehicles(false);
     const CSODefServiceArr& arrangement = *layout.GetArrangement();
