@@ -74,10 +74,14 @@ inline SPageFooterSource FixedFooter() {
     return source;
 }
 
-class PageTest : public sample_testing::CSampleLibrarySuite<> {
+// `TLibrary`: the library the suite's pages are built from (the sample, or a variant of it).
+template <class TLibrary = sample_testing::COpenSampleLibrary>
+class TPageTest : public sample_testing::CSampleLibrarySuite<::testing::Test, TLibrary> {
 protected:
+    using Suite = sample_testing::CSampleLibrarySuite<::testing::Test, TLibrary>;
+
     void SetUp() override {
-        ASSERT_TRUE(SampleLibrary().Open()) << SampleLibrary().Error();
+        ASSERT_TRUE(Suite::SampleLibrary().Open()) << Suite::SampleLibrary().Error();
         const printengine::FontSet* fonts = printengine::testing::SharedFonts(&m_fontError);
         ASSERT_NE(fonts, nullptr) << m_fontError;
         m_doc = std::make_unique<CZephraDoc>(*m_hive);
@@ -100,7 +104,7 @@ protected:
     // The built pages as a PDF in the suite's folder (title = name, fixed clock); with ZEPHRA_PNG_OUT
     // set, also as 100-dpi PNGs there for people to look at. Returns the PDF's path.
     std::string WritePagesPdf(const std::string& name) {
-        const std::filesystem::path pdf = SampleLibrary().Folder() / (name + ".pdf");
+        const std::filesystem::path pdf = Suite::SampleLibrary().Folder() / (name + ".pdf");
         printengine::PdfInfo info;
         info.title = name;
         info.author = "Zephra 3";
@@ -123,5 +127,7 @@ protected:
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<printengine::PrintDocument> m_print;
 };
+
+using PageTest = TPageTest<>;
 
 }  // namespace page_testing

@@ -245,6 +245,12 @@ void SetServiceArrangement(const SAirplaneSource& a, const CAirplanePlanform& pl
             }
         }
         entry.text = source.label;
+        for (const CPoint2D& point : source.points) {
+            entry.points.emplace_back(point.x, point.y);
+        }
+        for (const double degrees : source.angles) {
+            entry.angles.emplace_back(degrees * kPi / 180.0);
+        }
         arrangement.entries.push_back(std::move(entry));
     }
 }

@@ -233,6 +233,12 @@ bool DescribeAirplane(const CSODefDataAirplane& airplane, const std::string& mak
             source.units.push_back({static_cast<int>(entry.objectIds[i].GetId()), count});
         }
         source.label = entry.text;
+        for (const CQM2DPoint& point : entry.points) {
+            source.points.emplace_back(point.x, point.y);
+        }
+        for (const CQMDiffAngle& angle : entry.angles) {
+            source.angles.push_back(angle.GetValue() * kDegreesPerRadian);
+        }
         a.serviceArrangement.push_back(source);
     }
 

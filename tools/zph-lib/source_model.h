@@ -177,6 +177,12 @@ struct SServiceArrangementEntrySource {
     double heading = 0.0;      // degrees
     bool rearDocking = false;  // docks with its rear end, else with its front end
     std::string label;
+    // A path the vehicle follows to its place, as the library stores it: in the docking frame (origin
+    // at the docking point, x along the vehicle away from its docked end, y to the left of that).
+    std::vector<CPoint2D> points;
+    // Articulation angles, degrees, as the library stores them: the first belongs to the towing
+    // unit itself; each further one turns the next unit (or axle group) about its front coupling.
+    std::vector<double> angles;
 };
 // The danger zone before an engine inlet: a half disc of `radius` ahead of the inlet joined to a
 // strip of `length` back along the engine.

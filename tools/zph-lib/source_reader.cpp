@@ -29,6 +29,7 @@ constexpr double kContourMatch = 0.05;          // its reach and width against t
 constexpr double kOutlineTolerance = 0.1;       // doors and service points against the drawn shapes
 constexpr double kEngineSpanTolerance = 0.05;   // the outer engine span against the drawn engines
 constexpr int kMaxArrangementKey = 0x0FFFFFFF;  // entry keys are stored in 28 bits
+constexpr double kMaxPathReach = 10000.0;       // m; path points are stored in single precision
 
 std::string ReadDate(const CJsonField& field) {
     const std::string text = field.Text();
@@ -358,7 +359,8 @@ void CheckFiguresAgainstTheDrawing(const CJsonField& root, const SAirplaneSource
 }
 
 SServiceArrangementEntrySource ReadArrangementEntry(const CJsonField& field) {
-    field.AllowOnly({"key", "type", "units", "x", "y", "heading_deg", "docking", "label"});
+    field.AllowOnly(
+        {"key", "type", "units", "x", "y", "heading_deg", "docking", "label", "points", "angles_deg"});
     SServiceArrangementEntrySource entry;
     entry.key = field.RequiredInteger("key", 1, kMaxArrangementKey);
     entry.type = field.RequiredInteger("type", 1, 255);
@@ -375,6 +377,41 @@ SServiceArrangementEntrySource ReadArrangementEntry(const CJsonField& field) {
     }
     entry.rearDocking = docking == "rear";
     entry.label = field.OptionalText("label");
+    if (field.Has("points")) {
+        const CJsonField points = field.Member("points");
+        const std::vector<CJsonField> items = points.Items();
+        if (items.size() < 2) {
+            points.Fail("a path needs at least two points");
+        }
+        if (items.size() > kMaxListEntries) {
+            points.Fail("holds more than " + std::to_string(kMaxListEntries) + " points");
+        }
+        for (const CJsonField& item : items) {
+            const CPoint2D point = ReadPoint(item);
+            if (std::abs(point.x) > kMaxPathReach || std::abs(point.y) > kMaxPathReach) {
+                item.Fail("lies more than " + std::to_string(static_cast<int>(kMaxPathReach)) +
+                          " m from the docking point");
+            }
+            entry.points.push_back(point);
+        }
+    }
+    if (field.Has("angles_deg")) {
+        const CJsonField angles = field.Member("angles_deg");
+        if (!entry.points.empty()) {
+            angles.Fail("an entry is placed either by its angles or along its points, not both");
+        }
+        const std::vector<CJsonField> items = angles.Items();
+        if (items.empty() || items.size() > kMaxListEntries) {
+            angles.Fail("must hold 1 to " + std::to_string(kMaxListEntries) + " angles");
+        }
+        for (const CJsonField& item : items) {
+            const double degrees = item.Number();
+            if (std::abs(degrees) > 360.0) {
+                item.Fail("must lie between -360 and 360");
+            }
+            entry.angles.push_back(degrees);
+        }
+    }
     return entry;
 }
 
@@ -645,7 +682,8 @@ std::vector<fs::path> JsonFiles(const fs::path& folder, bool required) {
 
 // Units of combinations and arrangements must be vehicles of the folder (a combination is never a
 // unit of another one, nor one of several units of an arrangement entry, which the program couples
-// into a combination of its own); arrangement types must be the library's.
+// into a combination of its own), but for an airplane of the library that a chain tows, the last of
+// an entry's units; arrangement types must be the library's.
 void CheckReferences(const SLibrarySources& sources) {
     std::set<int> units;
     for (const STruckSource& t : sources.trucks) {
@@ -662,6 +700,10 @@ void CheckReferences(const SLibrarySources& sources) {
     for (const SCombinationSource& c : sources.combinations) {
         vehicles.insert(c.id);
         combinations.insert(c.id);
+    }
+    std::set<int> airplanes;
+    for (const SAirplaneSource& a : sources.airplanes) {
+        airplanes.insert(a.id);
     }
     std::set<int> types;
     for (const SServiceTypeSource& t : sources.library.serviceTypes) {
@@ -685,8 +727,18 @@ void CheckReferences(const SLibrarySources& sources) {
         for (std::size_t e = 0; e < entries.size(); ++e) {
             const std::string where =
                 sources.airplaneFiles[i] + ": service_arrangement[" + std::to_string(e) + "].";
-            checkUnits(entries[e].units, vehicles, where, "vehicle");
             const std::vector<SCombinationUnitSource>& entryUnits = entries[e].units;
+            // The last of several units may be an airplane of the library, once: the airplane the
+            // chain tows.
+            std::vector<SCombinationUnitSource> vehicleUnits = entryUnits;
+            if (entryUnits.size() > 1 && airplanes.count(entryUnits.back().id) != 0) {
+                if (entryUnits.back().count != 1) {
+                    throw CSourceError(where + "units[" + std::to_string(entryUnits.size() - 1) +
+                                       "].count: a towed airplane counts 1");
+                }
+                vehicleUnits.pop_back();
+            }
+            checkUnits(vehicleUnits, vehicles, where, "vehicle");
             for (std::size_t u = 0; entryUnits.size() > 1 && u < entryUnits.size(); ++u) {
                 if (combinations.count(entryUnits[u].id) != 0) {
                     throw CSourceError(where + "units[" + std::to_string(u) +

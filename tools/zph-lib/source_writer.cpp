@@ -210,6 +210,12 @@ Json::Value AirplaneToJson(const SAirplaneSource& a) {
         entry["heading_deg"] = Rounded(e.heading);
         entry["docking"] = e.rearDocking ? "rear" : "front";
         SetText(entry, "label", e.label);
+        for (const CPoint2D& point : e.points) {
+            entry["points"].append(PointToJson(point));
+        }
+        for (const double degrees : e.angles) {
+            entry["angles_deg"].append(Rounded(degrees));
+        }
         object["service_arrangement"].append(entry);
     }
     if (a.engineInletZone.radius != 0.0) {

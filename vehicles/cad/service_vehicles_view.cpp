@@ -10,6 +10,7 @@
 #include "vehicles/cad/cad_combination.h"
 #include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/unplaced_mark.h"
+#include "vehicles/library/attr_combination.h"
 #include "vehicles/library/service_vehicle_lookups.h"
 
 namespace {
@@ -82,6 +83,22 @@ void DrawArrangementStrip(CSODefServiceLayout& layout, std::int32_t key, CBlockD
 
 namespace {
 
+// An airplane that a chain tows is drawn with the pens of the airplane the vehicles serve, as
+// visible as that one: its own attribute object is the chain's, fresh, without pens.
+void GiveTowedAirplaneTheHostsPens(CSODefAttrVehicle& attr, const CSODefServiceLayout& layout) {
+    auto* chain = dynamic_cast<CSODefAttrCombination*>(&attr);
+    const CSODefAttrBase* host = layout.GetHostAttributes();
+    if (chain == nullptr || !chain->HasEmbedded() || host == nullptr) {
+        return;
+    }
+    CSODefAttrAirplane& towed = chain->GetEmbedded();
+    for (const auto& [item, pen] : host->GetItemStyles()) {
+        towed.SetItemStyle(item, pen);
+    }
+    towed.SetItemStyle(CSODefAttrBase::kDisplayStyleItem,
+                       host->GetItemStyle(CSODefAttrBase::kDisplayStyleItem));
+}
+
 // Copies the gadget entry's styles and label onto a shown, placed vehicle and makes its drawing
 // object; null when the key draws nothing.
 std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayout& layout, std::int32_t key,
@@ -99,6 +116,7 @@ std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayou
         for (bool first = true; NextSubItemStyle(gadgets, cursor, first, key, subId, style); first = false) {
             attr->SetItemStyle(subId, style);
         }
+        GiveTowedAirplaneTheHostsPens(*attr, layout);
         attr->m_labelText = GetServicePointLabel(gadgets, key);
         attr->SetDisplayMode(CSODefServiceLayout::DisplayModeFor(calc, mode4));
         attr->m_showState = 2;

@@ -166,7 +166,7 @@ CSODefServiceLayout* CSODefCalcAirplane::GetServiceLayout() {
             GetCurrentArrangement();  // the layout refers to the calculation's own copy
         }
         const CSODefServiceArr* arrangement = m_pArrangement ? m_pArrangement.get() : &m_pData->m_serviceArr;
-        m_pServiceLayout = std::make_unique<CSODefServiceLayout>(arrangement, &m_pAttr->m_gadgets);
+        m_pServiceLayout = std::make_unique<CSODefServiceLayout>(arrangement, &m_pAttr->m_gadgets, m_pAttr);
     }
     return m_pServiceLayout.get();
 }

@@ -69,6 +69,8 @@ public:
                          SSteeringInput& steering) override;
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
+    // A towed airplane's nose gear turns with the unit ahead: refused past its limit.
+    bool TurnWithUnitAhead(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
     // The pose alone: the steering outcome keeps telling why the last request was refused.
     std::unique_ptr<CKeptPose> KeepPose() override {
@@ -154,8 +156,15 @@ private:
     // The turn centre's lateral position for a steering angle of the point at the wheelbase, the
     // angle limited to MaxSteeringAngle; the straight marker for a (near) zero angle.
     double CentreOfSteering(double angle) const;
-    // FollowPointPath of an airplane towed in a combination (calc_airplane_slots.cpp).
+    // FollowPointPath of an airplane towed in a combination (calc_airplane_slots.cpp): hung on the
+    // unit ahead, or standing on the path ahead of the unit behind it in a chain followed from its
+    // rear end.
     bool FollowAsTowedUnit(SPathFollowRequest& request);
+    bool FollowAsRearUnit(SPathFollowRequest& request);
+    // Places the body and turns the nose gear with the unit ahead; refused past the limit.
+    bool HangOnUnitAhead(const CMatrix3D& body, SPathFollowRequest& request);
+    // The tow coupling in the body frame: the stored one, else at the nose gear.
+    CQM2DPoint TowCoupling() const;
     // A point-path step refused for the outcome's reason: the pose stays as it was. Always false.
     bool RefuseStep(SPathFollowRequest& request, EStepOutcome outcome);
 

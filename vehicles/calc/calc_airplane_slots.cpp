@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kSlotsVehiclePart = 16;
-constexpr double kOnSegment = 1e-3;  // m; a point this near a segment lies on it
 
 }  // namespace
 
@@ -54,7 +53,7 @@ bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
         return RefuseStep(request, EStepOutcome::kShortPath);
     }
     if (m_coupling.unitCode != 0 && m_coupling.front != nullptr) {
-        return FollowAsTowedUnit(request);
+        return request.fromRear ? FollowAsRearUnit(request) : FollowAsTowedUnit(request);
     }
     const double wb = Value(vehicle_value::kSteeringWheelbase);
     const CQM2DLocation& at = request.location;
@@ -95,43 +94,83 @@ bool CSODefCalcAirplane::FollowPointPath(SPathFollowRequest& request) {
     return true;
 }
 
+// The airplane's tow coupling in its own frame: the stored one, else the nose gear.
+CQM2DPoint CSODefCalcAirplane::TowCoupling() const {
+    const SSODefCoupling& stored = m_pData->GetCoupling(true, kSlotsVehiclePart);
+    const CQM2DPoint coupling(static_cast<double>(stored.x), static_cast<double>(stored.y));
+    return coupling.x == 0.0 && coupling.y == 0.0 ? CQM2DPoint(Value(11), 0.0) : coupling;
+}
+
 bool CSODefCalcAirplane::FollowAsTowedUnit(SPathFollowRequest& request) {
     // The unit ahead hands on where its rear end stands, heading along it: there hangs the
     // airplane's tow coupling (at the nose gear when the data stores none). The main gear runs on
     // the path, at the coupling's distance behind it, as a towed unit's rear axle does; the nose
-    // gear turns with the unit ahead, whose angle off the body sets the turn centre. A nose gear
-    // that would turn past its limit cannot be held there by a tow: the step is refused.
-    const SSODefCoupling& stored = m_pData->GetCoupling(true, kSlotsVehiclePart);
-    CQM2DPoint coupling(static_cast<double>(stored.x), static_cast<double>(stored.y));
-    if (coupling.x == 0.0 && coupling.y == 0.0) {
-        coupling = CQM2DPoint(Value(11), 0.0);
-    }
+    // gear turns with the unit ahead, whose angle off the body sets the turn centre.
+    const CQM2DPoint coupling = TowCoupling();
     const double reach = std::hypot(coupling.x, coupling.y);
     const CQM2DLocation& hitch = request.location;
     unsigned index = request.index;
     CQM2DPoint mainGear;
-    if (reach == 0.0 || !FindLookAheadPoint(hitch.GetPoint(), reach, *request.path, index, mainGear)) {
-        return RefuseStep(request, EStepOutcome::kNoPathPoint);
-    }
-    // The main gear trails the coupling on the path: with the nose gear less than a right angle off
-    // the body, the two span at most half a circle of the path, whose length is at most pi / 2 times
-    // the reach. A point farther along (on a path looping tighter than the reach, the point found
-    // past the path's end) is no place of the main gear.
-    if (MeasurePathTo(*request.path, request.index, hitch, mainGear).along > kQMHalfPi * reach + kOnSegment) {
+    if (reach == 0.0 || !FindLookAheadPoint(hitch.GetPoint(), reach, *request.path, index, mainGear) ||
+        !IsPlaceOnPath(MeasurePathTo(*request.path, request.index, hitch, mainGear), reach)) {
         return RefuseStep(request, EStepOutcome::kNoPathPoint);
     }
     const double heading =
         GetDirection(mainGear, hitch.GetPoint()).GetValue() - std::atan2(coupling.y, coupling.x);
-    const double steering = WrapToPi(hitch.heading - heading);
+    if (!HangOnUnitAhead(CQM2DLocation(mainGear, heading).GetMatrix(), request)) {
+        return false;
+    }
+    request.index = index;
+    return true;
+}
+
+bool CSODefCalcAirplane::FollowAsRearUnit(SPathFollowRequest& request) {
+    // The point that stands on the request's location (the docking point of the airplane that
+    // ends the chain, else its rear coupling) and the main gear on the path at its distance: the
+    // body lies between the two. The nose gear turns with the unit ahead once that one has stepped
+    // (TurnWithUnitAhead).
+    const SSODefCoupling& rear = m_pData->GetCoupling(false, kSlotsVehiclePart);
+    const CQM2DPoint steered = m_coupling.rear == nullptr
+                                   ? request.steeredPoint
+                                   : CQM2DPoint(static_cast<double>(rear.x), static_cast<double>(rear.y));
+    const double reach = std::hypot(steered.x, steered.y);
+    const CQM2DPoint position = request.location.GetPoint();
+    unsigned index = request.index;
+    CQM2DPoint mainGear;
+    if (reach == 0.0 || !FindLookAheadPoint(position, reach, *request.path, index, mainGear) ||
+        !IsPlaceOnPath(MeasurePathTo(*request.path, request.index, request.location, mainGear), reach)) {
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
+    }
+    const double heading = GetDirection(mainGear, position).GetValue() - std::atan2(steered.y, steered.x);
+    const CQM2DLocation body(CQM2DPoint(-steered.x, -steered.y).GetGlobal(heading, position), heading);
+    m_pose.body = body.GetMatrix();
+    request.location = CQM2DLocation(TowCoupling(), 0.0).GetGlobal(body);
+    request.index = index;
+    request.outcome = EStepOutcome::kDone;
+    return true;
+}
+
+bool CSODefCalcAirplane::TurnWithUnitAhead(SPathFollowRequest& request) {
+    if (m_coupling.unitCode == 0 || m_coupling.front == nullptr) {
+        return true;
+    }
+    return HangOnUnitAhead(m_pose.body, request);
+}
+
+bool CSODefCalcAirplane::HangOnUnitAhead(const CMatrix3D& body, SPathFollowRequest& request) {
+    // The nose gear turns with the unit ahead; its angle off the body sets the turn centre. A tow
+    // cannot hold the nose gear at its limit: a turn past it is refused.
+    SPartPose front;
+    if (!m_coupling.front->GetPose(kSlotsVehiclePart, front)) {
+        return RefuseStep(request, EStepOutcome::kNoPathPoint);
+    }
+    const double steering = WrapToPi(front.plan.GetAngleZ() - body.GetAngleZ());
     if (std::fabs(steering) > MaxSteeringAngle()) {
         return RefuseStep(request, EStepOutcome::kBeyondLimit);
     }
-    const bool placed = SolveGearPoses(CQM2DLocation(mainGear, heading).GetMatrix(), CPoint3D(0.0, 0.0, 0.0),
-                                       CQM2DPoint(0.0, CentreOfSteering(steering)));
+    const bool placed =
+        SolveGearPoses(body, CPoint3D(0.0, 0.0, 0.0), CQM2DPoint(0.0, CentreOfSteering(steering)));
     request.outcome = m_steering;
-    if (placed) {
-        request.index = index;
-    }
     return placed;
 }
 

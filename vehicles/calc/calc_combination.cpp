@@ -1,5 +1,6 @@
 #include "vehicles/calc/calc_combination.h"
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -272,14 +273,32 @@ bool CSODefCalcCombination::FollowPointPath(SPathFollowRequest& request) {
     if (m_units.empty()) {
         return false;
     }
-    // Each unit follows the place the one ahead hands on; a refused step hands back the request as
-    // it was asked, but for the refusing unit's reason.
+    // Each unit follows the place the one ahead hands on (from the rear: the one behind, after
+    // which the one behind turns with it); a refused step hands back the request as it was asked,
+    // but for the refusing unit's reason. A unit held at its limit is told for the whole chain.
     const SPathFollowRequest asked = request;
     request.outcome = EStepOutcome::kDone;
+    bool held = false;
+    const auto step = [&](CSODefCalcVehicle& unit) {
+        unit.ClearUnplaced();
+        if (!unit.FollowPointPath(request)) {
+            return false;
+        }
+        held = held || request.outcome == EStepOutcome::kHeldAtLimit;
+        return true;
+    };
     const bool followed = StepWhole(m_units, [&] {
-        for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
-            unit->ClearUnplaced();
-            if (!unit->FollowPointPath(request)) {
+        if (!request.fromRear) {
+            for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
+                if (!step(*unit)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        for (auto unit = m_units.rbegin(); unit != m_units.rend(); ++unit) {
+            if (!step(**unit) ||
+                (unit != m_units.rbegin() && !(*std::prev(unit))->TurnWithUnitAhead(request))) {
                 return false;
             }
         }
@@ -289,6 +308,8 @@ bool CSODefCalcCombination::FollowPointPath(SPathFollowRequest& request) {
         const EStepOutcome outcome = request.outcome;
         request = asked;
         request.outcome = outcome;
+    } else if (held) {
+        request.outcome = EStepOutcome::kHeldAtLimit;
     }
     return followed;
 }

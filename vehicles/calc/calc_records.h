@@ -118,6 +118,10 @@ struct SPathFollowRequest {
     CQM2DPoint centre{0.0, DBL_MAX};                // turn centre; out
     EStepOutcome outcome =
         EStepOutcome::kDone;  // out: why a step was refused, or how it met a steering limit
+    // The steered point is the last unit's (a chain docked by its rear end): the path leads from it
+    // along the chain, whose units follow it from the last to the first, each handing on where its
+    // front coupling stands. Otherwise the first unit's, and each unit hands on its rear coupling.
+    bool fromRear = false;
 };
 
 // A place on a ground profile (side view) for FollowPathStep.

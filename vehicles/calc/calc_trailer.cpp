@@ -13,7 +13,8 @@ namespace {
 constexpr double kStraight = CAkkermann::kStraight;
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kGuideSpeed = 10.0;  // in the display speed unit
+constexpr double kGuideSpeed = 10.0;      // in the display speed unit
+constexpr double kLimitTolerance = 1e-9;  // rad; an articulation this far past a limit is at it
 
 CQM2DPoint StraightCentre() {
     return CQM2DPoint(0.0, kStraight);
@@ -291,6 +292,10 @@ bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
         request.outcome = EStepOutcome::kNoPathPoint;  // no group to find a place for
         return false;
     }
+    return request.fromRear ? FollowPathFromRear(request) : FollowPathFromFront(request);
+}
+
+bool CSODefCalcTrailer::FollowPathFromFront(SPathFollowRequest& request) {
     CQM2DLocation location = request.location;
     CQM2DPoint centre = request.centre;
     unsigned index = request.index;
@@ -311,6 +316,12 @@ bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
             return false;
         }
         const double heading = GetDirection(found, location.GetPoint()).GetValue();
+        // The group swings about its front coupling, off the unit or group ahead of it, no further
+        // than the coupling lets it.
+        if ((i > 0 || m_coupling.front != nullptr) && !WithinCouplingLimit(i, heading - location.heading)) {
+            request.outcome = EStepOutcome::kBeyondLimit;
+            return false;
+        }
         centres.push_back(StraightCentre());
         if (i > 0) {
             angles.emplace_back(WrapAngleTwoPi(heading - location.heading));
@@ -326,6 +337,73 @@ bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
     request.centre = centre;
     request.index = index;
     return SolveGroupPoses(body, CPoint3D(), IsSideView(), vehicle_part::kSingleVehicle, angles, centres);
+}
+
+bool CSODefCalcTrailer::FollowPathFromRear(SPathFollowRequest& request) {
+    // From the last group to the first: each group's known point (the steered point of a trailer
+    // that docks, else its rear coupling) stands on the request's location, and its front coupling
+    // on the path ahead, where the group in front hangs its rear coupling.
+    const int count = m_trailerData->CountAxleGroups();
+    CQM2DLocation location = request.location;
+    unsigned index = request.index;
+    std::vector<double> headings(static_cast<std::size_t>(count));
+    CQM2DPoint origin;
+    for (int i = count - 1; i >= 0; --i) {
+        const SSODefCoupling& front = m_trailerData->GetFrontCoupling(i);
+        const SSODefCoupling& rear = m_trailerData->GetRearCoupling(i);
+        const CQM2DPoint known = i == count - 1 && m_coupling.rear == nullptr
+                                     ? request.steeredPoint
+                                     : CQM2DPoint(static_cast<double>(rear.x), static_cast<double>(rear.y));
+        const double towardsX = static_cast<double>(front.x) - known.x;
+        const double towardsY = static_cast<double>(front.y) - known.y;
+        const double reach = std::hypot(towardsX, towardsY);
+        CQM2DPoint found;
+        const unsigned from = index;
+        if (reach == 0.0 || !FindLookAheadPoint(location.GetPoint(), reach, *request.path, index, found) ||
+            !IsPlaceOnPath(MeasurePathTo(*request.path, from, location, found), reach)) {
+            request.outcome = EStepOutcome::kNoPathPoint;
+            return false;
+        }
+        const double heading =
+            GetDirection(location.GetPoint(), found).GetValue() - std::atan2(towardsY, towardsX);
+        headings[static_cast<std::size_t>(i)] = heading;
+        origin = CQM2DPoint(-known.x, -known.y).GetGlobal(heading, location.GetPoint());
+        location = CQM2DLocation(found, heading);
+    }
+    std::vector<CQMDiffAngle> angles;
+    for (std::size_t i = 1; i < headings.size(); ++i) {
+        if (!WithinCouplingLimit(static_cast<int>(i), headings[i] - headings[i - 1])) {
+            request.outcome = EStepOutcome::kBeyondLimit;
+            return false;
+        }
+        angles.emplace_back(WrapAngleTwoPi(headings[i] - headings[i - 1]));
+    }
+    const std::vector<CQM2DPoint> centres(headings.size(), StraightCentre());
+    if (!SolveGroupPoses(CQM2DLocation(origin, headings.front()).GetMatrix(), CPoint3D(), IsSideView(),
+                         vehicle_part::kSingleVehicle, angles, centres)) {
+        return false;
+    }
+    request.location = location;
+    request.index = index;
+    return true;
+}
+
+bool CSODefCalcTrailer::TurnWithUnitAhead(SPathFollowRequest& request) {
+    if (m_coupling.front == nullptr || m_groups.empty()) {
+        return true;
+    }
+    const double ahead = m_coupling.front->GetPartMatrix(4).GetAngleZ();
+    if (!WithinCouplingLimit(0, m_groups.front().plan().GetAngleZ() - ahead)) {
+        request.outcome = EStepOutcome::kBeyondLimit;
+        return false;
+    }
+    return true;
+}
+
+bool CSODefCalcTrailer::WithinCouplingLimit(int group, double articulation) const {
+    const double limit =
+        m_trailerData->GetValue(vehicle_value::kMaxSteeringAngle, vehicle_part::kSingleVehicle + group);
+    return limit <= 0.0 || std::fabs(WrapToPi(articulation)) <= limit + kLimitTolerance;
 }
 
 void CSODefCalcTrailer::ApplyTransform(const CMatrix3D& transform) {

@@ -52,6 +52,8 @@ public:
                          SSteeringInput& steering) override;
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
+    // Group 0 swings off the unit ahead no further than its front coupling lets it.
+    bool TurnWithUnitAhead(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
     std::unique_ptr<CKeptPose> KeepPose() override {
         return std::make_unique<TKeptMembers<std::vector<SAxleGroupPose>>>(m_groups);
@@ -98,6 +100,12 @@ protected:
 
 private:
     void Initialise(bool applyFreshPreset, int preset);
+    // FollowPointPath from the front coupling of group 0 back, or from the rear end forward.
+    bool FollowPathFromFront(SPathFollowRequest& request);
+    bool FollowPathFromRear(SPathFollowRequest& request);
+    // Whether the articulation at the group's front coupling lies within that coupling's steering
+    // limit (code 6 of the group); a coupling without a limit swings any way.
+    bool WithinCouplingLimit(int group, double articulation) const;
     // The height of the front unit's rear coupling; false without a front unit.
     bool GetFrontUnitHitchHeight(double& height) const;
     void ApplySideViewRules(std::size_t index, SAxleGroupPose& group,

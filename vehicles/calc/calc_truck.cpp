@@ -164,40 +164,87 @@ bool CSODefCalcTruck::PlaceWithDirection(bool forward, const CQM2DLocation& pose
     return SolveWheelPoses(placement.GetMatrix(), CPoint3D(guidePoint.x, guidePoint.y, 0.0), centre);
 }
 
+double CSODefCalcTruck::MaxSteeringAngle() const {
+    const double stored = m_data->GetValue(vehicle_value::kMaxSteeringAngle, vehicle_part::kSingleVehicle);
+    return stored > 0.0 && stored < kQMHalfPi ? stored : kQMHalfPi;
+}
+
 bool CSODefCalcTruck::FollowPointPath(SPathFollowRequest& request) {
     if (request.path == nullptr || request.path->size() < 2) {
         request.outcome = EStepOutcome::kShortPath;
         return false;
     }
-    const double sx = request.steeredPoint.x;
-    const double sy = request.steeredPoint.y;
+    // The truck point that stands on the request's location: the steered point, or, in a chain that
+    // is followed from its rear end, the rear coupling on which the unit behind hands on.
+    const SSODefCoupling& rear = m_data->GetCoupling(false, vehicle_part::kLastUnit);
+    const SSODefCoupling& front = m_data->GetCoupling(true, vehicle_part::kSingleVehicle);
+    const bool reachedFromBehind = request.fromRear && m_coupling.rear != nullptr;
+    const CQM2DPoint steered = reachedFromBehind
+                                   ? CQM2DPoint(static_cast<double>(rear.x), static_cast<double>(rear.y))
+                                   : request.steeredPoint;
+    const double sx = steered.x;
+    const double sy = steered.y;
     const double reach = std::hypot(sx, sy);
+    const double pointing = std::atan2(sy, sx);  // the steered point's bearing off the body axis
     const CQM2DPoint position = request.location.GetPoint();
+    const double target = request.location.heading;  // the heading the steered point takes
+    // The reference point (on the rear axle line) stands on the path at the reach: the body lies
+    // between the two points whatever their direction, so that the step turns with the scene. The
+    // path's turn is measured from where it leaves the steered point towards the reference point.
     unsigned index = request.index;
     CQM2DPoint found;
-    if (!FindLookAheadPoint(position, reach, *request.path, index, found) ||
-        !IsPlaceOnPath(MeasurePathTo(*request.path, request.index, request.location, found), reach)) {
+    if (reach == 0.0 || !FindLookAheadPoint(position, reach, *request.path, index, found)) {
         request.outcome = EStepOutcome::kNoPathPoint;
         return false;
     }
-    const double direction = GetDirection(found, position).GetValue();
-    const double heading = request.location.heading;
-    double lateral = kStraight;
-    if (std::fabs(heading - direction) >= kStraightHeading) {
-        lateral = std::clamp(sx / std::tan(heading - direction) - sy, -kStraight, kStraight);
-    }
-    const CQM2DPoint centre(0.0, lateral);
-    const CQM2DLocation placement(position, WrapAngleTwoPi(heading + direction + kQMPi));
-    if (!SolveWheelPoses(placement.GetMatrix(), CPoint3D(sx, sy, 0.0), centre)) {
+    const SPathReach reached = MeasurePathTo(*request.path, request.index,
+                                             CQM2DLocation(position, target + pointing + kQMPi), found);
+    if (!IsPlaceOnPath(reached, reach)) {
+        request.outcome = EStepOutcome::kNoPathPoint;
         return false;
     }
-    const SSODefCoupling& rear = m_data->GetCoupling(false, vehicle_part::kLastUnit);
-    const CQM2DLocation frame(found, direction);
+    const double heading = GetDirection(found, position).GetValue() - pointing;
+    // The steered point heads `target` when the centre on the rear axle line lies at
+    // sx / tan(steering) + sy. Past a right angle no centre turns it that way; past the limit the
+    // front axle would steer further than it can: it holds at its limit, on the side the centre
+    // lies, or where the steered point would turn more than a right angle, the side the path turns
+    // to as the truck runs along it (ahead of its steered point the path runs back against it).
+    const double steering = WrapToPi(target - heading);
+    const double wheelbase = GetWheelbase();
+    const double limit = MaxSteeringAngle();
+    double lateral = kStraight;
+    bool held = false;
+    if (std::fabs(steering) >= kStraightHeading) {
+        const bool pastRightAngle = std::fabs(steering) >= kQMHalfPi;
+        if (!pastRightAngle) {
+            lateral = std::clamp(sx / std::tan(steering) + sy, -kStraight, kStraight);
+        }
+        if (pastRightAngle ||
+            (std::fabs(lateral) < kStraight && std::atan2(wheelbase, std::fabs(lateral)) > limit)) {
+            const double towards = sx < 0.0 ? -1.0 : 1.0;
+            double side = std::copysign(1.0, lateral);
+            if (pastRightAngle) {
+                side = reached.turn != 0.0 ? -towards * std::copysign(1.0, reached.turn)
+                                           : towards * std::copysign(1.0, steering);
+            }
+            lateral = side * wheelbase / std::tan(limit);
+            held = true;
+        }
+    }
+    const CQM2DPoint centre(0.0, lateral);
+    if (!SolveWheelPoses(CQM2DLocation(position, heading).GetMatrix(), CPoint3D(sx, sy, 0.0), centre)) {
+        return false;
+    }
+    // The unit behind hangs on the rear coupling; in a chain followed from its rear end, the unit
+    // ahead on the front coupling.
+    const CQM2DLocation frame(CQM2DPoint(-sx, -sy).GetGlobal(heading, position), heading);
+    const SSODefCoupling& handedOn = request.fromRear ? front : rear;
     request.index = index;
     request.location =
-        CQM2DLocation(CQM2DPoint(static_cast<double>(rear.x), static_cast<double>(rear.y)), 0.0)
+        CQM2DLocation(CQM2DPoint(static_cast<double>(handedOn.x), static_cast<double>(handedOn.y)), 0.0)
             .GetGlobal(frame);
-    request.centre = CQM2DPoint(-static_cast<double>(rear.x), lateral).GetGlobal(direction, found);
+    request.centre = CQM2DPoint(-static_cast<double>(rear.x), lateral).GetGlobal(heading, frame.GetPoint());
+    request.outcome = held ? EStepOutcome::kHeldAtLimit : EStepOutcome::kDone;
     return true;
 }
 

@@ -93,6 +93,9 @@ public:
     const STruckPose& GetTruckPose() const { return m_pose; }
     const CSODefDataTruck& GetTruckData() const { return *m_truckData; }
     double GetWheelbase() const;
+    // The front axle's steering limit: the stored maximum steering angle when it lies above 0 and
+    // below a right angle, else a right angle.
+    double MaxSteeringAngle() const;
     const std::vector<SSODefWheelEntry>& GetWheelEntries() const { return m_entries; }
 
 private:

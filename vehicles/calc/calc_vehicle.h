@@ -45,11 +45,11 @@ private:
     std::tuple<TMembers...> m_copies;
 };
 
-// Where a point found on a point path lies along it, seen from a reference on the segment that
-// starts at the search's first point (CSODefCalcVehicle::MeasurePathTo).
+// Where a point found on a point path lies along it, seen from where the reference stands on the
+// path (CSODefCalcVehicle::MeasurePathTo).
 struct SPathReach {
-    double along = 0.0;    // m of path from the reference to the point; past the path's end, on
-                           // along the last segment's extension
+    double along = 0.0;    // m of path from the reference's foot to the point; past the path's end,
+                           // on along the last segment's extension
     double turn = 0.0;     // rad the path turns from the reference's heading to the point's segment
     bool pastEnd = false;  // the point lies on the extension beyond the path's last point
 };
@@ -130,6 +130,14 @@ public:
     void MarkUnplaced() { m_unplaced = true; }
     // A copy of the pose, to put back when a step of the chain the vehicle belongs to is refused.
     virtual std::unique_ptr<CKeptPose> KeepPose() = 0;
+    // In a chain followed from its rear end (SPathFollowRequest::fromRear) each unit steps before
+    // the unit ahead of it; once that one has stepped, what of this unit turns with it follows it.
+    // False, with the refusal in the request's outcome, where that turn is past a limit. A kind
+    // with nothing that turns with the unit ahead has nothing to do.
+    virtual bool TurnWithUnitAhead(SPathFollowRequest& request) {
+        static_cast<void>(request);
+        return true;
+    }
     // Skipped requests pass; otherwise CheckGearPoints, marking the vehicle unplaced on failure.
     bool CheckPlacement(IPlacementRequest& request, const CMatrix3D& placement);
     // Skipped requests pass; otherwise PlaceOnSurface.
@@ -165,7 +173,9 @@ public:
     // segment's extension is used and index stays. Needs at least two points.
     static bool FindLookAheadPoint(const CQM2DPoint& reference, double distance,
                                    const std::vector<CQM2DPoint>& path, unsigned& index, CQM2DPoint& found);
-    // Where the point found from the reference (searched from segment index on) lies along the path.
+    // Where the point found from the reference (searched from segment index on) lies along the path,
+    // measured from the reference's foot on the path (the nearest point of the segments from index
+    // on, or of the last segment's extension): never along path behind the reference.
     static SPathReach MeasurePathTo(const std::vector<CQM2DPoint>& path, unsigned index,
                                     const CQM2DLocation& reference, const CQM2DPoint& found);
     // Whether a point found at the distance stands for a place on the path: a point past the path's

@@ -1,6 +1,8 @@
 // The look-ahead solver of point-path following: where a circle of the look-ahead distance about
 // the steered point meets the path ahead of it.
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "geometry/plane_distance.h"
@@ -13,6 +15,11 @@ namespace {
 constexpr double kCrossingTolerance = 1e-4;  // m
 constexpr double kOnSegment = 1e-3;          // m; a point this near a segment lies on it
 
+// How far the point lies ahead of the start along a leg of the heading (negative behind it).
+double AlongLeg(const CQM2DPoint& start, double heading, const CQM2DPoint& point) {
+    return (point.x - start.x) * std::cos(heading) + (point.y - start.y) * std::sin(heading);
+}
+
 // Whether the candidate lies ahead of the reference point on a leg of the heading. A circle
 // crossing is ahead when it lies forward along the leg from the reference point: where the path
 // leaves the circle, at whatever angle the leg runs to the reference (a bend of 90 degrees or more
@@ -22,9 +29,47 @@ bool IsAhead(const CQM2DPoint& reference, double heading, bool circle, const CQM
     if (!circle) {
         return CQM2DLocation(reference, heading).GetSignedDistance(candidate) > 0.0;
     }
-    const double along =
-        (candidate.x - reference.x) * std::cos(heading) + (candidate.y - reference.y) * std::sin(heading);
-    return along > 0.0;
+    return AlongLeg(reference, heading, candidate) > 0.0;
+}
+
+// Where a point stands on a path: its foot on the nearest leg from the first one searched on (the
+// first leg that passes through it, if any), or on the extension beyond the last point.
+struct SFoot {
+    std::size_t leg = 0;
+    CQM2DPoint point;
+    bool pastEnd = false;
+};
+
+SFoot FootOnPath(const std::vector<CQM2DPoint>& path, std::size_t first, const CQM2DPoint& p) {
+    SFoot best;
+    double nearest = DBL_MAX;
+    for (std::size_t i = first; i + 1 < path.size(); ++i) {
+        const CQM2DPoint& a = path[i];
+        const double length = GetDistance(a, path[i + 1]);
+        if (length <= 0.0) {
+            continue;
+        }
+        const double heading = GetDirection(a, path[i + 1]).GetValue();
+        const bool lastLeg = i + 2 == path.size();
+        double along = std::max(0.0, AlongLeg(a, heading, p));
+        const bool beyond = lastLeg && along > length;
+        if (!lastLeg) {
+            along = std::min(along, length);
+        }
+        const CQM2DPoint foot(a.x + along * std::cos(heading), a.y + along * std::sin(heading));
+        const double distance = GetDistance(foot, p);
+        if (distance < nearest) {
+            nearest = distance;
+            best = {i, foot, beyond};
+        }
+        if (distance <= kOnSegment) {
+            break;
+        }
+    }
+    if (nearest == DBL_MAX) {
+        best = {first, path[first], false};
+    }
+    return best;
 }
 
 // The crossings that lie on the segment, or on the ray from the last point; candidate first.
@@ -69,7 +114,9 @@ bool CSODefCalcVehicle::FindLookAheadPoint(const CQM2DPoint& reference, double d
         start = path[i];
     }
 
-    // Beyond the end: the last segment's extension. Of two crossings the nearer one is taken.
+    // Beyond the end: the last segment's extension. Of two crossings the nearer one is taken, but
+    // never one behind a reference that itself stands on the extension (a unit of a chain that
+    // hangs past the path's end looks ahead, not back).
     const CQM2DPoint& last = path[count - 1];
     const double heading = GetDirection(path[count - 2], last).GetValue();
     const CQM2DLocation ray(last, heading);
@@ -78,29 +125,51 @@ bool CSODefCalcVehicle::FindLookAheadPoint(const CQM2DPoint& reference, double d
     } else {
         crossings.AddRayCrossing2(ray, CQM2DLocation(reference, heading + kQMPi / 2.0));
     }
-    return TakeCandidate(crossings, circle, false, found);
+    if (crossings.RemoveOpen() == 0) {
+        return false;
+    }
+    const double referenceAlong = AlongLeg(last, heading, reference);
+    for (const SWayPoint& crossing : crossings) {
+        if (!circle || referenceAlong <= 0.0 || crossing.firstDistance > referenceAlong) {
+            found = crossing.point;
+            return true;
+        }
+    }
+    return false;
 }
 
 SPathReach CSODefCalcVehicle::MeasurePathTo(const std::vector<CQM2DPoint>& path, unsigned index,
                                             const CQM2DLocation& reference, const CQM2DPoint& found) {
     SPathReach reach;
-    CQM2DPoint at = reference.GetPoint();
-    double heading = reference.heading;
+    const std::size_t count = path.size();
+    if (count < 2 || index + std::size_t{1} >= count) {
+        reach.pastEnd = true;
+        reach.along = GetDistance(reference.GetPoint(), found);
+        return reach;
+    }
+    const SFoot foot = FootOnPath(path, index, reference.GetPoint());
     const CPoint2D point(found.x, found.y);
-    for (std::size_t i = static_cast<std::size_t>(index) + 1; i < path.size(); ++i) {
-        const CQM2DPoint& start = path[i - 1];
-        if (GetDistance(start, path[i]) > 0.0) {
-            const double leg = GetDirection(start, path[i]).GetValue();
+    double heading = reference.heading;
+    CQM2DPoint at = foot.point;
+    for (std::size_t i = foot.leg; i + 1 < count; ++i) {
+        const CQM2DPoint& start = path[i];
+        if (GetDistance(start, path[i + 1]) > 0.0) {
+            const double leg = GetDirection(start, path[i + 1]).GetValue();
             reach.turn += WrapToPi(leg - heading);
             heading = leg;
         }
-        if (plane::DistanceToSegment(point, CPoint2D(start.x, start.y), CPoint2D(path[i].x, path[i].y)) <=
-            kOnSegment) {
+        if (foot.pastEnd) {
+            break;  // the reference stands on the extension beyond the last point
+        }
+        // On the leg of the foot, the point counts only ahead of the foot.
+        const bool ahead = i != foot.leg || AlongLeg(at, heading, found) >= -kOnSegment;
+        if (ahead && plane::DistanceToSegment(point, CPoint2D(start.x, start.y),
+                                              CPoint2D(path[i + 1].x, path[i + 1].y)) <= kOnSegment) {
             reach.along += GetDistance(at, found);
             return reach;
         }
-        reach.along += GetDistance(at, path[i]);
-        at = path[i];
+        reach.along += GetDistance(at, path[i + 1]);
+        at = path[i + 1];
     }
     reach.pastEnd = true;
     reach.along += GetDistance(at, found);

@@ -83,6 +83,7 @@ bool PoseAsArranged(const SSODefServiceArrEntry& entry, CSODefCalcVehicle& calc,
         request.steeredPoint = dockingPoint;
         request.location = offset;
         request.centre = CQM2DPoint(0.0, DBL_MAX);
+        request.fromRear = entry.rearAttach;
         if (!calc.FollowPointPath(request)) {
             outcome = request.outcome;
             return false;

@@ -13,6 +13,7 @@
 #include "vehicles/calc/calc_vehicle.h"
 #include "vehicles/library/data_combination.h"
 
+class CSODefAttrBase;
 class CSODefAttrGadgetList;
 class CSODefAttrVehicle;
 class CSODefServiceArr;
@@ -32,8 +33,11 @@ struct SSODefPlacedVehicle {
 
 class CSODefServiceLayout {
 public:
-    CSODefServiceLayout(const CSODefServiceArr* arrangement, const CSODefAttrGadgetList* gadgets)
-        : m_arrangement(arrangement), m_gadgets(gadgets) {}
+    // host: the attribute object of the airplane the vehicles serve, whose pens an airplane towed
+    // in a chain is drawn with; null where there is none.
+    CSODefServiceLayout(const CSODefServiceArr* arrangement, const CSODefAttrGadgetList* gadgets,
+                        const CSODefAttrBase* host = nullptr)
+        : m_arrangement(arrangement), m_gadgets(gadgets), m_host(host) {}
     CSODefServiceLayout(const CSODefServiceLayout&) = delete;
     CSODefServiceLayout& operator=(const CSODefServiceLayout&) = delete;
 
@@ -57,6 +61,7 @@ public:
 
     const CSODefServiceArr* GetArrangement() const { return m_arrangement; }
     const CSODefAttrGadgetList* GetGadgets() const { return m_gadgets; }
+    const CSODefAttrBase* GetHostAttributes() const { return m_host; }
 
     std::vector<SSODefPlacedVehicle>& GetPlaced() { return m_placed; }
     const std::vector<SSODefPlacedVehicle>& GetPlaced() const { return m_placed; }
@@ -72,6 +77,7 @@ public:
 private:
     const CSODefServiceArr* m_arrangement;          // not owned
     const CSODefAttrGadgetList* m_gadgets;          // not owned
+    const CSODefAttrBase* m_host;                   // not owned; may be null
     std::vector<SSODefPlacedVehicle> m_placed;      // in arrangement order, one per shown entry
     bool m_builtForMode4 = false;                   // the display-mode-4 flag the vehicles were built with
     CMatrix3D m_basePose;                           // applied to every placed vehicle

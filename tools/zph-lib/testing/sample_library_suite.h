@@ -12,16 +12,17 @@
 
 namespace sample_testing {
 
-// `Base`: the fixture's own base (::testing::Test or one derived from it).
-template <class Base = ::testing::Test>
+// `Base`: the fixture's own base (::testing::Test or one derived from it). `TLibrary`: the library
+// the suite opens, COpenSampleLibrary or another made as it is (Open, Error, Folder).
+template <class Base = ::testing::Test, class TLibrary = COpenSampleLibrary>
 class CSampleLibrarySuite : public Base {
 protected:
-    static void SetUpTestSuite() { s_library = std::make_unique<COpenSampleLibrary>(); }
+    static void SetUpTestSuite() { s_library = std::make_unique<TLibrary>(); }
     static void TearDownTestSuite() { s_library.reset(); }
-    static const COpenSampleLibrary& SampleLibrary() { return *s_library; }
+    static const TLibrary& SampleLibrary() { return *s_library; }
 
 private:
-    static inline std::unique_ptr<COpenSampleLibrary> s_library;
+    static inline std::unique_ptr<TLibrary> s_library;
 };
 
 }  // namespace sample_testing

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "geometry/unit_server.h"
 #include "tools/zph-lib/aerodrome_classes.h"
@@ -23,6 +24,7 @@
 #include "tools/zph-lib/library_open.h"
 #include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_variant.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 #include "tools/zph-lib/tree_listing.h"
 #include "vehicles/library/aerodrome_codes.h"
@@ -533,6 +535,66 @@ TEST_F(SampleLibraryBuilt, DumpGivesBackTheSources) {
             EXPECT_EQ(couplings[2 * g]["group"].asInt(), static_cast<int>(g)) << what;
         }
     }
+}
+
+// Arrangement entries placed along a path (a tug towing the airplane itself) and by their angles,
+// written into a copy of the sample's sources: the library the tool builds holds them, and its dump
+// gives them back as written.
+TEST(SampleLibrary, ArrangementPathsAndAnglesGoThroughTheLibrary) {
+    const CTempFolder folder;
+    Json::Value written;
+    std::string error;
+    const auto addEntries = [&written](Json::Value& root) {
+        if (root["id"].asInt() != 1008) {
+            return;
+        }
+        Json::Value path(Json::objectValue);
+        path["key"] = 2402;
+        path["type"] = 1;
+        path["units"].append(Json::Value(Json::objectValue));
+        path["units"][0]["id"] = 101;
+        path["units"].append(Json::Value(Json::objectValue));
+        path["units"][1]["id"] = 118001;
+        path["units"].append(Json::Value(Json::objectValue));
+        path["units"][2]["id"] = 1008;  // the 737-800 itself, towed
+        path["x"] = -5.2;
+        path["y"] = 0.0;
+        path["heading_deg"] = 0.0;
+        path["docking"] = "front";
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {1.5, 0.0}, {3.0, 0.125}, {4.4375, 0.5}}) {
+            Json::Value point(Json::arrayValue);
+            point.append(x);
+            point.append(y);
+            path["points"].append(point);
+        }
+        Json::Value angles = path;
+        angles.removeMember("points");
+        angles["units"].resize(2);
+        angles["key"] = 2403;
+        angles["docking"] = "rear";
+        for (const double degrees : {0.0, -17.5}) {
+            angles["angles_deg"].append(degrees);
+        }
+        root["service_arrangement"].append(path);
+        root["service_arrangement"].append(angles);
+        written = root;
+    };
+    ASSERT_TRUE(sample_testing::BuildSampleVariant(folder.Path() / "sources", folder.Path() / "SOD",
+                                                   addEntries, error))
+        << error;
+    SDumpOptions options;
+    options.library = folder.Path() / "SOD";
+    options.objectId = 1008;
+    Json::Value dump;
+    ASSERT_TRUE(DumpLibrary(options, dump, error)) << error;
+    ASSERT_EQ(dump["objects"].size(), 1u);
+    const Json::Value& definition = dump["objects"][0]["definition"];
+    EXPECT_TRUE(Differences(WithoutLayout(written), definition).empty())
+        << ::testing::PrintToString(Differences(WithoutLayout(written), definition));
+    const Json::Value& entries = definition["service_arrangement"];
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2]["points"].size(), 4u);
+    EXPECT_EQ(entries[entries.size() - 1]["angles_deg"][1].asDouble(), -17.5);
 }
 
 TEST_F(SampleLibraryBuilt, ReleaseNotesStandBesideTheLibraryNotInItsVersion) {

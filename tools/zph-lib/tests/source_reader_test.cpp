@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/source_writer.h"
@@ -12,6 +14,13 @@
 using namespace zphlib_test;
 
 namespace {
+
+Json::Value Point(double x, double y) {
+    Json::Value point(Json::arrayValue);
+    point.append(x);
+    point.append(y);
+    return point;
+}
 
 struct SFaultCase {
     const char* name;
@@ -152,6 +161,39 @@ TEST(SourceReader, AirplaneFaultsNameTheFileAndField) {
          "service_arrangement[0].units: must hold"},
         {"wing tip above the fin", [](Json::Value& r) { r["wing_tip_heights_m"][0] = 12.0; },
          "wing_tip_heights_m[0]: must lie below the tail height"},
+        {"path of one point",
+         [](Json::Value& r) { r["service_arrangement"][0]["points"][0] = Point(0.0, 0.0); },
+         "service_arrangement[0].points: a path needs at least two points"},
+        {"path point of one figure",
+         [](Json::Value& r) {
+             Json::Value& points = r["service_arrangement"][0]["points"];
+             points.append(Point(0.0, 0.0));
+             points.append(Json::Value(Json::arrayValue));
+             points[1].append(3.0);
+         },
+         "service_arrangement[0].points[1]: must be a point [x, y]"},
+        {"path point 20 km off",
+         [](Json::Value& r) {
+             r["service_arrangement"][0]["points"].append(Point(0.0, 0.0));
+             r["service_arrangement"][0]["points"].append(Point(20000.0, 0.0));
+         },
+         "service_arrangement[0].points[1]: lies more than 10000 m from the docking point"},
+        {"angles beside a path",
+         [](Json::Value& r) {
+             r["service_arrangement"][0]["points"].append(Point(0.0, 0.0));
+             r["service_arrangement"][0]["points"].append(Point(3.0, 0.0));
+             r["service_arrangement"][0]["angles_deg"].append(0.0);
+         },
+         "service_arrangement[0].angles_deg: an entry is placed either by its angles or along its points"},
+        {"no angles",
+         [](Json::Value& r) { r["service_arrangement"][0]["angles_deg"] = Json::Value(Json::arrayValue); },
+         "service_arrangement[0].angles_deg: must hold 1 to 255 angles"},
+        {"angle beyond a turn",
+         [](Json::Value& r) {
+             r["service_arrangement"][0]["angles_deg"].append(0.0);
+             r["service_arrangement"][0]["angles_deg"].append(400.0);
+         },
+         "service_arrangement[0].angles_deg[1]: must lie between -360 and 360"},
     };
     for (const SFaultCase& c : cases) {
         const std::string error = AirplaneError(c.breakIt);
@@ -189,13 +231,28 @@ TEST(SourceReader, HelicopterNeedsEitherWheelsOrSkids) {
 }
 
 TEST(SourceReader, ValidFilesWriteBackAsTheyWere) {
-    const Json::Value airplaneJson = LoadFixture("airplane.json");
+    // Beside the fixture's entry, one placed along a path and one by its angles.
+    Json::Value airplaneJson = LoadFixture("airplane.json");
+    Json::Value& arrangement = airplaneJson["service_arrangement"];
+    arrangement.append(arrangement[0]);
+    arrangement[1]["key"] = 602;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2.5, 0.25}, {5.0, 1.0}}) {
+        arrangement[1]["points"].append(Point(x, y));
+    }
+    arrangement.append(arrangement[0]);
+    arrangement[2]["key"] = 603;
+    for (const double degrees : {0.0, 12.5, -30.0}) {
+        arrangement[2]["angles_deg"].append(degrees);
+    }
     SAirplaneSource airplane;
     std::string error;
     ASSERT_TRUE(ParseAirplaneSource(airplaneJson, "airplane.json", airplane, error)) << error;
     EXPECT_EQ(airplane.gear[0].x, airplane.wheelbase);           // the nose gear stands at the wheelbase
     EXPECT_EQ(airplane.servicePoints[0].labelDirection, 270.0);  // right side: away from the centre line
     EXPECT_EQ(airplane.layout.horizontalTail.tipHeight, 5.0);
+    ASSERT_EQ(airplane.serviceArrangement.size(), 3u);
+    EXPECT_EQ(airplane.serviceArrangement[1].points.size(), 3u);
+    EXPECT_EQ(airplane.serviceArrangement[2].angles, (std::vector<double>{0.0, 12.5, -30.0}));
     EXPECT_TRUE(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)).empty())
         << ::testing::PrintToString(Differences(WithoutLayout(airplaneJson), AirplaneToJson(airplane)));
 

@@ -221,6 +221,20 @@ TEST(VehicleSources, ReferencesBetweenFilesAreChecked) {
          airplaneWith([](Json::Value& r) { r["service_arrangement"][0]["units"][1]["id"] = 2301; }),
          {truck, train},
          "a.json: service_arrangement[0].units[1].id: 2301 is a combination"},
+        {"an airplane leading an arrangement entry",
+         airplaneWith([](Json::Value& r) {
+             r["service_arrangement"][0]["units"][0]["id"] = 901;  // the fixture airplane's own id
+             r["service_arrangement"][0]["units"][1]["id"] = 601;
+         }),
+         {truck},
+         "a.json: service_arrangement[0].units[0].id: no vehicle 901 in the library"},
+        {"a towed airplane counted twice",
+         airplaneWith([](Json::Value& r) {
+             r["service_arrangement"][0]["units"][1]["id"] = 901;
+             r["service_arrangement"][0]["units"][1]["count"] = 2;
+         }),
+         {truck},
+         "a.json: service_arrangement[0].units[1].count: a towed airplane counts 1"},
         {"a vehicle sharing an airplane's id",
          airplaneWith([](Json::Value&) {}),
          {truck,

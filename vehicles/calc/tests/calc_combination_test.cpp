@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "testing/bounded_walk.h"
 #include "vehicles/calc/calc_combination.h"
@@ -251,6 +255,75 @@ TEST_F(CombinationTest, LongChainSettlesEveryUnit) {
                                   CPoint3D(hitch(0, 3), hitch(1, 3), hitch(2, 3))),
                     2.5, 0.01)
             << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A tug (front axle 4 m ahead of the rear one, hitch 1 m behind it) towing a one-group trailer whose
+// tow eye, 3 m ahead of its axle, swings at most 20 degrees off the tug: along a 60 m arc it follows;
+// round a 5 m arc it would swing further, and the step is refused as a whole, from the front (the
+// tug's front axle on the path's start) as from the rear (the trailer's end there), saying so.
+TEST(Combination, APointPathStepKeepsATrailerWithinItsCouplingsLimit) {
+    constexpr std::uint32_t kTug = 990201;
+    constexpr std::uint32_t kTrailer = 990202;
+    constexpr double kLimit = 20.0 * std::numbers::pi / 180.0;
+    CTestLibrarySource library;
+    auto tug = ground_fixture::MakeTwoAxleTruck();
+    tug->m_objectInfo.Handle = CVehHandle(kTug);
+    SSODefCoupling eye = Coupling(3.0, 0.0, 0.5, 1);
+    eye.steeringLimit = static_cast<float>(kLimit);
+    auto trailer = ground_fixture::MakeTrailer(
+        {{eye,
+          Coupling(0.0, 0.0, 0.5, 1),
+          {ground_fixture::WheelSet(0.0, 0.8), ground_fixture::WheelSet(0.0, -0.8)},
+          {},
+          {}}});
+    trailer->m_objectInfo.Handle = CVehHandle(kTrailer);
+    ASSERT_TRUE(library.Add(*tug));
+    ASSERT_TRUE(library.Add(*trailer));
+    CSODefDataTempCombination chain;
+    ASSERT_TRUE(chain.AddUnits(CVehHandle(kTug), 1));
+    ASSERT_TRUE(chain.AddUnits(CVehHandle(kTrailer), 1));
+    for (const bool fromRear : {false, true}) {
+        for (const double radius : {60.0, 5.0}) {
+            const std::string name = std::string(fromRear ? "from the rear" : "from the front") + " on " +
+                                     std::to_string(radius) + " m";
+            std::vector<CQM2DPoint> path;
+            for (double s = 0.0; s <= 20.0; s += 0.02) {
+                path.emplace_back(radius * std::sin(s / radius), radius * (1.0 - std::cos(s / radius)));
+            }
+            CSODefCalcCombination combination(chain, 0);
+            const auto* truck = dynamic_cast<const CSODefCalcTruck*>(combination.GetUnits()[0].get());
+            const auto* towed = dynamic_cast<const CSODefCalcTrailer*>(combination.GetUnits()[1].get());
+            ASSERT_NE(truck, nullptr);
+            ASSERT_NE(towed, nullptr);
+            const CMatrix3D tugBefore = truck->GetTruckPose().body;
+            const CMatrix3D trailerBefore = towed->GetGroups()[0].plan();
+            SPathFollowRequest request;
+            request.path = &path;
+            request.fromRear = fromRear;
+            request.steeredPoint = CQM2DPoint(fromRear ? 0.0 : 4.0, 0.0);
+            request.location = CQM2DLocation(0.0, 0.0, fromRear ? 0.0 : std::numbers::pi);
+            const bool followed = combination.FollowPointPath(request);
+            const double articulation = std::remainder(
+                towed->GetGroups()[0].plan().GetAngleZ() - truck->GetTruckPose().body.GetAngleZ(),
+                2.0 * std::numbers::pi);
+            if (radius == 60.0) {
+                ASSERT_TRUE(followed) << name;
+                EXPECT_LT(std::fabs(articulation), kLimit) << name;
+                EXPECT_GT(std::fabs(articulation), 0.01) << name;
+                continue;
+            }
+            EXPECT_FALSE(followed) << name;
+            EXPECT_EQ(request.outcome, EStepOutcome::kBeyondLimit) << name;
+            for (int k = 0; k < 16; ++k) {
+                EXPECT_EQ(truck->GetTruckPose().body.Data()[k], tugBefore.Data()[k]) << name;
+                EXPECT_EQ(towed->GetGroups()[0].plan().Data()[k], trailerBefore.Data()[k]) << name;
+            }
+        }
     }
 }
 

@@ -44,6 +44,9 @@ TEST(LookAhead, FindsThePointAtTheDistanceAhead) {
         {"search starts at the carried index", line, {2.0, 0.0}, 2.5, 3, true, 4, 4.5, 0.0},
         {"round a corner", corner, {8.0, 0.0}, 5.0, 0, true, 1, 10.0, std::sqrt(21.0)},
         {"beyond the end on the last segment's extension", line, {9.0, 0.0}, 3.0, 0, true, 0, 12.0, 0.0},
+        // Standing on the extension 3 m past the end, the circle of 2 m crosses it at 11 and 15 m:
+        // the crossing ahead, not the one behind the reference.
+        {"from the extension, the crossing ahead", line, {13.0, 0.0}, 2.0, 0, true, 0, 15.0, 0.0},
         {"index at the last point, circle not reaching ahead", line, {2.0, 0.0}, 3.0, 10, false, 10, 0, 0},
         {"index past the end", line, {2.0, 0.0}, 3.0, 11, false, 11, 0, 0},
         {"distance 0: the foot beside the path lies abeam, not ahead",
@@ -112,5 +115,43 @@ TEST(LookAhead, FindsThePointOnTheLegAfterABend) {
             EXPECT_NEAR(std::hypot(found.x - 5.5, found.y), 5.0, 1e-9)
                 << row.degrees << " degrees, side " << side;
         }
+    }
+}
+
+// Where a point found on a path lies along it, measured from where the reference stands on the
+// path, whatever index the search started from. By hand, on the straight path from (0, 0) to
+// (10, 0) (points every metre) and on the corner path (0, 0), (10, 0), (10, 10):
+//   reference (7.1, 0), point (9.5, 0): 2.4 m, from index 0 as from index 7;
+//   reference (7.1, 0), point (22.7, 0), past the end: 15.6 m (not 7.1 - 1 + 22.7 - 1 = 27.8);
+//   reference (12, 0) on the extension, point (15, 0): 3 m;
+//   reference (4, 1.5) beside the path, point (6.5, 0): from its foot (4, 0), 2.5 m;
+//   reference (8, 0) before the corner, point (10, 3): 2 + 3 = 5 m, turning by 90 degrees.
+TEST(LookAhead, MeasuresThePathFromWhereTheReferenceStands) {
+    struct Row {
+        const char* name;
+        bool corner;
+        unsigned index;
+        CQM2DPoint reference;
+        CQM2DPoint found;
+        double along;
+        double turn;  // degrees
+        bool pastEnd;
+    };
+    const std::vector<CQM2DPoint> line = StraightPath(11, 1.0);
+    const std::vector<CQM2DPoint> corner{{0, 0}, {10, 0}, {10, 10}};
+    const Row rows[] = {
+        {"on the path", false, 0, {7.1, 0.0}, {9.5, 0.0}, 2.4, 0.0, false},
+        {"on the path, index carried", false, 7, {7.1, 0.0}, {9.5, 0.0}, 2.4, 0.0, false},
+        {"past the end, stale index", false, 0, {7.1, 0.0}, {22.7, 0.0}, 15.6, 0.0, true},
+        {"from the extension", false, 0, {12.0, 0.0}, {15.0, 0.0}, 3.0, 0.0, true},
+        {"beside the path", false, 0, {4.0, 1.5}, {6.5, 0.0}, 2.5, 0.0, false},
+        {"round the corner", true, 0, {8.0, 0.0}, {10.0, 3.0}, 5.0, 90.0, false},
+    };
+    for (const Row& row : rows) {
+        const SPathReach reach = CSODefCalcVehicle::MeasurePathTo(
+            row.corner ? corner : line, row.index, CQM2DLocation(row.reference, 0.0), row.found);
+        EXPECT_NEAR(reach.along, row.along, 1e-9) << row.name;
+        EXPECT_NEAR(reach.turn * 180.0 / std::numbers::pi, row.turn, 1e-9) << row.name;
+        EXPECT_EQ(reach.pastEnd, row.pastEnd) << row.name;
     }
 }
