@@ -286,9 +286,14 @@ TEST_F(DocumentCommands, F1FollowsTheClock) {
     }
 }
 
-// Read while this test program's static objects are made, before main: the program's start lies
-// before it.
-const std::chrono::steady_clock::time_point g_loaded = std::chrono::steady_clock::now();
+// When the tests began to run, after main had started: the program's start lies before it.
+std::chrono::steady_clock::time_point g_testsBegan;
+
+class CTestsBegan : public ::testing::Environment {
+public:
+    void SetUp() override { g_testsBegan = std::chrono::steady_clock::now(); }
+};
+::testing::Environment* const g_testsBeganEnvironment = ::testing::AddGlobalTestEnvironment(new CTestsBegan);
 
 // How long this process has run, by the kernel's record of its start (in clock ticks since boot) and
 // the boot-time clock, which counts as the steady clock does here (no suspend while a test runs).
@@ -313,10 +318,10 @@ milliseconds ProcessAge() {
 
 // The help's real clock counts from the program's start: not from later (its first use, say), which
 // would let F1 open the help in the program's first second, and not from earlier. The process's start
-// comes first, then the test program's static objects, among them the clock's own origin.
+// comes first, then the program's static objects, among them the clock's own origin, then main.
 TEST_F(DocumentCommands, TheHelpClockCountsFromTheProgramsStart) {
     const milliseconds sinceLoaded =
-        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - g_loaded);
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - g_testsBegan);
     const milliseconds clock = CZephraDoc::ProgramClock();
     const milliseconds age = ProcessAge();
     // The kernel counts the start in ticks (10 ms), and each reading takes its moment.
