@@ -109,7 +109,7 @@ TEST(ScopedEnvironment, PutsTheVariableBackAlsoWhenTheTestFails) {
 }
 
 TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
-    const CTempFolder shortParent(std::filesystem::path("/tmp"));  // whatever TMPDIR this test has
+    const CTempFolder shortParent(CTempFolder::TmpFolder());  // whatever TMPDIR this test has
     ASSERT_TRUE(shortParent.Ok());
     std::filesystem::path longParent = shortParent.Path();
     while (longParent.string().size() < 100) {
@@ -123,7 +123,7 @@ TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
     }
     {
         const CScopedEnvironment temporary("TMPDIR", longParent.string());
-        EXPECT_EQ(CTempFolder::SocketParent(kBelow), std::filesystem::path("/tmp"));
+        EXPECT_EQ(CTempFolder::SocketParent(kBelow), CTempFolder::TmpFolder());
         const CTempFolder sockets(CTempFolder::SocketParent(kBelow));
         ASSERT_TRUE(sockets.Ok());
         EXPECT_LE(sockets.Path().string().size() + kBelow, 107u) << sockets.Path();
