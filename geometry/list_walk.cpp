@@ -5,8 +5,8 @@
 
 void CListWalk::Fail(std::size_t entries) const {
     std::fprintf(stderr,
-                 "internal fault: the walk of %s over %s did not end: it took %zu steps over %zu entries "
-                 "(one more than the entries ends a walk); the cursor does not advance\n",
+                 "internal fault: the walk of %s over %s did not end: %zu steps over a list of %zu, where "
+                 "one step more than the list holds ends a walk; the cursor does not advance\n",
                  m_walk, m_list, m_steps, entries);
     std::fflush(stderr);
     std::abort();

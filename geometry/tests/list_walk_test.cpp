@@ -88,8 +88,8 @@ TEST(ListWalkDeathTest, ACursorThatDoesNotAdvanceEndsTheProgramNamingTheWalkAndT
             }
         },
         testing::KilledBySignal(SIGABRT),
-        "internal fault: the walk of CNumbersUser::Sum over the numbers of a list did not end: it took 5 "
-        "steps over 3 entries");
+        "internal fault: the walk of CNumbersUser::Sum over the numbers of a list did not end: 5 steps "
+        "over a list of 3");
 }
 
 }  // namespace
