@@ -69,10 +69,14 @@ set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, t
 set(ZEPHRA_TIMEOUT_MARGIN 60)           # CTest's TIMEOUT beyond the time limit
 # Every test also has a memory limit: the resident memory of all the processes it started together, in
 # MB (the launcher kills them when they hold more, naming the test). A walk that does not end, filling
-# a list, then fails its test instead of taking the runner's memory. The heaviest test programs, the
-# start-up tests whole with the program on an X desktop, hold a few hundred MB, as much again under
-# the sanitizers.
+# a list, then fails its test instead of taking the runner's memory. Four times or more the heaviest:
+# the start-up tests whole, with the program on an X desktop, hold 510 MB; under the sanitizers, whose
+# allocator holds freed memory back and whose shadow grows with what is used, the library tool's tests
+# whole hold 2,100 MB and the start-up tests 1,170 MB.
 set(ZEPHRA_MEMORY_LIMIT 2048)
+if(ZEPHRA_SANITIZE)
+  set(ZEPHRA_MEMORY_LIMIT 8192)
+endif()
 
 # zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
 #                 COMMAND <command> [<argument>...])
