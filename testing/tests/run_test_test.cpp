@@ -161,7 +161,7 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
 TEST(RunTest, AProgramStillRunningAtItsTimeLimitIsStoppedNamingItsTest) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
-    // As a test that holds sockets in a folder in /tmp: a lock, a socket and a library copy.
+    // As a test whose folder for sockets went in /tmp: a lock file and a library copy left in it.
     const SLaunch launch =
         Launch(temporary,
                "exec 2>/dev/null; mkdir $TMPDIR/zephra-test-held; echo intmp=$ZEPHRA_TEST_TMP; "
