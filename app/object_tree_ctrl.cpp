@@ -250,6 +250,7 @@ bool CSelectObjectTreeCtrl::WaitsForRankedEntries(const QTreeWidgetItem* item) c
 void CSelectObjectTreeCtrl::BeginReading(QTreeWidgetItem* item) {
     m_level.clear();
     m_levelCursor = -1;
+    m_levelWalk = LevelWalk();
     const SSelectTreeItem* record = RecordOf(item);
     m_levelParent = record == nullptr ? -1 : record->treeId;
     if (m_building && (item == invisibleRootItem() || WaitsForRankedEntries(item))) {
@@ -300,7 +301,8 @@ bool CSelectObjectTreeCtrl::ReadChildren(QTreeWidgetItem* item, const QDeadlineT
     }
     STreeControlItem entry;
     while (!slice.hasExpired()) {
-        if (!m_source->Next(m_levelCursor, m_levelParent, m_displayFilter, entry)) {
+        if (m_levelWalk.Step(static_cast<std::size_t>(m_source->ChildCount(m_levelParent))) &&
+            !m_source->Next(m_levelCursor, m_levelParent, m_displayFilter, entry)) {
             return true;
         }
         SSelectTreeItem record;

@@ -17,6 +17,7 @@
 
 #include "app/tree_item_order.h"
 #include "app/waiting_tree_ctrl.h"
+#include "geometry/list_walk.h"
 #include "vehicles/library/object_filter.h"
 #include "vehicles/library/object_tree.h"
 
@@ -154,6 +155,10 @@ private:
     void BuildInBackground();
     // Whether the item's children are among the entries built after the groups.
     bool WaitsForRankedEntries(const QTreeWidgetItem* item) const;
+    // A walk over a level's entries, as ReadChildren takes it.
+    static CListWalk LevelWalk() {
+        return {"CSelectObjectTreeCtrl::ReadChildren", "the entries of a tree level"};
+    }
 
     std::shared_ptr<IObjectTreeSource> m_source;
     CSelectObjectTreeCtrlDataCallback* m_textSource = nullptr;
@@ -168,6 +173,7 @@ private:
     unsigned m_rememberedObject = 0;  // selected again once the top level is in; 0: none
     int m_levelParent = -1;           // tree id of the level being read
     int m_levelCursor = -1;
+    CListWalk m_levelWalk = LevelWalk();       // over its entries, from slice to slice
     std::vector<SSelectTreeItem> m_level;      // its entries read so far
     QTreeWidgetItem* m_placeholder = nullptr;  // while the waiting animation runs
     QTimer m_selectionTimer;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_errors.h"
 #include "platform/htmlengine/html_page.h"
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/master_style.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
     test_scope::ProvideRuntimeFolder();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

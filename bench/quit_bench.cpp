@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
 #include "testing/tls_test_server.h"
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -53,12 +53,14 @@
 #include "app/left_form.h"
 #include "app/object_tree_ctrl.h"
 #include "app/zephra_app.h"
+#include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/paint_counter.h"
 #include "bench/sample_installation.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/sqlite_wrapper.h"
@@ -126,7 +128,7 @@ double TimePick(CZephraApp& app, CPaintCounter& counter, unsigned objectId) {
     }
     while (counter.paints == before) {
         QApplication::processEvents();
-        if (MillisecondsSince(start) > 20000.0) {
+        if (MillisecondsSince(start) > test_waits::kWaitMs) {
             return -1.0;
         }
     }
@@ -166,7 +168,7 @@ int RunPicks(int argc, char** argv, bool afterA320) {
             framePainted.onDone = [&painted] { painted = true; };
             QApplication::instance()->installEventFilter(&framePainted);
             const auto shown = Clock::now();
-            while (!painted && MillisecondsSince(shown) < 20000.0) {
+            while (!painted && MillisecondsSince(shown) < test_waits::kWaitMs) {
                 QApplication::processEvents();
             }
             QApplication::instance()->removeEventFilter(&framePainted);
@@ -337,7 +339,7 @@ bool SpawnUntilLines(const SSampleInstallation& installation, const QStringList&
     child.start(QString::fromStdString(g_self), role);
     output.clear();
     while (std::count(output.begin(), output.end(), '\n') < lines) {
-        if (!child.waitForReadyRead(60000)) {
+        if (!child.waitForReadyRead(test_waits::kWaitMs)) {
             error = std::string("the child ended without its lines: ") + output +
                     child.readAllStandardError().toStdString();
             child.kill();
@@ -353,10 +355,10 @@ bool SpawnUntilLines(const SSampleInstallation& installation, const QStringList&
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(quitDelayMs));
         const auto signalled = Clock::now();
         ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
-        child.waitForFinished(20000);
+        child.waitForFinished(test_waits::kWaitMs);
         *quitMs = MillisecondsSince(signalled);
     }
-    child.waitForFinished(20000);
+    child.waitForFinished(test_waits::kWaitMs);
     return true;
 }
 
@@ -686,7 +688,7 @@ int main(int argc, char** argv) {
     }
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

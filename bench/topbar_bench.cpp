@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 
+#include "bench/bench_errors.h"
 #include "testing/qt_runtime_folder.h"
 #include "widgets/tt_combo_box.h"
 
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
     test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

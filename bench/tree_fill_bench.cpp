@@ -12,6 +12,7 @@
 
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
+#include "bench/bench_errors.h"
 #include "bench/tree_library.h"
 #include "testing/qt_runtime_folder.h"
 #include "vehicles/library/db_reader.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

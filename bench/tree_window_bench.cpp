@@ -37,10 +37,12 @@
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
 #include "app/zephra_app.h"
+#include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "testing/test_waits.h"
 #include "testing/x_desktop/x_desktop.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
@@ -278,7 +280,7 @@ bool RunProgram(const SSampleInstallation& installation, const QString& splashWa
         run.searchMs = static_cast<double>(listed - fired) / 1e6;
     }
     child.kill();
-    child.waitForFinished(10000);
+    child.waitForFinished(test_waits::kWaitMs);
     return ok;
 }
 
@@ -357,7 +359,7 @@ int main(int argc, char** argv) {
     }
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/paint_counter.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
 #include "testing/qt_runtime_folder.h"
+#include "testing/test_waits.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 
 namespace {
@@ -61,10 +63,10 @@ struct SViewFixture {
     }
 
     // Lets Qt deliver what is pending until the viewport has been painted; false when no paint
-    // came within two seconds.
+    // came within the tests' wait.
     bool PaintNow() {
         const int before = counter.paints;
-        const auto deadline = Clock::now() + std::chrono::seconds(2);
+        const auto deadline = Clock::now() + test_waits::kWait;
         while (counter.paints == before) {
             QApplication::processEvents();
             if (Clock::now() > deadline) {
@@ -265,8 +267,8 @@ int main(int argc, char** argv) {
     test_scope::ProvideRuntimeFolder();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
     FixtureSlot().reset();
-    return 0;
+    return status;
 }

@@ -56,11 +56,13 @@
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
 #include "app/zephra_app.h"
+#include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
 #include "document/update_hint.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "testing/test_waits.h"
 #include "testing/x_desktop/x_desktop.h"
 
 // After Qt: its headers must come before anything of X.
@@ -253,7 +255,7 @@ public:
     ~CChild() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(test_waits::kWaitMs);
         }
     }
     CChild(const CChild&) = delete;
@@ -329,7 +331,7 @@ struct SPick {
 std::optional<SPick> Pick(CXInput& x, CChild& child, QPoint entry, std::string& error) {
     x.MoveTo(entry);
     x.Click(1);
-    const std::optional<std::string> line = child.LineStarting("pick", 20000);
+    const std::optional<std::string> line = child.LineStarting("pick", test_waits::kWaitMs);
     long long start = 0;
     long long paint = 0;
     long long end = 0;
@@ -361,7 +363,7 @@ std::optional<SNotch> Notch(CXInput& x, CChild& child, unsigned button, double z
     long long paint = 0;
     long long last = 0;
     while (notch.toZoom == zoom) {
-        const std::optional<std::string> line = child.LineStarting("paint", 5000);
+        const std::optional<std::string> line = child.LineStarting("paint", test_waits::kWaitMs);
         if (!line || std::sscanf(line->c_str(), "paint %lld %lld %lf", &paint, &last, &notch.toZoom) != 3) {
             error = "the notch was not painted: " + child.Said();
             return std::nullopt;
@@ -396,9 +398,8 @@ struct SPlaces {
 };
 
 // Waits for the child's "ready" line of a window of another size than `before` (any at the first).
-bool WaitUntilReady(CChild& child, SPlaces& places, std::string& error, QSize before = QSize(),
-                    int milliseconds = 30000) {
-    while (const std::optional<std::string> ready = child.LineStarting("ready", milliseconds)) {
+bool WaitUntilReady(CChild& child, SPlaces& places, std::string& error, QSize before = QSize()) {
+    while (const std::optional<std::string> ready = child.LineStarting("ready", test_waits::kWaitMs)) {
         int width = 0;
         int height = 0;
         if (std::sscanf(ready->c_str(), "ready %lu %d %d %d %d %d %d %d %d", &places.id, &width, &height,
@@ -424,27 +425,51 @@ void PauseAsAUser(CChild& child) {
     }
 }
 
-// Asks the window manager for the new size (`change` of the window's id) and waits for the window at
-// it, and the user's pause.
-bool Resize(const std::function<void(unsigned long)>& change, CChild& child, SPlaces& places,
-            std::string& error) {
+// Asks the window manager for the new size (`change` of the window's id) until the window's state
+// names it (`state`, such as "_NET_WM_STATE_FULLSCREEN") once the window manager has handled the
+// request, then waits for the window at the new size, and the user's pause.
+bool Resize(CXInput& x, const std::function<void(unsigned long)>& change, const char* state, CChild& child,
+            SPlaces& places, std::string& error) {
     // The window manager at times passes over a request that comes as it is still busy with the
     // window: it is asked again.
     constexpr int kAttempts = 5;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool taken = false;
+    for (int attempt = 0; attempt < kAttempts && !taken; ++attempt) {
         change(places.id);
-        if (WaitUntilReady(child, places, error, places.window, 3000)) {
-            PauseAsAUser(child);
-            return true;
+        if (!x.WindowManagerHasCaughtUp(test_waits::kWaitMs)) {
+            error = std::string("the window manager did not answer after the request for ") + state;
+            return false;
         }
+        const std::vector<std::string> states = x.States(places.id);
+        taken = std::find(states.begin(), states.end(), state) != states.end();
     }
-    return false;
+    if (!taken) {
+        error = std::string("the window manager did not take the request for ") + state + " in " +
+                std::to_string(kAttempts) + " attempts: " + child.Said();
+        return false;
+    }
+    if (!WaitUntilReady(child, places, error, places.window)) {
+        return false;
+    }
+    PauseAsAUser(child);
+    return true;
+}
+
+bool Maximise(CXInput& x, CChild& child, SPlaces& places, std::string& error) {
+    return Resize(
+        x, [&x](unsigned long window) { x.Maximise(window); }, "_NET_WM_STATE_MAXIMIZED_VERT", child, places,
+        error);
+}
+
+bool ShowFullScreen(CXInput& x, CChild& child, SPlaces& places, std::string& error) {
+    return Resize(
+        x, [&x](unsigned long window) { x.ShowFullScreen(window); }, "_NET_WM_STATE_FULLSCREEN", child,
+        places, error);
 }
 
 // Maximises the window and then shows it full screen, each through the window manager.
 bool MaximiseThenFullScreen(CXInput& x, CChild& child, SPlaces& places, std::string& error) {
-    return Resize([&x](unsigned long window) { x.Maximise(window); }, child, places, error) &&
-           Resize([&x](unsigned long window) { x.ShowFullScreen(window); }, child, places, error);
+    return Maximise(x, child, places, error) && ShowFullScreen(x, child, places, error);
 }
 
 // The program (a child) on a fresh desktop of the size, its window shown; at full screen maximised
@@ -489,7 +514,7 @@ bool Sweep(CXInput& x, CChild& child, const SPlaces& places, double fitted, SSes
     const unsigned control = x.CodeOf("Control_L");
     x.PressKey(control);
     x.MoveTo(places.page);
-    if (!x.HasTakenInput(places.id, 5000)) {
+    if (!x.HasTakenInput(places.id, test_waits::kWaitMs)) {
         error = "the program did not take Ctrl and the pointer over the page: " + child.Said();
         return false;
     }
@@ -515,7 +540,7 @@ bool Sweep(CXInput& x, CChild& child, const SPlaces& places, double fitted, SSes
             return false;
         }
     }
-    if (!x.HasTakenInput(places.id, 5000)) {
+    if (!x.HasTakenInput(places.id, test_waits::kWaitMs)) {
         error = "the program did not take the last notch: " + child.Said();
         return false;
     }
@@ -557,7 +582,7 @@ bool RunResizes(int width, int height, SSession& session, std::string& error) {
     CChild& child = *program.child;
     SPlaces& places = program.places;
     PauseAsAUser(child);
-    if (!Resize([&x](unsigned long window) { x.Maximise(window); }, child, places, error)) {
+    if (!Maximise(x, child, places, error)) {
         return false;
     }
     std::optional<std::vector<double>> times = PickInTurn(x, child, places, false, later + 1, error);
@@ -566,7 +591,7 @@ bool RunResizes(int width, int height, SSession& session, std::string& error) {
     }
     session.afterMaximise = times->front();
     session.maximisedLater.assign(times->begin() + 2, times->end());  // not the A380's first read
-    if (!Resize([&x](unsigned long window) { x.ShowFullScreen(window); }, child, places, error)) {
+    if (!ShowFullScreen(x, child, places, error)) {
         return false;
     }
     times = PickInTurn(x, child, places, true, later + 1, error);
@@ -717,7 +742,7 @@ int main(int argc, char** argv) {
     }
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -67,12 +67,22 @@ set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole, unoptimised and 
 set(ZEPHRA_TIME_LIMIT_BENCH 600)        # a benchmark program's light cases: up to 20 s quiet, 70 s busy
 set(ZEPHRA_TIME_LIMIT_CHECK 300)        # a check of the sources or the build, the sample library's build
 set(ZEPHRA_TIMEOUT_MARGIN 60)           # CTest's TIMEOUT beyond the time limit
+# Every test also has a memory limit: the resident memory of all the processes it started together, in
+# MB (the launcher kills them when they hold more, naming the test). A walk that does not end, filling
+# a list, then fails its test instead of taking the runner's memory. Four times or more the heaviest:
+# the start-up tests whole, with the program on an X desktop, hold 510 MB; under the sanitizers, whose
+# allocator holds freed memory back and whose shadow grows with what is used, the library tool's tests
+# whole hold 2,100 MB and the start-up tests 1,170 MB.
+set(ZEPHRA_MEMORY_LIMIT 2048)
+if(ZEPHRA_SANITIZE)
+  set(ZEPHRA_MEMORY_LIMIT 8192)
+endif()
 
 # zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
 #                 COMMAND <command> [<argument>...])
-# Registers <command> with CTest, run through zephra_run_test with the time limit of its kind and a
-# TIMEOUT. LONG_TEMP_FOLDER: its temporary folder's path is at least 230 bytes long. The caller sets the
-# test's other properties.
+# Registers <command> with CTest, run through zephra_run_test with the time limit of its kind, the
+# memory limit and a TIMEOUT. LONG_TEMP_FOLDER: its temporary folder's path is at least 230 bytes long.
+# The caller sets the test's other properties.
 function(zephra_add_test)
   cmake_parse_arguments(ARG "LONG_TEMP_FOLDER" "NAME;LIMIT" "COMMAND" ${ARGN})
   set(limit ${ZEPHRA_TIME_LIMIT_${ARG_LIMIT}})
@@ -83,7 +93,8 @@ function(zephra_add_test)
   if(ARG_LONG_TEMP_FOLDER)
     set(long --long-temp-folder)
   endif()
-  add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit} ${long} -- ${ARG_COMMAND})
+  add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit}
+                                    --memory-limit ${ZEPHRA_MEMORY_LIMIT} ${long} -- ${ARG_COMMAND})
   math(EXPR timeout "${limit} + ${ZEPHRA_TIMEOUT_MARGIN}")
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
 endfunction()
@@ -106,10 +117,12 @@ function(zephra_register_tests target environment)
   if(NOT ZEPHRA_SANITIZE)
     # gtest_discover_tests starts the program, to list its tests once it is built and in each test,
     # with the target's CROSSCOMPILING_EMULATOR in front (in CMake before 3.28, or with its policy
-    # CMP0158 OLD, also when not cross-compiling): there, the launcher with a test's time limit.
+    # CMP0158 OLD, also when not cross-compiling): there, the launcher with a test's time limit and the
+    # memory limit.
     add_dependencies(${target} zephra_run_test)
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-                          "$<TARGET_FILE:zephra_run_test>;--time-limit;${ZEPHRA_TIME_LIMIT_TEST};--")
+    set(launcher $<TARGET_FILE:zephra_run_test> --time-limit ${ZEPHRA_TIME_LIMIT_TEST}
+                 --memory-limit ${ZEPHRA_MEMORY_LIMIT} --)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     # gtest_discover_tests would pass on each element of a list as a property of its own (CMake 3.25),
     # so a file that CTest reads after the discovered tests gives them their environment.

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Checks that every CTest test of a build folder runs within a time limit, so that a hang fails.
+"""Checks that every CTest test of a build folder runs within a time limit and a memory limit, so that
+a hang fails and a test that grows without end fails before it takes the machine's memory.
 
     check_test_time_limits.py <ctest> <build folder>
 
-Every test must run through the launcher zephra_run_test with a --time-limit, which stops it naming the
-test it was running and removes its folders, and have a CTest TIMEOUT beyond that limit, for a launcher
-that could not end it (cmake/ZephraTestPrograms.cmake, zephra_add_test). The check lists the tests that
-do not.
+Every test must run through the launcher zephra_run_test with a --time-limit and a --memory-limit, which
+stop it naming the test it was running and remove its folders, and have a CTest TIMEOUT beyond the time
+limit, for a launcher that could not end it (cmake/ZephraTestPrograms.cmake, zephra_add_test). The
+check lists the tests that do not.
 """
 import json
 import os
@@ -14,12 +15,14 @@ import subprocess
 import sys
 
 
-def time_limit(command):
-    """The launcher's time limit in the command, or None."""
+def launcher_option(command, option):
+    """The value of the launcher's option in the command, or None."""
     if not command or os.path.basename(command[0]) != "zephra_run_test":
         return None
     for i, argument in enumerate(command[:-1]):
-        if argument == "--time-limit":
+        if argument == "--":
+            break
+        if argument == option:
             try:
                 return float(command[i + 1])
             except ValueError:
@@ -41,20 +44,24 @@ def main():
     faults = []
     for test in tests:
         properties = {entry["name"]: entry["value"] for entry in test.get("properties", [])}
-        limit = time_limit(test.get("command", []))
+        limit = launcher_option(test.get("command", []), "--time-limit")
+        memory = launcher_option(test.get("command", []), "--memory-limit")
         timeout = float(properties.get("TIMEOUT", 0) or 0)
         if limit is None or limit <= 0:
             faults.append(f"{test['name']}: not run through zephra_run_test with a --time-limit")
         elif timeout <= limit:
             faults.append(f"{test['name']}: its TIMEOUT ({timeout:g} s) is not beyond its time limit ({limit:g} s)")
+        if memory is None or memory <= 0:
+            faults.append(f"{test['name']}: not run through zephra_run_test with a --memory-limit")
     if not tests:
         print("ctest listed no tests")
         return 1
     if faults:
         print("\n".join(faults))
-        print(f"{len(faults)} of {len(tests)} tests could hang the run (cmake/ZephraTestPrograms.cmake, zephra_add_test)")
+        print(f"{len(faults)} faults in {len(tests)} tests: a hang or growth could hold the run "
+              "(cmake/ZephraTestPrograms.cmake, zephra_add_test)")
         return 1
-    print(f"all {len(tests)} tests run within a time limit")
+    print(f"all {len(tests)} tests run within a time limit and a memory limit")
     return 0
 
 

@@ -8,6 +8,7 @@
 #include "geometry/block_arc.h"
 #include "geometry/debug_timer.h"
 #include "geometry/douglas_peucker.h"
+#include "geometry/list_walk.h"
 
 namespace {
 
@@ -255,7 +256,9 @@ int BuildArcPath(CArcApprox& approx, const SPointSource& source, std::vector<SPa
     CQM2DLocation end;
     CQM2DPoint centre;
     std::size_t runIndex = 0;
-    for (bool restart = true; approx.NextArc(restart, start, end, centre); restart = false) {
+    CListWalk walk("BuildArcPath", "the arc runs of an arc approximation");
+    for (bool restart = true;
+         walk.Step(approx.GetRuns().size()) && approx.NextArc(restart, start, end, centre); restart = false) {
         const SArcRun& run = approx.GetRuns()[runIndex++];
         const int first = approx.GetIndex(run.first);
         const int last = approx.GetIndex(run.last);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/list_walk.h"
+
 CBlockDescriptor::CBlockDescriptor(std::size_t capacity) {
     m_entities.reserve(capacity);
 }
@@ -92,7 +94,8 @@ std::size_t CBlockDescriptor::Append(CBlockDescriptor& other, const SCadStyle& s
     }
     const bool replaceStyle = style.IsSet();
     const std::size_t count = other.ResetCursor();
-    while (const CCadEntity* entity = other.GetNext()) {
+    CListWalk walk("CBlockDescriptor::Append", "the entities of a block");
+    while (const CCadEntity* entity = walk.Step(count) ? other.GetNext() : nullptr) {
         CCadEntity& added = AppendEntity(*entity);
         if (replaceStyle) {
             added.SetPenStyle(style);

@@ -90,8 +90,8 @@ inline std::string WhyNoOtherUser() {
 }
 
 // A folder for the folders a whole test program shares, which every user may pass through: the
-// temporary folder when test_users::Unprivileged() may pass through it, else a folder made in /tmp at
-// the first call and removed with everything in it when the program ends.
+// temporary folder when test_users::Unprivileged() may pass through it, else a folder made in /tmp
+// (CTempFolder::TmpFolder) at the first call and removed with everything in it when the program ends.
 inline const std::filesystem::path& ReachableParent() {
     static std::optional<CTempFolder> own;
     static const std::filesystem::path parent = [] {
@@ -99,7 +99,7 @@ inline const std::filesystem::path& ReachableParent() {
         if (CanPassThrough(std::filesystem::absolute(temporary), Unprivileged())) {
             return temporary;
         }
-        own.emplace(std::filesystem::path("/tmp"));
+        own.emplace(CTempFolder::TmpFolder());
         if (!own->Ok() || ::chmod(own->Path().c_str(), 0755) != 0) {
             return temporary;
         }
@@ -110,8 +110,9 @@ inline const std::filesystem::path& ReachableParent() {
 
 // The temporary folder of a test that acts as `user`, for the object's life: the process's temporary
 // folder when `user` may pass through it; else (a private TMPDIR, such as one of mktemp -d) a fresh
-// folder in /tmp that every user may pass through, which TMPDIR names until the object ends and which
-// is then removed with everything in it. Made before the test's other folders, so that they go inside.
+// folder in /tmp (CTempFolder::TmpFolder) that every user may pass through, which TMPDIR names until
+// the object ends and which is then removed with everything in it. Made before the test's other
+// folders, so that they go inside.
 class CReachableTempFolder {
 public:
     explicit CReachableTempFolder(const SUser& user = Unprivileged()) {
@@ -121,7 +122,7 @@ public:
         if (!error && CanPassThrough(temporary, user)) {
             return;
         }
-        m_folder.emplace(std::filesystem::path("/tmp"));
+        m_folder.emplace(CTempFolder::TmpFolder());
         if (!m_folder->Ok() || ::chmod(m_folder->Path().c_str(), 0755) != 0 ||
             !CanPassThrough(m_folder->Path(), user)) {
             m_error = "no folder that " + user.name +

@@ -33,15 +33,26 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
+    // Names the folder the launcher (zephra_run_test) made in /tmp for the test.
+    static constexpr const char* kTmpFolderVariable = "ZEPHRA_TEST_TMP";
+
+    // Where a test makes what it would make in /tmp (a short path, a folder other users reach): the
+    // launcher's folder there, which it removes with everything in it however the test ends, also
+    // when it stops the test at its time limit; /tmp itself for a test run without the launcher.
+    static std::filesystem::path TmpFolder() {
+        const char* folder = ::getenv(kTmpFolderVariable);
+        return folder != nullptr && folder[0] == '/' ? std::filesystem::path(folder)
+                                                     : std::filesystem::path("/tmp");
+    }
+
     // Where a fresh folder for local sockets goes, `below` being the length of the longest path the
     // test makes inside it ("/zephra/instance.lock"): the temporary folder when such a path fits in
-    // the 107 bytes a socket address holds, else /tmp, so that a long TMPDIR does not fail the test.
+    // the 107 bytes a socket address holds, else the folder in /tmp (TmpFolder), so that a long TMPDIR
+    // does not fail the test.
     static std::filesystem::path SocketParent(std::size_t below) {
         const std::filesystem::path temporary = std::filesystem::temp_directory_path();
         constexpr std::size_t kMaxSocketPath = 107;
-        return (temporary / kPattern).string().size() + below <= kMaxSocketPath
-                   ? temporary
-                   : std::filesystem::path("/tmp");
+        return (temporary / kPattern).string().size() + below <= kMaxSocketPath ? temporary : TmpFolder();
     }
 
 private:

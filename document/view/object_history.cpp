@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+#include "geometry/list_walk.h"
+
 namespace {
 
 // English month names: the text never follows the user's locale, and nothing process-wide is switched.
@@ -166,7 +168,10 @@ std::vector<SObjHistoryBlock> CObjHistoryBuilder::Build() {
     SSODefLibRelease version;
     COleDateValue nextDate;
     bool isLast = false;
-    for (bool first = true; m_history.NextVersion(first, version, nextDate, isLast); first = false) {
+    CListWalk walk("CObjHistoryBuilder::Build", "the versions of the library's history");
+    for (bool first = true;
+         walk.Step(m_history.Releases.size()) && m_history.NextVersion(first, version, nextDate, isLast);
+         first = false) {
         SObjHistoryBlock& block = blocks.emplace_back();
         block.version = version;
         for (const CSODefObjectInfo& header : m_headers) {

@@ -1,21 +1,26 @@
 // Runs one CTest test (a test program, a benchmark or a check script) in folders of its own, within a
-// time limit, and checks that it leaves nothing behind. CTest runs every test through it.
+// time limit and a memory limit, and checks that it leaves nothing behind. CTest runs every test
+// through it.
 //
-//   zephra_run_test [--time-limit <seconds>] [--long-temp-folder] [--] <program> [<argument>...]
+//   zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] [--long-temp-folder] [--]
+//                   <program> [<argument>...]
 //
 // Folders: a fresh folder in the temporary folder the run was given holds the test's own temporary
 // folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
 // user as /tmp is stays open) and its home (HOME, with XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and
 // XDG_STATE_HOME inside it). XDG_RUNTIME_DIR is removed, so that nothing the test starts meets the
 // session of the person who runs it. No test reads or writes that person's home.
+// A test that needs a folder in /tmp (a short path for sockets, a folder other users can reach) makes
+// it in a fresh folder of its own there, which ZEPHRA_TEST_TMP names (CTempFolder::TmpFolder): every
+// user may pass through it, and it is removed with the others whatever way the test ended.
 // --long-temp-folder: the test's temporary folder has a path at least 230 bytes long, open to every user
 // as /tmp is (tests act as other users). Tests must not depend on that path: not on where a message box
 // wraps a long file name, not on a socket path that no longer fits.
 //
-// Leftovers: whatever the program leaves in its temporary folder or its home is listed and fails the
-// run, even when every test passed; so does a process it started that still runs a while after it
-// ended (this program adopts the processes the program leaves, so none escapes). The folders are
-// removed afterwards.
+// Leftovers: whatever the program leaves in its temporary folder, its folder in /tmp or its home is
+// listed and fails the run, even when every test passed; so does a process it started that still runs
+// a while after it ended (this program adopts the processes the program leaves, so none escapes). The
+// folders are removed afterwards.
 //
 // Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
 // then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
@@ -23,12 +28,22 @@
 // the run without a word on the test and leave the folders. A signal to this program (CTest stopped,
 // Ctrl-C) ends the run the same way.
 //
-// The result is the program's own (128 + the signal that ended it) unless something was left or the
-// time ran out (1).
+// Memory limit: when the processes the program started, itself included, hold more than <megabytes>
+// of resident memory together (a walk that does not end, filling a list), they are killed at once,
+// the test is named as for the time limit and the folders are removed. Resident memory is watched
+// rather than limited per process (RLIMIT_AS), since the sanitizers reserve far more address space
+// than they use.
+//
+// Ending processes: every process below this one gets the signal, and the look for processes goes on
+// until it finds none, since one may start another between a look and the signal.
+//
+// The result is the program's own (128 + the signal that ended it, which is named with the test it was
+// running) unless something was left or a limit was passed (1).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
@@ -38,6 +53,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +66,7 @@
 #include <vector>
 
 #include "testing/process_file.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -61,9 +78,11 @@ constexpr std::size_t kLongPath =
 constexpr auto kGrace =
     std::chrono::seconds(10);       // for a process to end after SIGTERM, and for leftovers to end
 constexpr std::size_t kShown = 20;  // leftover entries listed at most
+constexpr auto kMemoryLook = std::chrono::milliseconds(250);  // between two looks at the memory held
 
 struct SOptions {
-    double timeLimit = 0;  // seconds; 0: none
+    double timeLimit = 0;           // seconds; 0: none
+    std::uint64_t memoryLimit = 0;  // bytes; 0: none
     bool longTempFolder = false;
     std::vector<char*> command;  // the program and its arguments, ending with a null pointer
 };
@@ -75,6 +94,8 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--time-limit" && i + 1 < argc) {
             options.timeLimit = std::strtod(argv[++i], nullptr);
+        } else if (argument == "--memory-limit" && i + 1 < argc) {
+            options.memoryLimit = std::strtoull(argv[++i], nullptr, 10) * 1024 * 1024;
         } else if (argument == "--long-temp-folder") {
             options.longTempFolder = true;
         } else if (argument == "--") {
@@ -92,12 +113,43 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// The run's folder, holding the program's temporary folder and its home.
+// The run's folders: the one holding the program's temporary folder and its home, and its folder in
+// /tmp.
 struct SFolders {
     fs::path base;
     fs::path temporary;
     fs::path home;
+    fs::path inTmp;
 };
+
+// Removes the folder with everything in it, also folders a test left without its owner's permission to
+// change them.
+void Remove(const fs::path& folder) {
+    std::error_code failed;
+    fs::remove_all(folder, failed);
+    if (failed) {
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, failed),
+             end;
+             !failed && it != end; it.increment(failed)) {
+            if (it->is_directory(failed)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+        ::chmod(folder.c_str(), 0700);
+        fs::remove_all(folder, failed);
+    }
+}
+
+// A fresh folder in `parent`, named by `pattern` ("...-XXXXXX"); empty when it cannot be made.
+fs::path MakeRunFolder(const fs::path& parent, const char* pattern, std::string& error) {
+    std::string path = (parent / pattern).string();
+    if (::mkdtemp(path.data()) == nullptr) {
+        error = "cannot make a folder in " + parent.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    return path;
+}
 
 std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
     std::error_code failed;
@@ -108,12 +160,12 @@ std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
         return std::nullopt;
     }
     const mode_t mode = info.st_mode & 07777;
-    std::string pattern = (given / "zephra-test-run-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        error = "cannot make a folder in " + given.string() + ": " + std::strerror(errno);
+    SFolders folders;
+    folders.base = MakeRunFolder(given, "zephra-test-run-XXXXXX", error);
+    if (folders.base.empty()) {
         return std::nullopt;
     }
-    SFolders folders{pattern, {}, fs::path(pattern) / "home"};
+    folders.home = folders.base / "home";
     if (longTempFolder) {
         ::chmod(folders.base.c_str(), 0755);
         folders.temporary = folders.base / "a-temporary-folder-with-a-long-name";
@@ -130,13 +182,22 @@ std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
     }
     if (failed || ::mkdir(folders.home.c_str(), 0700) != 0) {
         error = "cannot make the test's folders in " + folders.base.string();
+        Remove(folders.base);
         return std::nullopt;
     }
+    // In the folder that stands for /tmp, so that a run inside a test keeps within that test's.
+    folders.inTmp = MakeRunFolder(CTempFolder::TmpFolder(), "zephra-test-tmp-XXXXXX", error);
+    if (folders.inTmp.empty()) {
+        Remove(folders.base);
+        return std::nullopt;
+    }
+    ::chmod(folders.inTmp.c_str(), 0711);
     return folders;
 }
 
 void SetEnvironment(const SFolders& folders) {
     ::setenv("TMPDIR", folders.temporary.c_str(), 1);
+    ::setenv(CTempFolder::kTmpFolderVariable, folders.inTmp.c_str(), 1);
     ::setenv("HOME", folders.home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folders.home / ".config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (folders.home / ".cache").c_str(), 1);
@@ -151,7 +212,8 @@ struct SProcess {
     std::string command;
 };
 
-// Every living process below this one, by pid.
+// Every living process below this one, by pid: every process of the machine looked at, so that none
+// is missed while processes start and end.
 std::map<pid_t, SProcess> Descendants() {
     std::map<pid_t, SProcess> all;
     std::error_code failed;
@@ -193,6 +255,47 @@ std::map<pid_t, SProcess> Descendants() {
     return found;
 }
 
+// The resident memory of the processes below this one together, in bytes. Each process's threads
+// list the children they started, so only the processes below this one are read: cheap enough to
+// look several times a second. A process that starts or ends during the look may be missed.
+std::uint64_t ResidentBelow() {
+    static const std::uint64_t kPage = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::uint64_t total = 0;
+    std::set<pid_t> seen;
+    std::vector<pid_t> parents{::getpid()};
+    while (!parents.empty()) {
+        const std::string process = "/proc/" + std::to_string(parents.back());
+        parents.pop_back();
+        std::error_code failed;
+        for (fs::directory_iterator it(process + "/task", failed), end; !failed && it != end;
+             it.increment(failed)) {
+            std::istringstream children(test_process::ReadProcessFile(it->path() / "children"));
+            for (long child = 0; children >> child;) {
+                if (!seen.insert(static_cast<pid_t>(child)).second) {
+                    continue;
+                }
+                std::istringstream pages(
+                    test_process::ReadProcessFile("/proc/" + std::to_string(child) + "/statm"));
+                std::uint64_t size = 0;
+                std::uint64_t resident = 0;
+                if (pages >> size >> resident) {
+                    total += resident * kPage;
+                }
+                parents.push_back(static_cast<pid_t>(child));
+            }
+        }
+    }
+    return total;
+}
+
+// What ended the wait for the program.
+enum class EWaitEnd {
+    kProgramEnded,
+    kTimeLimit,
+    kMemoryLimit,
+    kAsked,  // a signal asked this program to end
+};
+
 // The program, its output and the processes it leaves.
 class CRun {
 public:
@@ -222,27 +325,56 @@ public:
         return true;
     }
 
-    // Passes the output on and collects ended processes until the program ended or `until`; false
-    // when a signal asked this program to end (in Signal()).
-    bool WaitForProgram(int signals, std::optional<Clock::time_point> until) {
-        while (!m_status && (!until || Clock::now() < *until)) {
-            if (!Wait(signals, until)) {
-                return false;
+    // Passes the output on and collects ended processes until the program ended, `until`, the
+    // processes below this one hold more than `memoryLimit` bytes (0: no limit) or a signal asks this
+    // program to end (in Signal()).
+    EWaitEnd WaitForProgram(int signals, std::optional<Clock::time_point> until, std::uint64_t memoryLimit) {
+        Clock::time_point nextLook = Clock::now() + kMemoryLook;
+        while (!m_status) {
+            const Clock::time_point now = Clock::now();
+            if (until && now >= *until) {
+                return EWaitEnd::kTimeLimit;
+            }
+            if (memoryLimit > 0 && now >= nextLook) {
+                nextLook = now + kMemoryLook;
+                if (const std::uint64_t held = ResidentBelow(); held > memoryLimit) {
+                    m_memoryHeld = held;
+                    return EWaitEnd::kMemoryLimit;
+                }
+            }
+            std::optional<Clock::time_point> wake = until;
+            if (memoryLimit > 0) {
+                wake = until ? std::min(*until, nextLook) : nextLook;
+            }
+            if (!Wait(signals, wake)) {
+                return EWaitEnd::kAsked;
             }
         }
-        return true;
+        return EWaitEnd::kProgramEnded;
     }
 
     // Ends every process below this one: SIGTERM, then SIGKILL to what still runs after kGrace.
     void StopAll(int signals) {
-        for (const int number : {SIGTERM, SIGKILL}) {
-            for (const auto& [pid, process] : Descendants()) {
-                ::kill(pid, number);
-            }
-            if (WaitForNoDescendants(signals, Clock::now() + kGrace).empty()) {
-                break;
-            }
+        for (const auto& [pid, process] : Descendants()) {
+            ::kill(pid, SIGTERM);
         }
+        if (!WaitForNoDescendants(signals, Clock::now() + kGrace).empty()) {
+            KillAll(signals);
+        }
+    }
+
+    // Kills every process below this one, looking again after each round until a look finds none (a
+    // process may start another between a look and the signal), for up to kGrace.
+    void KillAll(int signals) {
+        const Clock::time_point until = Clock::now() + kGrace;
+        for (std::map<pid_t, SProcess> left = Descendants(); !left.empty() && Clock::now() < until;
+             left = Descendants()) {
+            for (const auto& [pid, process] : left) {
+                ::kill(pid, SIGKILL);
+            }
+            Wait(signals, Clock::now() + std::chrono::milliseconds(10));
+        }
+        Collect();
     }
 
     // The processes still running at `until`, collecting those that end meanwhile.
@@ -273,7 +405,10 @@ public:
     }
 
     std::optional<int> Status() const { return m_status; }
+    // The signal that ended the program; 0 when it ended by itself.
+    int EndSignal() const { return m_endSignal; }
     int Signal() const { return m_signal; }
+    std::uint64_t MemoryHeld() const { return m_memoryHeld; }
     const std::string& Running() const { return m_running; }
     const std::string& LastLine() const { return m_lastLine; }
 
@@ -351,6 +486,7 @@ private:
         pid_t pid = 0;
         while ((pid = ::waitpid(-1, &status, WNOHANG)) > 0) {
             if (pid == m_program) {
+                m_endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
         }
@@ -359,12 +495,14 @@ private:
 
     pid_t m_program = -1;
     int m_output = -1;
-    std::optional<int> m_status;  // the program's result once it ended
-    bool m_hasChildren = true;    // whether a process of this one's still runs or waits to be collected
-    int m_signal = 0;             // a signal that asked this program to end
-    std::string m_line;           // output not yet ended by a newline
-    std::string m_running;        // the test the program is running, "" between tests
-    std::string m_lastLine;       // the last line of output that was not blank
+    std::optional<int> m_status;     // the program's result once it ended
+    int m_endSignal = 0;             // the signal that ended the program
+    bool m_hasChildren = true;       // whether a process of this one's still runs or waits to be collected
+    int m_signal = 0;                // a signal that asked this program to end
+    std::uint64_t m_memoryHeld = 0;  // bytes, when the processes held more than the memory limit
+    std::string m_line;              // output not yet ended by a newline
+    std::string m_running;           // the test the program is running, "" between tests
+    std::string m_lastLine;          // the last line of output that was not blank
 };
 
 std::string Listed(const std::vector<std::string>& entries) {
@@ -394,23 +532,18 @@ std::vector<std::string> Entries(const fs::path& folder, bool recursive) {
     return {found.begin(), found.end()};
 }
 
-// Removes the folder with everything in it, also folders a test left without its owner's permission to
-// change them.
-void Remove(const fs::path& folder) {
-    std::error_code failed;
-    fs::remove_all(folder, failed);
-    if (failed) {
-        for (fs::recursive_directory_iterator
-                 it(folder, fs::directory_options::skip_permission_denied, failed),
-             end;
-             !failed && it != end; it.increment(failed)) {
-            if (it->is_directory(failed)) {
-                ::chmod(it->path().c_str(), 0700);
-            }
-        }
-        ::chmod(folder.c_str(), 0700);
-        fs::remove_all(folder, failed);
-    }
+// Where the program was when it was stopped: in a test, or after a line of its output.
+std::string WherePlace(const std::string& running, const std::string& lastLine) {
+    return running.empty() ? "after the line: " + lastLine : "in the test " + running;
+}
+
+// "SIGABRT (Aborted)" for 6.
+std::string SignalName(int number) {
+    const char* abbreviation = ::sigabbrev_np(number);
+    const char* description = ::sigdescr_np(number);
+    return (abbreviation != nullptr ? "SIG" + std::string(abbreviation)
+                                    : "signal " + std::to_string(number)) +
+           (description != nullptr ? " (" + std::string(description) + ")" : std::string());
 }
 
 }  // namespace
@@ -419,8 +552,8 @@ int main(int argc, char** argv) {
     const std::optional<SOptions> options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: zephra_run_test [--time-limit <seconds>] [--long-temp-folder] [--] <program> "
-                     "[<argument>...]\n");
+                     "usage: zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] "
+                     "[--long-temp-folder] [--] <program> [<argument>...]\n");
         return 2;
     }
     const std::string name = fs::path(options->command[0]).filename().string();
@@ -453,22 +586,30 @@ int main(int argc, char** argv) {
             until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(options->timeLimit));
         }
-        const bool asked = !run.WaitForProgram(signals, until);
-        if (asked || !run.Status()) {
-            const std::string running = run.Running();
-            const std::string lastLine = run.LastLine();
-            run.StopAll(signals);
-            run.DrainOutput(signals);
-            if (asked) {
-                result = 128 + run.Signal();
+        const EWaitEnd end = run.WaitForProgram(signals, until, options->memoryLimit);
+        if (end != EWaitEnd::kProgramEnded) {
+            const std::string where = WherePlace(run.Running(), run.LastLine());
+            if (end == EWaitEnd::kMemoryLimit) {
+                // Killed at once: what grows may take the machine's memory before a grace ends.
+                run.KillAll(signals);
             } else {
-                std::fflush(stdout);
+                run.StopAll(signals);
+            }
+            run.DrainOutput(signals);
+            std::fflush(stdout);
+            if (end == EWaitEnd::kAsked) {
+                result = 128 + run.Signal();
+            } else if (end == EWaitEnd::kTimeLimit) {
                 std::printf(
                     "%s still ran after its time limit of %g s, %s; it was stopped with everything it "
                     "started\n",
-                    name.c_str(), options->timeLimit,
-                    running.empty() ? ("after the line: " + lastLine).c_str()
-                                    : ("in the test " + running).c_str());
+                    name.c_str(), options->timeLimit, where.c_str());
+            } else {
+                std::printf(
+                    "%s and the processes it started held %llu MB of memory, more than their limit of "
+                    "%llu MB, %s; they were killed\n",
+                    name.c_str(), static_cast<unsigned long long>(run.MemoryHeld() >> 20),
+                    static_cast<unsigned long long>(options->memoryLimit >> 20), where.c_str());
             }
         } else {
             std::map<pid_t, SProcess> left = run.WaitForNoDescendants(signals, Clock::now() + kGrace);
@@ -477,6 +618,10 @@ int main(int argc, char** argv) {
             }
             run.DrainOutput(signals);
             std::vector<std::string> problems;
+            if (run.EndSignal() != 0) {
+                problems.push_back("ended by the signal " + SignalName(run.EndSignal()) + ", " +
+                                   WherePlace(run.Running(), run.LastLine()));
+            }
             if (!left.empty()) {
                 std::vector<std::string> processes;
                 for (const auto& [pid, process] : left) {
@@ -486,6 +631,10 @@ int main(int argc, char** argv) {
             }
             if (const auto entries = Entries(folders->temporary, false); !entries.empty()) {
                 problems.push_back("left in the temporary folder " + folders->temporary.string() + ": " +
+                                   Listed(entries));
+            }
+            if (const auto entries = Entries(folders->inTmp, false); !entries.empty()) {
+                problems.push_back("left in its folder in /tmp " + folders->inTmp.string() + ": " +
                                    Listed(entries));
             }
             if (const auto entries = Entries(folders->home, true); !entries.empty()) {
@@ -498,11 +647,14 @@ int main(int argc, char** argv) {
                 for (const std::string& problem : problems) {
                     std::printf("%s: %s\n", name.c_str(), problem.c_str());
                 }
-                result = 1;
+                if (run.EndSignal() == 0) {
+                    result = 1;
+                }
             }
         }
     }
     std::fflush(stdout);
     Remove(folders->base);
+    Remove(folders->inTmp);
     return result;
 }

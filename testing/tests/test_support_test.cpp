@@ -1,6 +1,7 @@
 // The test support the other tests rely on: acting as another user reports every way the child can
-// end, an environment variable set for a scope is put back however the test ended, and a folder for
-// sockets keeps their paths short whatever the temporary folder's path.
+// end, an environment variable set for a scope is put back however the test ended, a folder for
+// sockets keeps their paths short whatever the temporary folder's path, and a walk that does not end
+// is told once however many walks it runs inside.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/bounded_walk.h"
 #include "testing/other_user.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
@@ -107,7 +109,7 @@ TEST(ScopedEnvironment, PutsTheVariableBackAlsoWhenTheTestFails) {
 }
 
 TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
-    const CTempFolder shortParent(std::filesystem::path("/tmp"));  // whatever TMPDIR this test has
+    const CTempFolder shortParent(CTempFolder::TmpFolder());  // whatever TMPDIR this test has
     ASSERT_TRUE(shortParent.Ok());
     std::filesystem::path longParent = shortParent.Path();
     while (longParent.string().size() < 100) {
@@ -121,11 +123,37 @@ TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
     }
     {
         const CScopedEnvironment temporary("TMPDIR", longParent.string());
-        EXPECT_EQ(CTempFolder::SocketParent(kBelow), std::filesystem::path("/tmp"));
+        EXPECT_EQ(CTempFolder::SocketParent(kBelow), CTempFolder::TmpFolder());
         const CTempFolder sockets(CTempFolder::SocketParent(kBelow));
         ASSERT_TRUE(sockets.Ok());
         EXPECT_LE(sockets.Path().string().size() + kBelow, 107u) << sockets.Path();
     }
+}
+
+// An inner walk whose cursor does not advance, inside an outer one that never ends either: one
+// failure, and both walks stop.
+TEST(BoundedWalk, AWalkThatDoesNotEndFailsOnceAndStopsTheWalksItRunsInside) {
+    int outerSteps = 0;
+    int innerSteps = 0;
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test_walks::CBoundedWalk outer("the outer list");
+            while (outer.Step()) {
+                ++outerSteps;
+                test_walks::CBoundedWalk inner("the inner list", 10);
+                while (inner.Step()) {
+                    ++innerSteps;
+                }
+            }
+        },
+        "the walk over the inner list did not end after 10 steps");
+    EXPECT_EQ(outerSteps, 1);
+    EXPECT_EQ(innerSteps, 10);
+    // A walk made after them is bounded on its own.
+    test_walks::CBoundedWalk after("a short list", 2);
+    EXPECT_TRUE(after.Step());
+    EXPECT_TRUE(after.Step());
+    EXPECT_NONFATAL_FAILURE(after.Step(), "the walk over a short list did not end after 2 steps");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "geometry/list_walk.h"
 #include "tools/zph-lib/aerodrome_classes.h"
 #include "tools/zph-lib/aircraft_drawings.h"
 #include "tools/zph-lib/definition_builder.h"
@@ -82,7 +83,9 @@ std::vector<SContourStep> ContourOf(const SSODefDrawingElem& element, double tai
     if (list.prims.empty()) {
         return steps;
     }
-    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
+    CListWalk walk("ContourOf", "the primitives of a drawing element");
+    for (int kind = list.Next(true); walk.Step(list.prims.size()) && kind != SSODefDrawingPrim::kNone;
+         kind = list.Next(false)) {
         SContourStep step;
         if (kind == SSODefDrawingPrim::kLine) {
             step.to = local(list.GetEndX(), list.GetEndY());

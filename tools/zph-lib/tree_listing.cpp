@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/list_walk.h"
 #include "geometry/unit_client.h"
 #include "geometry/unit_server.h"
 #include "tools/zph-lib/library_open.h"
@@ -70,7 +71,9 @@ public:
         std::vector<STreeControlItem> objects;
         int cursor = -1;
         STreeControlItem child;
-        while (NextMatchingTreeItem(cursor, parentId, m_filter, child)) {
+        CListWalk walk("CTreePrinter::Print", "the entries of the object-tree table");
+        while (walk.Step(SObjTreeTable::Instance().Items().size()) &&
+               NextMatchingTreeItem(cursor, parentId, m_filter, child)) {
             (child.isFolder ? folders : objects).push_back(child);
         }
         std::stable_sort(objects.begin(), objects.end(),

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/list_walk.h"
 #include "tools/zph-lib/drawing_elements.h"
 #include "tools/zph-lib/gear_layout.h"
 #include "tools/zph-lib/source_writer.h"
@@ -47,7 +48,9 @@ std::vector<CPoint2D> HalfOutlineOf(const SSODefDrawingElem& element) {
     if (count == 0) {
         return half;
     }
-    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone && half.size() < count;
+    CListWalk walk("HalfOutlineOf", "the primitives of a drawing element");
+    for (int kind = list.Next(true);
+         walk.Step(list.prims.size()) && kind != SSODefDrawingPrim::kNone && half.size() < count;
          kind = list.Next(false)) {
         half.emplace_back(list.GetStartX(), list.GetStartY());
     }
@@ -164,7 +167,10 @@ void DescribeCombination(const CSODefDataCombination& combination, SCombinationS
     c.source = VehicleSourceOf(combination.m_objectInfo);
     std::uint32_t id = 0;
     std::uint16_t count = 0;
-    for (bool first = true; combination.GetNextUnit(first, id, count); first = false) {
+    CListWalk walk("DescribeCombination", "the unit entries of a combination");
+    for (bool first = true;
+         walk.Step(combination.GetUnits().size()) && combination.GetNextUnit(first, id, count);
+         first = false) {
         c.units.push_back({static_cast<int>(id), count});
     }
 }

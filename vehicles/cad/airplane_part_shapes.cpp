@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/block_arc.h"
+#include "geometry/list_walk.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/entry_attributes.h"
 #include "vehicles/cad/offset_contour.h"
@@ -142,7 +143,11 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         // Swept: the contour's two ends placed at every recorded pose of the part, as the
         // cross-sections of a strip.
         SSim5Pose pose;
-        for (bool restart = true; envelope->NextPose(restart, part, pose); restart = false) {
+        const auto recorded = envelope->poses.find(part);
+        const std::size_t poses = recorded != envelope->poses.end() ? recorded->second.size() : 0;
+        CListWalk walk("CSODefCadAirplane::GetPartShape", "the recorded poses of a part");
+        for (bool restart = true; walk.Step(poses) && envelope->NextPose(restart, part, pose);
+             restart = false) {
             const CQM2DPoint origin(pose.location.x, pose.location.y);
             const CQM2DPoint a = start.GetGlobal(pose.location.heading, origin);
             const CQM2DPoint b = end.GetGlobal(pose.location.heading, origin);

@@ -12,6 +12,7 @@
 
 #include "geometry/arc_fitting.h"
 #include "geometry/douglas_peucker.h"
+#include "geometry/list_walk.h"
 #include "geometry/polyline_edges.h"
 #include "geometry/way_points.h"
 #include "vehicles/cad/cad_airplane.h"
@@ -403,7 +404,10 @@ bool CSODefCadAirplane::BuildTrackPolyline(CSODefCadPathContext& context, const 
     bool previousReverse = false;
     SCadPathPlacement placement;
     const int unit = m_pModifiableCalc->GetCoupling().unitCode;
-    for (bool restart = true; context.NextPlacement(restart, unit, placement); restart = false) {
+    CListWalk walk("CSODefCadAirplane::BuildTrackPolyline", "the placements of a unit along a path");
+    for (bool restart = true;
+         walk.Step(context.CountPlacements(unit)) && context.NextPlacement(restart, unit, placement);
+         restart = false) {
         const CQM2DPoint placed = PlaceOn(placement.matrix, reference);
         if (placement.stretchKind == 0 && !placement.last) {
             collected.push_back(placed);

@@ -44,6 +44,11 @@ void CSODefCadPathContext::AddPlacement(int unitCode, const CMatrix3D& matrix, f
     placements[unitCode].push_back({matrix, x, y, packed});
 }
 
+std::size_t CSODefCadPathContext::CountPlacements(int unitCode) const {
+    const auto it = placements.find(unitCode);
+    return it != placements.end() ? it->second.size() : 0;
+}
+
 bool CSODefCadPathContext::NextPlacement(bool restart, int unitCode, SCadPathPlacement& out) {
     if (restart) {
         if (placements.find(unitCode) == placements.end()) {

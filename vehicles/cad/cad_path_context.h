@@ -54,6 +54,8 @@ public:
     // Restart puts the cursor on the unit's first item (false for a unit without items); otherwise
     // the cursor goes on where it stopped. False at the end of the list.
     bool NextPlacement(bool restart, int unitCode, SCadPathPlacement& out);
+    // How many placements the unit's list holds, the bound of a walk over them.
+    std::size_t CountPlacements(int unitCode) const;
     // The entry (code, view) has this stamp and the first of its items whose range holds the step
     // has a polyline.
     bool HasPolylines(const int& code, int stamp, int view, unsigned step) const;

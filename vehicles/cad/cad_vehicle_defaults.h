@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/cad_with_attr.h"
+#include "geometry/list_walk.h"
 #include "geometry/path_segment.h"
 #include "vehicles/cad/cad_path_context.h"
 #include "vehicles/calc/calc_vehicle.h"
@@ -28,7 +29,10 @@ void WalkStepPoints(CSODefCalcVehicle& calc, CSODefCadPathContext& context, cons
     const int unit = calc.GetCoupling().unitCode;
     SCadPathPlacement placement;
     bool first = true;
-    for (bool restart = true; context.NextPlacement(restart, unit, placement); restart = false) {
+    CListWalk walk("WalkStepPoints", "the placements of a unit along a path");
+    for (bool restart = true;
+         walk.Step(context.CountPlacements(unit)) && context.NextPlacement(restart, unit, placement);
+         restart = false) {
         const bool firstOfWalk = first;
         first = false;
         if (placement.stepIndex < static_cast<std::int64_t>(step)) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/list_walk.h"
 #include "vehicles/cad/cad_combination.h"
 #include "vehicles/cad/cad_ground_vehicle.h"
 #include "vehicles/cad/unplaced_mark.h"
@@ -43,7 +44,11 @@ void DrawArrangementStrip(CSODefServiceLayout& layout, std::int32_t key, CBlockD
     if (placed != nullptr && placed->tempCombination) {
         std::uint32_t id = 0;
         std::uint16_t count = 0;
-        for (bool first = true; placed->tempCombination->GetNextUnit(first, id, count); first = false) {
+        const CSODefDataCombination& combination = *placed->tempCombination;
+        CListWalk walk("DrawArrangementStrip", "the unit entries of a service vehicle's combination");
+        for (bool first = true;
+             walk.Step(combination.GetUnits().size()) && combination.GetNextUnit(first, id, count);
+             first = false) {
             units.emplace_back(id, count);
         }
     } else if (!entry.objectIds.empty()) {
@@ -113,7 +118,10 @@ std::shared_ptr<CSODefCadGroundVehicle> PrepareVehicleDrawing(CSODefServiceLayou
         SSODefSubItemStyleCursor cursor;
         int subId = 0;
         SCadStyle style;
-        for (bool first = true; NextSubItemStyle(gadgets, cursor, first, key, subId, style); first = false) {
+        CListWalk walk("PrepareVehicleDrawing", "the sub-item styles of a service vehicle");
+        for (bool first = true;
+             walk.Step(cursor.styles.size()) && NextSubItemStyle(gadgets, cursor, first, key, subId, style);
+             first = false) {
             attr->SetItemStyle(subId, style);
         }
         GiveTowedAirplaneTheHostsPens(*attr, layout);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 
+#include "geometry/list_walk.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
 #include "vehicles/library/aerodrome_codes.h"
@@ -304,7 +305,10 @@ bool CSODefCalcAirplane::GetDimensionPoints(SCadPlacementRequest& request) {
                         std::size_t cursor = 0;
                         CPoint2D tyre;
                         bool restart = true;
-                        while (groups[g].NextTyrePoint(restart, turnRight, tyre, cursor)) {
+                        CListWalk walk("CSODefCalcAirplane::GetDimensionPoints",
+                                       "the wheels of a gear group");
+                        while (walk.Step(groups[g].wheels.size()) &&
+                               groups[g].NextTyrePoint(restart, turnRight, tyre, cursor)) {
                             restart = false;
                             const CQM2DPoint at(groups[g].x + tyre.x, groups[g].y + tyre.y);
                             const double d = GetDistance(at, q);

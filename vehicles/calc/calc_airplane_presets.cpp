@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/list_walk.h"
 #include "geometry/style_map.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/calc_airplane.h"
@@ -438,7 +439,11 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
     std::vector<int> staleTypes;
     // The walk in type order visits each type once; items outside the walk's types stay.
     SSODefAttrItem* item = nullptr;
-    for (bool restart = true; attr->m_servicePoints.NextInTypeOrder(restart, item); restart = false) {
+    CListWalk walk("CSODefCalcAirplane::BuildAttributeList",
+                   "the service-point items of an airplane's attributes");
+    for (bool restart = true; walk.Step(attr->m_servicePoints.m_items.size()) &&
+                              attr->m_servicePoints.NextInTypeOrder(restart, item);
+         restart = false) {
         if (!hasType(item->type)) {
             staleTypes.push_back(item->type);
         }
@@ -458,7 +463,11 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
     std::vector<int> staleCodes;
     const CSODefSxeUserData* entry = nullptr;
     std::size_t entryCursor = 0;
-    for (bool restart = true; attr->m_entries.Next(restart, entry, entryCursor); restart = false) {
+    CListWalk entryWalk("CSODefCalcAirplane::BuildAttributeList",
+                        "the dimension entries of an airplane's attributes");
+    for (bool restart = true; entryWalk.Step(attr->m_entries.GetEntries().size()) &&
+                              attr->m_entries.Next(restart, entry, entryCursor);
+         restart = false) {
         if (FindParamRecordByCode(entry->code) == GetParamRecords().end()) {
             staleCodes.push_back(entry->code);
         }
@@ -499,7 +508,11 @@ bool CSODefCalcAirplane::BuildAttributeList(int add) {
         std::vector<std::int32_t> keys;
         std::size_t cursor = 0;
         std::int32_t key = 0;
-        for (bool restart = true; attr->m_gadgets.NextKey(restart, key, keys, cursor); restart = false) {
+        CListWalk keyWalk("CSODefCalcAirplane::BuildAttributeList",
+                          "the gadget keys of an airplane's attributes");
+        for (bool restart = true; keyWalk.Step(attr->m_gadgets.m_entries.size()) &&
+                                  attr->m_gadgets.NextKey(restart, key, keys, cursor);
+             restart = false) {
             if (key % 100 == 99) {
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/list_walk.h"
 #include "geometry/qm_angles.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/calc_factory.h"
@@ -559,8 +560,10 @@ bool CSODefCalcCombination::NextParamRecord(bool restart, int kind, const SParam
     const bool airplaneWalk = kind == 3 && HasAirplaneAttribute() && !m_units.empty();
     const int lastUnitCode = m_units.empty() ? 0 : LastUnit()->GetCoupling().unitCode;
     bool first = true;
+    CListWalk walk("CSODefCalcCombination::NextParamRecord", "the parameter records of a combination");
     for (;;) {
         const std::vector<SParamRecord>& values = GetParamValues();
+        walk.Step(values.size());
         const SParamRecord* next = nullptr;
         if (!CSODefParamList::NextListed(values, m_paramCursor, restart && first, next)) {
             return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/archive.h"
+#include "geometry/list_walk.h"
 #include "geometry/qm_angles.h"
 #include "geometry/unit_client.h"
 #include "vehicles/calc/akkermann.h"
@@ -90,7 +91,9 @@ std::vector<CMatrix3D> CSODefCalcTruck::PoseWheels(const CSODefGearList& list,
     wheels.reserve(list.sets.size());
     const double wheelbase = GetWheelbase();
     CSODefGearGroup wheel;
-    for (bool restart = true; list.GetWheelGroup(restart, wheel); restart = false) {
+    CListWalk walk("CSODefCalcTruck::PoseWheels", "the wheel groups of a gear list");
+    for (bool restart = true; walk.Step(list.sets.size()) && list.GetWheelGroup(restart, wheel);
+         restart = false) {
         const double x = static_cast<double>(wheel.x);
         const double y = static_cast<double>(wheel.y);
         const double angle =

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "geometry/list_walk.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
 
@@ -98,7 +99,10 @@ void RemoveEntriesWithoutRecords(CSODefAttrTruckAndTrailer& attr, CSODefCalcVehi
     std::vector<int> orphans;
     const CSODefSxeUserData* entry = nullptr;
     std::size_t cursor = 0;
-    for (bool restart = true; attr.m_entries.Next(restart, entry, cursor); restart = false) {
+    CListWalk walk("RemoveEntriesWithoutRecords", "the dimension entries of a vehicle's attributes");
+    for (bool restart = true;
+         walk.Step(attr.m_entries.GetEntries().size()) && attr.m_entries.Next(restart, entry, cursor);
+         restart = false) {
         if (!HasRecord(calc, entry->code)) {
             orphans.push_back(entry->code);
         }

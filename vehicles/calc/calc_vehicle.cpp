@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/list_walk.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/library/attr_entries.h"
@@ -31,7 +32,11 @@ bool CSODefCalcVehicle::GetActiveDimensions(CSODefSxeUserDataList& out) const {
     if (const auto* attr = dynamic_cast<const CSODefAttrVehicle*>(m_attr)) {
         const CSODefSxeUserData* entry = nullptr;
         std::size_t cursor = 0;
-        for (bool restart = true; attr->m_entries.Next(restart, entry, cursor); restart = false) {
+        CListWalk walk("CSODefCalcVehicle::GetActiveDimensions",
+                       "the dimension entries of a vehicle's attributes");
+        for (bool restart = true;
+             walk.Step(attr->m_entries.GetEntries().size()) && attr->m_entries.Next(restart, entry, cursor);
+             restart = false) {
             if (entry->state == kVehicleShownState) {
                 out.GetOrAdd(entry->code) = *entry;
             }
@@ -51,8 +56,10 @@ bool CSODefCalcVehicle::NextUnit(int& cursor, CSODefCalcVehicle*& unit) {
 
 bool CSODefCalcVehicle::NextParamRecord(bool restart, int kind, const SParamRecord*& record) {
     bool first = true;
+    CListWalk walk("CSODefCalcVehicle::NextParamRecord", "the parameter records of a vehicle");
     for (;;) {
         const std::vector<SParamRecord>& values = GetParamValues();
+        walk.Step(values.size());
         const SParamRecord* next = nullptr;
         if (!CSODefParamList::NextListed(values, m_paramCursor, restart && first, next)) {
             return false;

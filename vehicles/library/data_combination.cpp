@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geometry/archive.h"
+#include "geometry/list_walk.h"
 #include "vehicles/library/data_trailer.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/obj_flag_test.h"
@@ -233,6 +234,10 @@ int CSODefDataCombination::CountUnits(bool steeringParts) const {
     return count;
 }
 
+std::size_t CSODefDataCombination::MostParts() const {
+    return static_cast<std::size_t>(CountUnits(true)) + static_cast<std::size_t>(CountUnits(false));
+}
+
 bool CSODefDataCombination::NextPart(SCombinationPartCursor& cursor, bool first, bool axleGroups, int& part,
                                      CSODefDataVehicle*& unit) const {
     if (first) {
@@ -304,7 +309,10 @@ const SSODefPartItem& CSODefDataCombination::FindPartItem(int code, int& part) c
     SCombinationPartCursor cursor;
     int unitPart = 0;
     CSODefDataVehicle* unit = nullptr;
-    for (bool first = true; NextPart(cursor, first, true, unitPart, unit); first = false) {
+    const std::size_t parts = MostParts();
+    CListWalk walk("CSODefDataCombination::FindPartItem", "the parts of a combination");
+    for (bool first = true; walk.Step(parts) && NextPart(cursor, first, true, unitPart, unit);
+         first = false) {
         int partInUnit = unitPart;  // the unit's own answer is not used
         found = unit ? &unit->FindPartItem(code, partInUnit) : &EmptyPartItem();
         foundPart = unitPart;
@@ -399,7 +407,10 @@ bool CSODefDataCombination::FillParamRecord(CSODefVehicleParams& record) const {
     SCombinationPartCursor cursor;
     int part = 0;
     CSODefDataVehicle* unit = nullptr;
-    for (bool first = true; items < kMaxParamItems && NextPart(cursor, first, true, part, unit);
+    const std::size_t parts = MostParts();
+    CListWalk walk("CSODefDataCombination::FillParamRecord", "the parts of a combination");
+    for (bool first = true;
+         items < kMaxParamItems && walk.Step(parts) && NextPart(cursor, first, true, part, unit);
          first = false) {
         CSODefVehicleParams unitRecord;
         if (unit) {

@@ -121,6 +121,9 @@ private:
     // Index of the unit a part code addresses (0x10000: the last one); -1 when there is none.
     int UnitIndexOfPart(int part) const;
     int LastUnitIndex() const { return static_cast<int>(m_unitEntries.size()) - 1; }
+    // The bound of a walk over the parts with NextPart, more than it gives with axle groups (a part per
+    // unit, a trailer's a part per axle group): CountUnits(true) + CountUnits(false).
+    std::size_t MostParts() const;
     // Clears the shared unit flags of the combination's header where a found unit header has them clear.
     void MergeUnitFlags(const CSODefObjectInfo& unitHeader);
     // The entries of a kind record after its header.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/list_walk.h"
+
 namespace {
 
 constexpr double kJoinTolerance = 0.01;  // m between the end of a piece and the start of the next
@@ -29,7 +31,9 @@ CBlockDescriptor MakeDrawingBlock(const SSODefDrawingElem& element) {
     const SCadStyle& style = StoredDrawingStyle();
     const std::string layer;
     // A kind-0 primitive ends the drawing; unknown kinds are skipped.
-    for (int kind = list.Next(true); kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
+    CListWalk walk("MakeDrawingBlock", "the primitives of a drawing element");
+    for (int kind = list.Next(true); walk.Step(list.prims.size()) && kind != SSODefDrawingPrim::kNone;
+         kind = list.Next(false)) {
         switch (kind) {
             case SSODefDrawingPrim::kLine:
                 block.AddLine(CQM2DPoint(list.GetStartX(), list.GetStartY()),
@@ -91,7 +95,8 @@ bool MakeDrawingPolyline(const SSODefDrawingElem& element, bool close, CCadPolyL
     CCadPolyLine built;
     built.ResetToTranslation(originX, originY);
     double endX = originX, endY = originY;
-    for (; kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
+    CListWalk walk("MakeDrawingPolyline", "the primitives of a drawing element");
+    for (; walk.Step(list.prims.size()) && kind != SSODefDrawingPrim::kNone; kind = list.Next(false)) {
         if (kind != SSODefDrawingPrim::kLine && kind != SSODefDrawingPrim::kArc3Points) {
             return false;
         }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "geometry/archive.h"
+#include "geometry/list_walk.h"
 #include "geometry/locale_text.h"
 #include "platform/display_text/display_text.h"
 #include "vehicles/library/aerodrome_codes.h"
@@ -294,13 +295,19 @@ std::vector<SFiledCriterion> FiledCriteria() {
     std::vector<SFiledCriterion> criteria;
     SRankCriterionCursor cursor;
     SRankCriterion c;
-    for (bool restart = true; NextAirplaneCriterion(cursor, restart, c); restart = false) {
+    // The tables end with a row of id 0, which is no criterion.
+    CListWalk walk("FiledCriteria", "the airplane criteria");
+    for (bool restart = true;
+         walk.Step(std::size(kAirplaneCriteria) - 1) && NextAirplaneCriterion(cursor, restart, c);
+         restart = false) {
         criteria.push_back({c, -1});
         if (c.id == kJetBlastCriterion) {
             const int parent = static_cast<int>(criteria.size() - 1);
             SRankCriterionCursor jetCursor;
             SRankCriterion j;
-            for (bool jetRestart = true; NextJetBlastCriterion(jetCursor, jetRestart, j);
+            CListWalk jetWalk("FiledCriteria", "the jet-blast criteria");
+            for (bool jetRestart = true; jetWalk.Step(std::size(kJetBlastCriteria) - 1) &&
+                                         NextJetBlastCriterion(jetCursor, jetRestart, j);
                  jetRestart = false) {
                 criteria.push_back({j, parent});
             }
@@ -571,8 +578,9 @@ bool NextMatchingTreeItem(int& cursor, int parentId, const CSODefObjectFilter& f
                           STreeControlItem& out) {
     out = STreeControlItem{};
     const SObjTreeTable& table = SObjTreeTable::Instance();
-    for (const SObjTreeItem* item = table.NextChild(cursor, parentId); item;
-         item = table.NextChild(cursor, parentId)) {
+    CListWalk walk("NextMatchingTreeItem", "the entries of the object-tree table");
+    for (const SObjTreeItem* item = table.NextChild(cursor, parentId);
+         walk.Step(table.Items().size()) && item; item = table.NextChild(cursor, parentId)) {
         if (item->kind == SObjTreeItem::kHelicopterFolder && !filter.MatchFlags(kHelicopterFlagWord)) {
             continue;
         }
