@@ -299,40 +299,43 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
 }
 
 // F1 held down opens the help once: the key's repeats while it is held open nothing, however long it
-// is held (F1 opens help at most once a second, so a hold of over two seconds would open it two or
-// three times more if the repeats counted).
+// is held (F1 opens help at most once a second, so a hold of three and a half seconds would open it
+// three times or more if the repeats counted).
 TEST_F(DesktopInputTest, HoldingF1OpensTheHelpOncePerPress) {
     START_PROGRAM_ON_DESKTOP(desktop, x);
     const unsigned f1 = x.CodeOf("F1");
-    x.MoveTo(At(kOnThePage));
-    const auto opened = [&] {
+    const auto opened = [&](const std::string& page) {
         const std::string log = ReadText(OpenedLog());
         std::size_t count = 0;
-        for (std::size_t at = log.find("/Help/Zephra/"); at != std::string::npos;
-             at = log.find("/Help/Zephra/", at + 1)) {
+        for (std::size_t at = log.find(page); at != std::string::npos; at = log.find(page, at + 1)) {
             ++count;
         }
         return count;
     };
-    // Past the program's first second, in which F1 opens nothing: pressed until the help opens.
+    // Past the program's first second, in which F1 opens nothing: pressed over the page until the
+    // General page's help opens.
+    x.MoveTo(At(kOnThePage));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             x.Key(f1);
-            return QTest::qWaitFor([&] { return opened() > 0; }, 1100);
+            return QTest::qWaitFor([&] { return opened("/Help/Zephra/general-page.html") > 0; }, 1100);
         },
         test_waits::kWaitMs))
         << Ended();
-    const std::size_t before = opened();
 
-    // Held for two and a half seconds, in which the X server repeats the key (after 660 ms, 25 times a
-    // second, its default) as it does for a user's held key.
+    // On the File tab, whose help is a page of its own (presses above that the program takes late
+    // open the other one), F1 held for three and a half seconds, in which the X server repeats it
+    // (after 660 ms, 25 times a second, its default) as it does for a user's held key.
+    x.MoveTo(At(kFileTabHeader));
+    x.Click(kLeftButton);
+    ASSERT_TRUE(Settled(x)) << Ended();
     x.SetKeyRepeat(true);
     x.PressKey(f1);
-    QTest::qWait(2500);  // how long the key is held is the input here, not a wait for the program
+    QTest::qWait(3500);  // how long the key is held is the input here, not a wait for the program
     x.SetKeyRepeat(false);
     x.ReleaseKey(f1);
     ASSERT_TRUE(Settled(x)) << Ended();
-    EXPECT_LE(opened() - before, 1u) << "opened:\n" << ReadText(OpenedLog());
+    EXPECT_LE(opened("/Help/Zephra/file-tab.html"), 1u) << "opened:\n" << ReadText(OpenedLog());
     ExpectCtrlQEndsIt(x);
 }
 
