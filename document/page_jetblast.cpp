@@ -444,6 +444,7 @@ void AddLegend(CBlockDescriptor& page, const SJetBlastRows& rows, const std::vec
 // speed; whole lengths in the user's unit (feet for feet and inches).
 void FillTable(CVpeTable& table, const CSODefDataAirplane& data, const std::vector<int>& subTypes,
                int distanceUnit) {
+    table.SetHeadings(2, 2);
     for (int r = 0; r < 2; ++r) {
         table.Row(r).background = kHeaderBackground;
         table.Row(r).backgroundSet = 1;
