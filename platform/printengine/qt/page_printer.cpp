@@ -6,6 +6,8 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -16,27 +18,51 @@ namespace printengine {
 
 namespace {
 
-struct PaperId {
-    const char* id;
-    QPageSize::PageSizeId qt;
-};
+// A paper size in millimetres, as Qt gives page sizes.
+QSizeF Millimetres(const PaperSize& size) {
+    return QSizeF(size.width / 10.0, size.height / 10.0);
+}
 
-constexpr PaperId kPaperIds[] = {
-    {"A3", QPageSize::A3},         {"A4", QPageSize::A4},       {"A5", QPageSize::A5},
-    {"Letter", QPageSize::Letter}, {"Legal", QPageSize::Legal},
-};
+// Whether a page size of the printer is the paper of the setup: the same size within a millimetre.
+bool IsPaper(const QPageSize& pageSize, const PaperSize& paper) {
+    const PaperSize size = PortraitSize(SizeOf(pageSize));
+    const PaperSize wanted = PortraitSize(paper);
+    return std::abs(size.width - wanted.width) <= 10 && std::abs(size.height - wanted.height) <= 10;
+}
+
+// The printer's page size for the setup's paper: the one the printer offers under that name or at
+// that size (with the printer's own name and margins), else a page size of that size.
+QPageSize PageSizeFor(const PageSetup& setup, const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        const QList<QPageSize> offered = QPrinterInfo(printer).supportedPageSizes();
+        for (const bool byName : {true, false}) {
+            for (const QPageSize& pageSize : offered) {
+                if (IsPaper(pageSize, setup.paperSize) &&
+                    (!byName || pageSize.key().toStdString() == setup.paper)) {
+                    return pageSize;
+                }
+            }
+        }
+    }
+    const QPageSize standard(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter, QString(),
+                             QPageSize::FuzzyMatch);
+    if (standard.id() != QPageSize::Custom) {
+        return standard;
+    }
+    return QPageSize(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter,
+                     QString::fromStdString(setup.paper), QPageSize::ExactMatch);
+}
 
 // Paper and orientation only: the pages were laid out for them, whichever printer prints them.
 void ApplyPaper(const PageSetup& setup, QPrinter& printer) {
-    QPageSize::PageSizeId size = QPageSize::A4;
-    for (const PaperId& paper : kPaperIds) {
-        if (setup.paper == paper.id) {
-            size = paper.qt;
-        }
-    }
-    printer.setPageSize(QPageSize(size));
+    printer.setPageSize(PageSizeFor(setup, printer));
     printer.setPageOrientation(setup.orientation == Orientation::kLandscape ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
+}
+
+// A length of 0.1 mm in millimetres, with its tenth where it has one.
+std::string MillimetreText(std::int32_t tenths) {
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
 }
 
 // The printer as the user knows it: its name, or where it writes.
@@ -79,14 +105,25 @@ void ApplySetup(const PageSetup& setup, QPrinter& printer) {
     ApplyPaper(setup, printer);
 }
 
+PaperSize SizeOf(const QPageSize& pageSize) {
+    const QSizeF size = pageSize.size(QPageSize::Millimeter);
+    return PaperSize{static_cast<std::int32_t>(std::lround(size.width() * 10.0)),
+                     static_cast<std::int32_t>(std::lround(size.height() * 10.0))};
+}
+
+std::string PaperText(const PageSetup& setup) {
+    const PaperSize size = PortraitSize(setup.paperSize);
+    return "\"" + setup.paper + "\" (" + MillimetreText(size.width) + " x " + MillimetreText(size.height) +
+           " mm)";
+}
+
 PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
     PageSetup setup = current;
     setup.printer = printer.printerName().toStdString();
-    const QPageSize::PageSizeId size = printer.pageLayout().pageSize().id();
-    for (const PaperId& paper : kPaperIds) {
-        if (size == paper.qt) {
-            setup.paper = paper.id;
-        }
+    const QPageSize pageSize = printer.pageLayout().pageSize();
+    if (pageSize.isValid()) {
+        setup.paper = (pageSize.key().isEmpty() ? pageSize.name() : pageSize.key()).toStdString();
+        setup.paperSize = PortraitSize(SizeOf(pageSize));
     }
     setup.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::kLandscape
                                                                                      : Orientation::kPortrait;
@@ -94,7 +131,14 @@ PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
 }
 
 PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer) {
-    ApplyPaper(document.GetPageSetup(), printer);
+    const PageSetup& setup = document.GetPageSetup();
+    ApplyPaper(setup, printer);
+    // The pages are laid out for their paper: on another they would be cut off or shrunk.
+    if (!IsPaper(printer.pageLayout().pageSize(), setup.paperSize)) {
+        return Failed(WithFullStop("The pages are laid out for the paper " + PaperText(setup) + ", which " +
+                                   PrinterLabel(printer) +
+                                   " does not offer; choose one of its papers in Print setup..."));
+    }
     printer.setFullPage(true);
     int first = 1;
     int last = document.PageCount();
@@ -167,11 +211,22 @@ PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDia
     if (std::string why = WhyNoPrinter(printer); !why.empty()) {
         return Failed(std::move(why));
     }
-    ApplySetup(document.GetPageSetup(), printer);
+    const PageSetup earlier = document.GetPageSetup();
+    ApplySetup(earlier, printer);
     if (!dialogs.AskSetup(printer)) {
         return {PrintResult::EOutcome::kCancelled, {}};
     }
-    document.SetPageSetup(SetupFromPrinter(printer, document.GetPageSetup()));
+    const PageSetup chosen = SetupFromPrinter(printer, earlier);
+    if (!PaperTakesPages(chosen.paperSize)) {
+        // The printer object keeps the earlier paper too, for the next print.
+        ApplySetup(earlier, printer);
+        return Failed("The pages cannot be laid out on the paper " + PaperText(chosen) +
+                      ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
+                      MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
+                      MillimetreText(kLongestPaperSide) + " mm. The pages stay on " + PaperText(earlier) +
+                      ".");
+    }
+    document.SetPageSetup(chosen);
     return {};
 }
 

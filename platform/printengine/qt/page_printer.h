@@ -35,13 +35,20 @@ private:
     QWidget* m_parent;
 };
 
-// Puts a setup's printer, paper and orientation on a printer.
+// Puts a setup's printer, paper and orientation on a printer: the printer's own paper of that name
+// and size, else one of that size.
 void ApplySetup(const PageSetup& setup, QPrinter& printer);
-// Reads printer, paper and orientation back; an unknown paper stays the setup's current one.
+// Reads printer, paper (its name and size) and orientation back; without a valid page size the
+// paper stays the setup's current one.
 PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current);
+// The size of a page size in 0.1 mm, as Qt gives it (portrait for a standard size).
+PaperSize SizeOf(const QPageSize& pageSize);
+// The paper as the user reads it: "A2" (420 x 594 mm).
+std::string PaperText(const PageSetup& setup);
 
 // Prints the pages in the printer's page range (all when none is set) on the document's paper and
-// orientation, on whichever printer the printer object names; fails, naming the printer, when the
+// orientation, on whichever printer the printer object names; fails, naming the printer, when it does
+// not offer the paper the pages are laid out for, when the
 // printer could not start, a page could not begin or the job could not be finished, and for a queue of
 // the print system when the queue takes no jobs or the print system refuses the job, with its cause.
 PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer);
@@ -55,8 +62,10 @@ std::string WhyNoPrinter(const QPrinter& printer);
 PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
                             PrintDialogs& dialogs);
 
-// The printer setup dialog: when confirmed, the document takes the chosen setup (kPrinted). A printer
-// without anything to print on fails before the dialog, as printing does.
+// The printer setup dialog: when confirmed, the document takes the chosen setup (kPrinted). A paper
+// the pages cannot be laid out on (PaperTakesPages) fails, naming it, and the document and the
+// printer keep the earlier paper. A printer without anything to print on fails before the dialog,
+// as printing does.
 PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs);
 
 }  // namespace printengine
