@@ -141,9 +141,8 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
     const auto below = [&](std::int32_t blocksHeight) {
         return titleHeight + (blocksHeight > 0 ? kTableGap + blocksHeight : 0) + notesHeight;
     };
-    // A usable drawing: a fifth of the sheet's height (and of its width beside a table).
+    // A usable drawing: a fifth of the sheet's height.
     const std::int32_t leastHeight = parts.sheetHeight / 5;
-    const std::int32_t leastWidth = parts.sheetWidth / 5;
 
     SSheetPlan first;
     first.titleLine = titleLine;
@@ -201,11 +200,12 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
             plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
             consider(std::move(plan));
         }
-        // The table beside the drawing, both from the top of the body.
+        // The table beside the drawing, both from the top of the body; the drawing keeps at least
+        // half the body's width.
         const std::int32_t columnWidth = std::max({whole.width, parts.titleLineWidth, parts.notesWidth});
         const std::int32_t drawingRight = body.right - columnWidth - kBlockGap;
         if (below(whole.height) - (titleLine ? kTitleLineGap : kTableGap) <= bodyHeight &&
-            drawingRight - body.left >= leastWidth && bodyHeight >= leastHeight) {
+            drawingRight - body.left >= bodyWidth / 2 && bodyHeight >= leastHeight) {
             SSheetPlan plan = first;
             plan.underDrawing = false;
             plan.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
@@ -242,7 +242,9 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
         rowWidth = 0;
     };
     for (const Indexes& columns : ColumnGroups(parts, bodyWidth)) {
-        for (const Indexes& rows : RowChunks(parts, bodyHeight - kTableGap)) {
+        // As many blocks as the sheet's height asks for, their rows shared out evenly.
+        const std::size_t count = RowChunks(parts, bodyHeight - kTableGap).size();
+        for (const Indexes& rows : BalancedChunks(parts, count)) {
             STableBlock block = Block(parts, rows, columns);
             if (!row.empty() && rowWidth + kBlockGap + block.width > bodyWidth) {
                 closeSheet();
