@@ -18,8 +18,7 @@
 #include <string>
 
 #include "document/page_doors.h"
-#include "document/tests/page_fixture.h"
-#include "document/tests/page_overlaps.h"
+#include "document/tests/legible_pages.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/plane_distance.h"
@@ -38,72 +37,7 @@ namespace {
 using namespace page_testing;
 using printengine::Rgb;
 
-// Colours of their own for the marks and the dimension lines, so that the checker tells them from
-// the table's grey and from the drawing's black.
-constexpr COLORREF kServicePointDisc = 0xE5E6E6;
-constexpr COLORREF kDoorDisc = 0xE6E5E6;
-constexpr COLORREF kArrangementDisc = 0xE6E6E5;
-constexpr COLORREF kAnnotation = 0x010101;
-constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
-constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
-constexpr COLORREF kBody = 0x030303;  // the views' bodies in the checker's own cases
-// The jet-blast contours' fills, which the legend's keys take too.
-constexpr COLORREF kContourFills[] = {0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
-                                      0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
-constexpr std::size_t kShownFindings = 12;
-
-class PageLegibility : public PageTest {
-protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        if (HasFatalFailure()) {
-            return;  // the fixture could not be set up: its failure says why, and the test is skipped
-        }
-        m_doc->m_crServicePointsLight = kServicePointDisc;
-        m_doc->m_crDoorsLight = kDoorDisc;
-        m_doc->m_crServiceArrLight = kArrangementDisc;
-        m_doc->m_crAnnotation = kAnnotation;
-        m_doc->m_crServicePointsDark = kDot;
-        m_doc->m_crDoorsDark = kDot;
-        for (const COLORREF disc : {kServicePointDisc, kDoorDisc, kArrangementDisc}) {
-            m_colours.marks.push_back(Rgb::FromColorRef(disc));
-        }
-        m_colours.annotation = Rgb::FromColorRef(kAnnotation);
-        for (const COLORREF fill : kContourFills) {
-            m_colours.keys.push_back(Rgb::FromColorRef(fill));
-        }
-    }
-
-    // One failure per page that does not read clean, naming the type, the unit and the page.
-    void ExpectBuiltPagesReadClean(const std::string& what) {
-        ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
-        for (std::size_t p = 0; p < m_doc->m_builtPages.size(); ++p) {
-            // Every page's discs keep off the tyres; the doors' discs also off the side view they
-            // label (the service points' and the vehicles' discs stand on the airplane). No view
-            // runs over another.
-            SOverlapColours colours = m_colours;
-            colours.details.push_back(Rgb::FromColorRef(kTyre));
-            const Rgb airplaneFill = Rgb::FromColorRef(m_doc->Settings().m_crFill);
-            colours.bodies.push_back(airplaneFill);
-            if (m_doc->m_builtPages[p].id == PAGE_DOORS) {
-                colours.details.push_back(airplaneFill);
-            }
-            const std::vector<std::string> found =
-                FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), colours);
-            if (found.empty()) {
-                continue;
-            }
-            std::string list;
-            for (std::size_t i = 0; i < found.size() && i < kShownFindings; ++i) {
-                list += "\n  " + found[i];
-            }
-            ADD_FAILURE() << what << ", page \"" << m_doc->m_builtPages[p].name << "\": " << found.size()
-                          << " findings" << list;
-        }
-    }
-
-    SOverlapColours m_colours;
-};
+class PageLegibility : public LegiblePageTest {};
 
 TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
     const std::vector<unsigned> ids = SampleTypeIds();
