@@ -60,6 +60,33 @@ void ApplyPaper(const PageSetup& setup, QPrinter& printer) {
                                                                             : QPageLayout::Portrait);
 }
 
+// What the print system names a job of the program's.
+constexpr const char* kJobName = "Zephra 3";
+
+// The print system's text as a sentence of ours: with its full stop.
+std::string WithFullStop(const std::string& text) {
+    return text.empty() || text.back() == '.' ? text : text + ".";
+}
+
+// Why the queue takes no job from this user: removed, closed to the user or refusing jobs; "" when
+// it takes them.
+std::string WhyQueueRefuses(const std::string& queue, const SQueueState& state) {
+    const std::string printer = "The printer \"" + queue + "\"";
+    if (!state.exists) {
+        return printer +
+               " is no longer set up on this computer: it was removed from the print system after it "
+               "was chosen.";
+    }
+    if (!state.userAllowed) {
+        return printer + " does not let the user \"" + PrintUser() + "\" print on it.";
+    }
+    if (!state.takesJobs) {
+        return WithFullStop(printer + " does not accept print jobs" +
+                            (state.message.empty() ? std::string() : ": " + state.message));
+    }
+    return {};
+}
+
 // A length of 0.1 mm in millimetres, with its tenth where it has one.
 std::string MillimetreText(std::int32_t tenths) {
     return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
@@ -74,12 +101,7 @@ std::string PrinterLabel(const QPrinter& printer) {
 }
 
 PrintResult Failed(std::string cause) {
-    return {PrintResult::EOutcome::kFailed, std::move(cause)};
-}
-
-// The print system's text as a sentence of ours: with its full stop.
-std::string WithFullStop(const std::string& text) {
-    return text.empty() || text.back() == '.' ? text : text + ".";
+    return PrintResult::Failure(std::move(cause));
 }
 
 }  // namespace
@@ -106,9 +128,23 @@ void ApplySetup(const PageSetup& setup, QPrinter& printer) {
 }
 
 PaperSize SizeOf(const QPageSize& pageSize) {
-    const QSizeF size = pageSize.size(QPageSize::Millimeter);
-    return PaperSize{static_cast<std::int32_t>(std::lround(size.width() * 10.0)),
-                     static_cast<std::int32_t>(std::lround(size.height() * 10.0))};
+    // A standard paper by its own definition, in millimetres or inches (A2 is 420 x 594 mm, whatever a
+    // printer rounds it to in points); any other from points, the unit printers define their papers in
+    // (3456 pt are 1219.2 mm).
+    if (pageSize.id() != QPageSize::Custom) {
+        const QPageSize::Unit unit = QPageSize::definitionUnits(pageSize.id());
+        if (unit == QPageSize::Millimeter || unit == QPageSize::Inch) {
+            const double tenthsPerUnit = unit == QPageSize::Inch ? 254.0 : 10.0;
+            const QSizeF defined = QPageSize::definitionSize(pageSize.id());
+            return PaperSize{static_cast<std::int32_t>(std::lround(defined.width() * tenthsPerUnit)),
+                             static_cast<std::int32_t>(std::lround(defined.height() * tenthsPerUnit))};
+        }
+    }
+    const QSizeF points = pageSize.size(QPageSize::Point);
+    const auto tenths = [](double point) {
+        return static_cast<std::int32_t>(std::lround(point * 254.0 / 72.0));
+    };
+    return PaperSize{tenths(points.width()), tenths(points.height())};
 }
 
 std::string PaperText(const PageSetup& setup) {
@@ -130,7 +166,8 @@ PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
     return setup;
 }
 
-PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer) {
+PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
+                       PrintDialogs* dialogs) {
     const PageSetup& setup = document.GetPageSetup();
     ApplyPaper(setup, printer);
     // The pages are laid out for their paper: on another they would be cut off or shrunk.
@@ -147,18 +184,39 @@ PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, 
         last = std::min(last, std::max(first, printer.toPage()));
     }
     const bool toQueue = printer.outputFileName().isEmpty();
-    if (toQueue && printer.printerName().isEmpty()) {
+    const std::string queueName = printer.printerName().toStdString();
+    if (toQueue && queueName.empty()) {
         return Failed("No printer is chosen.");
     }
-    // A queue that takes no jobs is told before the pages are drawn. Asking leaves the print system's
-    // last answer on this thread fresh, so that the answer read after the painting is the job's.
+    // What keeps the queue from printing is told before the pages are drawn. Asking leaves the print
+    // system's last answer on this thread fresh, so that the answer read after the painting is the
+    // job's.
+    SHandedJob job;
     if (toQueue) {
-        if (const std::optional<SQueueState> queue = AskQueue(printer.printerName().toStdString());
-            queue && !queue->takesJobs) {
-            return Failed(WithFullStop("The printer \"" + printer.printerName().toStdString() +
-                                       "\" does not accept print jobs" +
-                                       (queue->message.empty() ? std::string() : ": " + queue->message)));
+        job.queue = queueName;
+        if (const std::optional<SQueueState> queue = AskQueue(queueName)) {
+            if (std::string why = WhyQueueRefuses(queueName, *queue); !why.empty()) {
+                return Failed(std::move(why));
+            }
+            if (queue->stopped) {
+                // The job would wait in the queue: only when the user says so.
+                const std::string question =
+                    WithFullStop("The printer \"" + queueName + "\" has stopped" +
+                                 (queue->message.empty() ? std::string() : ": " + queue->message)) +
+                    "\nPrint all the same? The pages then wait in its queue until the printer is started "
+                    "again.";
+                if (dialogs == nullptr || !dialogs->AskPrintOnStoppedQueue(question)) {
+                    return PrintResult::Cancelled();
+                }
+                job.waitingAccepted = true;
+            }
         }
+        // The print system lists the job under the program's name, after the user's jobs so far.
+        if (printer.docName().isEmpty()) {
+            printer.setDocName(QString::fromUtf8(kJobName));
+        }
+        job.name = printer.docName().toStdString();
+        job.after = LastJobId(queueName);
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -176,23 +234,42 @@ PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, 
     if (!painter.end()) {
         return Failed("The print job could not be finished on " + PrinterLabel(printer) + ".");
     }
-    // Qt has handed the job to the print system as the painting ended, and ignored its answer.
-    if (toQueue) {
-        if (const std::optional<std::string> refusal = LastRefusal()) {
-            return Failed(WithFullStop("The print system refused the job for " + PrinterLabel(printer) +
-                                       ": " + *refusal));
-        }
+    if (!toQueue) {
+        return {};
     }
-    return {};
+    // Qt has handed the job to the print system as the painting ended, and ignored its answer. A queue
+    // removed, or closed to the user, since it was asked is told as such.
+    if (const std::optional<std::string> refusal = LastRefusal()) {
+        if (const std::optional<SQueueState> queue = AskQueue(queueName)) {
+            if (std::string why = WhyQueueRefuses(queueName, *queue); !why.empty()) {
+                return Failed(std::move(why));
+            }
+        }
+        return Failed(
+            WithFullStop("The print system refused the job for " + PrinterLabel(printer) + ": " + *refusal));
+    }
+    PrintResult handed;
+    handed.job = std::move(job);
+    return handed;
 }
 
 std::string WhyNoPrinter(const QPrinter& printer) {
     // Qt gives a printer object PDF output when the desktop has no printer; only the caller names a
     // file to print into.
-    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    if (!printer.outputFileName().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty()) {
+        return {};
+    }
+    // The print system offers a user only the printers that user may print on.
+    const std::vector<std::string> queues = AllQueues();
+    if (queues.empty()) {
         return "No printer is set up on this computer.";
     }
-    return {};
+    std::string names;
+    for (std::size_t i = 0; i < queues.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == queues.size() ? " and " : ", ") + ("\"" + queues[i] + "\"");
+    }
+    return "The print system does not let the user \"" + PrintUser() + "\" print on " +
+           (queues.size() == 1 ? "its printer " : "any of its printers ") + names + ".";
 }
 
 PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
@@ -202,9 +279,9 @@ PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fo
     }
     ApplySetup(document.GetPageSetup(), printer);
     if (!dialogs.AskPrint(printer, document.PageCount())) {
-        return {PrintResult::EOutcome::kCancelled, {}};
+        return PrintResult::Cancelled();
     }
-    return PrintPages(document, fonts, printer);
+    return PrintPages(document, fonts, printer, &dialogs);
 }
 
 PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs) {
@@ -214,7 +291,7 @@ PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDia
     const PageSetup earlier = document.GetPageSetup();
     ApplySetup(earlier, printer);
     if (!dialogs.AskSetup(printer)) {
-        return {PrintResult::EOutcome::kCancelled, {}};
+        return PrintResult::Cancelled();
     }
     const PageSetup chosen = SetupFromPrinter(printer, earlier);
     if (!PaperTakesPages(chosen.paperSize)) {
