@@ -97,6 +97,26 @@ double DistanceToOutlines(const CPoint2D& p, const std::vector<std::vector<CPoin
     return nearest;
 }
 
+// The least distance between two sets of outlines: 0 where they meet or one lies in the other.
+double DistanceBetween(const std::vector<std::vector<CPoint2D>>& a,
+                       const std::vector<std::vector<CPoint2D>>& b) {
+    double nearest = DBL_MAX;
+    for (const auto& x : a) {
+        for (const auto& y : b) {
+            if (PolygonsOverlap(x, y, 0.0)) {
+                return 0.0;
+            }
+            for (const CPoint2D& p : x) {
+                nearest = std::min(nearest, DistanceToOutlines(p, {y}));
+            }
+            for (const CPoint2D& p : y) {
+                nearest = std::min(nearest, DistanceToOutlines(p, {x}));
+            }
+        }
+    }
+    return nearest;
+}
+
 // What the vehicles of one service type serve on the airplane and how near their docking unit comes
 // to it: the places (frame points) and the reach; no places for a vehicle that serves nothing there
 // and keeps clear of the airplane (a baggage train).
@@ -106,11 +126,12 @@ struct SServed {
     double reach = 0.0;
 };
 
-constexpr double kPanelReach = 2.0;  // m, a water or lavatory truck from its panel
-constexpr double kHoseReach = 5.0;   // m, a hydrant dispenser from the refuel coupling
-constexpr double kCableReach = 5.0;  // m, a ground power unit from the 400 Hz receptacle
-constexpr double kSillReach = 0.5;   // m, a loader, catering truck or stairs from the door sill
-constexpr double kTowReach = 0.5;    // m, the tow-bar's end from the nose gear
+constexpr double kPanelReach = 2.0;        // m, a water or lavatory truck from its panel
+constexpr double kHoseReach = 5.0;         // m, a hydrant dispenser from the refuel coupling
+constexpr double kCableReach = 5.0;        // m, a ground power unit from the 400 Hz receptacle
+constexpr double kSillReach = 0.5;         // m, a loader, catering truck or stairs from the door sill
+constexpr double kTowReach = 0.5;          // m, the tow-bar's end from the nose gear
+constexpr double kVehicleClearance = 0.5;  // m between any two vehicles' outlines
 
 bool IsCargoDoor(const SSODefLabelledItem& door) {
     std::string name = door.text;
@@ -166,8 +187,9 @@ SServed ServedBy(int serviceType, const CSODefDataAirplane& data) {
 // gear) to the unit that docks; only that unit may stand under the airplane (a truck under the
 // tailplane at its panel, a dispenser under the wing at its coupling, the tow-bar under the nose),
 // and is drawn with its outline over the airplane's fill, so that it reads there. No vehicle stands
-// in an engine nacelle or over another. Each vehicle is drawn unit by unit in the airplane's frame,
-// as the service view places it.
+// in an engine nacelle, and any two vehicles keep kVehicleClearance between their outlines, room to
+// walk between them. Each vehicle is drawn unit by unit in the airplane's frame, as the service view
+// places it.
 TEST_F(PageLegibility, ServiceVehiclesDockAtWhatTheyServe) {
     constexpr double kTolerance = 0.05;  // m an outline may reach into another
     int arrangements = 0;
@@ -259,8 +281,9 @@ TEST_F(PageLegibility, ServiceVehiclesDockAtWhatTheyServe) {
         }
         for (std::size_t i = 0; i < vehicles.size(); ++i) {
             for (std::size_t j = i + 1; j < vehicles.size(); ++j) {
-                EXPECT_FALSE(AnyOverlap(vehicles[i], vehicles[j], kTolerance))
-                    << names[i] << " and " << names[j] << " stand over each other";
+                const double apart = DistanceBetween(vehicles[i], vehicles[j]);
+                EXPECT_GE(apart, kVehicleClearance)
+                    << names[i] << " and " << names[j] << " stand " << apart << " m apart";
             }
         }
     }
