@@ -341,7 +341,10 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         if (!sheet.blocks.empty()) {
             const std::int32_t top = y + kTableGap;
             for (const STableBlock& block : sheet.blocks) {
-                y = std::max(y, table.RenderPart(block.x, top + block.y, block.rows, block.columns));
+                const bool whole =
+                    block.rows.size() == table.RowCount() && block.columns.size() == table.CellCount(0);
+                y = std::max(y, whole ? table.Render(block.x, top + block.y)
+                                      : table.RenderPart(block.x, top + block.y, block.rows, block.columns));
             }
             doc.Set(KeptPos::kLastBottom, y);
         }

@@ -338,7 +338,7 @@ bool CVpeTable::IsSpanningRow(std::size_t row) const {
                        [](const SVpeTableCell& cell) { return cell.joined != 0; });
 }
 
-void CVpeTable::Render(std::int32_t x, std::int32_t y) {
+std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
     std::vector<std::size_t> rows(m_rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         rows[r] = r;
@@ -347,7 +347,7 @@ void CVpeTable::Render(std::int32_t x, std::int32_t y) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         columns[c] = c;
     }
-    RenderPart(x, y, rows, columns);
+    return RenderPart(x, y, rows, columns);
 }
 
 std::int32_t CVpeTable::RenderPart(std::int32_t x, std::int32_t y, const std::vector<std::size_t>& rows,

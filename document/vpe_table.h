@@ -104,7 +104,8 @@ public:
 
     std::int32_t GetHeight();
     std::int32_t GetWidth();
-    void Render(std::int32_t x, std::int32_t y);
+    // Writes the whole table with its top-left corner at (x, y); returns the bottom of its last row.
+    std::int32_t Render(std::int32_t x, std::int32_t y);
 
     // The leading rows and columns that head the table: a part of the table that continues beside
     // the rest or on a further sheet repeats them (RenderPart).
