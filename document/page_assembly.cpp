@@ -311,6 +311,21 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         return painter.GetScale();
     };
     const std::vector<SSheetPlan> sheets = PlanPageBody(parts, scale);
+    // The drawing goes on one sheet, the first: the page's drawing is not used after painting.
+    const auto paint = [&](const CVpePainter::SRect& area) {
+        CVpePainter painter(engine);
+        painter.SetArea(area);
+        if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
+            painter.Fit(std::move(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
+        } else {
+            painter.Fit(std::move(drawing));
+        }
+        m_drawingBox.reset();
+        doc.Set(KeptPos::kLastBottom, parts.body.top);
+        painter.Paint();
+        m_spareDrawing = painter.TakeDrawing();
+        m_spareDrawing.Clear(0);  // keeps the storage
+    };
 
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const SSheetPlan& sheet = sheets[s];
@@ -320,19 +335,7 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
             WritePageFrame();
         }
         if (sheet.drawing) {
-            CVpePainter painter(engine);
-            painter.SetArea(*sheet.drawing);
-            // The page's drawing is not used after painting.
-            if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
-                painter.Fit(std::move(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
-            } else {
-                painter.Fit(std::move(drawing));
-            }
-            m_drawingBox.reset();
-            doc.Set(KeptPos::kLastBottom, parts.body.top);
-            painter.Paint();
-            m_spareDrawing = painter.TakeDrawing();
-            m_spareDrawing.Clear(0);  // keeps the storage
+            paint(*sheet.drawing);
         }
         std::int32_t y = sheet.underDrawing ? doc.Get(KeptPos::kLastBottom) : sheet.partsTop;
         if (sheet.titleLine) {
