@@ -92,6 +92,8 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        // The temporary folder of the user who prints, where Qt writes the job before it hands it over.
+        std::filesystem::create_directories(TemporaryFolder());
         if (GetParam().otherUser) {
             if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
                 GTEST_SKIP() << why;
@@ -117,9 +119,11 @@ protected:
     QProcessEnvironment Environment() const {
         QProcessEnvironment environment = m_user.ProcessEnvironment(m_installation.Machine());
         environment.insert("HOME", QString::fromStdString(m_user.Root().string()));
+        environment.insert("TMPDIR", QString::fromStdString(TemporaryFolder().string()));
         environment.insert("CUPS_SERVER", QString::fromStdString(m_service.Socket()));
         return environment;
     }
+    std::filesystem::path TemporaryFolder() const { return m_user.Root() / "tmp"; }
     std::string Jobs() const {
         std::string jobs;
         EXPECT_EQ(Tool({"lpstat", "-W", "not-completed", "-o"}, &jobs), "");
