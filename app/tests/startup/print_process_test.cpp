@@ -140,6 +140,7 @@ protected:
 
 TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
     const std::string user = UserName(m_as);
+    const bool root = !m_as && ::geteuid() == 0;
     const std::string told = "message The pages could not be printed: | ";
     const std::string stopped =
         "message The printer \"Plotter\" has stopped: Stopped for service. | Print all the same? The pages "
@@ -205,19 +206,19 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          1,
          true,
          false},
-        // Another user sees no printer it may print on; the user of the tests, root among them, is offered
-        // the printers and told before the pages are drawn.
+        // A user other than root is offered no printer it may not print on, and told which ones the print
+        // system has; root is offered them and told before the pages are drawn.
         {"UserNotAllowed",
          {{"lpadmin", "-p", "Plotter", "-u", "deny:" + user},
           {"lpadmin", "-p", "Faulty", "-u", "deny:" + user}},
          "",
          EThen::kNothing,
-         m_as ? told + "The print system does not let the user \"" + user +
-                    "\" print on any of its printers \"Faulty\" and \"Plotter\"."
-              : told + "The printer \"Plotter\" does not let the user \"" + user + "\" print on it.",
+         root ? told + "The printer \"Plotter\" does not let the user \"" + user + "\" print on it."
+              : told + "The print system does not let the user \"" + user +
+                    "\" print on any of its printers \"Faulty\" and \"Plotter\".",
          "",
          1,
-         !m_as,
+         root,
          false},
         {"QueueTakesTheJob", {}, "", EThen::kNothing, "", "", 0, true, false},
     };
