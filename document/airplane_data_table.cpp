@@ -350,6 +350,8 @@ std::vector<SRow> TableRows(const STableContent& content, const SDocSettings& se
 
 // The label and unit columns, and the compare form's empty corner above them.
 void SetUpColumns(CVpeTable& table, bool compare) {
+    // A part of the table continued elsewhere repeats the labels, the units and the airplanes' names.
+    table.SetHeadings(compare ? 1 : 0, 2);
     table.Column(0).border = kBorderOpenRight;
     table.Column(1).border = kBorderOpenLeft;
     table.Column(1).alignment = kAlignRight;

@@ -71,9 +71,16 @@ bool CZephraDoc::OnFilePrint() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
         return false;
     }
-    const printengine::PrintResult result = m_output.printer->PrintWithDialog(*m_hVpeDoc);
-    if (result.outcome == printengine::PrintResult::EOutcome::kFailed && m_output.messages != nullptr) {
-        m_output.messages->ShowError("The pages could not be printed:\n" + result.cause);
+    // A failure is told when it comes: at once, or when the print system gives up the job later.
+    IOutputMessages* messages = m_output.messages;
+    const auto tell = [messages](const std::string& cause) {
+        if (messages != nullptr) {
+            messages->ShowError("The pages could not be printed:\n" + cause);
+        }
+    };
+    const printengine::PrintResult result = m_output.printer->PrintWithDialog(*m_hVpeDoc, tell);
+    if (result.outcome == printengine::PrintResult::EOutcome::kFailed) {
+        tell(result.cause);
     }
     return result.Printed();
 }

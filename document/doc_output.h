@@ -21,9 +21,15 @@ class ShellOpener;
 // Prints pages and sets up the printer through the desktop's dialogs.
 class IPagePrinter {
 public:
+    // A job handed to the print system that does not print: why, in a sentence for the user. Called on
+    // the user-interface thread, while the printer lives.
+    using FailedLater = std::function<void(const std::string& cause)>;
+
     virtual ~IPagePrinter() = default;
-    // Every page through the print dialog.
-    virtual printengine::PrintResult PrintWithDialog(const printengine::PrintDocument& pages) = 0;
+    // Every page through the print dialog. A job the print system takes is followed for a while
+    // after it has been handed over, and `failedLater` told when it does not print.
+    virtual printengine::PrintResult PrintWithDialog(const printengine::PrintDocument& pages,
+                                                     FailedLater failedLater) = 0;
     // The printer setup dialog; when the user confirms, the pages take the chosen setup (kPrinted). It
     // fails with its cause when there is no printer to set up.
     virtual printengine::PrintResult RunPrinterSetup(printengine::PrintDocument& pages) = 0;

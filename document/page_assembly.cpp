@@ -2,12 +2,14 @@
 // into (title and rule, drawing area, object title line, table, notes, footer, page numbers). Also
 // the page styles the builders write into their calculation objects.
 #include <locale.h>
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
+#include "document/page_body_layout.h"
 #include "document/page_logo.h"
 #include "document/page_notes.h"
 #include "document/vpe_engine.h"
@@ -27,8 +29,10 @@ using printengine::KeptPos;
 
 namespace {
 
-constexpr std::int32_t kMinimumDrawingHeight = 10;  // 1 mm: a smaller area is left empty
 constexpr int kFooterPoints = 8;
+constexpr std::int32_t kReserveBelowDrawing = 300;  // the page's own room for the title line, gaps and footer
+constexpr std::int32_t kNotesReserve = 80;
+constexpr std::int32_t kFooterGap = 20;  // kept free above the footer rule
 constexpr COLORREF kGadgetOutline = 0xFF8000;
 constexpr COLORREF kGadgetDetails = 0xFFA000;
 constexpr std::array<COLORREF, 8> kJetBlastContourColours{0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
@@ -159,10 +163,14 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
                 CollectPageNotes(pageId, notes);
             }
             StartPage(margins);
-            LayoutPageBody(drawing, table, notes);
+            const int firstSheet = doc.CurrentPage();
+            // The outline leads to the page's first sheet; the page may continue on further ones.
             if (withNotesAndOutline) {
                 doc.AddOutline(name);
             }
+            LayoutPageBody(drawing, table, notes);
+            m_builtPages.back().firstSheet = firstSheet;
+            m_builtPages.back().sheets = doc.CurrentPage() - firstSheet + 1;
         }
         return built;
     };
@@ -216,9 +224,16 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
 
 void CZephraDoc::StartPage(const SPageMargins& margins) {
     printengine::PrintDocument& doc = *m_hVpeDoc;
+    m_pageMargins = margins;
     if (m_builtPages.size() > 1) {
         doc.NewPage();
     }
+    WritePageFrame();
+}
+
+void CZephraDoc::WritePageFrame() {
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    const SPageMargins& margins = m_pageMargins;
     doc.SetPenWidth(1);
     doc.Set(KeptPos::kLeftMargin, margins.left);
     doc.Set(KeptPos::kRightMargin, doc.PageWidth() - margins.right);
@@ -235,56 +250,112 @@ void CZephraDoc::StartPage(const SPageMargins& margins) {
     doc.SetAutoPageBreak(true);
 }
 
-// The drawing is handed over to the painter: it is left empty.
+std::int32_t CZephraDoc::FooterRule() const {
+    printengine::PrintDocument& doc = *m_hVpeDoc;
+    return doc.Get(KeptPos::kBottomMargin) - 3 * TextHeight(doc, "Xq");
+}
+
+// The drawing is handed over to the painter: it is left empty. A page whose parts do not fit its
+// sheet continues on further sheets (PlanPageBody), each with the page's frame and footer.
 void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
                                 const std::vector<std::string>& notes) {
     printengine::PrintDocument& doc = *m_hVpeDoc;
     CVpeDocumentEngine engine(doc);
-    const std::int32_t left = doc.Get(KeptPos::kLeftMargin);
-    const std::int32_t right = doc.Get(KeptPos::kRightMargin);
-    const std::int32_t top = doc.Get(KeptPos::kLastBottom);
-    const std::int32_t bottomMargin = doc.Get(KeptPos::kBottomMargin);
-    const bool hasRows = table.RowCount() > 0;
-
-    CVpePainter::SRect area{left, top, right, bottomMargin};
-    if (hasRows) {
-        std::int32_t reserved = table.GetHeight() + 300;
-        if (!notes.empty()) {
-            reserved += 80 + static_cast<std::int32_t>(notes.size()) * TextHeight(doc, "Xq");
-        }
-        // A table taller than the body leaves no room: the drawing area shrinks to nothing.
-        area.bottom = -std::max(top, bottomMargin - reserved);
+    SPageBodyParts parts;
+    parts.sheetWidth = doc.PageWidth();
+    parts.sheetHeight = doc.PageHeight();
+    parts.body = CVpePainter::SRect{doc.Get(KeptPos::kLeftMargin), doc.Get(KeptPos::kLastBottom),
+                                    doc.Get(KeptPos::kRightMargin), FooterRule() - kFooterGap};
+    parts.bottomMargin = doc.Get(KeptPos::kBottomMargin);
+    parts.pageReserve = table.GetHeight() + kReserveBelowDrawing;
+    const std::string title = GetSelectionCount() == 1
+                                  ? "[N B S12]" + GetSecondDesignation() + " - " + GetFirstDesignation()
+                                  : std::string();
+    if (!title.empty()) {
+        const printengine::TextSize size =
+            doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), title);
+        parts.titleLineWidth = std::max<std::int32_t>(size.width, 1);
+        parts.titleLineHeight = size.height;
     }
-    const std::int32_t areaHeight = (area.bottom < 0 ? -area.bottom : area.bottom) - top;
-    if (areaHeight >= kMinimumDrawingHeight) {
+    const std::string notesHeading = "[N B S10]Notes:";
+    if (!notes.empty()) {
+        parts.pageReserve += kNotesReserve + static_cast<std::int32_t>(notes.size()) * TextHeight(doc, "Xq");
+        for (const std::string& line : notes) {
+            const printengine::TextSize size = doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin,
+                                                           Coord::Auto(), Coord::Auto(), "  - " + line);
+            parts.notesHeight += size.height;
+            parts.notesWidth = std::max(parts.notesWidth, size.width);
+        }
+        const printengine::TextSize heading = doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin,
+                                                          Coord::Auto(), Coord::Auto(), notesHeading);
+        parts.notesHeight += heading.height;
+        parts.notesWidth = std::max(parts.notesWidth, heading.width);
+    }
+    if (table.RowCount() > 0) {
+        parts.rowHeights = table.RowHeights();
+        parts.columnWidths = table.ColumnWidths();
+        parts.headingRows = table.HeadingRows();
+        parts.headingColumns = table.HeadingColumns();
+        for (std::size_t r = 0; r < parts.rowHeights.size(); ++r) {
+            parts.spanningRows.push_back(table.IsSpanningRow(r));
+        }
+    }
+    const auto scale = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);
         painter.SetArea(area);
-        // The page's drawing is not used after painting.
+        if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
+            painter.Fit(CBlockDescriptor(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
+        } else {
+            painter.Fit(drawing);
+        }
+        return painter.GetScale();
+    };
+    const std::vector<SSheetPlan> sheets = PlanPageBody(parts, scale);
+    // The drawing goes on one sheet, the first: the page's drawing is not used after painting.
+    const auto paint = [&](const CVpePainter::SRect& area) {
+        CVpePainter painter(engine);
+        painter.SetArea(area);
         if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
             painter.Fit(std::move(drawing), m_drawingBox->minimum, m_drawingBox->maximum);
         } else {
             painter.Fit(std::move(drawing));
         }
         m_drawingBox.reset();
+        doc.Set(KeptPos::kLastBottom, parts.body.top);
         painter.Paint();
         m_spareDrawing = painter.TakeDrawing();
         m_spareDrawing.Clear(0);  // keeps the storage
-    } else {
-        doc.Set(KeptPos::kLastBottom, top);
-    }
+    };
 
-    const std::int32_t x = (left + right) / 2 - table.GetWidth() / 2;
-    if (GetSelectionCount() == 1) {
-        doc.Print(x, doc.Get(KeptPos::kLastBottom) + 50,
-                  "[N B S12]" + GetSecondDesignation() + " - " + GetFirstDesignation());
-    }
-    if (hasRows) {
-        table.Render(x, doc.Get(KeptPos::kLastBottom) + 10);
-    }
-    if (!notes.empty()) {
-        doc.Print(KeptPos::kLeftMargin, doc.Get(KeptPos::kLastBottom) + 50, "[N B S10]Notes:");
-        for (const std::string& note : notes) {
-            doc.Print(KeptPos::kLeftMargin, KeptPos::kLastBottom, "  - " + note);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const SSheetPlan& sheet = sheets[s];
+        if (s > 0) {
+            WriteFooter();
+            doc.NewPage();
+            WritePageFrame();
+        }
+        if (sheet.drawing) {
+            paint(*sheet.drawing);
+        }
+        std::int32_t y = sheet.underDrawing ? doc.Get(KeptPos::kLastBottom) : sheet.partsTop;
+        if (sheet.titleLine) {
+            y = doc.Print(sheet.partsLeft, y + kTitleLineGap, title);
+        }
+        if (!sheet.blocks.empty()) {
+            const std::int32_t top = y + kTableGap;
+            for (const STableBlock& block : sheet.blocks) {
+                const bool whole =
+                    block.rows.size() == table.RowCount() && block.columns.size() == table.CellCount(0);
+                y = std::max(y, whole ? table.Render(block.x, top + block.y)
+                                      : table.RenderPart(block.x, top + block.y, block.rows, block.columns));
+            }
+            doc.Set(KeptPos::kLastBottom, y);
+        }
+        if (sheet.notes) {
+            doc.Print(sheet.notesLeft, y + kNotesGap, notesHeading);
+            for (const std::string& note : notes) {
+                doc.Print(sheet.notesLeft, KeptPos::kLastBottom, "  - " + note);
+            }
         }
     }
     WriteFooter();
@@ -298,8 +369,7 @@ void CZephraDoc::KeepDrawingBox(const CBlockDescriptor& drawing, const CQM2DPoin
 void CZephraDoc::WriteFooter() {
     printengine::PrintDocument& doc = *m_hVpeDoc;
     doc.SetAutoPageBreak(false);
-    const std::int32_t h = TextHeight(doc, "Xq");
-    const std::int32_t rule = doc.Get(KeptPos::kBottomMargin) - 3 * h;
+    const std::int32_t rule = FooterRule();
     doc.Line(KeptPos::kLeftMargin, rule, KeptPos::kRightMargin, rule);
     const int points = doc.FontSize();
     doc.SetFontSize(kFooterPoints);
@@ -339,15 +409,24 @@ void CZephraDoc::CollectPageNotes(int pageId, std::vector<std::string>& notes) c
 
 bool CZephraDoc::GoToPage(int pageId) {
     m_nCurrentPage = pageId;
-    for (std::size_t i = 0; i < m_builtPages.size(); ++i) {
-        if (m_builtPages[i].id == pageId) {
+    for (const SBuiltPage& page : m_builtPages) {
+        if (page.id == pageId) {
             if (m_hooks.showPage) {
-                m_hooks.showPage(static_cast<int>(i) + 1);
+                m_hooks.showPage(page.firstSheet);
             }
             return true;
         }
     }
     return false;
+}
+
+const SBuiltPage* CZephraDoc::BuiltPageOfSheet(int sheet) const {
+    for (const SBuiltPage& page : m_builtPages) {
+        if (sheet >= page.firstSheet && sheet < page.firstSheet + page.sheets) {
+            return &page;
+        }
+    }
+    return nullptr;
 }
 
 void CZephraDoc::ApplyAirplaneStyles(CSODefCalcAirplane& calc) {

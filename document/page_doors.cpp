@@ -180,6 +180,7 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
     }
     KeepDrawingBox(page, extentMin, extentMax);
 
+    table.SetHeadings(2, 1);
     for (int c = 1; c <= 5; ++c) {
         table.Column(c).alignment = 3;
     }

@@ -59,6 +59,7 @@ bool CZephraDoc::BuildHelicopterTable(CVpeTable& table) {
     const std::string designator = IcaoDesignatorText(data);
     const bool onWheels = data.HasWheels();
 
+    table.SetHeadings(0, 2);
     table.Column(0).border = 15;
     table.Column(1).border = 13;
     table.Column(1).alignment = 3;

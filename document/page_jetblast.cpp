@@ -408,9 +408,12 @@ SScalePlace AddScale(CZephraDoc& doc, CBlockDescriptor& page, CVpeTable& table, 
 
 // The legend above the scale's left end: a square in each contour's fill and the speed beside it.
 // Without any contour the squares take their size from the airplane's length. The squares stand a
-// tick unit above the ticks' tops, and at least kLegendClearance on the printed page.
-void AddLegend(CBlockDescriptor& page, const SJetBlastRows& rows, const std::vector<int>& subTypes,
-               const SCadStyle& textStyle, double overallLength, const SScalePlace& scale) {
+// tick unit above the ticks' tops, and at least kLegendClearance on the printed page. Each entry
+// takes 5.5 squares, and more where the page prints so small that its speed and an em before the
+// next square would not fit in that.
+void AddLegend(CZephraDoc& doc, CBlockDescriptor& page, const SJetBlastRows& rows,
+               const std::vector<int>& subTypes, const SCadStyle& textStyle, double overallLength,
+               const SScalePlace& scale) {
     double u = std::fabs(rows.smallestFarX) / 40.0;
     if (!std::isfinite(rows.smallestFarX) || u == 0.0) {
         u = std::fabs(overallLength) / 40.0;
@@ -428,9 +431,16 @@ void AddLegend(CBlockDescriptor& page, const SJetBlastRows& rows, const std::vec
         CCadPolyLine placed = square;
         placed.ResetToTranslation(lx, 0.0);
         area.SetOuter(placed);
-        legend.AddTextLeft(kTextHeight, CQM2DPoint(lx + 1.2 * u, 0.0), 0.0, SpeedText(subType), textStyle,
-                           std::string());
-        lx += 5.5 * u;
+        const std::string speed = SpeedText(subType);
+        legend.AddTextLeft(kTextHeight, CQM2DPoint(lx + 1.2 * u, 0.0), 0.0, speed, textStyle, std::string());
+        double step = 5.5 * u;
+        if (doc.m_hVpeDoc != nullptr && scale.pagePerMetre > 0.0 && std::isfinite(scale.pagePerMetre)) {
+            CVpeDocumentEngine engine(*doc.m_hVpeDoc);
+            const double printed = CVpePainter::MeasurePointText(engine, speed, kTextPoints).width +
+                                   kTextPoints * printengine::kTenthsPerPoint;
+            step = std::max(step, 1.2 * u + printed / scale.pagePerMetre);
+        }
+        lx += step;
     }
     double clearance = scale.t;
     if (scale.pagePerMetre > 0.0 && std::isfinite(scale.pagePerMetre)) {
@@ -444,6 +454,7 @@ void AddLegend(CBlockDescriptor& page, const SJetBlastRows& rows, const std::vec
 // speed; whole lengths in the user's unit (feet for feet and inches).
 void FillTable(CVpeTable& table, const CSODefDataAirplane& data, const std::vector<int>& subTypes,
                int distanceUnit) {
+    table.SetHeadings(2, 2);
     for (int r = 0; r < 2; ++r) {
         table.Row(r).background = kHeaderBackground;
         table.Row(r).backgroundSet = 1;
@@ -512,7 +523,7 @@ bool CZephraDoc::BuildJetBlastPage(CBlockDescriptor& page, CVpeTable& table) {
     // The box of the page with the scale, and then with the legend, for the painter.
     Widen(rows.box, page, scaleStart, page.GetCount());
     const std::size_t legendStart = page.GetCount();
-    AddLegend(page, rows, subTypes, jetStyle, data->GetValue(kOverallLength, kValuePart), scale);
+    AddLegend(*this, page, rows, subTypes, jetStyle, data->GetValue(kOverallLength, kValuePart), scale);
     Widen(rows.box, page, legendStart, page.GetCount());
     KeepDrawingBox(page, rows.box.minimum, rows.box.maximum);
     return true;

@@ -136,6 +136,7 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         cad.DrawServiceView(page, true);
         page.RemoveKind(eText);
 
+        table.SetHeadings(2, 0);
         SVpeTableCell& gse = table.Cell(0, 0);
         gse.Merge(4);
         gse.text = "GSE";

@@ -181,6 +181,7 @@ bool CZephraDoc::BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table
     }
     page.SetPenStyle(dotFill);
 
+    table.SetHeadings(2, 2);
     for (int c = 2; c <= 5; ++c) {
         table.Column(c).alignment = 3;
     }

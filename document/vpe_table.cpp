@@ -324,23 +324,68 @@ void CVpeTable::DrawBorders(const SVpeTableCell& cell, std::int32_t x1, std::int
     }
 }
 
-void CVpeTable::Render(std::int32_t x, std::int32_t y) {
+void CVpeTable::SetHeadings(std::size_t rows, std::size_t columns) {
+    m_headingRows = rows;
+    m_headingColumns = columns;
+}
+
+bool CVpeTable::IsSpanningRow(std::size_t row) const {
+    if (row >= m_rows.size() || m_rows[row].size() < 2) {
+        return false;
+    }
+    const std::deque<SVpeTableCell>& cells = m_rows[row];
+    return std::all_of(cells.begin(), cells.end() - 1,
+                       [](const SVpeTableCell& cell) { return cell.joined != 0; });
+}
+
+std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
+    std::vector<std::size_t> rows(m_rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r] = r;
+    }
+    std::vector<std::size_t> columns(CellCount(0));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        columns[c] = c;
+    }
+    return RenderPart(x, y, rows, columns);
+}
+
+std::int32_t CVpeTable::RenderPart(std::int32_t x, std::int32_t y, const std::vector<std::size_t>& rows,
+                                   const std::vector<std::size_t>& columns) {
     const SLayout& layout = Measure();
     m_engine.SaveAttributes(kAttributeTag);
     m_engine.SetPenWidth(m_penWidth);
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+    for (const std::size_t r : rows) {
+        if (r >= m_rows.size()) {
+            continue;
+        }
         const std::deque<SVpeTableCell>& cells = m_rows[r];
         const SVpeTableRow& rowAttributes = m_rowAttributes[r];
         const std::int32_t height = layout.rowHeights[r];
+        // Whether every cell from `from` up to the one before `to` joins onward: both lie in one run.
+        const auto sameRun = [&](std::size_t from, std::size_t to) {
+            for (std::size_t c = from; c < to; ++c) {
+                if (cells[c].joined == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
         std::int32_t left = x;
         std::int32_t rowBottom = y + height;
-        for (std::size_t c = 0; c < cells.size();) {
-            const SVpeTableCell& cell = cells[c];
-            std::int32_t right = left + layout.columnWidths[c];
-            std::size_t last = c;
-            while (cells[last].joined != 0 && last + 1 < cells.size()) {
-                ++last;
-                right += layout.columnWidths[last];
+        for (std::size_t i = 0; i < columns.size() && columns[i] < cells.size();) {
+            // The run this box belongs to starts where no cell before it joins onward.
+            std::size_t start = columns[i];
+            while (start > 0 && cells[start - 1].joined != 0) {
+                --start;
+            }
+            const SVpeTableCell& cell = cells[start];
+            std::int32_t right = left + layout.columnWidths[columns[i]];
+            std::size_t next = i + 1;
+            while (next < columns.size() && columns[next] < cells.size() &&
+                   sameRun(columns[next - 1], columns[next])) {
+                right += layout.columnWidths[columns[next]];
+                ++next;
             }
             VpeColor frame = kWhite;
             if (cell.backgroundSet != 0) {
@@ -353,15 +398,16 @@ void CVpeTable::Render(std::int32_t x, std::int32_t y) {
                 m_engine.SetClickId(cell.clickId);
             }
             rowBottom = m_engine.WriteFramedMeasured(left, y, right, Coord::Extent(height),
-                                                     layout.texts[r][c], layout.measured[r][c]);
+                                                     layout.texts[r][start], layout.measured[r][start]);
             m_engine.SetClickId(0);
             DrawBorders(cell, left, y, right, y + height);
             left = right;
-            c = last + 1;
+            i = next;
         }
         // The next row starts under this row's boxes, whichever border line came last.
         y = rowBottom;
     }
     m_engine.RestoreAttributes(kAttributeTag);
     m_engine.DropAttributes(kAttributeTag);
+    return y;
 }

@@ -104,7 +104,24 @@ public:
 
     std::int32_t GetHeight();
     std::int32_t GetWidth();
-    void Render(std::int32_t x, std::int32_t y);
+    // Writes the whole table with its top-left corner at (x, y); returns the bottom of its last row.
+    std::int32_t Render(std::int32_t x, std::int32_t y);
+
+    // The leading rows and columns that head the table: a part of the table that continues beside
+    // the rest or on a further sheet repeats them (RenderPart).
+    void SetHeadings(std::size_t rows, std::size_t columns);
+    std::size_t HeadingRows() const { return m_headingRows; }
+    std::size_t HeadingColumns() const { return m_headingColumns; }
+    // Measured row heights and column widths, page units.
+    const std::vector<std::int32_t>& RowHeights() { return Measure().rowHeights; }
+    const std::vector<std::int32_t>& ColumnWidths() { return Measure().columnWidths; }
+    // Whether the row is one box from its first to its last cell: a section's heading row.
+    bool IsSpanningRow(std::size_t row) const;
+    // Writes the listed rows and columns (each in ascending order) as a table of their own with its
+    // top-left corner at (x, y): a joined run keeps joining the listed columns it covers and shows
+    // the text of its first cell; returns the bottom of the last row.
+    std::int32_t RenderPart(std::int32_t x, std::int32_t y, const std::vector<std::size_t>& rows,
+                            const std::vector<std::size_t>& columns);
 
     // The flag string and content the engine receives for a cell.
     std::string CellText(const SVpeTableCell& cell) const;
@@ -130,5 +147,7 @@ private:
     SVpeTableCell m_defaultCell;
     std::vector<SVpeTableColumn> m_columns;
     std::vector<SVpeTableRow> m_rowAttributes;
-    SLayout m_layout;  // measured sizes; dropped whenever a cell, row or column is handed out
+    std::size_t m_headingRows = 0;     // repeated at the top of every part of the table
+    std::size_t m_headingColumns = 0;  // repeated at the left of every part of the table
+    SLayout m_layout;                  // measured sizes; dropped whenever a cell, row or column is handed out
 };

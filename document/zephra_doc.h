@@ -53,8 +53,10 @@ enum DataSheetPage : int {
 };
 
 struct SBuiltPage {
-    int id = 0;        // DataSheetPage
-    std::string name;  // shown in the page combo and the outline
+    int id = 0;          // DataSheetPage
+    std::string name;    // shown in the page combo and the outline
+    int firstSheet = 1;  // the print-engine page the page starts on
+    int sheets = 1;      // how many print-engine pages it takes: it continues where its parts do not fit
 };
 
 // Page margins in 0.1 mm.
@@ -194,6 +196,7 @@ public:
     // the builder finds nothing to show. Page id 0 is the current page.
     bool BuildPage(int pageId, CBlockDescriptor& page, CVpeTable& table, std::string& pageName);
     void StartPage(const SPageMargins& margins);
+    // Lays the page's parts out for the paper: on its sheet, or continued on further sheets.
     void LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table, const std::vector<std::string>& notes);
     // A builder that has measured its finished page drawing (GetExtents) hands the box on, so the
     // painter need not measure it again; it holds while the drawing keeps that many entities.
@@ -201,7 +204,10 @@ public:
                         const CQM2DPoint& maximum);
     void WriteFooter();
     void CollectPageNotes(int pageId, std::vector<std::string>& notes) const;
+    // Makes the page current and shows its first sheet; false when no page of the id is built.
     bool GoToPage(int pageId);
+    // The built page a print-engine page (sheet) belongs to; null when none.
+    const SBuiltPage* BuiltPageOfSheet(int sheet) const;
     static std::string GetPageName(int pageId);
     // Builders by page id; the general and helicopter pages are there from the start.
     void SetPageBuilder(int pageId, PageBuilder builder);
@@ -303,6 +309,10 @@ public:
     printengine::PrintDocument* m_hVpeDoc = nullptr;
 
 private:
+    // The title and rule of a sheet of the last built page, with the margins of StartPage.
+    void WritePageFrame();
+    // Where the footer's rule lies on a sheet; the page body ends above it.
+    std::int32_t FooterRule() const;
     bool SelectInCompare(unsigned objectId, bool add);
     bool SelectInOverview(unsigned objectId);
     // Loads the object of a library id; empty with m_selectionFailure set when it does not load.
@@ -337,6 +347,7 @@ private:
     CBlockDescriptor m_spareDrawing;
     HelicopterViewDrawer m_helicopterDrawer;
     SPageFooterSource m_footerSource;
+    SPageMargins m_pageMargins;  // of the pages being built
     SPageAssemblyHooks m_hooks;
     SDocumentOutput m_output;
     std::function<std::chrono::milliseconds()> m_helpClock;  // ProgramClock when empty

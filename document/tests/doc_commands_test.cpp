@@ -61,13 +61,13 @@ public:
 // Records what the document asks the printer for.
 class CRecordingPrinter : public IPagePrinter {
 public:
-    printengine::PrintResult PrintWithDialog(const printengine::PrintDocument&) override {
+    printengine::PrintResult PrintWithDialog(const printengine::PrintDocument&, FailedLater) override {
         ++prints;
-        return {printengine::PrintResult::EOutcome::kCancelled, {}};
+        return printengine::PrintResult::Cancelled();
     }
     printengine::PrintResult RunPrinterSetup(printengine::PrintDocument&) override {
         ++setups;
-        return {printengine::PrintResult::EOutcome::kCancelled, {}};
+        return printengine::PrintResult::Cancelled();
     }
     int prints = 0;
     int setups = 0;

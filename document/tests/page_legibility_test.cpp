@@ -18,8 +18,7 @@
 #include <string>
 
 #include "document/page_doors.h"
-#include "document/tests/page_fixture.h"
-#include "document/tests/page_overlaps.h"
+#include "document/tests/legible_pages.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/plane_distance.h"
@@ -38,72 +37,7 @@ namespace {
 using namespace page_testing;
 using printengine::Rgb;
 
-// Colours of their own for the marks and the dimension lines, so that the checker tells them from
-// the table's grey and from the drawing's black.
-constexpr COLORREF kServicePointDisc = 0xE5E6E6;
-constexpr COLORREF kDoorDisc = 0xE6E5E6;
-constexpr COLORREF kArrangementDisc = 0xE6E6E5;
-constexpr COLORREF kAnnotation = 0x010101;
-constexpr COLORREF kDot = 0x020202;   // the points' dots, told from the tyres
-constexpr COLORREF kTyre = 0x000000;  // the drawings' filled details
-constexpr COLORREF kBody = 0x030303;  // the views' bodies in the checker's own cases
-// The jet-blast contours' fills, which the legend's keys take too.
-constexpr COLORREF kContourFills[] = {0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
-                                      0xA500A5, 0x007FFF, 0x7FDFFF, 0x003FFF};
-constexpr std::size_t kShownFindings = 12;
-
-class PageLegibility : public PageTest {
-protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        if (HasFatalFailure()) {
-            return;  // the fixture could not be set up: its failure says why, and the test is skipped
-        }
-        m_doc->m_crServicePointsLight = kServicePointDisc;
-        m_doc->m_crDoorsLight = kDoorDisc;
-        m_doc->m_crServiceArrLight = kArrangementDisc;
-        m_doc->m_crAnnotation = kAnnotation;
-        m_doc->m_crServicePointsDark = kDot;
-        m_doc->m_crDoorsDark = kDot;
-        for (const COLORREF disc : {kServicePointDisc, kDoorDisc, kArrangementDisc}) {
-            m_colours.marks.push_back(Rgb::FromColorRef(disc));
-        }
-        m_colours.annotation = Rgb::FromColorRef(kAnnotation);
-        for (const COLORREF fill : kContourFills) {
-            m_colours.keys.push_back(Rgb::FromColorRef(fill));
-        }
-    }
-
-    // One failure per page that does not read clean, naming the type, the unit and the page.
-    void ExpectBuiltPagesReadClean(const std::string& what) {
-        ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
-        for (std::size_t p = 0; p < m_doc->m_builtPages.size(); ++p) {
-            // Every page's discs keep off the tyres; the doors' discs also off the side view they
-            // label (the service points' and the vehicles' discs stand on the airplane). No view
-            // runs over another.
-            SOverlapColours colours = m_colours;
-            colours.details.push_back(Rgb::FromColorRef(kTyre));
-            const Rgb airplaneFill = Rgb::FromColorRef(m_doc->Settings().m_crFill);
-            colours.bodies.push_back(airplaneFill);
-            if (m_doc->m_builtPages[p].id == PAGE_DOORS) {
-                colours.details.push_back(airplaneFill);
-            }
-            const std::vector<std::string> found =
-                FindOverlaps(m_print->GetPage(static_cast<int>(p) + 1), colours);
-            if (found.empty()) {
-                continue;
-            }
-            std::string list;
-            for (std::size_t i = 0; i < found.size() && i < kShownFindings; ++i) {
-                list += "\n  " + found[i];
-            }
-            ADD_FAILURE() << what << ", page \"" << m_doc->m_builtPages[p].name << "\": " << found.size()
-                          << " findings" << list;
-        }
-    }
-
-    SOverlapColours m_colours;
-};
+class PageLegibility : public LegiblePageTest {};
 
 TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
     const std::vector<unsigned> ids = SampleTypeIds();
@@ -163,6 +97,26 @@ double DistanceToOutlines(const CPoint2D& p, const std::vector<std::vector<CPoin
     return nearest;
 }
 
+// The least distance between two sets of outlines: 0 where they meet or one lies in the other.
+double DistanceBetween(const std::vector<std::vector<CPoint2D>>& a,
+                       const std::vector<std::vector<CPoint2D>>& b) {
+    double nearest = DBL_MAX;
+    for (const auto& x : a) {
+        for (const auto& y : b) {
+            if (PolygonsOverlap(x, y, 0.0)) {
+                return 0.0;
+            }
+            for (const CPoint2D& p : x) {
+                nearest = std::min(nearest, DistanceToOutlines(p, {y}));
+            }
+            for (const CPoint2D& p : y) {
+                nearest = std::min(nearest, DistanceToOutlines(p, {x}));
+            }
+        }
+    }
+    return nearest;
+}
+
 // What the vehicles of one service type serve on the airplane and how near their docking unit comes
 // to it: the places (frame points) and the reach; no places for a vehicle that serves nothing there
 // and keeps clear of the airplane (a baggage train).
@@ -172,11 +126,12 @@ struct SServed {
     double reach = 0.0;
 };
 
-constexpr double kPanelReach = 2.0;  // m, a water or lavatory truck from its panel
-constexpr double kHoseReach = 5.0;   // m, a hydrant dispenser from the refuel coupling
-constexpr double kCableReach = 5.0;  // m, a ground power unit from the 400 Hz receptacle
-constexpr double kSillReach = 0.5;   // m, a loader, catering truck or stairs from the door sill
-constexpr double kTowReach = 0.5;    // m, the tow-bar's end from the nose gear
+constexpr double kPanelReach = 2.0;        // m, a water or lavatory truck from its panel
+constexpr double kHoseReach = 5.0;         // m, a hydrant dispenser from the refuel coupling
+constexpr double kCableReach = 5.0;        // m, a ground power unit from the 400 Hz receptacle
+constexpr double kSillReach = 0.5;         // m, a loader, catering truck or stairs from the door sill
+constexpr double kTowReach = 0.5;          // m, the tow-bar's end from the nose gear
+constexpr double kVehicleClearance = 0.5;  // m between any two vehicles' outlines
 
 bool IsCargoDoor(const SSODefLabelledItem& door) {
     std::string name = door.text;
@@ -232,8 +187,9 @@ SServed ServedBy(int serviceType, const CSODefDataAirplane& data) {
 // gear) to the unit that docks; only that unit may stand under the airplane (a truck under the
 // tailplane at its panel, a dispenser under the wing at its coupling, the tow-bar under the nose),
 // and is drawn with its outline over the airplane's fill, so that it reads there. No vehicle stands
-// in an engine nacelle or over another. Each vehicle is drawn unit by unit in the airplane's frame,
-// as the service view places it.
+// in an engine nacelle, and any two vehicles keep kVehicleClearance between their outlines, room to
+// walk between them. Each vehicle is drawn unit by unit in the airplane's frame, as the service view
+// places it.
 TEST_F(PageLegibility, ServiceVehiclesDockAtWhatTheyServe) {
     constexpr double kTolerance = 0.05;  // m an outline may reach into another
     int arrangements = 0;
@@ -325,8 +281,9 @@ TEST_F(PageLegibility, ServiceVehiclesDockAtWhatTheyServe) {
         }
         for (std::size_t i = 0; i < vehicles.size(); ++i) {
             for (std::size_t j = i + 1; j < vehicles.size(); ++j) {
-                EXPECT_FALSE(AnyOverlap(vehicles[i], vehicles[j], kTolerance))
-                    << names[i] << " and " << names[j] << " stand over each other";
+                const double apart = DistanceBetween(vehicles[i], vehicles[j]);
+                EXPECT_GE(apart, kVehicleClearance)
+                    << names[i] << " and " << names[j] << " stand " << apart << " m apart";
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <regex>
+#include <set>
 
 #include "document/airplane_data_table.h"
 #include "document/page_notes.h"
@@ -474,21 +475,28 @@ TEST_F(PageAssembly, NotesAndAnEmptyTable) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Notes:"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "  - check gear"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "  - Wing"), texts.end());
-    // Without table rows the drawing sits in the middle of the body and the title line starts at
-    // the page centre.
+    // Without table rows the title line starts at the page centre, and the drawing with the title
+    // line and the notes under it stands in the middle of the body: as much room above the drawing
+    // (from the title rule) as below the last note (to the footer's rule, less its gap).
     const printengine::PageObject* title = FindText(1, "A320 - A320-200");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->box.left, 1050);
     std::int32_t top = 1 << 30;
-    std::int32_t bottom = 0;
+    std::int32_t footerRule = 0;
     for (const printengine::PageObject& object : m_print->GetPage(1).objects) {
-        if (object.kind == printengine::ObjectKind::kLine && object.box.Width() < 1900 &&
-            object.box.top > 141 && object.box.bottom < 2747) {
+        if (object.kind != printengine::ObjectKind::kLine) {
+            continue;
+        }
+        if (object.box.Width() < 1900 && object.box.top > 141) {
             top = std::min(top, object.box.top);
-            bottom = std::max(bottom, object.box.bottom);
+        } else if (object.box.top > 141) {
+            footerRule = object.box.top;
         }
     }
-    EXPECT_NEAR((top + bottom) / 2, (182 + 2870) / 2, 2);
+    const printengine::PageObject* lastNote = FindText(1, "  - Wing");
+    ASSERT_NE(lastNote, nullptr);
+    ASSERT_GT(footerRule, lastNote->box.bottom);
+    EXPECT_NEAR(top - 182, footerRule - 20 - lastNote->box.bottom, 2);
 }
 
 TEST(PageNotes, NoteTexts) {
@@ -511,25 +519,89 @@ TEST(PageNotes, NoteTexts) {
     EXPECT_EQ(NotePageFlag(PAGE_HELICOPTER), 1u);
 }
 
-TEST_F(PageAssembly, TallTableLeavesNoDrawingArea) {
-    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
-    for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
-        m_doc->SetPageBuilder(id, PageBuilder());  // the one tall page alone
-    }
-    m_doc->SetPageBuilder(PAGE_GENERAL, [](CBlockDescriptor& page, CVpeTable& table) {
-        page.AddRectangle(CQM2DPoint(0, 0), CQM2DPoint(10, 10), SCadStyle(0x0000FF, 0), "");
-        for (int r = 0; r < 80; ++r) {
-            table.Cell(r, 0).text = "Row " + std::to_string(r);
+// A table taller than the sheet. Narrow, its rows continue beside it in blocks under the drawing;
+// too wide for that, the drawing keeps the first sheet and the rows continue on the sheets after it.
+// Every block repeats the heading row; every sheet has the page's title, footer and number, and no
+// row passes the footer's rule.
+TEST_F(PageAssembly, ATableTallerThanTheSheetContinuesBesideItOrOnFurtherSheets) {
+    constexpr int kRows = 160;
+    const struct {
+        const char* name;
+        std::string filler;  // makes the rows wide
+        bool furtherSheets;
+    } cases[] = {{"narrow rows", "", false}, {"wide rows", std::string(60, 'x'), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+        for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS}) {
+            m_doc->SetPageBuilder(id, PageBuilder());
         }
-        return true;
-    });
-    Rebuild();
-    ASSERT_EQ(m_print->PageCount(), 1);
-    // No drawing (red) was painted, and the table running past the bottom margin is recorded.
-    for (const printengine::PageObject& object : m_print->GetPage(1).objects) {
-        EXPECT_NE(object.pen.colour, (printengine::Rgb{255, 0, 0}));
+        m_doc->SetPageBuilder(PAGE_SERVICE_ARRANGEMENT, [](CBlockDescriptor& page, CVpeTable& table) {
+            page.AddRectangle(CQM2DPoint(0, 0), CQM2DPoint(10, 10), SCadStyle(0x00FF00, 0), "");
+            table.Cell(0, 0).text = "Row";
+            return true;
+        });
+        const std::string filler = c.filler;
+        m_doc->SetPageBuilder(PAGE_GENERAL, [filler](CBlockDescriptor& page, CVpeTable& table) {
+            page.AddRectangle(CQM2DPoint(0, 0), CQM2DPoint(10, 10), SCadStyle(0x0000FF, 0), "");
+            table.SetHeadings(1, 0);
+            table.Cell(0, 0).text = "Heading";
+            for (int r = 1; r <= kRows; ++r) {
+                table.Cell(r, 0).text = "Row " + std::to_string(r) + filler;
+            }
+            return true;
+        });
+        std::vector<int> shown;
+        m_doc->Hooks().showPage = [&](int page) { shown.push_back(page); };
+        Rebuild();
+        ASSERT_EQ(m_doc->m_builtPages.size(), 2u);
+        const SBuiltPage& general = m_doc->m_builtPages[0];
+        EXPECT_EQ(general.sheets > 1, c.furtherSheets);
+        EXPECT_EQ(general.firstSheet, 1);
+        EXPECT_EQ(m_doc->m_builtPages[1].firstSheet, general.sheets + 1);
+        const int count = m_print->PageCount();
+        EXPECT_EQ(count, general.sheets + 1);
+        EXPECT_TRUE(m_print->Warnings().empty()) << m_print->Warnings().front();
+        EXPECT_EQ(m_print->Outline().back().page, general.sheets + 1);
+        const printengine::Rgb red{255, 0, 0};
+        std::set<std::string> rows;
+        int blocks = 0;
+        for (int sheet = 1; sheet <= general.sheets; ++sheet) {
+            SCOPED_TRACE("sheet " + std::to_string(sheet));
+            EXPECT_EQ(m_doc->BuiltPageOfSheet(sheet), &general);
+            EXPECT_NE(FindText(sheet, "Zephra 3 - General"), nullptr);
+            EXPECT_NE(FindText(sheet, "Page " + std::to_string(sheet) + " of " + std::to_string(count)),
+                      nullptr);
+            // The footer's rule is the sheet's last line; every row stands above it.
+            std::int32_t footerRule = 0;
+            bool drawing = false;
+            int headings = 0;
+            for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
+                if (object.kind == printengine::ObjectKind::kLine) {
+                    footerRule = object.box.top;
+                }
+                drawing = drawing || object.pen.colour == red;
+                if (object.text && object.text->framed) {
+                    headings += object.text->shown == "Heading";
+                    rows.insert(object.text->shown);
+                }
+            }
+            for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
+                if (object.text && object.text->framed) {
+                    EXPECT_LT(object.box.bottom, footerRule) << object.text->shown;
+                }
+            }
+            // The drawing on the first sheet; on further sheets only rows.
+            EXPECT_EQ(drawing, sheet == 1);
+            EXPECT_EQ(headings > 0, !c.furtherSheets || sheet > 1);
+            blocks += headings;
+        }
+        EXPECT_GT(blocks, 1);
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>(kRows) + 1);
+        shown.clear();
+        EXPECT_TRUE(m_doc->GoToPage(PAGE_SERVICE_ARRANGEMENT));
+        EXPECT_EQ(shown, std::vector<int>{general.sheets + 1});
     }
-    EXPECT_FALSE(m_print->Warnings().empty());
 }
 
 // --- Helicopter page ---------------------------------------------------------------------------------

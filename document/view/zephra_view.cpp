@@ -257,7 +257,7 @@ bool CZephraView::TurnPageByKey(const QKeyEvent* event) {
     QScrollBar& bar = *m_preview->verticalScrollBar();
     const bool atTop = bar.value() <= bar.minimum();
     const bool atBottom = bar.value() >= bar.maximum();
-    const int count = static_cast<int>(m_doc.m_builtPages.size());
+    const int count = m_pages->PageCount();  // sheets: a page may continue on further ones
     const int current = m_preview->CurrentPage();
     int page = 0;
     bool fromBottom = false;  // the new page shows from its bottom (going back a page at a time)
@@ -291,10 +291,17 @@ bool CZephraView::TurnPageByKey(const QKeyEvent* event) {
         return false;  // the preview scrolls the rest of the page into view
     }
     if (page >= 1 && page <= count && page != current) {
-        // The page's command makes it current and shows it, as the page list does; the top bar follows.
-        const int command =
-            CZephraDoc::PageCommandOf(m_doc.m_builtPages[static_cast<std::size_t>(page - 1)].id);
-        if (m_doc.OnCommand(command) && m_preview->CurrentPage() == page) {
+        // A sheet of another page: the page's command makes that page current and shows its first
+        // sheet, as the page list does, and the top bar follows; a page's further sheets show as they are.
+        const SBuiltPage* target = m_doc.BuiltPageOfSheet(page);
+        if (target != nullptr && target != m_doc.BuiltPageOfSheet(current) &&
+            !m_doc.OnCommand(CZephraDoc::PageCommandOf(target->id))) {
+            return true;
+        }
+        if (target != nullptr && m_preview->CurrentPage() != page) {
+            m_preview->ShowPage(page);
+        }
+        if (m_preview->CurrentPage() == page) {
             bar.setValue(fromBottom ? bar.maximum() : bar.minimum());
         }
     }

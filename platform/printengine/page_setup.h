@@ -1,5 +1,8 @@
-// The printer setup a document is laid out for: printer name, paper and orientation. It is kept by
-// the caller as a small JSON text (at most kMaxSetupBytes); anything else handed back is ignored.
+// The printer setup a document is laid out for: printer name, paper and orientation. The paper is
+// kept by the name the printer gives it and by its size, so that any paper a printer offers can be
+// chosen, printed on and laid out for. The caller keeps the setup as a small JSON text (at most
+// kMaxSetupBytes); anything else handed back is ignored. Texts that name a known paper without its
+// size (what earlier versions stored) are read with that paper's size.
 #pragma once
 
 #include <cstddef>
@@ -12,26 +15,39 @@ namespace printengine {
 
 enum class Orientation : std::uint8_t { kPortrait, kLandscape };
 
+struct PaperSize {
+    std::int32_t width = 0;   // 0.1 mm, portrait (not wider than high)
+    std::int32_t height = 0;  // 0.1 mm, portrait
+};
+
 struct PageSetup {
-    std::string printer;       // printer name; empty: the system's default printer
-    std::string paper = "A4";  // paper id, one of PaperIds()
+    std::string printer;              // printer name; empty: the system's default printer
+    std::string paper = "A4";         // the paper's name as the printer gives it
+    PaperSize paperSize{2100, 2970};  // its size; the page size follows it and the orientation
     Orientation orientation = Orientation::kPortrait;
 };
 
 inline constexpr std::size_t kMaxSetupBytes = 16 * 1024;
 
-struct PaperSize {
-    std::int32_t width = 0;   // 0.1 mm, portrait
-    std::int32_t height = 0;  // 0.1 mm, portrait
-};
+// The papers the pages can be laid out on: no smaller than A5 (the page's frame, a usable drawing
+// and the table's heading columns beside a value column need that much), no side longer than 5 m.
+inline constexpr PaperSize kSmallestPaper{1480, 2100};
+inline constexpr std::int32_t kLongestPaperSide = 50000;
 
-// The paper of an id ("A3", "A4", "A5", "Letter", "Legal"); nullopt for an unknown id.
-std::optional<PaperSize> PaperSizeOf(std::string_view paperId);
-// Page width and height of a setup in 0.1 mm; an unknown paper counts as A4.
+// A common paper by name: "A0" to "A5", "Letter", "Legal", "Tabloid"; nullopt for any other name.
+std::optional<PaperSize> PaperSizeOf(std::string_view paperName);
+// The size as a portrait paper: the shorter side as its width.
+PaperSize PortraitSize(PaperSize size);
+// Whether the pages can be laid out on a paper of this size (either way round).
+bool PaperTakesPages(PaperSize size);
+// A setup of a common paper (PaperSizeOf) on the default printer; A4 for another name.
+PageSetup PaperSetup(std::string_view paperName, Orientation orientation = Orientation::kPortrait);
+// Page width and height of a setup in 0.1 mm.
 PaperSize PageSizeOf(const PageSetup& setup);
 
 std::string SetupToBytes(const PageSetup& setup);
-// Reads a setup; nullopt when the bytes are too long, not JSON, or name an unknown paper.
+// Reads a setup; nullopt when the bytes are too long, not JSON, name no paper the pages can be laid
+// out on (an unknown name without its size, a size PaperTakesPages refuses) or no orientation.
 std::optional<PageSetup> SetupFromBytes(std::string_view bytes);
 
 }  // namespace printengine

@@ -10,6 +10,7 @@
 #include "tools/zph-lib/aircraft_drawings.h"
 #include "tools/zph-lib/airplane_planform.h"
 #include "tools/zph-lib/gear_layout.h"
+#include "tools/zph-lib/jet_blast_nesting.h"
 #include "tools/zph-lib/source_reader.h"
 #include "vehicles/library/aerodrome_codes.h"
 
@@ -319,6 +320,10 @@ bool BuildAirplane(const SAirplaneSource& a, const SLibrarySource& library, CSOD
                     "].half_width: the contour would be wider than it is long from the rearmost exhaust";
             return false;
         }
+    }
+    if (std::string crossing = WhyJetBlastContoursCross(a); !crossing.empty()) {
+        error = std::move(crossing);
+        return false;
     }
     const CAirplanePlanform plan(a);
     SetMainBlock(a, plan, airplane);

@@ -1,14 +1,15 @@
-// Printing as a user meets it: the program (the state driver) on a virtual X server with openbox.
-// Without a printer (the desktop's print service unreachable) "Print..." and "Print setup..." tell
+// Printing as a user meets it: the program (the state driver). On a virtual X server with openbox,
+// without a printer (the desktop's print service unreachable), "Print..." and "Print setup..." tell
 // so in the program's message box, instead of a dialog with an empty printer whose Print does
-// nothing. With a print service of the test's own, a queue that takes no jobs and a job the print
-// system refuses are told in the message box naming the queue and the print system's cause, and a
-// job the queue takes reaches it with nothing told.
+// nothing. With a print service of the test's own, every outcome the print system reports is told
+// naming the queue and its cause, as the user of the tests and as another user.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,60 +65,220 @@ TEST_F(PrintProcessTest, WithoutAPrinterPrintAndPrintSetupTellTheCause) {
 }
 
 // The name the print system knows the running user by, as a job's owner.
-std::string UserName() {
+std::string UserName(const std::optional<test_users::SUser>& as) {
+    if (as) {
+        return as->name;
+    }
     const passwd* user = ::getpwuid(::geteuid());
     return user != nullptr ? user->pw_name : std::to_string(::geteuid());
 }
 
-TEST_F(PrintProcessTest, QueuesAndJobsThePrintSystemRefusesAreToldNamingTheQueueAndTheCause) {
-    CPrintService service;
-    ASSERT_EQ(service.Error(), "");
-    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "")
-        << service.Log();
-    ASSERT_EQ(service.Tool({"lpadmin", "-d", "Plotter"}), "");
-    START_DESKTOP(desktop, 1400, 900);
-    const QProcessEnvironment environment = Environment(desktop, service.Socket());
+// Who prints: the user of the tests, or another user (not root) on folders of its own.
+struct SWhoPrints {
+    const char* name;
+    bool otherUser;
+    friend void PrintTo(const SWhoPrints& row, std::ostream* out) { *out << row.name; }
+};
+
+// Every outcome of a print the print system can report, told in the message box naming the queue and
+// the print system's cause, with a print service of the test's own: a queue that takes no jobs, has
+// stopped (asked before the pages are drawn; nothing waits in it unless the user says so), was removed
+// while the print dialog was open or does not let the user print; a job the backend fails, one that
+// is cancelled while it waits; and a job that prints, told nothing. The job is followed after the
+// dialog without holding the program: a quit ends the following at once.
+class PrintOutcomeProcessTest : public widget_test::WidgetTest,
+                                public ::testing::WithParamInterface<SWhoPrints> {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        // The temporary folder of the user who prints, where Qt writes the job before it hands it over.
+        std::filesystem::create_directories(TemporaryFolder());
+        if (GetParam().otherUser) {
+            if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+                GTEST_SKIP() << why;
+            }
+            ASSERT_EQ(m_reachable.Error(), "");
+            m_as = test_users::Unprivileged();
+            ASSERT_EQ(test_users::WhyCannotRun(*m_as, ZEPHRA_STATE_DRIVER), "");
+            ASSERT_TRUE(m_user.GiveTo(*m_as));
+        }
+        ASSERT_EQ(m_service.Error(), "");
+        // A backend that reads the job and fails as a printer with a fault does.
+        ASSERT_EQ(m_service.AddBackend("faulty",
+                                       "[ $# -eq 0 ] && exit 0\ncat \"${6:-/dev/stdin}\" >/dev/null\n"
+                                       "echo 'ERROR: The device reported a hardware fault' >&2\n"
+                                       "exit 1\n"),
+                  "");
+        ASSERT_EQ(Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "") << m_service.Log();
+        ASSERT_EQ(Tool({"lpadmin", "-p", "Faulty", "-v", "faulty:/", "-E"}), "") << m_service.Log();
+    }
+    std::string Tool(const std::vector<std::string>& argv, std::string* output = nullptr) const {
+        return m_service.Tool(argv, output);
+    }
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_installation.Machine());
+        environment.insert("HOME", QString::fromStdString(m_user.Root().string()));
+        environment.insert("TMPDIR", QString::fromStdString(TemporaryFolder().string()));
+        environment.insert("CUPS_SERVER", QString::fromStdString(m_service.Socket()));
+        return environment;
+    }
+    std::filesystem::path TemporaryFolder() const { return m_user.Root() / "tmp"; }
+    std::string Jobs() const {
+        std::string jobs;
+        EXPECT_EQ(Tool({"lpstat", "-W", "not-completed", "-o"}, &jobs), "");
+        return jobs;
+    }
+
+    // Made first: the folders below go into a temporary folder another user can reach.
+    const test_users::CReachableTempFolder m_reachable;
+    library_process::CSharedInstallation m_installation;
+    CUserFolders m_user;
+    std::optional<test_users::SUser> m_as;
+    CPrintService m_service;
+};
+
+TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
+    const std::string user = UserName(m_as);
+    const bool root = !m_as && ::geteuid() == 0;
+    const std::string told = "message The pages could not be printed: | ";
+    const std::string stopped =
+        "message The printer \"Plotter\" has stopped: Stopped for service. | Print all the same? The pages "
+        "then "
+        "wait in its queue until the printer is started again.";
+    const std::vector<std::string> stopPlotter{"cupsdisable", "-r", "Stopped for service", "Plotter"};
+    enum class EThen { kNothing, kQuit, kCancelTheJob, kRemoveTheQueue };
     const struct {
         const char* name;
-        std::vector<std::string> change;  // of the queue, by the print system's tools
-        const char* told;                 // null: printed, nothing told
+        std::vector<std::vector<std::string>> change;  // of the queues, by the print system's tools
+        const char* answer;                            // to a question: "cancel", else OK
+        EThen then;                                    // once the job is followed, or the dialog shows
+        std::string message;                           // what the program shows last; "" nothing
+        std::string detail;                            // and what that message says further; "" nothing
+        std::size_t messages;                          // message boxes in all
+        bool dialog;                                   // the print dialog showed
+        bool jobWaits;                                 // a job waits in a queue afterwards
     } cases[] = {
         {"QueueTakesNoJobs",
-         {"cupsreject", "-r", "Paper jam in tray 2", "Plotter"},
-         "message The pages could not be printed: | The printer \"Plotter\" does not accept print jobs: "
-         "Paper "
-         "jam in tray 2."},
-        {"JobOfAUserTheQueueRefuses",
-         {"lpadmin", "-p", "Plotter", "-u", "deny:" + UserName()},
-         "message The pages could not be printed: | The print system refused the job for the printer "
-         "\"Plotter\": Not allowed to print."},
-        {"QueueTakesTheJob", {"cupsaccept", "Plotter"}, nullptr},
+         {{"cupsreject", "-r", "Paper jam in tray 2", "Plotter"}},
+         "",
+         EThen::kNothing,
+         told + "The printer \"Plotter\" does not accept print jobs: Paper jam in tray 2.",
+         "",
+         1,
+         true,
+         false},
+        {"StoppedQueueNotPrintedOn", {stopPlotter}, "cancel", EThen::kNothing, stopped, "", 1, true, false},
+        {"StoppedQueuePrintedOnAndTheProgramEnds",
+         {stopPlotter},
+         "",
+         EThen::kQuit,
+         stopped,
+         "",
+         1,
+         true,
+         true},
+        {"JobCancelledWhileItWaits",
+         {stopPlotter},
+         "",
+         EThen::kCancelTheJob,
+         told + "The print job ",
+         " on the printer \"Plotter\" was cancelled",
+         2,
+         true,
+         false},
+        {"JobTheBackendFails",
+         {{"lpadmin", "-d", "Faulty"}},
+         "",
+         EThen::kNothing,
+         told + "The print job ",
+         " on the printer \"Faulty\" is held by the print system: The device reported a hardware fault.",
+         1,
+         true,
+         true},
+        {"QueueRemovedWhileTheDialogIsOpen",
+         {},
+         "",
+         EThen::kRemoveTheQueue,
+         told + "The printer \"Plotter\" is no longer set up on this computer: it was removed from the print "
+                "system after it was chosen.",
+         "",
+         1,
+         true,
+         false},
+        // A user other than root is offered no printer it may not print on, and told which ones the print
+        // system has; root is offered them and told before the pages are drawn.
+        {"UserNotAllowed",
+         {{"lpadmin", "-p", "Plotter", "-u", "deny:" + user},
+          {"lpadmin", "-p", "Faulty", "-u", "deny:" + user}},
+         "",
+         EThen::kNothing,
+         root ? told + "The printer \"Plotter\" does not let the user \"" + user + "\" print on it."
+              : told + "The print system does not let the user \"" + user +
+                    "\" print on any of its printers \"Faulty\" and \"Plotter\".",
+         "",
+         1,
+         root,
+         false},
+        {"QueueTakesTheJob", {}, "", EThen::kNothing, "", "", 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(service.Tool({"cupsaccept", "Plotter"}), "");
-        ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-u", "allow:all"}), "");
-        ASSERT_EQ(service.Tool(c.change), "");
-        std::string jobsBefore;
-        ASSERT_EQ(service.Tool({"lpstat", "-W", "all", "-o", "Plotter"}, &jobsBefore), "");
-
-        library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "print", std::nullopt,
-                                         {"/selobj=1006"});
-        ASSERT_TRUE(program.WaitFor("command ended")) << program.Said();
-        EXPECT_EQ(program.Count("print dialog accepted"), 1u) << program.Said();
-        std::string jobs;
-        EXPECT_EQ(service.Tool({"lpstat", "-W", "all", "-o", "Plotter"}, &jobs), "");
-        if (c.told != nullptr) {
-            EXPECT_EQ(program.Count(c.told), 1u) << program.Said();
-            EXPECT_EQ(program.Count("message "), 1u) << program.Said();
-            EXPECT_EQ(jobs, jobsBefore) << "a job reached the queue";
-        } else {
-            EXPECT_EQ(program.Count("message "), 0u) << program.Said();
-            EXPECT_NE(jobs, jobsBefore) << "no job reached the queue";
+        // Both queues as set up, Plotter the default, no job waiting.
+        ASSERT_EQ(Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "") << m_service.Log();
+        for (const char* queue : {"Plotter", "Faulty"}) {
+            ASSERT_EQ(Tool({"lpadmin", "-p", queue, "-u", "allow:all"}), "");
+            ASSERT_EQ(Tool({"cupsenable", queue}), "");
+            static_cast<void>(Tool({"cancel", "-a", queue}));
         }
+        ASSERT_EQ(Tool({"lpadmin", "-d", "Plotter"}), "");
+        for (const std::vector<std::string>& change : c.change) {
+            ASSERT_EQ(Tool(change), "");
+        }
+        ASSERT_EQ(Jobs(), "");
+
+        QProcessEnvironment environment = Environment();
+        environment.insert("ZEPHRA_TEST_ANSWER", c.answer);
+        const std::filesystem::path hold = m_user.Root() / "print dialog may go";
+        std::filesystem::remove(hold);
+        if (c.then == EThen::kRemoveTheQueue) {
+            environment.insert("ZEPHRA_TEST_PRINT_DIALOG_HOLD", QString::fromStdString(hold.string()));
+        }
+        library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "print", m_as, {"/selobj=1006"});
+        if (c.then == EThen::kRemoveTheQueue) {
+            ASSERT_TRUE(program.WaitFor("print dialog shown")) << program.Said();
+            ASSERT_EQ(Tool({"lpadmin", "-x", "Plotter"}), "");
+            std::ofstream(hold) << "go";
+        }
+        ASSERT_TRUE(program.WaitFor("command ended")) << program.Said();
+        if (c.then == EThen::kQuit || c.then == EThen::kCancelTheJob) {
+            ASSERT_TRUE(program.WaitFor("following print job ")) << program.Said();
+            EXPECT_NE(Jobs(), "");
+        }
+        if (c.then == EThen::kCancelTheJob) {
+            ASSERT_EQ(Tool({"cancel", "-a", "Plotter"}), "");
+        }
+        if (c.message.empty()) {
+            // Followed until it has printed, and nothing told.
+            ASSERT_TRUE(program.WaitFor("has printed")) << program.Said();
+        } else {
+            ASSERT_TRUE(program.WaitFor(c.message)) << program.Said();
+        }
+        if (!c.detail.empty()) {
+            ASSERT_TRUE(program.WaitFor(c.detail)) << program.Said();
+        }
+        EXPECT_EQ(program.Count("message "), c.messages) << program.Said();
+        EXPECT_EQ(program.Count("print dialog accepted"), c.dialog ? 1u : 0u) << program.Said();
+        EXPECT_EQ(Jobs() != "", c.jobWaits) << Jobs();
+        // A quit ends the program at once, also while a job is followed, and tells nothing more.
         EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
+        EXPECT_EQ(program.Count("message "), c.messages) << program.Said();
     }
 }
+
+const SWhoPrints kWhoPrints[] = {{"TheUser", false}, {"AnotherUser", true}};
+INSTANTIATE_TEST_SUITE_P(Users, PrintOutcomeProcessTest, ::testing::ValuesIn(kWhoPrints),
+                         [](const ::testing::TestParamInfo<SWhoPrints>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace startup_test

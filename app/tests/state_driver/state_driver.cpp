@@ -21,7 +21,10 @@
 //   settingscolor  "Settings...", then its fill colour's button, whose colour choice shows over it
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
 //   print      "Print..." once a page shows (start it with /selobj=<id>); prints on the printer the
-//              print dialog offers ("print dialog accepted") and answers OK to every message box
+//              print dialog offers ("print dialog accepted") and answers OK to every message box (Cancel
+//              where a question offers it and ZEPHRA_TEST_ANSWER is "cancel"); with
+//              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
+//              and is accepted only once that file exists
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
 //              message box
 //              These and pdf, about and settings say "command ended" once the button's command has
@@ -78,6 +81,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -178,13 +182,7 @@ public:
                 }
             }
             if (auto* print = qobject_cast<QPrintDialog*>(window); print != nullptr && m_command == "print") {
-                QPointer<QPrintDialog> guard = print;
-                QTimer::singleShot(0, [guard] {
-                    if (guard) {
-                        Say("print dialog accepted");
-                        guard->accept();
-                    }
-                });
+                AcceptPrintDialog(print);
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
                 TellTipElements(*dialog);
@@ -241,7 +239,28 @@ private:
             text(page.ShownArea(*tooltip.Element()).value_or(QRect())));
     }
 
-    // "Install now" of the question that offers a new library, OK of any other box.
+    // Accepts the print dialog, once the file ZEPHRA_TEST_PRINT_DIALOG_HOLD names exists where it
+    // names one (the test changes the print system meanwhile).
+    static void AcceptPrintDialog(QPrintDialog* print) {
+        const QString hold = qEnvironmentVariable("ZEPHRA_TEST_PRINT_DIALOG_HOLD");
+        if (!hold.isEmpty()) {
+            Say("print dialog shown");
+        }
+        auto* poll = new QTimer(print);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, print, [print, poll, hold] {
+            if (!hold.isEmpty() && !QFileInfo::exists(hold)) {
+                return;
+            }
+            poll->stop();
+            Say("print dialog accepted");
+            print->accept();
+        });
+        poll->start();
+    }
+
+    // "Install now" of the question that offers a new library, OK of any other box; Cancel of a box
+    // that offers it when ZEPHRA_TEST_ANSWER is "cancel".
     static void PressInstallNow(CMessageBoxDlg& box) {
         QPointer<CMessageBoxDlg> guard = &box;
         QTimer::singleShot(0, [guard] {
@@ -253,6 +272,12 @@ private:
                     button->click();
                     return;
                 }
+            }
+            if (QPushButton* cancel = guard->Button(CMessageBoxDlg::kCancel);
+                cancel != nullptr && cancel->isVisible() &&
+                qEnvironmentVariable("ZEPHRA_TEST_ANSWER") == "cancel") {
+                cancel->click();
+                return;
             }
             if (QPushButton* ok = guard->Button(CMessageBoxDlg::kOk); ok != nullptr && ok->isVisible()) {
                 ok->click();

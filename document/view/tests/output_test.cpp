@@ -6,16 +6,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 
 #include "document/view/tests/view_test_support.h"
@@ -32,6 +37,7 @@ using namespace view_test;
 class FakePrintDialogs : public printengine::PrintDialogs {
 public:
     bool AskPrint(QPrinter&, int) override { return false; }
+    bool AskPrintOnStoppedQueue(const std::string&) override { return false; }
     bool AskSetup(QPrinter& printer) override {
         ++setups;
         if (!confirm) {
@@ -367,6 +373,185 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     ASSERT_GT(built.PageCount(), 0);
     EXPECT_EQ(built.PageWidth(), 2794);
     EXPECT_EQ(built.PageHeight(), 2159);
+}
+
+// A printer of the print service that offers papers of every size: A4, A2, Tabloid, a 36-inch roll
+// and A6. Its backend keeps each job's options and data in the folder given.
+class CPlotterService {
+public:
+    explicit CPlotterService(const std::filesystem::path& jobs) {
+        if (!m_service.Error().empty()) {
+            m_error = m_service.Error();
+            return;
+        }
+        m_error = m_service.AddBackend(
+            "recording", "[ $# -eq 0 ] && exit 0\necho \"$5\" >'" + (jobs / "options").string() +
+                             "'\ncat \"${6:-/dev/stdin}\" >'" + (jobs / "job.pdf").string() + "'\n");
+        const std::string ppd = (jobs / "plotter.ppd").string();
+        std::ofstream file(ppd);
+        file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
+                "English\n"
+                "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PLOTTER.PPD\"\n*Manufacturer: \"Test\"\n"
+                "*Product: \"(Plotter)\"\n*ModelName: \"Test Plotter\"\n*ShortNickName: \"Test Plotter\"\n"
+                "*NickName: \"Test Plotter\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
+                "*cupsFilter: \"application/pdf 0 -\"\n";
+        const struct {
+            const char* key;
+            const char* name;
+            int width, height;  // points
+        } papers[] = {{"A4", "A4", 595, 842},
+                      {"A2", "A2", 1191, 1684},
+                      {"Tabloid", "Tabloid", 792, 1224},
+                      {"Roll36", "Roll 36 in", 2592, 3456},
+                      {"A6", "A6", 297, 420}};
+        for (const char* option : {"PageSize", "PageRegion"}) {
+            file << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option
+                 << "\n*Default" << option << ": A4\n";
+            for (const auto& paper : papers) {
+                file << "*" << option << " " << paper.key << "/" << paper.name << ": \"<</PageSize["
+                     << paper.width << " " << paper.height << "]>>setpagedevice\"\n";
+            }
+            file << "*CloseUI: *" << option << "\n";
+        }
+        file << "*DefaultImageableArea: A4\n*DefaultPaperDimension: A4\n";
+        for (const auto& paper : papers) {
+            file << "*ImageableArea " << paper.key << "/" << paper.name << ": \"0 0 " << paper.width << " "
+                 << paper.height << "\"\n*PaperDimension " << paper.key << "/" << paper.name << ": \""
+                 << paper.width << " " << paper.height << "\"\n";
+        }
+        file.close();
+        if (m_error.empty()) {
+            m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", ppd, "-E"}) +
+                      m_service.Tool({"lpadmin", "-d", "Plotter"});
+        }
+        m_service.ServeThisProcess();
+    }
+    const std::string& Error() const { return m_error; }
+
+private:
+    printengine::testing::CPrintService m_service;
+    std::string m_error;
+};
+
+// Answers the first modal dialog of the type that shows, the way a user does, with `answer`.
+template <typename Dialog>
+class CDialogAnswer {
+public:
+    explicit CDialogAnswer(std::function<void(Dialog&)> answer) : m_answer(std::move(answer)) {
+        m_deadline = std::chrono::steady_clock::now() + test_waits::kWait;
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                if (std::chrono::steady_clock::now() > m_deadline) {
+                    m_poll.stop();
+                    ADD_FAILURE() << "no dialog within a minute";
+                }
+                return;
+            }
+            m_poll.stop();
+            m_answer(*dialog);
+        });
+        m_poll.start(20);
+    }
+
+private:
+    std::function<void(Dialog&)> m_answer;
+    QTimer m_poll;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+// The paper the user picks in the page setup dialog the program shows (for a printer that offers
+// papers of every size) is the paper the pages are laid out for, stored by its name and size for the
+// next start, and the paper the job asks the printer for; a paper the pages cannot be laid out on is
+// refused, naming it, and the earlier paper stays.
+TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
+    CPlotterService plotter(m_folder.Path());
+    ASSERT_EQ(plotter.Error(), "");
+    printengine::QtPrintDialogs realDialogs(nullptr);
+    CQtPagePrinter printer(Faces(), realDialogs);
+    SDocumentOutput output;
+    output.printer = &printer;
+    output.messages = &m_messages;
+    m_doc->SetOutput(output);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+
+    const struct {
+        const char* paper;  // as the dialog lists it
+        bool landscape;
+        std::int32_t width, height;  // of the pages laid out, 0.1 mm
+        const char* stored;          // the paper's name as stored
+        std::string refused;         // the message; "" for a paper taken
+    } cases[] = {
+        {"A2", true, 5940, 4200, "A2", ""},
+        {"Tabloid", false, 2794, 4318, "Tabloid", ""},
+        {"Roll 36 in", false, 9144, 12192, "Roll36", ""},
+        {"A6", false, 9144, 12192, "Roll36",
+         "The printer could not be set up:\nThe pages cannot be laid out on the paper \"A6\" (105 x 148 mm): "
+         "they need a paper of at least 148 x 210 mm with no side longer than 5000 mm. The pages stay on "
+         "\"Roll36\" (914.4 x 1219.2 mm)."},
+        {"A2", true, 5940, 4200, "A2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paper);
+        m_messages.shown.clear();
+        QStringList offered;
+        CDialogAnswer<QPageSetupDialog> answer([&](QPageSetupDialog& dialog) {
+            auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
+            auto* landscape = dialog.findChild<QRadioButton*>("landscape");
+            ASSERT_NE(sizes, nullptr);
+            ASSERT_NE(landscape, nullptr);
+            for (int i = 0; i < sizes->count(); ++i) {
+                offered << sizes->itemText(i);
+            }
+            sizes->setCurrentIndex(sizes->findText(c.paper));
+            (c.landscape ? landscape : dialog.findChild<QRadioButton*>("portrait"))->click();
+            dialog.accept();
+        });
+        m_doc->OnFilePrintSetup();
+        ASSERT_TRUE(offered.contains(c.paper)) << offered.join(", ").toStdString();
+        if (c.refused.empty()) {
+            EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+        } else {
+            EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.refused});
+        }
+        // The next start lays the pages out for the paper stored.
+        printengine::PrintDocument built(Fonts());
+        CZephraDoc next(*m_hive);
+        next.m_hVpeDoc = &built;
+        ASSERT_TRUE(next.SelectObject(kA320, false));
+        next.BuildPages(SPageMargins{});
+        EXPECT_EQ(built.PageWidth(), c.width);
+        EXPECT_EQ(built.PageHeight(), c.height);
+        EXPECT_EQ(built.GetPageSetup().paper, c.stored);
+        m_doc->m_hVpeDoc = m_pages.get();
+    }
+
+    // Printed: the job asks the printer for that paper, and its pages are of that size.
+    m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
+    m_doc->m_hVpeDoc = m_pages.get();
+    m_doc->BuildPages(SPageMargins{});
+    CDialogAnswer<QPrintDialog> accept([](QPrintDialog& dialog) { dialog.accept(); });
+    ASSERT_TRUE(m_doc->OnFilePrint()) << (m_messages.shown.empty() ? "" : m_messages.shown.front());
+    const std::filesystem::path job = m_folder.Path() / "job.pdf";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::error_code ignored;
+            return std::filesystem::exists(m_folder.Path() / "options") &&
+                   std::filesystem::file_size(job, ignored) > 0;
+        },
+        test_waits::kWaitMs))
+        << "the job did not reach the printer";
+    std::ifstream optionsFile(m_folder.Path() / "options");
+    const std::string options((std::istreambuf_iterator<char>(optionsFile)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_NE(options.find("A2"), std::string::npos) << options;
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(job.string())});
+    ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+1684 x 1191 pts"))) << text.toStdString();
 }
 
 }  // namespace

@@ -62,31 +62,37 @@ inline bool OpenSampleLibrary(std::string& error) {
 }
 
 // Writes `count` pages, each with its number as text and, on page 1, five header cells with click
-// ids 1 to 5 and one without; records them as built pages of the document (ids 1, 3, 4, 5, 2) and,
-// as the page assembly does, ends by going to the current page.
-inline void BuildTestPages(CZephraDoc& doc, printengine::PrintDocument& pages, int count) {
+// ids 1 to 5 and one without; records them as built pages of the document (ids 1, 3, 4, 5, 2), the
+// second page continued on `secondPageSheets` sheets, and, as the page assembly does, ends by going
+// to the current page.
+inline void BuildTestPages(CZephraDoc& doc, printengine::PrintDocument& pages, int count,
+                           int secondPageSheets = 1) {
     using printengine::Coord;
     static const int ids[] = {PAGE_GENERAL, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT,
                               PAGE_JET_BLAST};
     doc.m_builtPages.clear();
+    int sheet = 0;
     for (int n = 1; n <= count; ++n) {
-        if (n > 1) {
-            pages.NewPage();
-        }
-        pages.SetFont("Arial", 24);
-        pages.Print(Coord(200), Coord(200), "Test page " + std::to_string(n));
-        pages.SetFont("Arial", 10);
-        for (int cell = 0; cell <= 5; ++cell) {
-            pages.SetClickId(cell == 5 ? 0 : cell + 1);
-            const std::int32_t x = 200 + cell * 300;
-            pages.WriteFramed(Coord(x), Coord(400), Coord(x + 300), Coord(500),
-                              "Cell " + std::to_string(cell));
-        }
-        pages.SetClickId(0);
-        pages.SetPenWidth(5);
-        pages.Line(Coord(200), Coord(700), Coord(1900), Coord(2700));
         const int id = ids[(n - 1) % 5];
-        doc.m_builtPages.push_back({id, "Page " + std::to_string(id)});
+        const int sheets = n == 2 ? secondPageSheets : 1;
+        doc.m_builtPages.push_back({id, "Page " + std::to_string(id), sheet + 1, sheets});
+        for (int s = 0; s < sheets; ++s) {
+            if (++sheet > 1) {
+                pages.NewPage();
+            }
+            pages.SetFont("Arial", 24);
+            pages.Print(Coord(200), Coord(200), "Test page " + std::to_string(n));
+            pages.SetFont("Arial", 10);
+            for (int cell = 0; cell <= 5; ++cell) {
+                pages.SetClickId(cell == 5 ? 0 : cell + 1);
+                const std::int32_t x = 200 + cell * 300;
+                pages.WriteFramed(Coord(x), Coord(400), Coord(x + 300), Coord(500),
+                                  "Cell " + std::to_string(cell));
+            }
+            pages.SetClickId(0);
+            pages.SetPenWidth(5);
+            pages.Line(Coord(200), Coord(700), Coord(1900), Coord(2700));
+        }
     }
     doc.GoToPage(doc.m_nCurrentPage);
 }

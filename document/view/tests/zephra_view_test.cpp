@@ -49,7 +49,7 @@ protected:
         m_view = std::make_unique<CZephraView>(*m_doc, Fonts(), Faces());
         m_view->SetPageBuilder([this](printengine::PrintDocument& pages) {
             ++m_builds;
-            BuildTestPages(*m_doc, pages, m_pageCount);
+            BuildTestPages(*m_doc, pages, m_pageCount, m_secondPageSheets);
         });
         m_view->resize(700, 900);
         m_view->show();
@@ -69,6 +69,7 @@ protected:
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<CZephraView> m_view;
     int m_pageCount = 2;
+    int m_secondPageSheets = 1;
     int m_builds = 0;
 };
 
@@ -440,11 +441,14 @@ TEST_F(ViewTest, AKeyOnThePageReachesEachWidgetOnce) {
 
 // Page Down and Page Up turn the page where the page shown has no more to scroll that way (at the
 // fitted zoom at once), Home and End go to the top and the bottom of a page larger than the pane and
-// from there to the first and the last page. The document follows, as it does the page list.
+// from there to the first and the last page. The document follows, as it does the page list; a page
+// continued on a further sheet (the second, sheets 2 and 3) stays the document's page on both.
 TEST_F(ViewTest, PageKeysScrollAndTurnPages) {
     m_pageCount = 3;
+    m_secondPageSheets = 2;
     m_doc->m_nZoomMode = 1;
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    ASSERT_EQ(m_view->Pages()->PageCount(), 4);
     m_view->ApplyZoom(false);
     QApplication::processEvents();  // the scroll bars follow the new ranges
     QScrollBar& bar = *m_view->Preview().verticalScrollBar();
@@ -452,23 +456,30 @@ TEST_F(ViewTest, PageKeysScrollAndTurnPages) {
     const auto at = [&bar] {
         return bar.value() == bar.minimum() ? kTop : bar.value() == bar.maximum() ? kBottom : kBetween;
     };
+    const auto expectPage = [&](int sheet) {
+        EXPECT_EQ(m_view->Preview().CurrentPage(), sheet);
+        const SBuiltPage* page = m_doc->BuiltPageOfSheet(sheet);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(m_doc->m_nCurrentPage, page->id);
+    };
     const struct {
         const char* name;
         Qt::Key key;
-        int page;  // shown afterwards
+        int page;  // the sheet shown afterwards
         EAt place;
     } fitted[] = {{"Page Down", Qt::Key_PageDown, 2, kTop},
-                  {"Page Down", Qt::Key_PageDown, 3, kTop},
-                  {"Page Down on the last", Qt::Key_PageDown, 3, kTop},
-                  {"Page Up", Qt::Key_PageUp, 2, kTop},
+                  {"Page Down onto the page's next sheet", Qt::Key_PageDown, 3, kTop},
+                  {"Page Down", Qt::Key_PageDown, 4, kTop},
+                  {"Page Down on the last", Qt::Key_PageDown, 4, kTop},
+                  {"Page Up", Qt::Key_PageUp, 3, kTop},
+                  {"Page Up to the page's first sheet", Qt::Key_PageUp, 2, kTop},
                   {"Home", Qt::Key_Home, 1, kTop},
                   {"Page Up on the first", Qt::Key_PageUp, 1, kTop},
-                  {"End", Qt::Key_End, 3, kTop}};
+                  {"End", Qt::Key_End, 4, kTop}};
     for (const auto& step : fitted) {
         SCOPED_TRACE(std::string("fitted: ") + step.name);
         QTest::keyClick(m_view.get(), step.key);
-        EXPECT_EQ(m_view->Preview().CurrentPage(), step.page);
-        EXPECT_EQ(m_doc->m_nCurrentPage, m_doc->m_builtPages[static_cast<std::size_t>(step.page - 1)].id);
+        expectPage(step.page);
         EXPECT_EQ(at(), step.place);
     }
     // Zoomed in: each page reaches past the pane.
@@ -483,21 +494,26 @@ TEST_F(ViewTest, PageKeysScrollAndTurnPages) {
         int presses;
         int page;
         EAt place;
-    } zoomed[] = {{"End on the page", Qt::Key_End, 1, 3, kBottom},
-                  {"End at the bottom of the last page", Qt::Key_End, 1, 3, kBottom},
-                  {"Home on the page", Qt::Key_Home, 1, 3, kTop},
-                  {"Home at its top", Qt::Key_Home, 1, 1, kTop},
-                  {"Page Down within", Qt::Key_PageDown, 1, 1, kBetween},
-                  {"Page Down to the bottom", Qt::Key_PageDown, pageDownsToBottom - 1, 1, kBottom},
-                  {"Page Down at the bottom", Qt::Key_PageDown, 1, 2, kTop},
-                  {"Page Up at the top", Qt::Key_PageUp, 1, 1, kBottom},
-                  {"End at the bottom", Qt::Key_End, 1, 3, kBottom}};
+    } zoomed[] = {
+        {"End on the page", Qt::Key_End, 1, 4, kBottom},
+        {"End at the bottom of the last page", Qt::Key_End, 1, 4, kBottom},
+        {"Home on the page", Qt::Key_Home, 1, 4, kTop},
+        {"Home at its top", Qt::Key_Home, 1, 1, kTop},
+        {"Page Down within", Qt::Key_PageDown, 1, 1, kBetween},
+        {"Page Down to the bottom", Qt::Key_PageDown, pageDownsToBottom - 1, 1, kBottom},
+        {"Page Down at the bottom", Qt::Key_PageDown, 1, 2, kTop},
+        {"Page Down to the bottom of the continued page", Qt::Key_PageDown, pageDownsToBottom, 2, kBottom},
+        {"Page Down onto its next sheet", Qt::Key_PageDown, 1, 3, kTop},
+        {"Page Up back to its first sheet", Qt::Key_PageUp, 1, 2, kBottom},
+        {"Page Up within", Qt::Key_PageUp, pageDownsToBottom, 2, kTop},
+        {"Page Up at the top", Qt::Key_PageUp, 1, 1, kBottom},
+        {"End at the bottom", Qt::Key_End, 1, 4, kBottom}};
     for (const auto& step : zoomed) {
         SCOPED_TRACE(std::string("zoomed: ") + step.name);
         for (int i = 0; i < step.presses; ++i) {
             QTest::keyClick(m_view.get(), step.key);
         }
-        EXPECT_EQ(m_view->Preview().CurrentPage(), step.page);
+        expectPage(step.page);
         EXPECT_EQ(at(), step.place);
     }
 }

@@ -3,7 +3,8 @@
 // that the machine's own print service is neither asked nor changed; queues are made and changed with
 // the print system's own tools (lpadmin, cupsreject) against that socket. A program started with
 // CUPS_SERVER set to Socket() prints there; ServeThisProcess() points this process's print system
-// client at it while the object lives.
+// client at it while the object lives. Its programs are the print system's own, and backends of the
+// test's own (AddBackend) beside them.
 //
 //   CPrintService service;
 //   ASSERT_EQ(service.Error(), "");
@@ -46,14 +47,27 @@ public:
             return;
         }
         const std::filesystem::path& root = m_folder.Path();
-        for (const char* folder : {"spool/tmp", "cache", "state", "log"}) {
+        for (const char* folder : {"spool/tmp", "cache", "state", "log", "programs/backend"}) {
             std::filesystem::create_directories(root / folder);
+        }
+        // The print system's programs, with the test's backends beside its own.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder, ignored)) {
+            const std::filesystem::path name = entry.path().filename();
+            if (name != "backend") {
+                std::filesystem::create_directory_symlink(entry.path(), root / "programs" / name, ignored);
+            }
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(kProgramFolder / "backend", ignored)) {
+            std::filesystem::create_symlink(entry.path(), root / "programs/backend" / entry.path().filename(),
+                                            ignored);
         }
         std::ofstream(root / "cups-files.conf")
             << RunAs() << "FileDevice Yes\nServerRoot " << root.string() << "\nStateDir "
             << (root / "state").string() << "\nCacheDir " << (root / "cache").string() << "\nRequestRoot "
-            << (root / "spool").string() << "\nTempDir " << (root / "spool/tmp").string()
-            << "\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root"
+            << (root / "spool").string() << "\nTempDir " << (root / "spool/tmp").string() << "\nServerBin "
+            << (root / "programs").string()
+            << "\nDataDir /usr/share/cups\nDocumentRoot /usr/share/cups/doc-root"
             << "\nAccessLog " << (root / "log/access_log").string() << "\nErrorLog "
             << (root / "log/error_log").string() << "\nPageLog " << (root / "log/page_log").string() << "\n";
         // Every operation of every client is allowed: only the test reaches the socket.
@@ -145,6 +159,17 @@ public:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : argv[0] + ": " + text;
     }
 
+    // A backend of the test's own for device addresses "<name>:...": a shell script that the scheduler
+    // runs for each job (with its job id, user, title, copies, options and file), as a backend runs
+    // (run as root, it runs as root). "" when it is in place, else why not.
+    std::string AddBackend(const std::string& name, const std::string& script) const {
+        const std::filesystem::path path = m_folder.Path() / "programs/backend" / name;
+        std::ofstream(path) << "#!/bin/sh\n" << script;
+        std::error_code error;
+        std::filesystem::permissions(path, std::filesystem::perms(0700), error);
+        return error ? "the backend " + name + " could not be made: " + error.message() : "";
+    }
+
     // Points this process's print system client (and the programs it starts) at the service until
     // the object ends.
     void ServeThisProcess() {
@@ -165,6 +190,8 @@ public:
     }
 
 private:
+    inline static const std::filesystem::path kProgramFolder = "/usr/lib/cups";
+
     // The user the scheduler runs its jobs' programs as.
     static std::string RunAs() {
         if (::geteuid() == 0) {

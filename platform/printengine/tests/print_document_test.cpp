@@ -174,10 +174,8 @@ TEST_F(PrintDocumentTest, PagesOutlineAndClickIds) {
 }
 
 TEST_F(PrintDocumentTest, SetupBytesCarryPaperAndOrientation) {
-    PageSetup setup;
+    PageSetup setup = PaperSetup("A3", Orientation::kLandscape);
     setup.printer = "Office \"3rd floor\"";
-    setup.paper = "A3";
-    setup.orientation = Orientation::kLandscape;
     doc->SetPageSetup(setup);
     EXPECT_EQ(doc->PageWidth(), 4200);
     EXPECT_EQ(doc->PageHeight(), 2970);
@@ -189,10 +187,41 @@ TEST_F(PrintDocumentTest, SetupBytesCarryPaperAndOrientation) {
     EXPECT_EQ(other.GetPageSetup().printer, setup.printer);
     EXPECT_EQ(other.PageWidth(), 4200);
 
+    // Any paper a printer names is kept by its name and size, either way round; what earlier versions
+    // stored (a known paper's name alone) reads with that paper's size.
+    const struct {
+        std::string bytes;
+        const char* paper;
+        std::int32_t width, height;  // of the page
+    } read[] = {
+        {R"({"printer":"Plotter","paper":"Roll36","width":9144,"height":12192,"orientation":"portrait"})",
+         "Roll36", 9144, 12192},
+        {R"({"printer":"p","paper":"B4","width":3530,"height":2500,"orientation":"landscape"})", "B4", 3530,
+         2500},
+        {R"({"printer":"p","paper":"Legal","orientation":"portrait"})", "Legal", 2159, 3556},
+        {R"({"orientation":"landscape","paper":"A5","printer":""})", "A5", 2100, 1480},
+    };
+    for (const auto& r : read) {
+        SCOPED_TRACE(r.bytes);
+        PrintDocument target(*fonts);
+        ASSERT_TRUE(target.LoadSetupBytes(r.bytes));
+        EXPECT_EQ(target.GetPageSetup().paper, r.paper);
+        EXPECT_EQ(target.PageWidth(), r.width);
+        EXPECT_EQ(target.PageHeight(), r.height);
+        PrintDocument again(*fonts);
+        ASSERT_TRUE(again.LoadSetupBytes(target.SaveSetupBytes()));
+        EXPECT_EQ(again.PageWidth(), r.width);
+    }
+
     const std::string rejected[] = {
         "",
         "not json",
         R"({"printer":"p","paper":"B9","orientation":"portrait"})",
+        R"({"printer":"p","paper":"A6","width":1050,"height":1480,"orientation":"portrait"})",
+        R"({"printer":"p","paper":"Roll","width":9144,"height":60000,"orientation":"portrait"})",
+        R"({"printer":"p","paper":"A4","width":"2100","height":2970,"orientation":"portrait"})",
+        R"({"printer":"p","paper":"A4","width":2100,"orientation":"portrait"})",
+        R"({"printer":"p","paper":"A4","width":-2100,"height":2970,"orientation":"portrait"})",
         R"({"printer":"p","paper":"A4","orientation":"sideways"})",
         R"({"printer":1,"paper":"A4","orientation":"portrait"})",
         R"({"printer":")" + std::string(kMaxSetupBytes, 'x') + R"(","paper":"A4","orientation":"portrait"})",

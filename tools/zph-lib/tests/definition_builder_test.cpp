@@ -214,6 +214,16 @@ TEST(DefinitionBuilder, HelicopterStandsOnWheelsOrSkids) {
     EXPECT_EQ(onSkids.m_objectInfo.Title, "Testrotor");  // helicopters are filed by maker
 }
 
+// A take-off contour of the speed, with its impact length and half width.
+Json::Value TakeOffContour(double speed, double impactLength, double halfWidth) {
+    Json::Value contour(Json::objectValue);
+    contour["thrust"] = "take-off";
+    contour["speed_ms"] = speed;
+    contour["impact_length"] = impactLength;
+    contour["half_width"] = halfWidth;
+    return contour;
+}
+
 TEST(DefinitionBuilder, RefusesFiguresThatContradictEachOther) {
     const struct {
         const char* name;
@@ -238,6 +248,16 @@ TEST(DefinitionBuilder, RefusesFiguresThatContradictEachOther) {
         // The idle strip runs from the exhaust, 21.3 m ahead of the tail, to 40 m behind it.
         {"jet-blast strip wider than long", [](Json::Value& r) { r["jet_blast"][0]["half_width"] = 62.0; },
          "jet_blast[0].half_width: the contour would be wider than it is long"},
+        // A faster take-off contour that spreads faster than the slower one (55 m over 300 m against 60 m
+        // over 450 m), and one that reaches past it (500 m against 450 m).
+        {"faster contour wider near the engines",
+         [](Json::Value& r) { r["jet_blast"].append(TakeOffContour(22.2, 300.0, 55.0)); },
+         "jet_blast[3]: the T-100's take-off contour of 22.2 m/s reaches outside its contour of 15.6 m/s "
+         "(jet_blast[2])"},
+        {"faster contour longer",
+         [](Json::Value& r) { r["jet_blast"].append(TakeOffContour(44.5, 500.0, 30.0)); },
+         "jet_blast[3]: the T-100's take-off contour of 44.5 m/s reaches outside its contour of 15.6 m/s "
+         "(jet_blast[2])"},
     };
     for (const auto& c : cases) {
         const SAirplaneSource source = FixtureAirplane(c.change);
@@ -251,6 +271,10 @@ TEST(DefinitionBuilder, RefusesFiguresThatContradictEachOther) {
     CSODefDataAirplane airplane;
     std::string error;
     EXPECT_TRUE(BuildAirplane(withinTolerance, TestLibrary(), airplane, error)) << error;
+    // A faster contour inside the slower one, narrower and shorter.
+    const SAirplaneSource nested =
+        FixtureAirplane([](Json::Value& r) { r["jet_blast"].append(TakeOffContour(22.2, 300.0, 35.0)); });
+    EXPECT_TRUE(BuildAirplane(nested, TestLibrary(), airplane, error)) << error;
 }
 
 TEST(DefinitionBuilder, DatesCountDaysFromTheOleEpoch) {

@@ -19,6 +19,7 @@
 #include "geometry/unit_server.h"
 #include "tools/zph-lib/aerodrome_classes.h"
 #include "tools/zph-lib/airplane_planform.h"
+#include "tools/zph-lib/jet_blast_nesting.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/library_dump.h"
 #include "tools/zph-lib/library_open.h"
@@ -160,6 +161,17 @@ TEST(SampleLibrary, EveryPageHasItsFiguresForTheFiveMainTypes) {
     EXPECT_GE(sample.trucks.size() + sample.trailers.size(), 10u);
     EXPECT_FALSE(sample.combinations.empty());
     EXPECT_FALSE(sample.towbars.empty());
+}
+
+// The blast is faster nearer the engines: of each type and thrust setting, the faster contour lies
+// inside the slower one.
+TEST(SampleLibrary, JetBlastContoursNest) {
+    int types = 0;
+    for (const SAirplaneSource& a : ReadSample().airplanes) {
+        types += a.jetBlast.empty() ? 0 : 1;
+        EXPECT_EQ(WhyJetBlastContoursCross(a), "") << a.name;
+    }
+    EXPECT_EQ(types, 5);
 }
 
 TEST(SampleLibrary, ArrangedVehiclesStandNearTheAirplaneAndSillsOnTheFuselage) {

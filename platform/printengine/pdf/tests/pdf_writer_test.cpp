@@ -101,10 +101,7 @@ TEST_F(PdfWriterTest, TwoPagesReadBackWithOutlineMetadataAndEmbeddedFonts) {
 
 TEST_F(PdfWriterTest, PageSizeFollowsTheSetup) {
     PrintDocument doc(*fonts);
-    PageSetup setup;
-    setup.paper = "Letter";
-    setup.orientation = Orientation::kLandscape;
-    doc.SetPageSetup(setup);
+    doc.SetPageSetup(PaperSetup("Letter", Orientation::kLandscape));
     doc.Print(100, 100, "Landscape");
     const std::string path = folder.File("landscape.pdf");
     ASSERT_TRUE(WritePdf(doc, path, FixedInfo()).ok);

@@ -25,6 +25,7 @@ public:
         printer.setPageOrientation(QPageLayout::Landscape);
         return confirm;
     }
+    bool AskPrintOnStoppedQueue(const std::string&) override { return confirm; }
 };
 
 class PagePrinterTest : public ::testing::Test {

@@ -1,0 +1,79 @@
+// Where the parts of a data-sheet page go on the paper: the drawing, the object title line, the
+// table and the notes, between the title rule and the footer of one sheet or of several.
+//
+// The page's own arrangement comes first: the drawing above, hugging the top, and the table centred
+// under it, with the reserve the page has always kept below the drawing. It is taken whenever it
+// leaves the drawing a usable area (a fifth of the sheet's height) and the table fits the width.
+// Otherwise (a landscape sheet, a tall table, a small paper) the arrangement that gives the drawing
+// the largest scale is taken among those that keep everything on the sheet: the table in one to
+// several blocks side by side under the drawing, or the table beside the drawing. When none keeps a
+// usable drawing, the drawing has the first sheet to itself and the table continues on further
+// sheets, in blocks side by side where they fit; a table wider than the sheet is cut into groups
+// of columns, each repeating the table's heading columns. Every block repeats the heading rows, and
+// no block ends with a section's heading row.
+//
+// Units are page units (0.1 mm), y growing downwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "document/vpe_painter.h"
+
+// The measured parts of a page body.
+struct SPageBodyParts {
+    std::int32_t sheetWidth = 0;
+    std::int32_t sheetHeight = 0;
+    CVpePainter::SRect body;          // between the title rule and the footer (the footer's gap kept)
+    std::int32_t bottomMargin = 0;    // the page's bottom margin, from which the page's reserve counts
+    std::int32_t pageReserve = 0;     // the page's own reserve below the drawing (table, notes, gaps)
+    std::int32_t titleLineWidth = 0;  // 0: no object title line
+    std::int32_t titleLineHeight = 0;
+    std::int32_t notesHeight = 0;  // the "Notes:" heading and its lines; 0 without notes
+    std::int32_t notesWidth = 0;
+    std::vector<std::int32_t> rowHeights;  // the table's, empty without rows
+    std::vector<std::int32_t> columnWidths;
+    std::size_t headingRows = 0;
+    std::size_t headingColumns = 0;
+    std::vector<bool> spanningRows;  // one per row: a section's heading row
+};
+
+// One block of the table: the rows and columns it shows, heading rows and columns included.
+struct STableBlock {
+    std::vector<std::size_t> rows;
+    std::vector<std::size_t> columns;
+    std::int32_t x = 0;  // left edge on the sheet
+    std::int32_t y = 0;  // top edge below the top of the sheet's table
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// What one sheet shows and where.
+struct SSheetPlan {
+    std::optional<CVpePainter::SRect> drawing;  // the painter's area (a negative bottom hugs the top)
+    // The title line, the table and the notes follow the painted drawing's bottom; otherwise they
+    // start at partsTop.
+    bool underDrawing = false;
+    std::int32_t partsTop = 0;
+    std::int32_t partsLeft = 0;  // where the title line starts
+    bool titleLine = false;
+    std::vector<STableBlock> blocks;
+    bool notes = false;
+    std::int32_t notesLeft = 0;
+};
+
+// The gaps the page keeps: above the title line, above the table, above the notes.
+inline constexpr std::int32_t kTitleLineGap = 50;
+inline constexpr std::int32_t kTableGap = 10;
+inline constexpr std::int32_t kNotesGap = 50;
+inline constexpr std::int32_t kBlockGap = 50;  // between blocks side by side, and a drawing beside them
+
+// The scale the painter would give the drawing in an area (page units per drawing unit).
+using DrawingScale = std::function<double(const CVpePainter::SRect& area)>;
+
+// The sheets of one page, the first first. Without table rows, one sheet with the drawing centred
+// in the body and the title line under it.
+std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingScale& scale);
