@@ -79,11 +79,17 @@ CMainFrame::CMainFrame(CZephraDoc& doc, QWidget* view, const std::string& versio
     });
     m_leftForm->SetCommandHandler(CLeftForm::ID_ABOUT, [] { RunAboutBox(nullptr); });
 
-    // F1 is the document's help command, once per press: a held key's repeats open nothing. F6 and
-    // Shift+F6 move the focus between the two panes.
+    // F1 is the document's help command, once per press: a held key's repeats open nothing (Qt's
+    // own flag for them fails on a busy machine, see CKeyPresses). F6 and Shift+F6 move the focus
+    // between the two panes.
+    qApp->installEventFilter(this);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setAutoRepeat(false);
-    connect(help, &QShortcut::activated, this, [this] { m_doc.OnCommand(CZephraDoc::ID_HELP); });
+    connect(help, &QShortcut::activated, this, [this] {
+        if (m_helpKey.LastPressWasNew()) {
+            m_doc.OnCommand(CZephraDoc::ID_HELP);
+        }
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &CMainFrame::FocusOtherPane);
     connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), this), &QShortcut::activated, this,
@@ -199,6 +205,19 @@ void CMainFrame::FitMinimumWidthInto(int width) {
         layout()->invalidate();
         layout()->activate();
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            m_helpKey.Take(*static_cast<QKeyEvent*>(event));
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event) {

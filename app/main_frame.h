@@ -11,6 +11,7 @@
 
 #include "app/object_tree_ctrl.h"
 #include "document/update_hint.h"
+#include "widgets/key_presses.h"
 #include "widgets/top_bar.h"
 
 class CLeftForm;
@@ -60,6 +61,8 @@ public:
 
 protected:
     void moveEvent(QMoveEvent* event) override;
+    // Follows F1's presses and releases in every window, so that its shortcut runs once per press.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FocusOtherPane();
@@ -79,4 +82,5 @@ private:
     QWidget* m_view = nullptr;
     bool m_fitAfterFraming = false;  // the first placement waits for the window manager's frame
     bool m_framingSettles = false;   // the frame is known; moves are fitted until the timer ends
+    CKeyPresses m_helpKey{Qt::Key_F1};
 };

@@ -231,10 +231,15 @@ void CSettingsDlg::accept() {
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        if (!event->isAutoRepeat()) {  // once per press, not per repeat of a held key
+        if (m_helpKey.Take(*event)) {  // once per press, not per repeat of a held key
             ShowHelpTopic(kSettingsHelpTopic);
         }
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CSettingsDlg::keyReleaseEvent(QKeyEvent* event) {
+    m_helpKey.Take(*event);
+    QDialog::keyReleaseEvent(event);
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "widgets/key_presses.h"
+
 class QCheckBox;
 class QComboBox;
 class CZephraDoc;
@@ -83,6 +85,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void FillControls();
@@ -101,4 +104,5 @@ private:
     QCheckBox* m_startupCheck = nullptr;
     QCheckBox* m_consent = nullptr;
     QPushButton* m_checkNow = nullptr;
+    CKeyPresses m_helpKey{Qt::Key_F1};  // F1 opens the help once per press
 };
