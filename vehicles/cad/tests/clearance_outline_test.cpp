@@ -10,7 +10,7 @@
 #include "tools/zph-lib/drawing_elements.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/cad/cad_airplane.h"
-#include "vehicles/cad/clearance_cache.h"
+#include "vehicles/cad/testing/drawing_cache_peer.h"
 #include "vehicles/library/object_repository.h"
 
 namespace {
@@ -44,8 +44,8 @@ void Extents(const CBlockDescriptor& block, CQM2DPoint& lo, CQM2DPoint& hi) {
     block.GetExtents(lo, hi);
 }
 
-SClearanceCacheCounters Counters() {
-    return GetClearanceCacheCounters();
+SDrawingCacheCounters Counters() {
+    return SDrawingCachePeer::Counters();
 }
 
 }  // namespace
