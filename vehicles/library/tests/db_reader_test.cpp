@@ -136,7 +136,7 @@ TEST(LibraryReader, OpensEveryFormWithTheRightKey) {
             << c.name << ": " << reader.GetErrorText();
         if (c.ok) {
             EXPECT_EQ(reader.GetStoredLibraryVersion(), 17) << c.name;
-            EXPECT_EQ(reader.GetStoredLibraryNumber2(), 4) << c.name;
+            EXPECT_EQ(reader.LibraryBuildNumber(), 4) << c.name;
             EXPECT_EQ(reader.GetStoredLibraryDescription(), "Sample library") << c.name;
             EXPECT_EQ(reader.GetDrawingsSchema(), "main") << c.name;
         } else {
