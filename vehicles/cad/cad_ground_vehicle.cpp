@@ -69,7 +69,7 @@ const CMatrix3D& CSODefCadGroundVehicle::PartMatrix(const CSODefCalcVehicle& cal
 
 CMatrix3D CSODefCadGroundVehicle::CouplingMatrixAt(const SSODefCoupling& coupling,
                                                    const CSODefCalcVehicle& self) const {
-    CMatrix3D m(CPoint3D(coupling.x, coupling.y, coupling.z));
+    CMatrix3D m(ToPoint3D(coupling));
     const CSODefCalcVehicle* rear = self.GetCoupling().rear;
     if (rear != nullptr) {
         // Both matrices are read into locals first: each call may replace what the other returned.
