@@ -6,6 +6,7 @@
 
 #include "document/object_use.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/key_peer.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
@@ -79,11 +80,11 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
     // Defaults nobody chose are not stored when the document ends.
     settings::Key key = AppKey(*hive);
     std::vector<std::string> names;
-    key.ListValues(names);
+    settings::SKeyPeer::ListValues(key, names);
     EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
     // Storing writes all twelve.
     CZephraDoc(*hive).StoreSettings();
-    key.ListValues(names);
+    settings::SKeyPeer::ListValues(key, names);
     EXPECT_EQ(names.size(), 12u);
     std::uint32_t value = 0;
     EXPECT_EQ(key.ReadNumber("CompareColor2", value), settings::Result::kOk);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/testing/key_peer.h"
 #include "services/http_client_manager.h"
 #include "services/testing/settings_fixture.h"
 #include "services/usage_report_file.h"
@@ -260,7 +261,7 @@ TEST_F(UsageManagerTest, IntervalSettingCanOnlyShortenTheWait) {
         ASSERT_TRUE(file.Save(true));
         settings::Key key;
         ASSERT_EQ(m_settings.Machine().CreateKey(kTestAppKey, key), settings::Result::kOk);
-        key.DeleteValue("DataCollectionInterval");
+        settings::SKeyPeer::DeleteValue(key, "DataCollectionInterval");
         if (c.interval) {
             m_settings.SetMachineNumber("DataCollectionInterval", *c.interval);
         }
