@@ -667,10 +667,10 @@ void SetPaneCursors(CZephraApp& app) {
         const bool set =
             bar.SetPaneCursor(regulation, std::string("zephra_test_cursor")) &&
             bar.SetPaneFlags(regulation, CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
-            bar.SetPaneFlagsById(CStatusBarACT::kUnitPaneId,
-                                 CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
-            bar.SetPaneCursorById(CStatusBarACT::kLibraryPaneId, QCursor(Qt::PointingHandCursor));
-        bar.SetUseSystemHandCursor(true);
+            bar.SetPaneFlags(bar.PaneIndexOf(CStatusBarACT::kUnitPaneId),
+                             CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
+            bar.SetPaneCursor(bar.PaneIndexOf(CStatusBarACT::kLibraryPaneId),
+                              QCursor(Qt::PointingHandCursor));
         std::string line = set ? "panes" : "panes not set";
         for (int i = 0; i < bar.PaneCount(); ++i) {
             const QPoint middle = bar.Pane(i)->mapToGlobal(bar.Pane(i)->rect().center());
