@@ -23,7 +23,7 @@
 #include "app/upgrade/upgrade_texts.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
-#include "platform/zip/zip_archive.h"
+#include "platform/zip/testing/zip_writer.h"
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/sample_source.h"
