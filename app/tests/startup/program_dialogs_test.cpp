@@ -18,7 +18,7 @@
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
 #include "htmlui/html_text.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"

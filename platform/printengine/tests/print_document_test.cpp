@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/display_text/display_text.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "testing/golden_file.h"
 #include "testing/same_bytes.h"
