@@ -16,8 +16,8 @@
 #include "platform/printengine/qt/page_renderer.h"
 #include "platform/printengine/qt/qt_fonts.h"
 #include "tools/zph-lib/definition_builder.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/data_airplane.h"
 
 #include "document/tests/recording_engine.h"

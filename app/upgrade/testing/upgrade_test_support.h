@@ -26,7 +26,7 @@
 #include "platform/zip/testing/zip_writer.h"
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/library_source.h"
 #include "vehicles/library/sqlite_wrapper.h"

@@ -11,8 +11,8 @@
 
 #include "geometry/testing/block_dump.h"
 #include "testing/same_bytes.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "tools/zph-lib/vehicle_builder.h"
 #include "vehicles/cad/cad_airplane.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/vehicle_builder.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/calc_combination.h"
