@@ -28,7 +28,7 @@ struct SClearanceAirplane {
         : data(sample_types::Airplane(name)) {
         calc = std::make_unique<CSODefCalcAirplane>(*data, attr);
         attr.SetDisplayMode(1);
-        attr.GetOrAddClearanceGroup(data->GetIcaoCat()).values = set;
+        attr.m_clearanceGroups[data->GetIcaoCat()].values = set;
         CSODefSxeUserData& item = attr.m_entries.GetOrAdd(130);
         item.state = 2;
         item.label.style = kRed;
