@@ -26,10 +26,8 @@ public:
     bool DrawOutline(CBlockDescriptor& target) const override;
     bool IsPointInside(const CQM2DPoint& point) const override;
 
-    // Wheel drawings kept by the plan view, per wheel list (1, 2, 3 at index 0, 1, 2).
-    std::size_t GetCachedWheelCount(std::size_t list) const { return m_wheelCaches[list].size(); }
-
 private:
+    friend struct STruckDrawingPeer;  // the tests' view (vehicles/cad/testing/peers.h)
     const CSODefCalcTruck& Truck() const { return *m_truck; }
     const CSODefDataTruck& Data() const { return m_truck->GetTruckData(); }
     const CMatrix3D& Body() const { return m_truck->GetTruckPose().body; }

@@ -40,7 +40,7 @@ const SBlockCacheEntry* LookupCachedBlock(const SBlockCacheKey& key);
 void StoreCachedBlock(const SBlockCacheKey& key, SBlockCacheEntry entry);
 
 // The cache of the run with the counts of what it did, which the program does not read (the tests
-// do, through vehicles/cad/testing/drawing_cache_peer.h).
+// do, through vehicles/cad/testing/peers.h).
 class CDrawingCache {
     friend const SBlockCacheEntry* LookupCachedBlock(const SBlockCacheKey& key);
     friend void StoreCachedBlock(const SBlockCacheKey& key, SBlockCacheEntry entry);

@@ -10,7 +10,7 @@
 #include "tools/zph-lib/drawing_elements.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/cad/cad_airplane.h"
-#include "vehicles/cad/testing/drawing_cache_peer.h"
+#include "vehicles/cad/testing/peers.h"
 #include "vehicles/library/object_repository.h"
 
 namespace {
