@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/object_use.h"
+#include "document/testing/peers.h"
 #include "document/zephra_doc.h"
 #include "platform/registry/testing/key_peer.h"
 #include "services/app_environment.h"
@@ -71,7 +72,7 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
         EXPECT_EQ(doc.m_nCurrentPage, PAGE_GENERAL);
         EXPECT_EQ(doc.GetMode(), CZephraDoc::MODE_OVERVIEW);
         EXPECT_EQ(doc.m_pageOrder, (std::vector<int>{1, 3, 4, 5, 2}));
-        EXPECT_EQ(doc.GetColorTable(), (std::vector<COLORREF>{0xFFFFFF, 0xE6E6E6}));
+        EXPECT_EQ(SZephraDocPeer::GetColorTable(doc), (std::vector<COLORREF>{0xFFFFFF, 0xE6E6E6}));
         EXPECT_FALSE(doc.HasSelection());
         EXPECT_EQ(g_pUnitServerCallback, &doc);
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/testing/peers.h"
 #include "document/tests/recording_engine.h"
 #include "document/vpe_painter.h"
 #include "geometry/block_descriptor.h"
@@ -27,8 +28,10 @@ CBlockDescriptor LineBlock(double x1, double y1, double x2, double y2) {
 
 // The page point the painter maps a drawing point to.
 PagePoint Mapped(const CVpePainter& painter, double x, double y) {
-    return PagePoint{static_cast<std::int32_t>(painter.GetOffsetX() + std::trunc(painter.GetScale() * x)),
-                     static_cast<std::int32_t>(painter.GetOffsetY() - std::trunc(painter.GetScale() * y))};
+    return PagePoint{static_cast<std::int32_t>(SVpePainterPeer::GetOffsetX(painter) +
+                                               std::trunc(SVpePainterPeer::GetScale(painter) * x)),
+                     static_cast<std::int32_t>(SVpePainterPeer::GetOffsetY(painter) -
+                                               std::trunc(SVpePainterPeer::GetScale(painter) * y))};
 }
 
 std::vector<PagePoint> ParsePoints(const std::string& line) {
@@ -75,9 +78,9 @@ TEST(Painter, FitChoosesTheLimitingAxisAndAnchors) {
         CVpePainter painter(engine);
         painter.SetArea(c.area);
         painter.Fit(LineBlock(c.x1, c.y1, c.x2, c.y2));
-        EXPECT_DOUBLE_EQ(painter.GetScale(), c.scale);
-        EXPECT_EQ(painter.GetOffsetX(), c.offsetX);
-        EXPECT_EQ(painter.GetOffsetY(), c.offsetY);
+        EXPECT_DOUBLE_EQ(SVpePainterPeer::GetScale(painter), c.scale);
+        EXPECT_EQ(SVpePainterPeer::GetOffsetX(painter), c.offsetX);
+        EXPECT_EQ(SVpePainterPeer::GetOffsetY(painter), c.offsetY);
     }
 }
 
@@ -211,7 +214,7 @@ TEST(Painter, TextSizeFollowsTheScaleOrGivesPoints) {
         CVpePainter painter(engine);
         painter.SetArea({100, 100, 1370, 5000});
         painter.Fit(TextBlock(c.height, "Wing", 0));
-        ASSERT_DOUBLE_EQ(painter.GetScale(), 127.0);
+        ASSERT_DOUBLE_EQ(SVpePainterPeer::GetScale(painter), 127.0);
         engine.Clear();  // the fit measured the text
         painter.Paint();
         EXPECT_EQ(engine.Lines("Font"), std::vector<std::string>{c.font});
@@ -244,7 +247,7 @@ TEST(Painter, TwoLineTextStacksDownFromItsTop) {
         EXPECT_EQ(texts[0].top, expectedTop);
         EXPECT_EQ(engine.Lines("Set -7").front(), "Set -7 " + std::to_string(expectedTop));
         // The reported box holds both lines.
-        EXPECT_GE(painter.GetUsed().bottom, texts[1].bottom);
+        EXPECT_GE(SVpePainterPeer::GetUsed(painter).bottom, texts[1].bottom);
     }
 }
 
@@ -296,9 +299,9 @@ TEST(Painter, FitKeepsEveryTextsRealBoxInsideTheArea) {
         const int pointsBefore = engine.Document().FontSize();
         painter.Fit(block);
         EXPECT_EQ(engine.Document().FontSize(), pointsBefore) << "the fit keeps the engine's font";
-        EXPECT_LT(painter.GetScale(), 100.0);  // the lines alone would take 100
+        EXPECT_LT(SVpePainterPeer::GetScale(painter), 100.0);  // the lines alone would take 100
         painter.Paint();
-        const CVpePainter::SRect used = painter.GetUsed();
+        const CVpePainter::SRect used = SVpePainterPeer::GetUsed(painter);
         EXPECT_GE(used.left, area.left);
         EXPECT_GE(used.top, area.top);
         EXPECT_LE(used.right, area.right);
@@ -329,9 +332,9 @@ TEST(Painter, FitByAKeptBoxStillMeasuresTheTexts) {
     }
     EXPECT_EQ(maximum.x, 10.0);  // the text is left to the painter
     byBox.Fit(CBlockDescriptor(block), minimum, maximum);
-    EXPECT_DOUBLE_EQ(byBox.GetScale(), byItself.GetScale());
-    EXPECT_EQ(byBox.GetOffsetX(), byItself.GetOffsetX());
-    EXPECT_EQ(byBox.GetOffsetY(), byItself.GetOffsetY());
+    EXPECT_DOUBLE_EQ(SVpePainterPeer::GetScale(byBox), SVpePainterPeer::GetScale(byItself));
+    EXPECT_EQ(SVpePainterPeer::GetOffsetX(byBox), SVpePainterPeer::GetOffsetX(byItself));
+    EXPECT_EQ(SVpePainterPeer::GetOffsetY(byBox), SVpePainterPeer::GetOffsetY(byItself));
 }
 
 // A label of a fixed size wider than the whole area: no scale keeps it inside, so painting does.
@@ -346,7 +349,7 @@ TEST(Painter, TextPastTheRightMarginEndsAtTheMargin) {
     const printengine::PageBox box = engine.Document().LastObject();
     EXPECT_EQ(box.right, 2000);
     EXPECT_GT(box.left, 100);
-    EXPECT_LE(painter.GetUsed().right, 2000);
+    EXPECT_LE(SVpePainterPeer::GetUsed(painter).right, 2000);
 }
 
 TEST(Painter, ClockwiseArcEntityRunsCounterClockwiseButPathArcsKeepTheirDirection) {
@@ -430,7 +433,7 @@ TEST(Painter, DegenerateDrawingsStayOnTheirPage) {
         painter.SetArea({0, 0, 1000, 1000});
         painter.Fit(CBlockDescriptor());
         painter.Paint();
-        EXPECT_DOUBLE_EQ(painter.GetScale(), 10.0);
+        EXPECT_DOUBLE_EQ(SVpePainterPeer::GetScale(painter), 10.0);
         EXPECT_TRUE(engine.log.empty());
     }
     // Non-finite entities are skipped; the others are drawn.
