@@ -50,8 +50,6 @@ public:
     // Told of every change of the page and every element timer started, so the host can repaint
     // and schedule the timers. It must not change the page itself (post that work instead).
     void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
-    int ViewWidth() const { return viewWidth_; }
-    int ViewHeight() const { return viewHeight_; }
 
     // Replaces the page by the UTF-8 text; false (page left empty) with LoadError() when the
     // text is refused (over 1 MiB, nesting deeper than 256 levels, not parsable).

@@ -1,5 +1,5 @@
-// The tests' view of what a page keeps for itself: whether a change waits for layout, whether the
-// page names the pages' common script, and its element timers.
+// The tests' view of what a page keeps for itself: its view size, whether a change waits for layout,
+// whether the page names the pages' common script, and its element timers.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 namespace htmlengine {
 
 struct SHtmlPagePeer {
+    static int ViewWidth(const HtmlPage& o) { return o.viewWidth_; }
+    static int ViewHeight(const HtmlPage& o) { return o.viewHeight_; }
     static bool NeedsLayout(const HtmlPage& o) { return o.changed_; }
     // The page text names the context-menu script of the pages; its work is done by the engine.
     static bool UsesCommonScript(const HtmlPage& o) { return o.usesCommonScript_; }
