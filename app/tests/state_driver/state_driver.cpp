@@ -101,6 +101,7 @@
 #include "app/settings_dialog.h"
 #include "app/start_environment.h"
 #include "app/status_bar.h"
+#include "app/testing/peers.h"
 #include "app/testing/tree_waits.h"
 #include "app/zephra_app.h"
 #include "document/view/zephra_view.h"
@@ -580,7 +581,7 @@ private:
             m_at = tree.invisibleRootItem();
             tree.viewport()->installEventFilter(this);
         }
-        if (QTreeWidgetItem* item = tree.ItemBeingFilled()) {
+        if (QTreeWidgetItem* item = SWaitingTreePeer::ItemBeingFilled(tree)) {
             const int last = item->childCount() - 1;
             const QString text = last >= 0 ? item->child(last)->text(0) : QString();
             Say("tree loading " + text.toStdString() + " " + std::to_string(tree.ProgressCount()) + " of " +
