@@ -134,7 +134,6 @@ public:
 
     // State read by the application after a successful open.
     const std::string& GetLibraryPath() const { return m_libraryPath; }
-    const std::string& GetDrawingsSchema() const { return m_drawingsSchema; }
     int GetStoredLibraryVersion() const { return m_libraryVersion; }
     int LibraryBuildNumber() const { return m_libraryBuildNumber; }
     const std::string& GetStoredLibraryDescription() const { return m_libraryDescription; }
@@ -145,6 +144,7 @@ public:
     CQMSQLite& Connection() { return m_db; }
 
 private:
+    friend struct SDBReaderPeer;  // the tests' view (vehicles/library/testing/peers.h)
     // The whole search statement (first call of a search); empty when there is nothing to search in.
     static std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters);
     // The search statement of the query between the two texts, its values bound; none when there is

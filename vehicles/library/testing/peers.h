@@ -1,11 +1,14 @@
 // The tests' view of what the vehicle library keeps for itself: a data object's cached drawings and
-// nested archive, and the state of its SQLite tables and binaries.
+// nested archive, the state of its SQLite tables and binaries, and the schema the library reader
+// reads drawings from.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/data_vehicle.h"
+#include "vehicles/library/db_reader.h"
 #include "vehicles/library/sqlite_binary.h"
 #include "vehicles/library/sqlite_table.h"
 
@@ -27,4 +30,9 @@ struct SSQLiteTablePeer {
 
 struct SSQLiteBinaryPeer {
     static bool IsEncoded(const CQMSQLiteBinary& o) { return o.m_encoded; }
+};
+
+struct SDBReaderPeer {
+    // "main", or "dddDB" when the library's drawings lie in a database of their own.
+    static const std::string& GetDrawingsSchema(const CSODefDBReader& o) { return o.m_drawingsSchema; }
 };
