@@ -37,8 +37,6 @@ public:
     void Draw() override;
     void Shift(int dx, int dy) override;
 
-    int GetLineClass() const { return m_class; }
-
 protected:
     // Walks the cells of the line, handing each one and the class to the visitor.
     template <class Visit>
@@ -51,6 +49,9 @@ protected:
     int m_dx = 0;  // x2 - x1 as given, negated when the ends were swapped (classes 2 to 5)
     int m_dy = 0;
     int m_class = 0;  // 0..5, see above
+
+private:
+    friend struct SEnvLinePeer;  // the tests' view (HvsEnvelope/testing/peers.h)
 };
 
 // A line of two cells per step, so that a lake boundary drawn with it has no diagonal gaps: beside
@@ -78,11 +79,8 @@ public:
     void Draw() override;
     void Shift(int dx, int dy) override;
 
-    double GetStep() const { return m_step; }
-    double GetStartParameter() const { return m_startParameter; }
-    double GetEndParameter() const { return m_endParameter; }
-
 private:
+    friend struct SEnvEllipsePeer;  // the tests' view (HvsEnvelope/testing/peers.h)
     enum class EMode { eNothing, eChord, eArc };
 
     // The parameter t of the point at polar angle `angle` from the major axis.

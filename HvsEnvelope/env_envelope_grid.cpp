@@ -42,7 +42,7 @@ void CEnvEnvelopeGrid::Draw(bool& done) {
                 ++m_drawn;
             }
             DrawSweepLines(surface, j, false);
-            if (!m_guard.IsAvailable()) {
+            if (!m_guard.EnvMemoryAvailable()) {
                 stopped = true;
                 stopSurface = i;
                 stopPose = j;
@@ -60,7 +60,7 @@ void CEnvEnvelopeGrid::Draw(bool& done) {
         progressed = stopSurface != firstSurface || stopPose != firstPose;
         if (!progressed) {
             fellBack = true;
-            if (!m_guard.Fallback()) {
+            if (!m_guard.EnvMemoryFallback()) {
                 throw CEnvException("AEnvEnvelopeGrid", 208);
             }
         }
@@ -74,11 +74,11 @@ void CEnvEnvelopeGrid::Draw(bool& done) {
 
     for (const auto& strip : *m_strips) {
         DrawStrip(*strip);
-        if (!m_guard.IsAvailable()) {
+        if (!m_guard.EnvMemoryAvailable()) {
             done = false;
             // Strips are redrawn whole every round: short strips with no pose left to draw would
             // repeat the same round for ever.
-            if (!progressed && !fellBack && !m_guard.Fallback()) {
+            if (!progressed && !fellBack && !m_guard.EnvMemoryFallback()) {
                 throw CEnvException("AEnvEnvelopeGrid", 208);
             }
             break;

@@ -62,11 +62,11 @@ public:
     int GetFirstRow() const { return m_firstRow; }
     // Bytes held for cells: tile table plus reserved pools, or the dense array.
     std::size_t GetCellBytes() const;
-    std::size_t GetPoolCount() const { return m_pools.size(); }
     // The tile holding cell (x, y); null when it does not exist (or the store is dense).
     const STile* GetTile(int x, int y) const;
 
 private:
+    friend struct SEnvGridPeer;  // the tests' view (HvsEnvelope/testing/peers.h)
     bool IsOnGrid(int x, int y) const {
         return static_cast<std::uint32_t>(x) < m_width && static_cast<std::uint32_t>(y) < m_height;
     }

@@ -213,11 +213,11 @@ void CEnvLakeGrid::DrawLakeShapes(CEnvMemoryGuard& guard) {
                 DrawLakeEntity(entity);
             }
             DrawSweepLines(surface, j, true);
-            if (!guard.IsAvailable()) {
+            if (!guard.EnvMemoryAvailable()) {
                 if (guard.WatchesVirtual()) {
                     throw CEnvException("AEnvLakeGrid", 369);
                 }
-                guard.Fallback();
+                guard.EnvMemoryFallback();
             }
         }
     }

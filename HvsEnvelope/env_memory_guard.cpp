@@ -20,7 +20,7 @@ void CEnvMemoryGuard::Start() {
     }
 }
 
-bool CEnvMemoryGuard::IsAvailable() {
+bool CEnvMemoryGuard::EnvMemoryAvailable() {
     if (m_latestAvailable && m_unreadQuestions + 1 < m_questionsPerReading) {
         ++m_unreadQuestions;
         return true;
@@ -36,7 +36,7 @@ bool CEnvMemoryGuard::IsAvailable() {
     return m_latestAvailable;
 }
 
-bool CEnvMemoryGuard::Fallback() {
+bool CEnvMemoryGuard::EnvMemoryFallback() {
     if (m_watchVirtual) {
         return false;
     }

@@ -35,9 +35,9 @@ public:
     // Reads the status and chooses what to watch; the next question reads again.
     void Start();
     // Whether the watched amount is above the threshold, by the latest reading.
-    bool IsAvailable();
+    bool EnvMemoryAvailable();
     // False when virtual memory is already watched; otherwise switches to it and answers true.
-    bool Fallback();
+    bool EnvMemoryFallback();
     bool WatchesVirtual() const { return m_watchVirtual; }
 
 private:

@@ -315,7 +315,6 @@ bool CSelectObjectTreeCtrl::ReadChildren(QTreeWidgetItem* item, const QDeadlineT
 }
 
 bool CSelectObjectTreeCtrl::PopulateItem(QTreeWidgetItem* item) {
-    ++m_fillCount;
     std::stable_sort(m_level.begin(), m_level.end(), [](const SSelectTreeItem& a, const SSelectTreeItem& b) {
         return CompareTreeItems(a, b) < 0;
     });

@@ -118,8 +118,6 @@ public:
     // top-level item opens.
     bool Refill(bool rebuildTable);
     int GetSelectedObjectId() const;
-    // The object-tree table is being built: the top level, or after it the ranked entries.
-    bool IsBuilding() const { return m_building; }
     // Selects the object, filling the levels on its way. While the top level still loads the
     // object is selected once it is in, and the answer is false.
     bool SelectObject(unsigned objectId);
@@ -127,8 +125,6 @@ public:
     const std::vector<SSelectTreeItem>& Records() const { return m_records; }
     // The record of a tree item; null for the placeholder.
     const SSelectTreeItem* RecordOf(const QTreeWidgetItem* item) const;
-    // How many levels were read from the source since construction (a level is read once).
-    int FillCount() const { return m_fillCount; }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -144,6 +140,7 @@ protected:
     void OnFillEnded(QTreeWidgetItem* item) override;
 
 private:
+    friend struct SObjectTreePeer;  // the tests' view (app/testing/peers.h)
     bool MakeRecord(const STreeControlItem& entry, SSelectTreeItem& record) const;
     const SSelectTreeItem* SelectedRecord() const;
     void ReportSelection();
@@ -179,5 +176,4 @@ private:
     QTimer m_selectionTimer;
     QTimer m_readAheadTimer;
     QTimer m_buildTimer;  // the next background slice of the build
-    int m_fillCount = 0;
 };

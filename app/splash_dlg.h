@@ -36,8 +36,6 @@ public:
     void SetIdleWork(std::function<bool(const QDeadlineTimer& until)> work) { m_idleWork = std::move(work); }
     virtual std::string GetVersionText() = 0;
     virtual std::string GetPictureName() = 0;
-    // Ticks left until the splash hides itself; -1 when none are counted.
-    int Countdown() const { return m_countdown; }
 
     using CHTMDialog::OnTimer;
     bool OnInitDialog() override;
@@ -52,6 +50,7 @@ protected:
     int m_textOffset = 116;  // left of the version text in dip; negative keeps the page's own
 
 private:
+    friend struct SSplashPeer;  // the tests' view (app/testing/peers.h)
     // Creates the window (hidden) when there is none; false when it cannot be made.
     bool EnsureWindow();
     // The picture's size, or on a work area smaller than that (a small screen at 150 %) the largest

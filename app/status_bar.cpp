@@ -162,46 +162,11 @@ std::optional<QCursor> CStatusBarACT::GetPaneCursor(int index) const {
     return m_panes[static_cast<std::size_t>(index)].cursor;
 }
 
-bool CStatusBarACT::SetPaneTipById(int id, const std::string& tip) {
-    return SetPaneTip(PaneIndexOf(id), tip);
-}
-
-bool CStatusBarACT::SetPaneFlagsById(int id, unsigned flags) {
-    return SetPaneFlags(PaneIndexOf(id), flags);
-}
-
-bool CStatusBarACT::SetPaneCursorById(int id, const std::optional<QCursor>& cursor) {
-    return SetPaneCursor(PaneIndexOf(id), cursor);
-}
-
-bool CStatusBarACT::SetPaneCursorById(int id, const std::string& resourceName) {
-    return SetPaneCursor(PaneIndexOf(id), resourceName);
-}
-
-void CStatusBarACT::SetUseSystemHandCursor(bool use) {
-    m_useSystemHandCursor = use;
-    for (int i = 0; i < PaneCount(); ++i) {
-        ShowPaneCursor(i);
-    }
-}
-
-void CStatusBarACT::SetLinkCursor(const std::optional<QCursor>& cursor) {
-    m_linkCursor = cursor;
-    for (int i = 0; i < PaneCount(); ++i) {
-        ShowPaneCursor(i);
-    }
-}
-
 void CStatusBarACT::ShowPaneCursor(int index) {
     // The pointer shows a widget's cursor over it: over a pane, the pane's label's.
     QLabel* label = Pane(index);
-    const bool hand = (GetPaneFlags(index) & kHandCursor) != 0;
     if (const std::optional<QCursor> own = GetPaneCursor(index)) {
         label->setCursor(*own);
-    } else if (hand && m_useSystemHandCursor) {
-        label->setCursor(Qt::PointingHandCursor);
-    } else if (hand && m_linkCursor) {
-        label->setCursor(*m_linkCursor);
     } else {
         label->unsetCursor();
     }

@@ -2,8 +2,8 @@
 // "Unit", "Library version") that fit their width to their text. Each pane may carry a tool tip;
 // a pane text with a line feed shows its first part and gives the rest to the tip. Pane flags say
 // whether a click on the pane sends its command (none of the program's panes does) and whether the
-// pane shows a hand cursor; a pane may also have a cursor of its own, which the pointer shows over
-// it.
+// pane asks for a hand cursor (the program takes a hand from nowhere, so the pane shows the bar's);
+// a pane may also have a cursor of its own, which the pointer shows over it.
 #pragma once
 
 #include <QCursor>
@@ -63,18 +63,6 @@ public:
     bool SetPaneCursor(int index, const std::string& resourceName);
     // None for an index that is no pane or a pane without a cursor of its own.
     std::optional<QCursor> GetPaneCursor(int index) const;
-    // The same, the pane named by its command id.
-    bool SetPaneTipById(int id, const std::string& tip);
-    bool SetPaneFlagsById(int id, unsigned flags);
-    bool SetPaneCursorById(int id, const std::optional<QCursor>& cursor);
-    bool SetPaneCursorById(int id, const std::string& resourceName);
-
-    // Where a pane with the hand flag and no cursor of its own gets its cursor: the desktop's
-    // pointing hand when this option is on, else the link cursor when one is stored, else the
-    // bar's. Off and none when the bar is made; the program keeps it so.
-    void SetUseSystemHandCursor(bool use);
-    void SetLinkCursor(const std::optional<QCursor>& cursor);
-
     // The pane under a point of the bar; -1 when none.
     int HitTest(const QPoint& point) const;
 
@@ -99,8 +87,6 @@ private:
     SPane* PaneAt(int index);
 
     std::vector<SPane> m_panes;
-    bool m_useSystemHandCursor = false;
-    std::optional<QCursor> m_linkCursor;
 };
 
 // The status texts the document gives its panes: "Regulation: FAA", "Units: Metres - Knots",

@@ -35,8 +35,6 @@ public:
     bool IsFilling() const { return m_filling != nullptr; }
     // The item's level is filling or waits for its turn (it shows the placeholder).
     bool IsLoading(QTreeWidgetItem* item) const { return PlaceholderOf(item) != nullptr; }
-    // The item whose level is filling (the invisible root item for the top level); null when none.
-    QTreeWidgetItem* ItemBeingFilled() const { return m_filling; }
     // Of the level filling: how many entries have been read, and how many there are to read (1 when
     // that is not known).
     int ProgressCount() const { return m_progressCount; }
@@ -78,6 +76,7 @@ protected:
     void SetAnimationPeriod(int milliseconds) { m_animationPeriod = milliseconds; }
 
 private:
+    friend struct SWaitingTreePeer;  // the tests' view (app/testing/peers.h)
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnItemCollapsed(QTreeWidgetItem* item);
     void StartNextFill();

@@ -123,12 +123,9 @@ public:
     CZephraView* View() const { return m_view; }
     // The splash while start-up runs; null before and after.
     CHTMZPHSplash* Splash() const { return m_splash; }
-    // The first page's once-per-run work, from the main window's first paint after start-up until
-    // shut-down; null before and after.
-    const CFirstPageWarmUp* FirstPageWarmUp() const { return m_firstPageWarmUp.get(); }
-    bool IsShutDown() const { return m_shutDown; }
 
 private:
+    friend struct SZephraAppPeer;  // the tests' view (app/testing/peers.h)
     // A quit was asked for, by RequestQuit or by a signal the event loop has not handled yet.
     bool QuitPending() const;
     bool Stopped();

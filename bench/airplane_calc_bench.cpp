@@ -14,8 +14,8 @@
 
 #include "geometry/archive.h"
 #include "tools/zph-lib/definition_builder.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/library/attr_entries.h"
 #include "vehicles/library/factory_registry.h"

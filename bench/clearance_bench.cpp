@@ -24,7 +24,7 @@ struct SSampleA380 {
 
     SSampleA380() {
         attr.SetDisplayMode(1);
-        attr.GetOrAddClearanceGroup(data.GetIcaoCat()).values = kSet;
+        attr.m_clearanceGroups[data.GetIcaoCat()].values = kSet;
         CSODefSxeUserData& item = attr.m_entries.GetOrAdd(130);
         item.state = 2;
         item.label.style = SCadStyle(0x0000FF, 0);

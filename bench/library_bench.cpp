@@ -24,7 +24,7 @@
 #include "platform/sqlite_codec/page_cipher.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/factory_registry.h"

@@ -16,8 +16,8 @@
 
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/testing/generated_library.h"
+#include "tools/zph-lib/testing/sample_source.h"
 
 struct SSampleInstallation {
     CTempFolder root;

@@ -52,6 +52,7 @@
 
 #include "app/left_form.h"
 #include "app/object_tree_ctrl.h"
+#include "app/testing/peers.h"
 #include "app/zephra_app.h"
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
@@ -296,7 +297,7 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
                 auto* poll = new QTimer(QCoreApplication::instance());
                 QObject::connect(poll, &QTimer::timeout, [poll, &appPointer] {
                     CSelectObjectTreeCtrl& tree = appPointer->MainFrame()->LeftForm().Tree();
-                    if (!tree.IsFilling() && !tree.IsBuilding()) {
+                    if (!tree.IsFilling() && !SObjectTreePeer::IsBuilding(tree)) {
                         poll->stop();
                         std::printf("filled %s\n", ResidentMemory().c_str());
                         std::fflush(stdout);

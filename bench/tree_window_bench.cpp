@@ -35,6 +35,7 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/object_tree_ctrl.h"
+#include "app/testing/peers.h"
 #include "app/testing/tree_waits.h"
 #include "app/zephra_app.h"
 #include "bench/bench_errors.h"
@@ -143,7 +144,7 @@ private:
 
     void WaitForRanked() {
         CSelectObjectTreeCtrl& tree = m_app.MainFrame()->LeftForm().Tree();
-        if (tree.IsBuilding()) {
+        if (SObjectTreePeer::IsBuilding(tree)) {
             QTimer::singleShot(5, this, [this] { WaitForRanked(); });
             return;
         }

@@ -24,9 +24,9 @@
 
 #include "app/upgrade/sodef_library_upgrader.h"
 #include "bench/bench_once.h"
-#include "platform/zip/zip_archive.h"
+#include "platform/zip/testing/zip_writer.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/db_reader.h"
 
 namespace {

@@ -42,6 +42,20 @@ SCadStyle PageStyle(COLORREF colour) {
     return SCadStyle(colour, 0);
 }
 
+// The eight jet-blast contour styles back to their defaults.
+void ResetJetBlastContourStyles(CSODefAttrAirplane& attr) {
+    for (std::size_t i = 0; i < kJetBlastContourColours.size(); ++i) {
+        attr.m_styleSet.m_styles[i] = PageStyle(kJetBlastContourColours[i]);
+    }
+}
+
+// The style of a layer in the style map of every entry of the gadget list.
+void SetLayerStyleInAll(CSODefAttrGadgetList& gadgets, int layer, const SCadStyle& style) {
+    for (SSODefGadgetEntry& entry : gadgets.m_entries) {
+        entry.subItemStyles[layer] = style;
+    }
+}
+
 // The item styles airplanes and helicopters share on the pages: no marks (items 4 and 5), the fill,
 // the outline and details in the vehicle colour, item 7 black.
 void ApplyVehicleItemStyles(CSODefAttrBase& attr, const SDocSettings& settings) {
@@ -435,15 +449,11 @@ void CZephraDoc::ApplyAirplaneStyles(CSODefCalcAirplane& calc) {
         return;
     }
     ApplyVehicleItemStyles(*attr, m_settings);
-    for (std::size_t i = 0; i < kJetBlastContourColours.size(); ++i) {
-        attr->m_styleSet.m_styles[i] = PageStyle(kJetBlastContourColours[i]);
-    }
+    ResetJetBlastContourStyles(*attr);
     attr->m_styleSet.m_value = 0;
-    for (SSODefGadgetEntry& entry : attr->m_gadgets.m_entries) {
-        entry.subItemStyles[3] = PageStyle(kGadgetOutline);
-        entry.subItemStyles[2] = PageStyle(kGadgetDetails);
-        entry.subItemStyles[1] = PageStyle(kGadgetOutline);
-    }
+    SetLayerStyleInAll(attr->m_gadgets, 3, PageStyle(kGadgetOutline));
+    SetLayerStyleInAll(attr->m_gadgets, 2, PageStyle(kGadgetDetails));
+    SetLayerStyleInAll(attr->m_gadgets, 1, PageStyle(kGadgetOutline));
 }
 
 void CZephraDoc::ApplyHelicopterStyles(CSODefCalcHelicopter& calc) {

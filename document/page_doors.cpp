@@ -47,6 +47,11 @@ double FloatAt(const SSODefLabelledItem& item, std::size_t offset) {
     return static_cast<double>(value);
 }
 
+// The width and the height of the door opening, read together.
+CPoint2D GetDoorSize(const SSODefLabelledItem& item) {
+    return CPoint2D(FloatAt(item, kWidthOffset), FloatAt(item, kHeightOffset));
+}
+
 struct SKeptDoor {
     CQM2DPoint marker;  // (-x, middle of the opening) in the mirrored side view
     SDoorRecord door;
@@ -76,8 +81,9 @@ SDoorRecord ReadDoorRecord(const SSODefLabelledItem& item) {
     door.y = FloatAt(item, kYOffset);
     door.sillMax = FloatAt(item, kSillMaxOffset);
     door.sillMin = FloatAt(item, kSillMinOffset);
-    door.width = FloatAt(item, kWidthOffset);
-    door.height = FloatAt(item, kHeightOffset);
+    const CPoint2D size = GetDoorSize(item);
+    door.width = size.x;
+    door.height = size.y;
     return door;
 }
 

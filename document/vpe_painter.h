@@ -88,12 +88,11 @@ public:
         return PageAxisOfLargeProduct(offset, product);
     }
 
+    // Page units per drawing unit of the last fit (the page layout weighs its choices by it).
     double GetScale() const { return m_scale; }
-    std::int32_t GetOffsetX() const { return m_offsetX; }
-    std::int32_t GetOffsetY() const { return m_offsetY; }
-    const SRect& GetUsed() const { return m_used; }
 
 private:
+    friend struct SVpePainterPeer;  // the tests' view (document/testing/peers.h)
     using PagePoints = std::vector<printengine::PagePoint>;
 
     // PageAxis in double arithmetic, for products too large for the integer shortcut.

@@ -186,7 +186,6 @@ public:
     // --- Colours and pages -----------------------------------------------------------------------
     // The index of the colour in the colour table, appended when new (first match wins).
     std::uint16_t ColorIndex(COLORREF color);
-    const std::vector<COLORREF>& GetColorTable() const { return m_colorTable; }
     bool IsPageBuilt(int pageId) const;
 
     // --- Page assembly (page_assembly.cpp) ---------------------------------------------------------
@@ -313,6 +312,7 @@ private:
     void WritePageFrame();
     // Where the footer's rule lies on a sheet; the page body ends above it.
     std::int32_t FooterRule() const;
+    friend struct SZephraDocPeer;  // the tests' view (document/testing/peers.h)
     bool SelectInCompare(unsigned objectId, bool add);
     bool SelectInOverview(unsigned objectId);
     // Loads the object of a library id; empty with m_selectionFailure set when it does not load.

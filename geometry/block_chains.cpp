@@ -89,7 +89,6 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
     if (m_entities.size() >= kMaxChainEntities) {
         return -1;
     }
-    std::vector<bool> chained(m_entities.size(), false);  // IsInAnyChain, kept as a table
     std::vector<SChainEnds> ends;
     ends.reserve(m_entities.size());
     for (const CCadEntity& entity : m_entities) {
@@ -98,25 +97,23 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
     std::vector<SChainLink> links;
     links.reserve(4);  // an entity inside a chain or loop has two neighbours
     for (std::size_t i = 0; i < m_entities.size(); ++i) {
-        if (chained[i]) {
+        if (IsInAnyChain(i, chains)) {
             continue;
         }
         if (!FindNeighbours(tolerance, RefOf(i, false), links, &ends)) {
             chains.push_back(SChain{RefOf(i, false)});
-            chained[i] = true;
             continue;
         }
         if (links.size() > 1) {
             continue;  // inside a chain or on a closed loop: entered from an end, or never
         }
-        SChain chain{links.front().ref, links.front().neighbour};
-        chained[links.front().ref.index] = true;
-        chained[links.front().neighbour.index] = true;
+        // The chain grows in place, so that the test for entities already taken covers it too.
+        SChain& chain = chains.emplace_back(SChain{links.front().ref, links.front().neighbour});
         while (FindNeighbours(tolerance, chain.back(), links, &ends)) {
             const SChainLink* next = nullptr;
             double nearest = kFarNeighbour;
             for (const SChainLink& link : links) {
-                if (chained[link.neighbour.index]) {
+                if (IsInAnyChain(link.neighbour.index, chains)) {
                     continue;
                 }
                 if (link.distance < kCloseEnough) {
@@ -132,9 +129,7 @@ int CBlockDescriptor::FindChains(double tolerance, std::vector<SChain>& chains) 
                 break;
             }
             chain.push_back(next->neighbour);
-            chained[next->neighbour.index] = true;
         }
-        chains.push_back(std::move(chain));
     }
     return 0;
 }

@@ -43,13 +43,11 @@ locale_t MakeThreadLocaleWith(int mask, const char* name) {
 
 CHvsLocale::CHvsLocale(int mode, const std::string& name) {
     if (mode == 0) {
-        m_category = LC_NUMERIC;
         if (ThreadUsesDecimalPoint()) {
             return;  // nothing to switch, nothing saved
         }
         m_installed = MakeThreadLocaleWith(LC_NUMERIC_MASK, "C");
     } else if (mode == 1) {
-        m_category = LC_TIME;
         m_installed = MakeThreadLocaleWith(LC_TIME_MASK, name.c_str());
         if (m_installed == nullptr && IsEnglishCandidate(name)) {
             m_installed = MakeThreadLocaleWith(LC_TIME_MASK, "C");

@@ -35,15 +35,10 @@ public:
     CHvsLocale(const CHvsLocale&) = delete;
     CHvsLocale& operator=(const CHvsLocale&) = delete;
 
-    // True while this switch has a locale of its own installed on the thread.
-    bool IsSwitched() const { return m_installed != nullptr; }
-    // LC_NUMERIC or LC_TIME (the category the switch is about), or -1 for an unknown mode.
-    int GetCategory() const { return m_category; }
-
 private:
-    locale_t m_installed = nullptr;  // the locale this switch made and installed (owned)
-    locale_t m_previous = nullptr;   // the thread's locale before the switch (not owned)
-    int m_category = -1;
+    friend struct SLocaleSwitchPeer;  // the tests' view (geometry/testing/peers.h)
+    locale_t m_installed = nullptr;   // the locale this switch made and installed (owned)
+    locale_t m_previous = nullptr;    // the thread's locale before the switch (not owned)
 };
 
 // True when the calling thread can write numbers with "." as the decimal point: its numeric

@@ -229,11 +229,6 @@ void CMatrix3D::ComputeAngles() const {
     m_angleX = -ax;  // last: a NaN result still marks the cache as filled (NaN != DBL_MAX)
 }
 
-double CMatrix3D::GetAngleX() const {
-    ComputeAngles();
-    return m_angleX;
-}
-
 double CMatrix3D::GetAngleY() const {
     ComputeAngles();
     return m_angleY;

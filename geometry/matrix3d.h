@@ -10,7 +10,7 @@
 // - Angle cache: the rotation angles about X, Y and Z. It is stale exactly when the angle about X
 //   holds DBL_MAX; every builder, modifier and stream read marks it stale, ComputeAngles fills it,
 //   and copies (and the identity short cuts of the product) carry it along. The cache is filled by
-//   const readers (GetAngleX/Y/Z), so a stale matrix must not be read from two threads at once.
+//   const readers (GetAngleY/Z), so a stale matrix must not be read from two threads at once.
 // - Products: this := this x X, so X acts first on points.
 #pragma once
 
@@ -77,7 +77,6 @@ public:
     void MarkStale() { m_angleX = kStaleAngle; }
     // Fills the cache when stale.
     void ComputeAngles() const;
-    double GetAngleX() const;
     double GetAngleY() const;
     double GetAngleZ() const;  // the heading of a placement
 
@@ -95,6 +94,7 @@ public:
     [[nodiscard]] bool Read(CSODefArchive& ar);
 
 private:
+    friend struct SMatrix3DPeer;      // the tests' view (geometry/testing/peers.h)
     bool HasAffineBottomRow() const;  // bottom row bit for bit (0, 0, 0, 1)
 
     double m_e[4][4];

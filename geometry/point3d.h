@@ -25,6 +25,18 @@ public:
     bool operator==(const CPoint3D&) const = default;
 };
 
+// Anything with x, y and z readable as double (CPoint3D, stored float records).
+template <typename T>
+concept PointLike3D = PointLike2D<T> && requires(const T& p) {
+    { p.z } -> std::convertible_to<double>;
+};
+
+// CPoint3D from the x, y and z of a point-like value (a stored record's floats are widened).
+template <PointLike3D P>
+constexpr CPoint3D ToPoint3D(const P& p) {
+    return CPoint3D(static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+}
+
 // sqrt(dx^2 + dy^2 + dz^2).
 inline double GetDistance3D(const CPoint3D& a, const CPoint3D& b) {
     const double dx = b.x - a.x;

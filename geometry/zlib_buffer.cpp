@@ -10,19 +10,26 @@ namespace {
 constexpr std::size_t kMaxChunk = std::numeric_limits<uInt>::max();
 
 // Runs passes of inflate or deflate with Z_FINISH into the same destination until the stream ends.
-// A pass that fills the destination is counted and the next pass overwrites it from the start.
+// A pass that fills the destination is counted and the next pass overwrites it from the start. No
+// pass goes past `limit` + 1 bytes in all: a stream that gives more ends with Z_MEM_ERROR there.
 template <class Step, class End>
-int RunPasses(z_stream& zs, std::uint8_t* destination, std::size_t* length, bool inflating, Step step,
-              End end) {
+int RunPasses(z_stream& zs, std::uint8_t* destination, std::size_t* length, std::size_t limit, bool inflating,
+              Step step, End end) {
     std::uint8_t spare = 0;  // zlib rejects a null output pointer even for zero capacity
     std::uint8_t* out = destination != nullptr ? destination : &spare;
     const auto capacity = static_cast<uInt>(*length);
     int passes = 0;
     for (;;) {
+        // One byte past the limit tells that the stream passes it.
+        const std::size_t left = limit - std::min<std::size_t>(limit, zs.total_out);
         zs.next_out = out;
-        zs.avail_out = capacity;
+        zs.avail_out = left < capacity ? static_cast<uInt>(left + 1) : capacity;
         const uLong inBefore = zs.total_in, outBefore = zs.total_out;
         const int rc = step(&zs, Z_FINISH);
+        if (zs.total_out > limit) {
+            end(&zs);
+            return Z_MEM_ERROR;
+        }
         if (rc == Z_STREAM_END) {
             break;
         }
@@ -58,7 +65,7 @@ int RunPasses(z_stream& zs, std::uint8_t* destination, std::size_t* length, bool
 }  // namespace
 
 int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::uint8_t* source,
-                     std::size_t sourceLength) {
+                     std::size_t sourceLength, std::size_t maxLength) {
     if (*length > kMaxChunk || sourceLength > kMaxChunk) {
         return Z_BUF_ERROR;
     }
@@ -69,7 +76,7 @@ int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::
     if (rc != Z_OK) {
         return rc;
     }
-    return RunPasses(zs, destination, length, true, inflate, inflateEnd);
+    return RunPasses(zs, destination, length, maxLength, true, inflate, inflateEnd);
 }
 
 int InflateExactly(const std::uint8_t* source, std::size_t sourceLength, std::size_t expectedSize,
@@ -140,5 +147,6 @@ int CompressBuffer(std::uint8_t* destination, std::size_t* length, const std::ui
     if (rc != Z_OK) {
         return rc;
     }
-    return RunPasses(zs, destination, length, false, deflate, deflateEnd);
+    return RunPasses(zs, destination, length, std::numeric_limits<std::size_t>::max(), false, deflate,
+                     deflateEnd);
 }

@@ -9,8 +9,11 @@
 #include <vector>
 
 // Inflates a zlib-format stream. *length: in, the destination capacity; out, the bytes produced.
+// The stream is untrusted: it may claim far more than it was sent for, so no more than `maxLength`
+// bytes are inflated in all (the passes that learn the full size included). A stream that gives
+// more ends with Z_MEM_ERROR as soon as it passes maxLength.
 int UncompressBuffer(std::uint8_t* destination, std::size_t* length, const std::uint8_t* source,
-                     std::size_t sourceLength);
+                     std::size_t sourceLength, std::size_t maxLength);
 
 // What InflateExactly answers when `stop` ended it.
 inline constexpr int kInflateStopped = -1;

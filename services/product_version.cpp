@@ -102,5 +102,5 @@ std::string GetLibraryVersionText() {
 }
 
 std::string GetLibraryBuildText() {
-    return FormatLibraryBuildText(CSODefDBReader::Instance().GetStoredLibraryNumber2());
+    return FormatLibraryBuildText(CSODefDBReader::Instance().LibraryBuildNumber());
 }

@@ -66,9 +66,9 @@ public:
 
     const char* Data() const { return m_buffer; }
     std::size_t Length() const { return m_length; }
-    bool Overflowed() const { return m_overflow; }
 
 private:
+    friend struct SSignalSafeTextPeer;  // the tests' view (services/testing/peers.h)
     char* m_buffer;
     std::size_t m_capacity;  // bytes of m_buffer, the terminating zero included
     std::size_t m_length = 0;

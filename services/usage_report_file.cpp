@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "geometry/zlib_buffer.h"
@@ -16,58 +15,6 @@
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
-
-// Inflates `in` into `room` and, once the room is full, on into a scratch buffer to learn the full
-// size, never producing more than `cap` + 1 bytes. Z_OK: `produced` bytes are in the room.
-// Z_BUF_ERROR: the room was too small and `produced` is the full size. Z_MEM_ERROR: the output
-// passes `cap`. Z_DATA_ERROR: a damaged or cut stream, or one that needs a dictionary.
-int InflateCapped(std::uint8_t* room, std::size_t roomSize, std::span<const std::uint8_t> in, std::size_t cap,
-                  std::size_t& produced) {
-    if (in.size() > kUsageFileMaxBytes) {
-        return Z_DATA_ERROR;
-    }
-    z_stream zs{};
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    if (inflateInit(&zs) != Z_OK) {
-        return Z_MEM_ERROR;
-    }
-    std::array<std::uint8_t, 64 * 1024> scratch{};
-    std::size_t total = 0;
-    int result = Z_OK;
-    for (;;) {
-        const bool intoRoom = total < roomSize;
-        std::uint8_t* out = intoRoom ? room + total : scratch.data();
-        std::size_t space = intoRoom ? roomSize - total : scratch.size();
-        space = std::min(space, cap + 1 - total);  // stop one byte past the cap
-        zs.next_out = out;
-        zs.avail_out = static_cast<uInt>(space);
-        const uInt inBefore = zs.avail_in;
-        const int rc = inflate(&zs, Z_NO_FLUSH);
-        const std::size_t made = space - zs.avail_out;
-        total += made;
-        if (total > cap) {
-            result = Z_MEM_ERROR;
-            break;
-        }
-        if (rc == Z_STREAM_END) {
-            result = total > roomSize ? Z_BUF_ERROR : Z_OK;
-            break;
-        }
-        if (rc == Z_NEED_DICT ||
-            (rc == Z_BUF_ERROR && (zs.avail_in == 0 || (made == 0 && inBefore == zs.avail_in)))) {
-            result = Z_DATA_ERROR;  // a dictionary we do not have, or the input ended early
-            break;
-        }
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            result = rc;
-            break;
-        }
-    }
-    inflateEnd(&zs);
-    produced = total;
-    return result;
-}
 
 }  // namespace
 
@@ -109,17 +56,20 @@ int CompressToBuffer(SCompressionBuffer& out, std::span<const std::uint8_t> in) 
 }
 
 int UncompressToBuffer(SCompressionBuffer& out, std::span<const std::uint8_t> in) {
+    if (in.size() > kUsageFileMaxBytes) {
+        return Z_DATA_ERROR;
+    }
     if (out.size == 0) {
         out.SetSize(kCompressionFirstRoom);
     }
-    std::size_t produced = 0;
-    int rc = InflateCapped(out.data.get(), out.size, in, kUsageExpandedMaxBytes, produced);
+    std::size_t length = out.size;
+    int rc = UncompressBuffer(out.data.get(), &length, in.data(), in.size(), kUsageExpandedMaxBytes);
     if (rc == Z_BUF_ERROR) {
-        out.SetSize(produced);
-        rc = InflateCapped(out.data.get(), out.size, in, kUsageExpandedMaxBytes, produced);
+        out.SetSize(length);
+        rc = UncompressBuffer(out.data.get(), &length, in.data(), in.size(), kUsageExpandedMaxBytes);
     }
     if (rc == Z_OK) {
-        out.size = produced;
+        out.size = length;
     }
     return rc;
 }

@@ -112,12 +112,6 @@ void CHvsUsageReportManagerBase::StopSending() {
     m_cancelSending = false;
 }
 
-void CHvsUsageReportManagerBase::WaitForSending() {
-    if (m_sendingTask.joinable()) {
-        m_sendingTask.join();
-    }
-}
-
 int CHvsUsageReportManagerBase::CurrentTime() {
     return static_cast<int>(std::time(nullptr));
 }

@@ -77,13 +77,7 @@ public:
     void SendIfDue();
 
     Hv::CHvUsageReport* GetCurrentReport() const { return m_currentReport.get(); }
-    bool IsCollecting() const { return m_collecting; }
     void SetCollecting(bool collecting) { m_collecting = collecting; }
-    bool IsAsking() const { return m_ask; }
-    // True while a sending task runs.
-    bool IsSending() const { return m_sending; }
-    // Waits for the sending task to end on its own (tests; the program cancels it instead).
-    void WaitForSending();
 
     // "<platform>::<machine>::<kernel major>", from uname: "Linux::x86_64::6".
     std::string GetLoginPlatformText();
@@ -93,6 +87,7 @@ protected:
     virtual int CurrentTime();
 
 private:
+    friend struct SUsageManagerPeer;  // the tests' view (services/testing/peers.h)
     void StopSending();
 
     std::unique_ptr<Hv::CHvUsageReport> m_currentReport;  // null until the run's report starts

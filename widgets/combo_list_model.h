@@ -116,9 +116,9 @@ public:
     void BeginFill() { ++m_fillDepth; }
     void EndFill();
     bool IsFilling() const { return m_fillDepth > 0; }
-    int WaitingCount() const { return m_waiting.Size(); }
 
 private:
+    friend struct SComboListModelPeer;  // the tests' view (widgets/testing/peers.h)
     void InsertWaitingEntries();
 
     CComboEntryList m_entries;

@@ -23,7 +23,6 @@ public:
     // A sorted list keeps its entries in case-insensitive order of their texts: AddString inserts
     // at that place (after equal texts) and returns the entry's index. An unsorted list appends.
     void SetSorted(bool sorted) { m_sorted = sorted; }
-    bool IsSorted() const { return m_sorted; }
     int AddString(const QString& text, const QVariant& itemData = {});
 
     // Filling the list with many entries: between BeginFill and EndFill AddString returns the same
@@ -56,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct STTComboBoxPeer;  // the tests' view (widgets/testing/peers.h)
     void WatchLineEdit();
     void WatchList();
     void ShowSelectionTip();

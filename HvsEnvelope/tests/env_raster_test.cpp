@@ -15,6 +15,7 @@
 #include "HvsEnvelope/env_conic.h"
 #include "HvsEnvelope/env_curves.h"
 #include "HvsEnvelope/env_grid.h"
+#include "HvsEnvelope/testing/peers.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(EnvGrid, CellsOffTheGridAllocateNothing) {
         grid.SetCell(x, y);
         EXPECT_FALSE(grid.IsCellSet(x, y)) << x << "," << y;
     }
-    EXPECT_EQ(grid.GetPoolCount(), 0u);
+    EXPECT_EQ(SEnvGridPeer::GetPoolCount(grid), 0u);
     EXPECT_EQ(grid.GetFirstRow(), -1);
     EXPECT_TRUE(grid.FindFirstInRow(0, -1).IsNone());
     EXPECT_TRUE(grid.FindFirstInRow(0, 50).IsNone());
@@ -80,9 +81,9 @@ TEST(EnvGrid, TilesNeverMoveWhenASecondPoolOpens) {
         grid.SetCell(32 * t + 3, 7);
         first.push_back(grid.GetTile(32 * t, 0));
     }
-    EXPECT_EQ(grid.GetPoolCount(), 1u);
+    EXPECT_EQ(SEnvGridPeer::GetPoolCount(grid), 1u);
     grid.SetCell(32 * 100, 31);  // the 101st tile
-    EXPECT_EQ(grid.GetPoolCount(), 2u);
+    EXPECT_EQ(SEnvGridPeer::GetPoolCount(grid), 2u);
     for (int t = 0; t < 100; ++t) {
         EXPECT_EQ(grid.GetTile(32 * t, 0), first[static_cast<std::size_t>(t)]);
         EXPECT_EQ((*first[static_cast<std::size_t>(t)])[3], 1u << 7);  // word x % 32, bit y % 32
@@ -128,7 +129,7 @@ TEST(EnvLine, SetsTheCellsOfEachClass) {
         ASSERT_TRUE(grid.Resize(20, 20));
         CAEnvLine line(&grid);
         line.SetEnds(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(line.GetLineClass(), c.lineClass) << c.name;
+        EXPECT_EQ(SEnvLinePeer::GetLineClass(line), c.lineClass) << c.name;
         line.Draw();
         EXPECT_EQ(grid.cells, c.cells) << c.name;
     }
@@ -401,9 +402,9 @@ TEST(EnvEllipse, ChordsFollowTheEllipse) {
     // Half of an ellipse 40 x 20 cells turned by 30 degrees: polar angles 0 to pi from the major axis.
     const double q = M_PI / 6;
     ellipse.Set(100.0, 100.0, 40.0, 20.0, q, 0.0, M_PI, 0.001);
-    EXPECT_NEAR(ellipse.GetStartParameter(), 0.0, 1e-12);
-    EXPECT_NEAR(ellipse.GetEndParameter(), M_PI, 1e-9);
-    EXPECT_NEAR(ellipse.GetStep(), 2 * std::acos((20.0 - 0.001) / 20.0), 1e-12);
+    EXPECT_NEAR(SEnvEllipsePeer::GetStartParameter(ellipse), 0.0, 1e-12);
+    EXPECT_NEAR(SEnvEllipsePeer::GetEndParameter(ellipse), M_PI, 1e-9);
+    EXPECT_NEAR(SEnvEllipsePeer::GetStep(ellipse), 2 * std::acos((20.0 - 0.001) / 20.0), 1e-12);
     ellipse.Draw();
     ASSERT_FALSE(grid.cells.empty());
     for (const auto& [x, y] : grid.cells) {

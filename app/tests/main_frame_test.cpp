@@ -190,10 +190,8 @@ TEST_F(MainFrame, StatusPanesFollowTheDocument) {
     EXPECT_EQ(commands, 0);
 }
 
-// The cursor each pane gives the pointer, for every branch of the rule: its own cursor (by index or
-// command id, by handle or resource name) wins; else, with the hand flag, the desktop's hand when
-// that option is on, else the link cursor when one is stored; else the bar's. (What the X server
-// then shows is PaneCursorTest's.)
+// The cursor each pane gives the pointer: its own cursor (by handle or resource name) when it has
+// one, else the bar's, the hand flag too. (What the X server then shows is PaneCursorTest's.)
 TEST_F(MainFrame, PaneCursorsFollowTheirRule) {
     CStatusBarACT bar;
     ASSERT_TRUE(bar.SetUpPanes());
@@ -203,10 +201,10 @@ TEST_F(MainFrame, PaneCursorsFollowTheirRule) {
         EXPECT_FALSE(bar.Pane(pane)->testAttribute(Qt::WA_SetCursor)) << pane;
     }
     EXPECT_FALSE(bar.SetPaneCursor(9, QCursor(Qt::CrossCursor)));
-    EXPECT_FALSE(bar.SetPaneCursorById(4711, std::string("zephra_test_cursor")));
+    EXPECT_FALSE(bar.SetPaneCursor(-1, std::string("zephra_test_cursor")));
     EXPECT_FALSE(bar.GetPaneCursor(-1).has_value());
-    EXPECT_FALSE(bar.SetPaneTipById(4711, "x"));
-    EXPECT_TRUE(bar.SetPaneTipById(CStatusBarACT::kUnitPaneId, "Units of the pages"));
+    EXPECT_FALSE(bar.SetPaneTip(9, "x"));
+    EXPECT_TRUE(bar.SetPaneTip(unit, "Units of the pages"));
     EXPECT_EQ(bar.Pane(unit)->toolTip(), "Units of the pages");
 
     // A shape, or none: the bar's.
@@ -218,40 +216,19 @@ TEST_F(MainFrame, PaneCursorsFollowTheirRule) {
     struct SCase {
         const char* name;
         unsigned flags;
-        bool systemHand;
-        std::optional<QCursor> link;
         std::optional<QCursor> own;
         std::optional<Qt::CursorShape> expected;
     };
     const SCase cases[] = {
-        {"hand flag alone: nowhere to take a hand from", CStatusBarACT::kHandCursor, false, {}, {}, {}},
-        {"hand flag and the desktop's hand",
-         CStatusBarACT::kHandCursor,
-         true,
-         {},
-         {},
-         Qt::PointingHandCursor},
-        {"hand flag and a link cursor",
-         CStatusBarACT::kHandCursor,
-         false,
-         QCursor(Qt::OpenHandCursor),
-         {},
-         Qt::OpenHandCursor},
-        {"the desktop's hand before the link cursor",
-         CStatusBarACT::kHandCursor,
-         true,
-         QCursor(Qt::OpenHandCursor),
-         {},
-         Qt::PointingHandCursor},
-        {"no hand flag", CStatusBarACT::kFitWidth, true, QCursor(Qt::OpenHandCursor), {}, {}},
-        {"its own cursor first", CStatusBarACT::kHandCursor, true, QCursor(Qt::OpenHandCursor),
-         QCursor(Qt::CrossCursor), Qt::CrossCursor},
+        {"hand flag alone: nowhere to take a hand from", CStatusBarACT::kHandCursor, {}, {}},
+        {"no hand flag", CStatusBarACT::kFitWidth, {}, {}},
+        {"its own cursor, with the hand flag", CStatusBarACT::kHandCursor, QCursor(Qt::CrossCursor),
+         Qt::CrossCursor},
+        {"its own cursor", CStatusBarACT::kFitWidth, QCursor(Qt::OpenHandCursor), Qt::OpenHandCursor},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(bar.SetPaneFlagsById(CStatusBarACT::kUnitPaneId, c.flags));
-        bar.SetUseSystemHandCursor(c.systemHand);
-        bar.SetLinkCursor(c.link);
+        ASSERT_TRUE(bar.SetPaneFlags(unit, c.flags));
         ASSERT_TRUE(bar.SetPaneCursor(unit, c.own));
         EXPECT_EQ(shown(), c.expected);
         EXPECT_EQ(bar.GetPaneCursor(unit).has_value(), c.own.has_value());
@@ -259,7 +236,7 @@ TEST_F(MainFrame, PaneCursorsFollowTheirRule) {
 
     // By resource name: a picture of the program's resources; a name that loads nothing leaves the
     // pane's cursor as it was; an empty name takes it away.
-    ASSERT_TRUE(bar.SetPaneCursorById(CStatusBarACT::kUnitPaneId, std::string("zephra_test_cursor")));
+    ASSERT_TRUE(bar.SetPaneCursor(unit, std::string("zephra_test_cursor")));
     const std::optional<QCursor> named = bar.GetPaneCursor(unit);
     ASSERT_TRUE(named.has_value());
     EXPECT_EQ(named->shape(), Qt::BitmapCursor);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/object_tree_ctrl.h"
+#include "app/testing/peers.h"
 #include "app/testing/tree_waits.h"
 #include "document/zephra_doc.h"
 #include "testing/event_loop_waits.h"
@@ -40,6 +41,7 @@ public:
     int rankedSteps = 0;      // the last steps of a build, which only the ranked folders wait for
     bool rankedHeld = false;  // those steps make no progress until the test lets them go
     int slowParent = -2;      // the entries of this parent take 3 ms each to read, more than a slice holds
+    int levelReads = 0;       // the levels read, each from its first entry
 
     void StartBuild(const CSODefObjectFilter&) override {
         ++builds;
@@ -59,6 +61,9 @@ public:
                                               [&](const SEntry& e) { return e.parent == parentTreeId; }));
     }
     bool Next(int& cursor, int parentTreeId, const CSODefObjectFilter&, STreeControlItem& out) override {
+        if (cursor == -1) {
+            ++levelReads;
+        }
         for (std::size_t i = static_cast<std::size_t>(cursor + 1); i < entries.size(); ++i) {
             const SEntry& e = entries[i];
             if (e.parent != parentTreeId) {
@@ -218,7 +223,7 @@ TEST_F(ObjectTree, LabelsAndOrdersALevelOnFirstExpand) {
     QTreeWidgetItem* airframer = Child(airplanes, "Airframer A");
     EXPECT_EQ(airframer->childCount(), 0);  // not read before it is expanded
     EXPECT_EQ(airframer->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    const int fillsBefore = tree.FillCount();
+    const int readsBefore = source->levelReads;
     airframer->setExpanded(true);
     ASSERT_TRUE(WaitUntilFilled(tree));  // a small level is usually in within its first slice
     const QStringList objects = Texts(airframer);
@@ -230,12 +235,12 @@ TEST_F(ObjectTree, LabelsAndOrdersALevelOnFirstExpand) {
     EXPECT_TRUE(objects[8].startsWith("[36")) << objects[8].toStdString();
     EXPECT_TRUE(objects[8].endsWith("] Ranked"));
     EXPECT_FALSE(objects[8].contains("m]"));
-    EXPECT_EQ(tree.FillCount(), fillsBefore + 1);
+    EXPECT_EQ(source->levelReads, readsBefore + 1);
 
     airframer->setExpanded(false);
     airframer->setExpanded(true);
     EXPECT_FALSE(tree.IsFilling());
-    EXPECT_EQ(tree.FillCount(), fillsBefore + 1);  // a second expand does not read again
+    EXPECT_EQ(source->levelReads, readsBefore + 1);  // a second expand does not read again
     EXPECT_EQ(airframer->childCount(), 9);
 }
 
@@ -247,13 +252,14 @@ TEST_F(ObjectTree, LevelsFillBehindTheirPlaceholderOneAtATime) {
     CSelectObjectTreeCtrl tree(nullptr, source);
     tree.Refill(true);
     EXPECT_EQ(Texts(tree.invisibleRootItem()), QStringList({"Loading..."}));
-    EXPECT_EQ(tree.ItemBeingFilled(), tree.invisibleRootItem());
+    EXPECT_EQ(SWaitingTreePeer::ItemBeingFilled(tree), tree.invisibleRootItem());
     EXPECT_FALSE(tree.SelectObject(2001));  // kept until the top level is in
     // The total is known once the build has begun: its four steps, then those and the top level's
     // three rows once the build is over. How many turns a slice of 8 ms takes depends on the machine.
     std::vector<int> counts;
     std::vector<int> totals;
-    while (tree.IsFilling() && tree.ItemBeingFilled() == tree.invisibleRootItem() && counts.size() < 20) {
+    while (tree.IsFilling() && SWaitingTreePeer::ItemBeingFilled(tree) == tree.invisibleRootItem() &&
+           counts.size() < 20) {
         counts.push_back(tree.ProgressCount());
         totals.push_back(tree.ProgressTotal());
         EXPECT_EQ(totals.back(), counts.back() == 0  ? 1
@@ -276,7 +282,7 @@ TEST_F(ObjectTree, LevelsFillBehindTheirPlaceholderOneAtATime) {
     source->slowParent = 10;  // Airframer A's nine entries take more than a slice
     airframer->setExpanded(true);
     code->setExpanded(true);
-    EXPECT_EQ(tree.ItemBeingFilled(), airframer);
+    EXPECT_EQ(SWaitingTreePeer::ItemBeingFilled(tree), airframer);
     EXPECT_EQ(tree.ProgressTotal(), 9);
     EXPECT_EQ(Texts(airframer), QStringList({"Loading..."}));
     EXPECT_EQ(Texts(code), QStringList({"Loading..."}));
@@ -296,7 +302,7 @@ TEST_F(ObjectTree, ARefillWithoutRebuildDuringTheBuildKeepsTheRowsRead) {
     tree.SetTextSource(&texts);
     tree.SetDisplayFilter(CSODefObjectFilter{});
     EXPECT_EQ(source->builds, 1);
-    while (tree.ItemBeingFilled() == tree.invisibleRootItem() && tree.ProgressCount() < 3) {
+    while (SWaitingTreePeer::ItemBeingFilled(tree) == tree.invisibleRootItem() && tree.ProgressCount() < 3) {
         QCoreApplication::processEvents();
     }
     const int readBefore = tree.ProgressCount();
@@ -331,19 +337,20 @@ TEST_F(ObjectTree, RankedFoldersWaitForTheirEntriesOthersOpenAtOnce) {
     QCoreApplication::processEvents();  // a new level may fill at once again
     QTreeWidgetItem* airplanes = Child(tree.invisibleRootItem(), "Airplanes");
     ASSERT_NE(airplanes, nullptr);
-    ASSERT_TRUE(tree.IsBuilding()) << "the ranked entries were built before the top level came";
+    ASSERT_TRUE(SObjectTreePeer::IsBuilding(tree))
+        << "the ranked entries were built before the top level came";
     QTreeWidgetItem* airframer = Child(airplanes, "Airframer A");
     airframer->setExpanded(true);
     ASSERT_TRUE(WaitUntilFilled(tree));  // its own level only: the ranked entries need not be in
     EXPECT_EQ(airframer->childCount(), 9);
-    ASSERT_TRUE(tree.IsBuilding()) << "the ranked entries were built while the folder filled";
+    ASSERT_TRUE(SObjectTreePeer::IsBuilding(tree)) << "the ranked entries were built while the folder filled";
     source->rankedHeld = false;
     QTreeWidgetItem* code = Child(airplanes, "Code C");
     code->setExpanded(true);
     EXPECT_EQ(Texts(code), QStringList({"Loading..."}));
-    EXPECT_EQ(tree.ItemBeingFilled(), code);
+    EXPECT_EQ(SWaitingTreePeer::ItemBeingFilled(tree), code);
     ASSERT_TRUE(WaitUntilFilled(tree));
-    EXPECT_FALSE(tree.IsBuilding());
+    EXPECT_FALSE(SObjectTreePeer::IsBuilding(tree));
     EXPECT_EQ(Texts(code), QStringList({"A321"}));
     EXPECT_EQ(source->builds, 1);
 }

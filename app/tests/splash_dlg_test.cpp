@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/splash_dlg.h"
+#include "app/testing/peers.h"
 #include "htmlui/htm_element.h"
 #include "htmlui/testing/fixed_work_area.h"
 #include "testing/test_waits.h"
@@ -41,7 +42,7 @@ TEST_F(SplashTest, TheProgramsSplashShowsAtOnceWithPictureAndVersion) {
     CHTMZPHSplash splash("3.2.7.15");
     ASSERT_TRUE(splash.IsWindow());
     EXPECT_TRUE(splash.IsVisible());
-    EXPECT_EQ(splash.Countdown(), 8);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), 8);
     EXPECT_EQ(splash.m_hwnd->size(), QSize(720, 392));
     const Qt::WindowFlags flags = splash.m_hwnd->windowFlags();
     EXPECT_TRUE(flags & Qt::FramelessWindowHint);
@@ -92,11 +93,11 @@ TEST_F(SplashTest, WithoutAClickItHidesOnTheNinthTick) {
     for (int tick = 1; tick <= 8; ++tick) {
         splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
         ASSERT_TRUE(splash.IsVisible()) << "tick " << tick;
-        EXPECT_EQ(splash.Countdown(), 8 - tick);
+        EXPECT_EQ(SSplashPeer::Countdown(splash), 8 - tick);
     }
     splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
     EXPECT_FALSE(splash.IsVisible());
-    EXPECT_EQ(splash.Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), -1);
     EXPECT_TRUE(splash.IsWindow());  // hidden, not closed
 }
 
@@ -104,22 +105,22 @@ TEST_F(SplashTest, CountdownsOfZeroAndOfNoTime) {
     CHTMZPHSplash splash("3.2");
     // Zero seconds: the first real tick of the window timer hides it.
     splash.Show(true, 0);
-    EXPECT_EQ(splash.Countdown(), 0);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), 0);
     EXPECT_TRUE(splash.IsVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.IsVisible(); }, test_waits::kWaitMs));
 
     // Minus one second counts nothing and never hides it; lower values stop at -1.
     splash.Show(true, -1);
-    EXPECT_EQ(splash.Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), -1);
     for (int tick = 0; tick < 20; ++tick) {
         splash.OnTimer(CHTMSplashDlg::kCountdownTimerId);
     }
     EXPECT_TRUE(splash.IsVisible());
     splash.Show(true, -1000);
-    EXPECT_EQ(splash.Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), -1);
     splash.Show(false, 4);
     EXPECT_FALSE(splash.IsVisible());
-    EXPECT_EQ(splash.Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(splash), -1);
 }
 
 TEST_F(SplashTest, AClickHidesItStopsTheCountdownAndClosesTheWindow) {
@@ -128,10 +129,10 @@ TEST_F(SplashTest, AClickHidesItStopsTheCountdownAndClosesTheWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(splash->m_hwnd, test_waits::kWaitMs));
     QTest::mouseClick(splash->m_hwnd, Qt::LeftButton, Qt::NoModifier, QPoint(40, 370));  // anywhere
     EXPECT_FALSE(splash->IsVisible());
-    EXPECT_EQ(splash->Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(*splash), -1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !splash->IsWindow(); }, test_waits::kWaitMs));
     splash->OnTimer(CHTMSplashDlg::kCountdownTimerId);  // a late tick changes nothing
-    EXPECT_EQ(splash->Countdown(), -1);
+    EXPECT_EQ(SSplashPeer::Countdown(*splash), -1);
     splash.reset();  // the start-up's end still destroys the object cleanly
     Settle();
 }

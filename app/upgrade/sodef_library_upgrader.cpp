@@ -101,11 +101,15 @@ void CSODefLibraryUpgrader::CheckSharedFolder(const std::string& folder,
     }
 }
 
+std::string CSODefLibraryUpgrader::GetClipboardFileName() {
+    return FirstLocalFileOfUriList(m_seams.clipboard->ReadUriList());
+}
+
 void CSODefLibraryUpgrader::CheckClipboard(const CModuleVersion& programVersion) {
     if (m_seams.clipboard == nullptr || QuitRequested()) {
         return;
     }
-    const std::string path = FirstLocalFileOfUriList(m_seams.clipboard->ReadUriList());
+    const std::string path = GetClipboardFileName();
     if (path.empty()) {
         return;
     }

@@ -78,6 +78,8 @@ public:
     void SetInstallBlockTold() { m_blockTold = true; }
 
 private:
+    // The first local file the clipboard names; "" when it names none or cannot be read.
+    std::string GetClipboardFileName();
     bool ShowReleaseNotes(ziparchive::ZipReader& package);
     // Tells that this user cannot install the package, unless told already for this shared-folder
     // package version.

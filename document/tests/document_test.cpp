@@ -5,12 +5,14 @@
 #include <map>
 
 #include "document/object_use.h"
+#include "document/testing/peers.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/key_peer.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_tree.h"
@@ -70,7 +72,7 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
         EXPECT_EQ(doc.m_nCurrentPage, PAGE_GENERAL);
         EXPECT_EQ(doc.GetMode(), CZephraDoc::MODE_OVERVIEW);
         EXPECT_EQ(doc.m_pageOrder, (std::vector<int>{1, 3, 4, 5, 2}));
-        EXPECT_EQ(doc.GetColorTable(), (std::vector<COLORREF>{0xFFFFFF, 0xE6E6E6}));
+        EXPECT_EQ(SZephraDocPeer::GetColorTable(doc), (std::vector<COLORREF>{0xFFFFFF, 0xE6E6E6}));
         EXPECT_FALSE(doc.HasSelection());
         EXPECT_EQ(g_pUnitServerCallback, &doc);
     }
@@ -79,11 +81,11 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
     // Defaults nobody chose are not stored when the document ends.
     settings::Key key = AppKey(*hive);
     std::vector<std::string> names;
-    key.ListValues(names);
+    settings::SKeyPeer::ListValues(key, names);
     EXPECT_TRUE(names.empty()) << ::testing::PrintToString(names);
     // Storing writes all twelve.
     CZephraDoc(*hive).StoreSettings();
-    key.ListValues(names);
+    settings::SKeyPeer::ListValues(key, names);
     EXPECT_EQ(names.size(), 12u);
     std::uint32_t value = 0;
     EXPECT_EQ(key.ReadNumber("CompareColor2", value), settings::Result::kOk);

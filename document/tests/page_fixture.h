@@ -18,9 +18,9 @@
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/testing/tool_output.h"
 #include "testing/golden_file.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
+#include "tools/zph-lib/testing/sample_source.h"
 
 namespace page_testing {
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/testing/peers.h"
 #include "document/tests/recording_engine.h"
 #include "document/vpe_painter.h"
 #include "geometry/block_descriptor.h"
@@ -27,8 +28,9 @@ CBlockDescriptor LineBlock(double x1, double y1, double x2, double y2) {
 
 // The page point the painter maps a drawing point to.
 PagePoint Mapped(const CVpePainter& painter, double x, double y) {
-    return PagePoint{static_cast<std::int32_t>(painter.GetOffsetX() + std::trunc(painter.GetScale() * x)),
-                     static_cast<std::int32_t>(painter.GetOffsetY() - std::trunc(painter.GetScale() * y))};
+    return PagePoint{
+        static_cast<std::int32_t>(SVpePainterPeer::GetOffsetX(painter) + std::trunc(painter.GetScale() * x)),
+        static_cast<std::int32_t>(SVpePainterPeer::GetOffsetY(painter) - std::trunc(painter.GetScale() * y))};
 }
 
 std::vector<PagePoint> ParsePoints(const std::string& line) {
@@ -76,8 +78,8 @@ TEST(Painter, FitChoosesTheLimitingAxisAndAnchors) {
         painter.SetArea(c.area);
         painter.Fit(LineBlock(c.x1, c.y1, c.x2, c.y2));
         EXPECT_DOUBLE_EQ(painter.GetScale(), c.scale);
-        EXPECT_EQ(painter.GetOffsetX(), c.offsetX);
-        EXPECT_EQ(painter.GetOffsetY(), c.offsetY);
+        EXPECT_EQ(SVpePainterPeer::GetOffsetX(painter), c.offsetX);
+        EXPECT_EQ(SVpePainterPeer::GetOffsetY(painter), c.offsetY);
     }
 }
 
@@ -244,7 +246,7 @@ TEST(Painter, TwoLineTextStacksDownFromItsTop) {
         EXPECT_EQ(texts[0].top, expectedTop);
         EXPECT_EQ(engine.Lines("Set -7").front(), "Set -7 " + std::to_string(expectedTop));
         // The reported box holds both lines.
-        EXPECT_GE(painter.GetUsed().bottom, texts[1].bottom);
+        EXPECT_GE(SVpePainterPeer::GetUsed(painter).bottom, texts[1].bottom);
     }
 }
 
@@ -298,7 +300,7 @@ TEST(Painter, FitKeepsEveryTextsRealBoxInsideTheArea) {
         EXPECT_EQ(engine.Document().FontSize(), pointsBefore) << "the fit keeps the engine's font";
         EXPECT_LT(painter.GetScale(), 100.0);  // the lines alone would take 100
         painter.Paint();
-        const CVpePainter::SRect used = painter.GetUsed();
+        const CVpePainter::SRect used = SVpePainterPeer::GetUsed(painter);
         EXPECT_GE(used.left, area.left);
         EXPECT_GE(used.top, area.top);
         EXPECT_LE(used.right, area.right);
@@ -330,8 +332,8 @@ TEST(Painter, FitByAKeptBoxStillMeasuresTheTexts) {
     EXPECT_EQ(maximum.x, 10.0);  // the text is left to the painter
     byBox.Fit(CBlockDescriptor(block), minimum, maximum);
     EXPECT_DOUBLE_EQ(byBox.GetScale(), byItself.GetScale());
-    EXPECT_EQ(byBox.GetOffsetX(), byItself.GetOffsetX());
-    EXPECT_EQ(byBox.GetOffsetY(), byItself.GetOffsetY());
+    EXPECT_EQ(SVpePainterPeer::GetOffsetX(byBox), SVpePainterPeer::GetOffsetX(byItself));
+    EXPECT_EQ(SVpePainterPeer::GetOffsetY(byBox), SVpePainterPeer::GetOffsetY(byItself));
 }
 
 // A label of a fixed size wider than the whole area: no scale keeps it inside, so painting does.
@@ -346,7 +348,7 @@ TEST(Painter, TextPastTheRightMarginEndsAtTheMargin) {
     const printengine::PageBox box = engine.Document().LastObject();
     EXPECT_EQ(box.right, 2000);
     EXPECT_GT(box.left, 100);
-    EXPECT_LE(painter.GetUsed().right, 2000);
+    EXPECT_LE(SVpePainterPeer::GetUsed(painter).right, 2000);
 }
 
 TEST(Painter, ClockwiseArcEntityRunsCounterClockwiseButPathArcsKeepTheirDirection) {

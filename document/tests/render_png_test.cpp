@@ -16,10 +16,11 @@
 #include "platform/printengine/qt/page_renderer.h"
 #include "platform/printengine/qt/qt_fonts.h"
 #include "tools/zph-lib/definition_builder.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/data_airplane.h"
 
+#include "document/testing/peers.h"
 #include "document/tests/recording_engine.h"
 #include "testing/qt_test_application.h"
 
@@ -81,7 +82,7 @@ TEST(RenderedPage, PlanDrawingAndTableLandWhereReported) {
     painter.SetArea({150, 250, 1950, -1700});
     painter.Fit(block);
     painter.Paint();
-    const CVpePainter::SRect used = painter.GetUsed();
+    const CVpePainter::SRect used = SVpePainterPeer::GetUsed(painter);
     EXPECT_GE(used.left, 150);
     EXPECT_LE(used.right, 1950);
     EXPECT_EQ(used.top, 250);
@@ -151,8 +152,10 @@ TEST(RenderedPage, TurnedTextInkStaysAroundItsPoint) {
             }
         }
         ASSERT_NE(text, nullptr);
-        const std::int32_t x = painter.GetOffsetX() + static_cast<std::int32_t>(painter.GetScale() * 50);
-        const std::int32_t y = painter.GetOffsetY() - static_cast<std::int32_t>(painter.GetScale() * 25);
+        const std::int32_t x =
+            SVpePainterPeer::GetOffsetX(painter) + static_cast<std::int32_t>(painter.GetScale() * 50);
+        const std::int32_t y =
+            SVpePainterPeer::GetOffsetY(painter) - static_cast<std::int32_t>(painter.GetScale() * 25);
         const std::int32_t w = (quarterTurns == 1 ? text->box.Height() : text->box.Width()) / 2 + 2;
         const std::int32_t h = (quarterTurns == 1 ? text->box.Width() : text->box.Height()) / 2 + 2;
         const double dpi = 150.0;

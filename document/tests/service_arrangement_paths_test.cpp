@@ -18,7 +18,7 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "tools/zph-lib/testing/sample_variant.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "document/testing/peers.h"
 #include "document/tests/recording_engine.h"
 #include "document/vpe_painter.h"
 #include "geometry/block_descriptor.h"
@@ -68,10 +69,11 @@ protected:
         painter.SetArea({100, 100, 2000, 2000});
         painter.Fit(block);
         painter.Paint();
-        m_anchor =
-            PagePoint{static_cast<std::int32_t>(painter.GetOffsetX() + std::trunc(painter.GetScale() * 50)),
-                      static_cast<std::int32_t>(painter.GetOffsetY() - std::trunc(painter.GetScale() * 25))};
-        m_used = painter.GetUsed();
+        m_anchor = PagePoint{static_cast<std::int32_t>(SVpePainterPeer::GetOffsetX(painter) +
+                                                       std::trunc(painter.GetScale() * 50)),
+                             static_cast<std::int32_t>(SVpePainterPeer::GetOffsetY(painter) -
+                                                       std::trunc(painter.GetScale() * 25))};
+        m_used = SVpePainterPeer::GetUsed(painter);
     }
     const printengine::PageObject& TextObject() {
         for (const printengine::PageObject& object : m_engine->Document().GetPage(1).objects) {

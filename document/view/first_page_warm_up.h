@@ -31,16 +31,13 @@ public:
 
     // Runs the steps from the next turn of the event loop on.
     void Start();
-    // Every step ran, or the steps stopped for a selection, and no new size of the pane waits.
-    bool IsFinished() const { return m_finished; }
-    // The number of steps that ran.
-    std::size_t StepsRun() const { return m_stepsRun; }
     static std::size_t StepCount();
 
 signals:
     void Finished();
 
 private:
+    friend struct SFirstPageWarmUpPeer;  // the tests' view (document/view/testing/peers.h)
     void RunNextStep();
     void Finish();
     // The pane has a new size and the zoom has followed it: the canvas and the glyphs again.

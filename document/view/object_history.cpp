@@ -344,21 +344,3 @@ SObjHistoryText WriteObjectHistory(const std::vector<SObjHistoryBlock>& blocks,
     result.runs = std::move(out.runs);
     return result;
 }
-
-std::string RunsToTaggedText(const std::vector<SStyledRun>& runs) {
-    std::string text;
-    for (const SStyledRun& run : runs) {
-        std::string tag;
-        if (run.style & SStyledRun::kBold) {
-            tag += "B";
-        }
-        if (run.style & SStyledRun::kItalic) {
-            tag += "I";
-        }
-        if (run.style & SStyledRun::kUnderline) {
-            tag += "U";
-        }
-        text += "[" + (tag.empty() ? std::string("P") : tag) + "]" + run.text;
-    }
-    return text;
-}

@@ -91,5 +91,3 @@ struct SObjHistoryText {
 // The dialog's text and caption for the blocks of the given objects (in selection order).
 SObjHistoryText WriteObjectHistory(const std::vector<SObjHistoryBlock>& blocks,
                                    const std::vector<CSODefObjectInfo>& headers);
-// The runs as one string, each run preceded by its style: "[B]", "[I]", "[U]" or "[P]".
-std::string RunsToTaggedText(const std::vector<SStyledRun>& runs);

@@ -352,14 +352,21 @@ TEST(ZlibBuffer, TooSmallDestinationReportsTheFullSize) {
     // Half the room: -5, the full size, and the second half of the data from the last pass.
     std::vector<std::uint8_t> half(data.size() / 2);
     std::size_t length = half.size();
-    EXPECT_EQ(UncompressBuffer(half.data(), &length, packed.data(), packedLength), Z_BUF_ERROR);
+    EXPECT_EQ(UncompressBuffer(half.data(), &length, packed.data(), packedLength, data.size()), Z_BUF_ERROR);
     EXPECT_EQ(length, data.size());
     EXPECT_TRUE(std::equal(half.begin(), half.end(), data.begin() + static_cast<long>(half.size())));
 
     // The caller retries with the size it learnt.
     std::vector<std::uint8_t> whole(length);
-    EXPECT_EQ(UncompressBuffer(whole.data(), &length, packed.data(), packedLength), Z_OK);
+    EXPECT_EQ(UncompressBuffer(whole.data(), &length, packed.data(), packedLength, data.size()), Z_OK);
     EXPECT_EQ(whole, data);
+
+    // A stream that gives more than the bound ends there, whether the room would hold it or not.
+    for (std::vector<std::uint8_t>* room : {&half, &whole}) {
+        length = room->size();
+        EXPECT_EQ(UncompressBuffer(room->data(), &length, packed.data(), packedLength, data.size() - 1),
+                  Z_MEM_ERROR);
+    }
 
     // The compressing side follows the same rule.
     std::vector<std::uint8_t> small(packedLength / 3);
@@ -376,13 +383,14 @@ TEST(ZlibBuffer, BrokenStreams) {
     std::vector<std::uint8_t> out(data.size());
 
     std::size_t length = out.size();
-    EXPECT_EQ(UncompressBuffer(out.data(), &length, packed.data(), packedLength / 2), Z_DATA_ERROR);
+    EXPECT_EQ(UncompressBuffer(out.data(), &length, packed.data(), packedLength / 2, data.size()),
+              Z_DATA_ERROR);
 
     std::vector<std::uint8_t> garbage = Hex("78 9C FF FF FF FF");
     length = out.size();
-    EXPECT_NE(UncompressBuffer(out.data(), &length, garbage.data(), garbage.size()), Z_OK);
+    EXPECT_NE(UncompressBuffer(out.data(), &length, garbage.data(), garbage.size(), data.size()), Z_OK);
 
     // A zero-capacity destination must not loop for ever.
     length = 0;
-    EXPECT_EQ(UncompressBuffer(nullptr, &length, packed.data(), packedLength), Z_BUF_ERROR);
+    EXPECT_EQ(UncompressBuffer(nullptr, &length, packed.data(), packedLength, data.size()), Z_BUF_ERROR);
 }

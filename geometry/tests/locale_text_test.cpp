@@ -18,6 +18,7 @@
 #include "geometry/locale_text.h"
 #include "geometry/qm_angles.h"
 #include "geometry/qm_values.h"
+#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -90,12 +91,11 @@ TEST(LocaleTextSwitch, DotLocaleSwitchesNothing) {
     EXPECT_TRUE(FindNumericLocale());
     {
         CHvsLocale numeric(0, "enu");
-        EXPECT_FALSE(numeric.IsSwitched());
-        EXPECT_EQ(numeric.GetCategory(), LC_NUMERIC);
+        EXPECT_FALSE(SLocaleSwitchPeer::IsSwitched(numeric));
     }
     EXPECT_EQ(GetThreadDecimalPoint(), ".");
     CHvsLocale other(7, "whatever");
-    EXPECT_FALSE(other.IsSwitched());
+    EXPECT_FALSE(SLocaleSwitchPeer::IsSwitched(other));
 }
 
 TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope) {
@@ -107,11 +107,11 @@ TEST(LocaleTextSwitch, CommaLocaleSwitchesForTheScope) {
     EXPECT_TRUE(FindNumericLocale());
     {
         CHvsLocale numeric(0, "enu");
-        EXPECT_TRUE(numeric.IsSwitched());
+        EXPECT_TRUE(SLocaleSwitchPeer::IsSwitched(numeric));
         EXPECT_EQ(PrintG(0.5), "0.5");
         {
             CHvsLocale nested(0, "enu");  // already "." inside: nothing to do
-            EXPECT_FALSE(nested.IsSwitched());
+            EXPECT_FALSE(SLocaleSwitchPeer::IsSwitched(nested));
             EXPECT_EQ(PrintG(0.25), "0.25");
         }
         double parsed = 0;
@@ -129,8 +129,7 @@ TEST(LocaleTextSwitch, TimeCategory) {
     const std::string germanMonth = MarchName();
     {
         CHvsLocale time(1, "enu");  // Windows name: falls back to "C", English month names
-        EXPECT_TRUE(time.IsSwitched());
-        EXPECT_EQ(time.GetCategory(), LC_TIME);
+        EXPECT_TRUE(SLocaleSwitchPeer::IsSwitched(time));
         EXPECT_EQ(MarchName(), "March");
         EXPECT_EQ(GetThreadDecimalPoint(), ",");  // only LC_TIME switched
     }
@@ -138,7 +137,7 @@ TEST(LocaleTextSwitch, TimeCategory) {
     EXPECT_NE(germanMonth, "March");
 
     CHvsLocale unknown(1, "no_SUCH_locale.xyz");
-    EXPECT_FALSE(unknown.IsSwitched());
+    EXPECT_FALSE(SLocaleSwitchPeer::IsSwitched(unknown));
 }
 
 // Mode 1 takes the locale it is named: dates get that locale's month names for the scope, numbers
@@ -147,8 +146,8 @@ TEST(LocaleTextSwitch, TimeCategoryTakesTheNamedLocale) {
     ASSERT_EQ(MarchName(), "March");
     {
         CHvsLocale time(1, "de_DE.UTF-8");
-        ASSERT_TRUE(time.IsSwitched()) << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it";
-        EXPECT_EQ(time.GetCategory(), LC_TIME);
+        ASSERT_TRUE(SLocaleSwitchPeer::IsSwitched(time))
+            << "the locale de_DE.UTF-8 is missing: scripts/install-deps makes it";
         EXPECT_EQ(MarchName(), "M\xC3\xA4rz");
         EXPECT_EQ(GetThreadDecimalPoint(), ".");
         {

@@ -12,6 +12,7 @@
 #include "geometry/archive.h"
 #include "geometry/matrix3d.h"
 #include "geometry/pose_transform.h"
+#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -285,14 +286,14 @@ TEST(MatrixAngles, RecoveredFromRxRyRz) {
         {0.3, -0.2, 1.1}, {-1.2, 0.9, -2.8}, {1.5, -1.5, 3.0}, {0, 0, 0.75}, {0.01, 1.2, -0.4}};
     for (const auto& c : cases) {
         const CMatrix3D m = MakeRxRyRz(c[0], c[1], c[2]);
-        EXPECT_NEAR(m.GetAngleX(), c[0], 1e-12);
+        EXPECT_NEAR(SMatrix3DPeer::GetAngleX(m), c[0], 1e-12);
         EXPECT_NEAR(m.GetAngleY(), c[1], 1e-12);
         EXPECT_NEAR(m.GetAngleZ(), c[2], 1e-12);
         EXPECT_TRUE(m.IsAngleCacheValid());
     }
     CMatrix3D rz;
     rz.SetRotationZ(2.5);
-    EXPECT_EQ(rz.GetAngleX(), 0.0);
+    EXPECT_EQ(SMatrix3DPeer::GetAngleX(rz), 0.0);
     EXPECT_EQ(rz.GetAngleY(), 0.0);
     EXPECT_NEAR(rz.GetAngleZ(), 2.5, 1e-15);
 }
@@ -387,7 +388,7 @@ TEST(MatrixAngles, PlanarShortCutMatchesTheFullRecoveryBitForBit) {
         SCOPED_TRACE(c.turn);
         EXPECT_EQ(Bits(m.GetAngleZ()), Bits(z));
         EXPECT_EQ(Bits(m.GetAngleY()), Bits(y));
-        EXPECT_EQ(Bits(m.GetAngleX()), Bits(x));
+        EXPECT_EQ(Bits(SMatrix3DPeer::GetAngleX(m)), Bits(x));
     }
 }
 

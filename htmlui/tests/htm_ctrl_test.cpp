@@ -6,6 +6,7 @@
 
 #include "htmlui/htm_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
+#include "platform/htmlengine/testing/peers.h"
 #include "testing/test_waits.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(ControlTest, DeferredFocusArrivesOnceAfterAHundredMilliseconds) {
     EXPECT_FALSE(box.GetState() & htmlengine::kStateFocus);
     Page().AdvanceTime(1);
     EXPECT_TRUE(box.GetState() & htmlengine::kStateFocus);
-    EXPECT_FALSE(Page().HasTimer(*box.Element(), -1));
+    EXPECT_FALSE(htmlengine::SHtmlPagePeer::HasTimer(Page(), *box.Element(), -1));
     Get("other").SetFocus();
     Page().AdvanceTime(1000);
     EXPECT_FALSE(box.GetState() & htmlengine::kStateFocus);

@@ -4,6 +4,7 @@
 #include "htmlui/html_text.h"
 #include "htmlui/testing/dialog_fixture.h"
 #include "platform/htmlengine/testing/page_fixture.h"
+#include "platform/htmlengine/testing/peers.h"
 
 // The dialogs need widgets: one QApplication for the whole test program.
 static ::testing::Environment* const widgetEnvironment =
@@ -49,7 +50,7 @@ TEST(HTMElement, FindByIdOfAMissingIdLeavesTheWrapperEmptyAndInert) {
     e.PutIntoShimContainer();
     e.ShowPopup(p.Get("a"));
     EXPECT_EQ(p.page.ContentHeight(), height);
-    EXPECT_FALSE(p.page.NeedsLayout());
+    EXPECT_FALSE(htmlengine::SHtmlPagePeer::NeedsLayout(p.page));
     EXPECT_EQ(e.GetText(), "");
     EXPECT_EQ(e.GetAttributeInt("x", 7), 7);
     EXPECT_EQ(e.ToPixels(10, "dip"), 0);

@@ -570,11 +570,6 @@ void HtmlPage::SetTimer(const NodePtr& element, int id, int milliseconds) {
     }
 }
 
-bool HtmlPage::HasTimer(const Node& element, int id) const {
-    return std::any_of(timers_.begin(), timers_.end(),
-                       [&](const Timer& t) { return t.id == id && t.element.lock().get() == &element; });
-}
-
 std::optional<int64_t> HtmlPage::NextTimerDue() const {
     std::optional<int64_t> next;
     for (const auto& t : timers_) {

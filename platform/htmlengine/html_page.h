@@ -50,8 +50,6 @@ public:
     // Told of every change of the page and every element timer started, so the host can repaint
     // and schedule the timers. It must not change the page itself (post that work instead).
     void SetChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
-    int ViewWidth() const { return viewWidth_; }
-    int ViewHeight() const { return viewHeight_; }
 
     // Replaces the page by the UTF-8 text; false (page left empty) with LoadError() when the
     // text is refused (over 1 MiB, nesting deeper than 256 levels, not parsable).
@@ -59,8 +57,6 @@ public:
     const std::string& LoadError() const { return loadError_; }
     NodePtr Root() const { return root_; }
     NodePtr Body() const;
-    // The page text names the context-menu script of the pages; its work is done by the engine.
-    bool UsesCommonScript() const { return usesCommonScript_; }
 
     // --- tree edits that need the page: markup, new elements
     // Replaces the content of the element by the markup (where 0), or puts it before the first
@@ -82,7 +78,6 @@ public:
 
     // --- layout and painting
     void MarkChanged();
-    bool NeedsLayout() const { return changed_; }
     // The number of changes so far; a view painted before the last one shows an old state.
     uint64_t ChangeCount() const { return changeCount_; }
     void EnsureLayout();
@@ -150,7 +145,6 @@ public:
     // --- element timers on the page's clock
     // Starts or restarts timer `id` of the element; 0 ms stops it.
     void SetTimer(const NodePtr& element, int id, int milliseconds);
-    bool HasTimer(const Node& element, int id) const;
     // Moves the clock on, firing every timer that falls due in order.
     void AdvanceTime(int milliseconds);
     int64_t Now() const { return now_; }
@@ -158,6 +152,7 @@ public:
     std::optional<int64_t> NextTimerDue() const;
 
 private:
+    friend struct SHtmlPagePeer;  // the tests' view (platform/htmlengine/testing/peers.h)
     struct Timer {
         std::weak_ptr<Node> element;
         int id = 0;

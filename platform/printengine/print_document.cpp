@@ -389,10 +389,6 @@ TextSize PrintDocument::Measure(Coord x1, Coord y1, Coord x2, Coord y2, std::str
     return m_measured;
 }
 
-void PrintDocument::RegisterPicture(int id, Picture picture) {
-    RegisterPicture(id, std::make_shared<const Picture>(std::move(picture)));
-}
-
 void PrintDocument::RegisterPicture(int id, std::shared_ptr<const Picture> picture) {
     if (picture == nullptr) {
         m_pictures.erase(id);

@@ -154,7 +154,6 @@ public:
     // count in 0.1 mm, an automatic bottom keeps its proportions. Returns false and draws nothing
     // (the last-object box stays) for an unknown id. A shared picture is kept by reference, so a
     // picture every document shows is not copied into each one.
-    void RegisterPicture(int id, Picture picture);
     void RegisterPicture(int id, std::shared_ptr<const Picture> picture);
     const Picture* FindPicture(int id) const;
     bool PlacePicture(Coord x1, Coord y1, Coord x2, Coord y2, int id);

@@ -114,57 +114,6 @@ Result Key::WriteValues(const std::vector<std::pair<std::string, Value>>& values
     });
 }
 
-Result Key::DeleteValue(std::string_view name) {
-    if (hive_ == nullptr) {
-        return Result::kNotFound;
-    }
-    if (!writable_) {
-        return Result::kReadOnly;
-    }
-    return hive_->Change([&](Tree& tree) {
-        Tree::Values* values = tree.FindValues(path_);
-        if (values == nullptr) {
-            return Result::kNotFound;
-        }
-        const auto it = values->find(name);
-        if (it == values->end()) {
-            return Result::kNotFound;
-        }
-        values->erase(it);
-        return Result::kOk;
-    });
-}
-
-Result Key::ListSubkeys(std::vector<std::string>& names) const {
-    if (hive_ == nullptr) {
-        return Result::kNotFound;
-    }
-    return hive_->Read([&](const Tree& tree) {
-        if (tree.FindValues(path_) == nullptr) {
-            return Result::kNotFound;
-        }
-        names = tree.SubkeyNames(path_);
-        return Result::kOk;
-    });
-}
-
-Result Key::ListValues(std::vector<std::string>& names) const {
-    if (hive_ == nullptr) {
-        return Result::kNotFound;
-    }
-    return hive_->Read([&](const Tree& tree) {
-        const Tree::Values* values = tree.FindValues(path_);
-        if (values == nullptr) {
-            return Result::kNotFound;
-        }
-        names.clear();
-        for (const auto& entry : *values) {
-            names.push_back(entry.first);
-        }
-        return Result::kOk;
-    });
-}
-
 // ---- Hive ----
 
 std::unique_ptr<Hive> Hive::CreateInMemory() {
@@ -221,11 +170,6 @@ void Hive::KeepUnreadableFileAside() {
 void Hive::SetWriteFailureHandler(std::function<void(const std::string& error)> handler) {
     const std::lock_guard lock(mutex_);
     writeFailureHandler_ = std::move(handler);
-}
-
-std::string Hive::LastWriteError() const {
-    const std::lock_guard lock(mutex_);
-    return lastWriteError_;
 }
 
 Result Hive::OpenKey(std::string_view path, Key& key) {
@@ -287,11 +231,7 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
     }
     if (kind_ == Kind::kWritableFile) {
         if (!storable_) {
-            lastWriteError_ = filePath_.empty() ? std::string("not saved: there is no settings file")
-                              : !unsavedReason_.empty()
-                                  ? "not saved: " + unsavedReason_
-                                  : "not saved: " + filePath_ + " could not be read and is kept as it is";
-            return Result::kIoError;
+            return Result::kIoError;  // this run stores nothing (no file, UnsavedReason, KeepAsideError)
         }
         const std::string text = FormatSettingsJson(next);
         std::string reason;
@@ -303,7 +243,6 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
             written = WriteSettingsFileAtomically(filePath_, text, reason);
         }
         if (written != Result::kOk) {
-            lastWriteError_ = reason;
             // The handler may show a message or touch the hive again: it runs without the lock.
             const std::function<void(const std::string&)> handler = writeFailureHandler_;
             lock.unlock();
@@ -312,7 +251,6 @@ Result Hive::Change(const std::function<Result(Tree&)>& change) {
             }
             return written;
         }
-        lastWriteError_.clear();
     }
     tree_ = std::move(next);
     return Result::kOk;

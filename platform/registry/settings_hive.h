@@ -63,14 +63,10 @@ public:
     Result WriteBytes(std::string_view name, const Bytes& bytes);
     // Writes every value in one change, so that a file hive stores all of them or none.
     Result WriteValues(const std::vector<std::pair<std::string, Value>>& values);
-    Result DeleteValue(std::string_view name);
-
-    // Names of the direct subkeys / of the values, in sorted order.
-    Result ListSubkeys(std::vector<std::string>& names) const;
-    Result ListValues(std::vector<std::string>& names) const;
 
 private:
     friend class Hive;
+    friend struct SKeyPeer;  // the tests' listing (platform/registry/testing/key_peer.h)
     Key(Hive* hive, KeyPath path, bool writable) : hive_(hive), path_(std::move(path)), writable_(writable) {}
 
     Result Write(std::string_view name, Value value);
@@ -103,8 +99,6 @@ public:
     // Why a writable hive saves nothing in this run although its file was read (or is missing): the
     // settings folder is not this user's (WhyNotOwnSettingsFolder). "" otherwise.
     const std::string& UnsavedReason() const { return unsavedReason_; }
-    // The error of the last failed file write, naming the file; "" when the last write succeeded.
-    std::string LastWriteError() const;
     // Called with the error after each file write that fails or that the size cap refuses, on the
     // thread of the change and after the hive's lock is released; not for changes refused because the
     // hive saves nothing in this run (UnsavedReason, an unreadable file kept). Empty: nobody is told.
@@ -123,6 +117,7 @@ public:
 
 private:
     friend class Key;
+    friend struct SKeyPeer;
     enum class Kind { kInMemory, kReadOnlyFile, kWritableFile };
 
     Hive(Kind kind, std::string filePath);
@@ -147,7 +142,6 @@ private:
 
     mutable std::mutex mutex_;  // guards the members below
     Tree tree_;
-    std::string lastWriteError_;
     std::function<void(const std::string&)> writeFailureHandler_;
 };
 

@@ -97,18 +97,4 @@ bool Tree::CopyKeyTree(const KeyPath& from, const KeyPath& to) {
     return true;
 }
 
-std::vector<std::string> Tree::SubkeyNames(const KeyPath& key) const {
-    std::vector<std::string> names;
-    auto it = keys_.find(key);
-    if (it == keys_.end()) {
-        return names;
-    }
-    for (++it; it != keys_.end() && IsSameOrBelow(it->first, key); ++it) {
-        if (it->first.size() == key.size() + 1) {
-            names.push_back(it->first.back());
-        }
-    }
-    return names;
-}
-
 }  // namespace settings

@@ -50,9 +50,6 @@ public:
     // not exist.
     bool CopyKeyTree(const KeyPath& from, const KeyPath& to);
 
-    // Names of the direct subkeys, in sorted order. Empty when the key does not exist.
-    std::vector<std::string> SubkeyNames(const KeyPath& key) const;
-
     // Every key with its values, parents before children.
     const std::map<KeyPath, Values>& Keys() const { return keys_; }
 

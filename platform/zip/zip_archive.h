@@ -3,7 +3,8 @@
 // ZipReader opens an archive read-only and lists its entries as the central directory declares them
 // (name, sizes, CRC, kind). Nothing is trusted: callers decide which names and sizes they accept
 // before they extract, and extraction checks the bytes it writes against the declared size and CRC.
-// ZipWriter builds archives (test packages, benchmark input).
+// The program only reads archives; the tests and benchmarks write theirs with ZipWriter
+// (platform/zip/testing/zip_writer.h).
 #pragma once
 
 #include <cstddef>
@@ -78,32 +79,6 @@ private:
 
     ::zip* m_archive = nullptr;
     std::vector<SZipEntry> m_entries;
-    std::string m_errorText;
-};
-
-class ZipWriter {
-public:
-    ZipWriter() = default;
-    ~ZipWriter();
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    // Creates (or truncates) the archive at path; written on Close.
-    bool Create(const std::string& path);
-    // Adds a file entry with the bytes; deflated unless `store`.
-    bool AddFile(const std::string& name, std::string data, bool store = false);
-    bool AddDirectory(const std::string& name);
-    // Adds an entry whose Unix mode marks it a symbolic link to target.
-    bool AddSymlink(const std::string& name, const std::string& target);
-    // Writes the archive. False with ErrorText() when it cannot be written.
-    bool Close();
-
-    const std::string& ErrorText() const { return m_errorText; }
-
-private:
-    bool Fail(const char* operation);
-
-    ::zip* m_archive = nullptr;
     std::string m_errorText;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/key_peer.h"
 #include "testing/other_user.h"
 #include "testing/temp_folder.h"
 
@@ -206,7 +207,7 @@ TEST_F(AppEnvironmentTest, MigrationOfOldUserSettings) {
         std::vector<std::string> products;
         settings::Key harvane;
         ASSERT_EQ(m_user->OpenKey("Software\\Harvane\\Zephra", harvane), settings::Result::kOk);
-        harvane.ListSubkeys(products);
+        settings::SKeyPeer::ListSubkeys(harvane, products);
         const std::vector<std::string> expected =
             c.expectOldKept ? std::vector<std::string>{"3.0", "3.2"} : std::vector<std::string>{"3.2"};
         EXPECT_EQ(products, expected) << c.name;

@@ -6,6 +6,7 @@
 #include "services/fault_codes.h"
 #include "services/profile_text.h"
 #include "services/signal_safe_text.h"
+#include "services/testing/peers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(SignalSafeText, NumbersTimesAndOverflow) {
     CSignalSafeText tight(small, sizeof small);
     tight.Append("abc");
     tight.Append("def");  // does not fit: nothing of it is written
-    EXPECT_TRUE(tight.Overflowed());
+    EXPECT_TRUE(SSignalSafeTextPeer::Overflowed(tight));
     EXPECT_STREQ(tight.Data(), "abc");
 }
 

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry/testing/key_peer.h"
 #include "services/http_client_manager.h"
+#include "services/testing/peers.h"
 #include "services/testing/settings_fixture.h"
 #include "services/usage_report_file.h"
 #include "testing/temp_folder.h"
@@ -135,7 +137,7 @@ TEST_F(UsageManagerTest, ConsentOnFirstStartCollectsAndWritesTheFileAtExit) {
     EXPECT_EQ(run->dialogs, 1);
     EXPECT_EQ(m_window.calls, (std::vector<std::string>{"hide", "show"}));
     EXPECT_EQ(m_settings.UserNumber("HVCOLLECTUSAGE"), 1u);
-    ASSERT_TRUE(run->IsCollecting());
+    ASSERT_TRUE(SUsageManagerPeer::IsCollecting(*run));
     run->GetCurrentReport()->AddCounter("Print", 1);
     run->now = kStart + 3600;
     run->SaveReport();
@@ -157,7 +159,7 @@ TEST_F(UsageManagerTest, ConsentOnFirstStartCollectsAndWritesTheFileAtExit) {
 
 TEST_F(UsageManagerTest, LaterStoresNothingAndAsksAgain) {
     auto first = StartRun(kConsentAnswerLater, kStart);
-    EXPECT_FALSE(first->IsCollecting());
+    EXPECT_FALSE(SUsageManagerPeer::IsCollecting(*first));
     EXPECT_EQ(first->GetCurrentReport(), nullptr);
     first->SaveReport();
     EXPECT_FALSE(m_settings.UserNumber("HVCOLLECTUSAGE").has_value());
@@ -175,7 +177,7 @@ TEST_F(UsageManagerTest, NoIsStoredAndNeverAskedAgain) {
     auto second = StartRun(kConsentAnswerYes, kStart + kDay);
     EXPECT_EQ(second->dialogs, 0);
     EXPECT_TRUE(m_window.calls.empty()) << "nothing to ask: the window stays";
-    EXPECT_FALSE(second->IsCollecting());
+    EXPECT_FALSE(SUsageManagerPeer::IsCollecting(*second));
 }
 
 TEST_F(UsageManagerTest, AnswersOfTheDialog) {
@@ -195,9 +197,9 @@ TEST_F(UsageManagerTest, AnswersOfTheDialog) {
         TestManager manager;
         manager.answer = c.answer;
         EXPECT_EQ(manager.CheckConsent(nullptr), c.result) << c.answer;
-        EXPECT_EQ(manager.IsCollecting(), c.collecting) << c.answer;
+        EXPECT_EQ(SUsageManagerPeer::IsCollecting(manager), c.collecting) << c.answer;
         EXPECT_EQ(settings.UserNumber("HVCOLLECTUSAGE"), c.stored) << c.answer;
-        EXPECT_FALSE(manager.IsAsking());
+        EXPECT_FALSE(SUsageManagerPeer::IsAsking(manager));
     }
 }
 
@@ -212,8 +214,8 @@ TEST_F(UsageManagerTest, DeliveryEmptiesTheFileAndSendsItsReport) {
 
     const int deliveryTime = kStart + kDay;  // 14 days after the stored LastSend
     auto second = StartRun(kConsentAnswerYes, deliveryTime);
-    second->WaitForSending();
-    EXPECT_FALSE(second->IsSending());
+    SUsageManagerPeer::WaitForSending(*second);
+    EXPECT_FALSE(SUsageManagerPeer::IsSending(*second));
     const std::vector<std::string> bodies = Bodies();
     ASSERT_EQ(bodies.size(), 1u);
     CHvUsageReport sent;
@@ -260,13 +262,13 @@ TEST_F(UsageManagerTest, IntervalSettingCanOnlyShortenTheWait) {
         ASSERT_TRUE(file.Save(true));
         settings::Key key;
         ASSERT_EQ(m_settings.Machine().CreateKey(kTestAppKey, key), settings::Result::kOk);
-        key.DeleteValue("DataCollectionInterval");
+        settings::SKeyPeer::DeleteValue(key, "DataCollectionInterval");
         if (c.interval) {
             m_settings.SetMachineNumber("DataCollectionInterval", *c.interval);
         }
         const std::size_t before = Bodies().size();
         auto run = StartRun(kConsentAnswerYes, lastSend + c.age);
-        run->WaitForSending();
+        SUsageManagerPeer::WaitForSending(*run);
         EXPECT_EQ(Bodies().size() - before, c.sends ? 1u : 0u)
             << "interval " << (c.interval ? std::to_string(*c.interval) : "-") << ", age " << c.age;
     }
@@ -278,7 +280,7 @@ TEST_F(UsageManagerTest, DueDeliveryStartsEveryTimeWithIntervalZero) {
     StartRun(kConsentAnswerYes, kStart)->SaveReport();
     for (int i = 1; i <= 3; ++i) {
         auto run = StartRun(kConsentAnswerYes, kStart + i);
-        run->WaitForSending();
+        SUsageManagerPeer::WaitForSending(*run);
         run->SaveReport();
     }
     EXPECT_EQ(Bodies().size(), 3u);
@@ -289,7 +291,7 @@ TEST_F(UsageManagerTest, NothingLeavesWithoutAnAddress) {
     m_settings.SetMachineText("UsageReportUrl", "");
     StartRun(kConsentAnswerYes, kStart)->SaveReport();
     auto run = StartRun(kConsentAnswerYes, kStart + 30 * kDay);
-    run->WaitForSending();
+    SUsageManagerPeer::WaitForSending(*run);
     EXPECT_TRUE(Bodies().empty());
     CHvUsageReport file;
     ASSERT_TRUE(LoadFile(file));
@@ -311,10 +313,10 @@ TEST_F(UsageManagerTest, ExitDuringASlowDeliveryWaitsAndLosesNoCount) {
         std::unique_lock lock(m_mutex);
         ASSERT_TRUE(m_arrived.wait_for(lock, test_waits::kWait, [this] { return !m_bodies.empty(); }));
     }
-    EXPECT_TRUE(second->IsSending());
+    EXPECT_TRUE(SUsageManagerPeer::IsSending(*second));
     second->GetCurrentReport()->AddCounter("Print", 1);
     second->SaveReport();
-    EXPECT_FALSE(second->IsSending());
+    EXPECT_FALSE(SUsageManagerPeer::IsSending(*second));
     CHvUsageReport file;
     ASSERT_TRUE(LoadFile(file));
     EXPECT_EQ(file.Counters(), (std::vector<UsageCounterEntry>{{"Print", 3}}));
@@ -342,7 +344,7 @@ TEST_F(UsageManagerTest, AQuitEndsADeliveryThatWaitsOnTheService) {
         ASSERT_TRUE(m_arrived.wait_for(lock, test_waits::kWait, [this] { return !m_bodies.empty(); }));
     }
     Hv::Http::GetHttpClientManager().Cancel();
-    EXPECT_TRUE(test_waits::PollUntil([&] { return !second->IsSending(); }))
+    EXPECT_TRUE(test_waits::PollUntil([&] { return !SUsageManagerPeer::IsSending(*second); }))
         << "the delivery went on after the quit";
     CHvUsageReport file;
     ASSERT_TRUE(LoadFile(file));
@@ -364,7 +366,7 @@ TEST_F(UsageManagerTest, ExitAfterWithdrawnConsentStillEndsTheSendingTask) {
     }
     run->SetCollecting(false);
     run->SaveReport();
-    EXPECT_FALSE(run->IsSending());
+    EXPECT_FALSE(SUsageManagerPeer::IsSending(*run));
     CHvUsageReport file;
     ASSERT_TRUE(LoadFile(file));
     EXPECT_EQ(file.GetLastSend(), kStart - 13 * kDay);

@@ -29,7 +29,7 @@ std::string Hex(std::uint64_t value) {
 Json::Value LibraryPart(CSODefDBReader& reader) {
     SLibrarySource library;
     library.version = reader.GetStoredLibraryVersion();
-    library.build = reader.GetStoredLibraryNumber2();
+    library.build = reader.LibraryBuildNumber();
     library.description = reader.GetStoredLibraryDescription();
     SSODefLibHistory history;
     if (reader.ReadLibraryHistory(history) && !history.Releases.empty()) {

@@ -38,9 +38,9 @@ public:
 
     // Rebuilds the unit drawings when their number differs from the calculation's units.
     void RefreshUnitDrawings() const;
-    std::size_t GetUnitDrawingCount() const { return m_unitDrawings.size(); }
 
 private:
+    friend struct SCombinationDrawingPeer;  // the tests' view (vehicles/cad/testing/peers.h)
     bool DrawUnits(CBlockDescriptor& target, bool expand, bool fullView) const;
     // The units' full views drawn one after the other straight into the target (flag word 0); with
     // makeRoom, room for all of them is made first.

@@ -69,7 +69,7 @@ const CMatrix3D& CSODefCadGroundVehicle::PartMatrix(const CSODefCalcVehicle& cal
 
 CMatrix3D CSODefCadGroundVehicle::CouplingMatrixAt(const SSODefCoupling& coupling,
                                                    const CSODefCalcVehicle& self) const {
-    CMatrix3D m(CPoint3D(coupling.x, coupling.y, coupling.z));
+    CMatrix3D m(ToPoint3D(coupling));
     const CSODefCalcVehicle* rear = self.GetCoupling().rear;
     if (rear != nullptr) {
         // Both matrices are read into locals first: each call may replace what the other returned.
@@ -234,15 +234,19 @@ void AppendLayers(CBlockDescriptor& target, std::vector<CBlockDescriptor>& layer
     AppendAll(target, layers, [](CBlockDescriptor& layer) -> CBlockDescriptor& { return layer; });
 }
 
-void ReserveWheels(CBlockDescriptor& block,
-                   std::initializer_list<const std::vector<CSODefGearGroup>*> lists) {
-    std::size_t room = block.GetCount();
+std::size_t PlanWheelRoom(std::initializer_list<const std::vector<CSODefGearGroup>*> lists) {
+    std::size_t room = 0;
     for (const std::vector<CSODefGearGroup>* sets : lists) {
         for (const CSODefGearGroup& set : *sets) {
             room += CountTyresPlanEntities(set);
         }
     }
-    block.Reserve(room);
+    return room;
+}
+
+void ReserveWheels(CBlockDescriptor& block,
+                   std::initializer_list<const std::vector<CSODefGearGroup>*> lists) {
+    block.Reserve(block.GetCount() + PlanWheelRoom(lists));
 }
 
 CMatrix3D PlacementAt(double x, double y, double angle) {

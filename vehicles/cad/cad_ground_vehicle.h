@@ -135,6 +135,8 @@ void AppendBlock(CBlockDescriptor& target, CBlockDescriptor&& block);
 // AppendBlock of each layer in order, with room made once for all of them.
 void AppendLayers(CBlockDescriptor& target, std::initializer_list<CBlockDescriptor*> layers);
 void AppendLayers(CBlockDescriptor& target, std::vector<CBlockDescriptor>& layers);
+// The entities the plan tyres of every wheel record of the lists take.
+std::size_t PlanWheelRoom(std::initializer_list<const std::vector<CSODefGearGroup>*> lists);
 // Room in the block for the plan tyres of every wheel record of the lists as well.
 void ReserveWheels(CBlockDescriptor& block, std::initializer_list<const std::vector<CSODefGearGroup>*> lists);
 // Places b by T(x, y, 0) x Rz(angle) (T alone when angle is 0).

@@ -29,21 +29,6 @@ std::vector<int> ExpandView(int view) {
 
 }  // namespace
 
-std::uint32_t CSODefCadPathContext::Pack(int stepIndex, int stretchKind, bool segmentFlag, bool secondFlag,
-                                         bool reverseFlag) {
-    std::uint32_t packed = static_cast<std::uint32_t>(stepIndex) & kStepMask;
-    packed |= (static_cast<std::uint32_t>(stretchKind) & kStretchMask) << kStretchShift;
-    packed |= segmentFlag ? kSegmentBit : 0U;
-    packed |= secondFlag ? kSecondBit : 0U;
-    packed |= reverseFlag ? kReverseBit : 0U;
-    return packed;
-}
-
-void CSODefCadPathContext::AddPlacement(int unitCode, const CMatrix3D& matrix, float x, float y,
-                                        std::uint32_t packed) {
-    placements[unitCode].push_back({matrix, x, y, packed});
-}
-
 std::size_t CSODefCadPathContext::CountPlacements(int unitCode) const {
     const auto it = placements.find(unitCode);
     return it != placements.end() ? it->second.size() : 0;

@@ -46,11 +46,6 @@ public:
         std::vector<SPolylineItem> items;
     };
 
-    static std::uint32_t Pack(int stepIndex, int stretchKind, bool segmentFlag, bool secondFlag,
-                              bool reverseFlag);
-    // Appends a placement to the unit's list.
-    void AddPlacement(int unitCode, const CMatrix3D& matrix, float x, float y, std::uint32_t packed);
-
     // Restart puts the cursor on the unit's first item (false for a unit without items); otherwise
     // the cursor goes on where it stopped. False at the end of the list.
     bool NextPlacement(bool restart, int unitCode, SCadPathPlacement& out);

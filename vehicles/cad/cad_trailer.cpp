@@ -4,74 +4,23 @@
 
 namespace {
 
-constexpr int kBody = 1;
-constexpr int kSecondBody = 11;
-constexpr int kSide = 3;
-constexpr int kSecondSide = 12;
-constexpr int kDrawbar = 4;
-constexpr int kDevice = 5;
-constexpr int kDeviceSymbol = 52;
-constexpr int kRearCouplingPart = 0x10000;
+constexpr int kDrawbar = 4;        // drawbar in the side elevation
+constexpr int kDevice = 5;         // rear coupling device in the side elevation
+constexpr int kDeviceSymbol = 52;  // its block-reference symbol
 
 }  // namespace
 
 CSODefCadTrailer::CSODefCadTrailer(const CSODefCalcTrailer& calc)
-    : CSODefCadGroundVehicle(calc, nullptr), m_trailer(&calc) {}
+    : CSODefCadTruckAndTrailer(calc, nullptr, {kDevice, kDeviceSymbol}), m_trailer(&calc) {}
 
 CSODefCadTrailer::CSODefCadTrailer(CSODefCalcTrailer& calc)
-    : CSODefCadGroundVehicle(calc, &calc), m_trailer(&calc) {}
-
-const SSODefCoupling& CSODefCadTrailer::LastRearCoupling() const {
-    return Data().GetCoupling(false, kRearCouplingPart);
-}
+    : CSODefCadTruckAndTrailer(calc, &calc, {kDevice, kDeviceSymbol}), m_trailer(&calc) {}
 
 bool CSODefCadTrailer::HasDrawbar(int g) const {
     return Data().GetFrontCoupling(g).value12 >= 0.0f;
 }
 
-bool CSODefCadTrailer::DrawView(CBlockDescriptor& target, bool expand) const {
-    if (!IsReady()) {
-        return true;
-    }
-    switch (CurrentMode()) {
-        case 1:
-            return DrawPlanView(target, expand);
-        case 3:
-            return DrawSideElevation(target, expand);
-        case 4:
-            return HasBlockReferenceView() ? DrawBlockReferenceView(target) : DrawPlanView(target, expand);
-        default:
-            return false;
-    }
-}
-
 // --- Plan layers -------------------------------------------------------------------------------------
-
-bool CSODefCadTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand, std::size_t first) const {
-    bool result = true;
-    if (!HasStoredElement(Element(g, kBody), kOutlineView)) {
-        result = DrawSecondOutline(Element(g, kSecondBody), block, expand);
-    } else {
-        // The second part adds nothing when it fails.
-        PlaceElement(block, Element(g, kBody), kOutlineView, expand);
-        DrawSecondOutline(Element(g, kSecondBody), block, expand);
-    }
-    StyleAsOutline(block, first);
-    return result;
-}
-
-bool CSODefCadTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand, std::size_t first) const {
-    if (!HasStoredElement(Element(g, kBody), kDetailView)) {
-        return DrawSecondDetails(Element(g, kSecondBody), block, expand);
-    }
-    if (!IsActive(kDetailKey)) {
-        return true;
-    }
-    PlaceElement(block, Element(g, kBody), kDetailView, expand);
-    DrawSecondDetails(Element(g, kSecondBody), block, expand);
-    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
-    return true;
-}
 
 bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
     if (!IsActive(kFillKey)) {
@@ -96,10 +45,6 @@ bool CSODefCadTrailer::DrawPlanFill(int g, CBlockDescriptor& block) const {
         block.AppendMoved(std::move(second));
     }
     return true;
-}
-
-bool CSODefCadTrailer::DrawPlanExtraLayer(int g, CBlockDescriptor& block) const {
-    return DrawExtraLayerOf(Element(g, kBody), block);
 }
 
 bool CSODefCadTrailer::DrawPlanWheels(int g, CBlockDescriptor& block) const {
@@ -140,43 +85,16 @@ bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
     return true;
 }
 
-std::size_t CSODefCadTrailer::FullViewRoom() const {
-    return DrawsPlan() && IsReady() ? PlanRoom() : 0;
-}
-
-bool CSODefCadTrailer::AppendFullView(CBlockDescriptor& target, bool expand) const {
-    if (!IsReady()) {
-        return true;
-    }
-    if (!DrawsPlan()) {
-        return CSODefCadGroundVehicle::AppendFullView(target, expand);
-    }
-    // The caller made room from FullViewRoom.
-    return DrawPlanViewFrom(target, expand, target.GetCount(), false);
-}
-
 std::size_t CSODefCadTrailer::PlanRoom() const {
     std::size_t room = 0;
     for (int g = 0; g < GroupCount(); ++g) {
         room += PlanLayerRoom(Element(g, kBody), Element(g, kSecondBody));
-        if (!IsActive(kWheelKey)) {
-            continue;
-        }
-        const SSODefAxleGroup& group = Data().GetAxleGroup(g);
-        for (const std::vector<CSODefGearGroup>* sets : {&group.wheelsA.sets, &group.wheelsB.sets}) {
-            for (const CSODefGearGroup& set : *sets) {
-                room += CountTyresPlanEntities(set);
-            }
+        if (IsActive(kWheelKey)) {
+            const SSODefAxleGroup& group = Data().GetAxleGroup(g);
+            room += PlanWheelRoom({&group.wheelsA.sets, &group.wheelsB.sets});
         }
     }
     return room;
-}
-
-bool CSODefCadTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const {
-    if (!target.IsEmpty() || target.GetFlags() != 0) {
-        return DrawPlanViewInLayers(target, expand);
-    }
-    return DrawPlanViewFrom(target, expand, 0, true);
 }
 
 bool CSODefCadTrailer::DrawPlanViewFrom(CBlockDescriptor& target, bool expand, std::size_t first,
@@ -264,50 +182,19 @@ bool CSODefCadTrailer::DrawPlanViewInLayers(CBlockDescriptor& target, bool expan
 // --- Side-elevation layers ---------------------------------------------------------------------------
 
 void CSODefCadTrailer::AddSideDevice(int g, int view, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kDevice), view)) {
+    if (!HasStoredElement(Element(g, m_device.device), view)) {
         return;
     }
     CBlockDescriptor device;
-    PlaceElement(device, Element(g, kDevice), view, expand);
+    PlaceElement(device, Element(g, m_device.device), view, expand);
     if (device.IsEmpty()) {
         return;
     }
-    const SSODefCoupling& c = LastRearCoupling();
+    const SSODefCoupling& c = RearCoupling();
     const CSODefCalcVehicle* rear = Trailer().GetCoupling().rear;
     const double pitch = rear != nullptr ? PartMatrix(*rear, 3).GetAngleY() : 0.0;
     device.Transform(PlacementAt(c.x, c.z, pitch));
     block.AppendMoved(std::move(device));
-}
-
-bool CSODefCadTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kSide), kOutlineView)) {
-        return DrawSecondOutline(Element(g, kSecondSide), block, expand);
-    }
-    PlaceElement(block, Element(g, kSide), kOutlineView, expand);
-    CBlockDescriptor second;
-    if (DrawSecondOutline(Element(g, kSecondSide), second, expand)) {
-        block.AppendMoved(std::move(second));
-    }
-    AddSideDevice(g, kOutlineView, block, expand);
-    RestyleLayer(block, LayerName(), OutlinePen());
-    return true;
-}
-
-bool CSODefCadTrailer::DrawSideDetails(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kSide), kDetailView)) {
-        return DrawSecondDetails(Element(g, kSecondSide), block, expand);
-    }
-    if (!IsActive(kDetailKey)) {
-        return true;
-    }
-    PlaceElement(block, Element(g, kSide), kDetailView, expand);
-    CBlockDescriptor second;
-    if (DrawSecondDetails(Element(g, kSecondSide), second, expand)) {
-        block.AppendMoved(std::move(second));
-    }
-    AddSideDevice(g, kDetailView, block, expand);
-    RestyleLayer(block, LayerName(), Style(kDetailKey));
-    return true;
 }
 
 bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
@@ -330,37 +217,6 @@ bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
     return true;
 }
 
-bool CSODefCadTrailer::DrawSideExtraLayer(int g, CBlockDescriptor& block) const {
-    return DrawExtraLayerOf(Element(g, kSide), block);
-}
-
-bool CSODefCadTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
-    if (!IsActive(kWheelKey)) {
-        return true;
-    }
-    const bool filled = IsActive(kFillKey);
-    const std::vector<CMatrix3D>& axles = Group(g).axles;
-    std::size_t k = 0;
-    for (const SSODefWheelEntry& entry : Trailer().GetWheelEntries()) {
-        if (entry.groupIndex != g) {
-            continue;
-        }
-        CSODefGadgetDataWheel wheel;
-        if (!Data().GetWheel(entry.wheelId, wheel)) {
-            return false;
-        }
-        const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
-        CBlockDescriptor drawn;
-        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled,
-                           LayerName())) {
-            return false;
-        }
-        block.AppendMoved(std::move(drawn));
-        ++k;
-    }
-    return true;
-}
-
 bool CSODefCadTrailer::DrawDrawbar(int g, CBlockDescriptor& block, bool expand) const {
     if (!HasDrawbar(g)) {
         return false;
@@ -369,43 +225,6 @@ bool CSODefCadTrailer::DrawDrawbar(int g, CBlockDescriptor& block, bool expand) 
         return false;
     }
     RestyleLayer(block, LayerName(), OutlinePen());
-    return true;
-}
-
-bool CSODefCadTrailer::HasCouplingDevice(int mode, int g) const {
-    if (LastRearCoupling().extraDrawing < 0.0f) {
-        return false;
-    }
-    const int effective = mode == 0 ? CurrentMode() : mode;
-    switch (effective) {
-        case 3:
-            return HasStoredElement(Element(g, kDevice), kOutlineView);
-        case 4:
-            return HasStoredElement(Element(g, kDeviceSymbol), kSymbolView);
-        default:
-            return false;
-    }
-}
-
-CMatrix3D CSODefCadTrailer::GetCouplingMatrix() const {
-    return CouplingMatrixAt(LastRearCoupling(), Trailer());
-}
-
-bool CSODefCadTrailer::DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kDevice), kOutlineView) ||
-        !PlaceElement(block, Element(g, kDevice), kOutlineView, expand)) {
-        return false;
-    }
-    block.SetPenStyle(OutlinePen());
-    return true;
-}
-
-bool CSODefCadTrailer::DrawCouplingDetails(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kDevice), kDetailView) || !IsActive(kDetailKey) ||
-        !PlaceElement(block, Element(g, kDevice), kDetailView, expand)) {
-        return false;
-    }
-    block.SetPenStyle(Style(kDetailKey));
     return true;
 }
 

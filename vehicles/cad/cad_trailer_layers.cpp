@@ -1,58 +1,20 @@
 // The trailer as separate part layers with one placement matrix each, its block-reference view,
 // its dimension shapes and its hit test.
-#include <numbers>
-
 #include "geometry/box2d.h"
-#include "geometry/plane_distance.h"
 #include "vehicles/cad/cad_trailer.h"
-#include "vehicles/cad/dimension_request.h"
 #include "vehicles/cad/dimension_shapes.h"
-#include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
 
 constexpr int kBodySymbol = 50;
 constexpr int kDrawbarSymbol = 51;
-constexpr int kDeviceSymbol = 52;
 constexpr int kFirstWheelSymbol = 55;
-
-std::shared_ptr<CBlockDescriptor> NewLayer(CCadBlockList& out) {
-    out.push_back(std::make_shared<CBlockDescriptor>());
-    return out.back();
-}
 
 }  // namespace
 
 bool CSODefCadTrailer::AddSteeredWheelLayers(int g, CCadBlockList& out) const {
-    if (!IsActive(kWheelKey)) {
-        return true;
-    }
-    for (const CSODefGearGroup& set : Data().GetAxleGroup(g).wheelsB.sets) {
-        if (!DrawTyresPlan(set, *NewLayer(out), Style(kWheelKey), OutlinePen(), IsActive(kFillKey),
-                           LayerName())) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool CSODefCadTrailer::AddSideWheelLayers(int g, CCadBlockList& out) const {
-    if (!IsActive(kWheelKey)) {
-        return true;
-    }
-    for (const SSODefWheelEntry& entry : Trailer().GetWheelEntries()) {
-        if (entry.groupIndex != g) {
-            continue;
-        }
-        CSODefGadgetDataWheel wheel;
-        if (!Data().GetWheel(entry.wheelId, wheel) ||
-            !DrawTyresSide(wheel, *NewLayer(out), CMatrix3D(), Style(kWheelKey), Style(kWheelKey),
-                           IsActive(kFillKey), LayerName())) {
-            return false;
-        }
-    }
-    return true;
+    return AddPlanWheelLayers(Data().GetAxleGroup(g).wheelsB.sets, out);
 }
 
 bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
@@ -63,22 +25,7 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
     }
     if (mode == 1) {
         for (int g = 0; g < GroupCount(); ++g) {
-            auto groupBlock = std::make_shared<CBlockDescriptor>();
-            CBlockDescriptor fill;
-            CBlockDescriptor details;
-            CBlockDescriptor outline;
-            if (!DrawPlanFill(g, fill) || !DrawPlanDetails(g, details, false) ||
-                !DrawPlanOutline(g, outline, false)) {
-                return false;
-            }
-            for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
-                groupBlock->AppendMoved(std::move(*layer));
-            }
-            if (IsActive(kWheelKey) && !DrawFixedWheels(g, *groupBlock)) {
-                return false;
-            }
-            out.push_back(groupBlock);
-            if (!AddSteeredWheelLayers(g, out)) {
+            if (!AddPlanGroupLayers(g, out)) {
                 return false;
             }
         }
@@ -107,14 +54,7 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
                 groupBlock->AppendMoved(std::move(scratch));
             }
             out.push_back(groupBlock);
-            if (HasCouplingDevice(0, g)) {
-                auto device = NewLayer(out);
-                DrawCouplingOutline(g, *device, false);
-                CBlockDescriptor deviceDetails;
-                if (DrawCouplingDetails(g, deviceDetails, false)) {
-                    device->AppendMoved(std::move(deviceDetails));
-                }
-            }
+            AddCouplingDeviceLayer(g, out);
             AddSideWheelLayers(g, out);
         }
     }
@@ -163,96 +103,36 @@ bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
         NewLayer(out)->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView),
                                        std::string(), pen);
     };
-    const CSODefDrawingStore& store = VehicleData().m_drawings;
     for (int g = 0; g < GroupCount(); ++g) {
         if (HasDrawbar(g)) {
             insertMatrix(Element(g, kDrawbarSymbol));
         }
         insertMatrix(Element(g, kBodySymbol));
-        if (LastRearCoupling().extraDrawing >= 0.0f &&
-            HasStoredElement(Element(g, kDeviceSymbol), kSymbolView)) {
-            insertMatrix(Element(g, kDeviceSymbol));
+        if (HasCouplingDevice(4, g)) {
+            insertMatrix(Element(g, m_device.symbol));
         }
-        // A wheel without its own symbol reuses the last one found, turned when it lies on the
-        // other side.
-        int remembered = 0;
-        double rememberedY = 0.0;
-        const std::vector<CSODefGearGroup>& steered = Data().GetAxleGroup(g).wheelsB.sets;
-        for (std::size_t j = 0; j < Group(g).wheels().size(); ++j) {
-            const int element = Element(g, kFirstWheelSymbol + static_cast<int>(j));
-            const double y = j < steered.size() ? steered[j].y : 0.0;
-            int symbol = remembered;
-            double heading = 0.0;
-            if (store.Contains(element, -1)) {
-                symbol = element;
-                remembered = element;
-                rememberedY = y;
-            } else if (y * rememberedY < 0.0) {
-                heading = std::numbers::pi;
-            }
-            NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading),
-                                     CSODefEntityRef(handle, symbol, kSymbolView), std::string(), pen, 1.0);
-        }
+        // Each group starts remembering no symbol.
+        SWheelSymbolMemory memory;
+        AddWheelSymbolLayers(Element(g, kFirstWheelSymbol), Data().GetAxleGroup(g).wheelsB.sets,
+                             Group(g).wheels().size(), memory, out);
     }
     return true;
 }
 
-bool CSODefCadTrailer::DrawBlockReferenceView(CBlockDescriptor& target) const {
-    CCadBlockList layers;
-    return GetBlockSetLayers(layers) && AppendLayersAtPartMatrices(layers, target);
+bool CSODefCadTrailer::GetContourGroup(int part, int& g) const {
+    g = GroupCount() - 1;
+    return (part & 0xF) == g;
 }
 
-bool CSODefCadTrailer::GetPartShape(const int& part, const CSODefSxeUserData& entry,
-                                    const CSim5Envelope* context, SPartShape& out) {
-    (void)context;
-    if (!IsDimensionShapeRequest(entry)) {
-        return false;
+bool CSODefCadTrailer::BuildWheelShape(int part, double margin, SPartShape& out) const {
+    int g = part & 0xF;
+    if (g >= GroupCount()) {
+        g = GroupCount() - 1;
     }
-    out.value = entry.values[3];
-    const double margin = GetShapeDistance(entry);
-    const double tolerance = GetShapeTolerance(entry);
-    const int lastGroup = GroupCount() - 1;
-    const auto contourShape = [&](int mainElement, int secondElement, double distance) {
-        return BuildOffsetOutlineShape(mainElement, secondElement, distance, tolerance, out);
-    };
-    switch (entry.code) {
-        case 302: {
-            if ((part & 0xF) != lastGroup) {
-                return false;
-            }
-            int element = Element(lastGroup, 2);
-            if (!HasStoredElement(element, kOutlineView)) {
-                element = Element(lastGroup, 1);
-            }
-            if (!contourShape(element, Element(lastGroup, 11), margin)) {
-                return false;
-            }
-            break;
-        }
-        case 301: {
-            int g = part & 0xF;
-            if (g >= GroupCount()) {
-                g = lastGroup;
-            }
-            out.shape = CBlockDescriptor();
-            BuildWheelFootprintShape(margin, Data().GetAxleGroup(g).wheelsA.sets, out);
-            BuildWheelTurningShapes(margin, Data().GetAxleGroup(g).wheelsB.sets, out);
-            out.scale = 0.5;
-            out.closed = 1;
-            return !out.shape.IsEmpty();
-        }
-        case 303:
-            if ((part & 0xF) != lastGroup ||
-                !contourShape(Element(lastGroup, 3), Element(lastGroup, 12), 0.0)) {
-                return false;
-            }
-            break;
-        default:
-            return false;
-    }
-    out.scale = 0.5;
-    out.closed = 1;
-    return true;
+    out.shape = CBlockDescriptor();
+    BuildWheelFootprintShape(margin, Data().GetAxleGroup(g).wheelsA.sets, out);
+    BuildWheelTurningShapes(margin, Data().GetAxleGroup(g).wheelsB.sets, out);
+    return !out.shape.IsEmpty();
 }
 
 bool CSODefCadTrailer::IsPointInside(const CQM2DPoint& point) const {
@@ -267,7 +147,5 @@ bool CSODefCadTrailer::IsPointInside(const CQM2DPoint& point) const {
             box.Union(extent);
         }
     }
-    std::vector<CPoint2D> polygon = box.ToPolygon();
-    TransformPoints(polygon, Group(GroupCount() - 1).plan());
-    return plane::InsideOutline(CPoint2D(point.x, point.y), polygon);
+    return IsInPlacedBox(box, Group(GroupCount() - 1).plan(), point);
 }

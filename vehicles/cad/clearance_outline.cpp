@@ -10,7 +10,7 @@
 #include "HvsEnvelope/envelope.h"
 #include "geometry/curve_approx.h"
 #include "vehicles/cad/cad_airplane.h"
-#include "vehicles/cad/clearance_cache.h"
+#include "vehicles/cad/drawing_cache.h"
 #include "vehicles/cad/entry_attributes.h"
 #include "vehicles/cad/offset_contour.h"
 #include "vehicles/library/data_vehicle.h"
@@ -99,8 +99,8 @@ std::vector<CQM2DLocation> WithoutCollinearPoints(const std::vector<CQM2DLocatio
     return kept;
 }
 
-SClearanceCacheKey CacheKey(const CSODefObjectInfo& info, const std::array<float, 4>& set, double parameter) {
-    SClearanceCacheKey key;
+SBlockCacheKey CacheKey(const CSODefObjectInfo& info, const std::array<float, 4>& set, double parameter) {
+    SBlockCacheKey key;
     key.handleId = info.Handle.GetId();
     if (info.Handle.IsGuidHandle()) {
         key.guid = info.Guid.ToString();
@@ -216,18 +216,17 @@ bool CSODefCadAirplane::DrawClearanceOutline(CBlockDescriptor& target) const {
     if (!pen.HasFill() && !fill.HasFill()) {
         return true;
     }
-    const SClearanceCacheKey key = CacheKey(Data().m_objectInfo, set, Attr().m_clearanceOutline);
-    const SClearanceOutline* cached = LookupClearanceOutline(key);
-    SClearanceOutline built;
+    const SBlockCacheKey key = CacheKey(Data().m_objectInfo, set, Attr().m_clearanceOutline);
+    const SBlockCacheEntry* cached = LookupCachedBlock(key);
+    SBlockCacheEntry built;
     if (cached == nullptr) {
-        if (!BuildClearanceOutline(set, built.outline, built.anchor) ||
-            !built.outline.ToPolyLine(built.path)) {
+        if (!BuildClearanceOutline(set, built.block, built.point) || !built.block.ToPolyLine(built.path)) {
             return false;
         }
     }
-    const SClearanceOutline& outline = cached != nullptr ? *cached : built;
+    const SBlockCacheEntry& outline = cached != nullptr ? *cached : built;
     const CCadPolyLine& path = outline.path;
-    const CPoint2D& anchor = outline.anchor;
+    const CPoint2D& anchor = outline.point;
     if (fill.HasFill()) {
         target.AddPolygonArea(fill, std::string(), -1).SetOuter(path);
     } else {
@@ -246,8 +245,8 @@ bool CSODefCadAirplane::DrawClearanceOutline(CBlockDescriptor& target) const {
         target.AddTextLeft(1.0, CQM2DPoint(anchor.x, -anchor.y), 0.0, name, labels, std::string());
     }
     target.SetLayerText(EntryLayerText(item));
-    if (cached == nullptr && !built.outline.IsEmpty()) {
-        StoreClearanceOutline(key, std::move(built));
+    if (cached == nullptr && !built.block.IsEmpty()) {
+        StoreCachedBlock(key, std::move(built));
     }
     return true;
 }

@@ -1,46 +1,49 @@
 #include "vehicles/cad/drawing_cache.h"
 
 #include <bit>
-#include <cstdint>
-#include <map>
+#include <tuple>
+
+#include "vehicles/library/object_repository.h"
 
 namespace {
 
-struct SBlockCache {
-    std::map<std::uint32_t, SBlockCacheEntry> entries;
-    std::uint64_t lookups = 0;
-    std::uint64_t hits = 0;
-};
-
-SBlockCache& BlockCache() {
-    static SBlockCache cache;
-    return cache;
-}
-
-// Bit equality, so that a cached NaN parameter still matches itself.
-bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+std::array<std::uint32_t, 4> Bits(const std::array<float, 4>& values) {
+    return {std::bit_cast<std::uint32_t>(values[0]), std::bit_cast<std::uint32_t>(values[1]),
+            std::bit_cast<std::uint32_t>(values[2]), std::bit_cast<std::uint32_t>(values[3])};
 }
 
 }  // namespace
 
-SBlockCacheLookup LookupCachedBlock(std::uint32_t key, double parameter, std::int32_t code) {
-    SBlockCache& cache = BlockCache();
-    ++cache.lookups;
-    const auto it = cache.entries.find(key);
-    if (it == cache.entries.end() || it->second.code != code || !SameBits(it->second.parameter, parameter) ||
-        !it->second.block) {
-        return {};
-    }
-    ++cache.hits;
-    return {it->second.block.get(), it->second.point, it->second.parameter};
+bool SBlockCacheKey::operator<(const SBlockCacheKey& other) const {
+    return std::make_tuple(handleId, std::cref(guid), Bits(clearances),
+                           std::bit_cast<std::uint64_t>(parameter)) <
+           std::make_tuple(other.handleId, std::cref(other.guid), Bits(other.clearances),
+                           std::bit_cast<std::uint64_t>(other.parameter));
 }
 
-void StoreCachedBlock(std::int32_t code, std::uint32_t key, std::unique_ptr<CBlockDescriptor> block,
-                      const CPoint2D& point, double parameter) {
-    SBlockCacheEntry& entry = BlockCache().entries[key];
-    entry.code = code;
-    entry.point = point;
-    entry.parameter = parameter;
-    entry.block = std::move(block);
+CDrawingCache& CDrawingCache::Current() {
+    static CDrawingCache cache;
+    const std::uint64_t generation = GetObjectRepositoryGeneration();
+    if (cache.m_generation != generation) {
+        cache.m_entries.clear();
+        cache.m_generation = generation;
+    }
+    return cache;
+}
+
+const SBlockCacheEntry* LookupCachedBlock(const SBlockCacheKey& key) {
+    CDrawingCache& cache = CDrawingCache::Current();
+    ++cache.m_lookups;
+    const auto it = cache.m_entries.find(key);
+    if (it == cache.m_entries.end()) {
+        return nullptr;
+    }
+    ++cache.m_hits;
+    return &it->second;
+}
+
+void StoreCachedBlock(const SBlockCacheKey& key, SBlockCacheEntry entry) {
+    CDrawingCache& cache = CDrawingCache::Current();
+    ++cache.m_stores;
+    cache.m_entries[key] = std::move(entry);
 }

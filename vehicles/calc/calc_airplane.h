@@ -117,8 +117,6 @@ public:
     // At the origin with the nose gear at the data's maximum steering angle; straight when the
     // data gives none (UsableSteeringAngle).
     void SteerToMaximum(int unused = 0);
-    // What the last pose request did with the nose gear's steering limit, or why it was refused.
-    EStepOutcome GetSteeringOutcome() const { return m_steering; }
 
     const SAirplanePose& GetAirplanePose() const { return m_pose; }
     const CSODefDataAirplane& GetAirplaneData() const { return *m_pData; }
@@ -136,6 +134,7 @@ public:
     const std::vector<SSODefServiceConfig>& GetServiceConfigs() const;
 
 private:
+    friend struct SAirplaneCalcPeer;  // the tests' view (vehicles/calc/testing/peers.h)
     CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
                        CSODefAttrAirplane* mod);
     // The construction steps after the members are set; preset < 0 applies none.

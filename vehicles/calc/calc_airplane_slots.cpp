@@ -19,27 +19,14 @@ constexpr int kSlotsVehiclePart = 16;
 
 bool CSODefCalcAirplane::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint, int,
                                          SSteeringInput& steering) {
-    const CQM2DPoint centre = steering.NextCentre();
-    return SolveGearPoses(pose.GetMatrix(), CPoint3D(guidePoint.x, guidePoint.y, 0.0), centre);
+    const SCorePlacement core = PlacementAtLocation(pose, guidePoint, steering);
+    return SolveGearPoses(core.placement, core.guidePoint, core.centre);
 }
 
 bool CSODefCalcAirplane::PlaceWithDirection(bool forward, const CQM2DLocation& pose,
                                             SSteeringInput& steering) {
-    CQM2DPoint centre = steering.NextCentre();
-    // The airplane's own steering angle leads the list, whatever the input's angle cursor (which
-    // starts past it for the units of a chain).
-    double a = steering.GetFirstAngle().GetValue();
-    if (!forward) {
-        a = -a;
-        centre.y = -centre.y;
-    }
-    CQM2DLocation turned(pose.GetPoint(), pose.heading - a);
-    turned.NormalizeHeading();
-    CQM2DPoint guide = GetGuidePoint();
-    if (!forward) {
-        guide.y = -guide.y;
-    }
-    return SolveGearPoses(turned.GetMatrix(), CPoint3D(guide.x, guide.y, 0.0), centre);
+    const SCorePlacement core = PlacementWithDirection(forward, pose, steering);
+    return SolveGearPoses(core.placement, core.guidePoint, core.centre);
 }
 
 bool CSODefCalcAirplane::RefuseStep(SPathFollowRequest& request, EStepOutcome outcome) {

@@ -213,8 +213,7 @@ bool CSODefCalcCombination::PlaceChain(const CMatrix3D& target, const CPoint3D& 
         for (const std::shared_ptr<CSODefCalcVehicle>& unit : m_units) {
             if (previous != nullptr) {
                 const SSODefCoupling& front = unit->GetData().GetCoupling(true, vehicle_part::kSingleVehicle);
-                coupling = CPoint3D(static_cast<double>(front.x), static_cast<double>(front.y),
-                                    static_cast<double>(front.z));
+                coupling = ToPoint3D(front);
                 hitch = previous->GetPartMatrix(4);
                 if (input.HasAngle()) {
                     hitch.RotateZ(input.NextAngle().GetValue());

@@ -146,26 +146,14 @@ bool CSODefCalcHelicopter::SolvePose(const CMatrix3D& placement, const CPoint3D&
 
 bool CSODefCalcHelicopter::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint, int,
                                            SSteeringInput& steering) {
-    const CQM2DPoint centre = steering.NextCentre();
-    return SolvePose(pose.GetMatrix(), CPoint3D(guidePoint.x, guidePoint.y, 0.0), centre);
+    const SCorePlacement core = PlacementAtLocation(pose, guidePoint, steering);
+    return SolvePose(core.placement, core.guidePoint, core.centre);
 }
 
 bool CSODefCalcHelicopter::PlaceWithDirection(bool forward, const CQM2DLocation& pose,
                                               SSteeringInput& steering) {
-    CQM2DPoint centre = steering.NextCentre();
-    // The helicopter's own steering angle leads the list, whatever the input's angle cursor.
-    double a = steering.GetFirstAngle().GetValue();
-    if (!forward) {
-        a = -a;
-        centre.y = -centre.y;
-    }
-    CQM2DLocation turned(pose.GetPoint(), pose.heading - a);
-    turned.NormalizeHeading();
-    CQM2DPoint guide = GetGuidePoint();
-    if (!forward) {
-        guide.y = -guide.y;
-    }
-    return SolvePose(turned.GetMatrix(), CPoint3D(guide.x, guide.y, 0.0), centre);
+    const SCorePlacement core = PlacementWithDirection(forward, pose, steering);
+    return SolvePose(core.placement, core.guidePoint, core.centre);
 }
 
 bool CSODefCalcHelicopter::FollowPointPath(SPathFollowRequest&) {

@@ -495,17 +495,12 @@ const CMatrix3D& CSODefCalcTrailer::GetPartMatrix(int type) {
             return m_groups.back().guide();
         case 3: {
             const SSODefCoupling& front = m_trailerData->GetFrontCoupling(0);
-            m_frontCouplingMatrix =
-                m_groups.front().plan() *
-                CMatrix3D(CPoint3D(static_cast<double>(front.x), static_cast<double>(front.y),
-                                   static_cast<double>(front.z)));
+            m_frontCouplingMatrix = m_groups.front().plan() * CMatrix3D(ToPoint3D(front));
             return m_frontCouplingMatrix;
         }
         case 4: {
             const SSODefCoupling& rear = m_trailerData->GetRearCoupling(CountGroups() - 1);
-            m_rearCouplingMatrix = m_groups.back().plan() * CMatrix3D(CPoint3D(static_cast<double>(rear.x),
-                                                                               static_cast<double>(rear.y),
-                                                                               static_cast<double>(rear.z)));
+            m_rearCouplingMatrix = m_groups.back().plan() * CMatrix3D(ToPoint3D(rear));
             return m_rearCouplingMatrix;
         }
         default:

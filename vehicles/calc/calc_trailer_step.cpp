@@ -16,11 +16,6 @@ constexpr double kDrawbarTolerance = 0.01;  // m
 constexpr double kDrawbarDamping = 1.5;
 constexpr double kTowedHeight = 0.5;  // m, the towed coupling's height without a towed unit
 
-CPoint3D CouplingPoint(const SSODefCoupling& coupling) {
-    return CPoint3D(static_cast<double>(coupling.x), static_cast<double>(coupling.y),
-                    static_cast<double>(coupling.z));
-}
-
 // The coupling's device value handed on: its own when 0 or more, else 0.
 double HandedDeviceValue(const SSODefCoupling& coupling) {
     const double value = static_cast<double>(coupling.extraDrawing);
@@ -118,7 +113,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
 
     const SSODefCoupling& rear1 = m_trailerData->GetRearCoupling(1);
     if (rear1.GetCode() != 0) {
-        position.pose = m_groups[1].plan() * CMatrix3D(CouplingPoint(rear1));
+        position.pose = m_groups[1].plan() * CMatrix3D(ToPoint3D(rear1));
     } else {
         position.pose = NotSetMatrix();
     }
@@ -152,7 +147,7 @@ bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
     }
     const SSODefCoupling& rear0 = m_trailerData->GetRearCoupling(0);
     if (rear0.GetCode() != 0) {
-        position.pose = group.plan() * CMatrix3D(CouplingPoint(rear0));
+        position.pose = group.plan() * CMatrix3D(ToPoint3D(rear0));
         position.deviceValue = HandedDeviceValue(rear0);
     } else {
         position.pose = NotSetMatrix();
@@ -197,7 +192,7 @@ bool CSODefCalcTrailer::StepTowbar(SPathPosition& position) {
     }
     plan.Translate(-length, 0.0, 0.0);
     group.plan() = plan;
-    position.pose = CMatrix3D(plan.TransformPoint(CouplingPoint(rear)));
+    position.pose = CMatrix3D(plan.TransformPoint(ToPoint3D(rear)));
     return true;
 }
 

@@ -321,9 +321,7 @@ const CMatrix3D& CSODefCalcTruck::GetPartMatrix(int type) {
             return m_pose.guide;
         case 4: {
             const SSODefCoupling& rear = m_data->GetCoupling(false, vehicle_part::kLastUnit);
-            m_rearCouplingMatrix =
-                m_pose.body * CMatrix3D(CPoint3D(static_cast<double>(rear.x), static_cast<double>(rear.y),
-                                                 static_cast<double>(rear.z)));
+            m_rearCouplingMatrix = m_pose.body * CMatrix3D(ToPoint3D(rear));
             return m_rearCouplingMatrix;
         }
         default:

@@ -32,8 +32,7 @@ bool CSODefCalcTruck::FollowPathStep(SPathPosition& position) {
 
     if ((m_truckData->m_objectInfo.Flags & kHandsOnCoupling) != 0) {
         const SSODefCoupling& rear = m_data->GetCoupling(false, vehicle_part::kLastUnit);
-        const CPoint3D hitch = m_pose.body.TransformPoint(
-            CPoint3D(static_cast<double>(rear.x), static_cast<double>(rear.y), static_cast<double>(rear.z)));
+        const CPoint3D hitch = m_pose.body.TransformPoint(ToPoint3D(rear));
         CMatrix3D pose;
         pose.Translate(hitch.x, hitch.y, hitch.z);
         position.pose = pose;

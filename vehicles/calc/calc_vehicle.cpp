@@ -170,6 +170,30 @@ void CSODefCalcVehicle::SetCoupling(const SCalcCoupling& coupling) {
     m_paramCursor = 0;
 }
 
+CSODefCalcVehicle::SCorePlacement CSODefCalcVehicle::PlacementAtLocation(const CQM2DLocation& pose,
+                                                                         const CQM2DPoint& guidePoint,
+                                                                         SSteeringInput& steering) {
+    return {pose.GetMatrix(), CPoint3D(guidePoint.x, guidePoint.y, 0.0), steering.NextCentre()};
+}
+
+CSODefCalcVehicle::SCorePlacement CSODefCalcVehicle::PlacementWithDirection(bool forward,
+                                                                            const CQM2DLocation& pose,
+                                                                            SSteeringInput& steering) {
+    CQM2DPoint centre = steering.NextCentre();
+    double a = steering.GetFirstAngle().GetValue();
+    if (!forward) {
+        a = -a;
+        centre.y = -centre.y;
+    }
+    CQM2DLocation turned(pose.GetPoint(), pose.heading - a);
+    turned.NormalizeHeading();
+    CQM2DPoint guide = GetGuidePoint();
+    if (!forward) {
+        guide.y = -guide.y;
+    }
+    return {turned.GetMatrix(), CPoint3D(guide.x, guide.y, 0.0), centre};
+}
+
 bool CSODefCalcVehicle::CheckPlacement(IPlacementRequest& request, const CMatrix3D& placement) {
     m_unplaced = false;
     if (request.IsSkipped()) {

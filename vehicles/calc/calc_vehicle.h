@@ -207,6 +207,21 @@ public:
     CSODefAttrBase* GetModifiableAttributes() const { return m_modifiableAttr; }
 
 protected:
+    // What the placing slots of a rigid vehicle (airplane, helicopter) hand its kinematic core: the
+    // placement, the body-frame point that lands on the placement's origin, and the turn centre.
+    struct SCorePlacement {
+        CMatrix3D placement;
+        CPoint3D guidePoint;
+        CQM2DPoint centre;
+    };
+    // Slot 0: the given point lands on the location; the centre is the input's next one.
+    static SCorePlacement PlacementAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint,
+                                              SSteeringInput& steering);
+    // Slot 1: the guide point lands on the location, whose heading is reduced by the vehicle's own
+    // steering angle (the input's first, whatever its angle cursor, which starts past it for the units
+    // of a chain); backwards mirrors the angle, the centre and the guide point across the centre line.
+    SCorePlacement PlacementWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering);
+
     const CSODefDataVehicle* m_data;   // not owned; the same object as the base's data
     CSODefAttrBase* m_modifiableAttr;  // not owned; null for a read-only attribute object
     const CSODefAttrBase* m_attr;      // not owned; always set

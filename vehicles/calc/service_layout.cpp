@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vehicles/calc/calc_combination.h"
-#include "vehicles/library/factory_registry.h"
+#include "vehicles/calc/calc_factory.h"
 #include "vehicles/library/obj_flag_test.h"
 #include "vehicles/library/object_repository.h"
 #include "vehicles/library/service_vehicle_lookups.h"
@@ -19,13 +19,6 @@ std::uint16_t UnitCount(const SSODefServiceArrEntry& entry, std::size_t unit) {
         return 1;
     }
     return entry.bytes[unit - 1];
-}
-
-std::unique_ptr<CSODefCalcVehicle> TakeVehicleCalc(std::unique_ptr<CSODefCalcBase> calc) {
-    if (dynamic_cast<CSODefCalcVehicle*>(calc.get()) == nullptr) {
-        return nullptr;
-    }
-    return std::unique_ptr<CSODefCalcVehicle>(static_cast<CSODefCalcVehicle*>(calc.release()));
 }
 
 // Builds the calculation of one entry into the record; false when a calculation should exist and
@@ -52,7 +45,7 @@ bool BuildVehicleCalc(const CSODefServiceArr& arrangement, const SSODefServiceAr
     if (!placed.data) {
         return true;  // a unit that does not load keeps its record without a calculation
     }
-    placed.calc = TakeVehicleCalc(CreateCalc(*placed.data));
+    placed.calc = MakeCalcVehicle(*placed.data);
     return placed.calc != nullptr;
 }
 

@@ -65,7 +65,6 @@ public:
 
     std::vector<SSODefPlacedVehicle>& GetPlaced() { return m_placed; }
     const std::vector<SSODefPlacedVehicle>& GetPlaced() const { return m_placed; }
-    bool IsBuiltForMode4() const { return m_builtForMode4; }
 
     const CMatrix3D& GetBasePose() const { return m_basePose; }
     void SetBasePose(const CMatrix3D& pose) { m_basePose = pose; }
@@ -75,6 +74,7 @@ public:
     double GetSurfaceHeight() const { return m_surfaceHeight; }
 
 private:
+    friend struct SServiceLayoutPeer;               // the tests' view (vehicles/calc/testing/peers.h)
     const CSODefServiceArr* m_arrangement;          // not owned
     const CSODefAttrGadgetList* m_gadgets;          // not owned
     const CSODefAttrBase* m_host;                   // not owned; may be null

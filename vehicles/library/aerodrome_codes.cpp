@@ -84,7 +84,7 @@ void ApplyRegulationSetting(int setting) {
 }
 
 int GetCurrentRegulation() {
-    return regulation::kIcao;  // the selector holds ICAO for the whole run
+    return CurrentRegulation;
 }
 
 std::string GetRegulationName(int reg) {

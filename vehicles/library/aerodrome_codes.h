@@ -34,6 +34,11 @@ struct SAerodromeCodeRow {
     const char* label;
 };
 
+// The process-wide current-regulation selector that regulation code 3 stands for: ICAO from start-up,
+// and nothing changes it.
+inline constexpr int CurrentRegulation = regulation::kIcao;
+
+// The value of CurrentRegulation.
 int GetCurrentRegulation();
 // The Regulation setting the program works with: the stored one when it is 0 FAA, 1 ICAO or 2 EASA,
 // ICAO for any other value. Every reader of the setting goes through here (or the functions below),

@@ -467,10 +467,6 @@ const SSODefValueGroup& CSODefAttrAirplane::GetClearanceSet(std::int32_t groupIn
     return it != m_clearanceGroups.end() ? it->second : SSODefValueGroup::GetEmpty();
 }
 
-SSODefValueGroup& CSODefAttrAirplane::GetOrAddClearanceGroup(std::int32_t groupIndex) {
-    return m_clearanceGroups[groupIndex];
-}
-
 void CSODefAttrAirplane::EraseUnsetClearanceGroups() {
     std::erase_if(m_clearanceGroups, [](const auto& group) { return !group.second.IsSet(); });
 }

@@ -76,8 +76,6 @@ public:
     // The clearance set of a code letter (its four clearances: front, outline, side, rear), or four
     // FLT_MAX values when the letter has none.
     const SSODefValueGroup& GetClearanceSet(std::int32_t groupIndex) const;
-    // The group of a code letter, created with four FLT_MAX values on first access.
-    SSODefValueGroup& GetOrAddClearanceGroup(std::int32_t groupIndex);
     // The view-option value (bits 1 to 5), 0 when not set.
     int GetViewOptionValue() const { return (m_viewOptions & kViewOptionMask) >> 1; }
 

@@ -18,11 +18,6 @@ T Load(const SSODefPartRecord& record, std::size_t offset) {
     return value;
 }
 
-template <class T>
-void Store(SSODefPartRecord& record, std::size_t offset, T value) {
-    std::memcpy(record.bytes.data() + offset, &value, sizeof value);
-}
-
 }  // namespace
 
 SAxleGroupSteering SAxleGroupSteering::FromPartRecord(const SSODefPartRecord& record) {
@@ -34,15 +29,4 @@ SAxleGroupSteering SAxleGroupSteering::FromPartRecord(const SSODefPartRecord& re
     steering.referenceY = Load<float>(record, kReferenceYOffset);
     steering.maxAngle = Load<float>(record, kMaxAngleOffset);
     return steering;
-}
-
-SSODefPartRecord SAxleGroupSteering::ToPartRecord() const {
-    SSODefPartRecord record;
-    Store(record, kFlagsOffset, flags);
-    Store(record, kLengthOffset, length);
-    Store(record, kFixedValueOffset, fixedValue);
-    Store(record, kReferenceXOffset, referenceX);
-    Store(record, kReferenceYOffset, referenceY);
-    Store(record, kMaxAngleOffset, maxAngle);
-    return record;
 }

@@ -32,6 +32,4 @@ struct SAxleGroupSteering {
     int GetKind() const { return flags & kKindMask; }
 
     static SAxleGroupSteering FromPartRecord(const SSODefPartRecord& record);
-    // The inverse of FromPartRecord; the padding bytes are zero.
-    SSODefPartRecord ToPartRecord() const;
 };

@@ -74,14 +74,9 @@ bool CSODefDataBase::ReadCommonSection(CSODefArchive& ar, int classId, CSODefObj
 }
 
 bool CSODefDataBase::Read(CSODefArchive& ar) {
-    m_loaded = false;
-    if (!ReadCommonSection(ar, GetClassID(), m_objectInfo, &m_drawings, m_intProperties, m_floatProperties,
-                           m_textProperties) ||
-        !ReadVehicle(ar)) {
-        return false;
-    }
-    m_loaded = true;
-    return true;
+    return ReadCommonSection(ar, GetClassID(), m_objectInfo, &m_drawings, m_intProperties, m_floatProperties,
+                             m_textProperties) &&
+           ReadVehicle(ar);
 }
 
 bool CSODefDataBase::ReadIntProperties(CSODefArchive& ar, int classId, PropertyTable<std::int32_t>& ints) {

@@ -83,8 +83,6 @@ public:
     static int FindIntProperty(const PropertyTable<std::int32_t>& ints, std::uint16_t key, int defaultValue);
     bool HasIntProperty(std::uint16_t key) const;
 
-    bool IsLoaded() const { return m_loaded; }
-
     // A stored drawing element as a CAD block / as one path, built on first request and kept for the
     // object's lifetime (references stay valid as long as the object lives); the empty block or path
     // when the element has no drawing.
@@ -97,7 +95,6 @@ public:
     void GetDrawingExtents(int elementId, int kind, CQM2DPoint& minimum, CQM2DPoint& maximum) const {
         m_drawingCache.GetDrawingExtents(m_drawings, elementId, kind, minimum, maximum);
     }
-    std::size_t GetDrawingCacheSize() const { return m_drawingCache.GetEntryCount(); }
 
     CSODefObjectInfo m_objectInfo;                // the definition's header
     CSODefDrawingStore m_drawings;                // stored drawings by (element id, kind)
@@ -106,12 +103,12 @@ public:
     PropertyTable<std::string> m_textProperties;  // stream order
 
 private:
+    friend struct SDataObjectPeer;  // the tests' view (vehicles/library/testing/peers.h)
     // The common section; the drawings are passed over when `drawings` is null.
     static bool ReadCommonSection(CSODefArchive& ar, int classId, CSODefObjectInfo& info,
                                   CSODefDrawingStore* drawings, PropertyTable<std::int32_t>& ints,
                                   PropertyTable<float>& floats, PropertyTable<std::string>& texts);
 
-    bool m_loaded = false;  // set once the whole definition has been read
     // The only state that changes after loading: filled as the drawings are asked for.
     mutable CSODefDrawingCache m_drawingCache;
 };

@@ -111,7 +111,6 @@ public:
 
     const std::vector<SSODefParamRecord>& GetParamRecords() const { return m_paramRecords; }
     std::vector<SSODefParamRecord>& ParamRecords() { return m_paramRecords; }
-    const CSODefArchive& GetNested() const { return m_nested; }
 
     // Shared empty records returned where a kind has nothing to give.
     static const SSODefCoupling& EmptyCoupling();
@@ -119,6 +118,7 @@ public:
     static const SSODefPartRecord& EmptyPartRecord();
 
 private:
+    friend struct SVehicleDataPeer;                 // the tests' view (vehicles/library/testing/peers.h)
     CSODefArchive m_nested;                         // stored bytes kept and written back as they are
     std::vector<SSODefParamRecord> m_paramRecords;  // record 4252
 };

@@ -145,7 +145,7 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
         return false;
     }
     m_libraryVersion = GetLibraryVersion();
-    m_libraryNumber2 = GetLibraryNumber2();
+    m_libraryBuildNumber = GetLibraryNumber2();
     m_libraryDescription = GetLibraryDescription();
     ++m_openCount;
     SetLibrarySource(this);

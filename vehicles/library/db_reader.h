@@ -134,9 +134,8 @@ public:
 
     // State read by the application after a successful open.
     const std::string& GetLibraryPath() const { return m_libraryPath; }
-    const std::string& GetDrawingsSchema() const { return m_drawingsSchema; }
     int GetStoredLibraryVersion() const { return m_libraryVersion; }
-    int GetStoredLibraryNumber2() const { return m_libraryNumber2; }
+    int LibraryBuildNumber() const { return m_libraryBuildNumber; }
     const std::string& GetStoredLibraryDescription() const { return m_libraryDescription; }
     // Counts the libraries opened so far: what was read before the count moved is of another open.
     std::uint64_t OpenCount() const { return m_openCount; }
@@ -145,6 +144,7 @@ public:
     CQMSQLite& Connection() { return m_db; }
 
 private:
+    friend struct SDBReaderPeer;  // the tests' view (vehicles/library/testing/peers.h)
     // The whole search statement (first call of a search); empty when there is nothing to search in.
     static std::string BuildSearchStatement(const SLibQuery& query, std::vector<std::string>& parameters);
     // The search statement of the query between the two texts, its values bound; none when there is
@@ -201,7 +201,7 @@ private:
     std::string m_libraryPath;              // full path of the library file
     std::string m_drawingsSchema = "main";  // "main" or "dddDB"
     int m_libraryVersion = 0;               // header value 1
-    int m_libraryNumber2 = 0;               // header value 2
+    int m_libraryBuildNumber = 0;           // header value 2
     std::string m_libraryDescription;       // header value 10
     std::string m_language = "en";          // selects the text column fText_en
     CQMSQLiteBinary m_binaryDecoder;        // for the history blob

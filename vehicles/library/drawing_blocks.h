@@ -28,9 +28,9 @@ public:
     // The extents of GetDrawing's block, measured once per cached block.
     void GetDrawingExtents(const CSODefDrawingStore& store, int elementId, int kind, CQM2DPoint& minimum,
                            CQM2DPoint& maximum);
-    std::size_t GetEntryCount() const { return m_entries.size(); }
 
 private:
+    friend struct SDataObjectPeer;  // the tests' view (vehicles/library/testing/peers.h)
     struct SEntry {
         int elementId = 0;
         int kind = 0;

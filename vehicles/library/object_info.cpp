@@ -90,10 +90,6 @@ bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisi
     return true;
 }
 
-namespace {
-
-enum class ERevisionRead { kOk, kRejected, kCorrupt };
-
 ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& revisions) {
     revisions.clear();
     const unsigned version = ar.ReadChunkHeader(kRevisionsTag, kRevisionsVersion);
@@ -134,12 +130,6 @@ ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& r
         }
     }
     return ERevisionRead::kOk;
-}
-
-}  // namespace
-
-bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions) {
-    return ReadRevisionList(ar, revisions) == ERevisionRead::kOk;
 }
 
 bool CSODefObjectInfo::Write(CSODefArchive& ar) const {

@@ -98,4 +98,7 @@ private:
 
 // The revision list record (241).
 [[nodiscard]] bool WriteRevisions(CSODefArchive& ar, const std::vector<SSODefRevision>& revisions);
-[[nodiscard]] bool ReadRevisions(CSODefArchive& ar, std::vector<SSODefRevision>& revisions);
+// kRejected: a record of another tag or version, the list left empty; kCorrupt: counts the data
+// cannot hold.
+enum class ERevisionRead { kOk, kRejected, kCorrupt };
+ERevisionRead ReadRevisionList(CSODefArchive& ar, std::vector<SSODefRevision>& revisions);

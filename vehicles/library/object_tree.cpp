@@ -232,11 +232,6 @@ std::string GetCriterionName(int id) {
 
 // --- Labels ------------------------------------------------------------------------------------
 
-bool ReadAirplaneCodes(CVehHandle handle, SAirplaneCodes& codes) {
-    CSODefArchive scratch;
-    return ReadAirplaneCodes(handle, codes, scratch);
-}
-
 bool ReadAirplaneCodes(CVehHandle handle, SAirplaneCodes& codes, CSODefArchive& definition) {
     ISODefLibrarySource* source = GetLibrarySource();
     CSODefDataBase::PropertyTable<std::int32_t> ints;

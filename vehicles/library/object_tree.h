@@ -127,10 +127,9 @@ struct SAirplaneCodes {
 };
 // Reads them from the open library without loading the airplane: the drawings are passed over, the
 // rest of the definition is not read and nothing is cached, so labelling a whole library costs no
-// more memory than one definition. False for an object that is no airplane or does not read.
-bool ReadAirplaneCodes(CVehHandle handle, SAirplaneCodes& codes);
-// The same, the definition expanded into `scratch`, whose memory serves the next read again: labelling
-// airplane after airplane touches no new memory.
+// more memory than one definition. False for an object that is no airplane or does not read. The
+// definition is expanded into `scratch`, whose memory serves the next read again: labelling airplane
+// after airplane touches no new memory.
 bool ReadAirplaneCodes(CVehHandle handle, SAirplaneCodes& codes, CSODefArchive& scratch);
 // "ICAO code C", "FAA ADG III", "EASA code C"; empty for an object that is no airplane or does not
 // read, or for other regulations.

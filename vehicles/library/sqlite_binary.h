@@ -23,8 +23,6 @@ public:
     // The decoded bytes (GetBinaryLength of them); nullptr when the encoded text is malformed.
     const std::uint8_t* GetBinary();
 
-    bool IsEncoded() const { return m_encoded; }
-
     // Decodes the zero-terminated encoded bytes in into out (which may be in itself): the first byte is
     // the offset e; then each byte c other than 1 gives (c + e) mod 256, and the escapes 1 1, 1 2 and
     // 1 3 give 0 + e, 1 + e and 39 + e. Returns the number of bytes written, or -1 for any other
@@ -32,6 +30,7 @@ public:
     static int Decode(const std::uint8_t* in, std::uint8_t* out);
 
 private:
+    friend struct SSQLiteBinaryPeer;  // the tests' view (vehicles/library/testing/peers.h)
     bool DecodeInPlace();
 
     bool m_encoded = false;

@@ -17,10 +17,8 @@ public:
     CQMSQLiteTable& operator=(const CQMSQLiteTable&) = delete;
 
     int GetRowCount() const { return m_rows; }
-    int GetColumnCount() const { return m_columns; }
 
     // The row the getters read (0 to row count - 1); callers walk the rows by setting it.
-    int GetCurrentRow() const { return m_currentRow; }
     void SetCurrentRow(int row) { m_currentRow = row; }
 
     // The value of a column (0-based) in the current row; the default when it is null, and also when
@@ -36,6 +34,7 @@ public:
     void Finalize();
 
 private:
+    friend struct SSQLiteTablePeer;  // the tests' view (vehicles/library/testing/peers.h)
     const char* Value(int column) const;
 
     char** m_results = nullptr;  // column names, then the rows; each value UTF-8 or null

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "widgets/combo_list_model.h"
+#include "widgets/testing/peers.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(ComboListModelTest, FillsKeepIndexesAndOrderOfAPlainList) {
         }
         if (fill) {
             EXPECT_EQ(model.rowCount(), listedBefore);
-            EXPECT_EQ(model.WaitingCount(), count);
+            EXPECT_EQ(SComboListModelPeer::WaitingCount(model), count);
             model.EndFill();
             EXPECT_FALSE(model.IsFilling());
             if (listedBefore == 0) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "testing/test_waits.h"
+#include "widgets/testing/peers.h"
 #include "widgets/testing/widget_test_support.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
@@ -132,7 +133,7 @@ TEST_F(TopBarTest, ControlsByIdAndTheProcessWidePointer) {
     EXPECT_EQ(bar->HistoryButton()->text(), "H");
     EXPECT_FALSE(bar->HistoryButton()->icon().isNull());
     EXPECT_TRUE(bar->SearchBox()->isEditable());
-    EXPECT_TRUE(bar->SearchBox()->IsSorted());
+    EXPECT_TRUE(STTComboBoxPeer::IsSorted(*bar->SearchBox()));
     bar.reset();
     EXPECT_EQ(TheTopBar(), nullptr);
     EXPECT_FALSE(CTopBar::IsSearchFocused());

@@ -11,10 +11,13 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/testing/peers.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/first_page_warm_up.h"
+#include "document/view/testing/peers.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "platform/printengine/qt/testing/peers.h"
 #include "testing/event_loop_waits.h"
 #include "testing/test_waits.h"
 
@@ -92,8 +95,9 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
         ASSERT_TRUE(program.WaitForPaint());
         const qsizetype windows = QGuiApplication::allWindows().size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
-        ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
-        EXPECT_EQ(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
+        ASSERT_NE(SZephraAppPeer::FirstPageWarmUp(program.App()), nullptr);
+        EXPECT_EQ(SFirstPageWarmUpPeer::StepsRun(*SZephraAppPeer::FirstPageWarmUp(program.App())),
+                  CFirstPageWarmUp::StepCount());
         EXPECT_EQ(QGuiApplication::allWindows().size(), windows) << "the window the cursor was read on stays";
         EXPECT_EQ(program.stages.back(), "warm-up ended");
         EXPECT_TRUE(program.paintedAt.back()) << "the work waits for the window's first paint";
@@ -101,13 +105,14 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
         EXPECT_FALSE(program.App().View()->Preview().isVisible()) << "nothing is shown before a pick";
         // The preview's canvas is made at the size the preview takes, and the first page keeps it.
         printengine::PagePreview& preview = program.App().View()->Preview();
-        const QSize canvas = preview.CanvasSize();
+        const QSize canvas = printengine::SPagePreviewPeer::CanvasSize(preview);
         EXPECT_FALSE(canvas.isEmpty()) << "the canvas is prepared ahead";
         prepared = PickA320(program.App());
         const double ratio = preview.devicePixelRatioF();
         EXPECT_EQ(canvas, QSize(qRound(preview.contentsRect().width() * ratio),
                                 qRound(preview.contentsRect().height() * ratio)));
-        EXPECT_EQ(preview.CanvasSize(), canvas) << "the first page paints into the prepared canvas";
+        EXPECT_EQ(printengine::SPagePreviewPeer::CanvasSize(preview), canvas)
+            << "the first page paints into the prepared canvas";
     }
     CSODefDBReader::Instance().Close();
 
@@ -120,8 +125,9 @@ TEST_F(FirstPageWarmUpTest, RunsAfterTheFirstPaintAndLeavesThePageAsItIsWithout)
     program.App().View()->Preview().viewport()->installEventFilter(&pagePainted);
     ASSERT_TRUE(program.App().Document()->SelectObject(kA320, false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
-    ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
-    EXPECT_LT(program.App().FirstPageWarmUp()->StepsRun(), CFirstPageWarmUp::StepCount());
+    ASSERT_NE(SZephraAppPeer::FirstPageWarmUp(program.App()), nullptr);
+    EXPECT_LT(SFirstPageWarmUpPeer::StepsRun(*SZephraAppPeer::FirstPageWarmUp(program.App())),
+              CFirstPageWarmUp::StepCount());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pagePainted.painted; }, test_waits::kWaitMs))
         << "the page is not painted";
     program.App().View()->Preview().viewport()->removeEventFilter(&pagePainted);
@@ -139,7 +145,7 @@ TEST_F(FirstPageWarmUpTest, ANewSizeOfTheWindowIsPreparedForAgain) {
     ASSERT_TRUE(program.WaitForPaint());
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
     printengine::PagePreview& preview = program.App().View()->Preview();
-    const QSize before = preview.CanvasSize();
+    const QSize before = printengine::SPagePreviewPeer::CanvasSize(preview);
     CMainFrame& frame = *program.App().MainFrame();
     frame.resize(frame.size() + QSize(300, 200));
     const auto ends = [&] {
@@ -147,9 +153,10 @@ TEST_F(FirstPageWarmUpTest, ANewSizeOfTheWindowIsPreparedForAgain) {
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends() == 2; }, test_waits::kWaitMs));
     const double ratio = preview.devicePixelRatioF();
-    EXPECT_EQ(preview.CanvasSize(), QSize(qRound(preview.contentsRect().width() * ratio),
-                                          qRound(preview.contentsRect().height() * ratio)));
-    EXPECT_NE(preview.CanvasSize(), before);
+    EXPECT_EQ(printengine::SPagePreviewPeer::CanvasSize(preview),
+              QSize(qRound(preview.contentsRect().width() * ratio),
+                    qRound(preview.contentsRect().height() * ratio)));
+    EXPECT_NE(printengine::SPagePreviewPeer::CanvasSize(preview), before);
     EXPECT_FALSE(program.App().Document()->HasSelection());
 }
 
@@ -158,11 +165,12 @@ TEST_F(FirstPageWarmUpTest, EndsWithTheWindowOnAQuit) {
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.WaitForPaint());
     // "Exit" while steps are left: the glyphs wait for the zoom to follow the window's new size.
-    ASSERT_NE(program.App().FirstPageWarmUp(), nullptr);
-    ASSERT_FALSE(program.App().FirstPageWarmUp()->IsFinished());
+    ASSERT_NE(SZephraAppPeer::FirstPageWarmUp(program.App()), nullptr);
+    ASSERT_FALSE(SFirstPageWarmUpPeer::IsFinished(*SZephraAppPeer::FirstPageWarmUp(program.App())));
     program.App().MainFrame()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.App().IsShutDown(); }, test_waits::kWaitMs));
-    EXPECT_EQ(program.App().FirstPageWarmUp(), nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return SZephraAppPeer::IsShutDown(program.App()); }, test_waits::kWaitMs));
+    EXPECT_EQ(SZephraAppPeer::FirstPageWarmUp(program.App()), nullptr);
     EXPECT_EQ(program.App().ExitCode(), 0);
     // The steps it had left never run on the window and view that are gone.
     ASSERT_TRUE(event_loop::RunTimersDueWithin(3 * CZephraView::kResizeZoomDelayMs));

@@ -25,6 +25,7 @@
 #include "app/object_tree_ctrl.h"
 #include "app/settings_dialog.h"
 #include "app/splash_dlg.h"
+#include "app/testing/peers.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
@@ -298,7 +299,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     QPushButton* exitButton = FileButton(frame.LeftForm(), "Exit");
     ASSERT_NE(exitButton, nullptr);
     QTest::mouseClick(exitButton, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, test_waits::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SZephraAppPeer::IsShutDown(app); }, test_waits::kWaitMs));
     EXPECT_EQ(app.MainFrame(), nullptr);
     EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("CompareFilled"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(m_user.LockFile()));

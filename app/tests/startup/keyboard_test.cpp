@@ -17,6 +17,7 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/testing/peers.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
@@ -155,7 +156,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     // Ctrl+Q ends the program as "Exit" does.
     QApplication::setActiveWindow(&frame);  // back from the dialog, as the window manager does
     Press(Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SZephraAppPeer::IsShutDown(app); }, test_waits::kWaitMs));
 }
 
 // The desktop's usual keys, typed wherever the keyboard is in the window: Ctrl+Tab and Ctrl+Page

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/tests/startup/startup_test_support.h"
-#include "platform/zip/zip_archive.h"
+#include "platform/zip/testing/zip_writer.h"
 #include "testing/other_user.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"

@@ -1,8 +1,7 @@
 // What the pointer shows over the status bar's panes, as the X server shows it: the program (the
 // state driver) on a virtual X server with openbox gives its panes cursors (a picture of its
-// resources named by a pane, the hand flag with the desktop's hand switched on, a cursor given by
-// handle and command id), and the pointer, moved through the server's test extension, is read back
-// from the server over each pane.
+// resources named by a pane, the hand flag alone, a cursor given by handle), and the pointer, moved
+// through the server's test extension, is read back from the server over each pane.
 #include <QImage>
 #include <sstream>
 
@@ -83,12 +82,10 @@ TEST_F(PaneCursorTest, ThePointerShowsEachPanesCursor) {
         << shown.width << "x" << shown.height;
     ASSERT_TRUE(over(0, [&](const CXInput::SCursorImage& image) { return !(image == picture); }));
     const CXInput::SCursorImage plain = shown;
-    ASSERT_TRUE(over(2, [&](const CXInput::SCursorImage& image) { return !(image == plain); }))
-        << "\"Unit\": the hand flag shows the desktop's hand";
-    const CXInput::SCursorImage hand = shown;
-    ASSERT_TRUE(over(0, [&](const CXInput::SCursorImage& image) { return image == plain; }));
-    EXPECT_TRUE(over(3, [&](const CXInput::SCursorImage& image) { return image == hand; }))
+    ASSERT_TRUE(over(3, [&](const CXInput::SCursorImage& image) { return !(image == plain); }))
         << "\"Library version\": the pointing hand given by handle";
+    EXPECT_TRUE(over(2, [&](const CXInput::SCursorImage& image) { return image == plain; }))
+        << "\"Unit\": the hand flag alone leaves the bar's cursor";
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 

@@ -18,7 +18,8 @@
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
 #include "htmlui/html_text.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/htmlengine/testing/peers.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -141,7 +142,8 @@ QRect LineBox(CHTMDialog& dialog, const std::string& id) {
     const QRect natural = page.BorderBox(*probe.FindFirst("span").Element()).value_or(QRect());
     probe.Delete();
     const QRect box = page.BorderBox(*element.Element()).value_or(QRect());
-    const QRect view(0, 0, page.ViewWidth(), page.ViewHeight());
+    const QRect view(0, 0, htmlengine::SHtmlPagePeer::ViewWidth(page),
+                     htmlengine::SHtmlPagePeer::ViewHeight(page));
     if (box.isEmpty() || natural.isEmpty() || !view.contains(box)) {
         return ::testing::AssertionFailure()
                << id << " at " << box.x() << "," << box.y() << " size " << box.width() << "x" << box.height()
@@ -472,7 +474,9 @@ TEST_F(ProgramDialogs, AboutBoxShowsItsTextsWholeOpensBothReleaseNotesAndCloses)
         [](CHTMDialog& about) {
             const QRect close = Box(about, "#btnClose");
             ASSERT_FALSE(close.isEmpty()) << "the box has a Close button";
-            EXPECT_TRUE(QRect(0, 0, about.Page()->ViewWidth(), about.Page()->ViewHeight()).contains(close));
+            EXPECT_TRUE(QRect(0, 0, htmlengine::SHtmlPagePeer::ViewWidth(*about.Page()),
+                              htmlengine::SHtmlPagePeer::ViewHeight(*about.Page()))
+                            .contains(close));
             QTest::mouseClick(about.m_hwnd, Qt::LeftButton, {}, close.center());
         },
         "the Close button");

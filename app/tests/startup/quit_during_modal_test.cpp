@@ -11,6 +11,7 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/settings_dialog.h"
+#include "app/testing/peers.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/zephra_doc.h"
 
@@ -35,7 +36,7 @@ TEST_F(QuitDuringModalTest, AModalWindowShownAfterTheQuitEndsAndShutDownWaitsFor
             QTest::qWaitFor([&] { return !settings || !settings->isVisible(); }, kProcessDeadlineMs);
         app.OnAppAbout();  // a modal window of the program's after the quit
         aboutReturned = true;
-        frameKept = app.MainFrame() != nullptr && !app.IsShutDown();
+        frameKept = app.MainFrame() != nullptr && !SZephraAppPeer::IsShutDown(app);
     });
     QAbstractButton* settingsButton =
         widget_test::ButtonWithText(&app.MainFrame()->LeftForm(), "Settings...");
@@ -46,7 +47,7 @@ TEST_F(QuitDuringModalTest, AModalWindowShownAfterTheQuitEndsAndShutDownWaitsFor
     EXPECT_TRUE(settingsEnded) << "SIGTERM did not end Settings";
     EXPECT_TRUE(aboutReturned) << "the About box shown after the quit did not end";
     EXPECT_TRUE(frameKept) << "shut-down ran while Settings' loop was still running";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.IsShutDown(); }, kProcessDeadlineMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SZephraAppPeer::IsShutDown(app); }, kProcessDeadlineMs))
         << "the main window did not close after the quit";
     EXPECT_EQ(app.ExitCode(), 0);
 }

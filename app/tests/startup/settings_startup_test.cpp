@@ -19,7 +19,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog_window.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "platform/registry/settings_paths.h"
 #include "services/ui/usage_consent_dlg.h"
 #include "services/usage_report_manager.h"

@@ -37,7 +37,7 @@
 #include "testing/test_waits.h"
 #include "testing/x_desktop/x_desktop.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/sqlite_wrapper.h"
 #include "widgets/message_box_dlg.h"

@@ -108,6 +108,7 @@
 #include "app/settings_dialog.h"
 #include "app/start_environment.h"
 #include "app/status_bar.h"
+#include "app/testing/peers.h"
 #include "app/testing/tree_waits.h"
 #include "app/zephra_app.h"
 #include "document/view/zephra_view.h"
@@ -616,7 +617,7 @@ private:
             m_at = tree.invisibleRootItem();
             tree.viewport()->installEventFilter(this);
         }
-        if (QTreeWidgetItem* item = tree.ItemBeingFilled()) {
+        if (QTreeWidgetItem* item = SWaitingTreePeer::ItemBeingFilled(tree)) {
             const int last = item->childCount() - 1;
             const QString text = last >= 0 ? item->child(last)->text(0) : QString();
             Say("tree loading " + text.toStdString() + " " + std::to_string(tree.ProgressCount()) + " of " +
@@ -703,10 +704,10 @@ void SetPaneCursors(CZephraApp& app) {
         const bool set =
             bar.SetPaneCursor(regulation, std::string("zephra_test_cursor")) &&
             bar.SetPaneFlags(regulation, CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
-            bar.SetPaneFlagsById(CStatusBarACT::kUnitPaneId,
-                                 CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
-            bar.SetPaneCursorById(CStatusBarACT::kLibraryPaneId, QCursor(Qt::PointingHandCursor));
-        bar.SetUseSystemHandCursor(true);
+            bar.SetPaneFlags(bar.PaneIndexOf(CStatusBarACT::kUnitPaneId),
+                             CStatusBarACT::kFitWidth | CStatusBarACT::kHandCursor) &&
+            bar.SetPaneCursor(bar.PaneIndexOf(CStatusBarACT::kLibraryPaneId),
+                              QCursor(Qt::PointingHandCursor));
         std::string line = set ? "panes" : "panes not set";
         for (int i = 0; i < bar.PaneCount(); ++i) {
             const QPoint middle = bar.Pane(i)->mapToGlobal(bar.Pane(i)->rect().center());

@@ -67,6 +67,25 @@ SSODefRevisionItem Item(int kind, const std::string& text, std::uint16_t flags =
     return item;
 }
 
+// The runs as one string, each run preceded by its style: "[B]", "[I]", "[U]" or "[P]".
+std::string RunsToTaggedText(const std::vector<SStyledRun>& runs) {
+    std::string text;
+    for (const SStyledRun& run : runs) {
+        std::string tag;
+        if (run.style & SStyledRun::kBold) {
+            tag += "B";
+        }
+        if (run.style & SStyledRun::kItalic) {
+            tag += "I";
+        }
+        if (run.style & SStyledRun::kUnderline) {
+            tag += "U";
+        }
+        text += "[" + (tag.empty() ? std::string("P") : tag) + "]" + run.text;
+    }
+    return text;
+}
+
 std::string Written(SLibraryHistory history, const std::vector<CSODefObjectInfo>& headers) {
     CObjHistoryBuilder builder(history, headers);
     return RunsToTaggedText(WriteObjectHistory(builder.Build(), headers).runs);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/htmlengine/testing/page_fixture.h"
+#include "platform/htmlengine/testing/peers.h"
 
 namespace htmlengine {
 namespace {
@@ -292,7 +293,7 @@ TEST(Timers, FireOnThePagesClockUntilTheirHandlerLetsGo) {
     p.page.AdvanceTime(1);
     p.page.AdvanceTime(1000);
     EXPECT_EQ(counter.fired, (std::vector<std::pair<int64_t, int>>{{100, 7}, {200, 7}, {300, 7}}));
-    EXPECT_FALSE(p.page.HasTimer(*btn, 7));
+    EXPECT_FALSE(SHtmlPagePeer::HasTimer(p.page, *btn, 7));
 }
 
 TEST(Timers, AStoppedOrRestartedTimerFollowsItsLastSetting) {

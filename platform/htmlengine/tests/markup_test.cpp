@@ -3,6 +3,7 @@
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/testing/page_fixture.h"
+#include "platform/htmlengine/testing/peers.h"
 #include "platform/htmlengine/tests/qt_test_environment.h"
 
 ZEPHRA_QT_TEST_ENVIRONMENT();
@@ -199,7 +200,7 @@ TEST(Markup, ScriptsAreKeptButNeverLaidOut) {
     LoadedPage p(
         "<html><head><script type='text/tiscript'>include \"HTM_SCRIPT_COMMON\"; x < y;</script></head>"
         "<body><p>x</p></body></html>");
-    EXPECT_TRUE(p.page.UsesCommonScript());
+    EXPECT_TRUE(SHtmlPagePeer::UsesCommonScript(p.page));
     EXPECT_TRUE(p.Find("script"));
     EXPECT_EQ(p.page.LayoutMarkup().find("tiscript"), std::string::npos);
 }

@@ -55,8 +55,6 @@ public:
     // Makes the canvas at the widget's present size and writes it once, so that the first page to
     // be painted at this size finds its memory in place. Paints nothing; hidden, the widget may be.
     void PrepareCanvas();
-    // The canvas's size in device pixels (empty before the first paint or PrepareCanvas).
-    QSize CanvasSize() const { return m_canvas.size(); }
 
     enum class ScrollStep { kLeft, kRight, kUp, kDown };
     // Scrolls one step, as the mouse wheel would.
@@ -76,6 +74,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend struct SPagePreviewPeer;  // the tests' view (platform/printengine/qt/testing/peers.h)
     double PixelsPerTenth() const;
     QSize PageSizePixels() const;
     void UpdateLayout();

@@ -113,7 +113,7 @@ void WriteFooter(PrintDocument& doc) {
                 logo.rgba.insert(logo.rgba.end(), {shade, shade, 255, 255});
             }
         }
-        doc.RegisterPicture(kLogo, std::move(logo));
+        doc.RegisterPicture(kLogo, std::make_shared<const printengine::Picture>(std::move(logo)));
     }
     doc.SetAutoPageBreak(false);
     const std::int32_t rule = doc.Get(KeptPos::kBottomMargin) - 3 * 41;

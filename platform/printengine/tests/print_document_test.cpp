@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/display_text/display_text.h"
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "testing/golden_file.h"
 #include "testing/same_bytes.h"
@@ -73,7 +73,7 @@ TEST_F(PrintDocumentTest, EveryOutputSetsTheLastObjectBox) {
     EXPECT_EQ(doc->WriteFramed(200, 300, Coord::Auto(), Coord::Auto(), "Xq"), 349);
     EXPECT_EQ(doc->LastObject(), (PageBox{200, 300, 264, 349}));
     Picture logo{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 255)};
-    doc->RegisterPicture(141, logo);
+    doc->RegisterPicture(141, std::make_shared<const Picture>(logo));
     EXPECT_TRUE(doc->PlacePicture(1620, 2800, Coord::Extent(380), Coord::Auto(), 141));
     EXPECT_EQ(doc->LastObject(), (PageBox{1620, 2800, 2000, 2990}));
     // One point is no polyline: nothing is drawn and the last box stays.

@@ -9,6 +9,7 @@
 
 #include "platform/registry/settings_file.h"
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/key_peer.h"
 #include "platform/registry/tests/registry_test_util.h"
 #include "testing/same_bytes.h"
 
@@ -20,6 +21,7 @@ using settings::Bytes;
 using settings::Hive;
 using settings::Key;
 using settings::Result;
+using settings::SKeyPeer;
 
 namespace {
 
@@ -40,8 +42,8 @@ bool IsEmpty(Hive& hive) {
     Key root;
     std::vector<std::string> subkeys;
     std::vector<std::string> values;
-    return hive.OpenKey("", root) == Result::kOk && root.ListSubkeys(subkeys) == Result::kOk &&
-           root.ListValues(values) == Result::kOk && subkeys.empty() && values.empty();
+    return hive.OpenKey("", root) == Result::kOk && SKeyPeer::ListSubkeys(root, subkeys) == Result::kOk &&
+           SKeyPeer::ListValues(root, values) == Result::kOk && subkeys.empty() && values.empty();
 }
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
@@ -82,7 +84,7 @@ TEST_F(RegistryUserFile, ValuesSurviveAReloadWithTheirTypes) {
         ASSERT_EQ(cad.WriteNumber("DistUnit", 12), Result::kOk);
         ASSERT_EQ(cad.WriteBytes("PrinterSetup", setup), Result::kOk);
         ASSERT_EQ(cad.WriteNumber("Removed", 1), Result::kOk);
-        ASSERT_EQ(cad.DeleteValue("Removed"), Result::kOk);
+        ASSERT_EQ(SKeyPeer::DeleteValue(cad, "Removed"), Result::kOk);
     }
     const auto reloaded = Hive::LoadWritable(path_);
     ASSERT_EQ(reloaded->LoadResult(), Result::kOk) << reloaded->LoadError();
@@ -136,8 +138,8 @@ TEST_F(RegistryUserFile, FailedWriteKeepsFileAndHiveAsTheyWere) {
     std::filesystem::remove(path_);
     std::filesystem::create_directory(path_);
     EXPECT_EQ(cad.WriteNumber("DistUnit", 2), Result::kIoError);
-    EXPECT_NE(hive->LastWriteError().find(path_), std::string::npos) << hive->LastWriteError();
-    EXPECT_EQ(reported, std::vector<std::string>{hive->LastWriteError()});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(path_), std::string::npos) << reported[0];
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"user.json"}) << "no temporary file is left";
 
     std::uint32_t number = 0;
@@ -147,7 +149,7 @@ TEST_F(RegistryUserFile, FailedWriteKeepsFileAndHiveAsTheyWere) {
     std::filesystem::remove(path_);
     WriteText(path_, before);
     EXPECT_EQ(cad.WriteNumber("DistUnit", 3), Result::kOk);
-    EXPECT_TRUE(hive->LastWriteError().empty());
+    EXPECT_EQ(reported.size(), 1u) << "a good write tells nothing";
 }
 
 // Values written together reach the file together: a failed write keeps none of them, a good one all.
@@ -191,7 +193,7 @@ TEST_F(RegistryUserFile, ChangeBeyondTheSizeCapIsRefused) {
     EXPECT_EQ(cad.WriteBytes("PrinterSetup", large), Result::kTooLarge);
     EXPECT_SAME_BYTES(ReadText(path_), before);
     // Told as a failed write is, naming the file and the cap.
-    ASSERT_EQ(reported, std::vector<std::string>{hive->LastWriteError()});
+    ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find(path_), std::string::npos) << reported[0];
     EXPECT_NE(reported[0].find(std::to_string(settings::kMaxSettingsFileBytes)), std::string::npos)
         << reported[0];
@@ -346,7 +348,6 @@ TEST(RegistryUnmovableUserFile, StaysAndEveryChangeIsRefused) {
     EXPECT_NE(hive->KeepAsideError().find(path), std::string::npos) << hive->KeepAsideError();
     Key cad;
     EXPECT_EQ(hive->CreateKey(kCad, cad), Result::kIoError);
-    EXPECT_NE(hive->LastWriteError().find(path), std::string::npos) << hive->LastWriteError();
     EXPECT_EQ(ReadText(path), "{ not json");
     EXPECT_EQ(FilesIn(temp.Path()).size(), 1u);
 }
@@ -384,7 +385,7 @@ TEST_F(RegistryUserFile, MembersTheProgramDoesNotKnowSurviveARewrite) {
     Key again;
     ASSERT_EQ(reloaded->OpenKey(kCad, again), Result::kOk);
     std::vector<std::string> names;
-    ASSERT_EQ(again.ListValues(names), Result::kOk);
+    ASSERT_EQ(SKeyPeer::ListValues(again, names), Result::kOk);
     EXPECT_EQ(names, (std::vector<std::string>{"DistUnit", "Later", "Offsets", "Regulation", "ShowGrid"}));
 }
 
@@ -431,7 +432,6 @@ TEST(RegistryMachineHive, ReadsButRefusesEveryChange) {
     EXPECT_EQ(hive->DeleteKeyTree(kCad), Result::kReadOnly);
     EXPECT_EQ(hive->CopyKeyTree(kCad, "Copy"), Result::kReadOnly);
     EXPECT_EQ(cad.WriteString("LibraryKey", "other"), Result::kReadOnly);
-    EXPECT_EQ(cad.DeleteValue("LibraryKey"), Result::kReadOnly);
 
     EXPECT_SAME_BYTES(ReadText(path), kMachineJson);
     EXPECT_EQ(cad.ReadString("LibraryKey", key), Result::kOk);

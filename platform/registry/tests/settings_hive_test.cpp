@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/key_peer.h"
 
 using settings::Bytes;
 using settings::Hive;
 using settings::Key;
 using settings::Result;
+using settings::SKeyPeer;
 using settings::Value;
 
 namespace {
@@ -102,7 +104,6 @@ TEST_F(RegistryHive, MissingKeysAndValuesAreNotFound) {
     EXPECT_EQ(missing.ReadString("DataPath", text), Result::kNotFound);
     EXPECT_EQ(missing.WriteString("DataPath", "x"), Result::kNotFound);
     EXPECT_EQ(cad_.ReadString("DataPath", text), Result::kNotFound);
-    EXPECT_EQ(cad_.DeleteValue("DataPath"), Result::kNotFound);
     EXPECT_EQ(text, "untouched");
 }
 
@@ -113,7 +114,6 @@ TEST_F(RegistryHive, KeyOpenedForReadingRefusesChanges) {
     EXPECT_EQ(reader.WriteNumber("Regulation", 2), Result::kReadOnly);
     EXPECT_EQ(reader.WriteString("New", "x"), Result::kReadOnly);
     EXPECT_EQ(reader.WriteBytes("New", Bytes{1}), Result::kReadOnly);
-    EXPECT_EQ(reader.DeleteValue("Regulation"), Result::kReadOnly);
     EXPECT_EQ(reader.WriteValues({{"Regulation", Value{std::uint32_t{2}}}}), Result::kReadOnly);
     std::uint32_t number = 0;
     EXPECT_EQ(reader.ReadNumber("Regulation", number), Result::kOk);
@@ -129,31 +129,6 @@ TEST_F(RegistryHive, CreateKeyReportsWhetherTheKeyIsNew) {
     EXPECT_FALSE(created);
 }
 
-TEST_F(RegistryHive, DeleteValueRemovesOnlyThatValue) {
-    ASSERT_EQ(cad_.WriteNumber("FillColor", 1), Result::kOk);
-    ASSERT_EQ(cad_.WriteNumber("AirplaneColor", 2), Result::kOk);
-    ASSERT_EQ(cad_.DeleteValue("FillColor"), Result::kOk);
-    std::vector<std::string> names;
-    ASSERT_EQ(cad_.ListValues(names), Result::kOk);
-    EXPECT_EQ(names, (std::vector<std::string>{"AirplaneColor"}));
-}
-
-TEST_F(RegistryHive, ListsSubkeysAndValuesInSortedOrder) {
-    Key key;
-    for (const char* sub : {"Zeta", "Alpha\\Inner", "Mid"}) {
-        ASSERT_EQ(hive_->CreateKey(std::string(kCad) + "\\" + sub, key), Result::kOk);
-    }
-    for (const char* name : {"b", "", "a"}) {
-        ASSERT_EQ(cad_.WriteNumber(name, 0), Result::kOk);
-    }
-    std::vector<std::string> subkeys;
-    std::vector<std::string> values;
-    ASSERT_EQ(cad_.ListSubkeys(subkeys), Result::kOk);
-    ASSERT_EQ(cad_.ListValues(values), Result::kOk);
-    EXPECT_EQ(subkeys, (std::vector<std::string>{"Alpha", "Mid", "Zeta"}));
-    EXPECT_EQ(values, (std::vector<std::string>{"", "a", "b"}));
-}
-
 TEST_F(RegistryHive, DeletedKeyIsGoneForEveryHandle) {
     Key sub;
     ASSERT_EQ(hive_->CreateKey(std::string(kCad) + "\\Sub", sub), Result::kOk);
@@ -164,7 +139,7 @@ TEST_F(RegistryHive, DeletedKeyIsGoneForEveryHandle) {
     std::vector<std::string> names;
     EXPECT_EQ(sub.ReadNumber("Deep", number), Result::kNotFound);
     EXPECT_EQ(cad_.WriteNumber("Regulation", 1), Result::kNotFound) << "a write must not bring the key back";
-    EXPECT_EQ(cad_.ListValues(names), Result::kNotFound);
+    EXPECT_EQ(SKeyPeer::ListValues(cad_, names), Result::kNotFound);
     EXPECT_EQ(hive_->OpenKey(kCad, sub), Result::kNotFound);
     EXPECT_EQ(hive_->DeleteKeyTree("Software\\Harvane\\Zephra\\3.2"), Result::kNotFound);
     EXPECT_EQ(hive_->OpenKey("Software\\Harvane\\Zephra", sub), Result::kOk) << "the parent stays";
@@ -220,7 +195,7 @@ TEST_F(RegistryHive, ConcurrentWritesAreAllKept) {
         thread.join();
     }
     std::vector<std::string> names;
-    ASSERT_EQ(cad_.ListValues(names), Result::kOk);
+    ASSERT_EQ(SKeyPeer::ListValues(cad_, names), Result::kOk);
     EXPECT_EQ(names.size(), kThreads * kWritesPerThread);
 }
 

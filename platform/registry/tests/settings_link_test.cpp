@@ -63,12 +63,15 @@ std::string Fingerprint(const fs::path& path) {
 // tells what the hive said.
 std::string LoadAndChange(const std::string& path) {
     const auto hive = Hive::LoadWritable(path);
+    std::string failure;
+    hive->SetWriteFailureHandler([&](const std::string& error) { failure = error; });
     std::string told = "load: " + std::string(settings::ResultText(hive->LoadResult())) + " " +
-                       hive->LoadError() + " | kept: " + hive->KeptFile() + " " + hive->KeepAsideError();
+                       hive->LoadError() + " | kept: " + hive->KeptFile() + " " + hive->KeepAsideError() +
+                       " | unsaved: " + hive->UnsavedReason();
     Key cad;
     const Result created = hive->CreateKey(kCad, cad);
     const Result written = created == Result::kOk ? cad.WriteNumber("DistUnit", 5) : created;
-    return told + " | write: " + settings::ResultText(written) + " " + hive->LastWriteError();
+    return told + " | write: " + settings::ResultText(written) + " " + failure;
 }
 
 // One settings file the program must not touch: `make` puts it (and what it leads to) in place and
@@ -233,7 +236,7 @@ TEST(RegistryOwnSettingsLink, StaysALinkAndItsFileIsReplaced) {
         const auto hive = Hive::LoadWritable(path.string());
         EXPECT_EQ(hive->LoadResult(), Result::kNotFound);
         Key cad;
-        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk) << hive->LastWriteError();
+        ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
         ASSERT_EQ(cad.WriteNumber("DistUnit", 2), Result::kOk);
     }
     EXPECT_TRUE(isLink());
@@ -244,7 +247,7 @@ TEST(RegistryOwnSettingsLink, StaysALinkAndItsFileIsReplaced) {
     const auto hive = Hive::LoadWritable(path.string());
     EXPECT_EQ(hive->KeptFile().rfind(real.string() + ".unreadable-", 0), 0u) << hive->KeepAsideError();
     Key cad;
-    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk) << hive->LastWriteError();
+    ASSERT_EQ(hive->CreateKey(kCad, cad), Result::kOk);
     EXPECT_TRUE(isLink());
     EXPECT_EQ(Hive::LoadWritable(path.string())->LoadResult(), Result::kOk);
     EXPECT_EQ(ReadText(hive->KeptFile()), "{ broken");
@@ -289,7 +292,6 @@ TEST(RegistryAnotherUsersHome, IsReadButNothingIsMadeOrChangedThere) {
             EXPECT_EQ(unit, 2u);
         }
         EXPECT_EQ(hive->CreateKey("Software\\Other", cad), Result::kIoError);
-        EXPECT_EQ(hive->LastWriteError(), "not saved: " + hive->UnsavedReason());
         std::string error;
         EXPECT_EQ(
             settings::WriteSettingsFileAtomically((home / ".config/zephra/report.dat").string(), "x", error),

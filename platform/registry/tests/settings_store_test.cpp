@@ -81,7 +81,6 @@ TEST(RegistryStore, UserHiveWithoutAHomeFolderRefusesChanges) {
     settings::Store store = settings::Store::OpenFromEnvironment();
     Key key;
     EXPECT_EQ(store.User().CreateKey("Software", key), Result::kIoError);
-    EXPECT_FALSE(store.User().LastWriteError().empty());
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/settings_tree.h"
+#include "platform/registry/testing/key_peer.h"
 #include "platform/registry/tests/registry_test_util.h"
 
 using settings::KeyPath;
 using settings::ParseKeyPath;
+using settings::SubkeyNames;
 using settings::Tree;
 using settings::Value;
 
@@ -70,14 +72,6 @@ TEST(RegistryTree, CreateKeyMakesParentsAndReportsNewKeysOnly) {
     EXPECT_EQ(AllKeys(tree), (std::vector<std::string>{"", "A", "A\\B", "A\\B\\C", "A\\D"}));
 }
 
-TEST(RegistryTree, SubkeyNamesAreDirectChildrenOnly) {
-    const Tree tree = SiblingTrapTree();
-    EXPECT_EQ(tree.SubkeyNames({}), (std::vector<std::string>{"A", "AB"}));
-    EXPECT_EQ(tree.SubkeyNames({"A"}), (std::vector<std::string>{"B", "B 2", "B2"}));
-    EXPECT_EQ(tree.SubkeyNames({"A", "B"}), (std::vector<std::string>{"C"}));
-    EXPECT_TRUE(tree.SubkeyNames({"Missing"}).empty());
-}
-
 TEST(RegistryTree, DeleteKeyTreeRemovesExactlyTheSubtree) {
     Tree tree = SiblingTrapTree();
     EXPECT_TRUE(tree.DeleteKeyTree({"A", "B"}));
@@ -116,7 +110,7 @@ TEST(RegistryTree, CopyKeyTreeMergesIntoTheTarget) {
 TEST(RegistryTree, CopyKeyTreeIntoItsOwnSubtreeCopiesTheSourceOnce) {
     Tree tree = SiblingTrapTree();
     ASSERT_TRUE(tree.CopyKeyTree({"A"}, {"A", "Backup"}));
-    EXPECT_EQ(tree.SubkeyNames({"A", "Backup"}), (std::vector<std::string>{"B", "B 2", "B2"}));
+    EXPECT_EQ(SubkeyNames(tree, {"A", "Backup"}), (std::vector<std::string>{"B", "B 2", "B2"}));
     EXPECT_EQ(tree.FindValues({"A", "Backup", "B", "C"})->at("deep"), Value{std::uint32_t{7}});
     EXPECT_EQ(tree.FindValues({"A", "Backup", "Backup"}), nullptr);
 }

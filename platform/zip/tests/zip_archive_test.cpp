@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/zip/testing/zip_patch.h"
+#include "platform/zip/testing/zip_writer.h"
 #include "testing/same_bytes.h"
 #include "testing/temp_folder.h"
 

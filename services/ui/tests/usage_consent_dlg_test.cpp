@@ -14,6 +14,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "services/help.h"
+#include "services/testing/peers.h"
 #include "services/testing/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 #include "testing/temp_folder.h"
@@ -258,7 +259,7 @@ TEST_F(ConsentDialogTest, ClosingTheConsentWindowStoresNothing) {
                        [&] { WhenShown(NewestDialog(), [&] { NewestDialog().m_hwnd->close(); }); });
     EXPECT_TRUE(manager.CheckConsent(nullptr));
     SetUsageConsentDialog(nullptr);
-    EXPECT_FALSE(manager.IsCollecting());
+    EXPECT_FALSE(SUsageManagerPeer::IsCollecting(manager));
     EXPECT_FALSE(m_settings.UserNumber("HVCOLLECTUSAGE").has_value());
 }
 
@@ -274,7 +275,7 @@ TEST_F(ConsentDialogTest, OkWithYesThroughTheManagerStoresConsent) {
     });
     EXPECT_TRUE(manager.CheckConsent(nullptr));
     SetUsageConsentDialog(nullptr);
-    EXPECT_TRUE(manager.IsCollecting());
+    EXPECT_TRUE(SUsageManagerPeer::IsCollecting(manager));
     EXPECT_EQ(m_settings.UserNumber("HVCOLLECTUSAGE"), 1u);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 
 namespace sample_testing {
 

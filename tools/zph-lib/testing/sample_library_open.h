@@ -9,7 +9,7 @@
 
 #include "testing/temp_folder.h"
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "vehicles/library/db_reader.h"
 
 namespace sample_testing {

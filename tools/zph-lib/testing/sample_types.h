@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tools/zph-lib/definition_builder.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 
 namespace sample_types {
 

@@ -10,8 +10,8 @@
 
 #include "tools/zph-lib/aircraft_drawings.h"
 #include "tools/zph-lib/gear_layout.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 
 using namespace zphlib_test;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "tools/zph-lib/library_build.h"
-#include "tools/zph-lib/sample_source.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/sqlite_wrapper.h"

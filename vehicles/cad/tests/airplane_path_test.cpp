@@ -17,6 +17,13 @@
 namespace {
 
 const SCadStyle kRed(0x0000FF, 0);
+
+// The packed word of a placement item: bits 0-8 the step index, 9-12 the stretch kind, 13 the segment
+// flag, 14 the second flag, 31 the reverse flag.
+std::uint32_t Packed(int step, int stretch, bool segment, bool second, bool reverse) {
+    return (static_cast<std::uint32_t>(step) & 0x1FFU) | ((static_cast<std::uint32_t>(stretch) & 0xFU) << 9) |
+           (segment ? 1U << 13 : 0U) | (second ? 1U << 14 : 0U) | (reverse ? 1U << 31 : 0U);
+}
 const SCadStyle kBlue(0xFF0000, 0);
 
 struct SPathAirplane {
@@ -36,8 +43,8 @@ struct SPathAirplane {
         CMatrix3D m;
         m.ResetToTranslation(x, y);
         m.RotateZ(h);
-        context.AddPlacement(Unit(), m, static_cast<float>(x), static_cast<float>(y),
-                             CSODefCadPathContext::Pack(step, stretch, segment, false, reverse));
+        context.placements[Unit()].push_back({m, static_cast<float>(x), static_cast<float>(y),
+                                              Packed(step, stretch, segment, false, reverse)});
     }
 };
 
@@ -67,8 +74,8 @@ TEST(PathContext, PlacementsCursorAndPolylineCache) {
     CSODefCadPathContext context;
     CMatrix3D m;
     m.ResetToTranslation(3.0, 4.0);
-    context.AddPlacement(16, m, 1.5f, -2.5f, CSODefCadPathContext::Pack(300, 3, true, false, true));
-    context.AddPlacement(16, m, 0.0f, 0.0f, CSODefCadPathContext::Pack(301, 0, false, true, false));
+    context.placements[16].push_back({m, 1.5f, -2.5f, Packed(300, 3, true, false, true)});
+    context.placements[16].push_back({m, 0.0f, 0.0f, Packed(301, 0, false, true, false)});
     SCadPathPlacement p;
     EXPECT_FALSE(context.NextPlacement(true, 32, p));
     EXPECT_FALSE(context.NextPlacement(false, 32, p));

@@ -29,7 +29,7 @@ struct SBlockAirplane {
         calc = std::make_unique<CSODefCalcAirplane>(*data, attr);
         attr.SetDisplayMode(4);
         attr.m_showState = 2;
-        attr.GetOrAddClearanceGroup(data->GetIcaoCat()).values = {10.0f, 7.5f, 7.5f, 10.0f};
+        attr.m_clearanceGroups[data->GetIcaoCat()].values = {10.0f, 7.5f, 7.5f, 10.0f};
         CSODefSxeUserData& item = attr.m_entries.GetOrAdd(130);
         item.state = 2;
         item.label.style = kGreen;

@@ -10,7 +10,7 @@
 #include "tools/zph-lib/drawing_elements.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/cad/cad_airplane.h"
-#include "vehicles/cad/clearance_cache.h"
+#include "vehicles/cad/testing/peers.h"
 #include "vehicles/library/object_repository.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct SClearanceAirplane {
         : data(sample_types::Airplane(name)) {
         calc = std::make_unique<CSODefCalcAirplane>(*data, attr);
         attr.SetDisplayMode(1);
-        attr.GetOrAddClearanceGroup(data->GetIcaoCat()).values = set;
+        attr.m_clearanceGroups[data->GetIcaoCat()].values = set;
         CSODefSxeUserData& item = attr.m_entries.GetOrAdd(130);
         item.state = 2;
         item.label.style = kRed;
@@ -44,8 +44,8 @@ void Extents(const CBlockDescriptor& block, CQM2DPoint& lo, CQM2DPoint& hi) {
     block.GetExtents(lo, hi);
 }
 
-SClearanceCacheCounters Counters() {
-    return GetClearanceCacheCounters();
+SDrawingCacheCounters Counters() {
+    return SDrawingCachePeer::Counters();
 }
 
 }  // namespace

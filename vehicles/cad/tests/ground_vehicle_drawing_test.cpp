@@ -11,6 +11,7 @@
 #include "vehicles/cad/cad_towbar.h"
 #include "vehicles/cad/cad_trailer.h"
 #include "vehicles/cad/cad_truck.h"
+#include "vehicles/cad/testing/peers.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/testing/test_library_source.h"
@@ -265,8 +266,8 @@ TEST(GroundVehicleDrawing, TruckWheelDrawingsAreKeptBetweenCalls) {
     const CSODefCadTruck drawing(*truck.calc);
     CBlockDescriptor first;
     ASSERT_TRUE(drawing.DrawView(first, true));
-    EXPECT_EQ(drawing.GetCachedWheelCount(0), 2u);
-    EXPECT_EQ(drawing.GetCachedWheelCount(1), 2u);
+    EXPECT_EQ(STruckDrawingPeer::GetCachedWheelCount(drawing, 0), 2u);
+    EXPECT_EQ(STruckDrawingPeer::GetCachedWheelCount(drawing, 1), 2u);
     truck.attr.SetItemStyle(7, SCadStyle(0x00FFFF, 0));
     CBlockDescriptor second;
     ASSERT_TRUE(drawing.DrawView(second, true));
@@ -456,7 +457,7 @@ TEST(CombinationDrawing, UnitsNotReadyAreSkipped) {
     CBlockDescriptor all;
     ASSERT_TRUE(drawing.DrawView(all, true));
     EXPECT_FALSE(all.IsEmpty());
-    EXPECT_EQ(drawing.GetUnitDrawingCount(), 3u);
+    EXPECT_EQ(SCombinationDrawingPeer::GetUnitDrawingCount(drawing), 3u);
     // The units share the combination's attribute object: none is ready, none is drawn.
     combination.calc->GetModifiableAttributes()->m_showState = 0;
     CBlockDescriptor none;

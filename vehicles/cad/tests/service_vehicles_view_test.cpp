@@ -11,8 +11,8 @@
 
 #include "geometry/testing/block_dump.h"
 #include "testing/same_bytes.h"
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "tools/zph-lib/vehicle_builder.h"
 #include "vehicles/cad/cad_airplane.h"
@@ -21,6 +21,7 @@
 #include "vehicles/cad/service_vehicles_view.h"
 #include "vehicles/cad/tests/ground_drawing_fixtures.h"
 #include "vehicles/calc/calc_combination.h"
+#include "vehicles/calc/testing/peers.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/service_vehicle_lookups.h"
 #include "vehicles/library/service_vehicles_read_ahead.h"
@@ -173,7 +174,7 @@ TEST(ServiceVehiclePlacement, HundredGroupEntriesHideAndPlacedVehiclesAreReused)
     EXPECT_SAME_BYTES(DumpBlock(first), DumpBlock(second));
     CBlockDescriptor other;
     EXPECT_TRUE(CollectGadgetDrawings(layout, other, false, true));
-    EXPECT_TRUE(layout.IsBuiltForMode4());
+    EXPECT_TRUE(SServiceLayoutPeer::IsBuiltForMode4(layout));
     ASSERT_EQ(layout.GetPlaced().size(), 2u);
 
     CSODefServiceArr empty;

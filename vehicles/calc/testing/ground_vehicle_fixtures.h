@@ -16,6 +16,7 @@
 #include "vehicles/library/data_towbar.h"
 #include "vehicles/library/data_trailer.h"
 #include "vehicles/library/data_truck.h"
+#include "vehicles/library/testing/steering_record.h"
 
 namespace ground_fixture {
 
@@ -85,7 +86,7 @@ inline std::unique_ptr<CSODefDataTrailer> MakeTrailer(const std::vector<SGroupSp
         group.rearCoupling = spec.rear;
         group.wheelsA.sets = spec.fixed;
         group.wheelsB.sets = spec.steered;
-        group.partRecord = spec.steering.ToPartRecord();
+        group.partRecord = SteeringPartRecord(spec.steering);
         trailer->m_axleGroups.push_back(group);
     }
     return trailer;

@@ -11,10 +11,12 @@
 #include "geometry/archive.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments.h"
+#include "geometry/testing/peers.h"
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/calc_factory.h"
 #include "vehicles/calc/service_layout.h"
+#include "vehicles/calc/testing/peers.h"
 #include "vehicles/library/attr_helicopter.h"
 
 namespace {
@@ -134,7 +136,7 @@ TEST_F(AirplaneKinematics, SteeringToAFigureOfARightAngleOrMoreStandsStraight) {
         } else {
             EXPECT_NEAR(pose.turnCentre.y, 15.6 / std::tan(c.angle * kDeg), 1e-4) << c.name;
         }
-        EXPECT_EQ(calc.GetSteeringOutcome(), EStepOutcome::kDone) << c.name;
+        EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(calc), EStepOutcome::kDone) << c.name;
     }
 }
 
@@ -535,7 +537,7 @@ TEST_F(AirplaneKinematics, FollowPointPathOnArcsSteersByTheTangentChordAngleUpTo
             CSODefCalcAirplane calc(*c.data, 1);
             ASSERT_TRUE(calc.FollowPointPath(request)) << name;
             EXPECT_EQ(request.outcome, c.outcome) << name;
-            EXPECT_EQ(calc.GetSteeringOutcome(), c.outcome) << name;
+            EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(calc), c.outcome) << name;
             const SAirplanePose& pose = calc.GetAirplanePose();
             const double steered =
                 std::remainder(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ(), 2.0 * std::numbers::pi);
@@ -606,7 +608,7 @@ TEST_F(AirplaneKinematics, FollowPointPathOnArcsNarrowerThanTheWheelbase) {
             request.location = CQM2DLocation(0.0, 0.0, 0.0);
             const bool followed = calc.FollowPointPath(request);
             EXPECT_EQ(request.outcome, c.outcome) << name;
-            EXPECT_EQ(calc.GetSteeringOutcome(), c.outcome) << name;
+            EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(calc), c.outcome) << name;
             const SAirplanePose& pose = calc.GetAirplanePose();
             if (c.outcome == EStepOutcome::kNoPathPoint) {
                 EXPECT_FALSE(followed) << name;
@@ -651,7 +653,7 @@ TEST_F(AirplaneKinematics, APlacementPastTheSteeringLimitHoldsTheNoseGearAtIt) {
         SSteeringInput input(angles, centres);
         ASSERT_TRUE(calc.PlaceAtLocation(CQM2DLocation(5.0, 6.0, 0.4), CQM2DPoint(0.0, 0.0), 16, input))
             << c.centre;
-        EXPECT_EQ(calc.GetSteeringOutcome(), c.outcome) << c.centre;
+        EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(calc), c.outcome) << c.centre;
         const SAirplanePose& pose = calc.GetAirplanePose();
         EXPECT_NEAR((pose.noseGear.GetAngleZ() - pose.body.GetAngleZ()) / kDeg, c.degrees, 1e-3) << c.centre;
         EXPECT_NEAR(pose.turnCentre.y, c.placedCentre, 1e-4) << c.centre;
@@ -721,7 +723,7 @@ TEST_F(AirplaneKinematics, SurfacePlacementAndGearPointTests) {
     EXPECT_FALSE(calc.PlaceOnSurface(nothing, 1.25, CMatrix3D()));
     const SAirplanePose& pose = calc.GetAirplanePose();
     EXPECT_NEAR(Origin(pose.body).z, 1.25, 1e-12);
-    EXPECT_NEAR(pose.body.GetAngleX(), 0.0, 1e-12);
+    EXPECT_NEAR(SMatrix3DPeer::GetAngleX(pose.body), 0.0, 1e-12);
     EXPECT_NEAR(pose.body.GetAngleY(), 0.0, 1e-12);
     EXPECT_EQ(calc.GetServiceLayout()->GetSurfaceRequest(), &nothing);
     EXPECT_EQ(calc.GetServiceLayout()->GetSurfaceHeight(), 1.25);

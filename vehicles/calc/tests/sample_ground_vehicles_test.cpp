@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "tools/zph-lib/sample_source.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
+#include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/vehicle_builder.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/calc_combination.h"
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
+#include "vehicles/calc/testing/peers.h"
 #include "vehicles/library/data_combination.h"
 #include "vehicles/library/data_towbar.h"
 #include "vehicles/library/testing/test_library_source.h"
@@ -320,7 +321,7 @@ TEST_F(SampleGroundVehicles, ATowedAirplaneFollowsThePath) {
         if (c.chordDegrees < 0.0) {
             EXPECT_FALSE(followed) << name;
             EXPECT_EQ(request.outcome, EStepOutcome::kNoPathPoint) << name;
-            EXPECT_EQ(airplane->GetSteeringOutcome(), EStepOutcome::kNoPathPoint) << name;
+            EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(*airplane), EStepOutcome::kNoPathPoint) << name;
             EXPECT_EQ(UnitPoses(combination), before) << name;
             EXPECT_EQ(request.index, 0u) << name;
             EXPECT_EQ(request.location.x, c.path.At(0.0).x) << name;
@@ -409,14 +410,14 @@ TEST_F(SampleGroundVehicles, AChainPlacementPastTheTowedNoseGearsLimitIsRefused)
         return combination.PlaceAtLocation(CQM2DLocation(0.0, 0.0, 0.0), CQM2DPoint(0.0, 0.0), 16, input);
     };
     ASSERT_TRUE(place(30.0));
-    EXPECT_EQ(airplane->GetSteeringOutcome(), EStepOutcome::kDone);
+    EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(*airplane), EStepOutcome::kDone);
     const SAirplanePose& pose = airplane->GetAirplanePose();
     EXPECT_NEAR(
         std::abs(Wrapped(pose.noseGear.GetAngleZ() - pose.body.GetAngleZ())) * 180.0 / std::numbers::pi, 30.0,
         1e-6);
     const std::vector<std::string> before = UnitPoses(combination);
     EXPECT_FALSE(place(100.0));
-    EXPECT_EQ(airplane->GetSteeringOutcome(), EStepOutcome::kBeyondLimit);
+    EXPECT_EQ(SAirplaneCalcPeer::GetSteeringOutcome(*airplane), EStepOutcome::kBeyondLimit);
     EXPECT_EQ(UnitPoses(combination), before);
 }
 

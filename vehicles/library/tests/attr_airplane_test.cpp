@@ -71,8 +71,8 @@ void FillAirplane(CSODefAttrAirplane& attr) {
     attr.m_viewOptions = 0x8006;
     attr.m_outlineState = 1;
     attr.m_outlineStyle = Red();
-    attr.GetOrAddClearanceGroup(2).values = {7.5f, 10.5f, FLT_MAX, 4.5f};
-    attr.GetOrAddClearanceGroup(5).values = {FLT_MAX, 1.0f, FLT_MAX, FLT_MAX};
+    attr.m_clearanceGroups[2].values = {7.5f, 10.5f, FLT_MAX, 4.5f};
+    attr.m_clearanceGroups[5].values = {FLT_MAX, 1.0f, FLT_MAX, FLT_MAX};
     SSODefAttrItem& fuel = attr.m_servicePoints.GetOrAdd(4);
     fuel.state = 1;
     fuel.value = 1.0;
@@ -149,7 +149,7 @@ TEST(AttrAirplane, VersionThreeRecordAndTheWingTipSplit) {
 
     CSODefAttrAirplane attr;
     attr.m_outlineState = 3;
-    attr.GetOrAddClearanceGroup(4).values[0] = 1.0f;
+    attr.m_clearanceGroups[4].values[0] = 1.0f;
     attr.m_displayGroupA = DisplayGroup(2, "kept");
     attr.m_clearanceOutline = 2.0;
     ASSERT_TRUE(attr.Read(ar)) << ar.GetErrorCode();
@@ -223,7 +223,7 @@ TEST(AttrAirplane, OlderKindRecordsAndFailures) {
     v5 << std::uint16_t{0} << std::uint8_t{1} << Red() << std::uint8_t{0} << std::uint8_t{0}
        << std::uint8_t{0} << std::uint8_t{0};
     CSODefAttrAirplane attr;
-    attr.GetOrAddClearanceGroup(1).values[0] = 2.0f;
+    attr.m_clearanceGroups[1].values[0] = 2.0f;
     ASSERT_TRUE(attr.ReadKind(v5));
     EXPECT_TRUE(attr.m_clearanceGroups.empty());
     EXPECT_EQ(attr.m_outlineState, 1);
@@ -310,8 +310,8 @@ TEST(AttrAirplane, KindCombinationTable) {
     FillAirplane(other);
     other.m_viewOptions = 0x0008;
     other.m_outlineState = 2;
-    other.GetOrAddClearanceGroup(2).values = {7.5f, 9.0f, 1.0f, FLT_MAX};
-    other.GetOrAddClearanceGroup(5).values = {FLT_MAX, 2.0f, FLT_MAX, FLT_MAX};
+    other.m_clearanceGroups[2].values = {7.5f, 9.0f, 1.0f, FLT_MAX};
+    other.m_clearanceGroups[5].values = {FLT_MAX, 2.0f, FLT_MAX, FLT_MAX};
     other.m_displayGroupA.secondText = "Other";
     other.m_clearanceOutline = 4.0;
     other.m_currentConfig.vehicle = CVehHandle(4712);
@@ -366,7 +366,7 @@ TEST(AttrAirplane, ResetTextsAndValues) {
 
 TEST(AttrAirplane, DefaultClearanceGroupsCarryTheLastIcaoDefaultForward) {
     CSODefAttrAirplane attr;
-    attr.GetOrAddClearanceGroup(3).values[1] = 9.0f;
+    attr.m_clearanceGroups[3].values[1] = 9.0f;
     SSODefAttrDefaults defaults;
     defaults.text = "default";
     defaults.clearanceDefaults = {{1, 0, {1.0f, 1.0f, 1.0f, 1.0f}},  // FAA: not used

@@ -7,6 +7,7 @@
 #include "testing/same_bytes.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/factory_registry.h"
+#include "vehicles/library/testing/peers.h"
 #include "vehicles/library/testing/test_library_source.h"
 
 using archive_test::ArchiveOf;
@@ -127,7 +128,6 @@ TEST(DataObject, WriteReadRoundTripIsByteExact) {
     ASSERT_TRUE(object);
     auto* data = dynamic_cast<CTestData*>(object.get());
     ASSERT_TRUE(data);
-    EXPECT_TRUE(data->IsLoaded());
     EXPECT_EQ(data->m_objectInfo.Name, "T1");
     EXPECT_EQ(data->m_wheelbase, 12.5f);
     EXPECT_EQ(data->GetIcaoCat(), 4);
@@ -135,7 +135,7 @@ TEST(DataObject, WriteReadRoundTripIsByteExact) {
     EXPECT_EQ(data->GetEasaCat(), 0);
     EXPECT_EQ(data->GetIcaoDesignator("-"), "B738");
     EXPECT_EQ(data->GetParamRecords().at(0).valueB, 3.5f);
-    EXPECT_EQ(data->GetNested().GetBuffer(), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(SVehicleDataPeer::GetNested(*data).GetBuffer(), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_SAME_BYTES(Written(*data), bytes);
 }
 
@@ -245,7 +245,7 @@ TEST(DataObject, VehicleSectionOlderFormsAndParamRecords) {
     v2 << 4.0f;
     CTestData data;
     ASSERT_TRUE(data.ReadVehicle(v2));
-    EXPECT_EQ(data.GetNested().GetBuffer(), (std::vector<std::uint8_t>{9, 8}));
+    EXPECT_EQ(SVehicleDataPeer::GetNested(data).GetBuffer(), (std::vector<std::uint8_t>{9, 8}));
     EXPECT_EQ(data.m_wheelbase, 4.0f);
 
     CSODefArchive hostile = ArchiveOf(Hex("76 DE 03 00 9C 10 01 00 00 04 00 00 00 10"));

@@ -14,6 +14,7 @@
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/db_reader.h"
 #include "vehicles/library/object_repository.h"
+#include "vehicles/library/testing/peers.h"
 #include "vehicles/library/writer/library_writer.h"
 
 namespace fs = std::filesystem;
@@ -136,9 +137,9 @@ TEST(LibraryReader, OpensEveryFormWithTheRightKey) {
             << c.name << ": " << reader.GetErrorText();
         if (c.ok) {
             EXPECT_EQ(reader.GetStoredLibraryVersion(), 17) << c.name;
-            EXPECT_EQ(reader.GetStoredLibraryNumber2(), 4) << c.name;
+            EXPECT_EQ(reader.LibraryBuildNumber(), 4) << c.name;
             EXPECT_EQ(reader.GetStoredLibraryDescription(), "Sample library") << c.name;
-            EXPECT_EQ(reader.GetDrawingsSchema(), "main") << c.name;
+            EXPECT_EQ(SDBReaderPeer::GetDrawingsSchema(reader), "main") << c.name;
         } else {
             EXPECT_EQ(reader.GetErrorText().find(c.key[0] ? c.key : "\x01"), std::string::npos) << c.name;
         }
@@ -496,7 +497,7 @@ TEST(LibraryReader, DrawingsDatabaseOnlyAsAFileBeside) {
         }
         CSODefDBReader reader;
         ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
-        EXPECT_EQ(reader.GetDrawingsSchema(), name == "ddd.db" ? "dddDB" : "main") << name;
+        EXPECT_EQ(SDBReaderPeer::GetDrawingsSchema(reader), name == "ddd.db" ? "dddDB" : "main") << name;
         // Only the drawings file beside the library is asked; its one drawing is found.
         EXPECT_EQ(reader.Has3DDrawings(), name == "ddd.db") << name;
     }
@@ -564,7 +565,7 @@ TEST(LibraryReader, DrawingsDatabaseWithAViewIsNotAttached) {
     }
     CSODefDBReader reader;
     ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), "")) << reader.GetErrorText();
-    EXPECT_EQ(reader.GetDrawingsSchema(), "main");
+    EXPECT_EQ(SDBReaderPeer::GetDrawingsSchema(reader), "main");
     EXPECT_EQ(reader.GetProperty("abcd"), "yes");
 }
 

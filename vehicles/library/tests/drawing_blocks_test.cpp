@@ -4,6 +4,7 @@
 #include "vehicles/library/data_helicopter.h"
 #include "vehicles/library/drawing_blocks.h"
 #include "vehicles/library/entity_ref.h"
+#include "vehicles/library/testing/peers.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity) {
     EXPECT_NEAR(hi.y, 4.0, 1e-6);
     EXPECT_EQ(&data.GetDrawing(1, 201), &block);   // built once
     EXPECT_TRUE(data.GetDrawing(1, 5).IsEmpty());  // no such element: the empty block, nothing cached
-    EXPECT_EQ(data.GetDrawingCacheSize(), 1u);
+    EXPECT_EQ(SDataObjectPeer::GetDrawingCacheSize(data), 1u);
     // The kept extents are the block's, bit for bit, on every request; an absent drawing measures
     // as the empty block does and is not cached.
     for (int round = 0; round < 2; ++round) {
@@ -79,7 +80,7 @@ TEST(DrawingBlocks, EveryPrimitiveKindBecomesItsEntity) {
     data.GetDrawingExtents(1, 5, absentLo, absentHi);
     EXPECT_EQ(absentHi.GetFlags(), emptyHi.GetFlags());
     EXPECT_EQ(absentHi.y, emptyHi.y);
-    EXPECT_EQ(data.GetDrawingCacheSize(), 1u);
+    EXPECT_EQ(SDataObjectPeer::GetDrawingCacheSize(data), 1u);
 }
 
 TEST(DrawingBlocks, KindZeroEndsTheDrawing) {
@@ -103,7 +104,7 @@ TEST(DrawingBlocks, PolylinesJoinWithinTolerance) {
                                                           Prim(1, {5 + c.gap, 1, 5, 4})};
         const CCadPolyLine& path = data.GetDrawingPolylines(3, 201);
         EXPECT_EQ(path.GetSegmentCount(), c.joins ? 2u : 0u) << c.name;
-        EXPECT_EQ(data.GetDrawingCacheSize(), c.joins ? 1u : 0u) << c.name;
+        EXPECT_EQ(SDataObjectPeer::GetDrawingCacheSize(data), c.joins ? 1u : 0u) << c.name;
         if (c.joins) {
             CPoint2D start, last;
             ASSERT_TRUE(path.GetPoint(0, start));
@@ -130,7 +131,7 @@ TEST(DrawingBlocks, OneEntryHoldsPolylineAndBlockAndKind100Closes) {
 
     EXPECT_EQ(data.GetDrawingPolylines(4, 201).GetSegmentCount(), 3u);
     EXPECT_EQ(data.GetDrawing(4, 201).GetCount(), 3u);
-    EXPECT_EQ(data.GetDrawingCacheSize(), 1u);  // one entry holds both
+    EXPECT_EQ(SDataObjectPeer::GetDrawingCacheSize(data), 1u);  // one entry holds both
 
     bytes[8] = 100;  // the element's kind byte
     CSODefDataHelicopter withClosed;

@@ -174,7 +174,7 @@ TEST(ObjectInfo, RejectedAndDamagedHeaders) {
 TEST(ObjectInfo, RevisionListVersions) {
     std::vector<SSODefRevision> revisions{SSODefRevision{}};
     CSODefArchive v1 = ArchiveOf(Hex("F1 01 04 00 00 00 00 61 62 63"));
-    EXPECT_TRUE(ReadRevisions(v1, revisions));
+    EXPECT_EQ(ReadRevisionList(v1, revisions), ERevisionRead::kOk);
     EXPECT_TRUE(revisions.empty());
     EXPECT_EQ(v1.GetRemaining(), 0u);
 
@@ -183,7 +183,7 @@ TEST(ObjectInfo, RevisionListVersions) {
     v2.WriteChunkHeader(241, 2);
     v2 << std::uint16_t{1} << std::uint32_t{9} << 44000.0 << std::string("x") << std::uint16_t{1};
     v2 << std::uint8_t{4} << std::uint8_t{5} << std::string("a") << std::string("b") << std::string("c");
-    ASSERT_TRUE(ReadRevisions(v2, revisions));
+    ASSERT_EQ(ReadRevisionList(v2, revisions), ERevisionRead::kOk);
     ASSERT_EQ(revisions.size(), 1u);
     EXPECT_EQ(revisions[0].Version, 9u);
     EXPECT_EQ(revisions[0].Items[0].Code2, 5);
@@ -191,7 +191,7 @@ TEST(ObjectInfo, RevisionListVersions) {
     EXPECT_EQ(v2.GetRemaining(), 0u);
 
     CSODefArchive hostile = ArchiveOf(Hex("F1 05 FF FF"));
-    EXPECT_FALSE(ReadRevisions(hostile, revisions));
+    EXPECT_NE(ReadRevisionList(hostile, revisions), ERevisionRead::kOk);
     EXPECT_TRUE(revisions.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vehicles/library/sqlite_binary.h"
+#include "vehicles/library/testing/peers.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ TEST(SQLiteBinary, EscapesAndTheOffsetModulo256) {
     CQMSQLiteBinary binary;
     // Offset 0x80; 0x90 wraps to 0x10; the escapes give 0 + e, 1 + e and 39 + e.
     binary.SetEncoded(std::string("\x80\x90\x01\x01\x01\x02\x01\x03", 8));
-    EXPECT_TRUE(binary.IsEncoded());
+    EXPECT_TRUE(SSQLiteBinaryPeer::IsEncoded(binary));
     ASSERT_EQ(binary.GetBinaryLength(), 4);
-    EXPECT_FALSE(binary.IsEncoded());
+    EXPECT_FALSE(SSQLiteBinaryPeer::IsEncoded(binary));
     const std::uint8_t* bytes = binary.GetBinary();
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(bytes[0], 0x10);
@@ -67,7 +68,7 @@ TEST(SQLiteBinary, UnknownEscapeFailsAndStaysEncoded) {
     CQMSQLiteBinary binary;
     binary.SetEncoded("\x05\x41\x01\x04");
     EXPECT_EQ(binary.GetBinaryLength(), -1);
-    EXPECT_TRUE(binary.IsEncoded());
+    EXPECT_TRUE(SSQLiteBinaryPeer::IsEncoded(binary));
     EXPECT_EQ(binary.GetBinary(), nullptr);
     EXPECT_EQ(binary.GetBinaryLength(), -1);
 
@@ -83,7 +84,7 @@ TEST(SQLiteBinary, UnknownEscapeFailsAndStaysEncoded) {
 
 TEST(SQLiteBinary, EmptyAndUnsetBinaries) {
     CQMSQLiteBinary unset;
-    EXPECT_FALSE(unset.IsEncoded());
+    EXPECT_FALSE(SSQLiteBinaryPeer::IsEncoded(unset));
     EXPECT_EQ(unset.GetBinaryLength(), 0);
     EXPECT_EQ(unset.GetBinary(), nullptr);
 

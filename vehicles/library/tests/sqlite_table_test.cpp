@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vehicles/library/sqlite_wrapper.h"
+#include "vehicles/library/testing/peers.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ protected:
 TEST_F(SQLiteTable, WalksRowsAndReadsTextsAndInts) {
     CQMSQLiteTable table = m_db.GetTable("SELECT id, name, value FROM t ORDER BY id");
     ASSERT_EQ(table.GetRowCount(), 3);
-    ASSERT_EQ(table.GetColumnCount(), 3);
-    EXPECT_EQ(table.GetCurrentRow(), 0);
+    ASSERT_EQ(SSQLiteTablePeer::GetColumnCount(table), 3);
+    EXPECT_EQ(SSQLiteTablePeer::GetCurrentRow(table), 0);
     EXPECT_EQ(table.GetText(1, "?"), "one");
     EXPECT_EQ(table.GetInt(2, -1), 10);
 
@@ -70,13 +71,13 @@ TEST_F(SQLiteTable, FinalizeResetsAndMovesHandTheResultOn) {
     table.SetCurrentRow(2);
     CQMSQLiteTable moved = std::move(table);
     EXPECT_EQ(moved.GetRowCount(), 3);
-    EXPECT_EQ(moved.GetCurrentRow(), 2);
+    EXPECT_EQ(SSQLiteTablePeer::GetCurrentRow(moved), 2);
     EXPECT_STREQ(moved.GetRaw(), "three");
     EXPECT_EQ(table.GetRowCount(), 0);  // NOLINT(bugprone-use-after-move): the moved-from table is empty
     moved.Finalize();
     EXPECT_EQ(moved.GetRowCount(), 0);
-    EXPECT_EQ(moved.GetColumnCount(), 0);
-    EXPECT_EQ(moved.GetCurrentRow(), 0);
+    EXPECT_EQ(SSQLiteTablePeer::GetColumnCount(moved), 0);
+    EXPECT_EQ(SSQLiteTablePeer::GetCurrentRow(moved), 0);
     EXPECT_EQ(moved.GetRaw(), nullptr);
     moved.Finalize();  // twice is harmless
 
@@ -87,7 +88,7 @@ TEST_F(SQLiteTable, FinalizeResetsAndMovesHandTheResultOn) {
 TEST_F(SQLiteTable, FailureGivesAnEmptyTableAndTheMessage) {
     CQMSQLiteTable table = m_db.GetTable("SELECT * FROM nowhere");
     EXPECT_EQ(table.GetRowCount(), 0);
-    EXPECT_EQ(table.GetColumnCount(), 0);
+    EXPECT_EQ(SSQLiteTablePeer::GetColumnCount(table), 0);
     EXPECT_EQ(table.GetText(0, "d"), "d");
     EXPECT_EQ(m_db.GetLastResult(), SQLITE_ERROR);
     EXPECT_EQ(m_db.GetErrorText(), "no such table: nowhere (1)");

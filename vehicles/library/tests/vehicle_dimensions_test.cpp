@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "vehicles/library/axle_group_steering.h"
+#include "vehicles/library/testing/steering_record.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(AxleGroupSteering, ReadsTheTwentyFourBytesOfThePartRecord) {
     EXPECT_EQ(steering.referenceY, 2.0f);
     EXPECT_EQ(steering.maxAngle, 0.5f);
 
-    SSODefPartRecord back = steering.ToPartRecord();
+    SSODefPartRecord back = SteeringPartRecord(steering);
     back.bytes[2] = back.bytes[3] = 0xEE;  // padding is not kept
     EXPECT_EQ(back.bytes, record.bytes);
 }

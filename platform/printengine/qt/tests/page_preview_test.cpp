@@ -10,6 +10,7 @@
 
 #include "platform/printengine/qt/page_renderer.h"
 
+#include "platform/printengine/qt/testing/peers.h"
 #include "platform/printengine/qt/tests/qt_test_support.h"
 
 namespace printengine {
@@ -158,7 +159,7 @@ TEST_F(PagePreviewTest, ScrollBarsComingAndGoingKeepTheCanvas) {
         ASSERT_EQ(preview->verticalScrollBar()->isVisible(), step.vertical);
         ASSERT_EQ(preview->horizontalScrollBar()->isVisible(), step.horizontal);
         EXPECT_LE(WorstDifferenceFromWholePage(*preview, *document, *faces), 16);
-        EXPECT_EQ(preview->CanvasSize(), canvas);
+        EXPECT_EQ(SPagePreviewPeer::CanvasSize(*preview), canvas);
     }
 }
 
@@ -198,9 +199,9 @@ TEST_F(PagePreviewTest, FitZoomLeavesNoBarOnItsAxis) {
 TEST_F(PagePreviewTest, APreparedCanvasIsTheOneThePagePaintsInto) {
     PagePreview hidden(*faces);
     hidden.resize(800, 600);
-    EXPECT_TRUE(hidden.CanvasSize().isEmpty());
+    EXPECT_TRUE(SPagePreviewPeer::CanvasSize(hidden).isEmpty());
     hidden.PrepareCanvas();
-    const QSize prepared = hidden.CanvasSize();
+    const QSize prepared = SPagePreviewPeer::CanvasSize(hidden);
     const double ratio = hidden.devicePixelRatioF();
     EXPECT_EQ(prepared, QSize(qRound(hidden.contentsRect().width() * ratio),
                               qRound(hidden.contentsRect().height() * ratio)));
@@ -208,7 +209,7 @@ TEST_F(PagePreviewTest, APreparedCanvasIsTheOneThePagePaintsInto) {
     hidden.SetZoom(0.5);
     hidden.show();
     EXPECT_LE(WorstDifferenceFromWholePage(hidden, *document, *faces), 16);
-    EXPECT_EQ(hidden.CanvasSize(), prepared);
+    EXPECT_EQ(SPagePreviewPeer::CanvasSize(hidden), prepared);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/printengine/model_dump.h"
+#include "platform/printengine/testing/model_dump.h"
 
 #include <cinttypes>
 #include <cstdio>

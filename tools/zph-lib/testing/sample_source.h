@@ -1,7 +1,9 @@
 // Where the sources of the bundled sample library lie in the source tree (data/sample), for the
-// tests and the benchmark that build it.
+// tests and the benchmarks that build it.
 #pragma once
 
 #include <filesystem>
 
-std::filesystem::path SampleLibrarySource();
+inline std::filesystem::path SampleLibrarySource() {
+    return ZEPHRA_SAMPLE_SOURCE;
+}

@@ -1,0 +1,351 @@
+#include "vehicles/cad/cad_truck_and_trailer.h"
+
+#include <numbers>
+
+#include "geometry/box2d.h"
+#include "geometry/plane_distance.h"
+#include "vehicles/cad/dimension_request.h"
+#include "vehicles/cad/dimension_shapes.h"
+#include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/entity_ref.h"
+
+namespace {
+
+constexpr int kRearCouplingPart = 0x10000;
+
+}  // namespace
+
+CSODefCadTruckAndTrailer::CSODefCadTruckAndTrailer(const CSODefCalcVehicle& calc,
+                                                   CSODefCalcVehicle* modifiable,
+                                                   const SDeviceElements& device)
+    : CSODefCadGroundVehicle(calc, modifiable), m_device(device) {}
+
+std::shared_ptr<CBlockDescriptor> CSODefCadTruckAndTrailer::NewLayer(CCadBlockList& out) {
+    out.push_back(std::make_shared<CBlockDescriptor>());
+    return out.back();
+}
+
+// --- Views -------------------------------------------------------------------------------------------
+
+bool CSODefCadTruckAndTrailer::DrawView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    switch (CurrentMode()) {
+        case 1:
+            return DrawPlanView(target, expand);
+        case 3:
+            return DrawSideElevation(target, expand);
+        case 4:
+            return HasBlockReferenceView() ? DrawBlockReferenceView(target) : DrawPlanView(target, expand);
+        default:
+            return false;
+    }
+}
+
+std::size_t CSODefCadTruckAndTrailer::FullViewRoom() const {
+    return DrawsPlan() && IsReady() ? PlanRoom() : 0;
+}
+
+bool CSODefCadTruckAndTrailer::AppendFullView(CBlockDescriptor& target, bool expand) const {
+    if (!IsReady()) {
+        return true;
+    }
+    if (!DrawsPlan()) {
+        return CSODefCadGroundVehicle::AppendFullView(target, expand);
+    }
+    // The caller made room from FullViewRoom.
+    return DrawPlanViewFrom(target, expand, target.GetCount(), false);
+}
+
+bool CSODefCadTruckAndTrailer::DrawPlanView(CBlockDescriptor& target, bool expand) const {
+    if (!target.IsEmpty() || target.GetFlags() != 0) {
+        return DrawPlanViewInLayers(target, expand);
+    }
+    return DrawPlanViewFrom(target, expand, 0, true);
+}
+
+bool CSODefCadTruckAndTrailer::DrawBlockReferenceView(CBlockDescriptor& target) const {
+    CCadBlockList layers;
+    return GetBlockSetLayers(layers) && AppendLayersAtPartMatrices(layers, target);
+}
+
+// --- Layers of a group -------------------------------------------------------------------------------
+
+bool CSODefCadTruckAndTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand,
+                                               std::size_t first) const {
+    bool result = true;
+    if (!HasStoredElement(Element(g, kBody), kOutlineView)) {
+        result = DrawSecondOutline(Element(g, kSecondBody), block, expand);
+    } else {
+        // The second part adds nothing when it fails.
+        PlaceElement(block, Element(g, kBody), kOutlineView, expand);
+        DrawSecondOutline(Element(g, kSecondBody), block, expand);
+    }
+    StyleAsOutline(block, first);
+    return result;
+}
+
+bool CSODefCadTruckAndTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand,
+                                               std::size_t first) const {
+    if (!HasStoredElement(Element(g, kBody), kDetailView)) {
+        return DrawSecondDetails(Element(g, kSecondBody), block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, Element(g, kBody), kDetailView, expand);
+    DrawSecondDetails(Element(g, kSecondBody), block, expand);
+    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+bool CSODefCadTruckAndTrailer::DrawPlanExtraLayer(int g, CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(Element(g, kBody), block);
+}
+
+bool CSODefCadTruckAndTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kSide), kOutlineView)) {
+        return DrawSecondOutline(Element(g, kSecondSide), block, expand);
+    }
+    PlaceElement(block, Element(g, kSide), kOutlineView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondOutline(Element(g, kSecondSide), second, expand)) {
+        block.AppendMoved(std::move(second));
+    }
+    AddSideDevice(g, kOutlineView, block, expand);
+    RestyleLayer(block, LayerName(), OutlinePen());
+    return true;
+}
+
+bool CSODefCadTruckAndTrailer::DrawSideDetails(int g, CBlockDescriptor& block, bool expand) const {
+    if (!HasStoredElement(Element(g, kSide), kDetailView)) {
+        return DrawSecondDetails(Element(g, kSecondSide), block, expand);
+    }
+    if (!IsActive(kDetailKey)) {
+        return true;
+    }
+    PlaceElement(block, Element(g, kSide), kDetailView, expand);
+    CBlockDescriptor second;
+    if (DrawSecondDetails(Element(g, kSecondSide), second, expand)) {
+        block.AppendMoved(std::move(second));
+    }
+    AddSideDevice(g, kDetailView, block, expand);
+    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    return true;
+}
+
+void CSODefCadTruckAndTrailer::AddSideDevice(int, int, CBlockDescriptor&, bool) const {}
+
+bool CSODefCadTruckAndTrailer::DrawSideExtraLayer(int g, CBlockDescriptor& block) const {
+    return DrawExtraLayerOf(Element(g, kSide), block);
+}
+
+bool CSODefCadTruckAndTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    const bool filled = IsActive(kFillKey);
+    const std::vector<CMatrix3D>& axles = GroupAxles(g);
+    std::size_t k = 0;
+    for (const SSODefWheelEntry& entry : WheelEntries()) {
+        if (!IsInGroup(entry, g)) {
+            continue;
+        }
+        CSODefGadgetDataWheel wheel;
+        if (!VehicleData().GetWheel(entry.wheelId, wheel)) {
+            return false;
+        }
+        const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
+        CBlockDescriptor drawn;
+        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled,
+                           LayerName())) {
+            return false;
+        }
+        block.AppendMoved(std::move(drawn));
+        ++k;
+    }
+    return true;
+}
+
+// --- Rear coupling device ----------------------------------------------------------------------------
+
+const SSODefCoupling& CSODefCadTruckAndTrailer::RearCoupling() const {
+    return VehicleData().GetCoupling(false, kRearCouplingPart);
+}
+
+bool CSODefCadTruckAndTrailer::HasCouplingDevice(int mode, int g) const {
+    if (RearCoupling().extraDrawing < 0.0f) {
+        return false;
+    }
+    switch (mode == 0 ? CurrentMode() : mode) {
+        case 3:
+            return HasStoredElement(Element(g, m_device.device), kOutlineView);
+        case 4:
+            return HasStoredElement(Element(g, m_device.symbol), kSymbolView);
+        default:
+            return false;
+    }
+}
+
+CMatrix3D CSODefCadTruckAndTrailer::GetCouplingMatrix() const {
+    return CouplingMatrixAt(RearCoupling(), GetCalc());
+}
+
+bool CSODefCadTruckAndTrailer::DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const {
+    const int element = Element(g, m_device.device);
+    if (!HasStoredElement(element, kOutlineView) || !PlaceElement(block, element, kOutlineView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(OutlinePen());
+    return true;
+}
+
+bool CSODefCadTruckAndTrailer::DrawCouplingDetails(int g, CBlockDescriptor& block, bool expand) const {
+    const int element = Element(g, m_device.device);
+    if (!HasStoredElement(element, kDetailView) || !IsActive(kDetailKey) ||
+        !PlaceElement(block, element, kDetailView, expand)) {
+        return false;
+    }
+    block.SetPenStyle(Style(kDetailKey));
+    return true;
+}
+
+void CSODefCadTruckAndTrailer::AddCouplingDeviceLayer(int g, CCadBlockList& out) const {
+    if (!HasCouplingDevice(0, g)) {
+        return;
+    }
+    auto device = NewLayer(out);
+    DrawCouplingOutline(g, *device, false);
+    CBlockDescriptor details;
+    if (DrawCouplingDetails(g, details, false)) {
+        device->AppendMoved(std::move(details));
+    }
+}
+
+// --- Layer lists -------------------------------------------------------------------------------------
+
+bool CSODefCadTruckAndTrailer::AddPlanGroupLayers(int g, CCadBlockList& out) const {
+    CBlockDescriptor fill;
+    CBlockDescriptor details;
+    CBlockDescriptor outline;
+    if (!DrawPlanFill(g, fill) || !DrawPlanDetails(g, details, false) ||
+        !DrawPlanOutline(g, outline, false)) {
+        return false;
+    }
+    auto group = std::make_shared<CBlockDescriptor>();
+    for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
+        group->AppendMoved(std::move(*layer));
+    }
+    if (IsActive(kWheelKey) && !DrawFixedWheelLayer(g, *group)) {
+        return false;
+    }
+    out.push_back(group);
+    return AddSteeredWheelLayers(g, out);
+}
+
+bool CSODefCadTruckAndTrailer::AddPlanWheelLayers(const std::vector<CSODefGearGroup>& sets,
+                                                  CCadBlockList& out) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    for (const CSODefGearGroup& set : sets) {
+        if (!DrawTyresPlan(set, *NewLayer(out), Style(kWheelKey), OutlinePen(), IsActive(kFillKey),
+                           LayerName())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CSODefCadTruckAndTrailer::AddSideWheelLayers(int g, CCadBlockList& out) const {
+    if (!IsActive(kWheelKey)) {
+        return true;
+    }
+    for (const SSODefWheelEntry& entry : WheelEntries()) {
+        if (!IsInGroup(entry, g)) {
+            continue;
+        }
+        CSODefGadgetDataWheel wheel;
+        if (!VehicleData().GetWheel(entry.wheelId, wheel) ||
+            !DrawTyresSide(wheel, *NewLayer(out), CMatrix3D(), Style(kWheelKey), Style(kWheelKey),
+                           IsActive(kFillKey), LayerName())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CSODefCadTruckAndTrailer::AddWheelSymbolLayers(int firstElement,
+                                                    const std::vector<CSODefGearGroup>& sets,
+                                                    std::size_t count, SWheelSymbolMemory& memory,
+                                                    CCadBlockList& out) const {
+    const CVehHandle handle = VehicleData().m_objectInfo.Handle;
+    const SCadStyle pen = Style(kSymbolKey);
+    const CSODefDrawingStore& store = VehicleData().m_drawings;
+    for (std::size_t j = 0; j < count; ++j) {
+        const int element = firstElement + static_cast<int>(j);
+        const double y = j < sets.size() ? sets[j].y : 0.0;
+        int symbol = memory.element;
+        double heading = 0.0;
+        if (store.Contains(element, -1)) {
+            symbol = element;
+            memory = {element, y};
+        } else if (y * memory.y < 0.0) {
+            heading = std::numbers::pi;
+        }
+        NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading),
+                                 CSODefEntityRef(handle, symbol, kSymbolView), std::string(), pen, 1.0);
+    }
+}
+
+// --- Dimension shapes and hit test -------------------------------------------------------------------
+
+bool CSODefCadTruckAndTrailer::GetPartShape(const int& part, const CSODefSxeUserData& entry,
+                                            const CSim5Envelope* context, SPartShape& out) {
+    (void)context;
+    if (!IsDimensionShapeRequest(entry)) {
+        return false;
+    }
+    out.value = entry.values[3];
+    const double margin = GetShapeDistance(entry);
+    const double tolerance = GetShapeTolerance(entry);
+    int g = 0;
+    switch (entry.code) {
+        case 302: {
+            if (!GetContourGroup(part, g)) {
+                return false;
+            }
+            const int contour = HasStoredElement(Element(g, kContour), kOutlineView) ? Element(g, kContour)
+                                                                                     : Element(g, kBody);
+            if (!BuildOffsetOutlineShape(contour, Element(g, kSecondBody), margin, tolerance, out)) {
+                return false;
+            }
+            break;
+        }
+        case 301: {
+            const bool built = BuildWheelShape(part, margin, out);
+            out.scale = 0.5;
+            out.closed = 1;
+            return built;
+        }
+        case 303:
+            if (!GetContourGroup(part, g) ||
+                !BuildOffsetOutlineShape(Element(g, kSide), Element(g, kSecondSide), 0.0, tolerance, out)) {
+                return false;
+            }
+            break;
+        default:
+            return false;
+    }
+    out.scale = 0.5;
+    out.closed = 1;
+    return true;
+}
+
+bool CSODefCadTruckAndTrailer::IsInPlacedBox(const SBox2D& box, const CMatrix3D& placement,
+                                             const CQM2DPoint& point) {
+    std::vector<CPoint2D> polygon = box.ToPolygon();
+    TransformPoints(polygon, placement);
+    return plane::InsideOutline(CPoint2D(point.x, point.y), polygon);
+}
