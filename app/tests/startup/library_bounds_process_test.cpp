@@ -4,7 +4,8 @@
 // claim gigabytes opens within seconds and quits at once, one whose definitions expand to just under
 // what the program reads in all opens and quits at once while its tree fills, and a quit signal ends
 // an install while the staged library opens, leaving the old library as it was; one whose texts are
-// 50 MB each opens and ends on SIGTERM as it opens. A package larger than the free space of the
+// 50 MB each opens and ends on SIGTERM as it opens, and one whose attribute rows hold long values
+// reads each of them once at most. A package larger than the free space of the
 // library folder is refused before anybody is asked to install it.
 #include <unistd.h>
 
@@ -207,6 +208,38 @@ TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProg
         EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
         EXPECT_EQ(driver.Quit(), 0) << driver.Said();
     }
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("stage splash")) << driver.Said();
+    EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM; the driver said:\n"
+                                         << driver.Said();
+}
+
+// A library whose attribute rows hold long values before, between and after short ones opens reading
+// each value at most once: until its tree is in, the program reads no more than it does on the sample
+// library in the same test, plus what the library file holds more, plus 8 MiB (where a blob handle per
+// column walked the long values before it again, some six times the file); and SIGTERM while it opens
+// ends the program normally.
+TEST_F(LibraryBoundsProcessTest, LongAttributeValuesAreReadOnceAndSigtermEndsTheOpen) {
+    CSharedInstallation plain;
+    CSharedInstallation installation(library_process::LongAttributeValuesChange(1 << 20));
+    const auto readUntilFilled = [this](const CSharedInstallation& which) {
+        CDriver driver(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(which.Machine()), "tree", std::nullopt);
+        EXPECT_TRUE(driver.WaitFor("tree filled")) << driver.Said();
+        const long long read = library_process::ReadBytes(driver.Process().processId());
+        EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+        EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+        return read;
+    };
+    const long long plainRead = readUntilFilled(plain);
+    const long long read = readUntilFilled(installation);
+    ASSERT_GT(plainRead, 0);
+    const auto size = [](const CSharedInstallation& which) {
+        return static_cast<long long>(fs::file_size(which.Sod() / CSODefDBReader::kLibraryFileName));
+    };
+    ASSERT_GT(size(installation), 50ll << 20);
+    EXPECT_LE(read, plainRead + size(installation) - size(plain) + (8ll << 20))
+        << "read " << read << " bytes, the sample's run " << plainRead;
+
     CDriver driver(m_user, installation.Machine(), std::nullopt);
     ASSERT_TRUE(driver.WaitFor("stage splash")) << driver.Said();
     EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM; the driver said:\n"

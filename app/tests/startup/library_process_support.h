@@ -237,6 +237,7 @@ inline std::string SharedValuesAndClaimsChange() {
 using sample_testing::DefinitionBlockOf32MiBHex;
 using sample_testing::DefinitionsJustWithinTheirBoundChange;
 using sample_testing::LargeTextsChange;
+using sample_testing::LongAttributeValuesChange;
 using sample_testing::LongLibraryTextsChange;
 
 // Makes every definition of the library, and 40 objects more, such a block: 72 times that beyond what
@@ -245,6 +246,19 @@ inline std::string DefinitionsBeyondTheirBoundChange() {
     const std::string hex = DefinitionBlockOf32MiBHex();
     return "UPDATE tObjData SET fData = x'" + hex + "';" + CountRows(40) +
            "INSERT INTO tObjData(fObjId, fData) SELECT 'Z' || i, x'" + hex + "' FROM r";
+}
+
+// The bytes the process has read so far through read() and its kin (rchar of /proc/<pid>/io); -1 when
+// they cannot be read.
+inline long long ReadBytes(qint64 pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return -1;
 }
 
 // The most memory the process has held so far, in kB (VmHWM); -1 when it cannot be read.

@@ -65,4 +65,15 @@ inline std::string LongLibraryTextsChange(int count) {
            std::to_string(count) + ")";
 }
 
+// Makes attribute values of `bytes` bytes each (texts of "V" and hex digits) in every row of the sample's
+// attribute tables: its first, 13th and last attribute column of tAttribData_1 (f101, f134, the group
+// text, and f140) and both of tAttribData_2 (f201, f202), so that each row holds long values before
+// and between short ones and at its end.
+inline std::string LongAttributeValuesChange(int bytes) {
+    const std::string value = "'V' || substr(hex(zeroblob(" + std::to_string(bytes / 2 + 1) + ")), 1, " +
+                              std::to_string(bytes - 1) + ")";
+    return "UPDATE tAttribData_1 SET f101 = " + value + ", f134 = " + value + ", f140 = " + value + ";" +
+           "UPDATE tAttribData_2 SET f201 = " + value + ", f202 = " + value;
+}
+
 }  // namespace sample_testing
