@@ -512,32 +512,6 @@ void BM_Startup_LargeLibrary(benchmark::State& state) {
     state.counters["peak_mb"] = peakTotal / iterations;
 }
 
-// The sample library, unencrypted, with `change` (SQL) made to it: a maker's library that a crafted
-// package could bring, read with the program's bounds. Made once per change.
-SSampleInstallation& ChangedSampleInstallation(const std::string& change) {
-    static std::map<std::string, std::unique_ptr<SSampleInstallation>> installations;
-    std::unique_ptr<SSampleInstallation>& installation = installations[change];
-    if (!installation) {
-        installation = std::make_unique<SSampleInstallation>();
-        PrepareInstallation(*installation, [&change](const std::filesystem::path& sod, const std::string&,
-                                                     std::string& error) {
-            SBuildSummary summary;
-            if (!BuildLibrary({SampleLibrarySource(), sod, false, {}}, summary, error)) {
-                return false;
-            }
-            CQMSQLite db;
-            if (!db.Open((sod / CSODefDBReader::kLibraryFileName).string(), {},
-                         ESQLiteOpenMode::kReadWrite) ||
-                db.Exec(change) < 0) {
-                error = "the library could not be changed: " + db.GetErrorText();
-                return false;
-            }
-            return true;
-        });
-    }
-    return *installation;
-}
-
 // 31 definitions of 32 MiB of zeros (32 KiB each when packed), three group texts of 10, 30 and 50 MB and
 // a library text of 50 MB named by a fourth group.
 std::string HeavyLibraryChange() {
