@@ -92,6 +92,11 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
             if (errno == ENOENT) {
                 return {};  // made from here on, in a folder checked above
             }
+            // Behind a folder this user may not pass through (of its own or the super-user's, as
+            // checked above) lies nothing it could read or run.
+            if (lastMayBeFile && errno == EACCES) {
+                return {};
+            }
             return "cannot inspect " + path + ": " + std::generic_category().message(errno);
         }
         // In a folder every user may write, only an entry's owner may replace it.

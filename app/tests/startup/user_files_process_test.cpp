@@ -160,6 +160,26 @@ TEST_P(CrashFilesProcessTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
     EXPECT_EQ(run->Signal(SIGTERM), 0) << run->Said();
 }
 
+// A pipe named as the X authority file, by the user's own environment, with nobody writing to it: on an
+// X display that asks for no cookie, the program reads it without waiting, tells that it is not used,
+// and shows its window; a quit signal ends it.
+TEST_P(CrashFilesProcessTest, APipeAsTheXAuthorityDoesNotHoldStartUp) {
+    START_DESKTOP(desktop, 1024, 768);
+    const fs::path pipe = m_user.Root() / "Xauthority";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    GiveFolders();
+    QProcessEnvironment environment = desktop.ForProgram(m_user.ProcessEnvironment(m_installation.Machine()));
+    environment.insert("XAUTHORITY", QString::fromStdString(pipe.string()));
+    CDriver run(m_program.Program(), environment, "install", m_as);
+    EXPECT_TRUE(run.WaitFor("shown Zephra 3.2")) << run.Said();
+    EXPECT_EQ(run.Count("zephra: the X authority file " + pipe.string() + " is not used (cannot read " +
+                        pipe.string() + ": not a regular file); the display is reached without it"),
+              1u)
+        << run.Said();
+    EXPECT_EQ(run.Count("the run is not in the running user's own environment"), 0u) << run.Said();
+    EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+}
+
 // Settings that cannot be written (a read-only settings file) are told, and a fault is still
 // reported: the crash files do not depend on the settings storing the user data folder.
 TEST_P(CrashFilesProcessTest, UnwritableSettingsLeaveTheCrashHandlerArmed) {

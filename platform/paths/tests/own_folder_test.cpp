@@ -156,6 +156,8 @@ TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
 // What a variable may name at the end of a path, a file, a socket or a pipe, is the user's own when it
 // and every folder on the way to it belong to the user or the super-user; another user's is named.
 TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
     CTempFolder temp;
     ASSERT_TRUE(temp.Ok());
     std::ofstream(temp.Path() / "file") << "x";
@@ -178,6 +180,13 @@ TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
     EXPECT_EQ(
         paths::WhyNotOwnPath((temp.Path() / "file").string()),
         (temp.Path() / "file").string() + " belongs to another user (uid " + std::to_string(other.uid) + ")");
+    // Behind the super-user's private folder lies nothing another user could read or run.
+    fs::create_directories(temp.Path() / "private/bin");
+    fs::permissions(temp.Path() / "private", fs::perms::owner_all);
+    fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    EXPECT_EQ(test_users::RunAs(other,
+                                [&] { return paths::WhyNotOwnPath((temp.Path() / "private/bin").string()); }),
+              "");
     fs::create_symlink(temp.Path() / "file", temp.Path() / "link");
     EXPECT_EQ(
         paths::WhyNotOwnPath((temp.Path() / "link").string()),
