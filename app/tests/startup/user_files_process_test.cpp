@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
+#include "testing/process_file.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 
@@ -841,6 +843,24 @@ std::vector<std::string> MappedBelow(qint64 pid, const fs::path& folder) {
     return mapped;
 }
 
+// The processes of the desktop's opener that the process with `pid` started and that still run.
+std::vector<int> OpenersOf(qint64 pid) {
+    std::vector<int> openers;
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string stat = test_process::ReadProcessFile(it->path() / "stat");
+        const std::size_t name = stat.rfind(')');
+        std::istringstream rest(name == std::string::npos ? std::string() : stat.substr(name + 1));
+        char state = 0;
+        qint64 parent = 0;
+        if (rest >> state >> parent && parent == pid &&
+            test_process::ReadProcessFile(it->path() / "cmdline").find("xdg-open") != std::string::npos) {
+            openers.push_back(std::stoi(it->path().filename().string()));
+        }
+    }
+    return openers;
+}
+
 // A super-user's run in another user's environment, with her home (sudo -E) or with the super-user's
 // own (su without "-"): about 90 variables name her files, folders, sockets and programs, her X
 // authority file among them. The run says it is not in its own environment and what it drops, and
@@ -927,6 +947,10 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
                     << run.Said();
                 EXPECT_NE(run.Said().find("xdg-open has no method available to open it"), std::string::npos)
                     << run.Said();
+                // The openers that F1 started meanwhile end too, before the program does.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return OpenersOf(run.Process().processId()).empty(); },
+                                            kProcessDeadlineMs))
+                    << OpenersOf(run.Process().processId()).size() << " openers still run";
                 // Nothing listens on the VNC port: Qt runs on the X display, as the display the environment
                 // names.
                 const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
