@@ -71,6 +71,8 @@ public:
     ZipResult ExtractTo(std::size_t position, int fd, const ProgressFn& progress);
 
     const std::string& ErrorText() const { return m_errorText; }
+    // The error number of the write that failed the last ExtractTo (kWriteFailed); 0 otherwise.
+    int WriteError() const { return m_writeError; }
 
 private:
     template <typename Sink>
@@ -79,6 +81,7 @@ private:
     ::zip* m_archive = nullptr;
     std::vector<SZipEntry> m_entries;
     std::string m_errorText;
+    int m_writeError = 0;
 };
 
 class ZipWriter {

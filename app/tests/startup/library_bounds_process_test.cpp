@@ -198,6 +198,55 @@ TEST_F(LibraryBoundsProcessTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeTh
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 
+// Writes that fail while a package is extracted (the process may write files of at most 1 MiB, as a
+// disk that fills leaves it) are told before the question, naming the staged file that could not be
+// written and that the library in use is unchanged; nothing is asked, and the library folder is as it
+// was.
+TEST_F(LibraryBoundsProcessTest, AWriteThatFailsWhileAPackageIsStagedIsToldNamingTheStagedFile) {
+    CSharedInstallation installation;
+    const std::string package = installation.AddPackage(
+        205, "INSERT INTO tTexts(fTextId, fText_en) VALUES(990002, hex(randomblob(1500000)))");
+    ASSERT_GT(package.size(), 2u << 20);
+    const auto before = Snapshot(installation.Sod());
+    CDriver driver("prlimit", m_user.ProcessEnvironment(installation.Machine()), "", std::nullopt,
+                   {"--fsize=1048576", ZEPHRA_STATE_DRIVER, "install"});
+    ASSERT_TRUE(driver.WaitFor("shown Zephra 3.2")) << driver.Said();
+    const std::string sod = installation.Sod().string() + "/";
+    const std::string told = "message An error occurred when extracting the library package to '" + sod +
+                             "' | Cannot write " + sod + kStagingFolderPrefix;
+    ASSERT_EQ(driver.Count(told), 1u) << driver.Said();
+    const std::string said = driver.Said();
+    EXPECT_NE(said.find("/" + std::string(CSODefDBReader::kLibraryFileName) +
+                            ": File too large. The library in use, " + sod +
+                            CSODefDBReader::kLibraryFileName + ", is unchanged.",
+                        said.find(told)),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(driver.Count("shown New Object Library"), 0u) << said;
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before) << "the library folder changed";
+}
+
+// A package whose library holds a text larger than a value may be (64 MiB) is refused before the
+// question, as every other bound of a package is, and the library folder is as it was.
+TEST_F(LibraryBoundsProcessTest, APackageWithATextBeyondItsBoundIsRefusedBeforeTheQuestion) {
+    CSharedInstallation installation;
+    installation.AddPackage(
+        205, "INSERT INTO tTexts(fTextId, fText_en) VALUES(990003, hex(randomblob(34000000)))");
+    const auto before = Snapshot(installation.Sod());
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("shown Zephra 3.2")) << driver.Said();
+    EXPECT_EQ(driver.Count("message An error occurred when loading the new library files | The library "
+                           "ObjectLibrary.zph3obj in the package " +
+                           (installation.Root() / "shared/Library Upgrades/Zph32.205.libupg.zip").string() +
+                           " is refused: a text or blob in it is larger than 64 MiB."),
+              1u)
+        << driver.Said();
+    EXPECT_EQ(driver.Count("shown New Object Library"), 0u) << driver.Said();
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before) << "the library folder changed";
+}
+
 // A library whose texts are 50 MB each opens, and SIGTERM as it begins to open ends the program
 // normally (how soon: startup_bench).
 TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProgram) {
