@@ -10,6 +10,7 @@
 #include "geometry/archive.h"
 #include "platform/display_text/display_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/kept_values.h"
 #include "vehicles/library/library_schema_check.h"
@@ -120,8 +121,12 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     ClearObjectRepository();
     FinalizeKeptStatements();
     m_libraryPath = (std::filesystem::path(folder) / kLibraryFileName).string();
+    // Between statements' steps, and within a value that one step reads whole (up to 64 MiB): between
+    // two of its pages.
     m_db.SetStopCheck([this] { return Stopped(); });
+    sqlite_codec::SetReadStop([this] { return Stopped(); });
     const bool opened = OpenChecked(key);
+    sqlite_codec::SetReadStop(nullptr);
     m_db.SetStopCheck(nullptr);
     if (!opened) {
         m_db.Close();
