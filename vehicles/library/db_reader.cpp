@@ -660,7 +660,18 @@ bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
 
 bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) {
     CSODefArchive blob;
-    if (!ReadObjectData(handle, blob)) {
+    // A definition (up to 64 MiB), or a long value before it in its row, is read in one step of SQLite:
+    // a stop ends it between two pages.
+    bool stopped = false;
+    if (m_readStop) {
+        sqlite_codec::SetReadStop([this, &stopped] { return stopped = m_readStop(); });
+    }
+    const bool read = ReadObjectData(handle, blob);
+    sqlite_codec::SetReadStop(nullptr);
+    if (!read) {
+        if (stopped) {
+            definition.SetErrorAt(kArchiveStopped, "reading the definition was stopped", 0);
+        }
         return false;
     }
     if (!definition.ReadBlock(blob, m_readStop)) {

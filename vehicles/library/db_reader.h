@@ -81,8 +81,9 @@ public:
     // Asked again and again while OpenLibrary runs; when it answers true the open ends (kStopped).
     // Null: never stopped. The function must outlive the opens it is asked in.
     void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
-    // Asked while a definition expands (LoadObjectArchive), after each mebibyte; when it answers true
-    // the load fails with kArchiveStopped. Null: never stopped. Kept until it is set again.
+    // Asked while a definition is read (LoadObjectArchive), before each page of the library, and while
+    // it expands, after each mebibyte; when it answers true the load fails with kArchiveStopped. Null: never
+    // stopped. Kept until it is set again.
     void SetReadStopCheck(std::function<bool()> stop) { m_readStop = std::move(stop); }
     void SetLoadLimits(const SLoadLimits& limits) { m_limits = limits; }
     ELibraryOpenError GetOpenError() const { return m_openError; }

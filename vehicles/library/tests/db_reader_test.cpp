@@ -909,4 +909,24 @@ TEST(LibraryReader, AStoppedExpansionIsNotRememberedAsAFailedDefinition) {
     EXPECT_FALSE(reason.empty());
 }
 
+// A definition behind a designation of 20 MB in its row: a stop asked while the row is read ends the
+// read within a few pages (not after the designation's five thousand), the load says it was stopped
+// and is not remembered as a definition that does not load.
+TEST(LibraryReader, AStopEndsTheReadOfADefinitionBehindALongValue) {
+    CTempFolder folder;
+    InstallLibrary(
+        folder.Path(), EForm::kCurrentScheme,
+        "UPDATE tObjData SET fDesignation = fDesignation || printf('%.20000000c', 'd') WHERE fObjId='1380'");
+    CSODefDBReader reader;
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    int asked = 0;
+    reader.SetReadStopCheck([&asked] { return ++asked > 3; });
+    std::string reason;
+    EXPECT_EQ(GetDataByHandle(CVehHandle(1380), reason), nullptr);
+    EXPECT_NE(reason.find("stopped"), std::string::npos) << reason;
+    EXPECT_EQ(asked, 4);
+    reader.SetReadStopCheck(nullptr);
+    EXPECT_NE(GetDataByHandle(CVehHandle(1380), reason), nullptr) << reason;
+}
+
 }  // namespace
