@@ -30,9 +30,9 @@
 #include <QProcess>
 #include <QString>
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -326,8 +326,8 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
                 driver.waitForFinished();
                 return;
             }
-            std::fprintf(stderr, "%s: SIGTERM at %.0f ms of %.0f: ended after %.1f ms\n", load.name, at, loadMs,
-                         took);
+            std::fprintf(stderr, "%s: SIGTERM at %.0f ms of %.0f: ended after %.1f ms\n", load.name, at,
+                         loadMs, took);
             total += took;
             ++quits;
             if (took > slowest) {
