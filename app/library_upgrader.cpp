@@ -115,6 +115,10 @@ void CLibraryUpgrader::ReportNotesNotOpened(const std::string& path, const std::
 }
 
 int CLibraryUpgrader::AskInstall(int source, bool hasReleaseNotes, int packageVersion) {
+    // The package was staged and checked before the question: its progress is over.
+    if (m_progress != nullptr) {
+        m_progress->hide();
+    }
     const QString text = QString::fromStdString(AskInstallText(source, packageVersion));
     const QString title = QString::fromStdString(AskInstallTitle());
     bool checked = false;

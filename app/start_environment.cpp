@@ -12,15 +12,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/instance_manager.h"
+#include "app/own_environment.h"
 #include "app/upgrade/upgrade_file_ops.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
 #include "platform/paths/runtime_folder.h"
 #include "platform/paths/user_variables.h"
 #include "platform/registry/settings_file.h"
+#include "platform/shell/shell_open.h"
 
 namespace {
 
@@ -35,30 +39,9 @@ constexpr struct {
                        {"XDG_DATA_HOME", "data"},
                        {"XDG_CACHE_HOME", "cache"},
                        {"XDG_STATE_HOME", "state"}};
-// What the environment names for Qt, the C library and the libraries the program loads that would
-// load code, or read settings or files of its choice: not taken in another user's home.
-constexpr const char* kVariablesNotTaken[] = {
-    // Qt: the platform theme, style and plugin folders; its logging rules file, the font folder of its
-    // own font database, the Vulkan library it would load
-    "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH",
-    "QT_LOGGING_CONF", "QT_QPA_FONTDIR", "QT_VULKAN_LIB",
-    // fontconfig's configuration folder and root (its file is the run's own, below)
-    "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT",
-    // the session manager (it would keep its authority file there)
-    "SESSION_MANAGER", "ICEAUTHORITY",
-    // the C library: character set converters (loaded as code), locale data, message catalogues, the
-    // resolver's host aliases and configuration, time zone files
-    "GCONV_PATH", "LOCPATH", "NLSPATH", "HOSTALIASES", "RESOLV_HOST_CONF", "TZDIR",
-    // the X and keyboard libraries: locale and compose data, key symbol and colour databases, keymap
-    // folders
-    "XLOCALEDIR", "XKEYSYMDB", "XCMSDB", "XKB_CONFIG_ROOT", "XKB_CONFIG_EXTRA_PATH",
-    // ICU's data
-    "ICU_DATA",
-    // the print system's client: its configuration (which print server), data, certificates, programs
-    "CUPS_SERVERROOT", "CUPS_DATADIR", "CUPS_STATEDIR", "CUPS_SERVERBIN",
-    // OpenSSL and libcurl: configuration (which loads modules), modules, certificates to trust, a file
-    // to write session keys into
-    "OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "SSL_CERT_FILE", "SSL_CERT_DIR", "SSLKEYLOGFILE"};
+// The system's folders for data and configuration, as the XDG base directories give them by default.
+constexpr const char* kSystemDataFolders = "/usr/local/share:/usr/share";
+constexpr const char* kSystemConfigFolders = "/etc/xdg";
 // An X authority file holds an entry of some hundred bytes per display: a larger one is no such file.
 constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
 
@@ -71,53 +54,9 @@ constexpr struct {
                        {"XCURSOR_SIZE", "24"},          {"XCURSOR_THEME", "default"},
                        {"XCURSOR_DITHER", "threshold"}, {"XCURSOR_THEME_CORE", "0"}};
 
-std::string EnvironmentValue(const char* name) {
+std::optional<std::string> EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-// Why one of the user's folders is not the running user's own; "" when none is another's.
-std::string WhyHomeNotOwn() {
-    for (const char* name : kUserFolderVariables) {
-        const std::string value = EnvironmentValue(name);
-        if (value.empty() || value[0] != '/') {
-            continue;
-        }
-        if (std::string why = paths::WhyNotOwnFolder(value); !why.empty()) {
-            return why;
-        }
-    }
-    return {};
-}
-
-// The folders of a ":"-separated list that no other user controls, in their order; `fallback`
-// (the list's default) stands in for an empty list.
-std::string OwnFoldersOf(const std::string& list, const std::string& fallback) {
-    std::string kept;
-    std::size_t start = 0;
-    const std::string& folders = list.empty() ? fallback : list;
-    while (start <= folders.size()) {
-        std::size_t colon = folders.find(':', start);
-        if (colon == std::string::npos) {
-            colon = folders.size();
-        }
-        const std::string folder = folders.substr(start, colon - start);
-        if (paths::IsCleanAbsolutePath(folder) && paths::WhyNotOwnFolder(folder).empty()) {
-            kept += (kept.empty() ? "" : ":") + folder;
-        }
-        start = colon + 1;
-    }
-    return kept;
-}
-
-// True when TZ names a time zone file by its path, which the C library reads wherever it is (an
-// absolute path, or one that climbs out of the system's zone folder); a zone's name or a rule names
-// none.
-bool NamesATimeZoneFile(std::string zone) {
-    if (!zone.empty() && zone[0] == ':') {
-        zone.erase(0, 1);
-    }
-    return (!zone.empty() && zone[0] == '/') || zone.find("..") != std::string::npos;
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // The text as XML character data: fontconfig reads its configuration as XML.
@@ -130,56 +69,150 @@ bool WriteNewFile(const std::string& path, const std::string& text) {
     return SystemUpgradeFileOps().writeNewFile(path, text) == 0;
 }
 
+// "A, B and C"
+std::string ListText(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text.empty() ? std::string("none") : text;
+}
+
 }  // namespace
 
 CStartEnvironment::CStartEnvironment() {
-    const std::string session = EnvironmentValue("XDG_RUNTIME_DIR");
+    // Decided on the environment as it is given, before anything changes it.
+    const std::vector<std::string> given = own_environment::CurrentVariables();
+    m_foreign = own_environment::WhyNotOwnEnvironment(given);
+    if (!m_foreign.empty()) {
+        for (const char* name : kUserFolderVariables) {
+            paths::KeepUserVariable(name);
+        }
+    }
+    const std::optional<std::string> givenXAuthority = EnvironmentValue("XAUTHORITY");
+    const std::string session = EnvironmentValue("XDG_RUNTIME_DIR").value_or(std::string());
     m_runtime = std::make_unique<paths::CRuntimeFolder>(session, CInstanceManager::kSocketPathBelowFolder);
     const paths::CRuntimeFolder::EKind kind = m_runtime->Kind();
     if (kind == paths::CRuntimeFolder::EKind::kHome || kind == paths::CRuntimeFolder::EKind::kFresh) {
         // Qt's runtime files go where the instance lock goes. A Wayland display named in the session's
         // runtime folder is still found there.
-        const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY");
+        const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY").value_or(std::string());
         if (!wayland.empty() && wayland[0] != '/' && paths::IsCleanAbsolutePath(session)) {
             ::setenv("WAYLAND_DISPLAY", paths::JoinPath(session, wayland).c_str(), 1);
         }
         ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
     }
-    m_foreignHome = WhyHomeNotOwn();
-    if (!m_foreignHome.empty()) {
-        KeepLibrariesFromHome();
+    TakeXAuthority();
+    if (!m_foreign.empty()) {
+        KeepOnlyWhatTheRunNeeds(given);
     }
+    // What the program starts gets this environment; a user's own X authority file is theirs to give.
+    std::vector<std::string> launch;
+    for (std::string& variable : own_environment::CurrentVariables()) {
+        if (m_foreign.empty() && variable.rfind("XAUTHORITY=", 0) == 0) {
+            if (givenXAuthority) {
+                launch.push_back("XAUTHORITY=" + *givenXAuthority);
+            }
+            continue;
+        }
+        launch.push_back(std::move(variable));
+    }
+    shell::SetLaunchEnvironment(std::move(launch));
 }
 
 CStartEnvironment::~CStartEnvironment() {
-    if (!m_libraryFolder.empty()) {
+    if (!m_ownFolder.empty()) {
         // The run's own folder (mode 0700): links in it are removed, never followed.
         std::error_code ignored;
-        std::filesystem::remove_all(m_libraryFolder, ignored);
+        std::filesystem::remove_all(m_ownFolder, ignored);
     }
 }
 
-void CStartEnvironment::KeepLibrariesFromHome() {
-    for (const char* name : kUserFolderVariables) {
-        paths::KeepUserVariable(name);
+const std::string& CStartEnvironment::OwnFolder() {
+    if (!m_ownFolderTried) {
+        m_ownFolderTried = true;
+        const std::string parent = m_runtime->Path().empty() ? std::string("/tmp") : m_runtime->Path();
+        std::string folder = paths::JoinPath(parent, "home-XXXXXX");
+        if (::mkdtemp(folder.data()) != nullptr) {
+            m_ownFolder = folder;
+        }
     }
-    std::string parent = m_runtime->Path().empty() ? std::string("/tmp") : m_runtime->Path();
-    std::string folder = paths::JoinPath(parent, "home-XXXXXX");
-    if (::mkdtemp(folder.data()) == nullptr) {
-        folder.clear();
+    return m_ownFolder;
+}
+
+void CStartEnvironment::TakeXAuthority() {
+    std::string file = EnvironmentValue("XAUTHORITY").value_or(std::string());
+    const std::string home = EnvironmentValue("HOME").value_or(std::string());
+    if (file.empty() && paths::IsCleanAbsolutePath(home)) {
+        file = paths::JoinPath(home, ".Xauthority");
     }
-    m_libraryFolder = folder;
+    if (file.empty()) {
+        return;
+    }
+    // Read as a settings file is, never waiting on a pipe, within a bound, another user's file never
+    // through a link; and taken as a copy in the run's own folder, so that what the X library reads is
+    // what was read here.
+    std::string bytes;
+    std::string why;
+    const settings::Result read =
+        settings::ReadSettingsFile(file, kMaxXAuthorityBytes, bytes, why,
+                                   m_foreign.empty() ? settings::Links::kFollow : settings::Links::kRefuse);
+    if (read == settings::Result::kNotFound) {
+        ::unsetenv("XAUTHORITY");  // nothing to read; the X library finds nothing either
+        return;
+    }
+    const std::string folder = OwnFolder();
+    const std::string copy = folder.empty() ? std::string() : paths::JoinPath(folder, "Xauthority");
+    if (read == settings::Result::kOk) {
+        if (!copy.empty() && WriteNewFile(copy, bytes)) {
+            ::setenv("XAUTHORITY", copy.c_str(), 1);
+            return;
+        }
+        why = "it could not be copied into a folder of the run's own";
+    }
+    // An empty file in its place (else one that holds nothing): the X library reads nothing there.
+    ::setenv("XAUTHORITY", !copy.empty() && WriteNewFile(copy, "") ? copy.c_str() : "/dev/null", 1);
+    std::cerr << "zephra: the X authority file " << file << " is not used (" << why
+              << "); the display is reached without it\n";
+}
+
+void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    std::vector<std::string> keptNames;
+    std::vector<std::string> dropped;
+    for (const std::string& variable : given) {
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = variable.substr(0, equals);
+        const std::string value = variable.substr(equals + 1);
+        if (own_environment::IsKeptAsGiven(name, value)) {
+            kept.emplace_back(name, value);
+            keptNames.push_back(name);
+        } else {
+            dropped.push_back(name);
+        }
+    }
+    // The copy TakeXAuthority made (or the empty file in place of one it refused).
+    const std::optional<std::string> xAuthority = EnvironmentValue("XAUTHORITY");
+    ::clearenv();
+    for (const auto& [name, value] : kept) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (xAuthority) {
+        ::setenv("XAUTHORITY", xAuthority->c_str(), 1);
+    }
+    if (!m_runtime->Path().empty()) {
+        ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
+    }
+    ::setenv("PATH", own_environment::kSystemPath, 1);
+    const std::string folder = OwnFolder();
     const auto inFolder = [&folder](const std::string& name) { return paths::JoinPath(folder, name); };
 
     // Fontconfig: the system's configuration, without the files "~" names, and a cache of the run's
-    // own that is written before the system's is tried (a cache folder named in the home is not read).
+    // own that is written before the system's is tried.
     FcConfigEnableHome(FcFalse);
-    for (const char* name : kVariablesNotTaken) {
-        ::unsetenv(name);
-    }
-    if (NamesATimeZoneFile(EnvironmentValue("TZ"))) {
-        ::unsetenv("TZ");  // the system's time zone instead
-    }
     bool made = !folder.empty();
     for (const auto& library : kLibraryFolders) {
         made = made && ::mkdir(inFolder(library.folder).c_str(), 0700) == 0;
@@ -194,78 +227,37 @@ void CStartEnvironment::KeepLibrariesFromHome() {
                             "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
                             "</fontconfig>\n");
     ::setenv("FONTCONFIG_FILE", made ? fontsConf.c_str() : "/etc/fonts/fonts.conf", 1);
-    // Compose sequences of the locale only; no X resources of the home's.
+    // Compose sequences of the locale only; no X resources of a home's.
     const std::string compose = inFolder("XCompose");
     made = made && WriteNewFile(compose, "include \"%L\"\n") && WriteNewFile(inFolder("Xdefaults"), "");
     ::setenv("XCOMPOSEFILE", made ? compose.c_str() : "/nonexistent", 1);
     ::setenv("XENVIRONMENT", made ? inFolder("Xdefaults").c_str() : "/nonexistent", 1);
-    // System folders only, for data, configuration, cursors and icons.
-    const std::string dataFolders =
-        OwnFoldersOf(EnvironmentValue("XDG_DATA_DIRS"), "/usr/local/share:/usr/share");
-    ::setenv("XDG_DATA_DIRS", dataFolders.c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", OwnFoldersOf(EnvironmentValue("XDG_CONFIG_DIRS"), "/etc/xdg").c_str(), 1);
-    std::string cursors;
-    for (std::size_t start = 0; start <= dataFolders.size();) {
-        std::size_t colon = dataFolders.find(':', start);
-        if (colon == std::string::npos) {
-            colon = dataFolders.size();
-        }
-        if (colon > start) {
-            cursors += dataFolders.substr(start, colon - start) + "/icons:";
-        }
-        start = colon + 1;
-    }
-    ::setenv("XCURSOR_PATH", (cursors + "/usr/share/pixmaps").c_str(), 1);
-    // The cursor library asks the X resources for each setting the environment leaves open, and
-    // without resources on the server they are read from the home's .Xdefaults: each is given (as
-    // the library's defaults, the size fixed) unless the environment gives it.
+    // The system's folders for data, configuration, cursors and icons.
+    ::setenv("XDG_DATA_DIRS", kSystemDataFolders, 1);
+    ::setenv("XDG_CONFIG_DIRS", kSystemConfigFolders, 1);
+    ::setenv("XCURSOR_PATH", "/usr/local/share/icons:/usr/share/icons:/usr/share/pixmaps", 1);
+    // The cursor library asks the X resources on the display for each setting the environment leaves
+    // open: each is given, as the library's defaults with the size fixed.
     for (const auto& [name, value] : kCursorSettings) {
-        ::setenv(name, value, 0);
+        ::setenv(name, value, 1);
     }
     // What looks in "~" (the print system's client configuration and printer options, Qt's home
     // folder that its file dialog shows and goes to, the X libraries) finds the running user's own
-    // home, else the run's own folder. The X authority is taken from where the X library would have
-    // looked for it, so that the display the environment names is still reached.
-    TakeXAuthority(made ? inFolder("Xauthority") : std::string());
-    const std::string own = paths::DatabaseHome();
-    const bool ownHome = paths::IsCleanAbsolutePath(own) && own != "/" && paths::WhyNotOwnFolder(own).empty();
-    ::setenv("HOME", ownHome ? own.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()), 1);
+    // home, else the run's own folder.
+    const std::string home = paths::DatabaseHome();
+    const bool ownHome =
+        paths::IsCleanAbsolutePath(home) && home != "/" && paths::WhyNotOwnFolder(home).empty();
+    ::setenv("HOME", ownHome ? home.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()), 1);
     // The platform theme and style that follow the desktop read the user's files as they start.
     QGuiApplication::setDesktopSettingsAware(false);
-    std::cerr << "zephra: " << m_foreignHome
-              << ": the libraries the program loads read nothing there and write nothing there\n";
-}
-
-void CStartEnvironment::TakeXAuthority(const std::string& copy) const {
-    std::string file = EnvironmentValue("XAUTHORITY");
-    const std::string home = EnvironmentValue("HOME");
-    if (file.empty() && paths::IsCleanAbsolutePath(home)) {
-        file = paths::JoinPath(home, ".Xauthority");
-    }
-    ::unsetenv("XAUTHORITY");
-    if (file.empty()) {
-        return;
-    }
-    // Read as a settings file is, never waiting on a pipe, following no link, within a bound; and taken
-    // as a copy in the run's own folder, so that what the X library reads is what was read here.
-    std::string bytes;
-    std::string why;
-    if (copy.empty()) {
-        why = "no folder of the run's own could be made for a copy of it";
-    } else if (settings::ReadSettingsFile(file, kMaxXAuthorityBytes, bytes, why, settings::Links::kRefuse) ==
-               settings::Result::kOk) {
-        if (WriteNewFile(copy, bytes)) {
-            ::setenv("XAUTHORITY", copy.c_str(), 1);
-            return;
-        }
-        why = "it could not be copied into the run's own folder";
-    }
-    std::cerr << "zephra: " << m_foreignHome << ": the X authority file " << file << " is not used (" << why
-              << "); the X libraries look in the running user's own home\n";
+    std::cerr << "zephra: " << m_foreign
+              << ": the run is not in the running user's own environment; it keeps only "
+              << ListText(keptNames) << " as given, sets the rest it needs of its own, and drops "
+              << ListText(dropped) << "\n";
 }
 
 void CStartEnvironment::AfterQtStarted() const {
-    if (m_foreignHome.empty()) {
+    if (m_foreign.empty()) {
         return;
     }
     QStringList kept;

@@ -5,22 +5,28 @@
 // - The runtime folder (paths::CRuntimeFolder) is chosen once, for the instance lock and for Qt:
 //   where $XDG_RUNTIME_DIR is not the user's own, Qt is pointed at the chosen folder too, so that it
 //   never makes "runtime-<user>" in the shared temporary folder, a name another user can take first.
-// - In a home that is not the running user's (a super-user started with another user's HOME or XDG
-//   folders, sudo -E), nothing there steers Qt or the libraries it loads: fontconfig takes the
-//   system's configuration and a cache of the run's own; the per-user configuration, data, cache and
-//   state folders, the compose and X resource files point into a folder of the run's own; HOME names
-//   the running user's own home; the X authority file where the X library would have looked for it is
-//   taken as a copy in the run's folder, and only when it is a regular file of bounded size (else the
-//   log says why); cursors and icon themes come from the system's folders; the platform theme, style,
-//   plugin folders, session manager and the files the environment names for Qt, the C library and
-//   the libraries the program loads to read (logging rules, character set converters, locale and time
-//   zone data, certificates, ...) are not taken, and Qt does not follow the desktop's settings. The
-//   program's own settings and user data folder are still looked for where the user's environment
-//   names them (paths::UserVariable), where the program finds them another user's.
+// - The X authority file (the one XAUTHORITY names, else ~/.Xauthority) is read in every run as a
+//   settings file is (a regular file of bounded size, opened without waiting), and XAUTHORITY names a
+//   copy of it in a folder of the run's own, so that what the X library reads is what was read here;
+//   a file that is not taken is told in the log, and XAUTHORITY then names nothing to read.
+// - A run whose environment is not the running user's own (own_environment.h: HOME, an XDG folder or
+//   any variable names another user's file, folder or socket, as a super-user started with sudo -E or
+//   su without "-" finds it) keeps only the variables own_environment::IsKeptAsGiven names and drops
+//   the rest, saying in the log which; it sets what it needs of its own: HOME of the user database,
+//   the system's PATH, the runtime folder, per-user configuration, data, cache and state
+//   folders, a fontconfig file (the system's configuration and a cache of the run's own), compose and X
+//   resource files in a folder of the run's own (removed when it ends), the system's data,
+//   configuration, cursor and icon folders, the cursor library's default settings, and the X authority
+//   copy; Qt does not follow the desktop's settings. The program's own settings and user data folder
+//   are still looked for where the started environment names them (paths::UserVariable), where the
+//   program finds them another user's.
+// - Programs the program starts (the desktop's opener) get the environment so settled
+//   (shell::SetLaunchEnvironment), an own run's X authority file as the user gave it.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace paths {
 class CRuntimeFolder;
@@ -29,27 +35,29 @@ class CRuntimeFolder;
 class CStartEnvironment {
 public:
     CStartEnvironment();
-    // Removes the run's own folder for the libraries; the runtime folder goes as CRuntimeFolder says.
+    // Removes the run's own folder; the runtime folder goes as CRuntimeFolder says.
     ~CStartEnvironment();
     CStartEnvironment(const CStartEnvironment&) = delete;
     CStartEnvironment& operator=(const CStartEnvironment&) = delete;
 
-    // Once the application object exists: in a home that is not the user's, icon themes are looked
+    // Once the application object exists: in a run not in its own environment, icon themes are looked
     // for only in folders no other user controls.
     void AfterQtStarted() const;
 
     const paths::CRuntimeFolder& RuntimeFolder() const { return *m_runtime; }
-    // Why the home is not the running user's, naming the folder in the way; "" when it is.
-    const std::string& ForeignHome() const { return m_foreignHome; }
+    // Why the environment is not the running user's own; "" when it is.
+    const std::string& Foreign() const { return m_foreign; }
 
 private:
-    void KeepLibrariesFromHome();
-    // XAUTHORITY names `copy` (a file of the run's own folder; "" for none) holding the X authority
-    // file the environment names, else ~/.Xauthority, when that is a regular file of bounded size;
-    // otherwise it is left unset, and the log says why.
-    void TakeXAuthority(const std::string& copy) const;
+    // The run's own folder (mode 0700) in the runtime folder, made on first use; "" when none can be.
+    const std::string& OwnFolder();
+    // XAUTHORITY names the copy of the X authority file, or an empty file when there is one to refuse.
+    void TakeXAuthority();
+    // Keeps only the variables the run needs, and sets its own.
+    void KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given);
 
     std::unique_ptr<paths::CRuntimeFolder> m_runtime;
-    std::string m_foreignHome;
-    std::string m_libraryFolder;  // the run's own folder for the libraries' files; "" when none
+    std::string m_foreign;
+    std::string m_ownFolder;  // "" until made
+    bool m_ownFolderTried = false;
 };

@@ -6,8 +6,26 @@
 // windows, each running a loop of its own.
 //
 //   BM_SigtermToEnd/<state>   quit_ms, the mean of the iterations; slowest_quit_ms
+//
+// And how soon SIGTERM ends it at any moment of a bounded load, on two processor cores that two busy
+// loops also use: the benchmark keeps itself and its children to the first two cores it may use and
+// runs a busy loop on each of them. The program (the driver's "treeahead": start-up as the user meets
+// it, the splash's wait included, until the tree's ranked folders are in and the largest class folder
+// is open) runs once on the library whose load is measured (load_ms, from the spawn until that end),
+// then is sent SIGTERM at each 21st of that time in turn:
+//   BM_SigtermDuringLoad/<load>   quit_ms, the mean of the twenty; slowest_quit_ms, the longest, and
+//                                 slowest_at_ms, the moment after the spawn it was sent at
+// The loads: the sample library; its first 31 definitions each expanding to 32 MiB (just under what
+// the program reads of definitions in all); blocks whose zlib streams claim 4 GB and a 32 MB header
+// named by 100,000 rows; group texts of 10 to 50 MB and a library text of 50 MB beside those
+// definitions; library texts of 50 MB each; attribute values of 50 MB before, between and after the
+// short ones of every row.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,15 +33,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
 #include "testing/tls_test_server.h"
+#include "tools/zph-lib/testing/crafted_library_changes.h"
 
 namespace {
 
@@ -147,6 +169,185 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
     state.counters["slowest_quit_ms"] = slowest;
 }
 
+// --- Quits during a load -------------------------------------------------------------------------
+
+struct SLoad {
+    const char* name;
+    std::string (*change)();  // SQL made to the sample library; null: the sample as it is
+    bool heavy;               // left out when the test suite runs the benchmarks once
+};
+
+const SLoad kLoads[] = {
+    {"Sample", nullptr, false},
+    {"DefinitionsOf32MiB", [] { return sample_testing::DefinitionsJustWithinTheirBoundChange(); }, true},
+    {"ClaimedSizesAndSharedHeader", [] { return sample_testing::SharedValuesAndClaimsChange(); }, true},
+    {"LargeTextsBesideDefinitions",
+     [] {
+         return sample_testing::DefinitionsJustWithinTheirBoundChange() + ";" +
+                sample_testing::LargeTextsChange();
+     },
+     true},
+    {"LibraryTextsOf50MB", [] { return sample_testing::LongLibraryTextsChange(-1); }, true},
+    {"AttributeValuesOf50MB", [] { return sample_testing::LongAttributeValuesChange(50'000'000); }, true},
+};
+
+// Two busy loops, each on one of the first two cores this process may use, to which it then keeps
+// itself (and the children it starts); ended with the object.
+class CBusyCores {
+public:
+    CBusyCores() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+            return;
+        }
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (std::size_t cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &two);
+                m_cores.push_back(cpu);
+            }
+        }
+        m_ok = m_cores.size() == 2 && ::sched_setaffinity(0, sizeof two, &two) == 0;
+        for (const std::size_t cpu : m_cores) {
+            const pid_t loop = ::fork();
+            if (loop == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // ends with the benchmark, however it ends
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ::sched_setaffinity(0, sizeof one, &one);
+                volatile unsigned spin = 0;
+                for (;;) {
+                    spin = spin + 1;
+                }
+            }
+            m_loops.push_back(loop);
+        }
+    }
+    ~CBusyCores() {
+        for (const pid_t loop : m_loops) {
+            if (loop > 0) {
+                ::kill(loop, SIGKILL);
+                ::waitpid(loop, nullptr, 0);
+            }
+        }
+    }
+    CBusyCores(const CBusyCores&) = delete;
+    CBusyCores& operator=(const CBusyCores&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    std::vector<std::size_t> m_cores;
+    std::vector<pid_t> m_loops;
+    bool m_ok = false;
+};
+
+// Starts the driver on the installation; reads what it says until `line` comes or `deadline` passes
+// (whichever first; nothing waits for a line when `line` is empty). False when it ended before.
+bool RunUntil(QProcess& driver, const std::string& line, Clock::time_point deadline, std::string& said) {
+    while (line.empty() || said.find(line) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return line.empty();
+        }
+        driver.waitForReadyRead(static_cast<int>(left));
+        said += driver.readAllStandardOutput().toStdString();
+        if (driver.state() == QProcess::NotRunning) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
+    SSampleInstallation& installation =
+        load.change != nullptr ? ChangedSampleInstallation(load.change()) : SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    const bool busy = !BenchRunsOnce();
+    std::unique_ptr<CBusyCores> cores;
+    if (busy) {
+        cores = std::make_unique<CBusyCores>();
+        if (!cores->Ok()) {
+            state.SkipWithError("two processor cores could not be taken for the measurement");
+            return;
+        }
+    }
+    QProcessEnvironment environment = installation.Environment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const auto start = [&environment](QProcess& driver) {
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), {QStringLiteral("treeahead")});
+    };
+    constexpr int kMoments = 20;
+    double total = 0;
+    double slowest = 0;
+    double slowestAt = 0;
+    double loadTotal = 0;
+    int quits = 0;
+    for (auto _ : state) {
+        QProcess whole;
+        const auto spawned = Clock::now();
+        start(whole);
+        std::string said;
+        if (!RunUntil(whole, "\nexpanded ", spawned + std::chrono::minutes(5), said) ||
+            said.find("Could not load library!") != std::string::npos) {
+            state.SkipWithError(("the load did not end: " + said.substr(0, 2000)).c_str());
+            whole.kill();
+            whole.waitForFinished();
+            return;
+        }
+        const double loadMs = MillisecondsSince(spawned);
+        loadTotal += loadMs;
+        ::kill(static_cast<pid_t>(whole.processId()), SIGTERM);
+        whole.waitForFinished(60000);
+        for (int moment = 1; moment <= (busy ? kMoments : 1); ++moment) {
+            const double at = loadMs * moment / (kMoments + 1);
+            QProcess driver;
+            const auto begun = Clock::now();
+            start(driver);
+            std::string ignored;
+            if (!RunUntil(driver, "", begun + std::chrono::microseconds(static_cast<long>(at * 1000)),
+                          ignored)) {
+                state.SkipWithError("the program ended before the signal");
+                return;
+            }
+            const auto signalled = Clock::now();
+            ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+            const bool ended = driver.waitForFinished(60000);
+            const double took = MillisecondsSince(signalled);
+            // A signal that comes before the program has taken SIGTERM ends it as the signal's default
+            // does; the time counts all the same.
+            if (!ended || (driver.exitStatus() == QProcess::NormalExit && driver.exitCode() != 0)) {
+                state.SkipWithError(("the program did not end after SIGTERM at " + std::to_string(at) +
+                                     " ms: exit code " + std::to_string(driver.exitCode()))
+                                        .c_str());
+                driver.kill();
+                driver.waitForFinished();
+                return;
+            }
+            std::fprintf(stderr, "%s: SIGTERM at %.0f ms of %.0f: ended after %.1f ms\n", load.name, at,
+                         loadMs, took);
+            total += took;
+            ++quits;
+            if (took > slowest) {
+                slowest = took;
+                slowestAt = MillisecondsSince(begun) - took;
+            }
+        }
+        state.SetIterationTime(slowest / 1000.0);
+    }
+    state.counters["quit_ms"] = quits > 0 ? total / quits : 0;
+    state.counters["slowest_quit_ms"] = slowest;
+    state.counters["slowest_at_ms"] = slowestAt;
+    state.counters["load_ms"] = loadTotal / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +357,16 @@ int main(int argc, char** argv) {
                                      [&which](benchmark::State& state) { BM_SigtermToEnd(state, which); })
             ->UseManualTime()
             ->Iterations(IterationsOrOnce(5))
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const SLoad& load : kLoads) {
+        if (BenchRunsOnce() && load.heavy) {
+            continue;
+        }
+        benchmark::RegisterBenchmark((std::string("BM_SigtermDuringLoad/") + load.name).c_str(),
+                                     [&load](benchmark::State& state) { BM_SigtermDuringLoad(state, load); })
+            ->UseManualTime()
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -18,6 +18,8 @@
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/testing/generated_library.h"
 #include "tools/zph-lib/testing/sample_source.h"
+#include "vehicles/library/db_reader.h"
+#include "vehicles/library/sqlite_wrapper.h"
 
 struct SSampleInstallation {
     CTempFolder root;
@@ -82,6 +84,32 @@ inline SSampleInstallation& GeneratedInstallation(int airplanes) {
         PrepareInstallation(*installation, [airplanes](const std::filesystem::path& sod,
                                                        const std::string& key, std::string& error) {
             return sample_testing::BuildGeneratedLibrary(sod, airplanes, key, error);
+        });
+    }
+    return *installation;
+}
+
+// The sample library, unencrypted, with `change` (SQL) made to it: a maker's library that a crafted
+// package could bring, read with the program's bounds. Made once per change.
+inline SSampleInstallation& ChangedSampleInstallation(const std::string& change) {
+    static std::map<std::string, std::unique_ptr<SSampleInstallation>> installations;
+    std::unique_ptr<SSampleInstallation>& installation = installations[change];
+    if (!installation) {
+        installation = std::make_unique<SSampleInstallation>();
+        PrepareInstallation(*installation, [&change](const std::filesystem::path& sod, const std::string&,
+                                                     std::string& error) {
+            SBuildSummary summary;
+            if (!BuildLibrary({SampleLibrarySource(), sod, false, {}}, summary, error)) {
+                return false;
+            }
+            CQMSQLite db;
+            if (!db.Open((sod / CSODefDBReader::kLibraryFileName).string(), {},
+                         ESQLiteOpenMode::kReadWrite) ||
+                db.Exec(change) < 0) {
+                error = "the library could not be changed: " + db.GetErrorText();
+                return false;
+            }
+            return true;
         });
     }
     return *installation;

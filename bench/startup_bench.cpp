@@ -23,6 +23,9 @@
 //   Startup/QuitWhileLongTextsOpen: the program on the sample library whose library texts are 50 MB
 //     each: the time a quit takes that comes as the library begins to open, and how long the start
 //     takes until the main window first paints.
+//   Startup/LongAttributeValues: the program on the sample library whose attribute rows hold values of
+//     50 MB before, between and after their short ones, against the sample: how long until the main
+//     window first paints, and what the process has read by then.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
 // out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
@@ -515,32 +518,6 @@ void BM_Startup_LargeLibrary(benchmark::State& state) {
     state.counters["peak_mb"] = peakTotal / iterations;
 }
 
-// The sample library, unencrypted, with `change` (SQL) made to it: a maker's library that a crafted
-// package could bring, read with the program's bounds. Made once per change.
-SSampleInstallation& ChangedSampleInstallation(const std::string& change) {
-    static std::map<std::string, std::unique_ptr<SSampleInstallation>> installations;
-    std::unique_ptr<SSampleInstallation>& installation = installations[change];
-    if (!installation) {
-        installation = std::make_unique<SSampleInstallation>();
-        PrepareInstallation(*installation, [&change](const std::filesystem::path& sod, const std::string&,
-                                                     std::string& error) {
-            SBuildSummary summary;
-            if (!BuildLibrary({SampleLibrarySource(), sod, false, {}}, summary, error)) {
-                return false;
-            }
-            CQMSQLite db;
-            if (!db.Open((sod / CSODefDBReader::kLibraryFileName).string(), {},
-                         ESQLiteOpenMode::kReadWrite) ||
-                db.Exec(change) < 0) {
-                error = "the library could not be changed: " + db.GetErrorText();
-                return false;
-            }
-            return true;
-        });
-    }
-    return *installation;
-}
-
 // 31 definitions of 32 MiB of zeros (32 KiB each when packed), three group texts of 10, 30 and 50 MB and
 // a library text of 50 MB named by a fourth group.
 std::string HeavyLibraryChange() {
@@ -623,6 +600,89 @@ void BM_Startup_QuitWhileLongTextsOpen(benchmark::State& state) {
     state.counters["open_ms"] = openTotal / static_cast<double>(state.iterations());
 }
 
+// Spawns the child that stays after its main window's first paint on the installation: the time from
+// the spawn until it painted, and the bytes it has read by then (rchar of /proc/<pid>/io); it is then
+// ended.
+bool SpawnUntilPaintedReading(const SSampleInstallation& installation, double& elapsedMs, double& readBytes,
+                              std::string& error) {
+    QProcessEnvironment environment = installation.Environment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    const auto start = Clock::now();
+    child.start(QString::fromStdString(g_self), {QStringLiteral("--child-frame-stays")});
+    std::string output;
+    while (output.find('\n') == std::string::npos) {
+        if (!child.waitForReadyRead(300000)) {
+            error =
+                "the child ended without painting: " + output + child.readAllStandardError().toStdString();
+            child.kill();
+            child.waitForFinished();
+            return false;
+        }
+        output += child.readAllStandardOutput().toStdString();
+    }
+    elapsedMs = MillisecondsSince(start);
+    std::ifstream io("/proc/" + std::to_string(child.processId()) + "/io");
+    std::string line;
+    readBytes = -1;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) {
+            readBytes = std::stod(line.substr(6));
+        }
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    child.waitForFinished(60000);
+    return readBytes >= 0;
+}
+
+// The sample library whose attribute rows hold values of 50 MB (1 MB when the suite only runs the
+// benchmark through), against the unchanged sample in turn, both unencrypted. The time: from the spawn
+// until the main window first paints (counters sample_ms, the sample's, and vs_sample, the ratio of the
+// means); read_mb, what the program has read by then, against file_mb, the library file's size, and
+// sample_read_mb, the sample's.
+void BM_Startup_LongAttributeValues(benchmark::State& state) {
+    const SSampleInstallation& sample = ChangedSampleInstallation("");
+    const SSampleInstallation& longValues = ChangedSampleInstallation(
+        sample_testing::LongAttributeValuesChange(BenchRunsOnce() ? 1'000'000 : 50'000'000));
+    for (const SSampleInstallation* installation : {&sample, &longValues}) {
+        if (!installation->ready) {
+            state.SkipWithError(installation->error.c_str());
+            return;
+        }
+    }
+    double sampleTotal = 0.0;
+    double longTotal = 0.0;
+    double sampleRead = 0.0;
+    double longRead = 0.0;
+    for (auto _ : state) {
+        double sampleMs = 0.0;
+        double longMs = 0.0;
+        double sampleBytes = 0.0;
+        double longBytes = 0.0;
+        std::string error;
+        if (!SpawnUntilPaintedReading(sample, sampleMs, sampleBytes, error) ||
+            !SpawnUntilPaintedReading(longValues, longMs, longBytes, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        sampleTotal += sampleMs;
+        longTotal += longMs;
+        sampleRead += sampleBytes;
+        longRead += longBytes;
+        state.SetIterationTime(longMs / 1000.0);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    const double mb = 1024.0 * 1024.0;
+    state.counters["sample_ms"] = sampleTotal / iterations;
+    state.counters["vs_sample"] = longTotal / sampleTotal;
+    state.counters["read_mb"] = longRead / iterations / mb;
+    state.counters["sample_read_mb"] = sampleRead / iterations / mb;
+    state.counters["file_mb"] = static_cast<double>(std::filesystem::file_size(
+                                    longValues.root.Path() / "data/SOD" / CSODefDBReader::kLibraryFileName)) /
+                                mb;
+}
+
 void BM_Startup_Frame(benchmark::State& state) {
     Run(state, "--child-frame", true);
 }
@@ -657,6 +717,10 @@ BENCHMARK(BM_Startup_QuitWhileLongTextsOpen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(IterationsOrOnce(5));
+BENCHMARK(BM_Startup_LongAttributeValues)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(3));
 BENCHMARK(BM_Startup_FirstPickOfA380)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "platform/paths/known_folders.h"
+#include "platform/paths/own_folder.h"
 
 namespace {
 
@@ -43,10 +43,10 @@ void SetBuddy(QFileDialog& dialog, const char* label, const char* field) {
 }
 
 // The folder the dialog opens in: Qt's choice (the folder last visited in this run, else the working
-// folder; "" leaves it to Qt), but the user's own home for a working folder in a home that is not the
-// user's, which the dialog would list as it is made.
+// folder; "" leaves it to Qt), but the user's own home for a working folder that is not the user's
+// (another user's home, a folder every user may change), which the dialog would list as it is made.
 QString StartFolder() {
-    return paths::IsInForeignHome(QDir::currentPath().toStdString()) ? QDir::homePath() : QString();
+    return paths::WhyNotOwnFolder(QDir::currentPath().toStdString()).empty() ? QString() : QDir::homePath();
 }
 
 }  // namespace

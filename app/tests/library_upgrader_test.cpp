@@ -140,7 +140,6 @@ TEST_F(LibraryUpgraderTest, ReleaseNotesAskAgainAndInstallLaterChangesNothing) {
         EXPECT_EQ(box.title, "New Object Library");
     }
     EXPECT_EQ(inst.shell.opened.size(), 1u);
-    EXPECT_TRUE(upgrader->progressShown.empty());
     inst.ExpectUnchanged();
 }
 
@@ -171,7 +170,6 @@ TEST_F(LibraryUpgraderTest, DismissingTheQuestionWithReleaseNotesIsInstallLater)
         watch.stop();
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(inst.shell.opened.empty()) << "the release notes were opened";
-        EXPECT_TRUE(upgrader->progressShown.empty());
         inst.ExpectUnchanged();
     }
 }

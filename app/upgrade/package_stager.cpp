@@ -49,10 +49,12 @@ bool ExtractPackage(ziparchive::ZipReader& package, const std::string& stagingFo
         const bool synced = result == ziparchive::ZipResult::kOk && ::fsync(fd) == 0;
         const bool closed = ::close(fd) == 0;
         if (result != ziparchive::ZipResult::kOk || !synced || !closed) {
+            // A write that failed (a disk that filled) names the staged file it was writing.
+            const int written = result == ziparchive::ZipResult::kWriteFailed ? package.WriteError() : errno;
             error = result == ziparchive::ZipResult::kCancelled ? "Extracting " + entry.name + " was stopped"
-                    : result != ziparchive::ZipResult::kOk
+                    : result != ziparchive::ZipResult::kOk && result != ziparchive::ZipResult::kWriteFailed
                         ? package.ErrorText()
-                        : "Cannot write " + target + ": " + std::strerror(errno);
+                        : "Cannot write " + target + ": " + std::strerror(written);
             return false;
         }
         done += entry.size;

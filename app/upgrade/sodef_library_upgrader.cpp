@@ -192,6 +192,13 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         ReportPackageRefused(PackageRefusalText(path, *refusal));
         return false;
     }
+    // Nor what breaks a bound of the library inside: the package is staged and its library checked
+    // before the question, the library in use left as it is.
+    SStaging staging;
+    std::vector<std::string> staged;
+    if (!Stage(package, path, version, staging, staged)) {
+        return false;
+    }
 
     // A quit while the question shows answers it "install later", whatever button code the closed box
     // gave.
@@ -201,7 +208,9 @@ bool CSODefLibraryUpgrader::InstallPackage(int version, const std::string& path,
         answer = AskInstall(source, hasNotes, version);
     }
     if (answer == 0 && !QuitRequested()) {
-        Install(package, path, version);
+        SwapIn(staging, staged);
+    } else {
+        AbandonInstall(GetLibraryFolder(), staging, m_seams.fileOps);
     }
     return false;
 }
@@ -257,18 +266,11 @@ bool CSODefLibraryUpgrader::ShowReleaseNotes(ziparchive::ZipReader& package) {
     return true;
 }
 
-void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::string& packagePath,
-                                    int version) {
+bool CSODefLibraryUpgrader::Stage(ziparchive::ZipReader& package, const std::string& packagePath, int version,
+                                  SStaging& staging, std::vector<std::string>& names) {
     const std::string folder = GetLibraryFolder();
     const auto stop = [this] { return QuitRequested(); };
-    std::string error;
-    // Again: the disk may have filled while the question waited for its answer.
-    if (const auto refusal = CheckRoomForPackage(package.Entries(), folder)) {
-        ReportPackageRefused(PackageRefusalText(packagePath, *refusal));
-        return;
-    }
     // From here on the journal names everything the install makes: a crash leaves nothing it does not.
-    SStaging staging;
     if (const SSwapOutcome begun = BeginInstall(folder, m_seams.fileOps, staging);
         begun.result != ESwapResult::kInstalled) {
         if (begun.result == ESwapResult::kBlocked) {
@@ -276,11 +278,11 @@ void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::s
         } else {
             ReportExtractError(folder, begun.error);
         }
-        return;
+        return false;
     }
     const auto abandon = [&] { AbandonInstall(folder, staging, m_seams.fileOps); };
     const std::string stagingFolder = paths::JoinPath(folder, staging.name);
-    std::vector<std::string> names;
+    std::string error;
     if (!ExtractPackage(
             package, stagingFolder,
             [this](int percent) {
@@ -290,28 +292,37 @@ void CSODefLibraryUpgrader::Install(ziparchive::ZipReader& package, const std::s
             names, error)) {
         abandon();
         if (!QuitRequested()) {
-            ReportExtractError(folder, error);
+            ReportExtractError(folder, error + ". The library in use, " +
+                                           paths::JoinPath(folder, CSODefDBReader::kLibraryFileName) +
+                                           ", is unchanged");
         }
-        return;
+        return false;
     }
     if (std::find(names.begin(), names.end(), CSODefDBReader::kLibraryFileName) == names.end()) {
         abandon();
         ReportLoadError("The package holds no library file " + std::string(CSODefDBReader::kLibraryFileName));
-        return;
+        return false;
     }
     const std::string shownName =
         std::string(CSODefDBReader::kLibraryFileName) + " in the package " + packagePath;
     switch (VerifyStagedLibrary(stagingFolder, shownName, m_libraryKey, version, stop, error)) {
         case EStagedCheck::kOk:
-            break;
+            return true;
         case EStagedCheck::kStopped:
             abandon();
-            return;  // the program ends: nobody is there to read a message
+            return false;  // the program ends: nobody is there to read a message
         case EStagedCheck::kFailed:
             abandon();
             ReportLoadError(error);
-            return;
+            return false;
     }
+    abandon();
+    return false;
+}
+
+void CSODefLibraryUpgrader::SwapIn(const SStaging& staging, const std::vector<std::string>& names) {
+    const std::string folder = GetLibraryFolder();
+    const auto stop = [this] { return QuitRequested(); };
     std::string reopenError;  // why the new library did not open, from its first open
     const SSwapOutcome outcome = SwapInStagedFiles(
         {folder, staging, names}, m_seams.fileOps, [this] { m_library.Close(); },

@@ -3,7 +3,9 @@
 // ISODefLibraryUpgrader operations, and installs an accepted package:
 //   check   the package's entries (package_check.h) and its "ObjectLibrary.ini", read from memory;
 //   stage   every entry into a staging folder inside the library folder, sizes and CRCs checked;
-//   verify  the staged library opens with the key and has the package's version;
+//   verify  the staged library opens with the key, within every bound, and has the package's version;
+//   ask     only now, so that whatever the package breaks is told before the question; "Install
+//           later" (or a quit) removes the staging again;
 //   swap    with a journal in Saved/, rolled back on any failure (library_swap.h).
 // The live library stays open and untouched until the swap, and is open again afterwards: the new
 // one on success, the old one otherwise.
@@ -13,7 +15,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "app/upgrade/library_swap.h"
 #include "app/upgrade/library_upgrader_iface.h"
 #include "app/upgrade/upgrade_file_ops.h"
 #include "app/upgrade/upgrade_seams.h"
@@ -84,7 +88,13 @@ private:
     // Tells that this user cannot install the package, unless told already for this shared-folder
     // package version.
     void TellNoInstallRights(int source, int version, const std::string& cause);
-    void Install(ziparchive::ZipReader& package, const std::string& packagePath, int version);
+    // Stages the package's files and checks the staged library (its version and every bound of its
+    // open): true with the staging and the files' names; otherwise told (unless a quit stopped it),
+    // and nothing of it is left.
+    bool Stage(ziparchive::ZipReader& package, const std::string& packagePath, int version, SStaging& staging,
+               std::vector<std::string>& names);
+    // Swaps the staged files in (library_swap.h) and tells what failed.
+    void SwapIn(const SStaging& staging, const std::vector<std::string>& names);
 
     CSODefDBReader& m_library;
     std::string m_libraryKey;  // never shown or logged

@@ -68,25 +68,6 @@ std::string DatabaseHome() {
     return found->pw_dir;
 }
 
-std::string ForeignHome() {
-    const std::string home = WithoutTrailingSlashes(AbsoluteFromEnvironment("HOME"));
-    return !home.empty() && !WhyNotOwnFolder(home).empty() ? home : std::string();
-}
-
-bool IsInForeignHome(const std::string& path) {
-    const std::string home = ForeignHome();
-    if (home.empty()) {
-        return false;
-    }
-    const auto isAtOrBelow = [&path](const std::string& folder) {
-        return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-    };
-    // The working folder comes resolved: the home is compared as written and as its links lead.
-    std::error_code error;
-    const std::string resolved = std::filesystem::canonical(home, error).string();
-    return isAtOrBelow(home) || (!error && resolved != "/" && isAtOrBelow(resolved));
-}
-
 std::string ExecutablePath() {
     std::vector<char> buffer(kMaxPathBytes + 1);
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());

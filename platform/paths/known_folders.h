@@ -21,14 +21,6 @@ std::string UserDataHome(bool create);
 
 // The home the user database names for the user who runs the program; "" when it names none.
 std::string DatabaseHome();
-// The home the program was started with ($HOME as paths::UserVariable gives it) when it is not the
-// running user's own (WhyNotOwnFolder), as a super-user started with another user's environment
-// finds it; "" when it is the user's own or not an absolute path.
-std::string ForeignHome();
-// True when `path` is ForeignHome() or lies below it, the home taken as written and as its links lead
-// (`path` is compared as written: "." and ".." are not resolved in it).
-bool IsInForeignHome(const std::string& path);
-
 // The running program's file, resolved through /proc/self/exe; "" when it cannot be read.
 std::string ExecutablePath();
 // The folder of ExecutablePath(), with a trailing "/"; "" when the program's file is unknown.

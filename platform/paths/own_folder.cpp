@@ -60,11 +60,10 @@ std::string WhyNotTrusted(const std::string& path, const struct stat& info) {
     return {};
 }
 
-}  // namespace
-
-std::string WhyNotOwnFolder(const std::string& folder) {
+// WhyNotOwnFolder, and with `lastMayBeFile` WhyNotOwnPath.
+std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
     if (folder.empty() || folder[0] != '/') {
-        return "\"" + folder + "\" is not an absolute folder";
+        return "\"" + folder + "\" is not an absolute " + (lastMayBeFile ? "path" : "folder");
     }
     std::vector<std::string> resolved;  // the folders walked through, as names from the root
     struct stat current {};
@@ -92,6 +91,11 @@ std::string WhyNotOwnFolder(const std::string& folder) {
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT) {
                 return {};  // made from here on, in a folder checked above
+            }
+            // Behind a folder this user may not pass through (of its own or the super-user's, as
+            // checked above) lies nothing it could read or run.
+            if (lastMayBeFile && errno == EACCES) {
+                return {};
             }
             return "cannot inspect " + path + ": " + std::generic_category().message(errno);
         }
@@ -122,6 +126,11 @@ std::string WhyNotOwnFolder(const std::string& folder) {
             continue;
         }
         if (!S_ISDIR(info.st_mode)) {
+            if (lastMayBeFile && pending.empty()) {
+                return IsTrustedOwner(info.st_uid)
+                           ? std::string()
+                           : path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+            }
             return path + " is not a folder";
         }
         if (std::string why = WhyNotTrusted(path, info); !why.empty()) {
@@ -130,6 +139,16 @@ std::string WhyNotOwnFolder(const std::string& folder) {
         current = info;
     }
     return {};
+}
+
+}  // namespace
+
+std::string WhyNotOwnFolder(const std::string& folder) {
+    return WhyNotOwn(folder, false);
+}
+
+std::string WhyNotOwnPath(const std::string& path) {
+    return WhyNotOwn(path, true);
 }
 
 }  // namespace paths

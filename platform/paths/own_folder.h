@@ -17,5 +17,9 @@ namespace paths {
 // missing: then the folders that would be made on the way to it are made in one of them. Otherwise a
 // clause that says why, naming the folder in the way ("/home/ann belongs to another user (uid 1000)").
 std::string WhyNotOwnFolder(const std::string& folder);
+// As WhyNotOwnFolder, but what `path` names at its end may be any kind of file (a file, a socket, a
+// pipe, a device), which must belong to this user or the super-user; a path behind a folder this user
+// may not pass through names nothing it could use ("").
+std::string WhyNotOwnPath(const std::string& path);
 
 }  // namespace paths

@@ -3,17 +3,20 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/paths/known_folders.h"
+#include "platform/paths/own_folder.h"
 
 extern char** environ;
 
@@ -223,10 +226,75 @@ std::string DescribeOpenerStatus(const std::string& program, int waitStatus) {
     }
 }
 
+namespace {
+
+std::mutex g_launchMutex;
+std::optional<std::vector<std::string>> g_launchEnvironment;  // none: the process's environment
+
+std::vector<std::string> LaunchEnvironment() {
+    std::lock_guard lock(g_launchMutex);
+    if (g_launchEnvironment) {
+        return *g_launchEnvironment;
+    }
+    std::vector<std::string> variables;
+    for (char** variable = environ; variable != nullptr && *variable != nullptr; ++variable) {
+        variables.emplace_back(*variable);
+    }
+    return variables;
+}
+
+}  // namespace
+
+void SetLaunchEnvironment(std::optional<std::vector<std::string>> variables) {
+    std::lock_guard lock(g_launchMutex);
+    g_launchEnvironment = std::move(variables);
+}
+
+std::string FindProgram(const std::string& program, const std::vector<std::string>& environment,
+                        std::string& why) {
+    if (program.find('/') != std::string::npos) {
+        return program;
+    }
+    std::string searched;
+    for (const std::string& variable : environment) {
+        if (variable.rfind("PATH=", 0) == 0) {
+            searched = variable.substr(5);
+        }
+    }
+    std::size_t start = 0;
+    while (!program.empty() && start <= searched.size()) {
+        std::size_t colon = searched.find(':', start);
+        if (colon == std::string::npos) {
+            colon = searched.size();
+        }
+        const std::string folder = searched.substr(start, colon - start);
+        start = colon + 1;
+        // Only a folder of the user's or the super-user's, named by its absolute path.
+        if (!paths::IsCleanAbsolutePath(folder)) {
+            continue;
+        }
+        const std::string path = paths::JoinPath(folder, program);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0 &&
+            paths::WhyNotOwnPath(path).empty()) {
+            return path;
+        }
+    }
+    why = program + " was not found in the folders of the running user and the system (PATH " +
+          (searched.empty() ? std::string("empty") : Printable(searched)) + ").";
+    return {};
+}
+
 SLaunch SpawnLauncher::Launch(const std::vector<std::string>& argv, EndHandler onEnd) {
     using Outcome = SLaunch::EOutcome;
     if (argv.empty()) {
         return {Outcome::kNotStarted, "No program was named."};
+    }
+    const std::vector<std::string> environment = LaunchEnvironment();
+    std::string why;
+    const std::string path = FindProgram(argv[0], environment, why);
+    if (path.empty()) {
+        return {Outcome::kNotStarted, argv[0] + " could not be started: " + why};
     }
     std::vector<char*> pointers;
     pointers.reserve(argv.size() + 1);
@@ -234,8 +302,15 @@ SLaunch SpawnLauncher::Launch(const std::vector<std::string>& argv, EndHandler o
         pointers.push_back(const_cast<char*>(argument.c_str()));
     }
     pointers.push_back(nullptr);
+    std::vector<char*> variables;
+    variables.reserve(environment.size() + 1);
+    for (const std::string& variable : environment) {
+        variables.push_back(const_cast<char*>(variable.c_str()));
+    }
+    variables.push_back(nullptr);
     pid_t child = 0;
-    if (const int error = ::posix_spawnp(&child, pointers[0], nullptr, nullptr, pointers.data(), environ);
+    if (const int error =
+            ::posix_spawn(&child, path.c_str(), nullptr, nullptr, pointers.data(), variables.data());
         error != 0) {
         return {Outcome::kNotStarted, argv[0] + " could not be started: " +
                                           std::error_code(error, std::generic_category()).message() + "."};

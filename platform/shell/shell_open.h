@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,15 +62,26 @@ using EndHandler = std::function<void(const SLaunch& end)>;
 class ILauncher {
 public:
     virtual ~ILauncher() = default;
-    // argv[0] is the program name, looked up in PATH. Returns how the start went; for a program
+    // argv[0] is the program name (FindProgram). Returns how the start went; for a program
     // that was started (kOpened), calls `onEnd` once when it ends. A launcher that knows the
     // outcome at once returns it and never calls `onEnd`.
     virtual SLaunch Launch(const std::vector<std::string>& argv, EndHandler onEnd) = 0;
 };
 
-// Starts programs with posix_spawnp. A thread of its own waits for each started program and reaps
-// it when it ends, however long it runs, so that no child is left a zombie and nobody waits on the
-// caller's thread.
+// The environment ("NAME=value" each) every program SpawnLauncher starts gets: the one start-up
+// settled (CStartEnvironment). Without one, a program gets the process's environment as it is then.
+void SetLaunchEnvironment(std::optional<std::vector<std::string>> variables);
+
+// The program's absolute path: `program` itself when it holds a "/", else the first regular,
+// executable file of that name in a folder of the PATH of `environment` (the launch environment), where
+// that file and every folder on the way to it belong to the running user or the super-user (a PATH
+// entry of another user is passed over). "" when there is none; `why` then says so.
+std::string FindProgram(const std::string& program, const std::vector<std::string>& environment,
+                        std::string& why);
+
+// Starts programs with posix_spawn, by their absolute path (FindProgram) and in the launch environment.
+// A thread of its own waits for each started program and reaps it when it ends, however long it runs,
+// so that no child is left a zombie and nobody waits on the caller's thread.
 class SpawnLauncher : public ILauncher {
 public:
     SLaunch Launch(const std::vector<std::string>& argv, EndHandler onEnd) override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +16,13 @@
 
 namespace sqlite_codec {
 namespace {
+
+// The read stop of this thread (SetReadStop); empty: reads never stop.
+thread_local std::function<bool()> t_readStop;
+
+bool ReadStopped() {
+    return t_readStop && t_readStop();
+}
 
 struct CodecVfs {
     sqlite3_vfs vfs{};  // the registered record; vfs.pAppData points back here
@@ -87,6 +95,9 @@ int DetectPageSize(CodecFile* codec) {
 }
 
 int CodecRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    if (ReadStopped()) {
+        return SQLITE_IOERR_READ;
+    }
     CodecFile* codec = AsCodec(file);
     FileState& state = *codec->state;
     sqlite3_file* real = codec->real;
@@ -233,6 +244,9 @@ const sqlite3_io_methods kCodecMethods = {
 // --- Methods of an unencrypted database file of a read-only VFS --------------------------------------
 
 int PlainRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    if (ReadStopped()) {
+        return SQLITE_IOERR_READ;
+    }
     return Real(file)->pMethods->xRead(Real(file), buffer, amount, offset);
 }
 int PlainWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
@@ -444,6 +458,10 @@ std::string RegisterKeyedVfs(std::string_view key, const VfsOptions& options) {
 
 std::string RegisterPlainVfs(const VfsOptions& options) {
     return Register(std::nullopt, options);
+}
+
+void SetReadStop(std::function<bool()> stop) {
+    t_readStop = std::move(stop);
 }
 
 }  // namespace sqlite_codec

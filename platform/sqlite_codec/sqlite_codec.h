@@ -27,6 +27,7 @@
 // per distinct key and options, so registering the same key again returns the same name.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,12 @@ std::string RegisterKeyedVfs(std::string_view key, const VfsOptions& options = {
 // Registers (once per options) a VFS without a cipher, for opening unencrypted files read-only
 // (VfsOptions::readOnly) the same way as encrypted ones. Empty when the registration failed.
 std::string RegisterPlainVfs(const VfsOptions& options);
+
+// Asked before each read of a database file through these VFSs on the calling thread: when it answers
+// true the read fails (SQLITE_IOERR_READ), so that a statement that reads a long value, which no
+// progress handler interrupts, ends within a page. Null (as at first): reads never stop. Kept for the
+// thread until it is set again.
+void SetReadStop(std::function<bool()> stop);
 
 // Writes an encrypted copy of the unencrypted database at plainPath to encryptedPath, page 1 in the
 // given scheme, through SQLite's online backup. encryptedPath must not exist yet; on failure nothing is

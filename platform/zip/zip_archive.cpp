@@ -226,8 +226,10 @@ ZipResult ZipReader::ReadEntry(std::size_t position, std::size_t maxBytes, std::
 
 ZipResult ZipReader::ExtractTo(std::size_t position, int fd, const ProgressFn& progress) {
     m_errorText.clear();
+    m_writeError = 0;
     return Stream(position, [&](const char* bytes, std::size_t size, std::uint64_t total) {
         if (!WriteAll(fd, bytes, size)) {
+            m_writeError = errno;
             m_errorText = m_entries[position].name + ": " + std::strerror(errno);
             return ZipResult::kWriteFailed;
         }

@@ -72,6 +72,8 @@ public:
     ZipResult ExtractTo(std::size_t position, int fd, const ProgressFn& progress);
 
     const std::string& ErrorText() const { return m_errorText; }
+    // The error number of the write that failed the last ExtractTo (kWriteFailed); 0 otherwise.
+    int WriteError() const { return m_writeError; }
 
 private:
     template <typename Sink>
@@ -80,6 +82,7 @@ private:
     ::zip* m_archive = nullptr;
     std::vector<SZipEntry> m_entries;
     std::string m_errorText;
+    int m_writeError = 0;
 };
 
 }  // namespace ziparchive

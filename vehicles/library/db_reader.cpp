@@ -10,8 +10,9 @@
 #include "geometry/archive.h"
 #include "platform/display_text/display_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
+#include "platform/sqlite_codec/sqlite_codec.h"
 #include "vehicles/library/data_base.h"
-#include "vehicles/library/kept_text_function.h"
+#include "vehicles/library/kept_values.h"
 #include "vehicles/library/library_schema_check.h"
 #include "vehicles/library/object_repository.h"
 
@@ -41,23 +42,6 @@ bool IsBareFileName(const std::string& name) {
 std::string ByteCountText(std::int64_t bytes) {
     return bytes % (std::int64_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
                                                 : std::to_string(bytes) + " bytes";
-}
-
-// textref(value): the text id of a "##<text id>" reference, NULL for any other value. No number after
-// "##" (or one beyond the int range) reads as id 0. Registered only for the program's own statements
-// (SQLITE_DIRECTONLY): nothing in a library's schema can call it.
-constexpr const char* kTextRefFunction = "zephra_textref";
-
-void TextRefFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-    const int bytes = sqlite3_value_bytes(arguments[0]);
-    if (text == nullptr || bytes < 2 || text[0] != '#' || text[1] != '#') {
-        sqlite3_result_null(context);
-        return;
-    }
-    int textId = 0;
-    static_cast<void>(std::from_chars(text + 2, text + bytes, textId));
-    sqlite3_result_int(context, textId);
 }
 
 // listhead(head): a stored header as the in-memory copy keeps it for the lists, searches and the
@@ -137,8 +121,12 @@ bool CSODefDBReader::OpenLibrary(const std::string& folder, std::string_view key
     ClearObjectRepository();
     FinalizeKeptStatements();
     m_libraryPath = (std::filesystem::path(folder) / kLibraryFileName).string();
+    // Between statements' steps, and within a value that one step reads whole (up to 64 MiB): between
+    // two of its pages.
     m_db.SetStopCheck([this] { return Stopped(); });
+    sqlite_codec::SetReadStop([this] { return Stopped(); });
     const bool opened = OpenChecked(key);
+    sqlite_codec::SetReadStop(nullptr);
     m_db.SetStopCheck(nullptr);
     if (!opened) {
         m_db.Close();
@@ -219,81 +207,6 @@ bool CSODefDBReader::OpenChecked(std::string_view key) {
         if (m_openError == ELibraryOpenError::kNone) {
             ExplainLoadFailure();
         }
-        return false;
-    }
-    return CheckDefinitionsSize();
-}
-
-bool CSODefDBReader::CheckDefinitionsSize() {
-    // Each stored block states what it expands to in its first bytes, read through SQLite's blob
-    // handle: a definition's pages past its first are not read. A table without row ids (or whose
-    // columns hide every name of it) has no blob handle; its blobs are read whole (a crafted table:
-    // the file's size bounds that read).
-    sqlite3* const db = m_db.GetHandle();
-    const std::string rowId = ReachableRowId("tObjData");
-    const bool byRowId = !rowId.empty();
-    // Every row id, which SQLite reads off an index of the table when there is one rather than walking
-    // the table's pages: a row without a blob opens no blob handle and adds nothing.
-    CQMSQLiteStmt rows =
-        byRowId ? m_db.Query("SELECT " + rowId + " FROM main.tObjData")
-                : m_db.Query("SELECT substr(fData, 1, " + std::to_string(CSODefArchive::kBlockHeadBytes) +
-                             "), length(fData) FROM main.tObjData WHERE fData IS NOT NULL");
-    if (!rows) {
-        ExplainLoadFailure();
-        return false;
-    }
-    sqlite3_blob* blob = nullptr;
-    std::int64_t total = 0;
-    std::uint64_t count = 0;
-    int rc = SQLITE_ROW;
-    while ((rc = rows.Step()) == SQLITE_ROW) {
-        if (++count % 1024 == 0 && Stopped()) {
-            break;
-        }
-        std::uint8_t head[CSODefArchive::kBlockHeadBytes] = {};
-        std::size_t headBytes = 0;
-        std::uint64_t recordBytes = 0;
-        if (byRowId) {
-            const sqlite3_int64 row = rows.ColumnInt64(0);
-            const int opened = blob == nullptr
-                                   ? sqlite3_blob_open(db, "main", "tObjData", "fData", row, 0, &blob)
-                                   : sqlite3_blob_reopen(blob, row);
-            if (opened != SQLITE_OK) {
-                // No blob or text there: nothing is expanded from it. SQLite ends a handle whose
-                // reopen failed, so the next row opens a new one; kept, every later row would count
-                // nothing.
-                sqlite3_blob_close(blob);
-                blob = nullptr;
-                continue;
-            }
-            recordBytes = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
-            headBytes = std::min<std::size_t>(sizeof head, recordBytes);
-            if (sqlite3_blob_read(blob, head, static_cast<int>(headBytes), 0) != SQLITE_OK) {
-                continue;
-            }
-        } else {
-            const std::span<const std::uint8_t> first = rows.ColumnBlob(0);
-            headBytes = std::min(sizeof head, first.size());
-            std::copy_n(first.begin(), headBytes, head);
-            recordBytes = static_cast<std::uint64_t>(rows.ColumnInt64(1));
-        }
-        total += static_cast<std::int64_t>(CSODefArchive::ExpandedBlockSize(head, headBytes, recordBytes));
-        if (total > m_limits.maxDefinitionBytes) {
-            break;
-        }
-    }
-    if (blob != nullptr) {
-        sqlite3_blob_close(blob);
-    }
-    rows.Finalize();
-    if (Stopped() || rc == SQLITE_INTERRUPT) {
-        Fail(ELibraryOpenError::kStopped, "Opening the library " + m_libraryPath + " was stopped.");
-        return false;
-    }
-    if (total > m_limits.maxDefinitionBytes) {
-        Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath +
-                                               " is refused: its definitions expand to more than " +
-                                               ByteCountText(m_limits.maxDefinitionBytes) + " in all.");
         return false;
     }
     return true;
@@ -434,19 +347,16 @@ bool CSODefDBReader::CopyTables() {
     sqlite3* const db = m_db.GetHandle();
     if (sqlite3_create_function_v2(db, kListHeadFunction, 1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   ListHeadFunction, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function_v2(db, kTextRefFunction, 1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                   TextRefFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                                   ListHeadFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return false;
     }
     // The texts of tTexts, the designations and the attribute tables are copied as far as they are
-    // kept; a stop ends a copy between two of them. Its blob handles end with the copies: a table of
-    // memDB cannot be dropped while they are open.
-    CKeptTextFunction keptTexts(db, static_cast<int>(display_text::kMaxPageCharacters + 1),
-                                [this] { return Stopped(); });
-    if (!keptTexts.Registered() || !m_db.CopyTableRows("main", "tAttribInfo", "memDB", "", maxRows) ||
-        !CopyTextsShortened(keptTexts)) {
+    // kept, each value of a row read at most once; a stop ends a copy between two of them. Its blob
+    // handles end with the copies: a table of memDB cannot be dropped while they are open.
+    CKeptValues kept(db, static_cast<int>(display_text::kMaxPageCharacters + 1),
+                     [this] { return Stopped(); });
+    if (!kept.Registered() || !m_db.CopyTableRows("main", "tAttribInfo", "memDB", "", maxRows) ||
+        !CopyTextsShortened(kept)) {
         return false;
     }
     // Optional: a library without it loads. A table of it beyond the bounds, or a stop, fails the load.
@@ -457,16 +367,47 @@ bool CSODefDBReader::CopyTables() {
     }
     // The definition blobs stay in the file, and so do the headers' revision lists. A header beyond
     // its bound is no header: left out, it does not read (and its rows go), rather than being copied
-    // and read whole.
-    if (!CopyOneRowPerObject(
-            "tObjData", "(fObjId, fDesignation, fHead)",
-            "fObjId, " + ShortenedColumn("tObjData", "fDesignation", ReachableRowId("tObjData"), keptTexts) +
-                ", " + BoundedHeadColumn(kListHeadFunction))) {
+    // and read whole. Each stored block states what it expands to in its first bytes: the copy counts
+    // them, reading no more of a definition than that (unless a long value before it in its row has
+    // been read already), and the open refuses a library whose definitions expand to more than their
+    // bound in all.
+    const std::string rowId = ReachableRowId("tObjData");
+    std::int64_t definitionBytes = 0;
+    const std::string definitions = kept.CountedColumn(
+        "tObjData", "fData", rowId, CSODefArchive::kBlockHeadBytes,
+        [this, &definitionBytes](std::span<const std::uint8_t> head, std::uint64_t storedBytes) {
+            definitionBytes += static_cast<std::int64_t>(CSODefArchive::ExpandedBlockSize(
+                head.data(), std::min(head.size(), CSODefArchive::kBlockHeadBytes), storedBytes));
+            return definitionBytes <= m_limits.maxDefinitionBytes;
+        });
+    const std::string head = std::string(kListHeadFunction) + "(" +
+                             kept.WholeColumn("tObjData", rowId, BoundedHeadColumn({}), "length(fHead)") +
+                             ")";
+    if (!CopyOneRowPerObject("tObjData", "(fObjId, fDesignation, fHead, fData)",
+                             kept.WholeColumn("tObjData", rowId, "fObjId", "NULL") + ", " +
+                                 kept.TextColumn("tObjData", "fDesignation", rowId) + ", " + head + ", " +
+                                 definitions)) {
+        if (definitionBytes > m_limits.maxDefinitionBytes) {
+            Fail(ELibraryOpenError::kTooLarge, "The library " + m_libraryPath +
+                                                   " is refused: its definitions expand to more than " +
+                                                   ByteCountText(m_limits.maxDefinitionBytes) + " in all.");
+        }
         return false;
     }
+    // A localised value that is a "##<text id>" reference is copied as that text (already shortened
+    // in memDB.tTexts; empty when there is none), in the same statement as the copy: no row is
+    // written twice.
+    CQMSQLiteStmt lookUp =
+        m_db.Query("SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=? LIMIT 1");
+    const CKeptValues::TextLookUp text = [&lookUp](int textId) -> std::optional<std::string> {
+        if (!lookUp.Reset() || !lookUp.BindInt64(1, textId) || lookUp.Step() != SQLITE_ROW) {
+            return std::nullopt;
+        }
+        return lookUp.ColumnText(0);
+    };
     for (int n = 1; n <= kAttributeTables; ++n) {
         const std::string table = AttributeTableName(n);
-        if (!CopyOneRowPerObject(table, "", ShortenedColumns(table, keptTexts, LocalisedColumns(n))) ||
+        if (!CopyOneRowPerObject(table, "", ShortenedColumns(table, kept, LocalisedColumns(n), text)) ||
             m_db.Exec("CREATE INDEX memDB." + table + "_i1 ON " + table + "(fFilter);") < 0) {
             return false;
         }
@@ -482,54 +423,33 @@ std::string CSODefDBReader::ReachableRowId(const std::string& table) {
                : std::string();
 }
 
-std::string CSODefDBReader::ShortenedColumn(const std::string& table, const std::string& name,
-                                            const std::string& rowId, CKeptTextFunction& keptTexts) {
-    const std::string column = CQMSQLite::QuoteIdentifier(name);
+std::string CSODefDBReader::ShortenedColumns(const std::string& table, CKeptValues& kept,
+                                             const std::set<std::string>& localised,
+                                             const std::function<std::optional<std::string>(int)>& lookUp) {
     // One character past what a page shows, so that whatever shows a text still knows it is longer
-    // and marks the cut; no character is cut in two. Read whole (as SQLite reads it) only from a table
-    // that keeps its row ids from SQL (a crafted one: no real library has one). The row id is the
-    // table's own, also inside a look-up of another table.
-    const std::string text =
-        rowId.empty()
-            ? "substr(" + column + ", 1, " + std::to_string(display_text::kMaxPageCharacters + 1) + ")"
-            : std::string(CKeptTextFunction::kName) + "(" + std::to_string(keptTexts.Column(table, name)) +
-                  ", " + CQMSQLite::QuoteIdentifier(table) + "." + rowId + ")";
-    return "CASE WHEN typeof(" + column + ")='text' THEN " + text + " ELSE " + column + " END";
-}
-
-std::string CSODefDBReader::ShortenedColumns(const std::string& table, CKeptTextFunction& keptTexts,
-                                             const std::set<std::string>& localised) {
+    // and marks the cut; no character is cut in two.
     const std::string rowId = ReachableRowId(table);
-    // A localised value that is a "##<text id>" reference is copied as that text (already shortened
-    // in memDB.tTexts; empty when there is none), in the same statement as the copy: no row is
-    // written twice.
-    const std::string lookUp = "(SELECT fText_" + m_language + " FROM memDB.tTexts WHERE fTextId=";
     std::string columns;
     CQMSQLiteStmt info = m_db.Query("PRAGMA main.table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
     while (info && info.Step() == SQLITE_ROW) {
         const std::string name = info.ColumnText(1);
-        const std::string shortened = ShortenedColumn(table, name, rowId, keptTexts);
         std::string lower = name;
         for (char& c : lower) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
-        const std::string reference = std::string(kTextRefFunction) + "(" + shortened + ")";
         columns += (columns.empty() ? "" : ", ") +
-                   (localised.count(lower) == 0
-                        ? shortened
-                        : "CASE WHEN " + reference + " IS NULL THEN " + shortened + " ELSE coalesce(CAST(" +
-                              lookUp + reference + " LIMIT 1) AS TEXT), '') END");
+                   kept.TextColumn(table, name, rowId, localised.count(lower) == 0 ? nullptr : lookUp);
     }
     return columns.empty() ? "*" : columns;
 }
 
-bool CSODefDBReader::CopyTextsShortened(CKeptTextFunction& keptTexts) {
+bool CSODefDBReader::CopyTextsShortened(CKeptValues& kept) {
     const std::int64_t maxRows = m_limits.maxRows;
     if (!m_db.CopyTableSchema("main", "tTexts", "memDB", "")) {
         return false;
     }
     // One row past the bound tells a table at the bound from a larger one.
-    const int copied = m_db.Exec("INSERT INTO memDB.tTexts SELECT " + ShortenedColumns("tTexts", keptTexts) +
+    const int copied = m_db.Exec("INSERT INTO memDB.tTexts SELECT " + ShortenedColumns("tTexts", kept) +
                                  " FROM main.tTexts" +
                                  (maxRows >= 0 ? " LIMIT " + std::to_string(maxRows + 1) : std::string()));
     if (copied < 0) {
@@ -740,7 +660,18 @@ bool CSODefDBReader::ReadObjectData(CVehHandle handle, CSODefArchive& blob) {
 
 bool CSODefDBReader::LoadObjectArchive(CVehHandle handle, CSODefArchive& definition) {
     CSODefArchive blob;
-    if (!ReadObjectData(handle, blob)) {
+    // A definition (up to 64 MiB), or a long value before it in its row, is read in one step of SQLite:
+    // a stop ends it between two pages.
+    bool stopped = false;
+    if (m_readStop) {
+        sqlite_codec::SetReadStop([this, &stopped] { return stopped = m_readStop(); });
+    }
+    const bool read = ReadObjectData(handle, blob);
+    sqlite_codec::SetReadStop(nullptr);
+    if (!read) {
+        if (stopped) {
+            definition.SetErrorAt(kArchiveStopped, "reading the definition was stopped", 0);
+        }
         return false;
     }
     if (!definition.ReadBlock(blob, m_readStop)) {

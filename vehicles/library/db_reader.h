@@ -12,13 +12,15 @@
 // trigger or virtual table, whose reading could run anything); the copy into memory is bounded in
 // rows per table, in bytes per value and in bytes altogether, holds one row per object, so that
 // each stored header is read once, and holds the texts of the attribute tables and tTexts shortened
-// to what is ever shown of them (lists, searches and the tree read them there), reading no more of a
-// text than it keeps; a stop check can end a long open between two values, and another the expansion
-// of a definition.
+// to what is ever shown of them (lists, searches and the tree read them there), reading each value of
+// a row at most once and a text no further than it keeps where nothing long precedes it in its row;
+// the definitions' expanded sizes are counted in the same pass; a stop check can end a long open
+// between two values, and another the expansion of a definition.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,7 +33,7 @@
 #include "vehicles/library/sqlite_binary.h"
 #include "vehicles/library/sqlite_wrapper.h"
 
-class CKeptTextFunction;
+class CKeptValues;
 class CSODefArchive;
 
 class CSODefDBReader : public ISODefLibrarySource {
@@ -79,8 +81,9 @@ public:
     // Asked again and again while OpenLibrary runs; when it answers true the open ends (kStopped).
     // Null: never stopped. The function must outlive the opens it is asked in.
     void SetStopCheck(std::function<bool()> stop) { m_stop = std::move(stop); }
-    // Asked while a definition expands (LoadObjectArchive), after each mebibyte; when it answers true
-    // the load fails with kArchiveStopped. Null: never stopped. Kept until it is set again.
+    // Asked while a definition is read (LoadObjectArchive), before each page of the library, and while
+    // it expands, after each mebibyte; when it answers true the load fails with kArchiveStopped. Null: never
+    // stopped. Kept until it is set again.
     void SetReadStopCheck(std::function<bool()> stop) { m_readStop = std::move(stop); }
     void SetLoadLimits(const SLoadLimits& limits) { m_limits = limits; }
     ELibraryOpenError GetOpenError() const { return m_openError; }
@@ -165,25 +168,21 @@ private:
     bool CopyOneRowPerObject(const std::string& table, const std::string& columns,
                              const std::string& selection);
     // The columns of a table of the library for a copy into memDB, each text shortened to one
-    // character more than a page shows: a text of any size costs memory for what is shown of it.
-    // The `localised` columns (lower-case names) have their "##<text id>" references replaced by
-    // the library texts.
-    std::string ShortenedColumns(const std::string& table, CKeptTextFunction& keptTexts,
-                                 const std::set<std::string>& localised = {});
-    // One column of a table of the library so shortened; its texts are read only as far as they are
-    // kept (`keptTexts`, by the row id `rowId`; read whole where the table has none).
-    static std::string ShortenedColumn(const std::string& table, const std::string& name,
-                                       const std::string& rowId, CKeptTextFunction& keptTexts);
+    // character more than a page shows: a text of any size costs memory for what is shown of it, and
+    // is read only as far as it is kept where nothing long comes before it in its row (`kept`). The
+    // `localised` columns (lower-case names) have their "##<text id>" references replaced by the
+    // library texts `lookUp` finds.
+    std::string ShortenedColumns(const std::string& table, CKeptValues& kept,
+                                 const std::set<std::string>& localised = {},
+                                 const std::function<std::optional<std::string>(int)>& lookUp = nullptr);
     // The name by which SQL reaches the row ids of a table of the library; "" when it cannot.
     std::string ReachableRowId(const std::string& table);
     // The stored header column within its bound (NULL beyond it), passed through the SQL function
     // when one is named.
     std::string BoundedHeadColumn(const std::string& function) const;
     // Copies tTexts into memDB, its texts shortened.
-    bool CopyTextsShortened(CKeptTextFunction& keptTexts);
+    bool CopyTextsShortened(CKeptValues& kept);
     bool FilterAttributeTables();
-    // False (kTooLarge, kStopped) when the definitions expand to more than maxDefinitionBytes in all.
-    bool CheckDefinitionsSize();
     // The lower-case names of the columns of attribute table `tableNumber` whose values are localised
     // texts; none when the library's texts cannot be looked up.
     std::set<std::string> LocalisedColumns(int tableNumber);

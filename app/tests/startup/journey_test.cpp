@@ -383,7 +383,7 @@ TEST_F(JourneyTest, WithoutALibraryTheMessageShowsAndNoWindowIsMade) {
 
 TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLibrary) {
     const std::filesystem::path package = m_user.Root() / "Zph32.205.libupg.zip";
-    upgrade_test::WritePackage(package, upgrade_test::PackageEntries(205));
+    WriteInstallationPackage(package, 205);
     upgrade_test::SFakeClipboard clipboard;
     clipboard.uriList = "file://" + package.string() + "\r\n";
     upgrade_test::SFakeKeys keys;
@@ -459,7 +459,7 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
 
 TEST_F(JourneyTest, ReleaseNotesShownAtStartUpAreRemovedWhenTheProgramEnds) {
     const std::filesystem::path package = m_user.Root() / "Zph32.205.libupg.zip";
-    upgrade_test::WritePackage(package, upgrade_test::PackageEntries(205, true));
+    WriteInstallationPackage(package, 205, true);
     upgrade_test::SFakeClipboard clipboard;
     clipboard.uriList = "file://" + package.string() + "\r\n";
     upgrade_test::SFakeKeys keys;

@@ -4,7 +4,8 @@
 // claim gigabytes opens within seconds and quits at once, one whose definitions expand to just under
 // what the program reads in all opens and quits at once while its tree fills, and a quit signal ends
 // an install while the staged library opens, leaving the old library as it was; one whose texts are
-// 50 MB each opens and ends on SIGTERM as it opens. A package larger than the free space of the
+// 50 MB each opens and ends on SIGTERM as it opens, and one whose attribute rows hold long values
+// reads each of them once at most. A package larger than the free space of the
 // library folder is refused before anybody is asked to install it.
 #include <unistd.h>
 
@@ -201,6 +202,55 @@ TEST_F(LibraryBoundsProcessTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeTh
     EXPECT_EQ(driver.Quit(), 0) << driver.Said();
 }
 
+// Writes that fail while a package is extracted (the process may write files of at most 1 MiB, as a
+// disk that fills leaves it) are told before the question, naming the staged file that could not be
+// written and that the library in use is unchanged; nothing is asked, and the library folder is as it
+// was.
+TEST_F(LibraryBoundsProcessTest, AWriteThatFailsWhileAPackageIsStagedIsToldNamingTheStagedFile) {
+    CSharedInstallation installation;
+    const std::string package = installation.AddPackage(
+        205, "INSERT INTO tTexts(fTextId, fText_en) VALUES(990002, hex(randomblob(1500000)))");
+    ASSERT_GT(package.size(), 2u << 20);
+    const auto before = Snapshot(installation.Sod());
+    CDriver driver("prlimit", m_user.ProcessEnvironment(installation.Machine()), "", std::nullopt,
+                   {"--fsize=1048576", ZEPHRA_STATE_DRIVER, "install"});
+    ASSERT_TRUE(driver.WaitFor("shown Zephra 3.2")) << driver.Said();
+    const std::string sod = installation.Sod().string() + "/";
+    const std::string told = "message An error occurred when extracting the library package to '" + sod +
+                             "' | Cannot write " + sod + kStagingFolderPrefix;
+    ASSERT_EQ(driver.Count(told), 1u) << driver.Said();
+    const std::string said = driver.Said();
+    EXPECT_NE(said.find("/" + std::string(CSODefDBReader::kLibraryFileName) +
+                            ": File too large. The library in use, " + sod +
+                            CSODefDBReader::kLibraryFileName + ", is unchanged.",
+                        said.find(told)),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(driver.Count("shown New Object Library"), 0u) << said;
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before) << "the library folder changed";
+}
+
+// A package whose library holds a text larger than a value may be (64 MiB) is refused before the
+// question, as every other bound of a package is, and the library folder is as it was.
+TEST_F(LibraryBoundsProcessTest, APackageWithATextBeyondItsBoundIsRefusedBeforeTheQuestion) {
+    CSharedInstallation installation;
+    installation.AddPackage(
+        205, "INSERT INTO tTexts(fTextId, fText_en) VALUES(990003, hex(randomblob(34000000)))");
+    const auto before = Snapshot(installation.Sod());
+    CDriver driver(m_user, installation.Machine(), std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("shown Zephra 3.2")) << driver.Said();
+    EXPECT_EQ(driver.Count("message An error occurred when loading the new library files | The library "
+                           "ObjectLibrary.zph3obj in the package " +
+                           (installation.Root() / "shared/Library Upgrades/Zph32.205.libupg.zip").string() +
+                           " is refused: a text or blob in it is larger than 64 MiB."),
+              1u)
+        << driver.Said();
+    EXPECT_EQ(driver.Count("shown New Object Library"), 0u) << driver.Said();
+    EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+    EXPECT_TRUE(Snapshot(installation.Sod()) == before) << "the library folder changed";
+}
+
 // A library whose texts are 50 MB each opens; SIGTERM taken as it begins to open stops the open, and
 // the program ends normally without going on to the splash's wait (how soon: startup_bench).
 TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProgram) {
@@ -217,6 +267,39 @@ TEST_F(LibraryBoundsProcessTest, LongTextsOpenAndSigtermWhileTheyOpenEndsTheProg
     EXPECT_EQ(driver.Count("sigterm sent"), 1u) << driver.Said();
     EXPECT_EQ(driver.Count("stage splash wait"), 0u) << "the open went on after the quit:\n" << driver.Said();
     EXPECT_EQ(driver.Count("Could not load library!"), 0u) << driver.Said();
+}
+
+// A library whose attribute rows hold long values before, between and after short ones opens reading
+// each value at most once: until its tree is in, the program reads no more than it does on the sample
+// library in the same test, plus what the library file holds more, plus 8 MiB (where a blob handle per
+// column walked the long values before it again, some six times the file); and SIGTERM taken as it
+// begins to open stops the open and ends the program normally.
+TEST_F(LibraryBoundsProcessTest, LongAttributeValuesAreReadOnceAndSigtermEndsTheOpen) {
+    CSharedInstallation plain;
+    CSharedInstallation installation(library_process::LongAttributeValuesChange(1 << 20));
+    const auto readUntilFilled = [this](const CSharedInstallation& which) {
+        CDriver driver(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(which.Machine()), "tree", std::nullopt);
+        EXPECT_TRUE(driver.WaitFor("tree filled")) << driver.Said();
+        const long long read = library_process::ReadBytes(driver.Process().processId());
+        EXPECT_EQ(driver.Said().find("Could not load library!"), std::string::npos) << driver.Said();
+        EXPECT_EQ(driver.Quit(), 0) << driver.Said();
+        return read;
+    };
+    const long long plainRead = readUntilFilled(plain);
+    const long long read = readUntilFilled(installation);
+    ASSERT_GT(plainRead, 0);
+    const auto size = [](const CSharedInstallation& which) {
+        return static_cast<long long>(fs::file_size(which.Sod() / CSODefDBReader::kLibraryFileName));
+    };
+    ASSERT_GT(size(installation), 50ll << 20);
+    EXPECT_LE(read, plainRead + size(installation) - size(plain) + (8ll << 20))
+        << "read " << read << " bytes, the sample's run " << plainRead;
+
+    CDriver driver(ZEPHRA_STATE_DRIVER, m_user.ProcessEnvironment(installation.Machine()), "openquit",
+                   std::nullopt);
+    EXPECT_EQ(driver.Ended(), 0) << "no normal end after SIGTERM; the driver said:\n" << driver.Said();
+    EXPECT_EQ(driver.Count("sigterm sent"), 1u) << driver.Said();
+    EXPECT_EQ(driver.Count("stage splash wait"), 0u) << "the open went on after the quit:\n" << driver.Said();
 }
 
 // The staged library opens for seconds; SIGTERM while it does ends the program before the install

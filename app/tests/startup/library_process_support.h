@@ -24,6 +24,7 @@
 namespace startup_test::library_process {
 
 namespace fs = std::filesystem;
+using sample_testing::CountRows;
 
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -194,12 +195,6 @@ private:
     std::string m_said;
 };
 
-// The rows of a recursive count from 1 to `count`, for INSERT ... SELECT ... FROM r.
-inline std::string CountRows(int count) {
-    return "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
-           std::to_string(count) + ") ";
-}
-
 // Makes the library slow to open but sound: 400,000 hidden rows, each with eight group texts to look
 // up (several seconds to open).
 inline std::string SlowToOpenChange() {
@@ -220,24 +215,12 @@ inline std::string RejectedRowsChange() {
            CountRows(150000) + "INSERT INTO tAttribData_1(fObjId, fFilter) SELECT 'X' || i, 0 FROM r";
 }
 
-// Makes a crafted library of shared values and claimed sizes: the A320's header grown to 32 MB and
-// named by 100,000 rows of a keyless attribute table (minutes when it is read once per row), and three
-// airplanes whose stored blocks claim 4,000,000,000 bytes each (a minute when the claim is allocated).
-inline std::string SharedValuesAndClaimsChange() {
-    return "UPDATE tObjData SET fHead = CAST(fHead || zeroblob(33554432) AS BLOB) WHERE fObjId='1006';"
-           "CREATE TABLE a2 AS SELECT * FROM tAttribData_1; DROP TABLE tAttribData_1;"
-           "ALTER TABLE a2 RENAME TO tAttribData_1;"
-           "UPDATE tObjData SET fData = CAST(x'BC23010002' || x'00286BEE' || x'00093D00' || "
-           "randomblob(4000000) AS BLOB) WHERE fObjId IN (SELECT fObjId FROM tAttribData_1 WHERE "
-           "fObjId<>'1006' AND f134<>'' LIMIT 3);" +
-           CountRows(100000) +
-           "INSERT INTO tAttribData_1 SELECT a.* FROM tAttribData_1 a, r WHERE a.fObjId='1006'";
-}
-
 using sample_testing::DefinitionBlockOf32MiBHex;
 using sample_testing::DefinitionsJustWithinTheirBoundChange;
 using sample_testing::LargeTextsChange;
+using sample_testing::LongAttributeValuesChange;
 using sample_testing::LongLibraryTextsChange;
+using sample_testing::SharedValuesAndClaimsChange;
 
 // Makes every definition of the library, and 40 objects more, such a block: 72 times that beyond what
 // a library's definitions may expand to in all.
@@ -245,6 +228,19 @@ inline std::string DefinitionsBeyondTheirBoundChange() {
     const std::string hex = DefinitionBlockOf32MiBHex();
     return "UPDATE tObjData SET fData = x'" + hex + "';" + CountRows(40) +
            "INSERT INTO tObjData(fObjId, fData) SELECT 'Z' || i, x'" + hex + "' FROM r";
+}
+
+// The bytes the process has read so far through read() and its kin (rchar of /proc/<pid>/io); -1 when
+// they cannot be read.
+inline long long ReadBytes(qint64 pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string line;
+    while (std::getline(io, line)) {
+        if (line.rfind("rchar:", 0) == 0) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return -1;
 }
 
 // The most memory the process has held so far, in kB (VmHWM); -1 when it cannot be read.

@@ -142,8 +142,7 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
                              ("Zph32." + std::to_string(state.packageVersion) + ".libupg.zip");
     if (state.packageVersion != 0) {
         fs::create_directories(package.parent_path());
-        upgrade_test::WritePackage(package,
-                                   upgrade_test::PackageEntries(state.packageVersion, state.packageNotes));
+        WriteInstallationPackage(package, state.packageVersion, state.packageNotes);
         machineValues["SharedPath"] = "\"" + (m_user.Root() / "shared").string() + "\"";
     }
     const fs::path machine = m_user.Root() / "machine.json";

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 
 #include "app/object_tree_ctrl.h"
 #include "app/testing/tree_waits.h"
+#include "app/upgrade/testing/upgrade_test_support.h"
 #include "app/zephra_app.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_store.h"
@@ -286,6 +288,26 @@ inline void CopyChangedLibrary(const std::filesystem::path& source, const std::f
     }
     ASSERT_TRUE(sqlite_codec::EncryptDatabaseFile(plain, target.string(), kTestKey));
     std::filesystem::remove(plain);
+}
+
+// Writes at `package` a package of the installation's library (with its key) renumbered to `version`,
+// with release notes when asked: a package the program can install, whose library its checks pass.
+inline void WriteInstallationPackage(const std::filesystem::path& package, int version,
+                                     bool withNotes = false) {
+    const std::filesystem::path library = package.string() + ".library";
+    CopyChangedLibrary(SharedLibrary(), library,
+                       "UPDATE tHeader SET fData='" + std::to_string(version) + "' WHERE fDataId=1");
+    std::ifstream in(library, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(library);
+    upgrade_test::Entries entries = {{upgrade_test::kIniName, upgrade_test::RequiredVersionIni(0, 0)},
+                                     {upgrade_test::kLibraryName, bytes}};
+    if (withNotes) {
+        entries.emplace_back(upgrade_test::kNotesName,
+                             "<html>notes of " + std::to_string(version) + "</html>");
+    }
+    upgrade_test::WritePackage(package, entries);
 }
 
 // The message box wraps long lines at blanks, which it drops, or inside a word wider than the line (a

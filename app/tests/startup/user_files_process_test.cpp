@@ -5,10 +5,14 @@
 // settings that cannot be written leave the crash handler armed, and a user who cannot write the
 // library folder is told once that an administrator must install a new library instead of being
 // asked. Each where it matters as the user whose files they are and as another user.
+#include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +29,8 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
+#include "testing/process_file.h"
+#include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -153,6 +160,26 @@ TEST_P(CrashFilesProcessTest, APipeInPlaceOfTheReportDoesNotHoldStartUp) {
     std::unique_ptr<CDriver> run = Start();
     EXPECT_TRUE(run->WaitFor("stage ready")) << run->Said();
     EXPECT_EQ(run->Signal(SIGTERM), 0) << run->Said();
+}
+
+// A pipe named as the X authority file, by the user's own environment, with nobody writing to it: on an
+// X display that asks for no cookie, the program reads it without waiting, tells that it is not used,
+// and shows its window; a quit signal ends it.
+TEST_P(CrashFilesProcessTest, APipeAsTheXAuthorityDoesNotHoldStartUp) {
+    START_DESKTOP(desktop, 1024, 768);
+    const fs::path pipe = m_user.Root() / "Xauthority";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    GiveFolders();
+    QProcessEnvironment environment = desktop.ForProgram(m_user.ProcessEnvironment(m_installation.Machine()));
+    environment.insert("XAUTHORITY", QString::fromStdString(pipe.string()));
+    CDriver run(m_program.Program(), environment, "install", m_as);
+    EXPECT_TRUE(run.WaitFor("shown Zephra 3.2")) << run.Said();
+    EXPECT_EQ(run.Count("zephra: the X authority file " + pipe.string() + " is not used (cannot read " +
+                        pipe.string() + ": not a regular file); the display is reached without it"),
+              1u)
+        << run.Said();
+    EXPECT_EQ(run.Count("the run is not in the running user's own environment"), 0u) << run.Said();
+    EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
 }
 
 // Settings that cannot be written (a read-only settings file) are told, and a fault is still
@@ -439,9 +466,8 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
             EXPECT_EQ(run.Count("open " + pdf.string()), 1u) << run.Said();
             EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
             EXPECT_EQ(
-                run.Count(home.string() + " belongs to another user (uid " +
-                          std::to_string(test_users::Unprivileged().uid) +
-                          "): the libraries the program loads read nothing there and write nothing there"),
+                run.Count(" belongs to another user (uid " + std::to_string(test_users::Unprivileged().uid) +
+                          "): the run is not in the running user's own environment; it keeps only "),
                 1u)
                 << run.Said();
             opened = watch.Opened();
@@ -571,9 +597,8 @@ TEST_F(ForeignHomeLibrariesProcessTest,
         } else {
             // Without the cookie the display cannot be reached: the program ends there.
             EXPECT_NE(run.Ended(), 0) << run.Said();
-            EXPECT_EQ(run.Count(told + "cannot read " + file + c.why +
-                                "); the X libraries look in the running user's own home"),
-                      1u)
+            EXPECT_EQ(
+                run.Count(told + "cannot read " + file + c.why + "); the display is reached without it"), 1u)
                 << run.Said();
         }
         EXPECT_EQ(run.Count("qt.core.plugin.factoryloader: "), 0u)
@@ -582,6 +607,388 @@ TEST_F(ForeignHomeLibrariesProcessTest,
         const std::vector<std::string> opened = watch.Opened();
         EXPECT_EQ(std::count(opened.begin(), opened.end(), (home / "qtlogging.ini").string()), 0)
             << "the home's logging rules were read";
+    }
+}
+
+// Another user's files behind the variables of a super-user's environment: what each variable names
+// (a file to read, a folder to list or load from, a socket to connect to, a program to run), and how.
+struct SHerVariable {
+    const char* name;
+    const char* value;  // "{}" stands for the path in her folder
+    enum EKind { kFile, kFolder, kSocket, kProgram, kPlugins } kind;
+    const char* path;  // in her folder
+};
+
+constexpr SHerVariable kHerVariables[] = {
+    // Files read by Qt, fontconfig, the C, X, print, TLS and other libraries
+    {"QT_LOGGING_CONF", "{}", SHerVariable::kFile, "qtlogging.ini"},
+    {"FONTCONFIG_FILE", "{}", SHerVariable::kFile, "fonts.conf"},
+    {"OPENSSL_CONF", "{}", SHerVariable::kFile, "openssl.cnf"},
+    {"SSL_CERT_FILE", "{}", SHerVariable::kFile, "cert.pem"},
+    {"CURL_CA_BUNDLE", "{}", SHerVariable::kFile, "ca-bundle.pem"},
+    {"SSLKEYLOGFILE", "{}", SHerVariable::kFile, "keys.log"},
+    {"XENVIRONMENT", "{}", SHerVariable::kFile, "Xdefaults"},
+    {"XCOMPOSEFILE", "{}", SHerVariable::kFile, "XCompose"},
+    {"XKEYSYMDB", "{}", SHerVariable::kFile, "XKeysymDB"},
+    {"XCMSDB", "{}", SHerVariable::kFile, "Xcms.txt"},
+    {"ICEAUTHORITY", "{}", SHerVariable::kFile, "ICEauthority"},
+    {"HOSTALIASES", "{}", SHerVariable::kFile, "hostaliases"},
+    {"RESOLV_HOST_CONF", "{}", SHerVariable::kFile, "host.conf"},
+    {"TZ", ":{}", SHerVariable::kFile, "zone"},
+    {"GDK_PIXBUF_MODULE_FILE", "{}", SHerVariable::kFile, "loaders.cache"},
+    {"GTK_IM_MODULE_FILE", "{}", SHerVariable::kFile, "immodules.cache"},
+    {"VK_ICD_FILENAMES", "{}", SHerVariable::kFile, "icd.json"},
+    {"INPUTRC", "{}", SHerVariable::kFile, "inputrc"},
+    {"MAILCAPS", "{}", SHerVariable::kFile, "mailcap"},
+    {"MAGIC", "{}", SHerVariable::kFile, "magic"},
+    {"PULSE_COOKIE", "{}", SHerVariable::kFile, "pulse-cookie"},
+    {"ALSA_CONFIG_PATH", "{}", SHerVariable::kFile, "alsa.conf"},
+    {"QT_QUICK_CONTROLS_CONF", "{}", SHerVariable::kFile, "qtquickcontrols2.conf"},
+    {"LESSOPEN", "| {} %s", SHerVariable::kProgram, "lesspipe"},
+    // Folders listed or read
+    {"NLSPATH", "{}/%N", SHerVariable::kFolder, "nls"},
+    {"XUSERFILESEARCHPATH", "{}/%N", SHerVariable::kFolder, "app-defaults"},
+    {"XFILESEARCHPATH", "{}/%N", SHerVariable::kFolder, "app-defaults-system"},
+    {"XAPPLRESDIR", "{}", SHerVariable::kFolder, "app-resources"},
+    {"QT_QPA_FONTDIR", "{}", SHerVariable::kFolder, "qt-fonts"},
+    {"QT_XKB_CONFIG_ROOT", "{}", SHerVariable::kFolder, "qt-xkb"},
+    {"XKB_CONFIG_ROOT", "{}", SHerVariable::kFolder, "xkb"},
+    {"XKB_CONFIG_EXTRA_PATH", "{}", SHerVariable::kFolder, "xkb-extra"},
+    {"XLOCALEDIR", "{}", SHerVariable::kFolder, "xlocale"},
+    {"XCOMPOSECACHE", "{}", SHerVariable::kFolder, "compose-cache"},
+    {"XCURSOR_PATH", "{}", SHerVariable::kFolder, "icons"},
+    {"XCURSOR_THEME", "../../../../../../../../../..{}", SHerVariable::kFolder, "cursors"},
+    {"FONTCONFIG_PATH", "{}", SHerVariable::kFolder, "fontconfig"},
+    {"FONTCONFIG_SYSROOT", "{}", SHerVariable::kFolder, "sysroot"},
+    {"LOCPATH", "{}", SHerVariable::kFolder, "locale"},
+    {"TZDIR", "{}", SHerVariable::kFolder, "zoneinfo"},
+    {"ICU_DATA", "{}", SHerVariable::kFolder, "icu"},
+    {"CUPS_SERVERROOT", "{}", SHerVariable::kFolder, "cups"},
+    {"CUPS_DATADIR", "{}", SHerVariable::kFolder, "cups-data"},
+    {"CUPS_STATEDIR", "{}", SHerVariable::kFolder, "cups-state"},
+    {"CUPS_CACHEDIR", "{}", SHerVariable::kFolder, "cups-cache"},
+    {"SSL_CERT_DIR", "{}", SHerVariable::kFolder, "certs"},
+    {"GSETTINGS_SCHEMA_DIR", "{}", SHerVariable::kFolder, "schemas"},
+    {"TERMINFO", "{}", SHerVariable::kFolder, "terminfo"},
+    {"TERMINFO_DIRS", "{}", SHerVariable::kFolder, "terminfo-dirs"},
+    {"XDG_DATA_HOME", "{}", SHerVariable::kFolder, "data"},
+    {"XDG_CACHE_HOME", "{}", SHerVariable::kFolder, "cache"},
+    {"XDG_STATE_HOME", "{}", SHerVariable::kFolder, "state"},
+    {"XDG_DATA_DIRS", "{}:/usr/share", SHerVariable::kFolder, "share"},
+    {"XDG_CONFIG_DIRS", "{}:/etc/xdg", SHerVariable::kFolder, "etc-xdg"},
+    {"TMPDIR", "{}", SHerVariable::kFolder, "tmp"},
+    {"KDEDIRS", "{}", SHerVariable::kFolder, "kde"},
+    {"KDEHOME", "{}", SHerVariable::kFolder, "kde-home"},
+    {"GNUPGHOME", "{}", SHerVariable::kFolder, "gnupg"},
+    {"QML2_IMPORT_PATH", "{}", SHerVariable::kFolder, "qml"},
+    {"PYTHONPATH", "{}", SHerVariable::kFolder, "python"},
+    {"PERL5LIB", "{}", SHerVariable::kFolder, "perl"},
+    // Code loaded
+    {"QT_PLUGIN_PATH", "{}", SHerVariable::kPlugins, "plugins"},
+    {"QT_QPA_PLATFORM_PLUGIN_PATH", "{}/platforms", SHerVariable::kPlugins, "platform-plugins"},
+    {"QT_VULKAN_LIB", "{}", SHerVariable::kFile, "libvulkan.so"},
+    {"GCONV_PATH", "{}", SHerVariable::kFolder, "gconv"},
+    {"OPENSSL_MODULES", "{}", SHerVariable::kFolder, "ossl-modules"},
+    {"OPENSSL_ENGINES", "{}", SHerVariable::kFolder, "engines"},
+    {"GTK_PATH", "{}", SHerVariable::kFolder, "gtk"},
+    {"GIO_MODULE_DIR", "{}", SHerVariable::kFolder, "gio"},
+    {"GIO_EXTRA_MODULES", "{}", SHerVariable::kFolder, "gio-extra"},
+    {"LIBGL_DRIVERS_PATH", "{}", SHerVariable::kFolder, "dri"},
+    {"__EGL_VENDOR_LIBRARY_DIRS", "{}", SHerVariable::kFolder, "egl"},
+    {"LIBVA_DRIVERS_PATH", "{}", SHerVariable::kFolder, "va"},
+    {"GST_PLUGIN_PATH", "{}", SHerVariable::kFolder, "gst"},
+    // Sockets connected to
+    {"DBUS_SESSION_BUS_ADDRESS", "unix:path={}", SHerVariable::kSocket, "bus"},
+    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path={}", SHerVariable::kSocket, "system-bus"},
+    {"AT_SPI_BUS_ADDRESS", "unix:path={}", SHerVariable::kSocket, "at-spi"},
+    {"SESSION_MANAGER", "local/zephra:{},unix/zephra:{}", SHerVariable::kSocket, "ice"},
+    {"WAYLAND_DISPLAY", "{}", SHerVariable::kSocket, "wayland-0"},
+    {"PULSE_SERVER", "unix:{}", SHerVariable::kSocket, "pulse"},
+    {"SSH_AUTH_SOCK", "{}", SHerVariable::kSocket, "ssh-agent"},
+    {"CUPS_SERVER", "{}", SHerVariable::kSocket, "cups.sock"},
+    {"GPG_AGENT_INFO", "{}:0:1", SHerVariable::kSocket, "gpg-agent"},
+    // Programs run
+    {"BROWSER", "{}", SHerVariable::kProgram, "browser"},
+    {"PATH", "{}:/usr/local/bin:/usr/bin:/bin", SHerVariable::kFolder, "bin"},
+    {"CUPS_SERVERBIN", "{}", SHerVariable::kFolder, "cups-bin"},
+    {"EDITOR", "{}", SHerVariable::kProgram, "editor"},
+    {"VISUAL", "{}", SHerVariable::kProgram, "visual"},
+    {"PAGER", "{}", SHerVariable::kProgram, "pager"},
+    {"SHELL", "{}", SHerVariable::kProgram, "shell"},
+    {"TERMINAL", "{}", SHerVariable::kProgram, "terminal"},
+    {"SUDO_ASKPASS", "{}", SHerVariable::kProgram, "askpass"},
+    {"SSH_ASKPASS", "{}", SHerVariable::kProgram, "ssh-askpass"},
+};
+
+// Another user's folder with what each of kHerVariables names, and the environment that names it:
+// programs that note that they ran (also under the desktop openers' names in the folder on PATH),
+// listening sockets, copies of Qt's plugins and a character set converter's table.
+class CHerEnvironment {
+public:
+    explicit CHerEnvironment(const fs::path& folder) : m_folder(folder) {
+        const fs::path plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+        for (const SHerVariable& variable : kHerVariables) {
+            const fs::path path = folder / variable.path;
+            switch (variable.kind) {
+                case SHerVariable::kFile:
+                    fs::create_directories(path.parent_path());
+                    std::ofstream(path) << "[Rules]\n*.debug=true\n";
+                    break;
+                case SHerVariable::kFolder:
+                    fs::create_directories(path);
+                    std::ofstream(path / "index.theme") << "[Icon Theme]\nName=Hers\n";
+                    break;
+                case SHerVariable::kPlugins:
+                    for (const char* plugin :
+                         {"platforms/libqxcb.so", "platforms/libqoffscreen.so", "imageformats/libqgif.so"}) {
+                        fs::create_directories((path / plugin).parent_path());
+                        fs::copy_file(plugins / plugin, path / plugin);
+                    }
+                    break;
+                case SHerVariable::kProgram:
+                    AddProgram(path);
+                    break;
+                case SHerVariable::kSocket:
+                    Listen(path);
+                    break;
+            }
+        }
+        for (const char* opener : {"xdg-open", "x-www-browser", "sensible-browser", "www-browser", "firefox",
+                                   "gio", "lpr", "lp"}) {
+            AddProgram(folder / "bin" / opener);
+            AddProgram(folder / "cups-bin" / opener);
+        }
+        std::ofstream(folder / "gconv/gconv-modules")
+            << "module INTERNAL HERS// hers 1\nmodule HERS// INTERNAL hers 1\n";
+    }
+    ~CHerEnvironment() {
+        for (const auto& [fd, name] : m_listening) {
+            ::close(fd);
+        }
+    }
+    CHerEnvironment(const CHerEnvironment&) = delete;
+    CHerEnvironment& operator=(const CHerEnvironment&) = delete;
+
+    // `environment` with every variable of kHerVariables naming her folder.
+    QProcessEnvironment Over(QProcessEnvironment environment) const {
+        for (const SHerVariable& variable : kHerVariables) {
+            std::string value = variable.value;
+            const std::string path = (m_folder / variable.path).string();
+            for (std::size_t at = value.find("{}"); at != std::string::npos;
+                 at = value.find("{}", at + path.size())) {
+                value.replace(at, 2, path);
+            }
+            environment.insert(QString::fromLatin1(variable.name), QString::fromStdString(value));
+        }
+        return environment;
+    }
+    // The variables whose sockets were connected to; whose programs ran.
+    std::vector<std::string> Connected() const {
+        std::vector<std::string> connected;
+        for (const auto& [fd, name] : m_listening) {
+            const int accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                connected.push_back(name);
+                ::close(accepted);
+            }
+        }
+        return connected;
+    }
+    std::vector<std::string> Ran() const {
+        std::vector<std::string> ran;
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder)) {
+            if (entry.path().filename().string().rfind("ran-", 0) == 0) {
+                ran.push_back(entry.path().string());
+            }
+        }
+        return ran;
+    }
+
+private:
+    void AddProgram(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "#!/bin/sh\ntouch '" << path.parent_path().string() << "/ran-"
+                            << path.filename().string() << "'\n";
+        fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+    }
+    void Listen(const fs::path& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = path.string();
+        if (fd < 0 || name.size() >= sizeof address.sun_path) {
+            ADD_FAILURE() << "no socket at " << name;
+            return;
+        }
+        std::copy(name.begin(), name.end(), address.sun_path);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << name;
+        EXPECT_EQ(::listen(fd, 8), 0) << name;
+        m_listening.emplace_back(fd, name);
+    }
+
+    fs::path m_folder;
+    std::vector<std::pair<int, std::string>> m_listening;
+};
+
+// The paths below `folder` that the process with `pid` has mapped (a library loaded from there).
+std::vector<std::string> MappedBelow(qint64 pid, const fs::path& folder) {
+    std::vector<std::string> mapped;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(folder.string()) != std::string::npos) {
+            mapped.push_back(line);
+        }
+    }
+    return mapped;
+}
+
+// The processes of the desktop's opener that the process with `pid` started and that still run.
+std::vector<int> OpenersOf(qint64 pid) {
+    std::vector<int> openers;
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string stat = test_process::ReadProcessFile(it->path() / "stat");
+        const std::size_t name = stat.rfind(')');
+        std::istringstream rest(name == std::string::npos ? std::string() : stat.substr(name + 1));
+        char state = 0;
+        qint64 parent = 0;
+        if (rest >> state >> parent && parent == pid &&
+            test_process::ReadProcessFile(it->path() / "cmdline").find("xdg-open") != std::string::npos) {
+            openers.push_back(std::stoi(it->path().filename().string()));
+        }
+    }
+    return openers;
+}
+
+// A super-user's run in another user's environment, with her home (sudo -E) or with the super-user's
+// own (su without "-"): about 90 variables name her files, folders, sockets and programs, her X
+// authority file among them. The run says it is not in its own environment and what it drops, and
+// nothing of hers is opened but the X authority file (read once, for its copy), nothing of hers is
+// loaded, connected to or run: offscreen through the File tab's dialogs (the PDF saved, printing,
+// help, settings), and on an X desktop with Qt's platform named as a VNC server on a port, where F1
+// asks the desktop's opener for help (which has no method to open it: told), her BROWSER and her
+// openers first on PATH notwithstanding; and her folder stays as it was.
+class ForeignEnvironmentProcessTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        m_machine = InstallWithHelp(m_user);
+    }
+    CUserFolders m_user;
+    fs::path m_machine;
+};
+
+TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRun) {
+    // Short paths: her sockets' addresses hold at most 107 bytes.
+    const CTempFolder root(CTempFolder::SocketParent(40));
+    const fs::path her = root.Path() / "her";
+    const fs::path home = her / "home";
+    fs::create_directories(home);
+    std::ofstream(her / "Xauthority") << XAuthorityFile("0123456789abcdef");
+    CHerEnvironment variables(her);
+    ASSERT_TRUE(test_users::GiveTo(her, test_users::Unprivileged()));
+    const auto before = Owned(her);
+    const fs::path pdf = root.Path() / "saved.pdf";
+    const QProcessEnvironment own = m_user.ProcessEnvironment(m_machine);
+
+    const struct {
+        const char* name;
+        bool herHome;
+        bool onX;
+    } cases[] = {
+        {"HerHomeOffscreen", true, false}, {"OwnHomeOffscreen", false, false}, {"HerHomeOnX", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CXDesktop> desktop;
+        if (c.onX) {
+            desktop.emplace(1400, 900);
+            ASSERT_EQ(desktop->Missing(), "") << "not installed";
+            ASSERT_TRUE(desktop->Ready())
+                << "the virtual X server with openbox did not start: " << desktop->Error();
+        }
+        QProcessEnvironment environment = variables.Over(c.onX ? desktop->ForProgram(own) : own);
+        environment.insert("XAUTHORITY", QString::fromStdString((her / "Xauthority").string()));
+        environment.insert("HOME", QString::fromStdString((c.herHome ? home : m_user.Root()).string()));
+        environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
+        // Qt's platform as a VNC server on a free port, serving the window to anybody there.
+        const int vncPort = CSilentListener().Port();  // free once the listener has closed
+        if (c.onX) {
+            environment.insert("QT_QPA_PLATFORM", "vnc:port=" + QString::number(vncPort));
+        }
+        COpenWatch watch(her);
+        ASSERT_TRUE(watch.Ok());
+        {
+            CDriver run(ZEPHRA_STATE_DRIVER, environment, c.onX ? "opener" : "dialogs", std::nullopt,
+                        {"/selobj=1006"}, c.onX ? fs::path() : her);
+            if (c.onX) {
+                ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
+                CXInput& x = desktop->Input();
+                const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+                ASSERT_NE(main, 0u) << run.Said();
+                x.MoveTo(x.ClientRect(main).topLeft() + QPoint(1200, 450));
+                const std::string told = "message Can not open help file: | ";
+                // F1 opens help at most once a second: pressed again each second until the failure is told.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        x.Key(x.CodeOf("F1"));
+                        const auto pressed = std::chrono::steady_clock::now();
+                        return run.WaitUntil([&](const std::string& said) {
+                            return said.find(told) != std::string::npos ||
+                                   std::chrono::steady_clock::now() - pressed >
+                                       std::chrono::milliseconds(1100);
+                        }) && run.Said().find(told) != std::string::npos;
+                    },
+                    kProcessDeadlineMs))
+                    << run.Said();
+                EXPECT_NE(run.Said().find("xdg-open has no method available to open it"), std::string::npos)
+                    << run.Said();
+                // The openers that F1 started meanwhile end too, before the program does.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return OpenersOf(run.Process().processId()).empty(); },
+                                            kProcessDeadlineMs))
+                    << OpenersOf(run.Process().processId()).size() << " openers still run";
+                // Nothing listens on the VNC port: Qt runs on the X display, as the display the environment
+                // names.
+                const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address.sin_port = htons(static_cast<std::uint16_t>(vncPort));
+                EXPECT_NE(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+                    << "something serves the window on port " << vncPort;
+                ::close(client);
+            } else {
+                ASSERT_TRUE(run.WaitFor("settings confirmed")) << run.Said();
+                EXPECT_EQ(run.Count("open " + pdf.string()), 1u) << run.Said();
+            }
+            EXPECT_EQ(MappedBelow(run.Process().processId(), her), std::vector<std::string>{})
+                << "loaded from her folder";
+            EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+            EXPECT_EQ(run.Count(": the run is not in the running user's own environment; it keeps only "), 1u)
+                << run.Said();
+            const std::string said = run.Said();
+            const std::size_t drops = said.find(", and drops ");
+            ASSERT_NE(drops, std::string::npos) << said;
+            const std::string dropped = said.substr(drops, said.find('\n', drops) - drops) + ",";
+            for (const char* name :
+                 {"BROWSER", "QT_PLUGIN_PATH", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "PATH"}) {
+                if (std::string(name) != "QT_QPA_PLATFORM" || c.onX) {
+                    EXPECT_NE(dropped.find(std::string(" ") + name + ","), std::string::npos)
+                        << name << " was not dropped\n"
+                        << said;
+                }
+            }
+        }
+        fs::remove(pdf);
+        EXPECT_EQ(watch.Opened(), std::vector<std::string>{(her / "Xauthority").string()})
+            << "opened in her folder";
+        EXPECT_EQ(variables.Connected(), std::vector<std::string>{}) << "her sockets were connected to";
+        EXPECT_EQ(variables.Ran(), std::vector<std::string>{}) << "her programs ran";
+        EXPECT_EQ(Owned(her), before);
     }
 }
 

@@ -84,7 +84,7 @@ protected:
             const fs::path package = m_user.Root() / "shared/Library Upgrades" /
                                      ("Zph32." + std::to_string(version) + ".libupg.zip");
             fs::create_directories(package.parent_path());
-            upgrade_test::WritePackage(package, upgrade_test::PackageEntries(version, notes));
+            WriteInstallationPackage(package, version, notes);
             values["SharedPath"] = "\"" + (m_user.Root() / "shared").string() + "\"";
         }
         CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(), values);

@@ -398,7 +398,7 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
              zip_testing::WriteBytes(package.string(), bytes);
          },
          "message: An error occurred when extracting the library package to '<SOD>'\n"
-         "ObjectLibrary.zph3obj: CRC error."},
+         "ObjectLibrary.zph3obj: CRC error. The library in use, <SOD>ObjectLibrary.zph3obj, is unchanged."},
         {"staged library garbage",
          [] {
              return Entries{{kIniName, RequiredVersionIni(0, 0)}, {kLibraryName, std::string(8192, 'g')}};
@@ -453,14 +453,10 @@ TEST(LibraryUpgrader, HostilePackagesChangeNothing) {
             if (const auto at = event.find("<PKG>"); at != std::string::npos) {
                 event.replace(at, 5, package.string());
             }
-            if (const auto at = event.find("<SOD>"); at != std::string::npos) {
+            for (auto at = event.find("<SOD>"); at != std::string::npos; at = event.find("<SOD>")) {
                 event.replace(at, 5, installation.SodText());
             }
-            // Packages that pass the checks are asked about first.
-            if (event.find("Library package refused") == std::string::npos) {
-                expected.push_back(
-                    "ask: Library version 3.207 was found on the shared network folder [2 buttons]");
-            }
+            // Whatever a package breaks is told before the question, which is not asked then.
             expected.push_back(event);
         }
         EXPECT_EQ(upgrader.events, expected);

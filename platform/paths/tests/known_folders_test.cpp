@@ -92,44 +92,6 @@ TEST(KnownFolders, UserDataHomeFollowsXdgThenHome) {
     }
 }
 
-// A home that belongs to another user is foreign, and so is every path at or below it (also as the
-// home's link leads), not a neighbour whose name only begins the same; the user's own home is not.
-TEST(KnownFolders, ForeignHomeIsAHomeOfAnotherUser) {
-    CTempFolder temp;
-    ASSERT_TRUE(temp.Ok());
-    const std::string home = temp.File("ann");
-    ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
-    {
-        ScopedEnv variable("HOME", home.c_str());
-        EXPECT_EQ(paths::ForeignHome(), "");
-        EXPECT_FALSE(paths::IsInForeignHome(home));
-    }
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "a folder of another user needs root to be made; CI runs the tests as root";
-    }
-    ASSERT_EQ(::lchown(home.c_str(), 65534, 65534), 0);
-    ScopedEnv variable("HOME", (home + "/").c_str());
-    EXPECT_EQ(paths::ForeignHome(), home);
-    const struct {
-        std::string path;
-        bool inHome;
-    } cases[] = {{home, true},        {home + "/", true},   {home + "/Documents/a.pdf", true},
-                 {home + "x", false}, {temp.Path(), false}, {"/", false},
-                 {"", false}};
-    for (const auto& row : cases) {
-        EXPECT_EQ(paths::IsInForeignHome(row.path), row.inHome) << row.path;
-    }
-    // A home named through a link holds the folders its link leads to (a working folder comes
-    // resolved).
-    const std::string link = temp.File("link");
-    ASSERT_EQ(::symlink(home.c_str(), link.c_str()), 0);
-    ScopedEnv throughLink("HOME", link.c_str());
-    EXPECT_EQ(paths::ForeignHome(), link);
-    EXPECT_TRUE(paths::IsInForeignHome(home + "/Documents"));
-    EXPECT_TRUE(paths::IsInForeignHome(link + "/Documents"));
-    EXPECT_FALSE(paths::IsInForeignHome(temp.Path()));
-}
-
 TEST(KnownFolders, CreateFolderTreeMakesEveryLevel) {
     CTempFolder temp;
     ASSERT_TRUE(temp.Ok());

@@ -153,4 +153,44 @@ TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
     EXPECT_EQ(paths::WhyNotOwnFolder("relative/x"), "\"relative/x\" is not an absolute folder");
 }
 
+// What a variable may name at the end of a path, a file, a socket or a pipe, is the user's own when it
+// and every folder on the way to it belong to the user or the super-user; another user's is named.
+TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    std::ofstream(temp.Path() / "file") << "x";
+    ASSERT_EQ(::mkfifo((temp.Path() / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(paths::WhyNotOwnPath((temp.Path() / "file").string()), "");
+    EXPECT_EQ(paths::WhyNotOwnPath((temp.Path() / "pipe").string()), "");
+    EXPECT_EQ(paths::WhyNotOwnPath((temp.Path() / "missing/x").string()), "");
+    EXPECT_EQ(paths::WhyNotOwnPath("/usr/bin/env"), "");
+    fs::create_directories(temp.Path() / "open");
+    fs::permissions(temp.Path() / "open", fs::perms::all);
+    std::ofstream(temp.Path() / "open/file") << "x";
+    EXPECT_EQ(paths::WhyNotOwnPath((temp.Path() / "open/file").string()),
+              (temp.Path() / "open").string() + " may be changed by every user");
+    EXPECT_EQ(paths::WhyNotOwnPath("relative"), "\"relative\" is not an absolute path");
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::SUser other = test_users::Unprivileged();
+    ASSERT_TRUE(test_users::GiveTo(temp.Path() / "file", other));
+    EXPECT_EQ(
+        paths::WhyNotOwnPath((temp.Path() / "file").string()),
+        (temp.Path() / "file").string() + " belongs to another user (uid " + std::to_string(other.uid) + ")");
+    // Behind the super-user's private folder lies nothing another user could read or run.
+    fs::create_directories(temp.Path() / "private/bin");
+    fs::permissions(temp.Path() / "private", fs::perms::owner_all);
+    fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    EXPECT_EQ(test_users::RunAs(other,
+                                [&] { return paths::WhyNotOwnPath((temp.Path() / "private/bin").string()); }),
+              "");
+    fs::create_symlink(temp.Path() / "file", temp.Path() / "link");
+    EXPECT_EQ(
+        paths::WhyNotOwnPath((temp.Path() / "link").string()),
+        (temp.Path() / "file").string() + " belongs to another user (uid " + std::to_string(other.uid) + ")");
+}
+
 }  // namespace

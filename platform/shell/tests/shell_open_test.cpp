@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -175,6 +176,42 @@ TEST(SpawnLauncher, StartsByArgvWithoutAShellAndTellsItsEnd) {
     EXPECT_EQ(missing.outcome, shell::SLaunch::EOutcome::kNotStarted);
     EXPECT_NE(missing.cause.find("zephra-no-such-program-here could not be started: "), std::string::npos)
         << missing.cause;
+}
+
+// A program is started by its absolute path, found only in folders of the user's or the super-user's on
+// the launch environment's PATH (one every user may change is passed over), and gets that environment,
+// not the process's.
+TEST(SpawnLauncher, StartsTheProgramFromAnOwnFolderInTheLaunchEnvironment) {
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    namespace fs = std::filesystem;
+    for (const char* folder : {"open", "own"}) {
+        fs::create_directories(temp.File(folder));
+        const std::string program = temp.File(std::string(folder) + "/tell");
+        std::ofstream(program) << "#!/bin/sh\nenv > '" << temp.File("told") << "'\necho " << folder << " >> '"
+                               << temp.File("told") << "'\n";
+        fs::permissions(program, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
+    }
+    fs::permissions(temp.File("open"), fs::perms::all);
+    const std::vector<std::string> environment = {
+        "PATH=relative:" + temp.File("open") + ":" + temp.File("own") + ":/usr/bin:/bin", "ZEPHRA_TOLD=1"};
+    std::string why;
+    EXPECT_EQ(shell::FindProgram("tell", environment, why), temp.File("own/tell"));
+    EXPECT_EQ(shell::FindProgram("zephra-no-such-program-here", environment, why), "");
+    EXPECT_NE(why.find("zephra-no-such-program-here was not found"), std::string::npos) << why;
+
+    shell::SetLaunchEnvironment(environment);
+    shell::SpawnLauncher launcher;
+    CEndWait told;
+    const shell::SLaunch launch = launcher.Launch({"tell"}, told.Handler());
+    shell::SetLaunchEnvironment(std::nullopt);
+    ASSERT_EQ(launch.outcome, shell::SLaunch::EOutcome::kOpened) << launch.cause;
+    ASSERT_TRUE(told.Wait().has_value());
+    std::ifstream in(temp.File("told"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ZEPHRA_TOLD=1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("HOME="), std::string::npos) << "the process's environment\n" << text;
+    EXPECT_NE(text.find("\nown\n"), std::string::npos) << text;
 }
 
 // The process's children that have not been reaped (running or zombies), from /proc.

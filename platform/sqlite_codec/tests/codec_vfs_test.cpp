@@ -302,6 +302,37 @@ TEST_F(SQLiteCodecVfs, ReadOnlyVfsNeverWritesOrCreates) {
     EXPECT_SAME_BYTES(ReadBytes(encrypted), before);
 }
 
+// A read stop ends a statement that reads a long value within a page, encrypted or not: the stop is
+// asked before each read, and the statement fails at the first read after it answers true; without
+// one the value reads whole.
+TEST_F(SQLiteCodecVfs, AReadStopEndsTheReadOfALongValueWithinAPage) {
+    const std::string plain = m_folder.File("long.db");
+    {
+        Db db;
+        ASSERT_EQ(Open(db, plain, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ""), SQLITE_OK);
+        ASSERT_EQ(Exec(db, "CREATE TABLE t(v); INSERT INTO t VALUES (printf('%.4000000c', 'x'))"), SQLITE_OK);
+    }
+    const std::string encrypted = m_folder.File("long-enc.db");
+    ASSERT_TRUE(sqlite_codec::EncryptDatabaseFile(plain, encrypted, "secret"));
+    for (const auto& [vfs, path] :
+         {std::pair{sqlite_codec::RegisterKeyedVfs("secret", {.readOnly = true}), encrypted},
+          std::pair{sqlite_codec::RegisterPlainVfs({.readOnly = true}), plain}}) {
+        Db db;
+        ASSERT_EQ(Open(db, path, SQLITE_OPEN_READONLY, vfs), SQLITE_OK);
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM t"), "1");
+        int asked = 0;
+        sqlite_codec::SetReadStop([&asked] { return ++asked > 10; });
+        int rc = SQLITE_OK;
+        Scalar(db, "SELECT length(v) FROM t", &rc);
+        sqlite_codec::SetReadStop(nullptr);
+        EXPECT_EQ(rc & 0xFF, SQLITE_IOERR);
+        EXPECT_EQ(asked, 11) << "reads after the stop";
+        Db again;
+        ASSERT_EQ(Open(again, path, SQLITE_OPEN_READONLY, vfs), SQLITE_OK);
+        EXPECT_EQ(Scalar(again, "SELECT length(v) FROM t"), "4000000");
+    }
+}
+
 // A library may lie deeper than the 512 bytes of a path SQLite's default VFS takes: read-only, as
 // the program opens it, it opens at a path of over 900 bytes.
 TEST_F(SQLiteCodecVfs, ReadOnlyVfsOpensADatabaseDeepInTheFolders) {

@@ -703,6 +703,35 @@ TEST(LibraryReader, LongTextsAreReadOnlyAsFarAsTheyAreKept) {
     EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1380)), "G" + std::string(1000, 'y'));
 }
 
+// Long values before short ones in their rows are read once at most: names and groups of 5 MB before
+// and after the wingspans in the attribute table, and designations of 5 MB before the headers and
+// definitions, cost the open no more than the file's size and a little (a blob handle per column would
+// walk each long value before it again), and every value is copied as it is kept.
+TEST(LibraryReader, LongValuesBeforeOthersInTheirRowsAreReadOnce) {
+    CTempFolder folder;
+    InstallLibrary(folder.Path(), EForm::kCurrentScheme,
+                   "UPDATE tAttribData_1 SET f1 = f1 || ' ' || printf('%.5000000c', 'n'), "
+                   "f134 = 'G' || printf('%.5000000c', 'g');"
+                   "UPDATE tObjData SET fDesignation = fDesignation || printf('%.5000000c', 'd')");
+    const auto size = static_cast<long long>(fs::file_size(folder.Path() / CSODefDBReader::kLibraryFileName));
+    CSODefDBReader reader;
+    const long long before = BytesReadByThisProcess();
+    ASSERT_GE(before, 0) << "/proc/self/io cannot be read";
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    const long long read = BytesReadByThisProcess() - before;
+    EXPECT_LT(read, size + (2 << 20)) << "read to open a library of " << size << " bytes";
+    EXPECT_EQ(reader.GetObjectAttr134(CVehHandle(1380)), "G" + std::string(1000, 'g'));
+    SLibQuery byWingspan;
+    byWingspan.Columns = {{109, 0, 0, -1, ""}, {1, 1, 0, 0, ""}};
+    byWingspan.AttrIds = {1};
+    SLibQueryCursor cursor;
+    SLibQueryRow row;
+    ASSERT_TRUE(reader.QueryObjects(cursor, byWingspan, row));
+    ASSERT_EQ(row.ColumnValues.size(), 2u);
+    EXPECT_EQ(row.ColumnValues[0].Text, "79.75");
+    EXPECT_EQ(row.ColumnValues[1].Text, "A380 " + std::string(996, 'n'));
+}
+
 // A library whose tables have no keys, whose attribute table has a column that takes the name of the
 // row id, and with rows whose header does not read: the rejected rows go (and only they), and each
 // "##" reference becomes its own text in its own row. (Dropping and localising go by index and by the
@@ -879,6 +908,26 @@ TEST(LibraryReader, AStoppedExpansionIsNotRememberedAsAFailedDefinition) {
     EXPECT_EQ(GetDataByHandle(CVehHandle(1380), reason), nullptr);
     EXPECT_EQ(reason.find("stopped"), std::string::npos) << reason;
     EXPECT_FALSE(reason.empty());
+}
+
+// A definition behind a designation of 20 MB in its row: a stop asked while the row is read ends the
+// read within a few pages (not after the designation's five thousand), the load says it was stopped
+// and is not remembered as a definition that does not load.
+TEST(LibraryReader, AStopEndsTheReadOfADefinitionBehindALongValue) {
+    CTempFolder folder;
+    InstallLibrary(
+        folder.Path(), EForm::kCurrentScheme,
+        "UPDATE tObjData SET fDesignation = fDesignation || printf('%.20000000c', 'd') WHERE fObjId='1380'");
+    CSODefDBReader reader;
+    ASSERT_TRUE(reader.OpenLibrary(folder.Path().string(), kKey)) << reader.GetErrorText();
+    int asked = 0;
+    reader.SetReadStopCheck([&asked] { return ++asked > 3; });
+    std::string reason;
+    EXPECT_EQ(GetDataByHandle(CVehHandle(1380), reason), nullptr);
+    EXPECT_NE(reason.find("stopped"), std::string::npos) << reason;
+    EXPECT_EQ(asked, 4);
+    reader.SetReadStopCheck(nullptr);
+    EXPECT_NE(GetDataByHandle(CVehHandle(1380), reason), nullptr) << reason;
 }
 
 }  // namespace
