@@ -151,18 +151,18 @@ protected:
                x.WindowManagerHasCaughtUp(test_waits::kWaitMs);
     }
 
+    // What becomes of the windows that opened over the main window once the hands are done in them.
+    enum class EOpened { kClosed, kLeftOpen };
+
     // Answers each window that opened over the main window as a user does: when hands are given
     // and it is a window they act in (kWindowsActedIn), they take a few steps inside it first, each
-    // noted by `note`; then Esc closes it. A window that opens from there is answered the same way.
-    // Empty when the main window is active again; else what kept the windows from closing.
+    // noted by `note`; then Esc closes it, and a window that opens from there is answered the same
+    // way. With kLeftOpen every window stays as the hands leave it: the state a quit signal is then
+    // sent in. Empty when the main window is active again (when the hands are done); else what kept
+    // the windows from closing or the program from taking the input.
     std::string AnswerOpenedWindows(CXInput& x, CRandomHands* hands = nullptr,
-                                    const std::function<void(const std::string&)>& note = {});
-
-    // Takes the hands' steps in each window they act in that opened over the main window, and leaves
-    // every window open: the state a quit signal is then sent in. Empty when the program and the window
-    // manager took the input; else why not.
-    std::string ActInOpenedWindows(CXInput& x, CRandomHands& hands,
-                                   const std::function<void(const std::string&)>& note);
+                                    const std::function<void(const std::string&)>& note = {},
+                                    EOpened then = EOpened::kClosed);
 
     // SIGTERM, in whatever state the program is, ends it normally (exit 0), leaving no instance lock
     // or socket behind; the windows it showed are answered as cancelled.
@@ -484,7 +484,8 @@ private:
 };
 
 std::string DesktopInputTest::AnswerOpenedWindows(CXInput& x, CRandomHands* hands,
-                                                  const std::function<void(const std::string&)>& note) {
+                                                  const std::function<void(const std::string&)>& note,
+                                                  EOpened then) {
     std::map<CXInput::WindowId, unsigned> stepsLeft;
     std::map<CXInput::WindowId, int> escapes;
     for (int turn = 0; turn < 200; ++turn) {
@@ -510,37 +511,15 @@ std::string DesktopInputTest::AnswerOpenedWindows(CXInput& x, CRandomHands* hand
             }
             continue;
         }
+        if (then == EOpened::kLeftOpen) {
+            return {};
+        }
         if (++escapes[active] > 20) {
             return "a window that Esc does not close: \"" + title + "\"";
         }
         x.Key(x.CodeOf("Escape"));
     }
     return "windows kept opening over the main window";
-}
-
-std::string DesktopInputTest::ActInOpenedWindows(CXInput& x, CRandomHands& hands,
-                                                 const std::function<void(const std::string&)>& note) {
-    std::map<CXInput::WindowId, unsigned> stepsLeft;
-    for (int turn = 0; turn < 200; ++turn) {
-        if (!Settled(x)) {
-            return "the program or the window manager did not take the input" + Ended();
-        }
-        const CXInput::WindowId active = x.ActiveWindow();
-        if (active == 0 || active == m_main) {
-            return {};
-        }
-        const std::string title = x.Title(active);
-        if (WindowActedIn(title) == nullptr) {
-            return {};  // a window the hands leave as it is (a colour choice, a message box)
-        }
-        unsigned& left = stepsLeft.try_emplace(active, hands.StepsInAWindow()).first->second;
-        if (left == 0) {
-            return {};
-        }
-        --left;
-        note(hands.StepIn(x.ClientRect(active), title));
-    }
-    return {};
 }
 
 std::uint64_t RandomSeed() {
@@ -580,7 +559,7 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
     for (int step = 0; step < kRandomSteps; ++step) {
         note(std::to_string(step) + ": " + hands.Step());
         if (endsBySignal && step == signalStep) {
-            ASSERT_EQ(ActInOpenedWindows(x, hands, note), "") << told();
+            ASSERT_EQ(AnswerOpenedWindows(x, &hands, note, EOpened::kLeftOpen), "") << told();
             note("SIGTERM over \"" + x.Title(x.ActiveWindow()) + "\"");
             ExpectSigtermEndsIt(told());
             return;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -38,11 +39,16 @@ inline bool PlaceSampleLibrary(const std::filesystem::path& library, std::string
     return true;
 }
 
-// Places the sample library into `folder`/SOD and opens it as the process's library. False with the
-// reason in `error` when either step fails.
-inline bool BuildAndOpenSampleLibrary(const std::filesystem::path& folder, std::string& error) {
+// What puts a library into the folder it is given (PlaceSampleLibrary, or a library of a test's own);
+// false with the reason in `error`.
+using LibraryPlacer = std::function<bool(const std::filesystem::path& library, std::string& error)>;
+
+// Places the sample library (or what `place` puts there) into `folder`/SOD and opens it as the
+// process's library. False with the reason in `error` when either step fails.
+inline bool BuildAndOpenSampleLibrary(const std::filesystem::path& folder, std::string& error,
+                                      const LibraryPlacer& place = PlaceSampleLibrary) {
     const std::filesystem::path library = folder / "SOD";
-    if (PlaceSampleLibrary(library, error) && CSODefDBReader::Instance().OpenLibrary(library.string(), "")) {
+    if (place(library, error) && CSODefDBReader::Instance().OpenLibrary(library.string(), "")) {
         return true;
     }
     if (error.empty()) {
@@ -51,11 +57,13 @@ inline bool BuildAndOpenSampleLibrary(const std::filesystem::path& folder, std::
     return false;
 }
 
-// The sample library in a temporary folder of its own, open as the process's library while the object
-// lives; closed, and its folder removed, with it.
+// The sample library (or what `place` puts in its place) in a temporary folder of its own, open as the
+// process's library while the object lives; closed, and its folder removed, with it.
 class COpenSampleLibrary {
 public:
-    COpenSampleLibrary() { m_open = BuildAndOpenSampleLibrary(m_folder.Path(), m_error); }
+    explicit COpenSampleLibrary(const LibraryPlacer& place = PlaceSampleLibrary) {
+        m_open = BuildAndOpenSampleLibrary(m_folder.Path(), m_error, place);
+    }
     ~COpenSampleLibrary() { CSODefDBReader::Instance().Close(); }
     COpenSampleLibrary(const COpenSampleLibrary&) = delete;
     COpenSampleLibrary& operator=(const COpenSampleLibrary&) = delete;

@@ -11,11 +11,10 @@
 #include <string>
 #include <system_error>
 
-#include "testing/temp_folder.h"
 #include "tools/zph-lib/json_field.h"
 #include "tools/zph-lib/library_build.h"
+#include "tools/zph-lib/testing/sample_library_open.h"
 #include "tools/zph-lib/testing/sample_source.h"
-#include "vehicles/library/db_reader.h"
 
 namespace sample_testing {
 
@@ -50,29 +49,13 @@ inline bool BuildSampleVariant(const std::filesystem::path& sources, const std::
 }
 
 // The changed sample, built in a temporary folder of its own and open as the process's library while
-// the object lives; closed, and its folder removed, with it. Made like COpenSampleLibrary.
-class COpenSampleVariant {
+// the object lives; closed, and its folder removed, with it.
+class COpenSampleVariant : public COpenSampleLibrary {
 public:
-    explicit COpenSampleVariant(const TypeChange& change) {
-        const std::filesystem::path library = m_folder.Path() / "SOD";
-        m_open = BuildSampleVariant(m_folder.Path() / "sources", library, change, m_error) &&
-                 CSODefDBReader::Instance().OpenLibrary(library.string(), "");
-        if (!m_open && m_error.empty()) {
-            m_error = CSODefDBReader::Instance().GetErrorText();
-        }
-    }
-    ~COpenSampleVariant() { CSODefDBReader::Instance().Close(); }
-    COpenSampleVariant(const COpenSampleVariant&) = delete;
-    COpenSampleVariant& operator=(const COpenSampleVariant&) = delete;
-
-    bool Open() const { return m_open; }
-    const std::string& Error() const { return m_error; }
-    const std::filesystem::path& Folder() const { return m_folder.Path(); }
-
-private:
-    CTempFolder m_folder;
-    bool m_open = false;
-    std::string m_error;
+    explicit COpenSampleVariant(const TypeChange& change)
+        : COpenSampleLibrary([&change](const std::filesystem::path& library, std::string& error) {
+              return BuildSampleVariant(library.parent_path() / "sources", library, change, error);
+          }) {}
 };
 
 }  // namespace sample_testing
