@@ -378,8 +378,8 @@ bool CZephraApp::InitInstance() {
     // The update check of start-up; it asks nobody unless the installation names an update host. The
     // windows keep answering while it waits: the main window closed meanwhile has shut the program down.
     Hv::Http::GetHttpClientManager().Bind(std::string());
-    CheckForUpdates(false, version.GetVersionText(), LibraryQueryVersion(m_options.version), m_frame,
-                    nullptr);
+    CheckForUpdates(false, version.GetVersionText(), LibraryQueryVersion(m_options.version), m_frame, nullptr,
+                    m_options.updateCheckTimeLimit);
     if (m_shutDown) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "app/main_frame.h"
 #include "platform/registry/settings_store.h"
 #include "services/product_version.h"
+#include "services/update_service.h"
 
 class CHTMZPHSplash;
 class CInstanceManager;
@@ -78,6 +80,9 @@ struct SZephraAppOptions {
     // How long the splash holds start-up, and how long it stays at most.
     int splashWaitMilliseconds = 1000;
     int splashSeconds = 4;
+    // How long the start-up's update check may wait for the service; tests that act while it waits
+    // give it longer than a busy machine takes them.
+    std::chrono::milliseconds updateCheckTimeLimit = Hv::Http::kUpdateCheckTimeLimit;
     // The tree's groups built while the splash waits; false leaves all of the build to the tree's
     // fill (the tests of that fill).
     bool buildTreeAhead = true;

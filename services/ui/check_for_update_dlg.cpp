@@ -182,8 +182,8 @@ void CCheckForUpdateUi::ShowMessage(const QString& text, bool warning) {
 }
 
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
-                     QWidget* mainWindow, QWidget* windowToHide) {
+                     QWidget* mainWindow, QWidget* windowToHide, std::chrono::milliseconds timeLimit) {
     const CUpdateCheckRun running;
     CCheckForUpdateUi ui(mainWindow, windowToHide);
-    return CheckForUpdates(manual, programVersion, libraryVersion, ui);
+    return CheckForUpdates(manual, programVersion, libraryVersion, ui, timeLimit);
 }

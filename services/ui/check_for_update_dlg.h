@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,4 +104,5 @@ private:
 
 // The entry of start-up (manual false, the splash window to hide) and of "Check Now" (manual true).
 bool CheckForUpdates(bool manual, const std::string& programVersion, const std::string& libraryVersion,
-                     QWidget* mainWindow, QWidget* windowToHide);
+                     QWidget* mainWindow, QWidget* windowToHide,
+                     std::chrono::milliseconds timeLimit = Hv::Http::kUpdateCheckTimeLimit);

@@ -932,25 +932,29 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
                 ASSERT_NE(main, 0u) << run.Said();
                 x.MoveTo(x.ClientRect(main).topLeft() + QPoint(1200, 450));
                 const std::string told = "message Can not open help file: | ";
-                // F1 opens help at most once a second: pressed again each second until the failure is told.
+                const qint64 pid = run.Process().processId();
+                // F1 opens help at most once a second: pressed again each second only until the program
+                // has taken a press (an opener of its own runs, or the failure is told); then the answer
+                // of that opener is waited for, however long a busy machine makes it take.
                 ASSERT_TRUE(QTest::qWaitFor(
                     [&] {
                         x.Key(x.CodeOf("F1"));
                         const auto pressed = std::chrono::steady_clock::now();
-                        return run.WaitUntil([&](const std::string& said) {
+                        (void)run.WaitUntil([&](const std::string& said) {
                             return said.find(told) != std::string::npos ||
                                    std::chrono::steady_clock::now() - pressed >
                                        std::chrono::milliseconds(1100);
-                        }) && run.Said().find(told) != std::string::npos;
+                        });
+                        return run.Said().find(told) != std::string::npos || !OpenersOf(pid).empty();
                     },
                     kProcessDeadlineMs))
-                    << run.Said();
+                    << "no press of F1 was taken: " << run.Said();
+                ASSERT_TRUE(run.WaitFor(told)) << run.Said();
                 EXPECT_NE(run.Said().find("xdg-open has no method available to open it"), std::string::npos)
                     << run.Said();
                 // The openers that F1 started meanwhile end too, before the program does.
-                EXPECT_TRUE(QTest::qWaitFor([&] { return OpenersOf(run.Process().processId()).empty(); },
-                                            kProcessDeadlineMs))
-                    << OpenersOf(run.Process().processId()).size() << " openers still run";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return OpenersOf(pid).empty(); }, kProcessDeadlineMs))
+                    << OpenersOf(pid).size() << " openers still run";
                 // Nothing listens on the VNC port: Qt runs on the X display, as the display the environment
                 // names.
                 const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -109,8 +109,11 @@ protected:
         CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
                                             service.MachineValues(true));
         qputenv("ZEPHRA_TEST_CA_FILE", QByteArray::fromStdString(service.CertificateFile()));
+        // The check waits as long as the test acts, however busy the machine, not the program's 10 s.
+        qputenv("ZEPHRA_TEST_CHECK_LIMIT_MS", QByteArray::number(10 * test_waits::kWaitMs));
         Start(desktop, arguments);
         qunsetenv("ZEPHRA_TEST_CA_FILE");
+        qunsetenv("ZEPHRA_TEST_CHECK_LIMIT_MS");
     }
     // True once the driver said a line starting with `prefix` (up to a minute).
     bool WaitForLine(const std::string& prefix) {

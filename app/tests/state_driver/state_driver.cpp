@@ -69,7 +69,8 @@
 //   control <name> <x> <y> <w> <h> <x> <y> <w> <h>   the control whole, then the part its parents let
 //                                                    show; <name> has no blanks
 //   layout told <window width> <height>
-// ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts.
+// ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts; ZEPHRA_TEST_CHECK_LIMIT_MS, when
+// set, how long the start-up's update check may wait for the service.
 //   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|about|splash|
 //                        openquit|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
@@ -868,6 +869,9 @@ int main(int argc, char** argv) {
         options.launcher = launcher;
     }
     options.commandLine = JoinCommandLine(programArgc, programArgv.data());
+    if (const QByteArray limit = qgetenv("ZEPHRA_TEST_CHECK_LIMIT_MS"); !limit.isEmpty()) {
+        options.updateCheckTimeLimit = std::chrono::milliseconds(limit.toLongLong());
+    }
     options.runtime = &environment.RuntimeFolder();
     if (command != "treeahead") {
         options.splashWaitMilliseconds = command == "splash" ? 5000 : 0;
