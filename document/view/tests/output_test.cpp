@@ -384,9 +384,14 @@ public:
             m_error = m_service.Error();
             return;
         }
-        m_error = m_service.AddBackend(
-            "recording", "[ $# -eq 0 ] && exit 0\necho \"$5\" >'" + (jobs / "options").string() +
-                             "'\ncat \"${6:-/dev/stdin}\" >'" + (jobs / "job.pdf").string() + "'\n");
+        // Each file is written aside and then renamed, so that a reader finds it whole: the job's
+        // data last, once its options are in place.
+        const std::string options = (jobs / "options").string();
+        const std::string job = (jobs / "job.pdf").string();
+        m_error = m_service.AddBackend("recording", "[ $# -eq 0 ] && exit 0\necho \"$5\" >'" + options +
+                                                        ".part' && mv '" + options + ".part' '" + options +
+                                                        "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" + job +
+                                                        ".part' && mv '" + job + ".part' '" + job + "'\n");
         const std::string ppd = (jobs / "plotter.ppd").string();
         std::ofstream file(ppd);
         file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
@@ -535,13 +540,7 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
     CDialogAnswer<QPrintDialog> accept([](QPrintDialog& dialog) { dialog.accept(); });
     ASSERT_TRUE(m_doc->OnFilePrint()) << (m_messages.shown.empty() ? "" : m_messages.shown.front());
     const std::filesystem::path job = m_folder.Path() / "job.pdf";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::error_code ignored;
-            return std::filesystem::exists(m_folder.Path() / "options") &&
-                   std::filesystem::file_size(job, ignored) > 0;
-        },
-        test_waits::kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
         << "the job did not reach the printer";
     std::ifstream optionsFile(m_folder.Path() / "options");
     const std::string options((std::istreambuf_iterator<char>(optionsFile)),
