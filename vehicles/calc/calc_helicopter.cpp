@@ -156,7 +156,9 @@ bool CSODefCalcHelicopter::PlaceWithDirection(bool forward, const CQM2DLocation&
     return SolvePose(core.placement, core.guidePoint, core.centre);
 }
 
-bool CSODefCalcHelicopter::FollowPointPath(SPathFollowRequest&) {
+bool CSODefCalcHelicopter::FollowPointPath(SPathFollowRequest& request) {
+    // A helicopter is not steered along a path: the step is refused, and says so.
+    request.outcome = EStepOutcome::kNoPathFollowing;
     return false;
 }
 
