@@ -27,11 +27,6 @@ struct CSODefCalcAirplaneFactory
     CSODefCalcAirplaneFactory() : TCSODefCalcFactoryInstance(sodef_class_id::kDataAirplane) {}
 } s_factory;
 
-// Whether an attribute object may receive preset 1 from a modifiable constructor.
-bool IsFresh(const CSODefAttrAirplane& attr) {
-    return !attr.m_noPreset && !attr.IsModified();
-}
-
 // Two configurations stand for the same arrangement: equal GUIDs (when either is set) and equal
 // vehicle handles.
 bool SameConfig(const CSODefGuid& ga, CVehHandle va, const SSODefServiceConfig& b) {
@@ -50,27 +45,20 @@ void TakeArrangement(CSODefServiceArr& target, const CSODefServiceArr& source) {
 
 }  // namespace
 
-CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
-                                       CSODefAttrAirplane* mod)
-    : CSODefCalcVehicle(data, attr ? *attr : m_defaultAttr, attr ? mod : &m_defaultAttr),
-      m_pData(&data),
-      m_pAttr(attr ? attr : &m_defaultAttr),
-      m_pAttrMod(attr ? mod : &m_defaultAttr) {}
-
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, int preset)
-    : CSODefCalcAirplane(data, nullptr, nullptr) {
+    : TCSODefCalcAircraft(data, nullptr, nullptr) {
     Construct(preset);
 }
 
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane& attr)
-    : CSODefCalcAirplane(data, &attr, nullptr) {
-    Construct(-1);
+    : TCSODefCalcAircraft(data, &attr, nullptr) {
+    Construct(kNoPreset);
 }
 
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAttrAirplane& attr)
-    : CSODefCalcAirplane(data, &attr, &attr) {
+    : TCSODefCalcAircraft(data, &attr, &attr) {
     // Whether the object is fresh is decided before the service configuration is entered into it.
-    Construct(IsFresh(attr) ? 1 : -1);
+    Construct(PresetForGiven(attr));
 }
 
 CSODefCalcAirplane::~CSODefCalcAirplane() = default;
