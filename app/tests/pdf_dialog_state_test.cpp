@@ -8,6 +8,7 @@
 
 #include "document/view/view_output.h"
 #include "platform/registry/settings_hive.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
 #include "widgets/qm_file_dialog.h"
@@ -29,7 +30,7 @@ protected:
         return state;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
 };
 
 TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
