@@ -241,7 +241,8 @@ bool CZephraApp::InitInstance() {
         }
     }
 
-    // A requested object: for this instance's hand-over poll, or for the instance that runs already.
+    // A requested object: for this instance's left pane once it is up, or for the instance that runs
+    // already.
     const std::uint32_t requested = ParseSelobjRequest(m_options.commandLine);
     RequestedObjectId().store(requested);
 

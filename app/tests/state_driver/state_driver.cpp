@@ -884,7 +884,7 @@ int main(int argc, char** argv) {
         }
         Say("stage " + stage);
         if (stage == "splash") {
-            // What the command line asked for, before this instance's own hand-over poll can take it.
+            // What the command line asked for, before this instance's left pane takes it.
             Say("requested " + std::to_string(RequestedObjectId().load()));
         }
         if (command == "openquit" && stage == "library opening") {
