@@ -1,6 +1,6 @@
 // The PDF save dialog remembers its state with the user's settings: what it had when the user chose
-// a file is given to the next dialog, which keeps its own proposed name; a cancelled dialog stores
-// nothing.
+// a file is given to the next dialog, which opens in the folder of that file and keeps its own
+// proposed name; a cancelled dialog stores nothing.
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -57,16 +57,19 @@ TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
     const CQtSettingsFolder qtSettings(run.Path().string());
     QStringList history;
     QString name;
+    QString opensIn;
     OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         history = dialog->history();
         name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        opensIn = dialog->directory().canonicalPath();
         dialog->reject();
     });
     EXPECT_EQ(pdfDialog.AskPdfPath("A380-800.pdf"), std::nullopt);
     EXPECT_TRUE(history.contains(folder.path())) << history.join(", ").toStdString();
     EXPECT_EQ(name, "A380-800.pdf");
+    EXPECT_EQ(opensIn, QDir(folder.path()).canonicalPath()) << "the folder last used";
 }
 
 }  // namespace
