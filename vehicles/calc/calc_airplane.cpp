@@ -64,6 +64,7 @@ CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAtt
 CSODefCalcAirplane::~CSODefCalcAirplane() = default;
 
 void CSODefCalcAirplane::Construct(int preset) {
+    BuildServiceConfigs();
     SelectServiceConfig();
     if (preset >= 0) {
         ApplyPreset(preset);
@@ -95,17 +96,9 @@ double CSODefCalcAirplane::CentreOfSteering(double angle) const {
 
 // --- Service configuration ---------------------------------------------------------------------------
 
-const std::vector<SSODefServiceConfig>& CSODefCalcAirplane::GetServiceConfigs() const {
-    if (m_serviceConfigs.empty()) {
-        BuildServiceConfigs();
-    }
-    return m_serviceConfigs;
-}
-
-void CSODefCalcAirplane::BuildServiceConfigs() const {
+void CSODefCalcAirplane::BuildServiceConfigs() {
     // At construction there is no current arrangement yet, so the list holds the default
-    // configuration alone. It is built on first request: nothing during construction reads more
-    // of it than its GUID and handle, and its copy of the arrangement is the costly part.
+    // configuration alone: the airplane's own arrangement and handle.
     m_serviceConfigs.push_back(MakeDefaultServiceConfig(m_pData->m_objectInfo.Handle, m_pData->m_serviceArr));
 }
 
@@ -116,14 +109,18 @@ void CSODefCalcAirplane::SelectServiceConfig() {
         TakeArrangement(GetCurrentArrangement(), current.arrangement);
         return;
     }
-    // The only configuration at construction is the default one: the data's arrangement and handle.
-    const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
-    if (SameConfig(dataArrangement.configGuid, handle, current)) {
+    const bool offered =
+        std::any_of(m_serviceConfigs.begin(), m_serviceConfigs.end(), [&current](const auto& config) {
+            return SameConfig(config.arrangement.configGuid, config.vehicle, current);
+        });
+    if (offered) {
         return;
     }
+    // The default configuration: the data's arrangement.
     m_arrangementIsData = true;
     if (m_pAttrMod) {
-        m_pAttrMod->AssignServiceConfig(MakeDefaultServiceConfig(handle, dataArrangement));
+        const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
+        m_pAttrMod->AssignServiceConfig(m_serviceConfigs.front());
         // The vehicles of a fresh default configuration: those of the airplane's own arrangement.
         CSODefAttrGadgetList& gadgets = m_pAttrMod->m_gadgets;
         gadgets.m_entries.reserve(gadgets.m_entries.size() + dataArrangement.entries.size());

@@ -121,15 +121,12 @@ public:
     // Created on first use, empty or as a copy of the data's arrangement when that is current;
     // creating it discards the service layout.
     CSODefServiceArr& GetCurrentArrangement();
-    // The configurations to choose from; the first is the default one, built from the data's
-    // arrangement on first request.
-    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const;
 
 private:
     friend struct SAirplaneCalcPeer;  // the tests' view (vehicles/calc/testing/peers.h)
     // The construction steps after the members are set; kNoPreset applies none.
     void Construct(int preset);
-    void BuildServiceConfigs() const;
+    void BuildServiceConfigs();
     void SelectServiceConfig();
     // The current arrangement for reading: the data's own while no copy of it was needed yet.
     const CSODefServiceArr& ReadCurrentArrangement();
@@ -161,7 +158,7 @@ private:
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
     // The data's arrangement is current, but not copied yet: most calculations only read it.
     bool m_arrangementIsData = false;
-    mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
+    std::vector<SSODefServiceConfig> m_serviceConfigs;  // to choose from; the first is the default one
     // The outer entities of the half outline, in the data's outline drawing (kept by the data for
     // its lifetime); chosen on first use.
     std::vector<const CCadEntity*> m_outerOutline;
