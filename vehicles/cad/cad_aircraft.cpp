@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/entity_ref.h"
 
 CSODefCadAircraft::CSODefCadAircraft(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable,
