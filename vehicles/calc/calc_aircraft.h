@@ -16,7 +16,6 @@
 #include "geometry/matrix3d.h"
 #include "vehicles/calc/calc_vehicle.h"
 #include "vehicles/library/data_vehicle.h"
-#include "vehicles/library/vehicle_dimensions.h"
 
 template <typename TData, typename TAttr, typename TPose>
 class TCSODefCalcAircraft : public CSODefCalcVehicle {
