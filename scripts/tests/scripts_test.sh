@@ -57,7 +57,7 @@ test_install_deps() {
     # and locale list of the row's.
     local bin="$work/bin"
     mkdir -p "$bin"
-    for tool in grep cat; do
+    for tool in grep; do
         ln -s "$(command -v "$tool")" "$bin/$tool"
     done
     printf '#!/bin/sh\necho 1000\n' >"$bin/id"
@@ -73,7 +73,7 @@ test_install_deps() {
         echo "ok: install-deps, $name"
     done <<'ROWS'
 nothing installed|exit 1|de_DE.utf8|install the missing packages: apt-get install cmake ninja-build g++
-the locale missing|printf 'install ok installed'|C.utf8|make the locale de_DE.UTF-8 that the tests need
+the locale missing|for a; do case $a in -*) ;; *) echo "$a install ok installed" ;; esac; done|C.utf8|make the locale de_DE.UTF-8 that the tests need
 ROWS
 }
 
