@@ -52,7 +52,7 @@ protected:
     std::int64_t m_d = 0;
     std::int64_t m_e = 0;
     std::int64_t m_f = 0;
-    std::int64_t m_wa = 0;  // working copies, changed by DrawConic
+    std::int64_t m_wa = 0;  // working copies, which DrawConic rasterizes (CopyCoefficients)
     std::int64_t m_wb = 0;
     std::int64_t m_wc = 0;
     std::int64_t m_wd = 0;

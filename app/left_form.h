@@ -52,7 +52,8 @@ public:
                        std::shared_ptr<IObjectTreeSource> source = {});
     ~CLeftForm() override;
 
-    // Sets up the tree and starts the hand-over poll; the frame calls it once both panes exist.
+    // Sets up the tree and selects the object the command line or a later start asked for meanwhile;
+    // the frame calls it once both panes exist.
     void InitialUpdate();
 
     // What a File-tab button does beyond the built-in print, printer setup, PDF, help, support and

@@ -1,13 +1,14 @@
 // The zephra program: checks its arguments, then starts the application and runs its event loop.
 //   zephra [selobj=<id> | /selobj=<id> | -selobj=<id>]
 // Exit codes: 0 ended normally or handed the request over to the running instance; 1 start-up
-// failed; 2 an argument the program does not take.
+// failed (also without a display to show the windows on); 2 an argument the program does not take.
 #include <QApplication>
 #include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/display_check.h"
 #include "app/selobj_request.h"
 #include "app/start_environment.h"
 #include "app/zephra_app.h"
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // Qt and the libraries it loads read the environment as they start.
     const CStartEnvironment environment;
+    // Qt would abort without a display to show the windows on.
+    if (const std::string missing = DescribeMissingDisplay(argc, argv); !missing.empty()) {
+        std::cerr << "zephra: cannot start without a display: " << missing << ".\n"
+                  << "Start it on a desktop, or on a virtual X server: xvfb-run zephra\n";
+        return 1;
+    }
     QApplication application(argc, argv);
     environment.AfterQtStarted();
     QApplication::setApplicationName(QStringLiteral("Zephra"));

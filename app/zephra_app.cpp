@@ -192,6 +192,64 @@ void CZephraApp::CloseFrameOnceLoopsEnded(int loopLevel) {
 }
 
 bool CZephraApp::InitInstance() {
+    // The steps of start-up in their order; a step that ends start-up has set the exit code.
+    ConnectProcessServices();
+    if (!PrepareSettingsAndFolders()) {
+        return false;
+    }
+    InstallCrashHandler();
+    if (!StartSingleInstance()) {
+        return false;
+    }
+
+    const CModuleVersion version = m_options.version ? CModuleVersion(m_options.version) : CModuleVersion();
+    ShowSplash(version);
+    if (Stopped()) {
+        return EndStartUp(0);
+    }
+    std::string key;
+    if (!OpenLibraryAfterRecovery(key)) {
+        return false;
+    }
+
+    HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
+                                            GetUserDataFolder(true), GetSupportAddress());
+
+    std::shared_ptr<CLibraryObjectTreeSource> treeSource = WaitOnSplashBuildingTheTree();
+    if (Stopped()) {
+        return EndStartUp(0);
+    }
+
+    RunLibraryUpgrade(key, version);
+    if (Stopped()) {
+        return EndStartUp(0);
+    }
+
+    CreateFrame(version, std::move(treeSource));
+    // The main window is there to be used: the splash goes, not only once the checks below end.
+    delete m_splash;
+    m_splash = nullptr;
+    Stage("frame");
+
+    if (!StartUsageCounting() || !RunStartUpUpdateCheck(version)) {
+        return false;
+    }
+    m_started = true;
+    m_settingsFaults->ReportPending();
+    m_settingsFaults->ReportWhenTheyHappen(true);
+    Stage("ready");
+    StartFirstPageWarmUp();
+    return true;
+}
+
+bool CZephraApp::EndStartUp(int exitCode) {
+    delete m_splash;
+    m_splash = nullptr;
+    m_exitCode = exitCode;
+    return false;
+}
+
+void CZephraApp::ConnectProcessServices() {
     // A quit signal also cancels, from inside its handler, the request the update check's worker
     // waits on, so that the check ends at once. The client exists before the handler can run, so
     // that the handler only stores a flag.
@@ -211,7 +269,9 @@ bool CZephraApp::InitInstance() {
     opener.SetTeller([](const std::string& text) {
         ShowMessageBoxNoCheck(QString::fromStdString(text), QString::fromStdString(GetProductName()));
     });
+}
 
+bool CZephraApp::PrepareSettingsAndFolders() {
     // Settings and folders. A user settings file that could not be read, or a write to it that
     // failed, is told before anything else.
     if (m_options.settings) {
@@ -224,10 +284,10 @@ bool CZephraApp::InitInstance() {
     InitUserDataFolder();
     m_settingsFaults->SetUserDataFolderProblem(DescribeUserDataFolderProblem());
     m_settingsFaults->ReportPending();
-    if (Stopped()) {
-        return false;
-    }
+    return !Stopped();
+}
 
+void CZephraApp::InstallCrashHandler() {
     // The crash handler, when the session has a user data folder for its files.
     if (m_options.installCrashHandler) {
         if (GetUserDataFolder(false).empty()) {
@@ -240,8 +300,11 @@ bool CZephraApp::InitInstance() {
             PrintError("the crash handler could not be installed; a fault will not be reported");
         }
     }
+}
 
-    // A requested object: for this instance's hand-over poll, or for the instance that runs already.
+bool CZephraApp::StartSingleInstance() {
+    // A requested object: for this instance's left pane once it is up, or for the instance that runs
+    // already.
     const std::uint32_t requested = ParseSelobjRequest(m_options.commandLine);
     RequestedObjectId().store(requested);
 
@@ -290,24 +353,18 @@ bool CZephraApp::InitInstance() {
     // state in a private folder of the run.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_qtSettings = std::make_unique<CQtSettingsFolder>(m_instance->FolderPath().toStdString());
+    return true;
+}
 
-    const CModuleVersion version = m_options.version ? CModuleVersion(m_options.version) : CModuleVersion();
-
+void CZephraApp::ShowSplash(const CModuleVersion& version) {
     m_splash = new CHTMZPHSplash(version.GetVersionText());
     if (m_options.splashSeconds != 4) {
         m_splash->Show(true, m_options.splashSeconds);
     }
     Stage("splash");
-    const auto endStartUp = [this](int code) {
-        delete m_splash;
-        m_splash = nullptr;
-        m_exitCode = code;
-        return false;
-    };
-    if (Stopped()) {
-        return endStartUp(0);
-    }
+}
 
+bool CZephraApp::OpenLibraryAfterRecovery(std::string& key) {
     // A library install that a crash interrupted is rolled back or finished before the library opens.
     // One that cannot be is told now, with its cause and what to do: the library may be missing.
     // A DataPath that names no folder is told when the library opens; there is nothing to recover.
@@ -322,22 +379,21 @@ bool CZephraApp::InitInstance() {
                 m_splash->Show(false, 0);
                 ShowMessageBoxNoCheck(QString::fromStdString(text), QStringLiteral("Zephra"));
                 if (Stopped()) {
-                    return endStartUp(0);
+                    return EndStartUp(0);
                 }
             }
         }
     }
-    std::string key;
     bool stopped = false;
     Stage("library opening");
     if (!OpenLibrary(key, stopped)) {
         // A quit request that stopped the open ends start-up as asked; a library that failed, failed.
-        return endStartUp(stopped ? 0 : 1);
+        return EndStartUp(stopped ? 0 : 1);
     }
+    return true;
+}
 
-    HV::CFaultSenderHandler::SetProductInfo(kZephraProductCode, GetProductName(), version.GetVersionText(),
-                                            GetUserDataFolder(true), GetSupportAddress());
-
+std::shared_ptr<CLibraryObjectTreeSource> CZephraApp::WaitOnSplashBuildingTheTree() {
     // The tree's table is read from the library alone: its groups are built while the splash waits.
     auto treeSource = std::make_shared<CLibraryObjectTreeSource>();
     if (m_options.buildTreeAhead) {
@@ -346,35 +402,27 @@ bool CZephraApp::InitInstance() {
     Stage("splash wait");
     WaitOnSplash(m_options.buildTreeAhead ? treeSource.get() : nullptr);
     Stage("splash waited");
-    if (Stopped()) {
-        return endStartUp(0);
-    }
+    return treeSource;
+}
 
-    RunLibraryUpgrade(key, version);
-    if (Stopped()) {
-        return endStartUp(0);
-    }
-
-    CreateFrame(version, std::move(treeSource));
-    // The main window is there to be used: the splash goes, not only once the checks below end.
-    delete m_splash;
-    m_splash = nullptr;
-    Stage("frame");
-
+bool CZephraApp::StartUsageCounting() {
     // Usage data: consent, then the run's counting.
     SetUsageConsentDialog(RunUsageConsentDialog);
     if (!GetUsageReportManager()->CheckConsent(nullptr)) {
         delete m_frame.data();
-        return endStartUp(1);
+        return EndStartUp(1);
     }
     GetUsageReportManager()->StartSession();
     // Every selection of the document counts as a use of its object in the run's report.
     SetObjectUseRecorder(RecordObjectUse);
     if (Stopped()) {
         delete m_frame.data();
-        return endStartUp(0);
+        return EndStartUp(0);
     }
+    return true;
+}
 
+bool CZephraApp::RunStartUpUpdateCheck(const CModuleVersion& version) {
     // The update check of start-up; it asks nobody unless the installation names an update host. The
     // windows keep answering while it waits: the main window closed meanwhile has shut the program down.
     Hv::Http::GetHttpClientManager().Bind(std::string());
@@ -387,11 +435,6 @@ bool CZephraApp::InitInstance() {
         delete m_frame.data();
         return false;
     }
-    m_started = true;
-    m_settingsFaults->ReportPending();
-    m_settingsFaults->ReportWhenTheyHappen(true);
-    Stage("ready");
-    StartFirstPageWarmUp();
     return true;
 }
 

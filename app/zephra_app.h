@@ -140,6 +140,33 @@ private:
     // ending meanwhile the modal windows that show.
     void CloseFrameOnceLoopsEnded(int loopLevel);
     void Stage(const std::string& name);
+
+    // --- The steps of start-up, in the order InitInstance takes them -----------------------------
+    // The process-wide services the run uses from its start: the HTTP client a quit cancels, the quit
+    // signals, and the desktop opener's ends and failures brought to the main loop.
+    void ConnectProcessServices();
+    // The settings, the application keys and the user data folder; what could not be read is told.
+    // False when a quit came meanwhile.
+    bool PrepareSettingsAndFolders();
+    // The crash handler, when the session has a user data folder for its files (and the options
+    // ask for it).
+    void InstallCrashHandler();
+    // The command line's object request, the runtime folder and the single-instance lock: false when
+    // the request went to the instance that runs already, or the lock could not be had (told).
+    bool StartSingleInstance();
+    void ShowSplash(const CModuleVersion& version);
+    // A library install a crash interrupted is recovered (or told), then the library opens; false,
+    // start-up ended, when it did not open or a quit came.
+    bool OpenLibraryAfterRecovery(std::string& key);
+    // The splash's wait, during which the tree's groups are built; the tree's source.
+    std::shared_ptr<CLibraryObjectTreeSource> WaitOnSplashBuildingTheTree();
+    // The usage question when no answer is stored, then the run's counting; false, start-up ended,
+    // when the question failed or a quit came.
+    bool StartUsageCounting();
+    // The update check of start-up; false when the program was shut down or a quit came meanwhile.
+    bool RunStartUpUpdateCheck(const CModuleVersion& version);
+    // Ends start-up with the exit code, the splash closed. Always false.
+    bool EndStartUp(int exitCode);
     // False when start-up is to end: the library did not open (reported), or a quit stopped the open
     // (`stopped`, nothing reported).
     bool OpenLibrary(std::string& key, bool& stopped);

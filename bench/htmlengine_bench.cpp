@@ -17,6 +17,7 @@
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/master_style.h"
 #include "platform/htmlengine/qt_paint_container.h"
+#include "platform/htmlengine/testing/page_image.h"
 #include "testing/qt_runtime_folder.h"
 
 namespace {
@@ -96,7 +97,7 @@ void EnginePage(benchmark::State& state, const std::string& text) {
     page.SetViewSize(kWidth, kHeight);
     for (auto _ : state) {
         page.Load(text);
-        QImage image = page.RenderImage();
+        QImage image = htmlengine::PaintPageImage(page);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -131,7 +132,7 @@ void EngineChange(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         on = !on;
         button->SetAttribute("class", on ? "pressed" : "");
-        QImage image = page.RenderImage();
+        QImage image = htmlengine::PaintPageImage(page);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -22,6 +22,7 @@
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/printengine/print_document.h"
 #include "platform/registry/settings_hive.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/gadget_jetblast.h"
@@ -91,7 +92,7 @@ std::shared_ptr<CSODefDataAirplane> Airplane(unsigned id) {
 // into a fresh page model.
 void PickA380AndBuild(benchmark::State& state, const std::vector<int>& pageOrder) {
     OpenSampleLibrary();
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     doc.SetFooterSource(FixedFooter());
     doc.m_pageOrder = pageOrder;
@@ -128,7 +129,7 @@ BENCHMARK(BM_FivePagesOfA380)->Unit(benchmark::kMillisecond);
 // jet-blast page, the service view, and the jet-blast contours of the three thrust settings.
 void BM_FivePageDrawingsOfA380(benchmark::State& state) {
     const auto data = Airplane(kA380);
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     CSODefCalcAirplane calc(*data, 1);
     doc.ApplyAirplaneStyles(calc);
@@ -170,7 +171,7 @@ BENCHMARK(BM_FivePageDrawingsOfA380)->Unit(benchmark::kMillisecond);
 // The five airplanes picked into Compare, then the compare page built into a fresh page model.
 void BM_ComparePageOfFive(benchmark::State& state) {
     OpenSampleLibrary();
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     doc.SetFooterSource(FixedFooter());
     doc.SelectTab(CZephraDoc::TAB_COMPARE);
@@ -216,7 +217,7 @@ BENCHMARK(BM_FivePlanViews)->Unit(benchmark::kMillisecond);
 const printengine::PrintDocument& A380Pages() {
     static const std::unique_ptr<printengine::PrintDocument> pages = [] {
         OpenSampleLibrary();
-        auto hive = settings::Hive::CreateInMemory();
+        auto hive = settings::CreateInMemoryHive();
         CZephraDoc doc(*hive);
         doc.SetFooterSource(FixedFooter());
         auto built = std::make_unique<printengine::PrintDocument>(Fonts());
@@ -288,7 +289,7 @@ BENCHMARK(BM_A380PagesToImages100Dpi)->Unit(benchmark::kMillisecond);
 // The page builder alone (calculation, views, dimensions, table cells), without laying out the page.
 void BM_GeneralPageBuilderOfA380(benchmark::State& state) {
     OpenSampleLibrary();
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     doc.SelectObject(kA380, false);
     printengine::PrintDocument pages(Fonts());

@@ -27,10 +27,10 @@
 //     50 MB before, between and after their short ones, against the sample: how long until the main
 //     window first paints, and what the process has read by then.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
-// splash wait, the 100 ms hand-over poll, the 200 ms tree delay) are not work: the splash wait is left
-// out (its one shortest round is measured and taken off) and reported as the counter splash_wait_ms;
-// the measured poll and tree waits of the General run and the splash round are taken off the time
-// and reported as the counter fixed_waits_ms.
+// splash wait, the 200 ms tree delay before a requested object is selected) are not work: the splash
+// wait is left out (its one shortest round is measured and taken off) and reported as the counter
+// splash_wait_ms; the measured tree wait of the General run and the splash round are taken off the
+// time and reported as the counter fixed_waits_ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -106,7 +106,8 @@ private:
     bool m_finished = false;
 };
 
-// Measures the hand-over's fixed waits: from the end of start-up until the document selects.
+// Measures the fixed wait of the requested object's selection: from the end of start-up until the
+// document selects.
 class CSelectionWatch : public CZephraDocObserver {
 public:
     explicit CSelectionWatch(CPaintWatch& watch) : m_watch(watch) {}

@@ -28,6 +28,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "platform/printengine/qt/page_renderer.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "testing/qt_runtime_folder.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/sample_library_open.h"
@@ -97,7 +98,7 @@ struct SViewFixture {
     }
 
     sample_testing::COpenSampleLibrary library;
-    std::unique_ptr<settings::Hive> hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> hive = settings::CreateInMemoryHive();
     std::unique_ptr<printengine::FontSet> fonts;
     std::unique_ptr<printengine::QtFontFaces> faces;
     std::unique_ptr<CZephraDoc> doc;

@@ -137,6 +137,22 @@ function(zephra_add_module)
   endif()
 endfunction()
 
+# zephra_add_page_resources(<target> <resource name> <file>=<alias>...)
+# The pages and pictures of the HTML dialogs in the module's res/ folder, as Qt resources of the
+# target. The dialog framework finds each at run time under its alias, the name the pages and the
+# code ask for, below one prefix for every module: :/htmlui/<alias> ("HTM_CTRL_COMMON.HTML").
+function(zephra_add_page_resources target name)
+  set(files)
+  foreach(entry IN LISTS ARGN)
+    string(REPLACE "=" ";" pair ${entry})
+    list(GET pair 0 file)
+    list(GET pair 1 alias)
+    set_source_files_properties(res/${file} PROPERTIES QT_RESOURCE_ALIAS ${alias})
+    list(APPEND files res/${file})
+  endforeach()
+  qt_add_resources(${target} ${name} PREFIX /htmlui FILES ${files})
+endfunction()
+
 # zephra_add_fuzzer(NAME <name> SOURCES <files...> DEPS <targets...>)
 # libFuzzer targets exist only in the clang sanitizer build (ZEPHRA_FUZZ). Each starts from its seed
 # corpus in <module>/fuzz/corpus/<name>/; the test FuzzSeeds.<name> (in every build) checks it has one.

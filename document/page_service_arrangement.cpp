@@ -44,6 +44,8 @@ const char* PlacementRefusalText(EStepOutcome outcome) {
             return "path too short";
         case EStepOutcome::kBeyondLimit:
             return "past its steering limit";
+        case EStepOutcome::kNoPathFollowing:
+            return "follows no path";
         default:
             return "";
     }

@@ -116,21 +116,6 @@ void SPathSegment::InitArc(const CQM2DLocation& start, const CQM2DPoint& centre,
     m_length = DBL_MAX;
 }
 
-void SPathSegment::InitPointList(std::vector<CPoint2D> points) {
-    m_kind = kPointList;
-    m_points = std::move(points);
-    m_length = DBL_MAX;
-    if (m_points.empty()) {
-        m_start = m_end = CLocation2D();
-        return;
-    }
-    const std::size_t n = m_points.size();
-    const double first = n > 1 ? GetDirection(ToQM(m_points[0]), ToQM(m_points[1])).GetValue() : 0.0;
-    const double last = n > 1 ? GetDirection(ToQM(m_points[n - 2]), ToQM(m_points[n - 1])).GetValue() : 0.0;
-    m_start = CLocation2D(m_points.front().x, m_points.front().y, first);
-    m_end = CLocation2D(m_points.back().x, m_points.back().y, last);
-}
-
 void SPathSegment::SetStartLocation(const CQM2DLocation& location) {
     m_start = CLocation2D(location.x, location.y, location.heading);
     if (m_kind == kStraight) {

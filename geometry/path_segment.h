@@ -68,8 +68,6 @@ struct SPathSegment {
     // Straight of the length along the location's heading; headings recomputed from the points.
     void InitStraight(double length, const CQM2DLocation& location);
     void InitArc(const CQM2DLocation& start, const CQM2DPoint& centre, const CQM2DLocation& end);
-    // Point list through the points; start and end locations from the first and last piece.
-    void InitPointList(std::vector<CPoint2D> points);
 
     // Replace one end; a straight segment gives its other end the same heading.
     void SetStartLocation(const CQM2DLocation& location);
@@ -104,6 +102,7 @@ struct SPathSegment {
     int GetCrossingLocations(const SPathSegment& other, std::vector<CQM2DLocation>& locations) const;
 
 private:
+    friend struct SPathSegmentPeer;  // the tests' view (geometry/testing/peers.h)
     bool LocateOnStraight(SPathPointTest& test) const;
     bool LocateOnArc(SPathPointTest& test) const;
     bool LocateOnPointList(SPathPointTest& test) const;

@@ -69,11 +69,6 @@ bool CHvHttpClientManager::Post(const std::string& url, const char* contentType,
     return Finish(http::HttpsPost(url, contentType, body, options), answer);
 }
 
-void CHvHttpClientManager::SetRequestOptions(const http::SRequestOptions& options) {
-    std::lock_guard lock(m_mutex);
-    m_options = options;
-}
-
 bool CHvHttpClientManager::Finish(const http::SHttpResponse& response, std::string& answer,
                                   SFailure* failure) const {
     if (response.error != http::EHttpError::kNone || response.status != 200) {

@@ -15,6 +15,8 @@
 
 #include "platform/http/https_client.h"
 
+struct SHttpClientPeer;
+
 namespace Hv::Http {
 
 class CHvHttpClientManager {
@@ -76,10 +78,8 @@ public:
     // process (tests) may ask the update service. Call before the run's quit signals can cancel.
     void Resume() noexcept { m_cancelled.store(false, std::memory_order_relaxed); }
 
-    // Replaces the request limits and trusted certificates (tests trust their own server).
-    void SetRequestOptions(const http::SRequestOptions& options);
-
 private:
+    friend struct ::SHttpClientPeer;  // the tests' options (services/testing/peers.h)
     static_assert(std::atomic<bool>::is_always_lock_free, "Cancel() must be safe in a signal handler");
 
     // The one POST of both kinds: refused once cancelled; ended by Cancel or by `cancel` (when given).

@@ -127,12 +127,6 @@ void CComboEntryList::SetText(int row, const QString& text) {
     }
 }
 
-void CComboEntryList::InsertBlank(int row, int count) {
-    for (int i = 0; i < count; ++i) {
-        Insert(row + i, std::make_unique<SEntry>());
-    }
-}
-
 void CComboEntryList::Insert(int row, std::unique_ptr<SEntry> entry) {
     if (m_blocks.empty()) {
         InsertInBlock(0, 0, std::move(entry));
@@ -298,16 +292,6 @@ bool CComboListModel::setData(const QModelIndex& index, const QVariant& value, i
 Qt::ItemFlags CComboListModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
                            : Qt::NoItemFlags;
-}
-
-bool CComboListModel::insertRows(int row, int count, const QModelIndex& parent) {
-    if (parent.isValid() || row < 0 || row > m_entries.Size() || count <= 0) {
-        return false;
-    }
-    beginInsertRows(parent, row, row + count - 1);
-    m_entries.InsertBlank(row, count);
-    endInsertRows();
-    return true;
 }
 
 bool CComboListModel::removeRows(int row, int count, const QModelIndex& parent) {

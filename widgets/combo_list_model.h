@@ -63,8 +63,6 @@ public:
     int UpperBound(const SKey& key, std::uint64_t prefix) const { return UpperPlace(key, prefix).row; }
     // Inserts before the place UpperPlace gave, with no change to the list in between.
     void InsertAt(const SPlace& place, std::unique_ptr<SEntry> entry);
-    // Inserts `count` empty entries before `row` (0 <= row <= Size()).
-    void InsertBlank(int row, int count);
     void Insert(int row, std::unique_ptr<SEntry> entry);
     void SetText(int row, const QString& text);
     void Remove(int row, int count);
@@ -102,7 +100,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    // QComboBox::clear empties the list through it.
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     // Adds an entry at its sorted place (after equal texts), or at the end when `sorted` is false,

@@ -1,9 +1,11 @@
 #include "widgets/qm_file_dialog.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "platform/paths/own_folder.h"
@@ -42,11 +44,20 @@ void SetBuddy(QFileDialog& dialog, const char* label, const char* field) {
     }
 }
 
-// The folder the dialog opens in: Qt's choice (the folder last visited in this run, else the working
-// folder; "" leaves it to Qt), but the user's own home for a working folder that is not the user's
-// (another user's home, a folder every user may change), which the dialog would list as it is made.
+// The folder the dialog opens in until a remembered state names the one last used: the user's
+// documents folder (XDG_DOCUMENTS_DIR), else the user's home; never the working folder, which is
+// wherever the program happened to be started from. A folder that is not the user's own (a super-user
+// started with another user's environment) is passed over, so that nothing in it is listed unless the
+// user goes there.
 QString StartFolder() {
-    return paths::WhyNotOwnFolder(QDir::currentPath().toStdString()).empty() ? QString() : QDir::homePath();
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() &&
+            paths::WhyNotOwnFolder(folder.toStdString()).empty()) {
+            return folder;
+        }
+    }
+    return QDir::rootPath();
 }
 
 }  // namespace
@@ -80,15 +91,38 @@ void CQMFileDialog::SetTitle(const QString& title) {
 QByteArray CQMFileDialog::RememberedState() {
     const QStringList folders = history();
     setHistory(folders.mid(std::max<qsizetype>(0, folders.size() - kRememberedFolders)));
-    return saveState();
+    // The folder of the file chosen, also when its whole path was typed: Qt's own state names the
+    // folder shown, which a new dialog does not take while Qt remembers another of this run.
+    const QStringList chosen = selectedFiles();
+    const QString folder =
+        chosen.isEmpty() ? directory().absolutePath() : QFileInfo(chosen.front()).absolutePath();
+    QByteArray remembered;
+    QDataStream out(&remembered, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << QByteArray(kStateTag) << folder << saveState();
+    return remembered;
 }
 
 void CQMFileDialog::RestoreRememberedState(const QByteArray& state) {
-    if (state.isEmpty() || !restoreState(state)) {
+    // The state with the folder last used, or Qt's state alone (kept by earlier versions).
+    QByteArray tag;
+    QString folder;
+    QByteArray qtState;
+    QDataStream in(state);
+    in.setVersion(QDataStream::Qt_6_0);
+    in >> tag >> folder >> qtState;
+    if (in.status() != QDataStream::Ok || tag != kStateTag) {
+        folder.clear();
+        qtState = state;
+    }
+    if (qtState.isEmpty() || !restoreState(qtState)) {
         return;
     }
     const QStringList folders = history();
     setHistory(folders.mid(std::max<qsizetype>(0, folders.size() - kRememberedFolders)));
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        setDirectory(folder);
+    }
     if (!m_initialFileName.isEmpty()) {
         selectFile(m_initialFileName);
     }

@@ -7,11 +7,12 @@
 // The dialog lists folders without looking into any file: kinds and icons come from names and the
 // file system's entries alone (Qt's own icon provider reads a file whose name does not tell its type,
 // on the window's thread, and a read that never ends, such as /proc/kmsg or a device, would hold the
-// program). It opens in no folder of a home that is not the user's own (a super-user started with
-// another user's environment): a working folder there gives way to the user's own home, so that
-// nothing in that home is listed unless the user goes there. What it remembers
-// between runs (the folder, the recent folders, its view) is handed to
-// the caller to keep with the program's settings (RememberedState, RestoreRememberedState).
+// program). It opens in the folder last used, which it remembers between runs with the recent
+// folders and its view: that state is handed to the caller to keep with the program's settings
+// (RememberedState, RestoreRememberedState). Without one it opens in the user's documents folder, or
+// the user's home where there is none; never in the working folder, nor in a folder that is not the
+// user's own (a super-user started with another user's environment), so that nothing there is
+// listed unless the user goes there.
 #pragma once
 
 #include <QByteArray>
@@ -29,11 +30,16 @@ public:
 
     void SetTitle(const QString& title);
 
-    // What the dialog remembers for its next run; RestoreRememberedState takes it back (anything
-    // else, such as an empty array, leaves the dialog as it is) and keeps the proposed file name.
+    // What the dialog remembers for its next run: the folder of the file chosen, the recent folders
+    // and its view. RestoreRememberedState takes it back, opening in that folder when it is there,
+    // and keeps the proposed file name; anything else, such as an empty array, leaves the dialog as
+    // it is.
     QByteArray RememberedState();
     void RestoreRememberedState(const QByteArray& state);
 
 private:
+    // Begins what RememberedState hands over, before the folder and Qt's own state.
+    static constexpr const char* kStateTag = "ZephraFileDialog1";
+
     QString m_initialFileName;
 };

@@ -57,10 +57,6 @@ CTTComboBox::~CTTComboBox() {
     }
 }
 
-CTTTipWindow* CTTComboBox::SharedTipWindow() {
-    return g_tipWindow;
-}
-
 int CTTComboBox::AddString(const QString& text, const QVariant& itemData) {
     return m_list->AddEntry(text, itemData, m_sorted);
 }

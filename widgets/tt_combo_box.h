@@ -5,6 +5,7 @@
 // hide themselves after 9 seconds.
 //
 // Besides the tips: the open list as wide as the box, under it, and a sorted list kept by AddString.
+// Entries come only through AddString: QComboBox's addItem and insertItem add nothing to its list.
 #pragma once
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QVariant>
 
 class CComboListModel;
-class CTTTipWindow;
 
 class CTTComboBox : public QComboBox {
     Q_OBJECT
@@ -46,9 +46,6 @@ public:
     // does not fit shows its tip. Closing it hides an entry's tip.
     void showPopup() override;
     void hidePopup() override;
-
-    // The process-wide tip window; null while no instance exists.
-    static CTTTipWindow* SharedTipWindow();
 
 protected:
     bool event(QEvent* event) override;

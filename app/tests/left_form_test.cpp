@@ -7,6 +7,7 @@
 #include "app/left_form.h"
 #include "app/testing/tree_waits.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "testing/test_waits.h"
@@ -38,7 +39,7 @@ protected:
         RequestedObjectId().store(0);
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<CLeftForm> m_form;
 };

@@ -16,6 +16,7 @@
 #include "app/status_bar.h"
 #include "app/testing/tree_waits.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/object_tree.h"
@@ -72,7 +73,7 @@ protected:
         return *m_frame;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
 };

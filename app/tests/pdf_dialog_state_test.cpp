@@ -1,6 +1,6 @@
 // The PDF save dialog remembers its state with the user's settings: what it had when the user chose
-// a file is given to the next dialog, which keeps its own proposed name; a cancelled dialog stores
-// nothing.
+// a file is given to the next dialog, which opens in the folder of that file and keeps its own
+// proposed name; a cancelled dialog stores nothing.
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -8,6 +8,7 @@
 
 #include "document/view/view_output.h"
 #include "platform/registry/settings_hive.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
 #include "widgets/qm_file_dialog.h"
@@ -29,7 +30,7 @@ protected:
         return state;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
 };
 
 TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
@@ -56,16 +57,19 @@ TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
     const CQtSettingsFolder qtSettings(run.Path().string());
     QStringList history;
     QString name;
+    QString opensIn;
     OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         history = dialog->history();
         name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        opensIn = dialog->directory().canonicalPath();
         dialog->reject();
     });
     EXPECT_EQ(pdfDialog.AskPdfPath("A380-800.pdf"), std::nullopt);
     EXPECT_TRUE(history.contains(folder.path())) << history.join(", ").toStdString();
     EXPECT_EQ(name, "A380-800.pdf");
+    EXPECT_EQ(opensIn, QDir(folder.path()).canonicalPath()) << "the folder last used";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "document/data_sheet_format.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "vehicles/library/data_airplane.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(DataSheetFormat, MissingTextsAndDesignators) {
 }
 
 TEST(DataSheetFormat, AngleUnitNameComesFromTheDocumentsUnits) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     EXPECT_EQ(GetAngleUnitAbbreviation(), "deg");
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "document/tests/page_fixture.h"
+#include "platform/registry/testing/in_memory_hive.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
     // the shown pages, hints and help topics recorded from scratch.
     void Fresh() {
         m_doc.reset();
-        m_hive = settings::Hive::CreateInMemory();
+        m_hive = settings::CreateInMemoryHive();
         m_doc = std::make_unique<CZephraDoc>(*m_hive);
         m_doc->SetFooterSource(FixedFooter());
         SDocumentOutput output;

@@ -7,6 +7,7 @@
 #include "document/object_use.h"
 #include "document/testing/peers.h"
 #include "document/zephra_doc.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/registry/testing/key_peer.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
@@ -55,7 +56,7 @@ settings::Key AppKey(settings::Hive& hive) {
 }
 
 TEST(DocumentSettings, FirstStartTakesTheDefaults) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     {
         CZephraDoc doc(*hive);
         const SDocSettings& s = doc.Settings();
@@ -93,7 +94,7 @@ TEST(DocumentSettings, FirstStartTakesTheDefaults) {
 }
 
 TEST(DocumentSettings, StoredValuesAreCorrectedAndStoredWhenAsked) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     {
         settings::Key key = AppKey(*hive);
         key.WriteNumber("DistUnit", 3);
@@ -128,7 +129,7 @@ TEST(DocumentSettings, StoredValuesAreCorrectedAndStoredWhenAsked) {
 // Inches are a length unit of the pages and stay; a weight unit other than kg (0) and lb (1) reads as
 // kg, as the Settings dialog shows it; a speed unit written as a whole real number reads as that unit.
 TEST(DocumentSettings, UnitsReadAsTheSettingsDialogShowsThem) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     {
         settings::Key key = AppKey(*hive);
         key.WriteNumber("DistUnit", 4);
@@ -143,7 +144,7 @@ TEST(DocumentSettings, ClassificationCodeFollowsTheRegulation) {
     const std::pair<std::uint32_t, int> cases[] = {{0, 1}, {1, 0}, {2, 4}, {7, 0}};
     for (const auto& [regulation, code] : cases) {
         SCOPED_TRACE(regulation);
-        auto hive = settings::Hive::CreateInMemory();
+        auto hive = settings::CreateInMemoryHive();
         AppKey(*hive).WriteNumber("Regulation", regulation);
         CZephraDoc doc(*hive);
         EXPECT_EQ(ClassificationCode, code);
@@ -152,7 +153,7 @@ TEST(DocumentSettings, ClassificationCodeFollowsTheRegulation) {
 }
 
 TEST(DocumentSettings, UnitsColoursAndPages) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     AppKey(*hive).WriteNumber("DistUnit", 2);
     AppKey(*hive).WriteNumber("VelUnit", 13);
     CZephraDoc doc(*hive);
@@ -193,7 +194,7 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     CHintLog m_hints;
     CUseLog m_uses;
@@ -328,7 +329,7 @@ protected:
 };
 
 TEST_F(DocumentTreeText, TextsWithSpeedsInTheUsersUnit) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     {
         CZephraDoc doc(*hive);
         EXPECT_EQ(doc.GetTreeText(14), "Wide-body");

@@ -17,6 +17,7 @@
 #include "platform/printengine/print_document.h"
 #include "platform/printengine/testing/sample_pages.h"
 #include "platform/printengine/testing/tool_output.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "testing/golden_file.h"
 #include "tools/zph-lib/source_reader.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
@@ -123,7 +124,7 @@ protected:
     }
 
     std::string m_fontError;
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<printengine::PrintDocument> m_print;
 };

@@ -13,6 +13,7 @@
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "testing/restored_at_end.h"
 #include "vehicles/calc/calc_helicopter.h"
 #include "vehicles/library/data_airplane.h"
@@ -49,7 +50,7 @@ SDimensionParts Parts(const CBlockDescriptor& block) {
 }
 
 TEST(DimensionLines, HorizontalAndVerticalCases) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     struct Case {
         CQM2DPoint a;
@@ -108,7 +109,7 @@ TEST(DimensionLines, HorizontalAndVerticalCases) {
 }
 
 TEST(DimensionLines, SlantedPointsTiltTheHeadsOnly) {
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     CBlockDescriptor block;
     doc.DrawDimensionXY("x", block, 0.0, 0.0, 10.0, 5.0, 8.0, -10.0, 1.0);

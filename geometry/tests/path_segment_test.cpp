@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/path_segment.h"
+#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ SPathSegment QuarterRight() {
 }
 
 SPathSegment PointList(std::vector<CPoint2D> points) {
-    SPathSegment s;
-    s.InitPointList(std::move(points));
-    return s;
+    return SPathSegmentPeer::PointList(std::move(points));
 }
 
 // Zigzag whose third piece, (2, 0)-(3, 1), is the one that crosses the line x = 2.5.

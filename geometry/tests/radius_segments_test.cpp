@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/radius_segments.h"
+#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -167,8 +168,7 @@ TEST(RadiusSegmentsJoin, CornersGapsAndPointLists) {
 
     // A point list stays at offset 0 and is left out of any other offset path, its neighbours
     // joined directly.
-    SPathSegment list;
-    list.InitPointList({{10, 0}, {12, 1}, {14, 0}});
+    const SPathSegment list = SPathSegmentPeer::PointList({{10, 0}, {12, 1}, {14, 0}});
     const std::vector<SPathSegment> withList = {Line(0, 0, 10, 0), list, Line(14, 0, 14, 10)};
     CRadiusSegmentsCalc listCalc(withList);
     const SOffsetPath& same = listCalc.GetOffsetPath(0.0);

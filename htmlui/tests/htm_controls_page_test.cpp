@@ -9,6 +9,7 @@
 #include "htmlui/htm_check_box_ctrl.h"
 #include "htmlui/htm_text_box_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
+#include "platform/htmlengine/testing/page_image.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(ControlsPageTest, EveryControlAnswersClicksAndKeys) {
         EXPECT_EQ(dialog.m_tooltip.Title(), "Apply&nbsp;the&nbsp;limit");
         const char* pngDir = std::getenv("ZEPHRA_TEST_PNG_DIR");
         if (pngDir) {
-            page.RenderImage().save(QString::fromLocal8Bit(pngDir) + "/controls_tooltip.png");
+            htmlengine::PaintPageImage(page).save(QString::fromLocal8Bit(pngDir) + "/controls_tooltip.png");
         }
 
         at = centre(dialog.remember.m_label);
@@ -96,7 +97,7 @@ TEST(ControlsPageTest, EveryControlAnswersClicksAndKeys) {
         EXPECT_EQ(dialog.log, (std::vector<std::string>{"remember", "span", "apply"}));
 
         if (pngDir) {
-            page.RenderImage().save(QString::fromLocal8Bit(pngDir) + "/controls_page.png");
+            htmlengine::PaintPageImage(page).save(QString::fromLocal8Bit(pngDir) + "/controls_page.png");
         }
         page.KeyDown(27);  // Esc: the cancel button is clicked, no press, the dialog stays
         EXPECT_TRUE(dialog.IsWindow());
@@ -114,7 +115,7 @@ TEST(ControlsPageTest, EveryControlAnswersClicksAndKeys) {
         EXPECT_EQ(dialog.span.m_committedText, "64.5");
         EXPECT_TRUE(CHTMElement::GetRootElement(&page).FindChildById("ID#LimitsTextPanel").IsShown());
         if (pngDir) {
-            page.RenderImage().save(QString::fromLocal8Bit(pngDir) + "/controls_limits.png");
+            htmlengine::PaintPageImage(page).save(QString::fromLocal8Bit(pngDir) + "/controls_limits.png");
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

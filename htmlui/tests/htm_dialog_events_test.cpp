@@ -7,6 +7,7 @@
 #include "htmlui/htm_check_box_ctrl.h"
 #include "htmlui/testing/dialog_fixture.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/opener_peer.h"
 
 namespace {
 
@@ -69,12 +70,13 @@ struct DialogEventsTest : DialogTest {
         ASSERT_TRUE(dialog.Create(nullptr, false));
         Page().SetViewSize(400, 300);
         shell::GetShellOpener().SetLauncher(launcher);
-        shell::GetShellOpener().SetLogSink([this](const std::string& line) { log.push_back(line); });
+        shell::SShellOpenerPeer::SetLogSink(shell::GetShellOpener(),
+                                            [this](const std::string& line) { log.push_back(line); });
         shell::GetShellOpener().SetTeller([this](const std::string& text) { told.push_back(text); });
     }
     ~DialogEventsTest() override {
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
-        shell::GetShellOpener().SetLogSink([](const std::string&) {});
+        shell::SShellOpenerPeer::SetLogSink(shell::GetShellOpener(), [](const std::string&) {});
         shell::GetShellOpener().SetTeller(nullptr);
     }
     htmlengine::HtmlPage& Page() { return *dialog.Page(); }

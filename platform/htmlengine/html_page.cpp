@@ -1,6 +1,5 @@
 #include "platform/htmlengine/html_page.h"
 
-#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <charconv>
@@ -339,15 +338,6 @@ void HtmlPage::Paint(QPainter& painter, const QRect& clip) {
         painter.drawRect(box->adjusted(-2, -2, 1, 1));
         painter.restore();
     }
-}
-
-QImage HtmlPage::RenderImage() {
-    QImage image(viewWidth_, viewHeight_, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    Paint(painter, QRect(0, 0, viewWidth_, viewHeight_));
-    painter.end();
-    return image;
 }
 
 std::string HtmlPage::LayoutMarkup() {

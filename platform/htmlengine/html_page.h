@@ -28,7 +28,6 @@
 #include "platform/htmlengine/html_value.h"
 
 class QPainter;
-class QImage;
 
 namespace htmlengine {
 
@@ -90,8 +89,6 @@ public:
     bool IsVisible(const Node& element);
     NodePtr ElementAt(int x, int y);
     void Paint(QPainter& painter, const QRect& clip);
-    // Paints the whole view into an image of the view's size.
-    QImage RenderImage();
     // Graphics capability of the engine.
     int GraphicsCaps() const { return 1; }
     // The markup litehtml lays out (for tests and benchmarks).

@@ -116,10 +116,6 @@ Result Key::WriteValues(const std::vector<std::pair<std::string, Value>>& values
 
 // ---- Hive ----
 
-std::unique_ptr<Hive> Hive::CreateInMemory() {
-    return std::unique_ptr<Hive>(new Hive(Kind::kInMemory, {}));
-}
-
 std::unique_ptr<Hive> Hive::LoadReadOnly(std::string filePath) {
     return std::unique_ptr<Hive>(new Hive(Kind::kReadOnlyFile, std::move(filePath)));
 }

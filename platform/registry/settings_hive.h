@@ -78,7 +78,6 @@ private:
 
 class Hive {
 public:
-    static std::unique_ptr<Hive> CreateInMemory();
     static std::unique_ptr<Hive> LoadReadOnly(std::string filePath);
     static std::unique_ptr<Hive> LoadWritable(std::string filePath);
 
@@ -118,6 +117,7 @@ public:
 private:
     friend class Key;
     friend struct SKeyPeer;
+    friend struct SHivePeer;  // the tests' hive in memory (platform/registry/testing/in_memory_hive.h)
     enum class Kind { kInMemory, kReadOnlyFile, kWritableFile };
 
     Hive(Kind kind, std::string filePath);

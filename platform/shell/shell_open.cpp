@@ -352,32 +352,20 @@ bool IsAcceptableWebUrl(std::string_view url) {
     return IsAcceptableAuthority(rest.substr(0, end));
 }
 
-struct ShellOpener::SRoutes {
-    std::mutex mutex;  // guards the members below; held while a watch posts an end
-    LogSink log;       // never empty
-    Teller teller;     // may be empty: the log tells
-    Poster post;       // may be empty: ends are only logged
-
-    LogSink Log() {
+void ShellOpener::SRoutes::Tell(const std::string& text) {
+    Teller told;
+    LogSink logged;
+    {
         std::lock_guard lock(mutex);
-        return log;
+        told = teller;
+        logged = log;
     }
-    // The text through the teller, or the log without one.
-    void Tell(const std::string& text) {
-        Teller told;
-        LogSink logged;
-        {
-            std::lock_guard lock(mutex);
-            told = teller;
-            logged = log;
-        }
-        if (told) {
-            told(text);
-        } else {
-            logged("shell: " + Printable(text));
-        }
+    if (told) {
+        told(text);
+    } else {
+        logged("shell: " + Printable(text));
     }
-};
+}
 
 ShellOpener::ShellOpener()
     : m_launcher(std::make_shared<SpawnLauncher>()), m_routes(std::make_shared<SRoutes>()) {
@@ -388,13 +376,6 @@ void ShellOpener::SetLauncher(std::shared_ptr<ILauncher> launcher) {
     std::lock_guard lock(m_mutex);
     if (launcher) {
         m_launcher = std::move(launcher);
-    }
-}
-
-void ShellOpener::SetLogSink(LogSink sink) {
-    std::lock_guard lock(m_routes->mutex);
-    if (sink) {
-        m_routes->log = std::move(sink);
     }
 }
 

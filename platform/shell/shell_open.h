@@ -115,9 +115,6 @@ public:
     ShellOpener();
 
     void SetLauncher(std::shared_ptr<ILauncher> launcher);
-    // Where log lines go; lines come from the main loop and, without a poster, from the threads
-    // that watch the openers.
-    void SetLogSink(LogSink sink);
     // How a failure to open is told to the user: the program's message box (null: the log).
     void SetTeller(Teller teller);
     // How the end of an opener reaches the program's main loop. Null (as the program sets it when
@@ -143,7 +140,23 @@ public:
     void Tell(const std::string& text);
 
 private:
-    struct SRoutes;
+    friend struct SShellOpenerPeer;  // the tests' log (platform/shell/testing/opener_peer.h)
+
+    // Log, teller and poster, shared with the watches of started openers, which may outlive the
+    // opener. Log lines come from the main loop and, without a poster, from the watching threads.
+    struct SRoutes {
+        std::mutex mutex;  // guards the members below; held while a watch posts an end
+        LogSink log;       // never empty
+        Teller teller;     // may be empty: the log tells
+        Poster post;       // may be empty: ends are only logged
+
+        LogSink Log() {
+            std::lock_guard lock(mutex);
+            return log;
+        }
+        // The text through the teller, or the log without one.
+        void Tell(const std::string& text);
+    };
 
     // The argument xdg-open is to get, or the refusal (logged).
     OpenResult Accept(std::string_view target, std::string& argument);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "services/app_environment.h"
 
 inline constexpr const char* kTestAppKey = "Software\\Harvane\\Zephra\\3.2\\CAD";
@@ -18,8 +19,8 @@ class InMemorySettings {
 public:
     // withUserKey: whether the user hive holds the application key (start-up creates it).
     explicit InMemorySettings(bool withUserKey = true) {
-        auto machine = settings::Hive::CreateInMemory();
-        auto user = settings::Hive::CreateInMemory();
+        auto machine = settings::CreateInMemoryHive();
+        auto user = settings::CreateInMemoryHive();
         machine_ = machine.get();
         user_ = user.get();
         settings::Key key;

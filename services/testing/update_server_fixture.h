@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/opener_peer.h"
 #include "services/http_client_manager.h"
+#include "services/testing/peers.h"
 #include "services/testing/settings_fixture.h"
 #include "services/update_service.h"
 #include "testing/tls_test_server.h"
@@ -80,7 +82,7 @@ protected:
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
         m_settings.SetMachineText("CheckUpdateUrl", Host());
         shell::GetShellOpener().SetLauncher(m_launcher);
-        shell::GetShellOpener().SetLogSink([](const std::string&) {});
+        shell::SShellOpenerPeer::SetLogSink(shell::GetShellOpener(), [](const std::string&) {});
     }
     void TearDown() override {
         m_stopping = true;
@@ -95,7 +97,7 @@ protected:
     void TrustTheService() {
         http::SRequestOptions options;
         options.caFile = m_server.CertificateFile();
-        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
     }
     void Answer(int product, const std::string& json) {
         std::lock_guard lock(m_mutex);

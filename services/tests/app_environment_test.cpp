@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/registry/testing/key_peer.h"
 #include "testing/other_user.h"
 #include "testing/temp_folder.h"
@@ -27,8 +28,8 @@ protected:
 
     // withMachineKey: whether the machine hive holds the application key at all.
     void Install(bool withMachineKey) {
-        auto machine = settings::Hive::CreateInMemory();
-        auto user = settings::Hive::CreateInMemory();
+        auto machine = settings::CreateInMemoryHive();
+        auto user = settings::CreateInMemoryHive();
         m_machine = machine.get();
         m_user = user.get();
         if (withMachineKey) {
@@ -270,7 +271,7 @@ TEST_F(AppEnvironmentTest, CrashFilesDoNotDependOnTheSettingsBeingWritten) {
     const std::string settingsFile = temp.File("user.json");
     std::ofstream(settingsFile) << "{}\n";
     ASSERT_EQ(::chmod(settingsFile.c_str(), 0400), 0);
-    SetAppSettingsStore(std::make_unique<settings::Store>(settings::Hive::CreateInMemory(),
+    SetAppSettingsStore(std::make_unique<settings::Store>(settings::CreateInMemoryHive(),
                                                           settings::Hive::LoadWritable(settingsFile)));
     InitUserDataFolder();
     const std::string folder = temp.File("share/Harvane/Zephra 3");

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/opener_peer.h"
 #include "services/app_environment.h"
 #include "testing/temp_folder.h"
 
@@ -56,7 +58,7 @@ protected:
         std::ofstream(installation + "topics.map") << "14 library.html\n";
         UseDataPath(m_data);
         shell::GetShellOpener().SetLauncher(m_launcher);
-        shell::GetShellOpener().SetLogSink([](const std::string&) {});
+        shell::SShellOpenerPeer::SetLogSink(shell::GetShellOpener(), [](const std::string&) {});
         SetHelpPrompt(&m_prompt);
     }
     void TearDown() override {
@@ -66,14 +68,14 @@ protected:
     }
     // A fresh environment whose machine "DataPath" is `dataPath` ("" leaves it unset).
     static void UseDataPath(const std::string& dataPath) {
-        auto machine = settings::Hive::CreateInMemory();
+        auto machine = settings::CreateInMemoryHive();
         settings::Key key;
         machine->CreateKey("Software\\Harvane\\Zephra\\3.2\\CAD", key);
         if (!dataPath.empty()) {
             key.WriteString("DataPath", dataPath);
         }
         SetAppSettingsStore(
-            std::make_unique<settings::Store>(std::move(machine), settings::Hive::CreateInMemory()));
+            std::make_unique<settings::Store>(std::move(machine), settings::CreateInMemoryHive()));
     }
 
     CTempFolder m_temp;

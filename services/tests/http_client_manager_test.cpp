@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "services/testing/peers.h"
 #include "testing/tls_test_server.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(m_server.Start());
         http::SRequestOptions options;
         options.caFile = m_server.CertificateFile();
-        m_client.SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(m_client, options);
     }
 
     CTlsTestServer m_server;
@@ -92,7 +93,7 @@ TEST_F(HttpClientManagerTest, CancelRefusesLaterRequests) {
 
 TEST_F(HttpClientManagerTest, SystemTrustStoreRefusesTheThrowawayCertificate) {
     m_client.Bind("");
-    m_client.SetRequestOptions(http::SRequestOptions{});
+    SHttpClientPeer::SetRequestOptions(m_client, http::SRequestOptions{});
     std::string answer;
     EXPECT_FALSE(m_client.Get(m_server.Url("/CheckForUpdates"), answer));
 }

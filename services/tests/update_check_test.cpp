@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "services/testing/peers.h"
 #include "services/testing/update_server_fixture.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
@@ -387,7 +388,7 @@ TEST_F(UpdateCheckTest, AConnectionTakenButNeverAnsweredEndsAtTheChecksTimeLimit
     http::SRequestOptions options;
     options.caFile = m_server.CertificateFile();
     options.connectTimeoutMs = 200;
-    Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
 
     const std::chrono::milliseconds limit(1000);
     testing::internal::CaptureStderr();
@@ -427,7 +428,9 @@ TEST_F(UpdateCheckTest, FailedChecksSayWhyAndStartUpOnlyLogs) {
          [this] { m_settings.SetMachineText("CheckUpdateUrl", "127.0.0.1:" + std::to_string(ClosedPort())); },
          "No connection to the update service at 127.0.0.1:"},
         {"untrusted certificate",
-         [] { Hv::Http::GetHttpClientManager().SetRequestOptions(http::SRequestOptions{}); },
+         [] {
+             SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), http::SRequestOptions{});
+         },
          "The connection to the update service at " + Host() + " is not trusted: "},
         {"server error", [this] { AnswerStatus(29, 503); },
          "The update service at " + Host() + " answered with the HTTP status 503."},

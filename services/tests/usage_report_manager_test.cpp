@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(m_server.Start());
         http::SRequestOptions options;
         options.caFile = m_server.CertificateFile();
-        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
         m_settings.SetMachineText("UsageReportUrl", m_server.Url("/usage"));
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ protected:
         Hv::Http::GetHttpClientManager().Resume();
         http::SRequestOptions options;
         options.caFile = m_server.CertificateFile();
-        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
     }
 
     // One run of the program: consent, session, events, exit.
@@ -331,7 +331,7 @@ TEST_F(UsageManagerTest, AQuitEndsADeliveryThatWaitsOnTheService) {
     http::SRequestOptions options;
     options.caFile = m_server.CertificateFile();
     options.totalTimeoutMs = 10 * 60 * 1000;
-    Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+    SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
     m_settings.SetUserNumber("HVCOLLECTUSAGE", 1);
     StartRun(kConsentAnswerYes, kStart)->SaveReport();
     {

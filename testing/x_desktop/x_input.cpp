@@ -270,6 +270,10 @@ std::vector<std::string> CXInput::States(WindowId window) const {
     return states;
 }
 
+std::vector<unsigned long> CXInput::FrameHints(WindowId window) const {
+    return m_x->Items(window, "_MOTIF_WM_HINTS", m_x->AtomNamed("_MOTIF_WM_HINTS"));
+}
+
 bool CXInput::IsOnScreen(WindowId window) const {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(m_x->display, window, &attributes) != 0 && attributes.map_state == IsViewable;

@@ -84,6 +84,10 @@ public:
     std::string Title(WindowId window) const;
     // Its _NET_WM_STATE atoms, such as "_NET_WM_STATE_MODAL".
     std::vector<std::string> States(WindowId window) const;
+    // What the window asks of the window manager's frame (_MOTIF_WM_HINTS): which fields it gives
+    // (bit 0 functions, bit 1 decorations), the functions the frame may offer (bit 0 all, bit 2 move,
+    // bit 5 close) and its decorations; empty when it asks nothing.
+    std::vector<unsigned long> FrameHints(WindowId window) const;
     // Whether the window is mapped and all its ancestors are (it can be seen).
     bool IsOnScreen(WindowId window) const;
     // The client area on the screen; empty when the window is gone.

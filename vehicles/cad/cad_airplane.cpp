@@ -5,7 +5,6 @@
 
 #include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/tyre_drawing.h"
-#include "vehicles/library/entity_ref.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -62,31 +61,14 @@ void StyleFrom(CBlockDescriptor& block, std::size_t first, const SCadStyle& pen,
 }  // namespace
 
 CSODefCadAirplane::CSODefCadAirplane(const CSODefCalcAirplane* calc)
-    : CSODefCadVehicle(calc, calc->GetAirplaneData()), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadAircraft(*calc, nullptr, calc->GetAirplaneAttributes()),
+      m_pModifiableCalc(nullptr),
+      m_pCalc(calc) {}
 
 CSODefCadAirplane::CSODefCadAirplane(CSODefCalcAirplane* calc)
-    : CSODefCadVehicle(calc, calc, calc->GetAirplaneData()), m_pModifiableCalc(calc), m_pCalc(calc) {}
+    : CSODefCadAircraft(*calc, calc, calc->GetAirplaneAttributes()), m_pModifiableCalc(calc), m_pCalc(calc) {}
 
 CSODefCadAirplane::~CSODefCadAirplane() = default;
-
-const CSODefObjectInfo* CSODefCadAirplane::GetObjectHandle() const {
-    return &Data().m_objectInfo;
-}
-
-int CSODefCadAirplane::EffectiveMode() const {
-    return Attr().m_alternateView > 0 ? CSODefAttrVehicle::kDisplayModeAlternate : Attr().m_displayMode;
-}
-
-SCadStyle CSODefCadAirplane::Style(int key) const {
-    const auto& styles = Attr().GetItemStyles();
-    const auto it = styles.find(key);
-    return it != styles.end() ? it->second : SCadStyle();
-}
-
-void CSODefCadAirplane::AddInsert(CBlockDescriptor& block, int elementId, int view) const {
-    const CSODefEntityRef reference(Data().m_objectInfo.Handle, elementId, view);
-    block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
-}
 
 bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
     if (Attr().m_showState != 2) {
@@ -406,14 +388,6 @@ bool CSODefCadAirplane::GetOutlinePolygon(std::vector<CPoint2D>& points) const {
         return false;
     }
     points = stored.Flatten(0.01);
-    return true;
-}
-
-bool CSODefCadAirplane::DrawOutline(CBlockDescriptor& target) const {
-    if (!DrawPlanOutline(target, false)) {
-        return false;
-    }
-    target.Transform(Pose().body);
     return true;
 }
 

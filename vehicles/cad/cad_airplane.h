@@ -16,12 +16,12 @@
 #include "geometry/cad_with_attr.h"
 #include "geometry/matrix3d.h"
 #include "geometry/path_segment.h"
-#include "vehicles/cad/cad_callbacks.h"
+#include "vehicles/cad/cad_aircraft.h"
 #include "vehicles/cad/cad_path_context.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/sim5_envelope.h"
 
-class CSODefCadAirplane : public CSODefCadVehicle, public CSODefGadgetCadCallb, public ICSODefCadBase {
+class CSODefCadAirplane : public CSODefCadAircraft {
 public:
     static constexpr int kClassId = 8;
 
@@ -36,10 +36,6 @@ public:
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCadAirplane"; }
 
-    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override {
-        return CSODefCadBase::GetStoredDrawing(elementId, kind, found);
-    }
-    const CSODefObjectInfo* GetObjectHandle() const override;
     // Whether the point lies in the box of the stored plan outline placed by the body matrix;
     // false everywhere when there is no plan outline (airplane_hit_test.cpp).
     bool IsPointInside(const CQM2DPoint& point) const override;
@@ -58,7 +54,6 @@ public:
     bool DrawEngineZones(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     // The stored outline flattened within 0.01, in the airplane's own frame.
     bool GetOutlinePolygon(std::vector<CPoint2D>& points) const override;
-    bool DrawOutline(CBlockDescriptor& target) const override;
     bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const override;
     // The layers of the posed airplane, one block per matrix of GetPartMatrices: in plan view the
     // body (with jet blast and main gear, by reference) and the gear groups; in the alternate view the
@@ -138,7 +133,7 @@ public:
 
     // Plan layers, each appended to the block. Details, gear details and extra layers style only the
     // entities they add; the outline's insert and the gear wheels relabel the whole block.
-    bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
+    bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const override;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawGearDetails(CBlockDescriptor& block) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
@@ -151,12 +146,10 @@ private:
     const CSODefDataAirplane& Data() const { return m_pCalc->GetAirplaneData(); }
     const CSODefAttrAirplane& Attr() const { return m_pCalc->GetAirplaneAttributes(); }
     const SAirplanePose& Pose() const { return m_pCalc->GetAirplanePose(); }
-    int EffectiveMode() const;
-    SCadStyle Style(int key) const;
+    const CMatrix3D& BodyMatrix() const override { return Pose().body; }
     // The group's tyres in its own frame; false when the group does not exist.
     bool DrawWheelGroup(std::size_t group, CBlockDescriptor& block, const SCadStyle& wheelStyle,
                         const SCadStyle& pen) const;
-    void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
     bool DrawElevation(int element, CBlockDescriptor& target, bool expand) const;
     bool IsBlockModeActive() const;
     // The placements of one step of the calculation object's unit, each asked for the entry's

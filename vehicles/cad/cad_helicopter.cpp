@@ -8,7 +8,6 @@
 #include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/helicopter_ground_areas.h"
 #include "vehicles/cad/tyre_drawing.h"
-#include "vehicles/library/entity_ref.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -72,34 +71,19 @@ bool AddFillArea(CBlockDescriptor& block, const CCadPolyLine& path, const SCadSt
 }  // namespace
 
 CSODefCadHelicopter::CSODefCadHelicopter(const CSODefCalcHelicopter* calc)
-    : CSODefCadVehicle(calc, calc->GetHelicopterData()), m_pModifiableCalc(nullptr), m_pCalc(calc) {}
+    : CSODefCadAircraft(*calc, nullptr, calc->GetHelicopterAttributes()),
+      m_pModifiableCalc(nullptr),
+      m_pCalc(calc) {}
 
 CSODefCadHelicopter::CSODefCadHelicopter(CSODefCalcHelicopter* calc)
-    : CSODefCadVehicle(calc, calc, calc->GetHelicopterData()), m_pModifiableCalc(calc), m_pCalc(calc) {}
+    : CSODefCadAircraft(*calc, calc, calc->GetHelicopterAttributes()),
+      m_pModifiableCalc(calc),
+      m_pCalc(calc) {}
 
 CSODefCadHelicopter::~CSODefCadHelicopter() = default;
 
-const CSODefObjectInfo* CSODefCadHelicopter::GetObjectHandle() const {
-    return &Data().m_objectInfo;
-}
-
-int CSODefCadHelicopter::EffectiveMode() const {
-    return Attr().m_alternateView > 0 ? CSODefAttrVehicle::kDisplayModeAlternate : Attr().m_displayMode;
-}
-
-SCadStyle CSODefCadHelicopter::Style(int key) const {
-    const auto& styles = Attr().GetItemStyles();
-    const auto it = styles.find(key);
-    return it != styles.end() ? it->second : SCadStyle();
-}
-
 bool CSODefCadHelicopter::IsWheeled() const {
     return Data().HasWheels();
-}
-
-void CSODefCadHelicopter::AddInsert(CBlockDescriptor& block, int elementId, int view) const {
-    const CSODefEntityRef reference(Data().m_objectInfo.Handle, elementId, view);
-    block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
 }
 
 bool CSODefCadHelicopter::IsPointInside(const CQM2DPoint& point) const {
@@ -382,14 +366,6 @@ bool CSODefCadHelicopter::DrawSideElevation(CBlockDescriptor& target, bool expan
 }
 
 // --- Outline, matrices and layers -------------------------------------------------------------
-
-bool CSODefCadHelicopter::DrawOutline(CBlockDescriptor& target) const {
-    if (!DrawPlanOutline(target, false)) {
-        return false;
-    }
-    target.Transform(Pose().body);
-    return true;
-}
 
 bool CSODefCadHelicopter::GetPartMatrices(std::vector<CMatrix3D>& matrices) const {
     matrices.clear();

@@ -13,11 +13,11 @@
 
 #include "geometry/block_descriptor.h"
 #include "geometry/matrix3d.h"
-#include "vehicles/cad/cad_callbacks.h"
+#include "vehicles/cad/cad_aircraft.h"
 #include "vehicles/calc/calc_helicopter.h"
 #include "vehicles/calc/sim5_envelope.h"
 
-class CSODefCadHelicopter : public CSODefCadVehicle, public CSODefGadgetCadCallb, public ICSODefCadBase {
+class CSODefCadHelicopter : public CSODefCadAircraft {
 public:
     static constexpr int kClassId = 58;
 
@@ -33,10 +33,6 @@ public:
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCadHelicopter"; }
 
-    const CBlockDescriptor& GetStoredDrawing(int elementId, int kind, bool* found) const override {
-        return CSODefCadBase::GetStoredDrawing(elementId, kind, found);
-    }
-    const CSODefObjectInfo* GetObjectHandle() const override;
     // Inside the stored outline's box, placed by the body matrix.
     bool IsPointInside(const CQM2DPoint& point) const override;
 
@@ -51,8 +47,6 @@ public:
     }
     // DrawAllLayers when the drawing state is ready; otherwise nothing (true).
     bool DrawFullView(CBlockDescriptor& target, bool expand) const override;
-    // The outline alone, by reference, placed by the body matrix.
-    bool DrawOutline(CBlockDescriptor& target) const override;
     // The body matrix, then the steered wheel's when it has a layer of its own (or mode 4 applies).
     bool GetPartMatrices(std::vector<CMatrix3D>& matrices) const override;
     // Appends the body layer and, for a wheeled helicopter, the steered wheel's layer; these pair
@@ -69,7 +63,7 @@ public:
     bool DrawFaaGroundAreas(int type, CBlockDescriptor& block) const;
 
     // Plan layers, each into its own block, in the body frame.
-    bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const;
+    bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const override;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;
@@ -83,10 +77,8 @@ private:
     const CSODefDataHelicopter& Data() const { return m_pCalc->GetHelicopterData(); }
     const CSODefAttrHelicopter& Attr() const { return m_pCalc->GetHelicopterAttributes(); }
     const SHelicopterPose& Pose() const { return m_pCalc->GetHelicopterPose(); }
-    int EffectiveMode() const;
-    SCadStyle Style(int key) const;
+    const CMatrix3D& BodyMatrix() const override { return Pose().body; }
     bool IsWheeled() const;
-    void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
     // The group's tyres in its own frame with the plan's wheel styles; the layer text goes on the
     // block's entities from `labelFrom` on.
     void DrawWheelGroup(std::size_t group, CBlockDescriptor& block, std::size_t labelFrom = 0) const;

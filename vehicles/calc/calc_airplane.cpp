@@ -27,11 +27,6 @@ struct CSODefCalcAirplaneFactory
     CSODefCalcAirplaneFactory() : TCSODefCalcFactoryInstance(sodef_class_id::kDataAirplane) {}
 } s_factory;
 
-// Whether an attribute object may receive preset 1 from a modifiable constructor.
-bool IsFresh(const CSODefAttrAirplane& attr) {
-    return !attr.m_noPreset && !attr.IsModified();
-}
-
 // Two configurations stand for the same arrangement: equal GUIDs (when either is set) and equal
 // vehicle handles.
 bool SameConfig(const CSODefGuid& ga, CVehHandle va, const SSODefServiceConfig& b) {
@@ -50,32 +45,26 @@ void TakeArrangement(CSODefServiceArr& target, const CSODefServiceArr& source) {
 
 }  // namespace
 
-CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
-                                       CSODefAttrAirplane* mod)
-    : CSODefCalcVehicle(data, attr ? *attr : m_defaultAttr, attr ? mod : &m_defaultAttr),
-      m_pData(&data),
-      m_pAttr(attr ? attr : &m_defaultAttr),
-      m_pAttrMod(attr ? mod : &m_defaultAttr) {}
-
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, int preset)
-    : CSODefCalcAirplane(data, nullptr, nullptr) {
+    : TCSODefCalcAircraft(data, nullptr, nullptr) {
     Construct(preset);
 }
 
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane& attr)
-    : CSODefCalcAirplane(data, &attr, nullptr) {
-    Construct(-1);
+    : TCSODefCalcAircraft(data, &attr, nullptr) {
+    Construct(kNoPreset);
 }
 
 CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAttrAirplane& attr)
-    : CSODefCalcAirplane(data, &attr, &attr) {
+    : TCSODefCalcAircraft(data, &attr, &attr) {
     // Whether the object is fresh is decided before the service configuration is entered into it.
-    Construct(IsFresh(attr) ? 1 : -1);
+    Construct(PresetForGiven(attr));
 }
 
 CSODefCalcAirplane::~CSODefCalcAirplane() = default;
 
 void CSODefCalcAirplane::Construct(int preset) {
+    BuildServiceConfigs();
     SelectServiceConfig();
     if (preset >= 0) {
         ApplyPreset(preset);
@@ -107,17 +96,9 @@ double CSODefCalcAirplane::CentreOfSteering(double angle) const {
 
 // --- Service configuration ---------------------------------------------------------------------------
 
-const std::vector<SSODefServiceConfig>& CSODefCalcAirplane::GetServiceConfigs() const {
-    if (m_serviceConfigs.empty()) {
-        BuildServiceConfigs();
-    }
-    return m_serviceConfigs;
-}
-
-void CSODefCalcAirplane::BuildServiceConfigs() const {
+void CSODefCalcAirplane::BuildServiceConfigs() {
     // At construction there is no current arrangement yet, so the list holds the default
-    // configuration alone. It is built on first request: nothing during construction reads more
-    // of it than its GUID and handle, and its copy of the arrangement is the costly part.
+    // configuration alone: the airplane's own arrangement and handle.
     m_serviceConfigs.push_back(MakeDefaultServiceConfig(m_pData->m_objectInfo.Handle, m_pData->m_serviceArr));
 }
 
@@ -128,14 +109,18 @@ void CSODefCalcAirplane::SelectServiceConfig() {
         TakeArrangement(GetCurrentArrangement(), current.arrangement);
         return;
     }
-    // The only configuration at construction is the default one: the data's arrangement and handle.
-    const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
-    if (SameConfig(dataArrangement.configGuid, handle, current)) {
+    const bool offered =
+        std::any_of(m_serviceConfigs.begin(), m_serviceConfigs.end(), [&current](const auto& config) {
+            return SameConfig(config.arrangement.configGuid, config.vehicle, current);
+        });
+    if (offered) {
         return;
     }
+    // The default configuration: the data's arrangement.
     m_arrangementIsData = true;
     if (m_pAttrMod) {
-        m_pAttrMod->AssignServiceConfig(MakeDefaultServiceConfig(handle, dataArrangement));
+        const CSODefServiceArr& dataArrangement = m_pData->m_serviceArr;
+        m_pAttrMod->AssignServiceConfig(m_serviceConfigs.front());
         // The vehicles of a fresh default configuration: those of the airplane's own arrangement.
         CSODefAttrGadgetList& gadgets = m_pAttrMod->m_gadgets;
         gadgets.m_entries.reserve(gadgets.m_entries.size() + dataArrangement.entries.size());

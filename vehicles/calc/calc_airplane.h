@@ -20,7 +20,7 @@
 #include "geometry/matrix3d.h"
 #include "geometry/point3d.h"
 #include "geometry/qm_values.h"
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_aircraft.h"
 #include "vehicles/library/attr_airplane.h"
 #include "vehicles/library/data_airplane.h"
 
@@ -36,7 +36,7 @@ struct SAirplanePose {
     CQM2DPoint turnCentre = GetUndefinedCentre();  // body frame; (0, 9999999999) for straight
 };
 
-class CSODefCalcAirplane : public CSODefCalcVehicle {
+class CSODefCalcAirplane : public TCSODefCalcAircraft<CSODefDataAirplane, CSODefAttrAirplane, SAirplanePose> {
 public:
     static constexpr int kClassId = 7;
     // The steering limit of the kinematics when the data gives no usable maximum steering angle
@@ -72,23 +72,15 @@ public:
     // A towed airplane's nose gear turns with the unit ahead: refused past its limit.
     bool TurnWithUnitAhead(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
-    // The pose alone: the steering outcome keeps telling why the last request was refused.
-    std::unique_ptr<CKeptPose> KeepPose() override {
-        return std::make_unique<TKeptMembers<SAirplanePose>>(m_pose);
-    }
     bool GetSteeringState(SSteeringState& out) override;
     bool FollowPathStep(SPathPosition& position) override;
     bool SetPose(const CMatrix3D& pose) override;
     bool ReadPose(CSODefArchive& in, int unused) override;
     bool WritePose(CSODefArchive& out) override;
-    const CMatrix3D& GetPartMatrix(int type) override;
-    bool GetLocation(int part, SPartLocation& out) override;
     bool GetPose(int part, SPartPose& out) override;
     bool CheckGearPoints(IPlacementRequest& request, const CMatrix3D& placement) override;
     bool PlaceOnSurface(IPlacementRequest& request, double defaultHeight,
                         const CMatrix3D& placement) override;
-    bool QueryInfo(SCalcQuery& query) override;
-    bool GetPartTransforms(std::vector<SPartTransform>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
 
     // --- Parameter records, dimension points, clearances (calc_airplane_dimensions.cpp) ----------
@@ -129,17 +121,12 @@ public:
     // Created on first use, empty or as a copy of the data's arrangement when that is current;
     // creating it discards the service layout.
     CSODefServiceArr& GetCurrentArrangement();
-    // The configurations to choose from; the first is the default one, built from the data's
-    // arrangement on first request.
-    const std::vector<SSODefServiceConfig>& GetServiceConfigs() const;
 
 private:
     friend struct SAirplaneCalcPeer;  // the tests' view (vehicles/calc/testing/peers.h)
-    CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane* attr,
-                       CSODefAttrAirplane* mod);
-    // The construction steps after the members are set; preset < 0 applies none.
+    // The construction steps after the members are set; kNoPreset applies none.
     void Construct(int preset);
-    void BuildServiceConfigs() const;
+    void BuildServiceConfigs();
     void SelectServiceConfig();
     // The current arrangement for reading: the data's own while no copy of it was needed yet.
     const CSODefServiceArr& ReadCurrentArrangement();
@@ -167,15 +154,11 @@ private:
     // A point-path step refused for the outcome's reason: the pose stays as it was. Always false.
     bool RefuseStep(SPathFollowRequest& request, EStepOutcome outcome);
 
-    const CSODefDataAirplane* m_pData;  // not owned
-    const CSODefAttrAirplane* m_pAttr;  // not owned unless it is m_defaultAttr
-    CSODefAttrAirplane* m_pAttrMod;     // null for a read-only attribute object
-    CSODefAttrAirplane m_defaultAttr;   // used by the preset constructor only
     std::unique_ptr<CSODefServiceLayout> m_pServiceLayout;
     std::unique_ptr<CSODefServiceArr> m_pArrangement;
     // The data's arrangement is current, but not copied yet: most calculations only read it.
     bool m_arrangementIsData = false;
-    mutable std::vector<SSODefServiceConfig> m_serviceConfigs;  // the first is the default one
+    std::vector<SSODefServiceConfig> m_serviceConfigs;  // to choose from; the first is the default one
     // The outer entities of the half outline, in the data's outline drawing (kept by the data for
     // its lifetime); chosen on first use.
     std::vector<const CCadEntity*> m_outerOutline;
@@ -192,6 +175,5 @@ private:
         double directionSin = 0.0;
     };
     std::array<SWingEdgeMemo, 3> m_wingEdgeMemo;
-    SAirplanePose m_pose;
     EStepOutcome m_steering = EStepOutcome::kDone;  // of the last pose request
 };

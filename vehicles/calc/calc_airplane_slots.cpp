@@ -256,24 +256,6 @@ bool CSODefCalcAirplane::WritePose(CSODefArchive& out) {
     return true;
 }
 
-const CMatrix3D& CSODefCalcAirplane::GetPartMatrix(int type) {
-    switch (type) {
-        case 0:
-        case 1:
-            return m_pose.body;
-        case 2:
-            return m_pose.guideMatrix;
-        default:
-            return GetIdentityMatrix();
-    }
-}
-
-bool CSODefCalcAirplane::GetLocation(int, SPartLocation& out) {
-    out.location.SetFromMatrix(m_pose.body);
-    out.centre = m_pose.turnCentre;
-    return true;
-}
-
 bool CSODefCalcAirplane::GetPose(int part, SPartPose& out) {
     if (part != kSlotsVehiclePart && m_coupling.unitCode == 0) {
         return false;
@@ -323,29 +305,4 @@ bool CSODefCalcAirplane::PlaceOnSurface(IPlacementRequest& request, double defau
     SolveGearPoses(surface, CPoint3D(0.0, 0.0, 0.0), m_pose.turnCentre);
     GetServiceLayout()->SetRequest(&request, defaultHeight, placement);
     return complete;
-}
-
-bool CSODefCalcAirplane::QueryInfo(SCalcQuery& query) {
-    switch (query.what) {
-        case SCalcQuery::kRearMostPart:
-            query.unitCode = kSlotsVehiclePart;
-            return true;
-        case SCalcQuery::kUnitByCode:
-            query.calc = this;
-            return true;
-        case SCalcQuery::kFrontAxleX:
-            query.value = Value(vehicle_value::kSteeringWheelbase);
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool CSODefCalcAirplane::GetPartTransforms(std::vector<SPartTransform>& out) {
-    SPartTransform transform;
-    transform.part = m_coupling.unitCode;
-    transform.matrix = m_pose.body;
-    transform.centre = m_pose.turnCentre;
-    out.push_back(transform);
-    return true;
 }

@@ -271,6 +271,7 @@ bool CSODefCalcCombination::PlaceWithDirection(bool forward, const CQM2DLocation
 
 bool CSODefCalcCombination::FollowPointPath(SPathFollowRequest& request) {
     if (m_units.empty()) {
+        request.outcome = EStepOutcome::kNoPathFollowing;
         return false;
     }
     // Each unit follows the place the one ahead hands on (from the rear: the one behind, after

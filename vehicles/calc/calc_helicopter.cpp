@@ -35,26 +35,19 @@ SCadStyle HelicopterStyle(std::uint32_t colour, std::int32_t index, std::int8_t 
 
 }  // namespace
 
-CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, const CSODefAttrHelicopter* attr,
-                                           CSODefAttrHelicopter* mod)
-    : CSODefCalcVehicle(data, attr ? *attr : m_defaultAttr, attr ? mod : &m_defaultAttr),
-      m_pData(&data),
-      m_pAttr(attr ? attr : &m_defaultAttr),
-      m_pAttrMod(attr ? mod : &m_defaultAttr) {}
-
 CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, int preset)
-    : CSODefCalcHelicopter(data, nullptr, nullptr) {
+    : TCSODefCalcAircraft(data, nullptr, nullptr) {
     Construct(preset);
 }
 
 CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, const CSODefAttrHelicopter& attr)
-    : CSODefCalcHelicopter(data, &attr, nullptr) {
-    Construct(-1);
+    : TCSODefCalcAircraft(data, &attr, nullptr) {
+    Construct(kNoPreset);
 }
 
 CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, CSODefAttrHelicopter& attr)
-    : CSODefCalcHelicopter(data, &attr, &attr) {
-    Construct(!attr.m_noPreset && !attr.IsModified() ? 1 : -1);
+    : TCSODefCalcAircraft(data, &attr, &attr) {
+    Construct(PresetForGiven(attr));
 }
 
 CSODefCalcHelicopter::~CSODefCalcHelicopter() = default;
@@ -65,10 +58,6 @@ void CSODefCalcHelicopter::Construct(int preset) {
     }
     InitMotionSettings();
     SetSteeredWheelAngle(0.0);
-}
-
-double CSODefCalcHelicopter::Wheelbase() const {
-    return m_pData->GetValue(vehicle_value::kSteeringWheelbase, kHelicopterVehiclePart);
 }
 
 void CSODefCalcHelicopter::InitMotionSettings() {
@@ -156,7 +145,9 @@ bool CSODefCalcHelicopter::PlaceWithDirection(bool forward, const CQM2DLocation&
     return SolvePose(core.placement, core.guidePoint, core.centre);
 }
 
-bool CSODefCalcHelicopter::FollowPointPath(SPathFollowRequest&) {
+bool CSODefCalcHelicopter::FollowPointPath(SPathFollowRequest& request) {
+    // A helicopter is not steered along a path: the step is refused, and says so.
+    request.outcome = EStepOutcome::kNoPathFollowing;
     return false;
 }
 
@@ -199,24 +190,6 @@ bool CSODefCalcHelicopter::WritePose(CSODefArchive&) {
     return false;
 }
 
-const CMatrix3D& CSODefCalcHelicopter::GetPartMatrix(int type) {
-    switch (type) {
-        case 0:
-        case 1:
-            return m_pose.body;
-        case 2:
-            return m_pose.guideMatrix;
-        default:
-            return GetIdentityMatrix();
-    }
-}
-
-bool CSODefCalcHelicopter::GetLocation(int, SPartLocation& out) {
-    out.location.SetFromMatrix(m_pose.body);
-    out.centre = m_pose.turnCentre;
-    return true;
-}
-
 bool CSODefCalcHelicopter::GetPose(int part, SPartPose& out) {
     if (part != kHelicopterVehiclePart) {
         return false;
@@ -234,35 +207,10 @@ bool CSODefCalcHelicopter::PlaceOnSurface(IPlacementRequest&, double, const CMat
     return false;
 }
 
-bool CSODefCalcHelicopter::QueryInfo(SCalcQuery& query) {
-    switch (query.what) {
-        case SCalcQuery::kRearMostPart:
-            query.unitCode = kHelicopterVehiclePart;
-            return true;
-        case SCalcQuery::kUnitByCode:
-            query.calc = this;
-            return true;
-        case SCalcQuery::kFrontAxleX:
-            query.value = Wheelbase();
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool CSODefCalcHelicopter::GetDimensionPoints(SCadPlacementRequest& request) {
     const int code = request.entry ? request.entry->code : 0;
     const SParamRecord& record = CSODefParamList::Find(GetParamRecords(), code);
     request.points[0] = request.placement.TransformPoint(CPoint3D(record.x, record.y, 0.0));
-    return true;
-}
-
-bool CSODefCalcHelicopter::GetPartTransforms(std::vector<SPartTransform>& out) {
-    SPartTransform transform;
-    transform.part = m_coupling.unitCode;
-    transform.matrix = m_pose.body;
-    transform.centre = m_pose.turnCentre;
-    out.push_back(transform);
     return true;
 }
 

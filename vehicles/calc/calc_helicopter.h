@@ -13,7 +13,7 @@
 #include "geometry/matrix3d.h"
 #include "geometry/point3d.h"
 #include "geometry/qm_values.h"
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_aircraft.h"
 #include "vehicles/library/attr_helicopter.h"
 #include "vehicles/library/data_helicopter.h"
 
@@ -26,7 +26,8 @@ struct SHelicopterPose {
     CQM2DPoint turnCentre = GetUndefinedCentre();
 };
 
-class CSODefCalcHelicopter : public CSODefCalcVehicle {
+class CSODefCalcHelicopter
+    : public TCSODefCalcAircraft<CSODefDataHelicopter, CSODefAttrHelicopter, SHelicopterPose> {
 public:
     static constexpr int kClassId = 57;
 
@@ -48,22 +49,15 @@ public:
     bool PlaceWithDirection(bool forward, const CQM2DLocation& pose, SSteeringInput& steering) override;
     bool FollowPointPath(SPathFollowRequest& request) override;
     void ApplyTransform(const CMatrix3D& transform) override;
-    std::unique_ptr<CKeptPose> KeepPose() override {
-        return std::make_unique<TKeptMembers<SHelicopterPose>>(m_pose);
-    }
     bool GetSteeringState(SSteeringState& out) override;
     bool FollowPathStep(SPathPosition& position) override;
     bool ReadPose(CSODefArchive& in, int unused) override;
     bool WritePose(CSODefArchive& out) override;
-    const CMatrix3D& GetPartMatrix(int type) override;
-    bool GetLocation(int part, SPartLocation& out) override;
     bool GetPose(int part, SPartPose& out) override;
     bool CheckGearPoints(IPlacementRequest& request, const CMatrix3D& placement) override;
     bool PlaceOnSurface(IPlacementRequest& request, double defaultHeight,
                         const CMatrix3D& placement) override;
-    bool QueryInfo(SCalcQuery& query) override;
     bool GetDimensionPoints(SCadPlacementRequest& request) override;
-    bool GetPartTransforms(std::vector<SPartTransform>& out) override;
     bool GetParamRecords(std::vector<SParamRecord>& out) override;
     bool GetParamValues(std::vector<SParamRecord>& out) override;
     // The cached lists beside the slots (CSODefCalcVehicle).
@@ -81,15 +75,7 @@ public:
     const CSODefAttrHelicopter& GetHelicopterAttributes() const { return *m_pAttr; }
 
 private:
-    CSODefCalcHelicopter(const CSODefDataHelicopter& data, const CSODefAttrHelicopter* attr,
-                         CSODefAttrHelicopter* mod);
+    // The construction steps after the members are set; kNoPreset applies none.
     void Construct(int preset);
     void InitMotionSettings();
-    double Wheelbase() const;
-
-    const CSODefDataHelicopter* m_pData;  // not owned
-    const CSODefAttrHelicopter* m_pAttr;  // not owned unless it is m_defaultAttr
-    CSODefAttrHelicopter* m_pAttrMod;     // null for a read-only attribute object
-    CSODefAttrHelicopter m_defaultAttr;   // used by the preset constructor only
-    SHelicopterPose m_pose;
 };

@@ -96,17 +96,18 @@ struct SSteeringState {
 
 // How a pose or a path step came out against the steered gear's limit, and why one was refused.
 enum class EStepOutcome : std::uint8_t {
-    kDone,         // posed as asked, the steered gear within its limit
-    kHeldAtLimit,  // asked past the limit: the steered gear stands at its limit, the turn is wider
-    kBeyondLimit,  // refused: the steered gear would stand past its limit (a towed gear cannot be held)
-    kShortPath,    // refused: the path has fewer than two points
-    kNoPathPoint,  // refused: no point of the path lies at the distance looked for
+    kDone,             // posed as asked, the steered gear within its limit
+    kHeldAtLimit,      // asked past the limit: the steered gear stands at its limit, the turn is wider
+    kBeyondLimit,      // refused: the steered gear would stand past its limit (a towed gear cannot be held)
+    kShortPath,        // refused: the path has fewer than two points
+    kNoPathPoint,      // refused: no point of the path lies at the distance looked for
+    kNoPathFollowing,  // refused: the vehicle follows no point path (a helicopter, a combination of no units)
 };
 
 // Whether the outcome refused the step (the vehicle stands as it stood).
 inline bool IsRefusal(EStepOutcome outcome) {
     return outcome == EStepOutcome::kBeyondLimit || outcome == EStepOutcome::kShortPath ||
-           outcome == EStepOutcome::kNoPathPoint;
+           outcome == EStepOutcome::kNoPathPoint || outcome == EStepOutcome::kNoPathFollowing;
 }
 
 // A point path for a vehicle to follow (FollowPointPath).

@@ -185,10 +185,6 @@ int CQMSQLiteStmt::ColumnInt(int column) const {
     return m_statement ? sqlite3_column_int(m_statement, column) : 0;
 }
 
-std::int64_t CQMSQLiteStmt::ColumnInt64(int column) const {
-    return m_statement ? sqlite3_column_int64(m_statement, column) : 0;
-}
-
 std::span<const std::uint8_t> CQMSQLiteStmt::ColumnBlob(int column) const {
     if (!m_statement) {
         return {};

@@ -75,7 +75,6 @@ public:
     // The value as text; the default when it is null.
     std::string ColumnText(int column, const std::string& defaultText = {}) const;
     int ColumnInt(int column) const;
-    std::int64_t ColumnInt64(int column) const;
     // The bytes of a blob (or of a text); valid until the next step, reset or finalize.
     std::span<const std::uint8_t> ColumnBlob(int column) const;
 

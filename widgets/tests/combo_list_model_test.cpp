@@ -26,7 +26,7 @@ bool CaseInsensitiveLess(const QString& a, const QString& b) {
 }
 
 // Seeded random inserts and removals against a plain vector: the blocks must split and empty
-// without losing or reordering an entry. `sorted`: inserts at the sorted place, else at any row.
+// without losing or reordering an entry. `sorted`: inserts at the sorted place, else at the end.
 void CompareWithPlainList(bool sorted) {
     std::mt19937 random(34);
     const auto below = [&random](std::size_t bound) { return static_cast<int>(random() % bound); };
@@ -35,16 +35,11 @@ void CompareWithPlainList(bool sorted) {
     for (int step = 0; step < 3000; ++step) {
         const QString text = QStringLiteral("%1-%2").arg(QChar('a' + below(3))).arg(below(50));
         if (below(10) < 7 || expected.empty()) {
-            int row = below(expected.size() + 1);
-            if (sorted) {
-                row = static_cast<int>(
-                    std::upper_bound(expected.begin(), expected.end(), text, CaseInsensitiveLess) -
-                    expected.begin());
-                ASSERT_EQ(model.AddEntry(text, step, true), row) << step;
-            } else {
-                ASSERT_TRUE(model.insertRows(row, 1));
-                ASSERT_TRUE(model.setData(model.index(row), text));
-            }
+            const int row = sorted ? static_cast<int>(std::upper_bound(expected.begin(), expected.end(), text,
+                                                                       CaseInsensitiveLess) -
+                                                      expected.begin())
+                                   : static_cast<int>(expected.size());
+            ASSERT_EQ(model.AddEntry(text, step, sorted), row) << step;
             expected.insert(expected.begin() + row, text);
         } else {
             const int row = below(expected.size());
@@ -60,7 +55,7 @@ TEST_F(ComboListModelTest, SortedInsertsKeepTheOrderOfAPlainList) {
     CompareWithPlainList(true);
 }
 
-TEST_F(ComboListModelTest, InsertsAnywhereKeepTheOrderOfAPlainList) {
+TEST_F(ComboListModelTest, AppendsKeepTheOrderOfAPlainList) {
     CompareWithPlainList(false);
 }
 
@@ -74,7 +69,6 @@ TEST_F(ComboListModelTest, RolesAndRefusedRows) {
     EXPECT_EQ(model.data(model.index(1), Qt::UserRole).toInt(), 8);
     EXPECT_TRUE(model.setData(model.index(0), QColor(Qt::red), Qt::ForegroundRole));
     EXPECT_EQ(model.data(model.index(0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
-    EXPECT_FALSE(model.insertRows(5, 1));
     EXPECT_FALSE(model.removeRows(1, 2));
     EXPECT_FALSE(model.setData(model.index(2), "x"));
     EXPECT_FALSE(model.data(model.index(2)).isValid());

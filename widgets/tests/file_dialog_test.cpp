@@ -155,6 +155,27 @@ TEST_F(FileDialogTest, TheRememberedStateKeepsTheLatestFoldersAndTheProposedName
     EXPECT_EQ(dialog.history(), restored);
 }
 
+// Without a remembered state the dialog opens in the user's documents folder, or the home where
+// there is none: never in the folder the program was started from.
+TEST_F(FileDialogTest, ItOpensInTheDocumentsFolderNeverInTheWorkingFolder) {
+    const QString home = QDir::homePath();
+    const QString documents = QDir(home).filePath("Documents");
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    for (const bool withDocuments : {true, false}) {
+        SCOPED_TRACE(withDocuments ? "with a documents folder" : "without one");
+        if (withDocuments) {
+            ASSERT_TRUE(QDir(home).mkdir("Documents"));
+        }
+        CQMFileDialog dialog("A320-200.pdf", nullptr);
+        EXPECT_EQ(dialog.directory().canonicalPath(), QDir(withDocuments ? documents : home).canonicalPath());
+        if (withDocuments) {
+            ASSERT_TRUE(QDir(documents).removeRecursively());
+        }
+    }
+    ASSERT_TRUE(QDir::setCurrent(working));
+}
+
 TEST_F(FileDialogTest, ANameWithoutExtensionSavesAsPdf) {
     EXPECT_EQ(SaveAs(InFolder("outname"), ""), InFolder("outname.pdf"));
 }

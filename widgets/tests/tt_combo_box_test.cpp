@@ -20,8 +20,21 @@ using widget_test::WidgetTest;
 const QString kLong = "B747-400ER   Boeing 747-400 Extended Range Freighter";
 const QString kOtherLong = "A340-600   Airbus A340-600 with the longer fuselage";
 
+// The tip window the boxes share, as the application lists its windows; null when there is none.
+// Two of them fail the test.
+CTTTipWindow* SharedTipWindow() {
+    CTTTipWindow* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* tip = dynamic_cast<CTTTipWindow*>(window)) {
+            EXPECT_EQ(found, nullptr) << "a second tip window";
+            found = tip;
+        }
+    }
+    return found;
+}
+
 int TipTextWidth(const QString& text) {
-    return QFontMetrics(CTTComboBox::SharedTipWindow()->TipFont()).horizontalAdvance(text);
+    return QFontMetrics(SharedTipWindow()->TipFont()).horizontalAdvance(text);
 }
 
 void SendToolTip(QWidget* widget, QPoint at = {5, 5}) {
@@ -42,7 +55,7 @@ void MoveMouse(QWidget* widget, QPoint at) {
 
 // Fires the tip window's hide timer now, as its expiry would.
 void FireHideTimer() {
-    QTimer& timer = CTTComboBox::SharedTipWindow()->HideTimer();
+    QTimer& timer = SharedTipWindow()->HideTimer();
     QTimerEvent event(timer.timerId());
     QApplication::sendEvent(&timer, &event);
 }
@@ -59,11 +72,17 @@ protected:
             box->hidePopup();
         }
     }
-    CTTTipWindow& Tip() { return *CTTComboBox::SharedTipWindow(); }
+    CTTTipWindow& Tip() { return *SharedTipWindow(); }
     QWidget* Viewport() { return box->view()->viewport(); }
     QRect EntryRect(int entry) { return box->view()->visualRect(box->model()->index(entry, 0)); }
+    // The entries as the program adds them.
+    void AddEntries(const QStringList& entries) {
+        for (const QString& entry : entries) {
+            box->AddString(entry);
+        }
+    }
     void OpenList(const QStringList& entries) {
-        box->addItems(entries);
+        AddEntries(entries);
         box->showPopup();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(box->view()->window(), test_waits::kWaitMs));
     }
@@ -103,7 +122,7 @@ TEST_F(TTComboBoxTest, TheTipHidesItselfWhenItsTimerFires) {
 }
 
 TEST_F(TTComboBoxTest, SelectionTipUsesTheSpaceLeftOfTheButton) {
-    box->addItems({"A320", kLong});
+    AddEntries({"A320", kLong});
     box->setCurrentIndex(1);
     SendToolTip(box.get());
     ASSERT_TRUE(Tip().isVisible());
@@ -147,7 +166,7 @@ TEST_F(TTComboBoxTest, ListEntryTipFollowsTheMouseAndLeavesWithIt) {
 }
 
 TEST_F(TTComboBoxTest, ListOpensUnderTheBoxAsWideAsIt) {
-    box->addItems({"one", kLong});
+    AddEntries({"one", kLong});
     box->showPopup();
     QWidget* list = box->view()->window();
     EXPECT_EQ(list->width(), box->width());
@@ -195,16 +214,16 @@ TEST_F(TTComboBoxTest, FillHandsTheEntriesOverAtItsEnd) {
 }
 
 TEST_F(TTComboBoxTest, OneTipWindowLivesAsLongAsAnyBox) {
-    CTTTipWindow* shared = CTTComboBox::SharedTipWindow();
+    CTTTipWindow* shared = SharedTipWindow();
     {
         CTTComboBox second;
-        EXPECT_EQ(CTTComboBox::SharedTipWindow(), shared);
+        EXPECT_EQ(SharedTipWindow(), shared);
     }
-    EXPECT_EQ(CTTComboBox::SharedTipWindow(), shared);
+    EXPECT_EQ(SharedTipWindow(), shared);
     box.reset();
-    EXPECT_EQ(CTTComboBox::SharedTipWindow(), nullptr);
+    EXPECT_EQ(SharedTipWindow(), nullptr);
     CTTComboBox again;
-    EXPECT_NE(CTTComboBox::SharedTipWindow(), nullptr);
+    EXPECT_NE(SharedTipWindow(), nullptr);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "services/http_client_manager.h"
+#include "services/testing/peers.h"
 #include "services/update_service.h"
 #include "testing/other_user.h"
 #include "testing/scoped_environment.h"
@@ -370,7 +371,7 @@ protected:
         CSODefDBReader::Instance().Close();
         Hv::Http::CHvHttpClientManager& client = Hv::Http::GetHttpClientManager();
         client.Resume();
-        client.SetRequestOptions(http::SRequestOptions());
+        SHttpClientPeer::SetRequestOptions(client, http::SRequestOptions());
         Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
         shell::GetShellOpener().SetLauncher(std::make_shared<shell::SpawnLauncher>());
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "services/http_client_manager.h"
+#include "services/testing/peers.h"
 #include "testing/tls_test_server.h"
 
 namespace startup_test {
@@ -76,7 +77,7 @@ public:
     void TrustInThisProcess() const {
         http::SRequestOptions options;
         options.caFile = CertificateFile();
-        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
     }
 
 private:

@@ -385,8 +385,9 @@ TEST_F(WindowManagerTest, EveryControlOfTheMainWindowShowsWhole) {
 }
 
 // The first start's usage question on screens lower than its page: 1280x720 and 1024x768 at 125 and
-// 150 %. The window, its frame and title bar included, stays on the screen.
-TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreens) {
+// 150 %. The window, its frame and title bar included, stays on the screen, and its frame has no close
+// button, as its page asks.
+TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreensWithoutACloseButton) {
     const struct {
         QSize screen;
         const char* scale;
@@ -402,6 +403,17 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreens) {
         QRect framed;
         ASSERT_TRUE(PlacedWindow(desktop.Input(), "Harvane Product Improvment Program", window, framed));
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(framed)) << "window " << Describe(framed);
+        // Its page asks for no close button: the window asks the window manager for a frame it may
+        // move but not close. (Openbox keeps a close button whatever a window asks; it ends the
+        // question as "Remind Me Later" does.)
+        constexpr unsigned long kFunctionsGiven = 1;
+        constexpr unsigned long kAllFunctions = 1;
+        constexpr unsigned long kClose = 32;
+        const std::vector<unsigned long> hints =
+            desktop.Input().FrameHints(desktop.Input().WindowTitled("Harvane Product Improvment Program"));
+        ASSERT_GE(hints.size(), 2u) << "the window asks nothing of its frame";
+        EXPECT_NE(hints[0] & kFunctionsGiven, 0u) << "the functions it allows";
+        EXPECT_EQ(hints[1] & (kAllFunctions | kClose), 0u) << "a close button";
         m_program.kill();
         m_program.waitForFinished(test_waits::kWaitMs);
         m_output.clear();

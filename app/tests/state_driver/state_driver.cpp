@@ -117,6 +117,7 @@
 #include "htmlui/htm_dialog.h"
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
+#include "services/testing/peers.h"
 #include "vehicles/library/data_base.h"
 #include "vehicles/library/object_tree.h"
 #include "widgets/message_box_dlg.h"
@@ -857,7 +858,7 @@ int main(int argc, char** argv) {
     if (!caFile.isEmpty()) {
         http::SRequestOptions options;
         options.caFile = caFile.toStdString();
-        Hv::Http::GetHttpClientManager().SetRequestOptions(options);
+        SHttpClientPeer::SetRequestOptions(Hv::Http::GetHttpClientManager(), options);
     }
 
     CWindowWatch watch(command);
@@ -883,7 +884,7 @@ int main(int argc, char** argv) {
         }
         Say("stage " + stage);
         if (stage == "splash") {
-            // What the command line asked for, before this instance's own hand-over poll can take it.
+            // What the command line asked for, before this instance's left pane takes it.
             Say("requested " + std::to_string(RequestedObjectId().load()));
         }
         if (command == "openquit" && stage == "library opening") {

@@ -5,6 +5,7 @@
 #include "app/upgrade/library_swap.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
 #include "platform/registry/settings_hive.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/zip/testing/zip_patch.h"
 #include "testing/other_user.h"
 #include "testing/same_bytes.h"
@@ -489,7 +490,7 @@ TEST(LibraryUpgraderFolder, AUserWhoCannotWriteTheLibraryFolderIsToldNotAsked) {
     fs::permissions(copied.parent_path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     const auto starts = [&installation, &copied] {
-        const auto user = settings::Hive::CreateInMemory();
+        const auto user = settings::CreateInMemoryHive();
         std::string told;
         for (int start = 1; start <= 2; ++start) {
             CScriptedUpgrader& upgrader = installation.Upgrader(SystemUpgradeFileOps(), user.get());

@@ -13,7 +13,9 @@
 #include "document/view/object_history.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/tests/view_test_support.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/opener_peer.h"
 #include "services/app_environment.h"
 #include "vehicles/library/data_airplane.h"
 
@@ -284,7 +286,7 @@ TEST(RtfView, CaseLinksOpenTheSupportPage) {
     auto launcher = std::make_shared<RecordingLauncher>();
     shell::ShellOpener shell;
     shell.SetLauncher(launcher);
-    shell.SetLogSink([](const std::string&) {});
+    shell::SShellOpenerPeer::SetLogSink(shell, [](const std::string&) {});
     CRtfViewCtrl view;
     view.SetShell(&shell);
     std::vector<std::string> explained;
@@ -312,7 +314,7 @@ TEST(RtfView, CaseLinksOpenTheSupportPage) {
                                              "https://support.example.org/default.asp?77\n\n" +
                                              launcher->failure});
 
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     settings::Key key;
     hive->CreateKey(GetAppRegistryKey(), key);
     key.WriteString(CRtfViewCtrl::kSupportHostValue, "evil.example/x?y");

@@ -26,7 +26,9 @@
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_output.h"
 #include "platform/printengine/testing/print_service.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/opener_peer.h"
 #include "testing/other_user.h"
 #include "testing/test_waits.h"
 
@@ -94,7 +96,7 @@ protected:
         ASSERT_TRUE(OpenSampleLibrary(error)) << error;
         m_launcher = std::make_shared<RecordingLauncher>();
         m_shell.SetLauncher(m_launcher);
-        m_shell.SetLogSink([](const std::string&) {});
+        shell::SShellOpenerPeer::SetLogSink(m_shell, [](const std::string&) {});
         m_doc = std::make_unique<CZephraDoc>(*m_hive);
         m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
         SetOutput(*m_doc, m_pages.get());
@@ -115,7 +117,7 @@ protected:
         doc.m_hVpeDoc = pages;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<printengine::PrintDocument> m_pages;
     FakePrintDialogs m_dialogs;

@@ -10,6 +10,7 @@
 #include "document/view/view_top_bar_logic.h"
 #include "document/view/zephra_view.h"
 #include "geometry/unit_server.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
 
@@ -114,7 +115,7 @@ protected:
         m_doc.reset();
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     FakeControls m_controls;
     FakeTimer m_timer;
@@ -307,7 +308,7 @@ TEST(TopBarControlsSearch, ResultsReachTheRealSearchBoxSortedAndKeepTheTypedText
     TestApplication();
     std::string error;
     ASSERT_TRUE(OpenSampleLibrary(error)) << error;
-    auto hive = settings::Hive::CreateInMemory();
+    auto hive = settings::CreateInMemoryHive();
     CZephraDoc doc(*hive);
     CTopBar bar(nullptr);
     CTopBarControls controls(bar);

@@ -14,6 +14,7 @@
 
 #include "document/view/tests/view_test_support.h"
 #include "document/view/zephra_view.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "testing/test_waits.h"
 #include "widgets/top_bar.h"
 #include "widgets/tt_combo_box.h"
@@ -65,7 +66,7 @@ protected:
         QApplication::sendEvent(target, &event);
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<CZephraView> m_view;
     int m_pageCount = 2;
@@ -543,7 +544,7 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<settings::Hive> m_hive = settings::Hive::CreateInMemory();
+    std::unique_ptr<settings::Hive> m_hive = settings::CreateInMemoryHive();
     std::unique_ptr<CZephraDoc> m_doc;
     std::unique_ptr<CZephraView> m_view;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/htmlengine/testing/page_fixture.h"
+#include "platform/htmlengine/testing/page_image.h"
 #include "platform/htmlengine/testing/peers.h"
 
 namespace htmlengine {
@@ -322,7 +323,7 @@ TEST(Timers, TheHostHearsOfChangesAndStartedTimersButNotOfLayouts) {
     int told = 0;
     p.page.SetChangeListener([&] { ++told; });
     p.page.EnsureLayout();
-    p.page.RenderImage();
+    htmlengine::PaintPageImage(p.page);
     EXPECT_EQ(told, 0);
     NodePtr btn = p.Find("#btn");
     btn->SetAttribute("class", "x");
@@ -568,7 +569,7 @@ TEST(Render, TheFocusedControlIsRinged) {
         "<html><body style='background:white'><button id='btn' style='margin:20px;border:none;"
         "background:#00688C'>OK</button><input type='radio' id='yes' style='margin:20px'/></body></html>");
     const auto ringPixels = [&](const char* selector) {
-        const QImage image = p.page.RenderImage();
+        const QImage image = htmlengine::PaintPageImage(p.page);
         const QRect box = *p.page.BorderBox(*p.Find(selector));
         int dark = 0;
         for (int x = box.left() - 2; x <= box.right() + 2; ++x) {

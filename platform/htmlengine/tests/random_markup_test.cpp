@@ -6,6 +6,7 @@
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/html_page.h"
 #include "platform/htmlengine/html_selector.h"
+#include "platform/htmlengine/testing/page_image.h"
 
 namespace htmlengine {
 namespace {
@@ -92,7 +93,7 @@ TEST(RandomMarkup, PagesFromMarkupPiecesLoadLayOutAndAnswerInput) {
         }
         SelectAll(*page.Root(), selector);
         if (run % 10 == 0) {
-            page.RenderImage();
+            htmlengine::PaintPageImage(page);
             page.Click(static_cast<int>(rng() % 200), static_cast<int>(rng() % 100));
             page.KeyDown(9);
             page.KeyDown(13);

@@ -5,6 +5,7 @@
 
 #include "platform/htmlengine/master_style.h"
 #include "platform/htmlengine/testing/page_fixture.h"
+#include "platform/htmlengine/testing/page_image.h"
 
 namespace htmlengine {
 namespace {
@@ -52,7 +53,7 @@ const std::map<std::string, std::string> kResources = {
 
 TEST(Render, DialogPageDrawsTextBordersAndInputs) {
     LoadedPage p(kDialogPage, kResources, 420, 260);
-    QImage image = p.page.RenderImage();
+    QImage image = htmlengine::PaintPageImage(p.page);
     Keep(image, "dialog");
     ASSERT_EQ(image.width(), 420);
     // The body background of the imported sheet covers the view's top-left corner.
@@ -88,7 +89,7 @@ TEST(Render, PopupsAndTheShimCoverDrawAboveThePage) {
     NodePtr menu = p.Find("#MenuCHTMLDialog");
     ASSERT_TRUE(p.page.SetHtml(menu, "<li>Copy</li><hr><li disabled>Paste</li>"));
     ASSERT_TRUE(p.page.ShowPopup(menu, *p.Find("#ok")));
-    QImage withMenu = p.page.RenderImage();
+    QImage withMenu = htmlengine::PaintPageImage(p.page);
     Keep(withMenu, "dialog-menu");
     auto box = p.page.BorderBox(*menu);
     ASSERT_TRUE(box);
@@ -100,7 +101,7 @@ TEST(Render, PopupsAndTheShimCoverDrawAboveThePage) {
     NodePtr shim = p.page.CreateElement("div");
     shim->SetAttribute("class", "ShimColor");
     p.page.Body()->Append(shim);
-    QImage greyed = p.page.RenderImage();
+    QImage greyed = htmlengine::PaintPageImage(p.page);
     Keep(greyed, "dialog-shim");
     // The white text box shows through the cover as a light grey.
     auto txt = p.page.BorderBox(*p.Find("#txt"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/settings_store.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "platform/registry/testing/key_peer.h"
 
 using settings::Bytes;
@@ -24,7 +25,7 @@ class RegistryHive : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(hive_->CreateKey(kCad, cad_), Result::kOk); }
 
-    std::unique_ptr<Hive> hive_ = Hive::CreateInMemory();
+    std::unique_ptr<Hive> hive_ = settings::CreateInMemoryHive();
     Key cad_;
 };
 

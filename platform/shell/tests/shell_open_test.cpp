@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shell/testing/opener_peer.h"
 #include "testing/process_file.h"
 #include "testing/temp_folder.h"
 #include "testing/test_waits.h"
@@ -51,7 +52,8 @@ protected:
         Write(m_root + "/other/report.pdf");
         fs::create_symlink(m_root + "/other/secret.txt", m_root + "/Help/Zephra/link.html");
         m_opener.SetLauncher(m_launcher);
-        m_opener.SetLogSink([this](const std::string& line) { m_log.push_back(line); });
+        shell::SShellOpenerPeer::SetLogSink(m_opener,
+                                            [this](const std::string& line) { m_log.push_back(line); });
         m_opener.AllowFolder(m_root + "/Help");
         m_opener.AllowFile(m_root + "/other/report.pdf");
     }
@@ -245,7 +247,7 @@ protected:
         const char* path = std::getenv("PATH");
         m_path = path != nullptr ? path : "";
         ::setenv("PATH", (m_temp.File("bin") + ":" + m_path).c_str(), 1);
-        m_opener.SetLogSink([this](const std::string& line) {
+        shell::SShellOpenerPeer::SetLogSink(m_opener, [this](const std::string& line) {
             std::lock_guard lock(m_mutex);
             m_log.push_back(line);
         });
@@ -258,7 +260,7 @@ protected:
     void TearDown() override {
         // Watches still running must not reach this fixture once it is gone.
         m_opener.SetPoster(nullptr);
-        m_opener.SetLogSink([](const std::string&) {});
+        shell::SShellOpenerPeer::SetLogSink(m_opener, [](const std::string&) {});
         ::setenv("PATH", m_path.c_str(), 1);
     }
 

@@ -12,6 +12,7 @@
 
 #include "htmlui/testing/dialog_fixture.h"
 #include "htmlui/window_frame.h"
+#include "platform/htmlengine/testing/page_image.h"
 #include "services/testing/update_server_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
 #include "testing/event_loop_waits.h"
@@ -225,7 +226,7 @@ QImage OnScreen(CHTMCheckForUpdateDlg& dialog, const CHTMElement& element) {
 // The page's own picture of the element in its present state.
 QImage AsRendered(CHTMCheckForUpdateDlg& dialog, const CHTMElement& element) {
     const QRect box = dialog.Page()->BorderBox(*element.Element()).value_or(QRect());
-    return dialog.Page()->RenderImage().copy(box).convertToFormat(QImage::Format_RGB32);
+    return htmlengine::PaintPageImage(*dialog.Page()).copy(box).convertToFormat(QImage::Format_RGB32);
 }
 
 // Space on the focused box shows its new tick at once: the window is repainted although reading

@@ -11,6 +11,7 @@
 
 #include "htmlui/testing/dialog_fixture.h"
 #include "htmlui/window_frame.h"
+#include "platform/htmlengine/testing/page_image.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "services/help.h"
@@ -126,7 +127,7 @@ TEST_F(ConsentDialogTest, FrameShowsItsBorderOnEverySide) {
         const QRect content = body->adjusted(dialog.DipToPixels(20), 0, -dialog.DipToPixels(20), 0);
         EXPECT_GE(frame->left(), content.left());
         EXPECT_LE(frame->right(), content.right());
-        const QImage picture = page.RenderImage();
+        const QImage picture = htmlengine::PaintPageImage(page);
         const QRgb border = qRgb(0x9A, 0xA9, 0xB0);
         const int middle = frame->center().y();
         EXPECT_EQ(picture.pixel(frame->left(), middle), border) << "left border";

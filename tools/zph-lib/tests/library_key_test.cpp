@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/registry/settings_hive.h"
+#include "platform/registry/testing/in_memory_hive.h"
 #include "tools/zph-lib/library_key.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 
@@ -28,7 +29,7 @@ TEST(LibraryKey, ReadFromTheMachineHive) {
         {"a number", kApplicationKeyPath, false, "", false, "cannot be read"},
     };
     for (const auto& c : cases) {
-        auto hive = settings::Hive::CreateInMemory();
+        auto hive = settings::CreateInMemoryHive();
         settings::Key key;
         ASSERT_EQ(hive->CreateKey(c.keyPath, key), settings::Result::kOk);
         if (c.asText) {

@@ -232,6 +232,11 @@ TEST(Combination, WithoutUnitsPlacesNothing) {
         combination.PlaceAtLocation(CQM2DLocation(0.0, 0.0, 0.0), CQM2DPoint(0.0, 0.0), 16, straight));
     SPathPosition position;
     EXPECT_FALSE(combination.FollowPathStep(position));
+    const std::vector<CQM2DPoint> path = {CQM2DPoint(0.0, 0.0), CQM2DPoint(30.0, 0.0)};
+    SPathFollowRequest request;
+    request.path = &path;
+    EXPECT_FALSE(combination.FollowPointPath(request));
+    EXPECT_EQ(request.outcome, EStepOutcome::kNoPathFollowing) << "the refusal says why";
     EXPECT_FALSE(combination.SetPose(CMatrix3D()));
     EXPECT_TRUE(combination.GetPartMatrix(4).IsIdentity());
     SPartPose pose;

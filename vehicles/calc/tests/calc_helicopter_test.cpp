@@ -130,8 +130,13 @@ TEST(HelicopterCalc, UnsupportedSlotsLeaveThePoseAlone) {
     EXPECT_FALSE(calc.WritePose(ar));
     EXPECT_TRUE(ar.GetBuffer().empty());
     EXPECT_FALSE(calc.ReadPose(ar, 0));
+    // A point path is refused saying why, whatever the path.
+    const std::vector<CQM2DPoint> path = {CQM2DPoint(0.0, 0.0), CQM2DPoint(30.0, 0.0)};
     SPathFollowRequest request;
+    request.path = &path;
     EXPECT_FALSE(calc.FollowPointPath(request));
+    EXPECT_EQ(request.outcome, EStepOutcome::kNoPathFollowing);
+    EXPECT_TRUE(IsRefusal(request.outcome));
     EXPECT_FALSE(calc.SetPose(CMatrix3D()));
     EXPECT_EQ(calc.GetHelicopterPose().turnCentre.y, centre);
     EXPECT_TRUE(calc.GetPartMatrix(5).IsIdentity());

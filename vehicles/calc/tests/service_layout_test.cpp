@@ -1,9 +1,12 @@
 // The service layout an airplane calculation owns.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/service_layout.h"
+#include "vehicles/calc/testing/peers.h"
 
 namespace {
 
@@ -36,9 +39,11 @@ TEST(ServiceLayout, TheAirplaneBuildsItOnTheCurrentArrangement) {
     EXPECT_EQ(layout->GetGadgets(), &calc.GetAirplaneAttributes().m_gadgets);
     EXPECT_EQ(layout->GetArrangement()->entries.size(), data->m_serviceArr.entries.size());
     // The configurations offered: the default one, built from the airplane's own arrangement.
-    ASSERT_EQ(calc.GetServiceConfigs().size(), 1u);
-    EXPECT_EQ(calc.GetServiceConfigs().front().name, "Default");
-    EXPECT_EQ(calc.GetServiceConfigs().front().vehicle, data->m_objectInfo.Handle);
+    const std::vector<SSODefServiceConfig>& configs = SAirplaneCalcPeer::GetServiceConfigs(calc);
+    ASSERT_EQ(configs.size(), 1u);
+    EXPECT_EQ(configs.front().name, "Default");
+    EXPECT_EQ(configs.front().vehicle, data->m_objectInfo.Handle);
+    EXPECT_EQ(configs.front().arrangement.entries.size(), data->m_serviceArr.entries.size());
 }
 
 }  // namespace

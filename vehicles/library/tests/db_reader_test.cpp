@@ -59,7 +59,9 @@ fs::path WritePlainLibrary(const fs::path& folder, const std::string& drawingsFi
     EXPECT_TRUE(w.AddText(12, "Narrow body"));
     EXPECT_TRUE(w.AddText(13, "Wide body"));
     EXPECT_TRUE(w.AddServiceArrType(3, 13));
-    EXPECT_TRUE(w.SetProperty("abcd", "yes"));
+    // A drawing property, as a maker's library holds one (the tool writes none).
+    EXPECT_EQ(w.Connection().ExecBound("INSERT INTO tProperties(fKey, fValue) VALUES(?, ?)", "abcd", "yes"),
+              1);
     AddAirplane(w, 1320, "A320", "##12", "35.8");
     AddAirplane(w, 1380, "A380", "##13", "79.75");
     AddAirplane(w, 7370, "B737-800", "#12", "35.79");

@@ -391,7 +391,7 @@ TEST_F(SQLiteWrapper, BoundParametersCarryTextsAndBlobsAsValues) {
     CQMSQLiteStmt statement = db.QueryBound("SELECT b, d FROM t WHERE a=?", std::string("x' OR '1'='1"));
     ASSERT_TRUE(statement);
     ASSERT_EQ(statement.Step(), SQLITE_ROW);
-    EXPECT_EQ(statement.ColumnInt64(0), std::int64_t{1} << 40);
+    EXPECT_EQ(statement.ColumnText(0), std::to_string(std::int64_t{1} << 40));
     const auto bytes = statement.ColumnBlob(1);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), blob);
     EXPECT_EQ(statement.Step(), SQLITE_DONE);

@@ -247,12 +247,6 @@ bool CSODefLibraryWriter::AddServiceArrType(int type, int textId) {
                               textId));
 }
 
-bool CSODefLibraryWriter::SetProperty(const std::string& key, const std::string& value) {
-    return IsWritable() &&
-           Run("property " + key,
-               m_db.ExecBound("INSERT INTO tProperties(fKey, fValue) VALUES(?, ?)", key, value));
-}
-
 bool CSODefLibraryWriter::SetHistory(const SSODefLibHistory& history) {
     if (!IsWritable()) {
         return false;

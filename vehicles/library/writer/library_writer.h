@@ -46,7 +46,6 @@ public:
     bool SetAttributeValue(CVehHandle handle, int attrId, const std::string& value);
     bool AddText(int textId, const std::string& text);
     bool AddServiceArrType(int type, int textId);
-    bool SetProperty(const std::string& key, const std::string& value);
     // Stores the change history as header value 7 (record 99 in the SQLite-2 binary encoding).
     bool SetHistory(const SSODefLibHistory& history);
 

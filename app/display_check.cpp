@@ -1,0 +1,75 @@
+#include "app/display_check.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The value after a Qt option in argv (-name value, or --name value); "" when it is not given.
+std::string QtOptionValue(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.substr(0, 2) == "--") {
+            arg.remove_prefix(1);
+        }
+        if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name) {
+            return argv[i + 1];
+        }
+    }
+    return std::string();
+}
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : std::string();
+}
+
+// The platform names Qt tries in order, without their options ("xcb:option" is "xcb").
+std::vector<std::string> PlatformNames(const std::string& spec) {
+    std::vector<std::string> names;
+    std::string_view rest = spec;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        const std::string_view entry = rest.substr(0, end);
+        const std::string_view name = entry.substr(0, entry.find(':'));
+        if (!name.empty()) {
+            names.emplace_back(name);
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return names;
+}
+
+// Whether an X client can connect to the display: the server answers and lets this user in.
+bool DisplayAnswers(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+}  // namespace
+
+std::string DescribeMissingDisplay(int argc, char** argv) {
+    std::string spec = QtOptionValue(argc, argv, "platform");
+    if (spec.empty()) {
+        spec = Variable("QT_QPA_PLATFORM");
+    }
+    std::vector<std::string> names = PlatformNames(spec);
+    if (names.empty()) {
+        names.emplace_back("xcb");  // Qt's platform on Linux, the one the program is installed with
+    }
+    std::string display = QtOptionValue(argc, argv, "display");
+    if (display.empty()) {
+        display = Variable("DISPLAY");
+    }
+    for (const std::string& name : names) {
+        if (name != "xcb" || (!display.empty() && DisplayAnswers(display))) {
+            return std::string();
+        }
+    }
+    return display.empty() ? "DISPLAY is not set" : "the display \"" + display + "\" does not answer";
+}
