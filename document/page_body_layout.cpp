@@ -337,9 +337,9 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         static_cast<std::int32_t>(
             std::ceil(fit(CVpePainter::SRect{body.left, body.top, body.right, drawingBottom}).height)) +
         1;  // the painter's truncation
+    const std::int32_t firstRoom = bodyHeight - drawingHeight - titleHeight - kTableGap;
     const std::int32_t tableRoom = bodyHeight - kTableGap;
-    const std::vector<std::vector<STableBlock>> flowed =
-        FlowTable(parts, bodyHeight - drawingHeight - titleHeight - kTableGap, tableRoom, bodyWidth);
+    const std::vector<std::vector<STableBlock>> flowed = FlowTable(parts, firstRoom, tableRoom, bodyWidth);
     first.notes = false;
     SSheetPlan next;
     next.partsTop = body.top - kTableGap;
@@ -362,8 +362,7 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     }
     if (notes) {
         SSheetPlan& last = sheets.back();
-        const std::int32_t room =
-            sheets.size() == 1 ? bodyHeight - drawingHeight - titleHeight - kTableGap : tableRoom;
+        const std::int32_t room = sheets.size() == 1 ? firstRoom : tableRoom;
         if (!last.blocks.empty() && BottomOf(last.blocks) + notesHeight <= room) {
             last.notes = true;
         } else {
