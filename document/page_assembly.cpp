@@ -314,7 +314,7 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
             parts.spanningRows.push_back(table.IsSpanningRow(r));
         }
     }
-    const auto scale = [&](const CVpePainter::SRect& area) {
+    const auto fit = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);
         painter.SetArea(area);
         if (m_drawingBox && m_drawingBox->entities == drawing.GetCount()) {
@@ -322,9 +322,9 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         } else {
             painter.Fit(drawing);
         }
-        return painter.GetScale();
+        return SDrawingFit{painter.GetScale(), painter.GetFitHeight()};
     };
-    const std::vector<SSheetPlan> sheets = PlanPageBody(parts, scale);
+    const std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
     // The drawing goes on one sheet, the first: the page's drawing is not used after painting.
     const auto paint = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);

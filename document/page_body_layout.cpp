@@ -1,6 +1,7 @@
 #include "document/page_body_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -47,9 +48,25 @@ std::vector<Indexes> ColumnGroups(const SPageBodyParts& parts, std::int32_t widt
     return groups;
 }
 
-// The rows in runs that, each with the heading rows in front, are at most `height` high (a run
-// holds one row at least). A run that does not end the table never ends with a section's heading
-// row: that row opens the next run.
+// The end of the run of rows from `start` (a row below the heading rows) that, with the heading
+// rows (`headingHeight` high) in front, is at most `height` high: the run holds one row at least,
+// and one that does not end the table never ends with a section's heading row (that row opens the
+// next run).
+std::size_t RunEnd(const SPageBodyParts& parts, std::size_t start, std::int32_t headingHeight,
+                   std::int32_t height) {
+    const std::size_t count = parts.rowHeights.size();
+    std::size_t end = start;
+    std::int32_t used = headingHeight;
+    while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
+        used += parts.rowHeights[end++];
+    }
+    while (end < count && end - start > 1 && parts.spanningRows[end - 1]) {
+        --end;
+    }
+    return end;
+}
+
+// The rows in runs that, each with the heading rows in front, are at most `height` high (RunEnd).
 std::vector<Indexes> RowChunks(const SPageBodyParts& parts, std::int32_t height) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
@@ -60,14 +77,7 @@ std::vector<Indexes> RowChunks(const SPageBodyParts& parts, std::int32_t height)
     const std::int32_t headingHeight = SumOf(parts.rowHeights, headingRows);
     std::vector<Indexes> chunks;
     for (std::size_t start = heading; start < count;) {
-        std::size_t end = start;
-        std::int32_t used = headingHeight;
-        while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
-            used += parts.rowHeights[end++];
-        }
-        while (end < count && end - start > 1 && parts.spanningRows[end - 1]) {
-            --end;
-        }
+        const std::size_t end = RunEnd(parts, start, headingHeight, height);
         Indexes chunk = headingRows;
         for (std::size_t r = start; r < end; ++r) {
             chunk.push_back(r);
@@ -126,9 +136,92 @@ std::int32_t TallestOf(const std::vector<STableBlock>& blocks) {
     return tallest;
 }
 
+// The blocks of the table, sheet by sheet, poured as a newspaper column into `firstRoom` of height
+// on the first sheet (which may hold none) and `room` on each further one, all `width` wide: column
+// group by column group, each block as high as the room left where it starts; the next block goes
+// below the last one where its heading rows and its first row fit, otherwise beside it, otherwise on
+// a new sheet. x is from the left of the sheet's blocks, y from the top of the sheet's table.
+std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, std::int32_t firstRoom,
+                                                std::int32_t room, std::int32_t width) {
+    const std::size_t count = parts.rowHeights.size();
+    const std::size_t heading = std::min(parts.headingRows, count);
+    const Indexes headingRows = Range(0, heading);
+    const std::int32_t headingHeight = SumOf(parts.rowHeights, headingRows);
+    std::vector<std::vector<STableBlock>> sheets(1);
+    std::int32_t height = firstRoom;  // of the sheet being filled
+    // The column being filled on that sheet.
+    std::int32_t columnLeft = 0;
+    std::int32_t columnWidth = 0;
+    std::int32_t columnBottom = 0;
+    // Whether a block of the rows from `start` fits from `top` down: its heading rows and its first
+    // row, and not a section's heading row alone when rows follow.
+    const auto fits = [&](std::size_t start, std::int32_t top) {
+        if (start >= count) {
+            return headingHeight <= height - top;
+        }
+        const std::size_t end = RunEnd(parts, start, headingHeight, height - top);
+        const std::int32_t first = headingHeight + parts.rowHeights[start];
+        return first <= height - top && !(end == start + 1 && end < count && parts.spanningRows[start]);
+    };
+    for (const Indexes& columns : ColumnGroups(parts, width)) {
+        const std::int32_t groupWidth = SumOf(parts.columnWidths, columns);
+        std::size_t start = heading;
+        do {
+            std::int32_t top = 0;
+            if (!sheets.back().empty() && columnLeft + std::max(columnWidth, groupWidth) <= width &&
+                fits(start, columnBottom + kBlockGap)) {
+                top = columnBottom + kBlockGap;
+            } else if (!sheets.back().empty() && columnLeft + columnWidth + kBlockGap + groupWidth <= width &&
+                       fits(start, 0)) {
+                columnLeft += columnWidth + kBlockGap;
+                columnWidth = 0;
+            } else if (!sheets.back().empty() || (height < room && !fits(start, 0))) {
+                sheets.emplace_back();
+                height = room;
+                columnLeft = 0;
+                columnWidth = 0;
+            }
+            const std::size_t end = start < count ? RunEnd(parts, start, headingHeight, height - top) : count;
+            Indexes rows = headingRows;
+            for (std::size_t r = start; r < end; ++r) {
+                rows.push_back(r);
+            }
+            STableBlock block = Block(parts, std::move(rows), columns);
+            block.x = columnLeft;
+            block.y = top;
+            columnWidth = std::max(columnWidth, block.width);
+            columnBottom = top + block.height;
+            sheets.back().push_back(std::move(block));
+            start = end;
+        } while (start < count);
+    }
+    return sheets;
+}
+
+// Centres the sheet's blocks on `centre` as one row of columns; returns their left edge.
+std::int32_t CentreBlocks(std::vector<STableBlock>& blocks, std::int32_t centre) {
+    std::int32_t right = 0;
+    for (const STableBlock& block : blocks) {
+        right = std::max(right, block.x + block.width);
+    }
+    const std::int32_t left = centre - right / 2;
+    for (STableBlock& block : blocks) {
+        block.x += left;
+    }
+    return left;
+}
+
+std::int32_t BottomOf(const std::vector<STableBlock>& blocks) {
+    std::int32_t bottom = 0;
+    for (const STableBlock& block : blocks) {
+        bottom = std::max(bottom, block.y + block.height);
+    }
+    return bottom;
+}
+
 }  // namespace
 
-std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingScale& scale) {
+std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingFit& fit) {
     const CVpePainter::SRect& body = parts.body;
     const std::int32_t bodyWidth = body.right - body.left;
     const std::int32_t bodyHeight = body.bottom - body.top;
@@ -141,8 +234,6 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
     const auto below = [&](std::int32_t blocksHeight) {
         return titleHeight + (blocksHeight > 0 ? kTableGap + blocksHeight : 0) + notesHeight;
     };
-    // A usable drawing: a fifth of the sheet's height.
-    const std::int32_t leastHeight = parts.sheetHeight / 5;
 
     SSheetPlan first;
     first.titleLine = titleLine;
@@ -161,29 +252,44 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
     const Indexes allColumns = Range(0, parts.columnWidths.size());
     const STableBlock whole = Block(parts, allRows, allColumns);
 
+    // A usable drawing: at least as large as in a band of the body's width and a fifth of the
+    // sheet's height, where it is a fifth of the sheet high or as wide as the body.
+    const double usableScale =
+        fit(CVpePainter::SRect{body.left, body.top, body.right,
+                               std::min(body.bottom, body.top + parts.sheetHeight / 5)})
+            .scale;
+    const auto usable = [&](double scale) { return scale >= usableScale * (1.0 - 1e-9); };
+
     // The page's own arrangement: the drawing hugs the top, the reserve below it.
+    std::optional<SSheetPlan> own;
+    double ownScale = 0.0;
     const std::int32_t ownBottom = std::max(body.top, parts.bottomMargin - parts.pageReserve);
-    if (whole.width <= bodyWidth && ownBottom - body.top >= leastHeight &&
-        ownBottom + below(whole.height) <= body.bottom) {
-        first.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
-        first.blocks = {whole};
-        first.partsLeft = PlaceSideBySide(first.blocks, centre);
-        return {first};
+    if (whole.width <= bodyWidth && ownBottom + below(whole.height) <= body.bottom) {
+        SSheetPlan plan = first;
+        plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
+        ownScale = fit(*plan.drawing).scale;
+        if (usable(ownScale)) {
+            plan.blocks = {whole};
+            plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
+            own = std::move(plan);
+        }
     }
 
-    // Everything on one sheet, the drawing as large as it can be.
+    // The other arrangements that keep everything on one sheet, the drawing as large as it can be.
     std::optional<SSheetPlan> best;
     double bestScale = 0.0;
     const auto consider = [&](SSheetPlan&& plan) {
-        const double planScale = scale(*plan.drawing);
-        if (!best || planScale > bestScale) {
+        const double planScale = fit(*plan.drawing).scale;
+        if (usable(planScale) && (!best || planScale > bestScale)) {
             bestScale = planScale;
             best = std::move(plan);
         }
     };
     if (whole.width <= bodyWidth) {
-        // The table in one to several blocks side by side under the drawing.
-        for (std::int32_t count = 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth; ++count) {
+        // The table in blocks side by side under the drawing; one block is the page's own
+        // arrangement wherever that is usable.
+        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
+             ++count) {
             const std::vector<Indexes> chunks = BalancedChunks(parts, static_cast<std::size_t>(count));
             if (chunks.size() < static_cast<std::size_t>(count)) {
                 break;  // fewer blocks already hold every row
@@ -193,7 +299,7 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
                 plan.blocks.push_back(Block(parts, chunk, allColumns));
             }
             const std::int32_t bottom = body.bottom - below(TallestOf(plan.blocks));
-            if (bottom - body.top < leastHeight) {
+            if (bottom <= body.top) {
                 continue;
             }
             plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -bottom};
@@ -205,7 +311,7 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
         const std::int32_t columnWidth = std::max({whole.width, parts.titleLineWidth, parts.notesWidth});
         const std::int32_t drawingRight = body.right - columnWidth - kBlockGap;
         if (below(whole.height) - (titleLine ? kTitleLineGap : kTableGap) <= bodyHeight &&
-            drawingRight - body.left >= bodyWidth / 2 && bodyHeight >= leastHeight) {
+            drawingRight - body.left >= bodyWidth / 2) {
             SSheetPlan plan = first;
             plan.underDrawing = false;
             plan.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
@@ -217,46 +323,47 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingS
             consider(std::move(plan));
         }
     }
+    if (own && (!best || bestScale < kClearlyLarger * ownScale)) {
+        return {std::move(*own)};
+    }
     if (best) {
         return {std::move(*best)};
     }
 
-    // The drawing alone on the first sheet; the table, and the notes, on the sheets after it.
-    first.drawing = CVpePainter::SRect{body.left, body.top, body.right, body.bottom - titleHeight};
-    first.partsLeft = centre - parts.titleLineWidth / 2;
+    // The drawing at the largest scale the first sheet gives it, the table flowing under it and
+    // over the sheets after it, the notes after the table.
+    const std::int32_t drawingBottom = body.bottom - titleHeight;
+    const std::int32_t drawingHeight =
+        static_cast<std::int32_t>(
+            std::ceil(fit(CVpePainter::SRect{body.left, body.top, body.right, drawingBottom}).height)) +
+        1;  // the painter's truncation
+    const std::int32_t firstRoom = bodyHeight - drawingHeight - titleHeight - kTableGap;
+    const std::int32_t tableRoom = bodyHeight - kTableGap;
+    const std::vector<std::vector<STableBlock>> flowed = FlowTable(parts, firstRoom, tableRoom, bodyWidth);
     first.notes = false;
-    std::vector<SSheetPlan> sheets{first};
     SSheetPlan next;
     next.partsTop = body.top - kTableGap;
     next.notesLeft = body.left;
-    std::vector<STableBlock> row;  // the blocks of the sheet being filled
-    std::int32_t rowWidth = 0;
-    const auto closeSheet = [&] {
-        if (!row.empty()) {
-            SSheetPlan sheet = next;
-            sheet.blocks = std::move(row);
-            sheet.partsLeft = PlaceSideBySide(sheet.blocks, centre);
-            sheets.push_back(std::move(sheet));
-        }
-        row.clear();
-        rowWidth = 0;
-    };
-    for (const Indexes& columns : ColumnGroups(parts, bodyWidth)) {
-        // As many blocks as the sheet's height asks for, their rows shared out evenly.
-        const std::size_t count = RowChunks(parts, bodyHeight - kTableGap).size();
-        for (const Indexes& rows : BalancedChunks(parts, count)) {
-            STableBlock block = Block(parts, rows, columns);
-            if (!row.empty() && rowWidth + kBlockGap + block.width > bodyWidth) {
-                closeSheet();
+    std::vector<SSheetPlan> sheets;
+    for (std::size_t s = 0; s < flowed.size(); ++s) {
+        SSheetPlan sheet = s == 0 ? first : next;
+        sheet.blocks = flowed[s];
+        if (s == 0 && sheet.blocks.empty()) {
+            // The drawing alone, centred, its title line under it.
+            sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, drawingBottom};
+            sheet.partsLeft = centre - parts.titleLineWidth / 2;
+        } else {
+            if (s == 0) {
+                sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, -drawingBottom};
             }
-            rowWidth += (row.empty() ? 0 : kBlockGap) + block.width;
-            row.push_back(std::move(block));
+            sheet.partsLeft = CentreBlocks(sheet.blocks, centre);
         }
+        sheets.push_back(std::move(sheet));
     }
-    closeSheet();
     if (notes) {
         SSheetPlan& last = sheets.back();
-        if (kTableGap + TallestOf(last.blocks) + notesHeight <= bodyHeight) {
+        const std::int32_t room = sheets.size() == 1 ? firstRoom : tableRoom;
+        if (!last.blocks.empty() && BottomOf(last.blocks) + notesHeight <= room) {
             last.notes = true;
         } else {
             SSheetPlan sheet = next;

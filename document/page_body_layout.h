@@ -1,16 +1,18 @@
 // Where the parts of a data-sheet page go on the paper: the drawing, the object title line, the
 // table and the notes, between the title rule and the footer of one sheet or of several.
 //
-// The page's own arrangement comes first: the drawing above, hugging the top, and the table centred
-// under it, with the reserve the page has always kept below the drawing. It is taken whenever it
-// leaves the drawing a usable area (a fifth of the sheet's height) and the table fits the width.
-// Otherwise (a landscape sheet, a tall table, a small paper) the arrangement that gives the drawing
-// the largest scale is taken among those that keep everything on the sheet: the table in one to
-// several blocks side by side under the drawing, or the table beside the drawing. When none keeps a
-// usable drawing, the drawing has the first sheet to itself and the table continues on further
-// sheets, in blocks side by side where they fit; a table wider than the sheet is cut into groups
-// of columns, each repeating the table's heading columns. Every block repeats the heading rows, and
-// no block ends with a section's heading row.
+// Everything stays on one sheet where the drawing keeps a usable size there: at least the scale at
+// which it would be a fifth of the sheet's height high, or, for a drawing the sheet's width bounds
+// sooner, the scale of that width. Of the arrangements that do, the page's own (the drawing above,
+// hugging the top, and the table centred under it, with the reserve the page has always kept below
+// the drawing) is taken unless another shows the drawing clearly larger: the table in two or more
+// blocks side by side under the drawing, or the table beside the drawing. When none keeps a usable
+// drawing, the drawing takes the whole first sheet at the largest scale it has there, and the
+// table flows under it and on over the sheets after it as a newspaper column does: each block as
+// high as the room left, further blocks below it or beside it where they fit, so no sheet is left
+// half empty before the next; a table wider than the sheet is cut into groups of columns, each
+// repeating the table's heading columns. Every block repeats the heading rows, and no block ends
+// with a section's heading row.
 //
 // Units are page units (0.1 mm), y growing downwards.
 #pragma once
@@ -46,7 +48,7 @@ struct STableBlock {
     std::vector<std::size_t> rows;
     std::vector<std::size_t> columns;
     std::int32_t x = 0;  // left edge on the sheet
-    std::int32_t y = 0;  // top edge below the top of the sheet's table
+    std::int32_t y = 0;  // top edge below the top of the sheet's table (0 for the sheet's first blocks)
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
@@ -71,9 +73,16 @@ inline constexpr std::int32_t kTableGap = 10;
 inline constexpr std::int32_t kNotesGap = 50;
 inline constexpr std::int32_t kBlockGap = 50;  // between blocks side by side, and a drawing beside them
 
-// The scale the painter would give the drawing in an area (page units per drawing unit).
-using DrawingScale = std::function<double(const CVpePainter::SRect& area)>;
+// How the painter would fit the drawing into an area.
+struct SDrawingFit {
+    double scale = 0.0;   // page units per drawing unit
+    double height = 0.0;  // the height it would cover, texts included
+};
+using DrawingFit = std::function<SDrawingFit(const CVpePainter::SRect& area)>;
+
+// Another arrangement replaces the page's own only when it shows the drawing at least this much larger.
+inline constexpr double kClearlyLarger = 1.25;
 
 // The sheets of one page, the first first. Without table rows, one sheet with the drawing centred
 // in the body and the title line under it.
-std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingScale& scale);
+std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingFit& fit);

@@ -309,6 +309,7 @@ void CVpePainter::FitScaledBox(const CQM2DPoint& minimum, const CQM2DPoint& maxi
     }
     m_offsetX = SaturateOffset(offsetX - std::trunc(m_scale * minimum.x));
     m_offsetY = SaturateOffset(offsetY + std::trunc(m_scale * maximum.y));
+    m_fitHeight = m_scale * height;
 }
 
 void CVpePainter::FitWithFixedParts(const CQM2DPoint& minimum, const CQM2DPoint& maximum) {
@@ -360,6 +361,7 @@ void CVpePainter::FitWithFixedParts(const CQM2DPoint& minimum, const CQM2DPoint&
         }
     }
     const SCover c = cover(m_scale);
+    m_fitHeight = c.Height();
     const double x = m_horizontalAnchor == 0 ? m_area.left : m_area.left + (areaWidth - c.Width()) * 0.5;
     const double y = m_verticalAnchor == 0 ? m_area.top : m_area.top + (areaHeight - c.Height()) * 0.5;
     m_offsetX = SaturateOffset(std::trunc(x - c.left));

@@ -90,6 +90,9 @@ public:
 
     // Page units per drawing unit of the last fit (the page layout weighs its choices by it).
     double GetScale() const { return m_scale; }
+    // The height the drawing of the last fit covers on the page, its texts included (page units; the
+    // page layout places what follows the drawing by it).
+    double GetFitHeight() const { return m_fitHeight; }
 
 private:
     friend struct SVpePainterPeer;  // the tests' view (document/testing/peers.h)
@@ -163,6 +166,7 @@ private:
     int m_verticalAnchor = 0;    // 0 hug the top edge, 1 centred
     int m_horizontalAnchor = 0;  // 0 hug the left edge, 1 centred
     double m_scale = 10.0;       // page units per drawing unit
+    double m_fitHeight = 0.0;    // page units the fitted drawing covers from top to bottom
     std::int32_t m_offsetX = 0;  // page units
     std::int32_t m_offsetY = 0;  // page units
     CBlockDescriptor m_drawing;  // own copy of the block

@@ -1,6 +1,7 @@
 // Every page of every sample airplane and helicopter, in metres, feet and feet and inches, read on
 // the page model as a reader reads the printed sheet: no text over another, no disc over a text or
-// another disc, no line through a text (page_overlaps.h). Also the checker itself on pages made to
+// another disc, no line through a text (page_overlaps.h), and the subject whole in its area
+// (legible_pages.h: DrawingFindings). Also the checker itself on pages made to
 // fail it, crowded service points, and one page through the PDF.
 #include <gtest/gtest.h>
 
@@ -47,8 +48,14 @@ TEST_F(PageLegibility, EveryPageOfEverySampleTypeReadsCleanInEveryUnit) {
         for (const unsigned id : ids) {
             ASSERT_TRUE(m_doc->SelectObject(id, false)) << id;
             Rebuild();
-            ExpectBuiltPagesReadClean(m_doc->GetSecondDesignation() + " (" + std::to_string(id) + ") in " +
-                                      DistanceUnitName(unit));
+            const std::string what =
+                m_doc->GetSecondDesignation() + " (" + std::to_string(id) + ") in " + DistanceUnitName(unit);
+            ExpectBuiltPagesReadClean(what);
+            for (const SBuiltPage& page : m_doc->m_builtPages) {
+                for (const std::string& finding : DrawingFindings(page, id)) {
+                    ADD_FAILURE() << what << ", page \"" << page.name << "\": " << finding;
+                }
+            }
             // For people to look at: ZEPHRA_PNG_OUT=folder writes every page as a picture.
             if (std::getenv("ZEPHRA_PNG_OUT") != nullptr) {
                 WritePagesPdf(std::to_string(id) + "_" + DistanceUnitName(unit));

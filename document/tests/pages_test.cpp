@@ -10,6 +10,7 @@
 #include "document/airplane_data_table.h"
 #include "document/page_notes.h"
 #include "document/tests/page_fixture.h"
+#include "document/tests/sheet_drawing.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
@@ -521,9 +522,10 @@ TEST(PageNotes, NoteTexts) {
 }
 
 // A table taller than the sheet. Narrow, its rows continue beside it in blocks under the drawing;
-// too wide for that, the drawing keeps the first sheet and the rows continue on the sheets after it.
-// Every block repeats the heading row; every sheet has the page's title, footer and number, and no
-// row passes the footer's rule.
+// too wide for that, the drawing keeps its full size on the first sheet and the rows run on under
+// it and over the sheets after it, each sheet but the last filled down to its footer. Every block
+// repeats the heading row; every sheet has the page's title, footer and number, and no row passes
+// the footer's rule.
 TEST_F(PageAssembly, ATableTallerThanTheSheetContinuesBesideItOrOnFurtherSheets) {
     constexpr int kRows = 160;
     const struct {
@@ -577,6 +579,8 @@ TEST_F(PageAssembly, ATableTallerThanTheSheetContinuesBesideItOrOnFurtherSheets)
             std::int32_t footerRule = 0;
             bool drawing = false;
             int headings = 0;
+            std::int32_t lowestRow = 0;
+            std::int32_t rowHeight = 0;
             for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
                 if (object.kind == printengine::ObjectKind::kLine) {
                     footerRule = object.box.top;
@@ -585,6 +589,8 @@ TEST_F(PageAssembly, ATableTallerThanTheSheetContinuesBesideItOrOnFurtherSheets)
                 if (object.text && object.text->framed) {
                     headings += object.text->shown == "Heading";
                     rows.insert(object.text->shown);
+                    lowestRow = std::max(lowestRow, object.box.bottom);
+                    rowHeight = std::max(rowHeight, object.box.bottom - object.box.top);
                 }
             }
             for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
@@ -592,9 +598,14 @@ TEST_F(PageAssembly, ATableTallerThanTheSheetContinuesBesideItOrOnFurtherSheets)
                     EXPECT_LT(object.box.bottom, footerRule) << object.text->shown;
                 }
             }
-            // The drawing on the first sheet; on further sheets only rows.
+            // The drawing on the first sheet; on further sheets only rows. Rows on every sheet, and
+            // no room for another row left on any but the last.
             EXPECT_EQ(drawing, sheet == 1);
-            EXPECT_EQ(headings > 0, !c.furtherSheets || sheet > 1);
+            EXPECT_GT(headings, 0);
+            if (sheet < general.sheets) {
+                constexpr std::int32_t kGapsAboveFooter = 30;  // kept free above the footer's rule
+                EXPECT_LT(footerRule - lowestRow, rowHeight + kGapsAboveFooter) << "half used";
+            }
             blocks += headings;
         }
         EXPECT_GT(blocks, 1);
@@ -680,6 +691,30 @@ TEST_F(HelicopterPage, WithoutDesignatorFiveRows) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(table.Cell(0, 0).text, "Main dimensions");
     EXPECT_EQ(table.Cell(0, 0).key, "0");
+}
+
+// The S-92 on A4 portrait, by hand: 20.88 m long with its rotors turning and 17.17 m across its
+// rotor, it is bound by the 190 mm between the margins at 1900 / 20.88 = 91.0 page units a metre:
+// 17.17 * 91.0 = 1562 high, its tail rotor's rear blade tip on the right margin and its tail boom
+// ending (11.495 - 10.9) * 91.0 = 54 before it (the sample's layout).
+TEST_F(HelicopterPage, TheS92IsDrawnWholeAcrossA4Portrait) {
+    ASSERT_TRUE(m_doc->SelectObject(2004, false));
+    Rebuild();
+    ASSERT_EQ(m_print->PageWidth(), 2100);
+    const SSheetDrawing drawing = DrawingOf(BodyOf(m_print->GetPage(1)));
+    EXPECT_NEAR(drawing.lines.left, 100, 2);
+    EXPECT_NEAR(drawing.lines.right, 2000, 2);
+    EXPECT_NEAR(drawing.lines.Height(), 1562, 3);
+    const printengine::PageObject* fuselage = nullptr;
+    for (const printengine::PageObject& object : m_print->GetPage(1).objects) {
+        if (object.kind == printengine::ObjectKind::kPolygon &&
+            (fuselage == nullptr ||
+             object.box.right - object.box.left > fuselage->box.right - fuselage->box.left)) {
+            fuselage = &object;
+        }
+    }
+    ASSERT_NE(fuselage, nullptr);
+    EXPECT_NEAR(fuselage->box.right, 2000 - 54, 2);
 }
 
 TEST_F(HelicopterPage, ViewsFollowTheFlags) {

@@ -1,9 +1,10 @@
 // Every page type on every paper the printer setup offers, portrait and landscape, read as the printed
 // sheet and through the PDF writer: no glyph over another (the overlap check of page_overlaps.h, and
 // the words of the PDF), nothing of a page body over its title rule or its footer, the drawing on
-// the page's first sheet at a usable size (a fifth of the sheet's height, or half the width between
-// the margins for a drawing the width limits), no dimension label larger than what it measures, and every
-// cell of the table on the page's sheets: what does not fit continues beside the table or on further sheets.
+// the page's first sheet whole, clear of the table and at a usable size (legible_pages.h:
+// DrawingFindings), no sheet left half empty before the next, no dimension label larger than what
+// it measures, and every cell of the table on the page's sheets: what does not fit continues beside
+// the table or on further sheets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,48 +59,6 @@ printengine::PageSetup PaperOf(const std::string& name, Orientation orientation)
         return setup;
     }
     return printengine::PaperSetup(name, orientation);
-}
-
-struct SBox {
-    double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
-    void Add(const printengine::PageBox& box) {
-        left = std::min(left, static_cast<double>(box.left));
-        top = std::min(top, static_cast<double>(box.top));
-        right = std::max(right, static_cast<double>(box.right));
-        bottom = std::max(bottom, static_cast<double>(box.bottom));
-    }
-    bool Empty() const { return right < left; }
-};
-
-// The objects of a sheet's body: those drawn after the title rule (the sheet's first line) and the
-// blank line under it, and before the footer's rule (its last line).
-struct SSheetBody {
-    double rule = 0.0;
-    double footerRule = 0.0;
-    std::vector<const PageObject*> objects;
-};
-
-SSheetBody BodyOf(const printengine::Page& page) {
-    std::vector<const PageObject*> all;
-    for (const PageObject& object : page.objects) {
-        all.push_back(&object);
-    }
-    SSheetBody body;
-    const auto first = std::find_if(all.begin(), all.end(),
-                                    [](const PageObject* o) { return o->kind == ObjectKind::kLine; });
-    const auto last = std::find_if(all.rbegin(), all.rend(),
-                                   [](const PageObject* o) { return o->kind == ObjectKind::kLine; });
-    if (first == all.end() || last == all.rend()) {
-        return body;
-    }
-    body.rule = (*first)->box.top;
-    body.footerRule = (*last)->box.top;
-    for (auto it = first + 1; it < last.base() - 1; ++it) {
-        if (!((*it)->text != nullptr && (*it)->text->shown == " ")) {
-            body.objects.push_back(*it);
-        }
-    }
-    return body;
 }
 
 // A dimension's label (a text on a background, not a table cell) larger than the dimension line it
@@ -223,10 +182,9 @@ protected:
         return texts;
     }
 
-    void ExpectPagesLaidOutForThePaper(const std::string& what) {
+    void ExpectPagesLaidOutForThePaper(const std::string& what, unsigned id) {
         ExpectBuiltPagesReadClean(what);
         const double width = m_print->PageWidth();
-        const double height = m_print->PageHeight();
         const printengine::Rgb annotation = printengine::Rgb::FromColorRef(kAnnotation);
         for (const SBuiltPage& page : m_doc->m_builtPages) {
             const std::string where = what + ", page \"" + page.name + "\"";
@@ -234,7 +192,6 @@ protected:
             for (int sheet = page.firstSheet; sheet < page.firstSheet + page.sheets; ++sheet) {
                 const SSheetBody body = BodyOf(m_print->GetPage(sheet));
                 ASSERT_GT(body.footerRule, body.rule) << where << ", sheet " << sheet;
-                SBox drawing;
                 for (const PageObject* object : body.objects) {
                     const printengine::PageBox& box = object->box;
                     EXPECT_TRUE(box.top >= body.rule - kTolerance &&
@@ -245,25 +202,18 @@ protected:
                                          : std::string("a drawing"))
                         << " at (" << box.left << ", " << box.top << ", " << box.right << ", " << box.bottom
                         << ") is outside the body between " << body.rule << " and " << body.footerRule;
-                    if (object->kind == ObjectKind::kPolygon || object->kind == ObjectKind::kPolyline) {
-                        drawing.Add(box);
-                    }
                     if (object->text != nullptr && object->text->framed) {
                         shown.insert(object->text->shown);
                     }
-                }
-                if (sheet == page.firstSheet) {
-                    ASSERT_FALSE(drawing.Empty()) << where << ": no drawing on its first sheet";
-                    EXPECT_TRUE(drawing.bottom - drawing.top >= height / 5 - kTolerance ||
-                                drawing.right - drawing.left >= (width - 200) / 2 - kTolerance)
-                        << where << ": the drawing is " << drawing.right - drawing.left << " by "
-                        << drawing.bottom - drawing.top << " on a sheet of " << width << " by " << height;
                 }
                 if (page.id == PAGE_GENERAL || page.id == PAGE_HELICOPTER) {
                     for (const std::string& finding : OversizedLabels(body, annotation)) {
                         ADD_FAILURE() << where << ", sheet " << sheet << ": " << finding;
                     }
                 }
+            }
+            for (const std::string& finding : DrawingFindings(page, id)) {
+                ADD_FAILURE() << where << ": " << finding;
             }
             for (const std::string& text : TableTexts(page.id)) {
                 EXPECT_TRUE(shown.count(text) == 1)
@@ -310,7 +260,7 @@ TEST_P(PaperLayout, EveryPageTypeReadsInPortraitAndLandscape) {
                 ASSERT_EQ(m_print->PageWidth(),
                           printengine::PageSizeOf(PaperOf(GetParam(), orientation)).width)
                     << what;
-                ExpectPagesLaidOutForThePaper(what);
+                ExpectPagesLaidOutForThePaper(what, selection.ids.front());
             }
         }
     }

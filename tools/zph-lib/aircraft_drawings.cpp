@@ -309,8 +309,12 @@ std::vector<SDrawingElement> DrawHelicopter(const SHelicopterSource& h) {
     SDrawingElement details{drawing_element::kPlan, drawing_view::kDetails, {}};
     details.prims.push_back(CirclePrim({l.rotorX, 0.0}, h.rotorDiameter / 2));
     details.prims.push_back(CirclePrim({l.rotorX, 0.0}, kMastRadius));
+    // The tail rotor, edge on beside the tail boom where the overall length puts it, on its shaft.
     const double tailRotorY = boomHalf + kTailRotorGap;
-    details.prims.push_back(LinePrim({l.tailX, tailRotorY}, {l.tailX + l.tailRotorDiameter, tailRotorY}));
+    const double hubX = h.TailRotorX();
+    details.prims.push_back(
+        LinePrim({hubX - l.tailRotorDiameter / 2, tailRotorY}, {hubX + l.tailRotorDiameter / 2, tailRotorY}));
+    details.prims.push_back(LinePrim({hubX, boomHalf}, {hubX, tailRotorY}));
     if (h.OnWheels()) {
         for (const SGearGroupSource& group : h.gear) {
             for (const SPlacedWheel& w : PlaceWheels(group)) {

@@ -230,7 +230,7 @@ struct SAirplaneSource {
 
 struct SHelicopterLayout {
     double noseX = 0.0;        // nose tip, forward of the origin
-    double tailX = 0.0;        // tail tip, forward of the origin (negative)
+    double tailX = 0.0;        // the tail boom's end, forward of the origin (negative)
     double cabinLength = 0.0;  // from the nose tip
     double cabinWidth = 0.0;
     double boomWidth = 0.0;
@@ -258,4 +258,9 @@ struct SHelicopterSource {
     SHelicopterLayout layout;
 
     bool OnWheels() const { return !gear.empty(); }
+    // The tail rotor's hub, forward of the origin: its rear blade tip ends the overall length, which is
+    // measured from the main rotor's front tip with the rotors turning.
+    double TailRotorX() const {
+        return layout.rotorX + rotorDiameter / 2 - overallLength + layout.tailRotorDiameter / 2;
+    }
 };

@@ -28,6 +28,7 @@ constexpr double kContourClosure = 0.01;        // a contour's last point within
 constexpr double kContourMatch = 0.05;          // its reach and width against the table's figures
 constexpr double kOutlineTolerance = 0.1;       // doors and service points against the drawn shapes
 constexpr double kEngineSpanTolerance = 0.05;   // the outer engine span against the drawn engines
+constexpr double kTailTolerance = 0.01;         // the tail boom's end behind the tail rotor's blade tip
 constexpr int kMaxArrangementKey = 0x0FFFFFFF;  // entry keys are stored in 28 bits
 constexpr double kMaxPathReach = 10000.0;       // m; path points are stored in single precision
 
@@ -647,6 +648,14 @@ void ReadHelicopter(const CJsonField& root, SHelicopterSource& h) {
     }
     if (l.noseX - l.tailX <= l.cabinLength || l.boomWidth >= l.cabinWidth) {
         layout.Fail("the cabin must be shorter than the fuselage and wider than the tail boom");
+    }
+    // The tail rotor stands on the tail boom, its rear blade tip the helicopter's rearmost point.
+    const double hub = h.TailRotorX();
+    const double rearTip = hub - l.tailRotorDiameter / 2;
+    if (l.tailX < rearTip - kTailTolerance || l.tailX > hub) {
+        layout.Member("tail_x").Fail("must lie between the tail rotor's hub and its rear blade tip (" +
+                                     std::to_string(hub) + " and " + std::to_string(rearTip) +
+                                     ", where the overall length with the rotors turning puts them)");
     }
 }
 

@@ -148,21 +148,36 @@ TEST(AircraftDrawings, AirplanesAreTrueToScale) {
     }
 }
 
+// The fixture's helicopter and every sample one: the fuselage from the nose to the tail boom's end,
+// and the whole plan as long as the overall length with the rotors turning, from the main rotor's
+// front tip to the tail rotor's rear blade tip, and as wide as the main rotor.
 TEST(AircraftDrawings, HelicopterPlanHoldsRotorAndFuselage) {
-    SHelicopterSource h;
+    std::vector<SHelicopterSource> helicopters(1);
     std::string error;
-    ASSERT_TRUE(ParseHelicopterSource(LoadFixture("helicopter.json"), "helicopter.json", h, error)) << error;
-    const std::vector<SDrawingElement> elements = DrawHelicopter(h);
-    const SDrawingElement* outline = Find(elements, drawing_element::kPlan, drawing_view::kOutline);
-    ASSERT_NE(outline, nullptr);
-    EXPECT_TRUE(IsClosedChain(outline->prims));
-    EXPECT_TRUE(IsSymmetric(outline->prims));
-    EXPECT_NEAR(BoxOf(*outline).maximum.x, h.layout.noseX, kTolerance);
-    EXPECT_NEAR(BoxOf(*outline).minimum.x, h.layout.tailX, kTolerance);
-    EXPECT_NEAR(BoxOf(*outline).maximum.y, h.layout.cabinWidth / 2, kTolerance);
-    const SDrawingElement* details = Find(elements, drawing_element::kPlan, drawing_view::kDetails);
-    ASSERT_NE(details, nullptr);
-    EXPECT_NEAR(BoxOf(*details).maximum.y, h.rotorDiameter / 2, kTolerance);  // the rotor disc
+    ASSERT_TRUE(
+        ParseHelicopterSource(LoadFixture("helicopter.json"), "helicopter.json", helicopters[0], error))
+        << error;
+    SLibrarySources sample;
+    ASSERT_TRUE(ReadLibrarySources(SampleLibrarySource(), sample, error)) << error;
+    helicopters.insert(helicopters.end(), sample.helicopters.begin(), sample.helicopters.end());
+    for (const SHelicopterSource& h : helicopters) {
+        SCOPED_TRACE(h.name);
+        const std::vector<SDrawingElement> elements = DrawHelicopter(h);
+        const SDrawingElement* outline = Find(elements, drawing_element::kPlan, drawing_view::kOutline);
+        ASSERT_NE(outline, nullptr);
+        EXPECT_TRUE(IsClosedChain(outline->prims));
+        EXPECT_TRUE(IsSymmetric(outline->prims));
+        EXPECT_NEAR(BoxOf(*outline).maximum.x, h.layout.noseX, kTolerance);
+        EXPECT_NEAR(BoxOf(*outline).minimum.x, h.layout.tailX, kTolerance);
+        EXPECT_NEAR(BoxOf(*outline).maximum.y, h.layout.cabinWidth / 2, kTolerance);
+        const SDrawingElement* details = Find(elements, drawing_element::kPlan, drawing_view::kDetails);
+        ASSERT_NE(details, nullptr);
+        const SBox rotors = BoxOf(*details);
+        EXPECT_NEAR(rotors.maximum.y, h.rotorDiameter / 2, kTolerance);  // the rotor disc
+        EXPECT_NEAR(rotors.maximum.x, h.layout.rotorX + h.rotorDiameter / 2, kTolerance);
+        EXPECT_NEAR(std::min(rotors.minimum.x, BoxOf(*outline).minimum.x), rotors.maximum.x - h.overallLength,
+                    kTolerance);
+    }
 }
 
 TEST(AircraftDrawings, StoreKeepsElementsWithTheirExtents) {

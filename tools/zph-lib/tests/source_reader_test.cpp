@@ -219,6 +219,10 @@ TEST(SourceReader, HelicopterNeedsEitherWheelsOrSkids) {
         {"skid position on wheels", [](Json::Value& r) { r["layout"]["skid_x"] = 0; }, "layout.skid_x"},
         {"cabin longer than the fuselage", [](Json::Value& r) { r["layout"]["cabin_length"] = 14; },
          "layout: the cabin"},
+        {"tail boom behind the overall length", [](Json::Value& r) { r["layout"]["tail_x"] = -8.6; },
+         "layout.tail_x: must lie between"},
+        {"tail rotor behind the tail boom", [](Json::Value& r) { r["layout"]["tail_x"] = -7.1; },
+         "layout.tail_x: must lie between"},
     };
     for (const SFaultCase& c : cases) {
         Json::Value root = LoadFixture("helicopter.json");
