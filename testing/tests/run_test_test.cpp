@@ -163,8 +163,8 @@ bool IsRunning(pid_t pid) {
     return close != std::string::npos && stat.compare(close, 3, ") Z") != 0;
 }
 
-// The processes whose command line is `command` (its arguments separated by spaces).
-std::vector<pid_t> ProcessesRunning(const std::string& command) {
+// The running processes whose command line (its arguments each followed by a space) `matches`.
+std::vector<pid_t> ProcessesWhose(const std::function<bool(const std::string&)>& matches) {
     std::vector<pid_t> found;
     std::error_code failed;
     for (std::filesystem::directory_iterator it("/proc", failed), end; !failed && it != end;
@@ -175,37 +175,27 @@ std::vector<pid_t> ProcessesRunning(const std::string& command) {
         }
         std::string line = test_process::ReadProcessFile(it->path() / "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line == command + " " && IsRunning(std::stoi(name))) {
+        if (matches(line) && IsRunning(std::stoi(name))) {
             found.push_back(std::stoi(name));
         }
     }
     return found;
 }
 
+// The processes whose command line is `command` (its arguments separated by spaces).
+std::vector<pid_t> ProcessesRunning(const std::string& command) {
+    return ProcessesWhose([&command](const std::string& line) { return line == command + " "; });
+}
+
 // The processes whose command line holds `text`, each killed, looking again until none is left, for
 // up to test_waits::kWait (one may start another between a look and the signal): those of the first
-// look, so that a launcher that fails leaves nothing running.
+// look, so that a launcher that fails leaves nothing running. `text` holds what follows a test's mark
+// too, so that a mark that begins another test's (its process number) does not match.
 std::vector<pid_t> KillAllWith(const std::string& text) {
-    const auto running = [&text] {
-        std::vector<pid_t> found;
-        std::error_code failed;
-        for (std::filesystem::directory_iterator it("/proc", failed), end; !failed && it != end;
-             it.increment(failed)) {
-            const std::string name = it->path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            std::string line = test_process::ReadProcessFile(it->path() / "cmdline");
-            std::replace(line.begin(), line.end(), '\0', ' ');
-            if (line.find(text) != std::string::npos && IsRunning(std::stoi(name))) {
-                found.push_back(std::stoi(name));
-            }
-        }
-        return found;
-    };
-    const std::vector<pid_t> first = running();
+    const auto holds = [&text](const std::string& line) { return line.find(text) != std::string::npos; };
+    const std::vector<pid_t> first = ProcessesWhose(holds);
     test_waits::PollUntil([&] {
-        const std::vector<pid_t> left = running();
+        const std::vector<pid_t> left = ProcessesWhose(holds);
         for (const pid_t pid : left) {
             ::kill(pid, SIGKILL);
         }
@@ -216,6 +206,7 @@ std::vector<pid_t> KillAllWith(const std::string& text) {
 
 // Shell text that starts, in the background, a process that starts another like itself and ends,
 // about 30 times a second, its command line marked with `mark`.
+// KillAllWith("hop-" + mark + ";") finds them.
 std::string Hopper(const std::string& mark) {
     return R"(export H=": hop-)" + mark +
            R"(; sleep 0.03; sh -c \"\$H\" & exit"; sh -c "$H" >/dev/null 2>&1 &)";
@@ -265,7 +256,7 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
 }
 
 TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
-    const std::string hop = "hop-" + std::to_string(::getpid());  // this test's own
+    const std::string mark = std::to_string(::getpid());  // this test's own
     const struct {
         const char* name;
         std::string script;
@@ -285,7 +276,7 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
          "(while :; do /bin/true; done) >/dev/null 2>&1 & echo pid=$!",
          "still running after the program ended"},
         // Between one and the next a look through /proc may find none of them.
-        {"a process that starts another like itself and ends, over and over", Hopper(hop),
+        {"a process that starts another like itself and ends, over and over", Hopper(mark),
          "still running after the program ended"},
     };
     for (const auto& c : cases) {
@@ -297,7 +288,8 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
         EXPECT_TRUE(IsEmpty(temporary)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(Printed(launch.output, "intmp"))) << c.name;
         EndIfLeft(launch, c.name);
-        EXPECT_EQ(KillAllWith(hop).size(), 0u) << c.name << ": processes still run after the launcher ended";
+        EXPECT_EQ(KillAllWith("hop-" + mark + ";").size(), 0u)
+            << c.name << ": processes still run after the launcher ended";
     }
 }
 
@@ -449,8 +441,9 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
         } else {
             EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(launcher); })) << c.name;
         }
-        EXPECT_EQ(KillAllWith(sleep).size(), 0u) << c.name << ": processes it started still run";
-        EXPECT_EQ(KillAllWith("hop-" + mark).size(), 0u) << c.name << ": processes it started still run";
+        EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << c.name << ": processes it started still run";
+        EXPECT_EQ(KillAllWith("hop-" + mark + ";").size(), 0u)
+            << c.name << ": processes it started still run";
         EXPECT_TRUE(IsEmpty(temporary)) << c.name << ": its folders are removed";
         EXPECT_FALSE(std::filesystem::exists(inTmp))
             << c.name << ": its folder in /tmp is removed: " << inTmp;
@@ -469,7 +462,7 @@ TEST(RunTest, TheProgramIsKilledWithTheLauncher) {
     ASSERT_EQ(::kill(launch.Pid(), SIGKILL), 0);
     launch.Finish();
     EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(program); })) << "the program still runs";
-    EXPECT_EQ(KillAllWith(sleep).size(), 0u);
+    EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u);
     // The launcher could not remove its folder in /tmp (nor those in the temporary folder, which goes
     // with it).
     std::filesystem::remove_all(Printed(launch.Output(), "intmp"));
