@@ -1,9 +1,11 @@
-// Test support for Qt tests: which objects hold a timer. Every QObject of the process while a
-// CObjectTimers lives is followed: those made before it are found from the application, its windows
-// and their children, the rest as Qt tells the hooks it keeps for tools that follow a program's
-// objects. The main thread's event dispatcher is then asked which of them hold a timer, whatever the
-// timer's interval: a timer of an hour is there as one of a millisecond is, where watching for the
-// timers that fire would see only those that fire while it watches.
+// Test support for Qt tests: which objects hold a timer started while a CObjectTimers lives. Every
+// QObject of the process is followed: those made before it are found from the application (the event
+// dispatcher among its children), its windows and their children, the rest as Qt tells the hooks it
+// keeps for tools that follow a program's objects. The main thread's event dispatcher is then asked
+// which of them hold a timer, whatever the timer's interval: a timer of an hour is there as one of a
+// millisecond is, where watching for the timers that fire would see only those that fire while it
+// watches. The timers held when it began are left out: those of an earlier test of the program
+// (a single shot still to come whose receiver went with its test) are not the test's.
 //
 //   const test_timers::CObjectTimers timers;   // before the objects to follow are made
 //   ...
@@ -53,6 +55,15 @@ public:
         for (QWindow* window : QGuiApplication::allWindows()) {
             AddWithChildren(window);
         }
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
+        for (QObject* object : s_objects) {
+            if (object->thread() == qApp->thread()) {
+                for (const QAbstractEventDispatcher::TimerInfo& timer :
+                     dispatcher->registeredTimers(object)) {
+                    m_before.emplace(object, timer.timerId);
+                }
+            }
+        }
         m_previous = {qtHookData[kMade], qtHookData[kGone]};
         qtHookData[kMade] = reinterpret_cast<quintptr>(&Made);
         qtHookData[kGone] = reinterpret_cast<quintptr>(&Gone);
@@ -69,10 +80,10 @@ public:
     // Whether this Qt calls the hooks: a table of a version and size that has them.
     static bool Followed() { return qtHookData[kVersion] >= 1 && qtHookData[kSize] > kGone; }
 
-    // The objects of the main thread that hold a timer, but for those of the classes `left`, a line
-    // each with the timer's interval; "" when none does. Called on the main thread, where none of them
-    // goes meanwhile; an object of another thread that goes meanwhile waits in the hook until the look
-    // has ended.
+    // The objects of the main thread that hold a timer started since this began, but for those of the
+    // classes `left`, a line each with the timer's interval; "" when none does. Called on the main thread,
+    // where none of them goes meanwhile; an object of another thread that goes meanwhile waits in the hook
+    // until the look has ended.
     std::string Held(const std::set<std::string>& left = {}) const {
         const std::lock_guard lock(s_mutex);
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
@@ -82,6 +93,9 @@ public:
                 continue;
             }
             for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(object)) {
+                if (m_before.contains({object, timer.timerId})) {
+                    continue;
+                }
                 text += "  " + TimerOwnerName(object) + ": every " + std::to_string(timer.interval) + " ms\n";
             }
         }
@@ -110,8 +124,9 @@ private:
     }
 
     static inline std::mutex s_mutex;
-    static inline std::set<QObject*> s_objects;  // the objects that live
-    std::pair<quintptr, quintptr> m_previous;    // the hooks set before
+    static inline std::set<QObject*> s_objects;   // the objects that live
+    std::set<std::pair<QObject*, int>> m_before;  // the timers held when this began, by object and id
+    std::pair<quintptr, quintptr> m_previous;     // the hooks set before
 };
 
 }  // namespace test_timers
