@@ -14,8 +14,25 @@
 # source compiles on its own.
 option(ZEPHRA_UNITY "Compile several sources of a module or a test program at a time" ON)
 
-# The checks around the test programs are Python scripts in this folder; found once, for every module.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# zephra_system_program(<variable> <name>)
+# The program <name> as the system has it, for the commands of the tests: found in the system's own
+# folders only, never where the PATH of the user who configured the build leads first (a python3 of
+# a version manager in their home). Whoever runs the tests runs those commands, and another user may
+# not reach that home. Without it the configure stops and says so.
+set(ZEPHRA_SYSTEM_PROGRAM_FOLDERS /usr/bin /bin /usr/local/bin)
+function(zephra_system_program variable name)
+  find_program(path NAMES ${name} PATHS ${ZEPHRA_SYSTEM_PROGRAM_FOLDERS} NO_DEFAULT_PATH NO_CACHE)
+  if(NOT path)
+    list(JOIN ZEPHRA_SYSTEM_PROGRAM_FOLDERS ", " folders)
+    message(FATAL_ERROR "The tests run ${name} as the system has it, and none is in ${folders}: "
+                        "scripts/install-deps installs it.")
+  endif()
+  set(${variable} ${path} PARENT_SCOPE)
+endfunction()
+
+# The checks around the test programs are Python scripts in this folder, and some run ctest.
+zephra_system_program(ZEPHRA_PYTHON python3)
+zephra_system_program(ZEPHRA_CTEST ctest)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestPrograms.cmake)
 
@@ -101,7 +118,7 @@ function(zephra_unity_module target name sources skipped)
   list(LENGTH together together_count)
   if(together_count GREATER 1)
     zephra_add_test(NAME UniqueLocalNames.${name} LIMIT CHECK
-                    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
+                    COMMAND ${ZEPHRA_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/check_local_names.py ${together})
   endif()
 endfunction()
 

@@ -19,14 +19,22 @@
 //
 // Leftovers: whatever the program leaves in its temporary folder, its folder in /tmp or its home is
 // listed and fails the run, even when every test passed; so does a process it started that still runs
-// a while after it ended (this program adopts the processes the program leaves, so none escapes). The
-// folders are removed afterwards.
+// a while after it ended. This program is the subreaper of everything the program starts: a process
+// whose parent ends becomes a child of this one, not of init, so that while anything the program
+// started still runs, this program has a child, and the run ends only once waiting finds no child
+// left. A process that keeps starting another and ending (each lives a moment) is caught so, where a
+// look through /proc finds nothing between two of them. The folders are removed afterwards.
 //
 // Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
 // then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
 // has no result yet) and the folders are removed. CTest's own timeout, set a little later, would kill
-// the run without a word on the test and leave the folders. A signal to this program (CTest stopped,
-// Ctrl-C) ends the run the same way.
+// the run without a word on the test and leave the folders.
+//
+// Interruptions: SIGINT, SIGTERM or SIGHUP to this program (Ctrl-C, a CI run cancelled), the end of
+// the process that started it (CTest ended by a signal of its own: this program gets SIGHUP then) and
+// the end of the reader of its output end the run the same way, with 128 + the signal as its result:
+// everything the program started is stopped and the folders are removed before this program ends.
+// Should this program itself be killed (SIGKILL), the program it started is killed with it.
 //
 // Memory limit: when the processes the program started, itself included, hold more than <megabytes>
 // of resident memory together (a walk that does not end, filling a list), they are killed at once,
@@ -34,8 +42,10 @@
 // rather than limited per process (RLIMIT_AS), since the sanitizers reserve far more address space
 // than they use.
 //
-// Ending processes: every process below this one gets the signal, and the look for processes goes on
-// until it finds none, since one may start another between a look and the signal.
+// Ending processes: every process below this one gets the signal, and so does every process that
+// starts later, until waiting finds no child of this one left: the processes that end meanwhile
+// are collected, and one that starts another between a look and the signal is found at the next look
+// (or becomes a child of this one when it ends).
 //
 // The result is the program's own (128 + the signal that ended it, which is named with the test it was
 // running) unless something was left or a limit was passed (1).
@@ -212,8 +222,9 @@ struct SProcess {
     std::string command;
 };
 
-// Every living process below this one, by pid: every process of the machine looked at, so that none
-// is missed while processes start and end.
+// Every living process below this one, by pid, from one look through /proc: every process of the
+// machine looked at, so that a process whose parent ended meanwhile is found too. A process that
+// starts during the look may be missed; the wait for no child left makes up for it.
 std::map<pid_t, SProcess> Descendants() {
     std::map<pid_t, SProcess> all;
     std::error_code failed;
@@ -255,45 +266,54 @@ std::map<pid_t, SProcess> Descendants() {
     return found;
 }
 
-// The resident memory of the processes below this one together, in bytes. Each process's threads
-// list the children they started, so only the processes below this one are read: cheap enough to
-// look several times a second. A process that starts or ends during the look may be missed.
+// The children of the process, as its threads list those they started; ended ones among them.
+std::vector<pid_t> ChildrenOf(pid_t process) {
+    std::vector<pid_t> children;
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc/" + std::to_string(process) + "/task", failed), end;
+         !failed && it != end; it.increment(failed)) {
+        std::istringstream listed(test_process::ReadProcessFile(it->path() / "children"));
+        for (long child = 0; listed >> child;) {
+            children.push_back(static_cast<pid_t>(child));
+        }
+    }
+    return children;
+}
+
+// The resident memory of the processes below this one together, in bytes. Only the processes below
+// this one are read, through the children each lists: cheap enough to look several times a second.
+// A process that starts or ends during the look may be missed.
 std::uint64_t ResidentBelow() {
     static const std::uint64_t kPage = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     std::uint64_t total = 0;
     std::set<pid_t> seen;
     std::vector<pid_t> parents{::getpid()};
     while (!parents.empty()) {
-        const std::string process = "/proc/" + std::to_string(parents.back());
+        const pid_t parent = parents.back();
         parents.pop_back();
-        std::error_code failed;
-        for (fs::directory_iterator it(process + "/task", failed), end; !failed && it != end;
-             it.increment(failed)) {
-            std::istringstream children(test_process::ReadProcessFile(it->path() / "children"));
-            for (long child = 0; children >> child;) {
-                if (!seen.insert(static_cast<pid_t>(child)).second) {
-                    continue;
-                }
-                std::istringstream pages(
-                    test_process::ReadProcessFile("/proc/" + std::to_string(child) + "/statm"));
-                std::uint64_t size = 0;
-                std::uint64_t resident = 0;
-                if (pages >> size >> resident) {
-                    total += resident * kPage;
-                }
-                parents.push_back(static_cast<pid_t>(child));
+        for (const pid_t child : ChildrenOf(parent)) {
+            if (!seen.insert(child).second) {
+                continue;
             }
+            std::istringstream pages(
+                test_process::ReadProcessFile("/proc/" + std::to_string(child) + "/statm"));
+            std::uint64_t size = 0;
+            std::uint64_t resident = 0;
+            if (pages >> size >> resident) {
+                total += resident * kPage;
+            }
+            parents.push_back(child);
         }
     }
     return total;
 }
 
-// What ended the wait for the program.
+// What ended the wait for the program, or for the processes it left.
 enum class EWaitEnd {
-    kProgramEnded,
+    kEnded,  // the program ended; or, waiting for what it left, no child of this one is left
     kTimeLimit,
     kMemoryLimit,
-    kAsked,  // a signal asked this program to end
+    kAsked,  // a signal, the end of this program's parent or of its output's reader asked it to end
 };
 
 // The program, its output and the processes it leaves.
@@ -306,15 +326,22 @@ public:
             error = std::string("no pipe: ") + std::strerror(errno);
             return false;
         }
+        const pid_t launcher = ::getpid();
         m_program = ::fork();
         if (m_program < 0) {
             error = std::string("cannot start a process: ") + std::strerror(errno);
             return false;
         }
         if (m_program == 0) {
+            // Killed with this program, should it be killed before it could stop the program.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+            if (::getppid() != launcher) {
+                ::_exit(127);
+            }
             sigset_t none;
             sigemptyset(&none);
             ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
             ::dup2(output[1], STDOUT_FILENO);
             ::execvp(command[0], command.data());
             std::fprintf(stderr, "cannot run %s: %s\n", command[0], std::strerror(errno));
@@ -326,19 +353,21 @@ public:
     }
 
     // Passes the output on and collects ended processes until the program ended, `until`, the
-    // processes below this one hold more than `memoryLimit` bytes (0: no limit) or a signal asks this
-    // program to end (in Signal()).
+    // processes below this one hold more than `memoryLimit` bytes (0: no limit) or this program is
+    // asked to end (Signal()).
     EWaitEnd WaitForProgram(int signals, std::optional<Clock::time_point> until, std::uint64_t memoryLimit) {
         Clock::time_point nextLook = Clock::now() + kMemoryLook;
         while (!m_status) {
             const Clock::time_point now = Clock::now();
             if (until && now >= *until) {
+                ReadWritten();
                 return EWaitEnd::kTimeLimit;
             }
             if (memoryLimit > 0 && now >= nextLook) {
                 nextLook = now + kMemoryLook;
                 if (const std::uint64_t held = ResidentBelow(); held > memoryLimit) {
                     m_memoryHeld = held;
+                    ReadWritten();
                     return EWaitEnd::kMemoryLimit;
                 }
             }
@@ -350,53 +379,72 @@ public:
                 return EWaitEnd::kAsked;
             }
         }
-        return EWaitEnd::kProgramEnded;
+        return EWaitEnd::kEnded;
     }
 
-    // Ends every process below this one: SIGTERM, then SIGKILL to what still runs after kGrace.
-    void StopAll(int signals) {
-        for (const auto& [pid, process] : Descendants()) {
-            ::kill(pid, SIGTERM);
-        }
-        if (!WaitForNoDescendants(signals, Clock::now() + kGrace).empty()) {
-            KillAll(signals);
-        }
-    }
-
-    // Kills every process below this one, looking again after each round until a look finds none (a
-    // process may start another between a look and the signal), for up to kGrace.
-    void KillAll(int signals) {
-        const Clock::time_point until = Clock::now() + kGrace;
-        for (std::map<pid_t, SProcess> left = Descendants(); !left.empty() && Clock::now() < until;
-             left = Descendants()) {
-            for (const auto& [pid, process] : left) {
-                ::kill(pid, SIGKILL);
+    // Waits until no child of this one is left (kEnded), for up to `until` (kTimeLimit), or until this
+    // program is asked to end (kAsked).
+    EWaitEnd WaitForNoChild(int signals, Clock::time_point until) {
+        Collect();
+        while (m_hasChildren) {
+            if (Clock::now() >= until) {
+                return EWaitEnd::kTimeLimit;
             }
-            Wait(signals, Clock::now() + std::chrono::milliseconds(10));
+            if (!Wait(signals, until)) {
+                return EWaitEnd::kAsked;
+            }
         }
-        Collect();
+        return EWaitEnd::kEnded;
     }
 
-    // The processes still running at `until`, collecting those that end meanwhile.
-    std::map<pid_t, SProcess> WaitForNoDescendants(int signals, Clock::time_point until) {
-        Collect();
-        if (!m_hasChildren) {
-            return {};  // every process below this one is a child of it or of one of its children
-        }
+    // The processes below this one that still run, named: looked for again while a look finds none
+    // but a child is left (one that starts another and ends may be between two processes at a look),
+    // for up to a second.
+    std::map<pid_t, SProcess> Left(int signals) {
+        const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
         std::map<pid_t, SProcess> left = Descendants();
-        while (!left.empty() && Clock::now() < until) {
-            Wait(signals, std::min(until, Clock::now() + std::chrono::milliseconds(100)));
+        while (left.empty() && m_hasChildren && Clock::now() < until) {
+            Wait(signals, Clock::now() + std::chrono::milliseconds(1));
             left = Descendants();
-        }
-        if (left.empty()) {
-            // What ended is collected before this program ends: a process that ended but is not yet
-            // collected still counts as one for kill(pid, 0).
-            Collect();
         }
         return left;
     }
 
-    // Reads what is left of the output, for up to kGrace (a process left behind may hold it).
+    // Ends every process below this one: SIGTERM to each, and to each that starts later, until no
+    // child is left; SIGKILL to what is left after kGrace, or at once when this program is asked to end
+    // meanwhile (a second Ctrl-C).
+    void StopAll(int signals) {
+        const Clock::time_point until = Clock::now() + kGrace;
+        std::set<pid_t> told;
+        for (Collect(); m_hasChildren && Clock::now() < until;) {
+            for (const auto& [pid, process] : Descendants()) {
+                if (told.insert(pid).second) {
+                    ::kill(pid, SIGTERM);
+                    ::kill(pid, SIGCONT);  // a stopped process takes the signal once it goes on
+                }
+            }
+            if (!Wait(signals, std::min(until, Clock::now() + std::chrono::milliseconds(100)))) {
+                break;
+            }
+        }
+        KillAll(signals);
+    }
+
+    // Kills every process below this one, looking again after each round, until no child of this one
+    // is left: one that starts another between a look and the signal is found at the next look, or
+    // becomes a child of this one when it ends.
+    void KillAll(int signals) {
+        for (Collect(); m_hasChildren; Wait(signals, Clock::now() + std::chrono::milliseconds(10))) {
+            for (const pid_t child : ChildrenOf(::getpid())) {
+                ::kill(child, SIGKILL);
+            }
+            for (const auto& [pid, process] : Descendants()) {
+                ::kill(pid, SIGKILL);
+            }
+        }
+    }
+
+    // Reads what is left of the output, for up to kGrace (a process outside this one's may hold it).
     void DrainOutput(int signals) {
         const Clock::time_point until = Clock::now() + kGrace;
         while (m_output >= 0 && Clock::now() < until) {
@@ -407,14 +455,16 @@ public:
     std::optional<int> Status() const { return m_status; }
     // The signal that ended the program; 0 when it ended by itself.
     int EndSignal() const { return m_endSignal; }
+    // The signal that asked this program to end: SIGHUP when its parent ended, SIGPIPE when the reader
+    // of its output did.
     int Signal() const { return m_signal; }
     std::uint64_t MemoryHeld() const { return m_memoryHeld; }
     const std::string& Running() const { return m_running; }
     const std::string& LastLine() const { return m_lastLine; }
 
 private:
-    // One round: output passed on, ended processes collected, a signal noted. False on a signal that
-    // asks this program to end.
+    // One round: output passed on, ended processes collected, a signal noted. False when this program
+    // is asked to end.
     bool Wait(int signals, std::optional<Clock::time_point> until) {
         pollfd watched[2] = {{signals, POLLIN, 0}, {m_output, POLLIN, 0}};
         int timeout = -1;
@@ -425,10 +475,10 @@ private:
         if (::poll(watched, m_output >= 0 ? 2 : 1, timeout) < 0) {
             return errno == EINTR;
         }
-        if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            Read();
-        }
         bool goOn = true;
+        if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            goOn = Read();
+        }
         if ((watched[0].revents & POLLIN) != 0) {
             signalfd_siginfo info{};
             while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -442,7 +492,20 @@ private:
         return goOn;
     }
 
-    void Read() {
+    // Reads what the program has written so far, so that the test it was running is named as of now.
+    void ReadWritten() {
+        for (int round = 0; round < 16 && m_output >= 0; ++round) {
+            pollfd readable{m_output, POLLIN, 0};
+            if (::poll(&readable, 1, 0) <= 0) {
+                return;
+            }
+            Read();
+        }
+    }
+
+    // Passes on what the program wrote; false when the reader of this program's output has just ended.
+    bool Read() {
+        const bool readerWasGone = m_readerGone;
         char buffer[65536];
         const ssize_t count = ::read(m_output, buffer, sizeof buffer);
         if (count <= 0) {
@@ -450,12 +513,15 @@ private:
                 ::close(m_output);
                 m_output = -1;
             }
-            return;
+            return true;
         }
-        for (ssize_t written = 0; written < count;) {
+        for (ssize_t written = 0; written < count && !m_readerGone;) {
             const ssize_t now =
                 ::write(STDOUT_FILENO, buffer + written, static_cast<std::size_t>(count - written));
-            if (now < 0 && errno != EINTR) {
+            if (now < 0 && errno == EPIPE) {
+                m_readerGone = true;
+                m_signal = SIGPIPE;
+            } else if (now < 0 && errno != EINTR) {
                 break;
             }
             written += now > 0 ? now : 0;
@@ -465,6 +531,7 @@ private:
             Note(m_line.substr(0, end));
             m_line.erase(0, end + 1);
         }
+        return readerWasGone || !m_readerGone;
     }
 
     // Keeps the test a test program is running: its "[ RUN      ]" line until its result's line.
@@ -481,6 +548,7 @@ private:
     }
 
     // Collects every ended child: the program's status, and the processes it left that ended since.
+    // Notes whether a child is left (waiting or running): none once waiting finds no child (ECHILD).
     void Collect() {
         int status = 0;
         pid_t pid = 0;
@@ -490,15 +558,16 @@ private:
                 m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
         }
-        m_hasChildren = pid == 0;
+        m_hasChildren = !(pid < 0 && errno == ECHILD);
     }
 
     pid_t m_program = -1;
     int m_output = -1;
     std::optional<int> m_status;     // the program's result once it ended
     int m_endSignal = 0;             // the signal that ended the program
-    bool m_hasChildren = true;       // whether a process of this one's still runs or waits to be collected
+    bool m_hasChildren = true;       // whether a child of this one still runs or waits to be collected
     int m_signal = 0;                // a signal that asked this program to end
+    bool m_readerGone = false;       // whether the reader of this program's output has ended
     std::uint64_t m_memoryHeld = 0;  // bytes, when the processes held more than the memory limit
     std::string m_line;              // output not yet ended by a newline
     std::string m_running;           // the test the program is running, "" between tests
@@ -537,6 +606,18 @@ std::string WherePlace(const std::string& running, const std::string& lastLine) 
     return running.empty() ? "after the line: " + lastLine : "in the test " + running;
 }
 
+// An amount of memory as a message gives it: in MB to a tenth, below a tenth of a MB in kB.
+std::string Amount(std::uint64_t bytes) {
+    constexpr std::uint64_t kMB = 1024 * 1024;
+    char text[32];
+    if (bytes < kMB / 10) {
+        std::snprintf(text, sizeof text, "%llu kB", static_cast<unsigned long long>((bytes + 1023) / 1024));
+    } else {
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / static_cast<double>(kMB));
+    }
+    return text;
+}
+
 // "SIGABRT (Aborted)" for 6.
 std::string SignalName(int number) {
     const char* abbreviation = ::sigabbrev_np(number);
@@ -557,6 +638,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = fs::path(options->command[0]).filename().string();
+    const pid_t parent = ::getppid();
     // The signals are read in turn from a descriptor, among the program's output.
     sigset_t handled;
     sigemptyset(&handled);
@@ -565,6 +647,13 @@ int main(int argc, char** argv) {
     }
     ::sigprocmask(SIG_BLOCK, &handled, nullptr);
     const int signals = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+    // The end of the reader of the output is told by the write that fails (EPIPE), the end of the
+    // process that started this one (CTest ended by a signal, which does not pass it on) by SIGHUP.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP, 0, 0, 0);
+    if (::getppid() != parent) {
+        return 128 + SIGHUP;  // it ended before it could be followed
+    }
     // Processes the program leaves behind become this program's children, not init's, so that they
     // are found and ended.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
@@ -587,7 +676,7 @@ int main(int argc, char** argv) {
                                        std::chrono::duration<double>(options->timeLimit));
         }
         const EWaitEnd end = run.WaitForProgram(signals, until, options->memoryLimit);
-        if (end != EWaitEnd::kProgramEnded) {
+        if (end != EWaitEnd::kEnded) {
             const std::string where = WherePlace(run.Running(), run.LastLine());
             if (end == EWaitEnd::kMemoryLimit) {
                 // Killed at once: what grows may take the machine's memory before a grace ends.
@@ -606,14 +695,20 @@ int main(int argc, char** argv) {
                     name.c_str(), options->timeLimit, where.c_str());
             } else {
                 std::printf(
-                    "%s and the processes it started held %llu MB of memory, more than their limit of "
-                    "%llu MB, %s; they were killed\n",
-                    name.c_str(), static_cast<unsigned long long>(run.MemoryHeld() >> 20),
+                    "%s and the processes it started held %s of memory, %s more than their limit of %llu "
+                    "MB, %s; they were killed\n",
+                    name.c_str(), Amount(run.MemoryHeld()).c_str(),
+                    Amount(run.MemoryHeld() - options->memoryLimit).c_str(),
                     static_cast<unsigned long long>(options->memoryLimit >> 20), where.c_str());
             }
         } else {
-            std::map<pid_t, SProcess> left = run.WaitForNoDescendants(signals, Clock::now() + kGrace);
-            if (!left.empty()) {
+            // What the program left gets a while to end by itself.
+            const EWaitEnd leftEnd = run.WaitForNoChild(signals, Clock::now() + kGrace);
+            std::map<pid_t, SProcess> left;
+            if (leftEnd == EWaitEnd::kTimeLimit) {
+                left = run.Left(signals);
+            }
+            if (leftEnd != EWaitEnd::kEnded) {
                 run.StopAll(signals);
             }
             run.DrainOutput(signals);
@@ -622,12 +717,15 @@ int main(int argc, char** argv) {
                 problems.push_back("ended by the signal " + SignalName(run.EndSignal()) + ", " +
                                    WherePlace(run.Running(), run.LastLine()));
             }
-            if (!left.empty()) {
+            if (leftEnd == EWaitEnd::kTimeLimit) {
                 std::vector<std::string> processes;
                 for (const auto& [pid, process] : left) {
                     processes.push_back(std::to_string(pid) + " " + process.command);
                 }
-                problems.push_back("still running after the program ended: " + Listed(processes));
+                problems.push_back("still running after the program ended: " +
+                                   (processes.empty() ? "processes that each start another and end, too "
+                                                        "quickly to be named"
+                                                      : Listed(processes)));
             }
             if (const auto entries = Entries(folders->temporary, false); !entries.empty()) {
                 problems.push_back("left in the temporary folder " + folders->temporary.string() + ": " +
@@ -642,7 +740,9 @@ int main(int argc, char** argv) {
                                    Listed(entries));
             }
             result = *run.Status();
-            if (!problems.empty()) {
+            if (leftEnd == EWaitEnd::kAsked) {
+                result = 128 + run.Signal();
+            } else if (!problems.empty()) {
                 std::fflush(stdout);
                 for (const std::string& problem : problems) {
                     std::printf("%s: %s\n", name.c_str(), problem.c_str());

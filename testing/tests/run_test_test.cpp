@@ -1,19 +1,26 @@
 // The launcher every CTest test runs through (zephra_run_test), run on small shell programs: the folders
-// it gives them, what they leave behind, a program that does not end, one that takes too much memory
-// and one that a signal ends.
+// it gives them, what they leave behind, a program that does not end, one that takes too much memory,
+// one that a signal ends, and a run cut short.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "testing/process_file.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 
@@ -22,24 +29,116 @@ struct SLaunch {
     std::string output;  // its standard output and error
 };
 
-// Runs the shell `script` (without single quotes) through the launcher with `options`, with TMPDIR
-// `temporary`.
-SLaunch Launch(const CTempFolder& temporary, const std::string& script, const std::string& options = "") {
-    const CScopedEnvironment tmpdir("TMPDIR", temporary.Path().string());
-    const std::string command =
-        std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
-    SLaunch launch;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
+// The launcher run on the shell `script` (without single quotes) with `options`, with TMPDIR
+// `temporary`, its output and error read as they come.
+class CLaunch {
+public:
+    // Who starts the launcher: this test, or a shell between them (whose end is that of the process
+    // that started the launcher, as CTest's end is; the shell prints "launcher=<pid>").
+    enum class EParent { kTest, kShell };
+
+    CLaunch(const CTempFolder& temporary, const std::string& script, const std::string& options = "",
+            EParent parent = EParent::kTest) {
+        const CScopedEnvironment tmpdir("TMPDIR", temporary.Path().string());
+        const std::string launcher =
+            std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
+        const std::string command =
+            parent == EParent::kTest ? "exec " + launcher : launcher + " & echo launcher=$!; wait";
+        int output[2];
+        if (::pipe2(output, O_CLOEXEC) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::dup2(output[1], STDERR_FILENO);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        if (m_pid < 0) {
+            ::close(output[0]);
+            return;
+        }
+        m_output = output[0];
+    }
+    ~CLaunch() {
+        CloseOutput();
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    CLaunch(const CLaunch&) = delete;
+    CLaunch& operator=(const CLaunch&) = delete;
+
+    // The process this test started: the launcher, or the shell that started it.
+    pid_t Pid() const { return m_pid; }
+    const std::string& Output() const { return m_text; }
+
+    // Reads the output until it holds a whole line that starts with `start`, for up to
+    // test_waits::kWait; whether it came.
+    bool WaitForLine(const std::string& start) {
+        return ReadUntil([&] {
+            const std::size_t at = ("\n" + m_text).find("\n" + start);
+            return at != std::string::npos && m_text.find('\n', at) != std::string::npos;
+        });
+    }
+
+    // Stops reading: the launcher's next write finds no reader.
+    void CloseOutput() {
+        if (m_output >= 0) {
+            ::close(m_output);
+            m_output = -1;
+        }
+    }
+
+    // Reads the output to its end (every process that holds it has ended), for up to
+    // test_waits::kWait, and waits for the process this test started.
+    SLaunch Finish() {
+        ReadUntil([] { return false; });
+        SLaunch launch;
+        launch.output = m_text;
+        int status = 0;
+        if (m_pid > 0 && test_waits::PollUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; })) {
+            m_pid = -1;
+            launch.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
         return launch;
     }
-    char buffer[4096];
-    for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        launch.output.append(buffer, got);
+
+private:
+    // Reads until `done` or the end of the output; whether `done` came.
+    bool ReadUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + test_waits::kWait;
+        while (!done()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (m_output < 0 || left.count() <= 0) {
+                return false;
+            }
+            pollfd readable{m_output, POLLIN, 0};
+            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t count = ::read(m_output, buffer, sizeof buffer);
+            if (count > 0) {
+                m_text.append(buffer, static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                CloseOutput();
+            }
+        }
+        return true;
     }
-    const int status = ::pclose(pipe);
-    launch.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return launch;
+
+    pid_t m_pid = -1;
+    int m_output = -1;
+    std::string m_text;
+};
+
+SLaunch Launch(const CTempFolder& temporary, const std::string& script, const std::string& options = "") {
+    return CLaunch(temporary, script, options).Finish();
 }
 
 bool IsEmpty(const CTempFolder& folder) {
@@ -64,8 +163,8 @@ bool IsRunning(pid_t pid) {
     return close != std::string::npos && stat.compare(close, 3, ") Z") != 0;
 }
 
-// The processes whose command line is `command` (its arguments separated by spaces).
-std::vector<pid_t> ProcessesRunning(const std::string& command) {
+// The running processes whose command line (its arguments each followed by a space) `matches`.
+std::vector<pid_t> ProcessesWhose(const std::function<bool(const std::string&)>& matches) {
     std::vector<pid_t> found;
     std::error_code failed;
     for (std::filesystem::directory_iterator it("/proc", failed), end; !failed && it != end;
@@ -76,11 +175,41 @@ std::vector<pid_t> ProcessesRunning(const std::string& command) {
         }
         std::string line = test_process::ReadProcessFile(it->path() / "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line == command + " " && IsRunning(std::stoi(name))) {
+        if (matches(line) && IsRunning(std::stoi(name))) {
             found.push_back(std::stoi(name));
         }
     }
     return found;
+}
+
+// The processes whose command line is `command` (its arguments separated by spaces).
+std::vector<pid_t> ProcessesRunning(const std::string& command) {
+    return ProcessesWhose([&command](const std::string& line) { return line == command + " "; });
+}
+
+// The processes whose command line holds `text`, each killed, looking again until none is left, for
+// up to test_waits::kWait (one may start another between a look and the signal): those of the first
+// look, so that a launcher that fails leaves nothing running. `text` holds what follows a test's mark
+// too, so that a mark that begins another test's (its process number) does not match.
+std::vector<pid_t> KillAllWith(const std::string& text) {
+    const auto holds = [&text](const std::string& line) { return line.find(text) != std::string::npos; };
+    const std::vector<pid_t> first = ProcessesWhose(holds);
+    test_waits::PollUntil([&] {
+        const std::vector<pid_t> left = ProcessesWhose(holds);
+        for (const pid_t pid : left) {
+            ::kill(pid, SIGKILL);
+        }
+        return left.empty();
+    });
+    return first;
+}
+
+// Shell text that starts, in the background, a process that starts another like itself and ends,
+// about 30 times a second, its command line marked with `mark`.
+// KillAllWith("hop-" + mark + ";") finds them.
+std::string Hopper(const std::string& mark) {
+    return R"(export H=": hop-)" + mark +
+           R"(; sleep 0.03; sh -c \"\$H\" & exit"; sh -c "$H" >/dev/null 2>&1 &)";
 }
 
 // Expects the process the script printed as "pid=<pid>" to have been ended by the launcher, and ends it
@@ -127,9 +256,10 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
 }
 
 TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
+    const std::string mark = std::to_string(::getpid());  // this test's own
     const struct {
         const char* name;
-        const char* script;
+        std::string script;
         const char* told;
     } cases[] = {
         {"a file in the home",
@@ -145,40 +275,55 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
         {"a process starting others all the time",
          "(while :; do /bin/true; done) >/dev/null 2>&1 & echo pid=$!",
          "still running after the program ended"},
+        // Between one and the next a look through /proc may find none of them.
+        {"a process that starts another like itself and ends, over and over", Hopper(mark),
+         "still running after the program ended"},
     };
     for (const auto& c : cases) {
         CTempFolder temporary;
         ASSERT_TRUE(temporary.Ok());
-        const SLaunch launch = Launch(temporary, std::string("echo intmp=$ZEPHRA_TEST_TMP; ") + c.script);
+        const SLaunch launch = Launch(temporary, "echo intmp=$ZEPHRA_TEST_TMP; " + c.script);
         EXPECT_EQ(launch.status, 1) << c.name << ": " << launch.output;
         EXPECT_NE(launch.output.find(c.told), std::string::npos) << c.name << ": " << launch.output;
         EXPECT_TRUE(IsEmpty(temporary)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(Printed(launch.output, "intmp"))) << c.name;
         EndIfLeft(launch, c.name);
+        EXPECT_EQ(KillAllWith("hop-" + mark + ";").size(), 0u)
+            << c.name << ": processes still run after the launcher ended";
     }
 }
 
+// The program writes its test's line once it holds its files, and stops there. On a machine so busy
+// that the limit came before the line, the run is tried again with twice the limit: the test waits
+// for the line, then for the limit, however long the script took to get there.
 TEST(RunTest, AProgramStillRunningAtItsTimeLimitIsStoppedNamingItsTest) {
-    CTempFolder temporary;
-    ASSERT_TRUE(temporary.Ok());
     // As a test whose folder for sockets went in /tmp: a lock file and a library copy left in it.
-    const SLaunch launch =
-        Launch(temporary,
-               "exec 2>/dev/null; mkdir $TMPDIR/zephra-test-held; echo intmp=$ZEPHRA_TEST_TMP; "
-               "mkdir -p $ZEPHRA_TEST_TMP/zephra-test-sockets/zephra; "
-               "touch $ZEPHRA_TEST_TMP/zephra-test-sockets/zephra/instance.lock "
-               "$ZEPHRA_TEST_TMP/zephra-test-sockets/library.zph3obj; "
-               "echo \"[ RUN      ] Suite.Holds\"; sleep 600 >/dev/null & echo pid=$!; wait",
-               "--time-limit 1");
-    EXPECT_EQ(launch.status, 1) << launch.output;
-    EXPECT_NE(launch.output.find("still ran after its time limit of 1 s, in the test Suite.Holds"),
-              std::string::npos)
-        << launch.output;
-    EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
-    const std::filesystem::path inTmp = Printed(launch.output, "intmp");
-    EXPECT_EQ(inTmp.parent_path(), CTempFolder::TmpFolder()) << inTmp;
-    EXPECT_FALSE(std::filesystem::exists(inTmp)) << "its folder in /tmp is removed: " << inTmp;
-    EndIfLeft(launch, "what it started");
+    const std::string script =
+        "exec 2>/dev/null; mkdir $TMPDIR/zephra-test-held; echo intmp=$ZEPHRA_TEST_TMP; "
+        "mkdir -p $ZEPHRA_TEST_TMP/zephra-test-sockets/zephra; "
+        "touch $ZEPHRA_TEST_TMP/zephra-test-sockets/zephra/instance.lock "
+        "$ZEPHRA_TEST_TMP/zephra-test-sockets/library.zph3obj; "
+        "sleep 600 >/dev/null & echo pid=$!; echo \"[ RUN      ] Suite.Holds\"; wait";
+    for (int limit = 1; limit <= 32; limit *= 2) {
+        CTempFolder temporary;
+        ASSERT_TRUE(temporary.Ok());
+        const SLaunch launch = Launch(temporary, script, "--time-limit " + std::to_string(limit));
+        EndIfLeft(launch, "what it started");
+        if (launch.output.find("[ RUN      ] Suite.Holds\n") == std::string::npos) {
+            continue;  // the limit came first
+        }
+        EXPECT_EQ(launch.status, 1) << launch.output;
+        EXPECT_NE(launch.output.find("still ran after its time limit of " + std::to_string(limit) +
+                                     " s, in the test Suite.Holds"),
+                  std::string::npos)
+            << launch.output;
+        EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
+        const std::filesystem::path inTmp = Printed(launch.output, "intmp");
+        EXPECT_EQ(inTmp.parent_path(), CTempFolder::TmpFolder()) << inTmp;
+        EXPECT_FALSE(std::filesystem::exists(inTmp)) << "its folder in /tmp is removed: " << inTmp;
+        return;
+    }
+    ADD_FAILURE() << "the script did not get to its line within a limit of 32 s";
 }
 
 // Processes left behind that start others all the time once they are asked to end, each of which would
@@ -217,10 +362,16 @@ TEST(RunTest, AProgramWhoseProcessesTakeMoreThanTheMemoryLimitIsKilledNamingItsT
                "echo pid=$!; wait",
                "--memory-limit 100");
     EXPECT_EQ(launch.status, 1) << launch.output;
-    EXPECT_NE(
-        launch.output.find("more than their limit of 100 MB, in the test Suite.Grows; they were killed"),
-        std::string::npos)
+    // The amount held and the amount over the limit, in MB to a tenth.
+    std::smatch told;
+    ASSERT_TRUE(
+        std::regex_search(launch.output, told,
+                          std::regex("held ([0-9]+\\.[0-9]) MB of memory, ([0-9]+\\.[0-9]) MB more than "
+                                     "their limit of 100 MB, in the test Suite.Grows; they were killed")))
         << launch.output;
+    const double held = std::stod(told[1]);
+    EXPECT_GT(held, 100.0) << launch.output;
+    EXPECT_NEAR(std::stod(told[2]), held - 100.0, 0.051) << launch.output;
     EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
     EXPECT_FALSE(std::filesystem::exists(Printed(launch.output, "intmp")));
     EndIfLeft(launch, "the process that grew");
@@ -242,6 +393,79 @@ TEST(RunTest, AProgramEndedByASignalIsNamedWithTheSignalAndItsTest) {
               std::string::npos)
         << launch.output;
     EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
+}
+
+// A run cut short ends everything the program started, wherever it went (a process in a session of
+// its own, one whose parent ended, one that starts another like itself and ends, over and over), and
+// removes the run's folders before the launcher ends: a signal to the launcher (Ctrl-C, a cancelled
+// CI run), the end of the process that started it (CTest ended by a signal passes none on) and the end
+// of the reader of its output (CTest's end too).
+TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
+    const std::string mark = std::to_string(::getpid());  // this test's own
+    const std::string sleep = "sleep 9" + mark;
+    const std::string script = "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; " + sleep +
+                               " >/dev/null & setsid " + sleep + " >/dev/null & (" + sleep +
+                               " >/dev/null &); " + Hopper(mark) +
+                               " echo ready; while :; do echo going on; sleep 0.1; done";
+    const struct {
+        const char* name;
+        CLaunch::EParent parent;
+        int signal;  // to the launcher, or to its parent; 0: the reader of the output ends
+        int status;  // the launcher's; -1 when no one collects it
+    } cases[] = {
+        {"SIGINT", CLaunch::EParent::kTest, SIGINT, 128 + SIGINT},
+        {"SIGTERM", CLaunch::EParent::kTest, SIGTERM, 128 + SIGTERM},
+        {"SIGHUP", CLaunch::EParent::kTest, SIGHUP, 128 + SIGHUP},
+        {"the process that started it killed", CLaunch::EParent::kShell, SIGKILL, -1},
+        {"the reader of its output ended", CLaunch::EParent::kTest, 0, 128 + SIGPIPE},
+    };
+    for (const auto& c : cases) {
+        CTempFolder temporary;
+        ASSERT_TRUE(temporary.Ok());
+        CLaunch launch(temporary, script, "", c.parent);
+        ASSERT_TRUE(launch.WaitForLine("ready")) << c.name << ": " << launch.Output();
+        const std::string inTmp = Printed(launch.Output(), "intmp");
+        pid_t launcher = launch.Pid();
+        if (c.parent == CLaunch::EParent::kShell) {
+            ASSERT_TRUE(launch.WaitForLine("launcher=")) << launch.Output();
+            launcher = std::stoi(Printed(launch.Output(), "launcher"));
+            ASSERT_EQ(::kill(launch.Pid(), c.signal), 0);
+        } else if (c.signal != 0) {
+            ASSERT_EQ(::kill(launcher, c.signal), 0);
+        } else {
+            launch.CloseOutput();
+        }
+        const SLaunch ended = launch.Finish();
+        if (c.status >= 0) {
+            EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.output;
+        } else {
+            EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(launcher); })) << c.name;
+        }
+        EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << c.name << ": processes it started still run";
+        EXPECT_EQ(KillAllWith("hop-" + mark + ";").size(), 0u)
+            << c.name << ": processes it started still run";
+        EXPECT_TRUE(IsEmpty(temporary)) << c.name << ": its folders are removed";
+        EXPECT_FALSE(std::filesystem::exists(inTmp))
+            << c.name << ": its folder in /tmp is removed: " << inTmp;
+    }
+}
+
+// The launcher killed, so that it cannot stop the program: the program is killed with it.
+TEST(RunTest, TheProgramIsKilledWithTheLauncher) {
+    CTempFolder temporary;
+    ASSERT_TRUE(temporary.Ok());
+    const std::string sleep = "sleep 9" + std::to_string(::getpid());  // this test's own
+    CLaunch launch(temporary,
+                   "echo intmp=$ZEPHRA_TEST_TMP; echo pid=$$; echo ready; exec " + sleep + " >/dev/null");
+    ASSERT_TRUE(launch.WaitForLine("ready")) << launch.Output();
+    const pid_t program = std::stoi(Printed(launch.Output(), "pid"));
+    ASSERT_EQ(::kill(launch.Pid(), SIGKILL), 0);
+    launch.Finish();
+    EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(program); })) << "the program still runs";
+    EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u);
+    // The launcher could not remove its folder in /tmp (nor those in the temporary folder, which goes
+    // with it).
+    std::filesystem::remove_all(Printed(launch.Output(), "intmp"));
 }
 
 }  // namespace

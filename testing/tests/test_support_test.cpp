@@ -1,5 +1,6 @@
 // The test support the other tests rely on: acting as another user reports every way the child can
-// end, an environment variable set for a scope is put back however the test ended, a folder for
+// end, an environment variable and a shared value set for a scope are put back however the test or
+// the scope ended, a folder for
 // sockets keeps their paths short whatever the temporary folder's path, and a walk that does not end
 // is told once however many walks it runs inside.
 #include <gtest/gtest-spi.h>
@@ -10,10 +11,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "testing/bounded_walk.h"
 #include "testing/other_user.h"
+#include "testing/restored_at_end.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
 
@@ -106,6 +109,41 @@ TEST(ScopedEnvironment, PutsTheVariableBackAlsoWhenTheTestFails) {
         EXPECT_STREQ(::getenv(kName), "before");
     }
     EXPECT_EQ(::getenv(kName), nullptr);
+}
+
+// Shared state a test changes for its scope (a cached object's figures, say).
+std::string g_shared = "as it was";
+
+// A scope that changes the shared value and ends in one of the ways a test's scope ends.
+void ChangeAndEnd(const char* how) {
+    const test_scope::CRestoredAtEnd restored(g_shared);
+    g_shared = "changed";
+    EXPECT_EQ(restored.Saved(), "as it was");
+    if (std::string(how) == "a return") {
+        return;
+    }
+    if (std::string(how) == "a failed assertion") {
+        FAIL() << "the test fails while the value is changed";
+    }
+    if (std::string(how) == "an exception") {
+        throw std::runtime_error("thrown while the value is changed");
+    }
+    g_shared = "changed again";
+}
+
+TEST(RestoredAtEnd, PutsTheValueBackHoweverTheScopeEnds) {
+    for (const char* how : {"its end", "a return", "a failed assertion", "an exception"}) {
+        if (std::string(how) == "a failed assertion") {
+            EXPECT_FATAL_FAILURE(ChangeAndEnd("a failed assertion"),
+                                 "the test fails while the value is changed");
+        } else if (std::string(how) == "an exception") {
+            EXPECT_THROW(ChangeAndEnd(how), std::runtime_error);
+        } else {
+            ChangeAndEnd(how);
+        }
+        EXPECT_EQ(g_shared, "as it was") << "after " << how;
+        g_shared = "as it was";
+    }
 }
 
 TEST(TempFolder, SocketsGoWhereTheirPathsFit) {

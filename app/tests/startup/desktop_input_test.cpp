@@ -26,10 +26,12 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "testing/process_file.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -298,9 +300,30 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
     ExpectCtrlQEndsIt(x);
 }
 
-// F1 held down opens the help once: the key's repeats while it is held open nothing, however long it
-// is held (F1 opens help at most once a second, so a hold of three and a half seconds would open it
-// three times or more if the repeats counted).
+// Whether an opener the program started (the desktop's xdg-open) still runs: once none does, the log
+// holds every page the program asked to open.
+bool AnOpenerRuns(qint64 program) {
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc/" + std::to_string(program) + "/task", failed), end;
+         !failed && it != end; it.increment(failed)) {
+        std::istringstream children(test_process::ReadProcessFile(it->path() / "children"));
+        for (long child = 0; children >> child;) {
+            const std::string process = "/proc/" + std::to_string(child);
+            const std::string stat = test_process::ReadProcessFile(process + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string::npos && stat.compare(close, 3, ") Z") != 0 &&
+                test_process::ReadProcessFile(process + "/cmdline").find("xdg-open") != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// F1 held down opens the help once per press, on every tab: the key's repeats while it is held open
+// nothing. Each press is held for a second and a half, in which the X server repeats it (after 660 ms,
+// 25 times a second, its default) as it does for a user's held key; taken as presses, the repeats
+// would open the help again once the program's second between two helps has passed.
 TEST_F(DesktopInputTest, HoldingF1OpensTheHelpOncePerPress) {
     START_PROGRAM_ON_DESKTOP(desktop, x);
     const unsigned f1 = x.CodeOf("F1");
@@ -312,30 +335,37 @@ TEST_F(DesktopInputTest, HoldingF1OpensTheHelpOncePerPress) {
         }
         return count;
     };
-    // Past the program's first second, in which F1 opens nothing: pressed over the page until the
-    // General page's help opens.
-    x.MoveTo(At(kOnThePage));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            x.Key(f1);
-            return QTest::qWaitFor([&] { return opened("/Help/Zephra/general-page.html") > 0; }, 1100);
-        },
-        test_waits::kWaitMs))
-        << Ended();
-
-    // On the File tab, whose help is a page of its own (presses above that the program takes late
-    // open the other one), F1 held for three and a half seconds, in which the X server repeats it
-    // (after 660 ms, 25 times a second, its default) as it does for a user's held key.
-    x.MoveTo(At(kFileTabHeader));
-    x.Click(kLeftButton);
-    ASSERT_TRUE(Settled(x)) << Ended();
-    x.SetKeyRepeat(true);
-    x.PressKey(f1);
-    QTest::qWait(3500);  // how long the key is held is the input here, not a wait for the program
-    x.SetKeyRepeat(false);
-    x.ReleaseKey(f1);
-    ASSERT_TRUE(Settled(x)) << Ended();
-    EXPECT_LE(opened("/Help/Zephra/file-tab.html"), 1u) << "opened:\n" << ReadText(OpenedLog());
+    // Each tab's own help: the page shown on Overview (the pointer over it), Compare's and the File
+    // tab's.
+    const struct {
+        const char* name;
+        QPoint header;
+        const char* page;
+    } tabs[] = {{"Overview", kOverviewTabHeader, "/Help/Zephra/general-page.html"},
+                {"Compare", kCompareTabHeader, "/Help/Zephra/compare.html"},
+                {"File", kFileTabHeader, "/Help/Zephra/file-tab.html"}};
+    for (const auto& tab : tabs) {
+        x.MoveTo(At(tab.header));
+        x.Click(kLeftButton);
+        x.MoveTo(At(kOnThePage));
+        ASSERT_TRUE(Settled(x)) << tab.name << Ended();
+        // The program opens no help within a second of its start or of the help before, which came
+        // before its opener wrote it down: a second and a tenth after that, this press is one it takes.
+        QTest::qWait(1100);
+        const std::size_t before = opened(tab.page);
+        x.SetKeyRepeat(true);
+        x.PressKey(f1);
+        QTest::qWait(1500);  // how long the key is held is the input here, not a wait for the program
+        x.SetKeyRepeat(false);
+        x.ReleaseKey(f1);
+        // Once the program has taken the press and its repeats, it has started every opener it will.
+        ASSERT_TRUE(Settled(x)) << tab.name << Ended();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !AnOpenerRuns(m_program.processId()); }, test_waits::kWaitMs))
+            << tab.name << ": the opener did not end";
+        EXPECT_EQ(opened(tab.page) - before, 1u) << "F1 held on the " << tab.name << " tab; opened:\n"
+                                                 << ReadText(OpenedLog());
+    }
     ExpectCtrlQEndsIt(x);
 }
 
@@ -522,6 +552,19 @@ std::string DesktopInputTest::AnswerOpenedWindows(CXInput& x, CRandomHands* hand
     return "windows kept opening over the main window";
 }
 
+// The windows on the screen, bottom to top, by their titles; the active one marked.
+std::string OpenWindows(CXInput& x) {
+    const CXInput::WindowId active = x.ActiveWindow();
+    std::string text;
+    for (const CXInput::WindowId window : x.Windows()) {
+        if (x.IsOnScreen(window)) {
+            text += std::string(text.empty() ? "" : ", ") + "\"" + x.Title(window) + "\"" +
+                    (window == active ? " (active)" : "");
+        }
+    }
+    return text;
+}
+
 std::uint64_t RandomSeed() {
     const QByteArray given = qgetenv("ZEPHRA_INPUT_SEED");
     bool ok = false;
@@ -560,7 +603,9 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
         note(std::to_string(step) + ": " + hands.Step());
         if (endsBySignal && step == signalStep) {
             ASSERT_EQ(AnswerOpenedWindows(x, &hands, note, EOpened::kLeftOpen), "") << told();
-            note("SIGTERM over \"" + x.Title(x.ActiveWindow()) + "\"");
+            const std::string windows = OpenWindows(x);
+            note("SIGTERM over " + windows);
+            std::printf("SIGTERM came with these windows open, bottom to top: %s\n", windows.c_str());
             ExpectSigtermEndsIt(told());
             return;
         }

@@ -1,6 +1,7 @@
 // An idle program sleeps: once its window shows a page and the work done ahead at idle has ended,
 // no timer of the program or of Qt fires while nothing happens, so the process is not woken up. A
-// timer that ticks on (a poll) would wake it many times a second for nothing.
+// timer that ticks on (a poll), however slowly, would wake it for nothing: once the timers that
+// start-up and the pick set going have fired, no object of the main thread holds a timer.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -11,13 +12,14 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/zephra_app.h"
 #include "document/zephra_doc.h"
+#include "testing/qt_object_timers.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
 namespace {
 
-// Counts the timer events the application delivers, by the class and name of the object that gets
-// them, and tells how long none has come.
+// Counts the timer events the application delivers, by the object that gets them, and tells how long
+// none has come.
 class CTimerWatch : public QObject {
 public:
     CTimerWatch() {
@@ -30,11 +32,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Timer) {
-            std::string name = watched->metaObject()->className();
-            if (!watched->objectName().isEmpty()) {
-                name += " \"" + watched->objectName().toStdString() + "\"";
-            }
-            ++m_fired[name];
+            ++m_fired[test_timers::TimerOwnerName(watched)];
             m_sinceLast.restart();
         }
         return false;
@@ -58,6 +56,8 @@ private:
 using IdleWindowTest = CInstalledProgramTest;
 
 TEST_F(IdleWindowTest, NoTimerFiresWhileNothingHappens) {
+    ASSERT_TRUE(test_timers::CObjectTimers::Followed()) << "this Qt does not tell its objects to a hook";
+    const test_timers::CObjectTimers timers;
     bool warmedUp = false;
     SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
     options.commandLine = "selobj=" + std::to_string(kA320);
@@ -71,13 +71,17 @@ TEST_F(IdleWindowTest, NoTimerFiresWhileNothingHappens) {
         << "the A320-200's pages did not show: selected " << app.Document()->IsSelected(kA320)
         << ", warmed up " << warmedUp;
 
-    // What start-up and the pick set going ends on its own (each once); then nothing may tick.
-    // Three seconds without a timer stand for "asleep": a poll fires far more often than that.
+    // What start-up and the pick set going ends on its own (each once): three seconds without a timer
+    // event. Then no timer may be left to fire, however long its interval, but for Qt's pixmap
+    // cache's: while it holds pixmaps (the style's, once a window painted) it looks every 30 s for
+    // those no longer used, which nothing short of not caching turns off.
     const CTimerWatch watch;
-    const bool asleep = QTest::qWaitFor([&] { return watch.QuietFor(3000); }, test_waits::kWaitMs);
-    EXPECT_TRUE(asleep) << "timers kept firing in the idle window for " << test_waits::kWaitMs / 1000
-                        << " s:\n"
-                        << watch.Fired();
+    const bool quiet = QTest::qWaitFor([&] { return watch.QuietFor(3000); }, test_waits::kWaitMs);
+    EXPECT_TRUE(quiet) << "timers kept firing in the idle window for " << test_waits::kWaitMs / 1000
+                       << " s:\n"
+                       << watch.Fired();
+    EXPECT_EQ(timers.Held({"QPMCache"}), "") << "timers that would fire in the idle window; fired so far:\n"
+                                             << watch.Fired();
     app.ExitInstance();
 }
 
