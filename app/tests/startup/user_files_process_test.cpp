@@ -2,9 +2,11 @@
 // are made new and never through a link, a pipe in place of the report file does not hold start-up,
 // a super-user started with another user's home makes nothing there and says that nothing is saved,
 // takes the X authority file there only as a bounded regular file and reads no logging rules there,
-// settings that cannot be written leave the crash handler armed, and a user who cannot write the
-// library folder is told once that an administrator must install a new library instead of being
-// asked. Each where it matters as the user whose files they are and as another user.
+// a run in another user's environment (and every run of the super-user) keeps only the list of what
+// it needs and opens, loads, connects to and runs nothing of hers while an ordinary desktop keeps all
+// of its own, settings that cannot be written leave the crash handler armed, and a user who cannot
+// write the library folder is told once that an administrator must install a new library instead of
+// being asked. Each where it matters as the user whose files they are and as another user.
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -785,8 +787,7 @@ public:
         }
         std::ofstream(folder / "gconv/gconv-modules")
             << "module INTERNAL HERS// hers 1\nmodule HERS// INTERNAL hers 1\n";
-        m_abstractBus =
-            "zephra-test-her-bus-" + std::to_string(::getpid()) + "-" + folder.filename().string();
+        m_abstractBus = "zephra-test-her-bus-" + std::to_string(::getpid());
         Listen(std::string(1, '\0') + m_abstractBus);
     }
     ~CHerEnvironment() {
@@ -942,12 +943,11 @@ bool PressF1UntilTaken(CXDesktop& desktop, CDriver& run, const std::function<boo
         kProcessDeadlineMs);
 }
 
-// The names a run that keeps only its list says it keeps as given and drops, each followed by ",";
-// "" when it says nothing of it.
+// What the log line of a run that keeps only its list says; all "" when there is none.
 struct SListLine {
-    std::string reason;  // what comes before "; it keeps only "
-    std::string kept;
-    std::string dropped;
+    std::string reason;   // why, before "; it keeps only "
+    std::string kept;     // the names it keeps as given, each as " NAME,"
+    std::string dropped;  // the names it drops, each as " NAME,"
 };
 
 SListLine ListLine(const std::string& said) {
@@ -974,7 +974,7 @@ SListLine ListLine(const std::string& said) {
             listed(line.substr(drops + 12))};
 }
 
-// Expects each of the names in the list (", NAME," as ListLine gives it) or, with `in` false, none.
+// Expects each of the names in the list (as ListLine gives it) or, with `in` false, none of them.
 void ExpectListed(const std::string& list, std::initializer_list<const char*> names, bool in,
                   const std::string& said) {
     for (const char* name : names) {
@@ -1176,6 +1176,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
     const fs::path ownPlugins = m_user.Root() / "plugins";
     CHerEnvironment::CopyPlugins(ownPlugins);
     ASSERT_TRUE(m_theirs.GiveTo(m_unprivileged));
+    // The user's own session bus, scale factor and locale.
     const auto onTheirDesktop = [&](QProcessEnvironment environment, const CUserFolders& user) {
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + user.RuntimeFolder() + "/bus");
         environment.insert("QT_SCALE_FACTOR", "1");
@@ -1205,7 +1206,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
         EXPECT_EQ(run.Count("message "), 0u) << run.Said();
-        const std::string given = ReadFile(recorded);
+        const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
                                  "XDG_RUNTIME_DIR", "HOME"}) {
             EXPECT_NE(
