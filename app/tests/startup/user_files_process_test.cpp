@@ -1250,11 +1250,12 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(MappedBelow(run.Process().processId(), group), std::vector<std::string>{})
             << "loaded from the folder her group may change";
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        const struct group* hers = ::getgrgid(m_her.gid);
+        ASSERT_NE(hers, nullptr) << "no group " << m_her.gid;
         EXPECT_EQ(ListLine(run.Said()).reason,
                   "QT_PLUGIN_PATH names " + group.string() + ": " + group.string() +
-                      " may be changed by the other members of the group " + ::getgrgid(m_her.gid)->gr_name +
-                      " (gid " + std::to_string(m_her.gid) +
-                      "): the run is not in the running user's own environment")
+                      " may be changed by the other members of the group " + hers->gr_name + " (gid " +
+                      std::to_string(m_her.gid) + "): the run is not in the running user's own environment")
             << run.Said();
     }
     {
