@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -83,8 +84,12 @@ std::string ListText(const std::vector<std::string>& names) {
 CStartEnvironment::CStartEnvironment() {
     // Decided on the environment as it is given, before anything changes it.
     const std::vector<std::string> given = own_environment::CurrentVariables();
-    m_foreign = own_environment::WhyNotOwnEnvironment(given);
-    if (!m_foreign.empty()) {
+    const std::string workingFolder = own_environment::WorkingFolder();
+    m_foreign = own_environment::WhyAnotherUsersRun(given, workingFolder);
+    // The super-user's run keeps only the list, whatever its environment looks like: what it loads,
+    // reads and starts runs with every right.
+    m_listOnly = !m_foreign.empty() || ::getuid() == 0 || ::geteuid() == 0;
+    if (m_listOnly) {
         for (const char* name : kUserFolderVariables) {
             paths::KeepUserVariable(name);
         }
@@ -103,13 +108,13 @@ CStartEnvironment::CStartEnvironment() {
         ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
     }
     TakeXAuthority();
-    if (!m_foreign.empty()) {
-        KeepOnlyWhatTheRunNeeds(given);
+    if (m_listOnly) {
+        KeepOnlyWhatTheRunNeeds(given, workingFolder);
     }
     // What the program starts gets this environment; a user's own X authority file is theirs to give.
     std::vector<std::string> launch;
     for (std::string& variable : own_environment::CurrentVariables()) {
-        if (m_foreign.empty() && variable.rfind("XAUTHORITY=", 0) == 0) {
+        if (!m_listOnly && variable.rfind("XAUTHORITY=", 0) == 0) {
             if (givenXAuthority) {
                 launch.push_back("XAUTHORITY=" + *givenXAuthority);
             }
@@ -176,7 +181,8 @@ void CStartEnvironment::TakeXAuthority() {
               << "); the display is reached without it\n";
 }
 
-void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given) {
+void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given,
+                                                const std::string& workingFolder) {
     std::vector<std::pair<std::string, std::string>> kept;
     std::vector<std::string> keptNames;
     std::vector<std::string> dropped;
@@ -187,9 +193,11 @@ void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& 
         }
         const std::string name = variable.substr(0, equals);
         const std::string value = variable.substr(equals + 1);
-        if (own_environment::IsKeptAsGiven(name, value)) {
+        if (own_environment::IsKeptAsGiven(name, value, workingFolder)) {
             kept.emplace_back(name, value);
             keptNames.push_back(name);
+        } else if (name == "XDG_RUNTIME_DIR" && value == m_runtime->Path()) {
+            keptNames.push_back(name);  // the session's runtime folder, taken as the user's alone
         } else {
             dropped.push_back(name);
         }
@@ -197,16 +205,24 @@ void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& 
     // The copy TakeXAuthority made (or the empty file in place of one it refused).
     const std::optional<std::string> xAuthority = EnvironmentValue("XAUTHORITY");
     ::clearenv();
+    std::vector<std::string> set;
+    const auto setOwn = [&set](const char* name, const char* value) {
+        ::setenv(name, value, 1);
+        set.emplace_back(name);
+    };
     for (const auto& [name, value] : kept) {
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     if (xAuthority) {
-        ::setenv("XAUTHORITY", xAuthority->c_str(), 1);
+        setOwn("XAUTHORITY", xAuthority->c_str());
     }
     if (!m_runtime->Path().empty()) {
         ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
+        if (std::find(keptNames.begin(), keptNames.end(), "XDG_RUNTIME_DIR") == keptNames.end()) {
+            set.emplace_back("XDG_RUNTIME_DIR");
+        }
     }
-    ::setenv("PATH", own_environment::kSystemPath, 1);
+    setOwn("PATH", own_environment::kSystemPath);
     const std::string folder = OwnFolder();
     const auto inFolder = [&folder](const std::string& name) { return paths::JoinPath(folder, name); };
 
@@ -216,7 +232,10 @@ void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& 
     bool made = !folder.empty();
     for (const auto& library : kLibraryFolders) {
         made = made && ::mkdir(inFolder(library.folder).c_str(), 0700) == 0;
-        ::setenv(library.variable, made ? inFolder(library.folder).c_str() : "/nonexistent", 1);
+        // The user's own folder, when it was given, is kept; otherwise the run's own.
+        if (std::getenv(library.variable) == nullptr) {
+            setOwn(library.variable, made ? inFolder(library.folder).c_str() : "/nonexistent");
+        }
     }
     const std::string fontsConf = inFolder("fonts.conf");
     made = made &&
@@ -226,38 +245,46 @@ void CStartEnvironment::KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& 
                             XmlEscaped(inFolder("cache/fontconfig")) +
                             "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
                             "</fontconfig>\n");
-    ::setenv("FONTCONFIG_FILE", made ? fontsConf.c_str() : "/etc/fonts/fonts.conf", 1);
+    setOwn("FONTCONFIG_FILE", made ? fontsConf.c_str() : "/etc/fonts/fonts.conf");
     // Compose sequences of the locale only; no X resources of a home's.
     const std::string compose = inFolder("XCompose");
     made = made && WriteNewFile(compose, "include \"%L\"\n") && WriteNewFile(inFolder("Xdefaults"), "");
-    ::setenv("XCOMPOSEFILE", made ? compose.c_str() : "/nonexistent", 1);
-    ::setenv("XENVIRONMENT", made ? inFolder("Xdefaults").c_str() : "/nonexistent", 1);
+    setOwn("XCOMPOSEFILE", made ? compose.c_str() : "/nonexistent");
+    setOwn("XENVIRONMENT", made ? inFolder("Xdefaults").c_str() : "/nonexistent");
     // The system's folders for data, configuration, cursors and icons.
-    ::setenv("XDG_DATA_DIRS", kSystemDataFolders, 1);
-    ::setenv("XDG_CONFIG_DIRS", kSystemConfigFolders, 1);
-    ::setenv("XCURSOR_PATH", "/usr/local/share/icons:/usr/share/icons:/usr/share/pixmaps", 1);
+    setOwn("XDG_DATA_DIRS", kSystemDataFolders);
+    setOwn("XDG_CONFIG_DIRS", kSystemConfigFolders);
+    setOwn("XCURSOR_PATH", "/usr/local/share/icons:/usr/share/icons:/usr/share/pixmaps");
     // The cursor library asks the X resources on the display for each setting the environment leaves
     // open: each is given, as the library's defaults with the size fixed.
     for (const auto& [name, value] : kCursorSettings) {
-        ::setenv(name, value, 1);
+        setOwn(name, value);
     }
     // What looks in "~" (the print system's client configuration and printer options, Qt's home
     // folder that its file dialog shows and goes to, the X libraries) finds the running user's own
-    // home, else the run's own folder.
-    const std::string home = paths::DatabaseHome();
-    const bool ownHome =
-        paths::IsCleanAbsolutePath(home) && home != "/" && paths::WhyNotOwnFolder(home).empty();
-    ::setenv("HOME", ownHome ? home.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()), 1);
+    // home: as given, else the user database's, else the run's own folder.
+    if (std::getenv("HOME") == nullptr) {
+        const std::string home = paths::DatabaseHome();
+        const bool ownHome =
+            paths::IsCleanAbsolutePath(home) && home != "/" && paths::WhyNotOwnFolder(home).empty();
+        setOwn("HOME", ownHome ? home.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()));
+    }
     // The platform theme and style that follow the desktop read the user's files as they start.
     QGuiApplication::setDesktopSettingsAware(false);
-    std::cerr << "zephra: " << m_foreign
-              << ": the run is not in the running user's own environment; it keeps only "
-              << ListText(keptNames) << " as given, sets the rest it needs of its own, and drops "
-              << ListText(dropped) << "\n";
+    std::string line =
+        (m_foreign.empty() ? std::string("the run is the super-user's")
+                           : m_foreign + ": the run is not in the running user's own environment") +
+        "; it keeps only " + ListText(keptNames) + " as given, sets " + ListText(set) +
+        " of its own, and drops " + ListText(dropped);
+    // Names and paths the environment gave are told on one line, whatever bytes they hold.
+    for (char& c : line) {
+        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    std::cerr << "zephra: " << line << "\n";
 }
 
 void CStartEnvironment::AfterQtStarted() const {
-    if (m_foreign.empty()) {
+    if (!m_listOnly) {
         return;
     }
     QStringList kept;

@@ -9,17 +9,19 @@
 //   settings file is (a regular file of bounded size, opened without waiting), and XAUTHORITY names a
 //   copy of it in a folder of the run's own, so that what the X library reads is what was read here;
 //   a file that is not taken is told in the log, and XAUTHORITY then names nothing to read.
-// - A run whose environment is not the running user's own (own_environment.h: HOME, an XDG folder or
-//   any variable names another user's file, folder or socket, as a super-user started with sudo -E or
-//   su without "-" finds it) keeps only the variables own_environment::IsKeptAsGiven names and drops
-//   the rest, saying in the log which; it sets what it needs of its own: HOME of the user database,
-//   the system's PATH, the runtime folder, per-user configuration, data, cache and state
-//   folders, a fontconfig file (the system's configuration and a cache of the run's own), compose and X
-//   resource files in a folder of the run's own (removed when it ends), the system's data,
-//   configuration, cursor and icon folders, the cursor library's default settings, and the X authority
-//   copy; Qt does not follow the desktop's settings. The program's own settings and user data folder
-//   are still looked for where the started environment names them (paths::UserVariable), where the
-//   program finds them another user's.
+// - A run of the super-user, whatever its environment, and a run that is another user's
+//   (own_environment.h: a variable that says who runs it, the working folder or a value names another
+//   user, as a super-user started with sudo -E or su without "-" finds it) keeps only the variables
+//   own_environment::IsKeptAsGiven lists and drops the rest, saying in one line of the log why, and
+//   what it keeps, sets and drops; it sets what it needs of its own: HOME and the per-user
+//   configuration, data, cache and state folders where they are not kept (the user database's home,
+//   else the run's own folder; folders of the run's own), the system's PATH, the runtime folder, a
+//   fontconfig file (the system's configuration and a cache of the run's own), compose and X resource
+//   files in a folder of the run's own (removed when it ends), the system's data, configuration,
+//   cursor and icon folders, the cursor library's default settings, and the X authority copy; Qt does
+//   not follow the desktop's settings. The program's own settings and user data folder are still
+//   looked for where the started environment names them (paths::UserVariable), where the program
+//   finds them another user's.
 // - Programs the program starts (the desktop's opener) get the environment so settled
 //   (shell::SetLaunchEnvironment), an own run's X authority file as the user gave it.
 #pragma once
@@ -40,24 +42,24 @@ public:
     CStartEnvironment(const CStartEnvironment&) = delete;
     CStartEnvironment& operator=(const CStartEnvironment&) = delete;
 
-    // Once the application object exists: in a run not in its own environment, icon themes are looked
+    // Once the application object exists: in a run that keeps only its list, icon themes are looked
     // for only in folders no other user controls.
     void AfterQtStarted() const;
 
     const paths::CRuntimeFolder& RuntimeFolder() const { return *m_runtime; }
-    // Why the environment is not the running user's own; "" when it is.
-    const std::string& Foreign() const { return m_foreign; }
 
 private:
     // The run's own folder (mode 0700) in the runtime folder, made on first use; "" when none can be.
     const std::string& OwnFolder();
     // XAUTHORITY names the copy of the X authority file, or an empty file when there is one to refuse.
     void TakeXAuthority();
-    // Keeps only the variables the run needs, and sets its own.
-    void KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given);
+    // Keeps only the variables the run needs (their relative paths looked up in `workingFolder`), and
+    // sets its own.
+    void KeepOnlyWhatTheRunNeeds(const std::vector<std::string>& given, const std::string& workingFolder);
 
     std::unique_ptr<paths::CRuntimeFolder> m_runtime;
-    std::string m_foreign;
+    std::string m_foreign;    // why the run is another user's; "" when it is not
+    bool m_listOnly = false;  // the run keeps only the list: the super-user's, or another user's
     std::string m_ownFolder;  // "" until made
     bool m_ownFolderTried = false;
 };

@@ -1,10 +1,13 @@
 #include "platform/paths/own_folder.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <deque>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -45,17 +48,81 @@ bool IsTrustedOwner(uid_t owner) {
     return owner == ::geteuid() || owner == 0;
 }
 
-bool IsSharedSticky(const struct stat& info) {
-    return (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+// The user database is walked by one thread at a time: its walk keeps its place in the process.
+std::mutex g_userDatabaseMutex;
+
+// True when a user other than this one and the super-user belongs to the group: one the group
+// database names as a member (a name it does not know counts: nobody can tell who gets it), or one
+// whose own group it is in the user database.
+bool HasOtherMember(gid_t gid) {
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    int error = 0;
+    while ((error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 24)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0) {
+        return true;  // the group cannot be looked up: its members are unknown
+    }
+    for (char** member = found != nullptr ? found->gr_mem : nullptr; member != nullptr && *member != nullptr;
+         ++member) {
+        std::vector<char> userBuffer(4096);
+        struct passwd user {};
+        struct passwd* known = nullptr;
+        if (::getpwnam_r(*member, &user, userBuffer.data(), userBuffer.size(), &known) != 0 ||
+            known == nullptr || !IsTrustedOwner(known->pw_uid)) {
+            return true;
+        }
+    }
+    const std::lock_guard lock(g_userDatabaseMutex);
+    bool other = false;
+    ::setpwent();
+    while (const struct passwd* user = ::getpwent()) {
+        if (user->pw_gid == gid && !IsTrustedOwner(user->pw_uid)) {
+            other = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return other;
 }
 
-// Why the folder `path` with `info` cannot be trusted with the names in it; "" when it can.
+// Who but this user and the super-user may change what the file or folder with `info` holds (the
+// names in a folder): "every user", "the other members of the group <name> (gid <n>)"; "" for nobody.
+// A group that holds only this user (a user's own group) or the super-user changes nothing.
+std::string WhoElseMayWrite(const struct stat& info) {
+    if ((info.st_mode & S_IWOTH) != 0) {
+        return "every user";
+    }
+    if ((info.st_mode & S_IWGRP) == 0 || !HasOtherMember(info.st_gid)) {
+        return {};
+    }
+    std::vector<char> buffer(4096);
+    struct group entry {};
+    struct group* found = nullptr;
+    const bool named =
+        ::getgrgid_r(info.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr;
+    return "the other members of the group " + (named ? std::string(found->gr_name) + " " : std::string()) +
+           "(gid " + std::to_string(info.st_gid) + ")";
+}
+
+// A folder others may write whose sticky bit lets only an entry's owner replace it (as /tmp).
+bool IsSharedSticky(const struct stat& info) {
+    return (info.st_mode & S_ISVTX) != 0 && !WhoElseMayWrite(info).empty();
+}
+
+// Why the folder or file `path` with `info` cannot be trusted with what it holds; "" when it can.
 std::string WhyNotTrusted(const std::string& path, const struct stat& info) {
     if (!IsTrustedOwner(info.st_uid)) {
         return path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
     }
-    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0) {
-        return path + " may be changed by every user";
+    if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
+        return {};  // others' entries in it are checked where they are on the way
+    }
+    if (const std::string who = WhoElseMayWrite(info); !who.empty()) {
+        return path + " may be changed by " + who;
     }
     return {};
 }
@@ -127,6 +194,11 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
         }
         if (!S_ISDIR(info.st_mode)) {
             if (lastMayBeFile && pending.empty()) {
+                // What a file holds is read as it is: a file others may write is theirs. A socket, a
+                // pipe or a device is its owner's, whoever may write to it.
+                if (S_ISREG(info.st_mode)) {
+                    return WhyNotTrusted(path, info);
+                }
                 return IsTrustedOwner(info.st_uid)
                            ? std::string()
                            : path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";

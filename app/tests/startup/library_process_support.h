@@ -107,11 +107,20 @@ private:
 class CDriver {
 public:
     // `program` with `command` ("" for none) and the further `arguments` in `environment`, as the
-    // user `as` where one is given, in `workingFolder` (else in the test's own).
+    // user `as` where one is given (whom USER and LOGNAME then name, as su names it, unless the test
+    // gives them another value), in `workingFolder` (else in the test's own).
     CDriver(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
             const std::optional<test_users::SUser>& as, QStringList arguments = {},
             const fs::path& workingFolder = {}) {
-        m_process.setProcessEnvironment(environment);
+        QProcessEnvironment given = environment;
+        if (as) {
+            for (const QString& name : {QStringLiteral("USER"), QStringLiteral("LOGNAME")}) {
+                if (given.value(name) == qEnvironmentVariable(name.toLatin1().constData())) {
+                    given.insert(name, QString::fromStdString(as->name));
+                }
+            }
+        }
+        m_process.setProcessEnvironment(given);
         if (!workingFolder.empty()) {
             m_process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
         }

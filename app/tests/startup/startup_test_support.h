@@ -249,7 +249,11 @@ inline std::filesystem::path InstallWithHelp(const CUserFolders& user) {
 }
 
 // The desktop of the user's own for a program started on it: `script` (sh) as the desktop's opener,
-// <root>/bin/xdg-open, and the home folder <root>/home (OnOwnDesktop gives a process both).
+// <root>/bin/xdg-open, and the home folder <root>/home (OnOwnDesktop gives a process both). The
+// super-user's run finds programs only in the system's folders, whatever PATH says: the system's
+// xdg-open starts the script there as the user's own handler of web pages, PDF and HTML files (in the
+// user's configuration and data folders of CUserFolders::ProcessEnvironment), and the state driver
+// starts it in place of xdg-open (ZEPHRA_TEST_OPENER).
 inline void InstallDesktopOpener(const CUserFolders& user, const std::string& script) {
     namespace fs = std::filesystem;
     const fs::path opener = user.Root() / "bin/xdg-open";
@@ -257,14 +261,21 @@ inline void InstallDesktopOpener(const CUserFolders& user, const std::string& sc
     std::ofstream(opener) << "#!/bin/sh\n" << script;
     fs::permissions(opener, fs::perms::owner_all);
     fs::create_directories(user.Root() / "home");
+    fs::create_directories(user.Root() / "share/applications");
+    std::ofstream(user.Root() / "share/applications/zephra-test-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Opener of the test\nExec=" << opener.string()
+        << " %u\nMimeType=text/html;application/pdf;x-scheme-handler/http;x-scheme-handler/https;\n";
+    std::ofstream(user.Root() / "config/mimeapps.list")
+        << "[Default Applications]\ntext/html=zephra-test-opener.desktop\n"
+        << "application/pdf=zephra-test-opener.desktop\nx-scheme-handler/http=zephra-test-opener.desktop\n"
+        << "x-scheme-handler/https=zephra-test-opener.desktop\n";
 }
 
 // `environment` with the home folder and the opener InstallDesktopOpener made: what a dialog saves
-// goes to the user's own home, and xdg-open is found there first.
+// goes to the user's own home, and the opener runs for what the program opens.
 inline QProcessEnvironment OnOwnDesktop(const CUserFolders& user, QProcessEnvironment environment) {
     environment.insert("HOME", QString::fromStdString((user.Root() / "home").string()));
-    environment.insert(
-        "PATH", QString::fromStdString((user.Root() / "bin").string()) + ":" + environment.value("PATH"));
+    environment.insert("ZEPHRA_TEST_OPENER", QString::fromStdString((user.Root() / "bin/xdg-open").string()));
     return environment;
 }
 

@@ -2,10 +2,14 @@
 // are made new and never through a link, a pipe in place of the report file does not hold start-up,
 // a super-user started with another user's home makes nothing there and says that nothing is saved,
 // takes the X authority file there only as a bounded regular file and reads no logging rules there,
-// settings that cannot be written leave the crash handler armed, and a user who cannot write the
-// library folder is told once that an administrator must install a new library instead of being
-// asked. Each where it matters as the user whose files they are and as another user.
+// a run in another user's environment (and every run of the super-user) keeps only the list of what
+// it needs and opens, loads, connects to and runs nothing of hers while an ordinary desktop keeps all
+// of its own, settings that cannot be written leave the crash handler armed, and a user who cannot
+// write the library folder is told once that an administrator must install a new library instead of
+// being asked. Each where it matters as the user whose files they are and as another user.
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,8 +21,10 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -26,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/own_environment.h"
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
@@ -657,7 +664,7 @@ constexpr SHerVariable kHerVariables[] = {
     {"XLOCALEDIR", "{}", SHerVariable::kFolder, "xlocale"},
     {"XCOMPOSECACHE", "{}", SHerVariable::kFolder, "compose-cache"},
     {"XCURSOR_PATH", "{}", SHerVariable::kFolder, "icons"},
-    {"XCURSOR_THEME", "../../../../../../../../../..{}", SHerVariable::kFolder, "cursors"},
+    {"XCURSOR_THEME", "../../../../../../../../../../{}", SHerVariable::kFolder, "cursors"},
     {"FONTCONFIG_PATH", "{}", SHerVariable::kFolder, "fontconfig"},
     {"FONTCONFIG_SYSROOT", "{}", SHerVariable::kFolder, "sysroot"},
     {"LOCPATH", "{}", SHerVariable::kFolder, "locale"},
@@ -720,13 +727,37 @@ constexpr SHerVariable kHerVariables[] = {
     {"SSH_ASKPASS", "{}", SHerVariable::kProgram, "ssh-askpass"},
 };
 
+// A user other than the super-user and test_users::Unprivileged() whose files the runs below find: the
+// first such user the user database knows, with a group of its own.
+test_users::SUser Her() {
+    const test_users::SUser unprivileged = test_users::Unprivileged();
+    test_users::SUser her;
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        if (user->pw_uid != 0 && user->pw_uid != unprivileged.uid && user->pw_gid != 0 &&
+            user->pw_gid != unprivileged.gid) {
+            her = {user->pw_uid, user->pw_gid, user->pw_name};
+            break;
+        }
+    }
+    ::endpwent();
+    return her;
+}
+
+// How the values of kHerVariables name her files: by absolute paths; relative to her folder, which is
+// then the working folder ("./x"); or by absolute paths with the path in a socket's address
+// ("unix:path=") %-encoded, as such addresses may carry it.
+enum class EHerForm { kAbsolute, kRelative, kEncoded };
+
 // Another user's folder with what each of kHerVariables names, and the environment that names it:
-// programs that note that they ran (also under the desktop openers' names in the folder on PATH),
-// listening sockets, copies of Qt's plugins and a character set converter's table.
+// programs that note that they ran in a folder of markers (also under the desktop openers' names in
+// the folder on PATH), listening sockets every user may connect to (one by an abstract name), copies
+// of Qt's plugins and a character set converter's table.
 class CHerEnvironment {
 public:
-    explicit CHerEnvironment(const fs::path& folder) : m_folder(folder) {
-        const fs::path plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+    CHerEnvironment(const fs::path& folder, const fs::path& markers) : m_folder(folder), m_markers(markers) {
+        fs::create_directories(markers);
+        fs::permissions(markers, fs::perms::all | fs::perms::sticky_bit);
         for (const SHerVariable& variable : kHerVariables) {
             const fs::path path = folder / variable.path;
             switch (variable.kind) {
@@ -739,17 +770,13 @@ public:
                     std::ofstream(path / "index.theme") << "[Icon Theme]\nName=Hers\n";
                     break;
                 case SHerVariable::kPlugins:
-                    for (const char* plugin :
-                         {"platforms/libqxcb.so", "platforms/libqoffscreen.so", "imageformats/libqgif.so"}) {
-                        fs::create_directories((path / plugin).parent_path());
-                        fs::copy_file(plugins / plugin, path / plugin);
-                    }
+                    CopyPlugins(path);
                     break;
                 case SHerVariable::kProgram:
                     AddProgram(path);
                     break;
                 case SHerVariable::kSocket:
-                    Listen(path);
+                    Listen(path.string());
                     break;
             }
         }
@@ -760,6 +787,8 @@ public:
         }
         std::ofstream(folder / "gconv/gconv-modules")
             << "module INTERNAL HERS// hers 1\nmodule HERS// INTERNAL hers 1\n";
+        m_abstractBus = "zephra-test-her-bus-" + std::to_string(::getpid());
+        Listen(std::string(1, '\0') + m_abstractBus);
     }
     ~CHerEnvironment() {
         for (const auto& [fd, name] : m_listening) {
@@ -769,26 +798,50 @@ public:
     CHerEnvironment(const CHerEnvironment&) = delete;
     CHerEnvironment& operator=(const CHerEnvironment&) = delete;
 
-    // `environment` with every variable of kHerVariables naming her folder.
-    QProcessEnvironment Over(QProcessEnvironment environment) const {
+    // Copies of Qt's plugins below `folder`: a platform, the offscreen platform and an image format.
+    static void CopyPlugins(const fs::path& folder) {
+        const fs::path plugins = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString();
+        for (const char* plugin :
+             {"platforms/libqxcb.so", "platforms/libqoffscreen.so", "imageformats/libqgif.so"}) {
+            fs::create_directories((folder / plugin).parent_path());
+            fs::copy_file(plugins / plugin, folder / plugin);
+        }
+    }
+
+    // `environment` with every variable of kHerVariables naming her folder in the form, and values that
+    // are no plain path: a command as her browser, an abstract name as the session bus, the
+    // accessibility bus always on.
+    QProcessEnvironment Over(QProcessEnvironment environment, EHerForm form) const {
         for (const SHerVariable& variable : kHerVariables) {
             std::string value = variable.value;
-            const std::string path = (m_folder / variable.path).string();
+            std::string path = form == EHerForm::kRelative ? "./" + std::string(variable.path)
+                                                           : (m_folder / variable.path).string();
+            if (form == EHerForm::kEncoded && value.rfind("unix:path=", 0) == 0) {
+                for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at)) {
+                    path.replace(at, 1, "%2f");
+                }
+            }
             for (std::size_t at = value.find("{}"); at != std::string::npos;
                  at = value.find("{}", at + path.size())) {
                 value.replace(at, 2, path);
             }
             environment.insert(QString::fromLatin1(variable.name), QString::fromStdString(value));
         }
+        environment.insert("BROWSER",
+                           QString::fromStdString("python3 -c open('" +
+                                                  (m_markers / "ran-browser-command").string() + "','w')"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                           QString::fromStdString("unix:abstract=" + m_abstractBus));
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         return environment;
     }
-    // The variables whose sockets were connected to; whose programs ran.
+    // The sockets that were connected to; the programs that ran.
     std::vector<std::string> Connected() const {
         std::vector<std::string> connected;
         for (const auto& [fd, name] : m_listening) {
             const int accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (accepted >= 0) {
-                connected.push_back(name);
+                connected.push_back(name[0] == '\0' ? "@" + name.substr(1) : name);
                 ::close(accepted);
             }
         }
@@ -796,10 +849,8 @@ public:
     }
     std::vector<std::string> Ran() const {
         std::vector<std::string> ran;
-        for (const auto& entry : fs::recursive_directory_iterator(m_folder)) {
-            if (entry.path().filename().string().rfind("ran-", 0) == 0) {
-                ran.push_back(entry.path().string());
-            }
+        for (const auto& entry : fs::directory_iterator(m_markers)) {
+            ran.push_back(entry.path().string());
         }
         return ran;
     }
@@ -807,26 +858,34 @@ public:
 private:
     void AddProgram(const fs::path& path) {
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "#!/bin/sh\ntouch '" << path.parent_path().string() << "/ran-"
-                            << path.filename().string() << "'\n";
+        std::ofstream(path) << "#!/bin/sh\ntouch '"
+                            << (m_markers / ("ran-" + path.filename().string())).string() << "'\n";
         fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec | fs::perms::others_read);
     }
-    void Listen(const fs::path& path) {
+    // A socket at the path, or by an abstract name (a leading NUL), that every user may connect to.
+    void Listen(const std::string& name) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        const std::string name = path.string();
         if (fd < 0 || name.size() >= sizeof address.sun_path) {
             ADD_FAILURE() << "no socket at " << name;
             return;
         }
         std::copy(name.begin(), name.end(), address.sun_path);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << name;
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        EXPECT_EQ(
+            ::bind(fd, reinterpret_cast<sockaddr*>(&address), name[0] == '\0' ? length : sizeof address), 0)
+            << name;
         EXPECT_EQ(::listen(fd, 8), 0) << name;
+        if (name[0] != '\0') {
+            fs::permissions(name, fs::perms::all);
+        }
         m_listening.emplace_back(fd, name);
     }
 
     fs::path m_folder;
+    fs::path m_markers;
+    std::string m_abstractBus;
     std::vector<std::pair<int, std::string>> m_listening;
 };
 
@@ -861,98 +920,196 @@ std::vector<int> OpenersOf(qint64 pid) {
     return openers;
 }
 
-// A super-user's run in another user's environment, with her home (sudo -E) or with the super-user's
-// own (su without "-"): about 90 variables name her files, folders, sockets and programs, her X
-// authority file among them. The run says it is not in its own environment and what it drops, and
-// nothing of hers is opened but the X authority file (read once, for its copy), nothing of hers is
-// loaded, connected to or run: offscreen through the File tab's dialogs (the PDF saved, printing,
-// help, settings), and on an X desktop with Qt's platform named as a VNC server on a port, where F1
-// asks the desktop's opener for help (which has no method to open it: told), her BROWSER and her
-// openers first on PATH notwithstanding; and her folder stays as it was.
+// Presses F1 over the program's page until the program has taken a press (an opener of its own runs,
+// or `done` says so): F1 opens help at most once a second, so it is pressed again each second only
+// until then. True once taken.
+bool PressF1UntilTaken(CXDesktop& desktop, CDriver& run, const std::function<bool()>& done) {
+    CXInput& x = desktop.Input();
+    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+    if (main == 0) {
+        return false;
+    }
+    x.MoveTo(x.ClientRect(main).topLeft() + QPoint(1200, 450));
+    const qint64 pid = run.Process().processId();
+    return QTest::qWaitFor(
+        [&] {
+            x.Key(x.CodeOf("F1"));
+            const auto pressed = std::chrono::steady_clock::now();
+            (void)run.WaitUntil([&](const std::string&) {
+                return done() || std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(1100);
+            });
+            return done() || !OpenersOf(pid).empty();
+        },
+        kProcessDeadlineMs);
+}
+
+// What the log line of a run that keeps only its list says; all "" when there is none.
+struct SListLine {
+    std::string reason;   // why, before "; it keeps only "
+    std::string kept;     // the names it keeps as given, each as " NAME,"
+    std::string dropped;  // the names it drops, each as " NAME,"
+};
+
+SListLine ListLine(const std::string& said) {
+    const std::string keeps = "; it keeps only ";
+    const std::size_t at = said.find(keeps);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t begin = said.rfind("zephra: ", at);
+    const std::size_t end = said.find('\n', at);
+    const std::string line = said.substr(at + keeps.size(), end - at - keeps.size());
+    const std::size_t asGiven = line.find(" as given, sets ");
+    const std::size_t drops = line.find(", and drops ");
+    if (begin == std::string::npos || asGiven == std::string::npos || drops == std::string::npos) {
+        return {};
+    }
+    const auto listed = [](std::string names) {
+        for (std::size_t and_ = names.find(" and "); and_ != std::string::npos; and_ = names.find(" and ")) {
+            names.replace(and_, 5, ", ");
+        }
+        return " " + names + ",";
+    };
+    return {said.substr(begin + 8, at - begin - 8), listed(line.substr(0, asGiven)),
+            listed(line.substr(drops + 12))};
+}
+
+// Expects each of the names in the list (as ListLine gives it) or, with `in` false, none of them.
+void ExpectListed(const std::string& list, std::initializer_list<const char*> names, bool in,
+                  const std::string& said) {
+    for (const char* name : names) {
+        EXPECT_EQ(list.find(std::string(" ") + name + ",") != std::string::npos, in)
+            << name << (in ? " is not" : " is") << " in" << list << "\n"
+            << said;
+    }
+}
+
+// A run in another user's environment, with her files, folders, sockets and programs behind about 90
+// variables, and a folder of the super-user's that a group she belongs to may change (with copies of
+// Qt's plugins) last on the plugin path. Whatever runs it, the run says why it is hers and what it
+// keeps and drops, and nothing of hers is opened but the X authority file (read once, for its copy),
+// nothing of hers or of that folder is loaded, connected to or run, and her folder stays as it was:
+//   - the super-user with her home and her folder as working folder (sudo -E), the values by absolute
+//     paths, offscreen through the File tab's dialogs (the PDF saved, printing, help, settings);
+//   - the super-user with a home of its own in her folder (su without "-"), her name as USER and
+//     LOGNAME, the values by paths relative to the working folder, through the dialogs;
+//   - the super-user with her home on an X desktop, the paths in socket addresses %-encoded, Qt's
+//     platform named as a VNC server on a port, where F1 asks the desktop's opener for help (which has
+//     no method to open it: told), her browser command, her openers first on PATH, her session bus by
+//     an abstract name and the accessibility bus always on notwithstanding;
+//   - an unprivileged user in her folder, the values by relative paths, to the first page drawn.
 class ForeignEnvironmentProcessTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
         if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
             GTEST_SKIP() << why;
         }
+        ASSERT_EQ(m_reachable.Error(), "");
         std::string error;
         ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        ASSERT_NE(m_her.uid, test_users::SUser().uid) << "the user database holds no third user";
         m_machine = InstallWithHelp(m_user);
+        m_theirMachine = InstallWithHelp(m_theirs);
+        fs::create_directories(m_theirs.Root() / "home");
+        m_unprivileged = test_users::Unprivileged();
+        ASSERT_EQ(test_users::WhyCannotRun(m_unprivileged, m_program.Program()), "");
     }
-    CUserFolders m_user;
+    // Made first: the folders below go into a temporary folder every user can reach.
+    const test_users::CReachableTempFolder m_reachable;
+    CProgramCopy m_program;
+    CUserFolders m_user;    // the super-user's
+    CUserFolders m_theirs;  // the unprivileged user's, given to that user before it runs
     fs::path m_machine;
+    fs::path m_theirMachine;
+    test_users::SUser m_unprivileged;
+    const test_users::SUser m_her = Her();
 };
 
 TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRun) {
-    // Short paths: her sockets' addresses hold at most 107 bytes.
+    // Short paths: her sockets' addresses hold at most 107 bytes. Every user may pass through.
     const CTempFolder root(CTempFolder::SocketParent(40));
+    fs::permissions(root.Path(), fs::perms(0755));
     const fs::path her = root.Path() / "her";
     const fs::path home = her / "home";
     fs::create_directories(home);
     std::ofstream(her / "Xauthority") << XAuthorityFile("0123456789abcdef");
-    CHerEnvironment variables(her);
-    ASSERT_TRUE(test_users::GiveTo(her, test_users::Unprivileged()));
+    CHerEnvironment variables(her, root.Path() / "markers");
+    ASSERT_TRUE(test_users::GiveTo(her, m_her));
+    // The super-user's folder that her group may change.
+    const fs::path group = root.Path() / "group";
+    CHerEnvironment::CopyPlugins(group);
+    ASSERT_EQ(::chown(group.c_str(), 0, m_her.gid), 0);
+    fs::permissions(group, fs::perms(02775));
+    ASSERT_TRUE(m_theirs.GiveTo(m_unprivileged));
     const auto before = Owned(her);
-    const fs::path pdf = root.Path() / "saved.pdf";
-    const QProcessEnvironment own = m_user.ProcessEnvironment(m_machine);
 
+    const std::string herFolder = "the working folder " + her.string() +
+                                  " is not the user's own: " + her.string() +
+                                  " belongs to another user (uid " + std::to_string(m_her.uid) + ")";
     const struct {
         const char* name;
+        bool unprivileged;
         bool herHome;
-        bool onX;
+        EHerForm form;
+        std::string command;  // "dialogs" or "install" offscreen, "opener" on an X desktop
+        std::string reason;   // why the run is hers
     } cases[] = {
-        {"HerHomeOffscreen", true, false}, {"OwnHomeOffscreen", false, false}, {"HerHomeOnX", true, true}};
+        {"SuperUserWithHerHome", false, true, EHerForm::kAbsolute, "dialogs", herFolder},
+        {"SuperUserWithHerNameInHerFolder", false, false, EHerForm::kRelative, "dialogs",
+         "USER names another user (" + m_her.name + ")"},
+        {"SuperUserWithHerHomeOnX", false, true, EHerForm::kEncoded, "opener", herFolder},
+        {"UnprivilegedUserInHerFolder", true, true, EHerForm::kRelative, "install", herFolder},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool onX = c.command == "opener";
         std::optional<CXDesktop> desktop;
-        if (c.onX) {
+        if (onX) {
             desktop.emplace(1400, 900);
             ASSERT_EQ(desktop->Missing(), "") << "not installed";
             ASSERT_TRUE(desktop->Ready())
                 << "the virtual X server with openbox did not start: " << desktop->Error();
         }
-        QProcessEnvironment environment = variables.Over(c.onX ? desktop->ForProgram(own) : own);
-        environment.insert("XAUTHORITY", QString::fromStdString((her / "Xauthority").string()));
-        environment.insert("HOME", QString::fromStdString((c.herHome ? home : m_user.Root()).string()));
+        const CUserFolders& user = c.unprivileged ? m_theirs : m_user;
+        const QProcessEnvironment own = user.ProcessEnvironment(c.unprivileged ? m_theirMachine : m_machine);
+        QProcessEnvironment environment = variables.Over(onX ? desktop->ForProgram(own) : own, c.form);
+        environment.insert("QT_PLUGIN_PATH", environment.value("QT_PLUGIN_PATH") + ":" +
+                                                 QString::fromStdString(group.string()));
+        environment.insert("XAUTHORITY", c.form == EHerForm::kRelative
+                                             ? QString("./Xauthority")
+                                             : QString::fromStdString((her / "Xauthority").string()));
+        environment.insert("HOME", QString::fromStdString((c.herHome ? home : user.Root()).string()));
+        if (!c.herHome) {
+            environment.insert("USER", QString::fromStdString(m_her.name));
+            environment.insert("LOGNAME", QString::fromStdString(m_her.name));
+        }
+        const fs::path pdf = user.Root() / "saved.pdf";
         environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
         // Qt's platform as a VNC server on a free port, serving the window to anybody there.
         const int vncPort = CSilentListener().Port();  // free once the listener has closed
-        if (c.onX) {
+        if (onX) {
             environment.insert("QT_QPA_PLATFORM", "vnc:port=" + QString::number(vncPort));
         }
         COpenWatch watch(her);
         ASSERT_TRUE(watch.Ok());
         {
-            CDriver run(ZEPHRA_STATE_DRIVER, environment, c.onX ? "opener" : "dialogs", std::nullopt,
-                        {"/selobj=1006"}, c.onX ? fs::path() : her);
-            if (c.onX) {
+            const std::optional<test_users::SUser> as =
+                c.unprivileged ? std::optional(m_unprivileged) : std::nullopt;
+            CDriver run(c.unprivileged ? m_program.Program() : fs::path(ZEPHRA_STATE_DRIVER), environment,
+                        c.command, as, {"/selobj=1006"}, her);
+            if (onX) {
                 ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
-                CXInput& x = desktop->Input();
-                const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-                ASSERT_NE(main, 0u) << run.Said();
-                x.MoveTo(x.ClientRect(main).topLeft() + QPoint(1200, 450));
                 const std::string told = "message Can not open help file: | ";
-                const qint64 pid = run.Process().processId();
-                // F1 opens help at most once a second: pressed again each second only until the program
-                // has taken a press (an opener of its own runs, or the failure is told); then the answer
-                // of that opener is waited for, however long a busy machine makes it take.
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        x.Key(x.CodeOf("F1"));
-                        const auto pressed = std::chrono::steady_clock::now();
-                        (void)run.WaitUntil([&](const std::string& said) {
-                            return said.find(told) != std::string::npos ||
-                                   std::chrono::steady_clock::now() - pressed >
-                                       std::chrono::milliseconds(1100);
-                        });
-                        return run.Said().find(told) != std::string::npos || !OpenersOf(pid).empty();
-                    },
-                    kProcessDeadlineMs))
+                // Once a press is taken the answer of its opener is waited for, however long a busy
+                // machine makes it take.
+                ASSERT_TRUE(PressF1UntilTaken(*desktop, run,
+                                              [&] { return run.Said().find(told) != std::string::npos; }))
                     << "no press of F1 was taken: " << run.Said();
                 ASSERT_TRUE(run.WaitFor(told)) << run.Said();
                 EXPECT_NE(run.Said().find("xdg-open has no method available to open it"), std::string::npos)
                     << run.Said();
                 // The openers that F1 started meanwhile end too, before the program does.
+                const qint64 pid = run.Process().processId();
                 EXPECT_TRUE(QTest::qWaitFor([&] { return OpenersOf(pid).empty(); }, kProcessDeadlineMs))
                     << OpenersOf(pid).size() << " openers still run";
                 // Nothing listens on the VNC port: Qt runs on the X display, as the display the environment
@@ -965,27 +1122,33 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
                 EXPECT_NE(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
                     << "something serves the window on port " << vncPort;
                 ::close(client);
-            } else {
+            } else if (c.command == "dialogs") {
                 ASSERT_TRUE(run.WaitFor("settings confirmed")) << run.Said();
                 EXPECT_EQ(run.Count("open " + pdf.string()), 1u) << run.Said();
+            } else {
+                ASSERT_TRUE(run.WaitFor("stage warm-up ended")) << run.Said();
             }
-            EXPECT_EQ(MappedBelow(run.Process().processId(), her), std::vector<std::string>{})
-                << "loaded from her folder";
+            for (const fs::path& folder : {her, group}) {
+                EXPECT_EQ(MappedBelow(run.Process().processId(), folder), std::vector<std::string>{})
+                    << "loaded from " << folder;
+            }
             EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-            EXPECT_EQ(run.Count(": the run is not in the running user's own environment; it keeps only "), 1u)
-                << run.Said();
             const std::string said = run.Said();
-            const std::size_t drops = said.find(", and drops ");
-            ASSERT_NE(drops, std::string::npos) << said;
-            const std::string dropped = said.substr(drops, said.find('\n', drops) - drops) + ",";
-            for (const char* name :
-                 {"BROWSER", "QT_PLUGIN_PATH", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "PATH"}) {
-                if (std::string(name) != "QT_QPA_PLATFORM" || c.onX) {
-                    EXPECT_NE(dropped.find(std::string(" ") + name + ","), std::string::npos)
-                        << name << " was not dropped\n"
-                        << said;
-                }
+            EXPECT_EQ(run.Count("; it keeps only "), 1u) << said;
+            const SListLine line = ListLine(said);
+            EXPECT_EQ(line.reason, c.reason + ": the run is not in the running user's own environment")
+                << said;
+            ExpectListed(line.dropped,
+                         {"BROWSER", "QT_PLUGIN_PATH", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS",
+                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_LOGGING_CONF", "GCONV_PATH", "PATH"},
+                         true, said);
+            if (onX) {
+                ExpectListed(line.dropped, {"QT_QPA_PLATFORM"}, true, said);
             }
+            // Her folders are not kept, nor what names her files relative to her folder.
+            ExpectListed(line.kept, {"XDG_DATA_HOME", "TMPDIR", "CUPS_SERVER"}, false, said);
+            ExpectListed(line.kept, {"XDG_CONFIG_HOME", "ZEPHRA_MACHINE_CONFIG", "ZEPHRA_TEST_PDF"}, true,
+                         said);
         }
         fs::remove(pdf);
         EXPECT_EQ(watch.Opened(), std::vector<std::string>{(her / "Xauthority").string()})
@@ -993,6 +1156,125 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
         EXPECT_EQ(variables.Connected(), std::vector<std::string>{}) << "her sockets were connected to";
         EXPECT_EQ(variables.Ran(), std::vector<std::string>{}) << "her programs ran";
         EXPECT_EQ(Owned(her), before);
+    }
+}
+
+// What is no other user's is no alarm: an unprivileged user on a desktop of their own (their runtime
+// folder, session bus, their programs first on PATH, a scale factor, the locale's names) keeps all of
+// it, says nothing of what it keeps, and their own opener runs with it when F1 asks for help. The
+// super-user in an environment of its own, with a plugin path, a browser and a session bus of its own,
+// keeps the list of what it needs and says what it drops; nothing is loaded from its plugin path. An
+// unprivileged user whose plugin path alone names a folder a group with another member may change, or
+// whose USER and LOGNAME alone name another user, is met by that list too, and told why.
+TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperUserKeepsTheList) {
+    const fs::path home = m_theirs.Root() / "home";
+    const fs::path opener = home / ".local/bin/xdg-open";
+    fs::create_directories(opener.parent_path());
+    std::ofstream(opener) << "#!/bin/sh\nenv >'" << home.string() << "/opener.env.tmp' && mv '"
+                          << home.string() << "/opener.env.tmp' '" << home.string() << "/opener.env'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    const fs::path ownPlugins = m_user.Root() / "plugins";
+    CHerEnvironment::CopyPlugins(ownPlugins);
+    ASSERT_TRUE(m_theirs.GiveTo(m_unprivileged));
+    // The user's own session bus, scale factor and locale.
+    const auto onTheirDesktop = [&](QProcessEnvironment environment, const CUserFolders& user) {
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + user.RuntimeFolder() + "/bus");
+        environment.insert("QT_SCALE_FACTOR", "1");
+        environment.insert("LANG", "C.UTF-8");
+        environment.insert("LC_PAPER", "C.UTF-8");
+        environment.remove("XAUTHORITY");
+        return environment;
+    };
+
+    {
+        SCOPED_TRACE("an unprivileged user on a desktop of their own");
+        START_DESKTOP(desktop, 1400, 900);
+        QProcessEnvironment environment =
+            onTheirDesktop(desktop.ForProgram(m_theirs.ProcessEnvironment(m_theirMachine)), m_theirs);
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        const QString path =
+            QString::fromStdString(opener.parent_path().string()) + ":" + own_environment::kSystemPath;
+        environment.insert("PATH", path);
+        CDriver run(m_program.Program(), environment, "opener", m_unprivileged, {"/selobj=1006"},
+                    m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
+        const fs::path recorded = home / "opener.env";
+        ASSERT_TRUE(PressF1UntilTaken(desktop, run, [&] { return fs::exists(recorded); }))
+            << "no press of F1 was taken: " << run.Said();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(recorded); }, kProcessDeadlineMs))
+            << "their opener did not run: " << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
+        EXPECT_EQ(run.Count("message "), 0u) << run.Said();
+        const std::string given = "\n" + ReadFile(recorded);
+        for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
+                                 "XDG_RUNTIME_DIR", "HOME"}) {
+            EXPECT_NE(
+                given.find("\n" + std::string(name) + "=" + environment.value(name).toStdString() + "\n"),
+                std::string::npos)
+                << name << " was not kept\n"
+                << given;
+        }
+    }
+    {
+        SCOPED_TRACE("the super-user in an environment of its own");
+        QProcessEnvironment environment = onTheirDesktop(m_user.ProcessEnvironment(m_machine), m_user);
+        environment.insert("QT_PLUGIN_PATH", QString::fromStdString(ownPlugins.string()));
+        environment.insert("BROWSER", "/usr/bin/true");
+        CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(MappedBelow(run.Process().processId(), ownPlugins), std::vector<std::string>{})
+            << "loaded from its plugin path";
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        const SListLine line = ListLine(run.Said());
+        EXPECT_EQ(line.reason, "the run is the super-user's") << run.Said();
+        ExpectListed(line.kept,
+                     {"LANG", "LC_PAPER", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "HOME", "XDG_CONFIG_HOME",
+                      "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "ZEPHRA_MACHINE_CONFIG"},
+                     true, run.Said());
+        ExpectListed(line.dropped, {"QT_PLUGIN_PATH", "BROWSER", "DBUS_SESSION_BUS_ADDRESS", "PATH"}, true,
+                     run.Said());
+    }
+    {
+        SCOPED_TRACE("an unprivileged user whose plugin path alone names a folder her group may change");
+        const fs::path group = m_theirs.Root() / "group";
+        CHerEnvironment::CopyPlugins(group);
+        ASSERT_EQ(::chown(group.c_str(), 0, m_her.gid), 0);
+        fs::permissions(group, fs::perms(02775));
+        QProcessEnvironment environment =
+            onTheirDesktop(m_theirs.ProcessEnvironment(m_theirMachine), m_theirs);
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("QT_PLUGIN_PATH", QString::fromStdString(group.string()));
+        CDriver run(m_program.Program(), environment, "install", m_unprivileged, {}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(MappedBelow(run.Process().processId(), group), std::vector<std::string>{})
+            << "loaded from the folder her group may change";
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        const struct group* hers = ::getgrgid(m_her.gid);
+        ASSERT_NE(hers, nullptr) << "no group " << m_her.gid;
+        EXPECT_EQ(ListLine(run.Said()).reason,
+                  "QT_PLUGIN_PATH names " + group.string() + ": " + group.string() +
+                      " may be changed by the other members of the group " + hers->gr_name + " (gid " +
+                      std::to_string(m_her.gid) + "): the run is not in the running user's own environment")
+            << run.Said();
+    }
+    {
+        SCOPED_TRACE("an unprivileged user whose USER and LOGNAME name another user");
+        QProcessEnvironment environment =
+            onTheirDesktop(m_theirs.ProcessEnvironment(m_theirMachine), m_theirs);
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("USER", QString::fromStdString(m_her.name));
+        environment.insert("LOGNAME", QString::fromStdString(m_her.name));
+        CDriver run(m_program.Program(), environment, "install", m_unprivileged, {}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        const SListLine line = ListLine(run.Said());
+        EXPECT_EQ(line.reason, "USER names another user (" + m_her.name +
+                                   "): the run is not in the running user's own environment")
+            << run.Said();
+        ExpectListed(line.kept, {"QT_SCALE_FACTOR", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}, true,
+                     run.Said());
+        ExpectListed(line.dropped, {"DBUS_SESSION_BUS_ADDRESS", "PATH", "USER", "LOGNAME"}, true, run.Said());
     }
 }
 

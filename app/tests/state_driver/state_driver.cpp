@@ -39,7 +39,9 @@
 //   focus <control>   the keyboard focus moved to the top bar's search, history, pages, zoom or fill
 //                     control, or to a widget of another class (its class name)
 //   savesettings  answers OK to every message box, then does what settingsok does
-//   opener     opens through the desktop (xdg-open, found on PATH) instead of telling "open", answers
+//   opener     opens through the desktop (xdg-open, found on PATH; the program ZEPHRA_TEST_OPENER names
+//              in its place, when it is set: the super-user's run finds programs only in the system's
+//              folders) instead of telling "open", answers
 //              OK to every message box, says "ready" once a page shows (start it with /selobj=<id>)
 //              and the main window is active, and "tab <index>" at each change of the top bar's tab
 //   dialogs    answers OK to every message box; once a page shows (start it with /selobj=<id>) opens
@@ -142,6 +144,35 @@ public:
         Say("open " + (argv.empty() ? std::string() : argv.back()));
         return {};
     }
+};
+
+// Starts the program `opener` names where the program starts xdg-open, as the program starts it, and
+// tells how it went by the name the program gave it.
+class CTestOpenerLauncher : public shell::ILauncher {
+public:
+    explicit CTestOpenerLauncher(std::string opener) : m_opener(std::move(opener)) {}
+    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler onEnd) override {
+        if (argv.empty() || argv[0] != "xdg-open") {
+            return m_spawn.Launch(argv, std::move(onEnd));
+        }
+        std::vector<std::string> started = argv;
+        started[0] = m_opener;
+        const auto named = [opener = m_opener, given = argv[0]](shell::SLaunch launch) {
+            if (const std::size_t at = launch.cause.find(opener); at != std::string::npos) {
+                launch.cause.replace(at, opener.size(), given);
+            }
+            return launch;
+        };
+        return named(m_spawn.Launch(started, [named, onEnd = std::move(onEnd)](const shell::SLaunch& end) {
+            if (onEnd) {
+                onEnd(named(end));
+            }
+        }));
+    }
+
+private:
+    std::string m_opener;
+    shell::SpawnLauncher m_spawn;
 };
 
 QPushButton* FileButton(CMainFrame& frame, const QString& text) {
@@ -866,6 +897,10 @@ int main(int argc, char** argv) {
     if (command != "opener") {
         // Also what the library installer opens before the main window exists.
         auto launcher = std::make_shared<CTellingLauncher>();
+        shell::GetShellOpener().SetLauncher(launcher);
+        options.launcher = launcher;
+    } else if (const QByteArray opener = qgetenv("ZEPHRA_TEST_OPENER"); !opener.isEmpty()) {
+        auto launcher = std::make_shared<CTestOpenerLauncher>(opener.toStdString());
         shell::GetShellOpener().SetLauncher(launcher);
         options.launcher = launcher;
     }

@@ -1,6 +1,6 @@
 // The program makes its user files only in folders of the user who runs it: never in another user's
 // home (as a super-user started with that user's HOME would), never through a link that user made, nor
-// in a folder every user may change.
+// in a folder every user, or a group with another member, may change.
 #include "platform/paths/own_folder.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +88,32 @@ const SOwnFolderCase kOwnFolderCases[] = {
          return root / "tmp/theirs/zephra";
      },
      "/tmp/theirs belongs to another user (uid ", true},
+    // A group another user belongs to (the unprivileged user's own group) may change it as every user
+    // may; the super-user's group, with nobody else in it, changes nothing.
+    {"FolderAGroupWithAnotherMemberMayChange",
+     [](const fs::path& root, const test_users::SUser& other) {
+         fs::create_directories(root / "group");
+         EXPECT_EQ(::chown((root / "group").c_str(), 0, other.gid), 0);
+         fs::permissions(root / "group", fs::perms(02775));
+         return root / "group/zephra";
+     },
+     "/group may be changed by the other members of the group ", true},
+    {"FolderOfTheSuperUsersGroup",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "group");
+         EXPECT_EQ(::chown((root / "group").c_str(), 0, 0), 0);
+         fs::permissions(root / "group", fs::perms(0775));
+         return root / "group/zephra";
+     },
+     "", true},
+    {"AnotherUsersFolderInAStickyGroupFolder",
+     [](const fs::path& root, const test_users::SUser& other) {
+         MakeFolderOf(root / "shared/theirs", other);
+         EXPECT_EQ(::chown((root / "shared").c_str(), 0, other.gid), 0);
+         fs::permissions(root / "shared", fs::perms(01775));
+         return root / "shared/theirs/zephra";
+     },
+     "/shared/theirs belongs to another user (uid ", true},
     {"AFileInTheWay",
      [](const fs::path& root, const test_users::SUser&) {
          std::ofstream(root / "file") << "x";
@@ -154,7 +180,8 @@ TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
 }
 
 // What a variable may name at the end of a path, a file, a socket or a pipe, is the user's own when it
-// and every folder on the way to it belong to the user or the super-user; another user's is named.
+// and every folder on the way to it belong to the user or the super-user, and nobody else may change a
+// file's content; another user's is named.
 TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
     const test_users::CReachableTempFolder reachable;
     ASSERT_EQ(reachable.Error(), "");
@@ -187,6 +214,22 @@ TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
     EXPECT_EQ(test_users::RunAs(other,
                                 [&] { return paths::WhyNotOwnPath((temp.Path() / "private/bin").string()); }),
               "");
+    // What a file holds is another user's to change when a group with another member, or every user,
+    // may write it.
+    std::ofstream(temp.Path() / "shared") << "x";
+    ASSERT_EQ(::chown((temp.Path() / "shared").c_str(), 0, other.gid), 0);
+    for (const auto& [mode, who] :
+         {std::pair{0664, std::string("the other members of the group ")},
+          std::pair{0646, std::string("every user")}, std::pair{0644, std::string()}}) {
+        SCOPED_TRACE(mode);
+        fs::permissions(temp.Path() / "shared", fs::perms(mode));
+        const std::string why = paths::WhyNotOwnPath((temp.Path() / "shared").string());
+        EXPECT_EQ(
+            why.rfind(who.empty() ? "" : (temp.Path() / "shared").string() + " may be changed by " + who, 0),
+            0u)
+            << why;
+        EXPECT_EQ(why.empty(), who.empty()) << why;
+    }
     fs::create_symlink(temp.Path() / "file", temp.Path() / "link");
     EXPECT_EQ(
         paths::WhyNotOwnPath((temp.Path() / "link").string()),
