@@ -3,7 +3,8 @@
 // output) on the sample installation, on Qt's offscreen platform, brought into the state and sent
 // SIGTERM; the figure runs from the signal until the process has ended. The tests only check that it
 // ends, normally and storing nothing; the time is this benchmark's. Some states are windows over
-// windows, each running a loop of its own.
+// windows, each running a loop of its own; in one, "Print..." waits for a print service that takes the
+// connection and never answers.
 //
 //   BM_SigtermToEnd/<state>   quit_ms, the mean of the iterations; slowest_quit_ms
 //
@@ -52,6 +53,7 @@
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
+#include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
 #include "testing/x_desktop/x_desktop.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
@@ -62,19 +64,21 @@ using Clock = std::chrono::steady_clock;
 
 struct SState {
     const char* name;
-    const char* command;  // of the state driver
-    const char* shown;    // the driver's line that tells the state is reached
-    bool slowService;     // Check Now waits on an update service that answers one byte a second
+    const char* command;      // of the state driver
+    const char* shown;        // the driver's line that tells the state is reached
+    bool slowService;         // Check Now waits on an update service that answers one byte a second
+    bool silentPrintService;  // the print service takes connections and never answers
 };
 
 const SState kStates[] = {
-    {"SplashWait", "splash", "stage splash wait", false},
-    {"SettingsDialog", "settings", "shown Settings", false},
+    {"SplashWait", "splash", "stage splash wait", false, false},
+    {"SettingsDialog", "settings", "shown Settings", false, false},
     // Windows over windows: the colour choice and the update check's answer over Settings.
-    {"ColourChoiceOverSettings", "settingscolor", "shown Select Color", false},
-    {"UpdateAnswerOverSettings", "checknow", "shown Automatic Updates Notification", false},
-    {"AboutBox", "about", "shown About", false},
-    {"CheckNowWaitingOnASlowService", "checknow", "shown Automatic Updates Notification", true},
+    {"ColourChoiceOverSettings", "settingscolor", "shown Select Color", false, false},
+    {"UpdateAnswerOverSettings", "checknow", "shown Automatic Updates Notification", false, false},
+    {"AboutBox", "about", "shown About", false, false},
+    {"CheckNowWaitingOnASlowService", "checknow", "shown Automatic Updates Notification", true, false},
+    {"PrintAskingAPrintServiceThatSaysNothing", "print", "print system asked", false, true},
 };
 
 // A loopback update service that takes every query and answers one byte a second, for the run.
@@ -139,6 +143,12 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
                            QString::fromStdString(MachineWithService(installation, service->Port())));
         environment.insert("ZEPHRA_TEST_CA_FILE", QString::fromStdString(service->CertificateFile()));
     }
+    const CSilentListener silentPrintService;
+    QStringList arguments = {QString::fromLatin1(which.command)};
+    if (which.silentPrintService) {
+        environment.insert("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silentPrintService.Port()));
+        arguments << QStringLiteral("/selobj=1006");
+    }
     double total = 0;
     double slowest = 0;
     int iterations = 0;
@@ -146,7 +156,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
         state.PauseTiming();
         QProcess driver;
         driver.setProcessEnvironment(environment);
-        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), {QString::fromLatin1(which.command)});
+        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), arguments);
         std::string said;
         const std::string line = std::string("\n") + which.shown;
         while (("\n" + said).find(line) == std::string::npos) {

@@ -26,7 +26,8 @@
 //              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
 //              and is accepted only once that file exists
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
-//              message box
+//              message box. Both say "print system asked" while the printer waits for the print
+//              system's answer before its dialog
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended.
 //   about      "About Zephra..."
@@ -746,9 +747,26 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         }
         timer->stop();
         timer->deleteLater();
-        // The command's dialogs and messages run within the click.
+        // The command's dialogs and messages run within the click; a print's and a printer setup's go
+        // on once the print system has answered, until the printer is done with them.
         button->click();
-        Say("command ended");
+        const CQtPagePrinter* printer = SZephraAppPeer::PagePrinter(app);
+        if (printer == nullptr || !printer->Busy()) {
+            Say("command ended");
+            return;
+        }
+        Say("print system asked");
+        auto* poll = new QTimer(&app);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, &app] {
+            const CQtPagePrinter* asking = SZephraAppPeer::PagePrinter(app);
+            if (asking == nullptr || !asking->Busy()) {
+                poll->stop();
+                poll->deleteLater();
+                Say("command ended");
+            }
+        });
+        poll->start();
     });
     timer->start();
 }
