@@ -95,13 +95,14 @@ void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
     print->failed = std::move(failed);
     print->setup = shown->GetPageSetup();
     m_busy = m_worker->Ask<printengine::SReadyPrinter>(
-        [printer = m_printer, setup = print->setup](const std::atomic<bool>& stop) {
+        [printer = m_printer, setup = print->setup](printengine::CQuestionStop& stop) {
             return printengine::ReadyPrinter(printer, setup, stop);
         },
-        [this, print](printengine::SReadyPrinter ready) { ShowPrintDialog(print, std::move(ready)); });
+        [this, print](const printengine::SReadyPrinter& ready) { ShowPrintDialog(print, ready); });
 }
 
-void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print, printengine::SReadyPrinter ready) {
+void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
+                                     const printengine::SReadyPrinter& ready) {
     if (ready.printer) {
         m_printer = ready.printer;
     }
@@ -145,14 +146,14 @@ void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print, print
     }
     print->setup = pages->GetPageSetup();
     m_worker->Ask<printengine::SQueueCheck>(
-        [queue = print->queue, setup = print->setup](const std::atomic<bool>& stop) {
+        [queue = print->queue, setup = print->setup](printengine::CQuestionStop& stop) {
             return printengine::CheckQueue(queue, setup, stop);
         },
-        [this, print](printengine::SQueueCheck check) { PrintOnCheckedQueue(print, std::move(check)); });
+        [this, print](const printengine::SQueueCheck& check) { PrintOnCheckedQueue(print, check); });
 }
 
 void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
-                                         printengine::SQueueCheck check) {
+                                         const printengine::SQueueCheck& check) {
     if (!check.why.empty() || check.stopped || !check.paper) {
         m_jobFolder.reset();
         End();
@@ -171,13 +172,14 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
     print->options = printengine::JobOptions(*m_printer, *check.paper, print->setup.orientation);
     m_worker->Ask<printengine::SHandOver>(
         [queue = print->queue, file = print->file, options = print->options,
-         waitingAccepted](const std::atomic<bool>& stop) {
+         waitingAccepted](printengine::CQuestionStop& stop) {
             return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
         },
-        [this, print](printengine::SHandOver handOver) { HandedOver(print, std::move(handOver)); });
+        [this, print](const printengine::SHandOver& handOver) { HandedOver(print, handOver); });
 }
 
-void CQtPagePrinter::HandedOver(const std::shared_ptr<SPrint>& print, printengine::SHandOver handOver) {
+void CQtPagePrinter::HandedOver(const std::shared_ptr<SPrint>& print,
+                                const printengine::SHandOver& handOver) {
     m_jobFolder.reset();
     End();
     if (!handOver.why.empty()) {
@@ -218,7 +220,7 @@ void CQtPagePrinter::Cancel(const printengine::SHandedJob& job, const Failed& fa
     std::erase_if(m_cancels, [](const auto& cancel) { return !cancel->Asking(); });
     auto cancel = std::make_unique<printengine::CPrintSystemWorker>(m_context.get());
     cancel->Ask<std::string>(
-        [job](const std::atomic<bool>& stop) { return printengine::CancelJob(job.queue, job.id, &stop); },
+        [job](printengine::CQuestionStop& stop) { return printengine::CancelJob(job.queue, job.id, &stop); },
         [job, failed](const std::string& why) {
             if (!why.empty() && failed) {
                 failed("The print job " + std::to_string(job.id) + " on the printer \"" + job.queue +
@@ -235,11 +237,11 @@ void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, Setu
         return;
     }
     m_busy = m_worker->Ask<printengine::SReadyPrinter>(
-        [printer = m_printer, current](const std::atomic<bool>& stop) {
+        [printer = m_printer, current](printengine::CQuestionStop& stop) {
             return printengine::ReadyPrinter(printer, current, stop);
         },
         [this, current, chosen = std::move(chosen),
-         failed = std::move(failed)](printengine::SReadyPrinter ready) {
+         failed = std::move(failed)](const printengine::SReadyPrinter& ready) {
             if (ready.printer) {
                 m_printer = ready.printer;
             }

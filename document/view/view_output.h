@@ -75,9 +75,9 @@ public:
 
 private:
     struct SPrint;  // one print under way
-    void ShowPrintDialog(const std::shared_ptr<SPrint>& print, printengine::SReadyPrinter ready);
-    void PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print, printengine::SQueueCheck check);
-    void HandedOver(const std::shared_ptr<SPrint>& print, printengine::SHandOver handOver);
+    void ShowPrintDialog(const std::shared_ptr<SPrint>& print, const printengine::SReadyPrinter& ready);
+    void PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print, const printengine::SQueueCheck& check);
+    void HandedOver(const std::shared_ptr<SPrint>& print, const printengine::SHandOver& handOver);
     void Follow(const printengine::SHandedJob& job, const Failed& failed);
     void Cancel(const printengine::SHandedJob& job, const Failed& failed);
     // The print or setup under way has ended.

@@ -73,7 +73,8 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
     // then ends on SIGTERM as it does in any other state.
     library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "watch", std::nullopt,
                                      {"/selobj=1006"});
-    ASSERT_TRUE(program.WaitFor("ready")) << program.Said();
+    // The driver's own line, not start-up's "stage ready": a page shows and the window has the keyboard.
+    ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
     CXInput& x = desktop.Input();
     // The keys go where the window manager puts the keyboard: to the main window once it is active.
     ASSERT_TRUE(QTest::qWaitFor(

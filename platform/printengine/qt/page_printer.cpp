@@ -156,8 +156,7 @@ bool QtPrintDialogs::AskSetup(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup,
-                           const std::atomic<bool>& stop) {
+SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop) {
     SReadyPrinter ready;
     ready.printer = std::move(printer);
     // A question of ours first: it tells a print system that does not run or does not answer, and
@@ -187,11 +186,11 @@ SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& s
         offered.push_back(name.toStdString());
     }
     ApplySetup(setup, *ready.printer, offered);
-    ready.stopped = stop;
+    ready.stopped = stop.IsSet();
     return ready;
 }
 
-SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, const std::atomic<bool>& stop) {
+SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop) {
     SQueueCheck check;
     EPrintService service = EPrintService::kAnswered;
     const std::optional<SQueueState> state = AskQueue(queue, &stop, &service);
@@ -223,13 +222,12 @@ SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, const s
     if (!check.paper) {
         check.why = PaperRefusal(queue, setup, offered);
     }
-    check.stopped = stop;
+    check.stopped = stop.IsSet();
     return check;
 }
 
 SHandOver HandOverJob(const std::string& queue, const std::string& file,
-                      const std::vector<JobOption>& options, bool waitingAccepted,
-                      const std::atomic<bool>& stop) {
+                      const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop) {
     SHandOver handOver;
     const SSubmission submission = SubmitJob(queue, file, kJobName, options, &stop);
     if (submission.service == EPrintService::kStopped) {
@@ -253,7 +251,7 @@ SHandOver HandOverJob(const std::string& queue, const std::string& file,
     } else {
         handOver.job = SHandedJob{queue, submission.id, waitingAccepted};
     }
-    handOver.stopped = stop;
+    handOver.stopped = stop.IsSet();
     return handOver;
 }
 

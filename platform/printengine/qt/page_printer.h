@@ -68,8 +68,7 @@ struct SReadyPrinter {
     std::string why;
     bool stopped = false;  // `stop` was set: nothing is to be told
 };
-SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup,
-                           const std::atomic<bool>& stop);
+SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop);
 
 // What the print system says about printing the document's paper on the printer chosen in the print
 // dialog, before the pages are drawn. The paper is looked up in the printer's own list: a printer that
@@ -82,7 +81,7 @@ struct SQueueCheck {
     std::string stoppedQuestion;     // the queue has stopped: whether to print all the same
     bool stopped = false;            // `stop` was set
 };
-SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, const std::atomic<bool>& stop);
+SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop);
 
 // Hands the job's file to the queue. A job the print system refuses is told with its answer, or as a
 // queue removed, or closed to the user, since it was asked.
@@ -92,8 +91,7 @@ struct SHandOver {
     bool stopped = false;           // `stop` was set
 };
 SHandOver HandOverJob(const std::string& queue, const std::string& file,
-                      const std::vector<JobOption>& options, bool waitingAccepted,
-                      const std::atomic<bool>& stop);
+                      const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop);
 
 // --- On the user-interface thread: no question to the print system. -----------------------------
 

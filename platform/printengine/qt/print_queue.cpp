@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace printengine {
 
@@ -20,12 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The print system answers a question at once; a service that takes the connection and says
-// nothing is given up on once it has made no progress for this long. Connections are tried in short
-// steps, so that a question asked to stop stops at once; a refusal comes within a step's first half.
+// nothing is given up on once it has made no progress for this long. Connections are tried, and
+// answers waited for, in short steps, so that a question asked to stop stops at once; a refusal
+// comes within a connection step's first half.
 constexpr auto kAnswerWait = std::chrono::seconds(5);
 constexpr int kConnectStepMilliseconds = 100;
 constexpr auto kRefusedWithin = std::chrono::milliseconds(kConnectStepMilliseconds / 2);
-constexpr double kWaitStepSeconds = 0.1;
+constexpr double kWaitStepSeconds = 0.02;
 // A job's data goes over in pieces of this size.
 constexpr std::size_t kJobDataPiece = 64 * 1024;
 
@@ -55,10 +57,10 @@ std::string ServiceAddress() {
 // How long a connection waits for its answer, and its stop flag: the print system's client asks the
 // callback at every step of a wait.
 struct SWaitBound {
-    const std::atomic<bool>* stop = nullptr;
+    CQuestionStop* stop = nullptr;
     std::atomic<Clock::rep> lastProgress{Clock::now().time_since_epoch().count()};
 
-    bool Stopped() const { return stop != nullptr && stop->load(); }
+    bool Stopped() const { return stop != nullptr && stop->IsSet(); }
     bool TimedOut() const {
         return Clock::now() - Clock::time_point(Clock::duration(lastProgress.load())) >= kAnswerWait;
     }
@@ -70,10 +72,37 @@ int KeepWaiting(http_t* /*http*/, void* data) {
     return !bound->Stopped() && !bound->TimedOut() ? 1 : 0;
 }
 
-struct HttpClose {
-    void operator()(http_t* http) const { httpClose(http); }
+// A connection to the print system, closed with the object; its stop shuts it while it is open.
+class Connection {
+public:
+    Connection() = default;
+    Connection(http_t* http, CQuestionStop* stop) : m_http(http), m_stop(stop) {
+        if (m_stop != nullptr) {
+            m_stop->Watch(httpGetFd(m_http));
+        }
+    }
+    ~Connection() {
+        if (m_http == nullptr) {
+            return;
+        }
+        if (m_stop != nullptr) {
+            m_stop->Forget(httpGetFd(m_http));
+        }
+        httpClose(m_http);
+    }
+    Connection(Connection&& other) noexcept
+        : m_http(std::exchange(other.m_http, nullptr)), m_stop(other.m_stop) {}
+    Connection& operator=(Connection&&) = delete;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* get() const { return m_http; }
+    bool operator==(std::nullptr_t) const { return m_http == nullptr; }
+
+private:
+    http_t* m_http = nullptr;
+    CQuestionStop* m_stop = nullptr;
 };
-using Connection = std::unique_ptr<http_t, HttpClose>;
 
 // A connection to the print system with the bound's waits; none when the print system refused it
 // (not running), did not take it in time, or the bound's stop flag was set (`service` says which).
@@ -85,16 +114,16 @@ Connection Connect(SWaitBound& bound, EPrintService& service) {
                                         kConnectStepMilliseconds, &cancel)) {
             httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &bound);
             service = EPrintService::kAnswered;
-            return Connection(http);
+            return Connection(http, bound.stop);
         }
         // A connection that is neither taken nor refused uses up its whole step.
         if (Clock::now() - tried < kRefusedWithin) {
             service = EPrintService::kNotRunning;
-            return nullptr;
+            return {};
         }
         if (bound.Stopped() || bound.TimedOut()) {
             service = bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
-            return nullptr;
+            return {};
         }
     }
 }
@@ -102,7 +131,7 @@ Connection Connect(SWaitBound& bound, EPrintService& service) {
 // One question to the print system over a connection of its own.
 class CPrintQuestion {
 public:
-    explicit CPrintQuestion(const std::atomic<bool>* stop) { m_bound.stop = stop; }
+    explicit CPrintQuestion(CQuestionStop* stop) { m_bound.stop = stop; }
     CPrintQuestion(const CPrintQuestion&) = delete;
     CPrintQuestion& operator=(const CPrintQuestion&) = delete;
 
@@ -255,7 +284,7 @@ struct SJobState {
 };
 
 // The job's state; none when the print system cannot be asked, state 0 when it no longer knows the job.
-std::optional<SJobState> AskJob(const std::string& queue, int id, const std::atomic<bool>& stop) {
+std::optional<SJobState> AskJob(const std::string& queue, int id, CQuestionStop& stop) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     if (!AddPrinterUri(request, queue)) {
         ippDelete(request);
@@ -350,8 +379,7 @@ std::string ServiceFailureText(EPrintService service) {
     return {};
 }
 
-std::optional<SQueueState> AskQueue(const std::string& queue, const std::atomic<bool>* stop,
-                                    EPrintService* service) {
+std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop, EPrintService* service) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     if (!AddPrinterUri(request, queue)) {
         ippDelete(request);
@@ -392,7 +420,7 @@ std::optional<SQueueState> AskQueue(const std::string& queue, const std::atomic<
     return state;
 }
 
-SQueueNames AllQueues(const std::atomic<bool>* stop) {
+SQueueNames AllQueues(CQuestionStop* stop) {
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static constexpr std::array<const char*, 1> kAsked = {"printer-name"};
     AskFor(request, kAsked);
@@ -419,7 +447,7 @@ std::string PrintUser() {
 }
 
 SSubmission SubmitJob(const std::string& queue, const std::string& file, const std::string& title,
-                      const std::vector<JobOption>& options, const std::atomic<bool>* stop) {
+                      const std::vector<JobOption>& options, CQuestionStop* stop) {
     SSubmission submission;
     const CReadOnlyFile data(file);
     if (!data.Ok()) {
@@ -489,7 +517,7 @@ SSubmission SubmitJob(const std::string& queue, const std::string& file, const s
     return submission;
 }
 
-std::string CancelJob(const std::string& queue, int id, const std::atomic<bool>* stop) {
+std::string CancelJob(const std::string& queue, int id, CQuestionStop* stop) {
     SWaitBound bound;
     bound.stop = stop;
     EPrintService service = EPrintService::kAnswered;
@@ -525,14 +553,14 @@ CJobWatch::~CJobWatch() {
 void CJobWatch::Stop() {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        m_stop.Set();
     }
     m_wake.notify_all();
 }
 
 bool CJobWatch::Sleep(std::chrono::milliseconds time) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_wake.wait_for(lock, time, [this] { return m_stop.load(); });
+    return !m_wake.wait_for(lock, time, [this] { return m_stop.IsSet(); });
 }
 
 void CJobWatch::Run() {
@@ -540,7 +568,7 @@ void CJobWatch::Run() {
     const std::string printer = QueueName(m_job.queue);
     const std::string number = std::to_string(m_job.id);
     const auto finish = [this](std::string failure, bool waits) {
-        if (!failure.empty() && !m_stop) {
+        if (!failure.empty() && !m_stop.IsSet()) {
             m_tell(SJobTrouble{std::move(failure), waits, m_job});
         }
         m_ended = true;

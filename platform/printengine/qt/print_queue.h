@@ -6,7 +6,7 @@
 // held, cancelled or stopped.
 //
 // These questions wait on the print system: none of them runs on the user-interface thread
-// (CPrintSystemWorker asks them off it).
+// (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
 #pragma once
 
 #include <atomic>
@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
 
@@ -53,7 +55,7 @@ struct SQueueState {
 // Asks the print system about the queue (its name without an instance, "Plotter" of "Plotter/draft");
 // none when it cannot be asked or does not answer the question (`service`, when given, says how it
 // took the question). `stop` may be null.
-std::optional<SQueueState> AskQueue(const std::string& queue, const std::atomic<bool>* stop,
+std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop,
                                     EPrintService* service = nullptr);
 
 // The names of every queue the print system has, also those it does not offer this user.
@@ -61,7 +63,7 @@ struct SQueueNames {
     EPrintService service = EPrintService::kAnswered;
     std::vector<std::string> names;  // empty unless it answered
 };
-SQueueNames AllQueues(const std::atomic<bool>* stop);
+SQueueNames AllQueues(CQuestionStop* stop);
 
 // The user the print system knows this process by.
 std::string PrintUser();
@@ -79,10 +81,10 @@ struct SSubmission {
 
 // Hands the PDF file to the queue as a job named `title` with the options.
 SSubmission SubmitJob(const std::string& queue, const std::string& file, const std::string& title,
-                      const std::vector<JobOption>& options, const std::atomic<bool>* stop);
+                      const std::vector<JobOption>& options, CQuestionStop* stop);
 
 // Cancels the job: "" once the print system has cancelled it, else why not.
-std::string CancelJob(const std::string& queue, int id, const std::atomic<bool>* stop);
+std::string CancelJob(const std::string& queue, int id, CQuestionStop* stop);
 
 // What a watch tells about a job that does not print.
 struct SJobTrouble {
@@ -124,7 +126,7 @@ private:
     const std::chrono::milliseconds m_limit;
     const Teller m_tell;
     const Logger m_log;
-    std::atomic<bool> m_stop{false};
+    CQuestionStop m_stop;
     std::atomic<bool> m_ended{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;

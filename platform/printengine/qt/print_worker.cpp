@@ -19,7 +19,7 @@ struct CPrintSystemWorker::SShared {
     std::mutex mutex;
     std::condition_variable ended;
     QObject* context = nullptr;  // null once the worker is stopped: answers are dropped
-    std::atomic<bool> stop{false};
+    CQuestionStop stop;
     bool questionEnded = true;
     bool asking = false;  // on the context's thread only
 };
@@ -34,7 +34,7 @@ CPrintSystemWorker::~CPrintSystemWorker() {
 }
 
 void CPrintSystemWorker::Stop() {
-    m_shared->stop = true;
+    m_shared->stop.Set();
     const std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->context = nullptr;
 }
@@ -61,8 +61,8 @@ bool CPrintSystemWorker::Asking() const {
     return m_shared->asking;
 }
 
-bool CPrintSystemWorker::Start(std::function<std::function<void()>(const std::atomic<bool>& stop)> work) {
-    if (m_shared->asking || m_shared->stop) {
+bool CPrintSystemWorker::Start(std::function<std::function<void()>(CQuestionStop& stop)> work) {
+    if (m_shared->asking || m_shared->stop.IsSet()) {
         return false;
     }
     // The thread of the question before has handed its answer on: it ends at once.

@@ -16,6 +16,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/printengine/qt/question_stop.h"
+
 namespace printengine {
 
 class CPrintSystemWorker {
@@ -30,10 +32,9 @@ public:
     // unless the worker has been stopped meanwhile. False, and nothing asked, while another question
     // is out (until its answer has been handed on) or once the worker is stopped.
     template <class TResult>
-    bool Ask(std::function<TResult(const std::atomic<bool>& stop)> question,
-             std::function<void(TResult)> answer) {
+    bool Ask(std::function<TResult(CQuestionStop& stop)> question, std::function<void(TResult)> answer) {
         return Start([question = std::move(question),
-                      answer = std::move(answer)](const std::atomic<bool>& stop) -> std::function<void()> {
+                      answer = std::move(answer)](CQuestionStop& stop) -> std::function<void()> {
             auto result = std::make_shared<TResult>(question(stop));
             return [answer, result] { answer(std::move(*result)); };
         });
@@ -46,7 +47,7 @@ public:
 private:
     struct SShared;
     // Runs `work` on a thread; what it returns runs on the context's thread.
-    bool Start(std::function<std::function<void()>(const std::atomic<bool>& stop)> work);
+    bool Start(std::function<std::function<void()>(CQuestionStop& stop)> work);
     // Joins a thread whose question has ended; one still asking after a step is left to end alone.
     void EndThread(bool waitAStep);
 

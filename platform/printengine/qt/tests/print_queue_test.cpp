@@ -61,7 +61,10 @@ TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunOrAnswerIsToldAndAStoppedQu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CPrintSystemAt at(c.address);
-        const std::atomic<bool> stop{c.stopped};
+        CQuestionStop stop;
+        if (c.stopped) {
+            stop.Set();
+        }
         const SQueueNames queues = AllQueues(&stop);
         EXPECT_EQ(queues.service, c.service);
         EXPECT_TRUE(queues.names.empty());
