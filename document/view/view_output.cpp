@@ -51,7 +51,6 @@ struct CQtPagePrinter::SPrint {
     printengine::PageSetup setup;  // of the pages when the print was asked for
     std::string queue;             // chosen in the print dialog
     std::string file;              // the job's pages, painted
-    std::vector<printengine::JobOption> options;
 };
 
 CQtPagePrinter::CQtPagePrinter(const printengine::QtFontFaces& faces, printengine::PrintDialogs& dialogs)
@@ -169,9 +168,9 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
         End();
         return;
     }
-    print->options = printengine::JobOptions(*m_printer, *check.paper, print->setup.orientation);
     m_worker->Ask<printengine::SHandOver>(
-        [queue = print->queue, file = print->file, options = print->options,
+        [queue = print->queue, file = print->file,
+         options = printengine::JobOptions(*m_printer, *check.paper, print->setup.orientation),
          waitingAccepted](printengine::CQuestionStop& stop) {
             return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
         },
@@ -222,7 +221,10 @@ void CQtPagePrinter::Cancel(const printengine::SHandedJob& job, const Failed& fa
     cancel->Ask<std::string>(
         [job](printengine::CQuestionStop& stop) { return printengine::CancelJob(job.queue, job.id, &stop); },
         [job, failed](const std::string& why) {
-            if (!why.empty() && failed) {
+            if (why.empty()) {
+                std::fprintf(stderr, "zephra: print job %d on the printer \"%s\" cancelled\n", job.id,
+                             job.queue.c_str());
+            } else if (failed) {
                 failed("The print job " + std::to_string(job.id) + " on the printer \"" + job.queue +
                            "\" could not be cancelled: " + why,
                        {});

@@ -30,7 +30,7 @@ CPrintSystemWorker::CPrintSystemWorker(QObject* context) : m_shared(std::make_sh
 
 CPrintSystemWorker::~CPrintSystemWorker() {
     Stop();
-    EndThread(true);
+    EndThread();
 }
 
 void CPrintSystemWorker::Stop() {
@@ -39,16 +39,14 @@ void CPrintSystemWorker::Stop() {
     m_shared->context = nullptr;
 }
 
-void CPrintSystemWorker::EndThread(bool waitAStep) {
+void CPrintSystemWorker::EndThread() {
     if (!m_thread.joinable()) {
         return;
     }
     bool ended = false;
     {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
-        ended = waitAStep
-                    ? m_shared->ended.wait_for(lock, kStopStep, [this] { return m_shared->questionEnded; })
-                    : m_shared->questionEnded;
+        ended = m_shared->ended.wait_for(lock, kStopStep, [this] { return m_shared->questionEnded; });
     }
     if (ended) {
         m_thread.join();
@@ -66,7 +64,7 @@ bool CPrintSystemWorker::Start(std::function<std::function<void()>(CQuestionStop
         return false;
     }
     // The thread of the question before has handed its answer on: it ends at once.
-    EndThread(true);
+    EndThread();
     m_shared->asking = true;
     {
         const std::lock_guard<std::mutex> lock(m_shared->mutex);

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -48,8 +47,9 @@ private:
     struct SShared;
     // Runs `work` on a thread; what it returns runs on the context's thread.
     bool Start(std::function<std::function<void()>(CQuestionStop& stop)> work);
-    // Joins a thread whose question has ended; one still asking after a step is left to end alone.
-    void EndThread(bool waitAStep);
+    // Joins the thread once its question has ended; one still asking after a step is left to end
+    // alone.
+    void EndThread();
 
     std::shared_ptr<SShared> m_shared;
     std::thread m_thread;

@@ -1,5 +1,6 @@
-// Questions to the print system: a print system that does not run is told as such at once, one that
-// takes the connection and says nothing is given up on, and a question asked to stop gives up. A job
+// Questions to the print system: a print system that does not run is told as such at once, and a
+// question asked to stop gives up while the print system says nothing (one that is not asked to stop
+// gives up after its time limit: the printer's test, document/view/tests/output_test.cpp). A job
 // handed over is followed in the background for a bounded time, on a print service of the test's own:
 // a job that waits on a stopped queue is told when nobody accepted that it waits, and told nothing
 // when the user did, the watch ending once its limit has passed; a job held is told as one that can
@@ -38,7 +39,7 @@ private:
     CScopedEnvironment m_environment;
 };
 
-TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunOrAnswerIsToldAndAStoppedQuestionGivesUp) {
+TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunIsToldAndAStoppedQuestionGivesUp) {
     // Where the print system's socket would be: a path that a socket address holds.
     const CTempFolder folder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
     const CSilentListener silent;
@@ -54,8 +55,6 @@ TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunOrAnswerIsToldAndAStoppedQu
         {"NothingListens", folder.File("no-print-service"), false, EPrintService::kNotRunning,
          "The print service is not running on this computer: nothing answers at " +
              folder.File("no-print-service") + "."},
-        {"NoAnswer", silentAddress, false, EPrintService::kSilent,
-         "The print service at " + silentAddress + " does not answer."},
         {"StoppedWhileItSaysNothing", silentAddress, true, EPrintService::kStopped, ""},
     };
     for (const auto& c : cases) {
@@ -69,11 +68,9 @@ TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunOrAnswerIsToldAndAStoppedQu
         EXPECT_EQ(queues.service, c.service);
         EXPECT_TRUE(queues.names.empty());
         EXPECT_EQ(ServiceFailureText(queues.service), c.told);
-        if (c.service != EPrintService::kSilent) {  // the same question as above, without its wait
-            EPrintService service = EPrintService::kAnswered;
-            EXPECT_FALSE(AskQueue("Plotter", &stop, &service));
-            EXPECT_EQ(service, c.service);
-        }
+        EPrintService service = EPrintService::kAnswered;
+        EXPECT_FALSE(AskQueue("Plotter", &stop, &service));
+        EXPECT_EQ(service, c.service);
     }
 }
 
