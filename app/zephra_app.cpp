@@ -28,6 +28,7 @@
 #include "document/object_use.h"
 #include "document/view/first_page_warm_up.h"
 #include "document/view/obj_history_dlg.h"
+#include "document/view/qt_page_printer.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
 #include "document/view/view_output.h"

@@ -7,7 +7,7 @@
 #include "app/splash_dlg.h"
 #include "app/waiting_tree_ctrl.h"
 #include "app/zephra_app.h"
-#include "document/view/view_output.h"
+#include "document/view/qt_page_printer.h"
 
 struct SObjectTreePeer {
     // The object-tree table is being built: the top level, or after it the ranked entries.

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 
+#include "document/view/qt_page_printer.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_output.h"
 #include "platform/printengine/testing/print_service.h"
