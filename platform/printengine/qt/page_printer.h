@@ -71,7 +71,7 @@ struct SReadyPrinter {
 SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop);
 
 // What the print system says about printing the document's paper on the printer chosen in the print
-// dialog, before the pages are drawn. The paper is looked up in the printer's own list: a printer that
+// dialog, before any job is sent. The paper is looked up in the printer's own list: a printer that
 // does not offer it is refused, naming the paper, the printer and the papers it offers. The queue is
 // asked how it stands: one removed, closed to the user or taking no jobs is refused with the cause;
 // one that has stopped brings a question for the user.
@@ -93,11 +93,13 @@ struct SHandOver {
 SHandOver HandOverJob(const std::string& queue, const std::string& file,
                       const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop);
 
+// Puts a setup's printer, paper and orientation on a printer: the printer's own paper of that name
+// and size, else one of that size. The printer's name is only set to one in `offered`; Qt asks the
+// print system about a printer whose name it is given.
+void ApplySetup(const PageSetup& setup, QPrinter& printer, const std::vector<std::string>& offered = {});
+
 // --- On the user-interface thread: no question to the print system. -----------------------------
 
-// Puts a setup's printer, paper and orientation on a printer: the printer's own paper of that name
-// and size, else one of that size. The printer's name is only set to one in `offered`.
-void ApplySetup(const PageSetup& setup, QPrinter& printer, const std::vector<std::string>& offered = {});
 // Reads printer, paper (its name and size) and orientation back; without a valid page size the
 // paper stays the setup's current one.
 PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current);
