@@ -28,6 +28,7 @@
 #include "document/object_use.h"
 #include "document/view/first_page_warm_up.h"
 #include "document/view/obj_history_dlg.h"
+#include "document/view/qt_page_printer.h"
 #include "document/view/rtf_view_ctrl.h"
 #include "document/view/top_bar_controls.h"
 #include "document/view/view_output.h"
@@ -135,7 +136,7 @@ bool CZephraApp::Stopped() {
 void CZephraApp::RequestQuit() {
     Stage("quit");
     m_quitRequested = true;
-    Hv::Http::GetHttpClientManager().Cancel();
+    StopWorkForQuit();
     // Every window that runs modally is answered as if cancelled ("later" for a question that offers
     // it): during start-up the program goes on to its next step, where it ends; later the windows'
     // loops end, and then the main window closes as "Exit" does. Each of these windows runs a loop of
@@ -144,6 +145,14 @@ void CZephraApp::RequestQuit() {
     const int endedLoops = EndModalWindowsForQuit();
     if (m_started && m_frame) {
         CloseFrameOnceLoopsEnded(std::max(0, loopLevel - endedLoops));
+    }
+}
+
+void CZephraApp::StopWorkForQuit() {
+    m_closing = true;
+    Hv::Http::GetHttpClientManager().Cancel();
+    if (m_pagePrinter) {
+        m_pagePrinter->Stop();
     }
 }
 
@@ -475,8 +484,9 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     reader.SetStopCheck([this] { return QuitPending(); });
     const bool opened = reader.OpenLibrary(GetLibraryFolder(), key);
     reader.SetStopCheck(nullptr);
-    // So does a definition that takes long to expand, whoever reads it (a pick, the tree's labels).
-    reader.SetReadStopCheck([this] { return QuitPending(); });
+    // So does a definition that takes long to expand, whoever reads it (a pick, the tree's labels), also
+    // once the main window closes.
+    reader.SetReadStopCheck([this] { return QuitPending() || m_closing; });
     if (opened) {
         return true;
     }
@@ -661,7 +671,10 @@ bool CZephraApp::eventFilter(QObject* watched, QEvent* event) {
         StartFirstPageWarmUp();
     }
     if (event->type() == QEvent::Close && watched == m_frame) {
-        // The window goes away after its close event has been handled; then the shut-down runs.
+        // Exit, Ctrl+Q and the window manager's close end the program as a quit signal does: what
+        // a quit stops stops now, not only once the shut-down has come to it. The window goes away
+        // after its close event has been handled; then the shut-down runs.
+        StopWorkForQuit();
         QTimer::singleShot(0, this, [this] {
             ExitInstance();
             QCoreApplication::quit();  // nothing outside the event loop

@@ -134,6 +134,9 @@ private:
     // A quit was asked for, by RequestQuit or by a signal the event loop has not handled yet.
     bool QuitPending() const;
     bool Stopped();
+    // The main window closes or a quit was requested: the work a quit stops stops at once (a read of
+    // the library, the update check, the questions to the print system).
+    void StopWorkForQuit();
     // Ends every window that runs modally as if cancelled; the number of their loops that end.
     int EndModalWindowsForQuit();
     // Closes the main window from the event loop once the thread's loop level is down to `loopLevel`,
@@ -185,6 +188,7 @@ private:
     SZephraAppOptions m_options;
     int m_exitCode = 0;
     bool m_quitRequested = false;
+    bool m_closing = false;  // the main window closes, or a quit was requested
     bool m_started = false;
     bool m_shutDown = false;
     std::unique_ptr<paths::CRuntimeFolder> m_ownRuntime;  // the runtime folder start-up chose itself

@@ -3,7 +3,8 @@
 // output) on the sample installation, on Qt's offscreen platform, brought into the state and sent
 // SIGTERM; the figure runs from the signal until the process has ended. The tests only check that it
 // ends, normally and storing nothing; the time is this benchmark's. Some states are windows over
-// windows, each running a loop of its own.
+// windows, each running a loop of its own; in one, "Print..." waits for a print service that takes the
+// connection and never answers.
 //
 //   BM_SigtermToEnd/<state>   quit_ms, the mean of the iterations; slowest_quit_ms
 //
@@ -20,6 +21,13 @@
 // named by 100,000 rows; group texts of 10 to 50 MB and a library text of 50 MB beside those
 // definitions; library texts of 50 MB each; attribute values of 50 MB before, between and after the
 // short ones of every row.
+//
+// And how soon the program ends as a user ends it, on a virtual X server with a window manager, on two
+// processor cores with two busy loops: once a page shows on the File tab, from the click on "Exit",
+// Ctrl+Q or SIGTERM until the process has ended; and SIGTERM after Ctrl+P given 1, 4 and 10 times
+// at once on a desktop whose print service does not run:
+//   BM_QuitFromTheFileTab/<Sigterm|Exit|CtrlQ>          quit_ms, the mean of five; slowest_quit_ms
+//   BM_SigtermAfterCtrlPWithoutPrintService/<presses>   quit_ms, the mean of three; slowest_quit_ms
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -37,6 +45,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +53,9 @@
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
+#include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
+#include "testing/x_desktop/x_desktop.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
 namespace {
@@ -53,19 +64,21 @@ using Clock = std::chrono::steady_clock;
 
 struct SState {
     const char* name;
-    const char* command;  // of the state driver
-    const char* shown;    // the driver's line that tells the state is reached
-    bool slowService;     // Check Now waits on an update service that answers one byte a second
+    const char* command;      // of the state driver
+    const char* shown;        // the driver's line that tells the state is reached
+    bool slowService;         // Check Now waits on an update service that answers one byte a second
+    bool silentPrintService;  // the print service takes connections and never answers
 };
 
 const SState kStates[] = {
-    {"SplashWait", "splash", "stage splash wait", false},
-    {"SettingsDialog", "settings", "shown Settings", false},
+    {"SplashWait", "splash", "stage splash wait", false, false},
+    {"SettingsDialog", "settings", "shown Settings", false, false},
     // Windows over windows: the colour choice and the update check's answer over Settings.
-    {"ColourChoiceOverSettings", "settingscolor", "shown Select Color", false},
-    {"UpdateAnswerOverSettings", "checknow", "shown Automatic Updates Notification", false},
-    {"AboutBox", "about", "shown About", false},
-    {"CheckNowWaitingOnASlowService", "checknow", "shown Automatic Updates Notification", true},
+    {"ColourChoiceOverSettings", "settingscolor", "shown Select Color", false, false},
+    {"UpdateAnswerOverSettings", "checknow", "shown Automatic Updates Notification", false, false},
+    {"AboutBox", "about", "shown About", false, false},
+    {"CheckNowWaitingOnASlowService", "checknow", "shown Automatic Updates Notification", true, false},
+    {"PrintAskingAPrintServiceThatSaysNothing", "print", "print system asked", false, true},
 };
 
 // A loopback update service that takes every query and answers one byte a second, for the run.
@@ -130,6 +143,12 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
                            QString::fromStdString(MachineWithService(installation, service->Port())));
         environment.insert("ZEPHRA_TEST_CA_FILE", QString::fromStdString(service->CertificateFile()));
     }
+    const CSilentListener silentPrintService;
+    QStringList arguments = {QString::fromLatin1(which.command)};
+    if (which.silentPrintService) {
+        environment.insert("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silentPrintService.Port()));
+        arguments << QStringLiteral("/selobj=1006");
+    }
     double total = 0;
     double slowest = 0;
     int iterations = 0;
@@ -137,7 +156,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
         state.PauseTiming();
         QProcess driver;
         driver.setProcessEnvironment(environment);
-        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), {QString::fromLatin1(which.command)});
+        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), arguments);
         std::string said;
         const std::string line = std::string("\n") + which.shown;
         while (("\n" + said).find(line) == std::string::npos) {
@@ -348,6 +367,124 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
     state.counters["load_ms"] = loadTotal / static_cast<double>(state.iterations());
 }
 
+// --- Quits a user gives, and SIGTERM after keys the program has not taken yet --------------------
+
+// How the program is asked to end once a page shows on the File tab, on a virtual X server with a
+// window manager, input through the server.
+enum class EUserQuit { kSigterm, kExit, kCtrlQ, kCtrlPThenSigterm };
+
+struct SUserQuit {
+    const char* name;
+    EUserQuit how;
+    int ctrlP;   // Ctrl+P given before the signal, at once, without a print service
+    bool heavy;  // left out when the test suite runs the benchmarks once
+};
+
+const SUserQuit kUserQuits[] = {
+    {"Sigterm", EUserQuit::kSigterm, 0, true},
+    {"Exit", EUserQuit::kExit, 0, false},
+    {"CtrlQ", EUserQuit::kCtrlQ, 0, true},
+};
+
+const SUserQuit kQuitsAfterCtrlP[] = {
+    {"1", EUserQuit::kCtrlPThenSigterm, 1, true},
+    {"4", EUserQuit::kCtrlPThenSigterm, 4, true},
+    {"10", EUserQuit::kCtrlPThenSigterm, 10, false},
+};
+
+// From the quit (the signal sent, the click or the key given) until the process has ended, on two
+// processor cores that two busy loops, the X server and the window manager also use (but when the
+// suite runs it once).
+void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
+    SSampleInstallation& installation = SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    std::unique_ptr<CBusyCores> cores;
+    if (!BenchRunsOnce()) {
+        cores = std::make_unique<CBusyCores>();
+        if (!cores->Ok()) {
+            state.SkipWithError("two processor cores could not be taken for the measurement");
+            return;
+        }
+    }
+    CXDesktop desktop(1400, 900);
+    if (!desktop.Ready()) {
+        state.SkipWithError(("the X desktop did not start: " + desktop.Error()).c_str());
+        return;
+    }
+    CXInput& x = desktop.Input();
+    QProcessEnvironment environment = desktop.ForProgram(installation.Environment());
+    if (quit.ctrlP > 0) {
+        // Where the print service would take connections; nothing does.
+        environment.insert("CUPS_SERVER",
+                           QString::fromStdString((installation.root.Path() / "no-print-service").string()));
+    }
+    double total = 0;
+    double slowest = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        QProcess driver;
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER),
+                     {QStringLiteral("filetab"), QStringLiteral("/selobj=1006")});
+        std::string said;
+        const std::string shown = "file tab ";
+        const auto told = [&] {
+            const std::size_t at = said.find(shown);
+            return at != std::string::npos && said.find('\n', at) != std::string::npos;
+        };
+        const auto deadline = Clock::now() + std::chrono::minutes(1);
+        while (!told() && driver.state() != QProcess::NotRunning && Clock::now() < deadline) {
+            driver.waitForReadyRead(1000);
+            said += driver.readAllStandardOutput().toStdString();
+        }
+        if (!told()) {
+            state.SkipWithError(("the File tab did not show: " + said.substr(0, 2000)).c_str());
+            driver.kill();
+            driver.waitForFinished();
+            return;
+        }
+        std::istringstream where(said.substr(said.find(shown) + shown.size()));
+        QPoint exit;
+        where >> exit.rx() >> exit.ry();
+        x.MoveTo(exit);
+        const unsigned control = x.CodeOf("Control_L");
+        for (int i = 0; i < quit.ctrlP; ++i) {
+            x.Key(x.CodeOf("p"), {control});
+        }
+        const Clock::time_point from = Clock::now();
+        switch (quit.how) {
+            case EUserQuit::kSigterm:
+            case EUserQuit::kCtrlPThenSigterm:
+                ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+                break;
+            case EUserQuit::kExit:
+                x.Click(1);
+                break;
+            case EUserQuit::kCtrlQ:
+                x.Key(x.CodeOf("q"), {control});
+                break;
+        }
+        const bool ended = driver.waitForFinished(120000);
+        const double took = MillisecondsSince(from);
+        state.SetIterationTime(took / 1000.0);
+        if (!ended || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0) {
+            state.SkipWithError("the program did not end normally");
+            driver.kill();
+            driver.waitForFinished();
+            return;
+        }
+        std::fprintf(stderr, "%s: ended after %.1f ms\n", quit.name, took);
+        total += took;
+        slowest = std::max(slowest, took);
+        ++iterations;
+    }
+    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
+    state.counters["slowest_quit_ms"] = slowest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -367,6 +504,27 @@ int main(int argc, char** argv) {
                                      [&load](benchmark::State& state) { BM_SigtermDuringLoad(state, load); })
             ->UseManualTime()
             ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const SUserQuit& quit : kUserQuits) {
+        if (BenchRunsOnce() && quit.heavy) {
+            continue;
+        }
+        benchmark::RegisterBenchmark((std::string("BM_QuitFromTheFileTab/") + quit.name).c_str(),
+                                     [&quit](benchmark::State& state) { BM_QuitFromTheFileTab(state, quit); })
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(5))
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const SUserQuit& quit : kQuitsAfterCtrlP) {
+        if (BenchRunsOnce() && quit.heavy) {
+            continue;
+        }
+        benchmark::RegisterBenchmark(
+            (std::string("BM_SigtermAfterCtrlPWithoutPrintService/") + quit.name).c_str(),
+            [&quit](benchmark::State& state) { BM_QuitFromTheFileTab(state, quit); })
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(3))
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

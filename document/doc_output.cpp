@@ -67,39 +67,51 @@ void CZephraDoc::SetOutput(SDocumentOutput output) {
     m_output = std::move(output);
 }
 
-bool CZephraDoc::OnFilePrint() {
+void CZephraDoc::OnFilePrint() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
-        return false;
+        return;
     }
-    // A failure is told when it comes: at once, or when the print system gives up the job later.
+    // A failure is told when it comes: once the print system has answered, or when it gives up the job
+    // later; a job left waiting in its queue is offered to be cancelled.
     IOutputMessages* messages = m_output.messages;
-    const auto tell = [messages](const std::string& cause) {
-        if (messages != nullptr) {
-            messages->ShowError("The pages could not be printed:\n" + cause);
-        }
-    };
-    const printengine::PrintResult result = m_output.printer->PrintWithDialog(*m_hVpeDoc, tell);
-    if (result.outcome == printengine::PrintResult::EOutcome::kFailed) {
-        tell(result.cause);
-    }
-    return result.Printed();
+    m_output.printer->PrintWithDialog(
+        [this] { return m_hVpeDoc; },
+        [messages](const std::string& cause, const std::function<void()>& cancel) {
+            if (messages == nullptr) {
+                return;
+            }
+            const std::string text = "The pages could not be printed:\n" + cause;
+            if (!cancel) {
+                messages->ShowError(text);
+            } else if (messages->OfferToCancel(text + "\nCancel the print job? Otherwise it stays in "
+                                                      "the printer's queue.")) {
+                cancel();
+            }
+        });
 }
 
 void CZephraDoc::OnFilePrintSetup() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
         return;
     }
-    const printengine::PrintResult setup = m_output.printer->RunPrinterSetup(*m_hVpeDoc);
-    if (setup.outcome == printengine::PrintResult::EOutcome::kFailed && m_output.messages != nullptr) {
-        m_output.messages->ShowError("The printer could not be set up:\n" + setup.cause);
-    }
-    if (!setup.Printed()) {
-        return;
-    }
-    // A setup that cannot be stored leaves the stored one (the hive tells the failed write); the pages
-    // are rebuilt all the same.
-    SavePrinterSetup();
-    UpdateAllViews(HINT_PRINTER_SETUP_CHANGED);
+    IOutputMessages* messages = m_output.messages;
+    m_output.printer->RunPrinterSetup(
+        m_hVpeDoc->GetPageSetup(),
+        [this](const printengine::PageSetup& setup) {
+            if (m_hVpeDoc == nullptr) {
+                return;
+            }
+            // A setup that cannot be stored leaves the stored one (the hive tells the failed write); the
+            // pages are rebuilt all the same.
+            m_hVpeDoc->SetPageSetup(setup);
+            SavePrinterSetup();
+            UpdateAllViews(HINT_PRINTER_SETUP_CHANGED);
+        },
+        [messages](const std::string& cause, const std::function<void()>&) {
+            if (messages != nullptr) {
+                messages->ShowError("The printer could not be set up:\n" + cause);
+            }
+        });
 }
 
 bool CZephraDoc::SavePrinterSetup() {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/printengine/print_result.h"
+#include "platform/printengine/page_setup.h"
 
 namespace printengine {
 class PrintDocument;
@@ -18,21 +18,29 @@ namespace shell {
 class ShellOpener;
 }
 
-// Prints pages and sets up the printer through the desktop's dialogs.
+// Prints pages and sets up the printer through the desktop's dialogs. The print system is asked off
+// the user-interface thread: each operation returns at once, its dialog shows once the print system
+// has answered, and what comes of it is told later on the user-interface thread, while the printer
+// lives. A print or printer setup still under way takes no second one.
 class IPagePrinter {
 public:
-    // A job handed to the print system that does not print: why, in a sentence for the user. Called on
-    // the user-interface thread, while the printer lives.
-    using FailedLater = std::function<void(const std::string& cause)>;
+    // Why a print or setup failed, in a sentence for the user. `cancel`, when given, cancels the job the
+    // failure is about (one the print system holds or has stopped: it stays in the queue otherwise).
+    using Failed = std::function<void(const std::string& cause, const std::function<void()>& cancel)>;
+    // The pages as they are now: asked for when the print dialog has been answered (the pages may have
+    // been built anew while the print system was asked); null when there are none.
+    using Pages = std::function<const printengine::PrintDocument*()>;
+    // The setup the user confirmed.
+    using SetupChosen = std::function<void(const printengine::PageSetup& setup)>;
 
     virtual ~IPagePrinter() = default;
     // Every page through the print dialog. A job the print system takes is followed for a while
-    // after it has been handed over, and `failedLater` told when it does not print.
-    virtual printengine::PrintResult PrintWithDialog(const printengine::PrintDocument& pages,
-                                                     FailedLater failedLater) = 0;
-    // The printer setup dialog; when the user confirms, the pages take the chosen setup (kPrinted). It
-    // fails with its cause when there is no printer to set up.
-    virtual printengine::PrintResult RunPrinterSetup(printengine::PrintDocument& pages) = 0;
+    // after it has been handed over; `failed` is told when it does not print, at once or later.
+    virtual void PrintWithDialog(Pages pages, Failed failed) = 0;
+    // The printer setup dialog, starting from `current`; `chosen` gets the setup the user confirmed,
+    // `failed` why there is no printer to set up or the chosen paper cannot take the pages.
+    virtual void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
+                                 Failed failed) = 0;
 };
 
 // Asks where to save the PDF; nothing when the user cancelled.
@@ -47,6 +55,9 @@ class IOutputMessages {
 public:
     virtual ~IOutputMessages() = default;
     virtual void ShowError(const std::string& text) = 0;
+    // Tells a failure that left a print job waiting in its queue and asks whether to cancel it: true
+    // to cancel, false to keep it (also when the question is dismissed).
+    virtual bool OfferToCancel(const std::string& text) = 0;
 };
 
 // The desktop side of the document's output; each pointer must outlive its use. Without a printer

@@ -265,11 +265,15 @@ public:
     // --- Printing, printer setup and PDF (doc_output.cpp) ------------------------------------------
     // The dialogs, printer and messages the output uses.
     void SetOutput(SDocumentOutput output);
-    // Prints every page through the print dialog; false when cancelled, failed or without pages. A
-    // print that fails, or cannot start (no printer set up), is told with its cause.
-    bool OnFilePrint();
-    // The printer setup dialog; a confirmed setup is stored and the pages are rebuilt on it. A setup
-    // that cannot be made (no printer set up) is told with its cause, as a print is.
+    // Prints every page through the print dialog. The printer asks the print system off the
+    // user-interface thread, so the print goes on after this returns: a print that fails, or cannot
+    // start (no print service, no printer set up), is told with its cause when that is known, and a
+    // job the print system holds is offered to be cancelled. The output's printer and messages
+    // outlive what the print tells later.
+    void OnFilePrint();
+    // The printer setup dialog, shown once the print system has answered; a confirmed setup is stored
+    // and the pages are rebuilt on it. A setup that cannot be made is told with its cause, as a print
+    // is.
     void OnFilePrintSetup();
     // Stores the pages' printer setup as the user's; true when it was written.
     bool SavePrinterSetup();

@@ -59,17 +59,11 @@ public:
     std::vector<int> hints;
 };
 
-// Records what the document asks the printer for.
+// Records what the document asks the printer for; every dialog is cancelled.
 class CRecordingPrinter : public IPagePrinter {
 public:
-    printengine::PrintResult PrintWithDialog(const printengine::PrintDocument&, FailedLater) override {
-        ++prints;
-        return printengine::PrintResult::Cancelled();
-    }
-    printengine::PrintResult RunPrinterSetup(printengine::PrintDocument&) override {
-        ++setups;
-        return printengine::PrintResult::Cancelled();
-    }
+    void PrintWithDialog(Pages, Failed) override { ++prints; }
+    void RunPrinterSetup(const printengine::PageSetup&, SetupChosen, Failed) override { ++setups; }
     int prints = 0;
     int setups = 0;
 };

@@ -1,8 +1,9 @@
 // Printing as a user meets it: the program (the state driver). On a virtual X server with openbox,
-// without a printer (the desktop's print service unreachable), "Print..." and "Print setup..." tell
-// so in the program's message box, instead of a dialog with an empty printer whose Print does
-// nothing. With a print service of the test's own, every outcome the print system reports is told
-// naming the queue and its cause, as the user of the tests and as another user.
+// without a print service (the desktop's print service not running), "Print..." and "Print setup..."
+// tell so in the program's message box, instead of a dialog with an empty printer whose Print does
+// nothing, and Ctrl+P given many times does not hold the program. With a print service of the test's
+// own, every outcome the print system reports is told naming the queue and its cause, as the user of
+// the tests and as another user; a job the print system holds is offered to be cancelled.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/printengine/testing/print_service.h"
+#include "testing/temp_folder.h"
 
 namespace startup_test {
 namespace {
@@ -37,18 +39,21 @@ protected:
     CUserFolders m_user;
 };
 
-TEST_F(PrintProcessTest, WithoutAPrinterPrintAndPrintSetupTellTheCause) {
+TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintSetupTellTheCause) {
     START_DESKTOP(desktop, 1400, 900);
-    // The print service's socket, where none listens: the desktop has no printer, whatever this
-    // machine has.
-    const QProcessEnvironment environment =
-        Environment(desktop, (m_user.Root() / "no-print-service").string());
+    // The print service's socket, where none listens: the desktop's print service does not run,
+    // whatever this machine has. A path that a socket address holds.
+    const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
+    const std::string nowhere = (socketFolder.Path() / "no-print-service").string();
+    const QProcessEnvironment environment = Environment(desktop, nowhere);
+    const std::string notRunning =
+        "The print service is not running on this computer: nothing answers at " + nowhere + ".";
     const struct {
         const char* command;
-        const char* told;
+        std::string told;
     } cases[] = {
-        {"print", "message The pages could not be printed: | No printer is set up on this computer."},
-        {"printsetup", "message The printer could not be set up: | No printer is set up on this computer."},
+        {"print", "message The pages could not be printed: | " + notRunning},
+        {"printsetup", "message The printer could not be set up: | " + notRunning},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -62,6 +67,28 @@ TEST_F(PrintProcessTest, WithoutAPrinterPrintAndPrintSetupTellTheCause) {
         EXPECT_EQ(program.Count("shown Page Setup"), 0u) << program.Said();
         EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
     }
+
+    // Ctrl+P given many times at once, as hands faster than the program give it: the first asks, and
+    // tells at once that the print service does not run; the others wait for no answer. The program
+    // then ends on SIGTERM as it does in any other state.
+    library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "watch", std::nullopt,
+                                     {"/selobj=1006"});
+    // The driver's own line, not start-up's "stage ready": a page shows and the window has the keyboard.
+    ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
+    CXInput& x = desktop.Input();
+    // The keys go where the window manager puts the keyboard: to the main window once it is active.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+            return main != 0 && x.ActiveWindow() == main;
+        },
+        kProcessDeadlineMs));
+    for (int i = 0; i < 12; ++i) {
+        x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});
+    }
+    ASSERT_TRUE(program.WaitFor(cases[0].told)) << program.Said();
+    EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
+    EXPECT_EQ(program.Count("message "), 1u) << program.Said();
 }
 
 // The name the print system knows the running user by, as a job's owner.
@@ -187,15 +214,18 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          2,
          true,
          false},
+        // Held: offered to be cancelled, which the user does.
         {"JobTheBackendFails",
          {{"lpadmin", "-d", "Faulty"}},
          "",
          EThen::kNothing,
          told + "The print job ",
-         " on the printer \"Faulty\" is held by the print system: The device reported a hardware fault.",
+         " on the printer \"Faulty\" is held by the print system: The device reported a hardware fault. | "
+         "Cancel "
+         "the print job? Otherwise it stays in the printer's queue.",
          1,
          true,
-         true},
+         false},
         {"QueueRemovedWhileTheDialogIsOpen",
          {},
          "",
@@ -269,6 +299,10 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
         }
         EXPECT_EQ(program.Count("message "), c.messages) << program.Said();
         EXPECT_EQ(program.Count("print dialog accepted"), c.dialog ? 1u : 0u) << program.Said();
+        // A job cancelled from the offer leaves the queue once the print system has taken the cancel.
+        if (!c.jobWaits) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Jobs().empty(); }, kProcessDeadlineMs)) << Jobs();
+        }
         EXPECT_EQ(Jobs() != "", c.jobWaits) << Jobs();
         // A quit ends the program at once, also while a job is followed, and tells nothing more.
         EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();

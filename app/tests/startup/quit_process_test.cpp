@@ -14,6 +14,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
@@ -29,11 +30,12 @@ struct SQuitState {
     std::string shown{};    // the driver's line that tells the state is reached; "" for the request
     std::string command{};  // what the driver does after start-up ("" for nothing)
     EService service = EService::kNone;
-    bool startupCheck = false;  // the update check runs at start-up
-    bool askConsent = false;    // no usage-data choice is stored yet
-    int packageVersion = 0;     // a library package of this version in the shared folder; 0 for none
-    bool packageNotes = false;  // ... with release notes
-    QStringList arguments{};    // further arguments of the driver
+    bool startupCheck = false;        // the update check runs at start-up
+    bool askConsent = false;          // no usage-data choice is stored yet
+    int packageVersion = 0;           // a library package of this version in the shared folder; 0 for none
+    bool packageNotes = false;        // ... with release notes
+    QStringList arguments{};          // further arguments of the driver
+    bool silentPrintService = false;  // the print service takes connections and never answers
 };
 
 const SQuitState kStates[] = {
@@ -68,6 +70,12 @@ const SQuitState kStates[] = {
      .command = "pdf",
      .arguments = {"/selobj=1006"}},
     {.name = "AboutBox", .shown = "shown About", .command = "about"},
+    // "Print..." while the print system is asked, off the user-interface thread.
+    {.name = "PrintAskingAPrintServiceThatSaysNothing",
+     .shown = "print system asked",
+     .command = "print",
+     .arguments = {"/selobj=1006"},
+     .silentPrintService = true},
 };
 
 void PrintTo(const SQuitState& state, std::ostream* out) {
@@ -153,6 +161,11 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
     QProcessEnvironment environment = m_user.ProcessEnvironment(machine);
     environment.insert("TMPDIR", QString::fromStdString((m_user.Root() / "tmp").string()));
     environment.insert("ZEPHRA_TEST_CA_FILE", QString::fromStdString(m_service.CertificateFile()));
+    const CSilentListener silentPrintService;
+    if (state.silentPrintService) {
+        ASSERT_NE(silentPrintService.Port(), 0);
+        environment.insert("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silentPrintService.Port()));
+    }
     QProcess program;
     program.setProcessEnvironment(environment);
     QStringList arguments = state.arguments;

@@ -26,10 +26,14 @@
 //              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
 //              and is accepted only once that file exists
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
-//              message box
+//              message box. Both say "print system asked" while the printer waits for the print
+//              system's answer before its dialog
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended.
 //   about      "About Zephra..."
+//   filetab    once a page shows (start it with /selobj=<id>) and the main window has the keyboard,
+//              shows the File tab and, once the program has taken that, says "file tab <x> <y>" with
+//              the middle of its "Exit" on the screen
 //   splash     nothing, but the splash holds start-up for 5 s instead of none
 //   openquit   sends itself SIGTERM as the library begins to open and says "sigterm sent"
 //   install    answers "Install now" when a new library is offered at start-up, and OK to every other
@@ -74,7 +78,7 @@
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts; ZEPHRA_TEST_CHECK_LIMIT_MS, when
 // set, how long the start-up's update check may wait for the service.
 //   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|about|splash|
-//                        openquit|install|keys|savesettings|
+//                        filetab|openquit|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
 //                       [the arguments of zephra: selobj=<id> and its other forms]
 #include <unistd.h>
@@ -775,9 +779,51 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         }
         timer->stop();
         timer->deleteLater();
-        // The command's dialogs and messages run within the click.
+        // The command's dialogs and messages run within the click; a print's and a printer setup's go
+        // on once the print system has answered, until the printer is done with them.
         button->click();
-        Say("command ended");
+        const CQtPagePrinter* printer = SZephraAppPeer::PagePrinter(app);
+        if (printer == nullptr || !printer->Busy()) {
+            Say("command ended");
+            return;
+        }
+        Say("print system asked");
+        auto* poll = new QTimer(&app);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [poll, &app] {
+            const CQtPagePrinter* asking = SZephraAppPeer::PagePrinter(app);
+            if (asking == nullptr || !asking->Busy()) {
+                poll->stop();
+                poll->deleteLater();
+                Say("command ended");
+            }
+        });
+        poll->start();
+    });
+    timer->start();
+}
+
+// Shows the File tab once a page shows and the main window has the keyboard, and says where its
+// "Exit" is once the program has taken the change.
+void ShowFileTab(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, tabShown = false]() mutable {
+        CMainFrame* frame = app.MainFrame();
+        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow()) {
+            return;
+        }
+        if (!tabShown) {
+            frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+            tabShown = true;
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (QPushButton* exit = FileButton(*frame, QStringLiteral("Exit"))) {
+            const QPoint middle = exit->mapToGlobal(exit->rect().center());
+            Say("file tab " + std::to_string(middle.x()) + " " + std::to_string(middle.y()));
+        }
     });
     timer->start();
 }
@@ -951,6 +997,8 @@ int main(int argc, char** argv) {
         RunDialogs(app);
     } else if (command == "tree" || command == "treeahead" || command == "treequit") {
         treeWatch = std::make_unique<CTreeWatch>(app, command == "treequit");
+    } else if (command == "filetab") {
+        ShowFileTab(app);
     } else if (command == "panecursors") {
         SetPaneCursors(app);
     } else if (command == "layout") {

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <optional>
 
+#include "document/view/qt_page_printer.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_output.h"
 #include "platform/printengine/testing/print_service.h"
@@ -30,6 +31,8 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/opener_peer.h"
 #include "testing/other_user.h"
+#include "testing/scoped_environment.h"
+#include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 
 namespace {
@@ -66,7 +69,12 @@ public:
 class FakeMessages : public IOutputMessages {
 public:
     void ShowError(const std::string& text) override { shown.push_back(text); }
+    bool OfferToCancel(const std::string& text) override {
+        shown.push_back(text);
+        return cancel;
+    }
     std::vector<std::string> shown;
+    bool cancel = false;  // the answer to an offer to cancel a job
 };
 
 class RecordingLauncher : public shell::ILauncher {
@@ -340,6 +348,62 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
+// Print and Print setup ask the print system off the user-interface thread: the event loop turns
+// while it is asked, a second Print or Print setup meanwhile starts nothing, and the user is told why
+// there is nothing to print on: the print service does not run (at once), does not answer, or has
+// no printer.
+TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldingTheWindow) {
+    const CSilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.Port());
+    printengine::testing::CPrintService noPrinter;
+    ASSERT_EQ(noPrinter.Error(), "");
+    // Where the print system's socket would be: a path that a socket address holds.
+    const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
+    const std::string nowhere = (socketFolder.Path() / "no-print-service").string();
+    const struct {
+        const char* name;
+        std::string address;
+        std::string why;
+        bool answersLate;  // the question takes its time limit: the event loop turns meanwhile;
+                           // Print setup is asked only where the answer comes at once
+    } cases[] = {
+        {"NoPrintService", nowhere,
+         "The print service is not running on this computer: nothing answers at " + nowhere + ".", false},
+        {"NoPrinterSetUp", noPrinter.Socket(), "No printer is set up on this computer.", false},
+        {"PrintServiceSaysNothing", silentAddress,
+         "The print service at " + silentAddress + " does not answer.", true},
+    };
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_hints.hints.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CScopedEnvironment server("CUPS_SERVER", c.address);
+        m_messages.shown.clear();
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(m_printer.Busy()) << "the print system was asked on the user-interface thread";
+        // While it is asked, the window's commands start no second question, and the event loop turns.
+        m_doc->OnFilePrint();
+        m_doc->OnFilePrintSetup();
+        bool turnedWhileAsked = false;
+        QTimer::singleShot(0, [&] { turnedWhileAsked = m_printer.Busy(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+        if (c.answersLate) {
+            EXPECT_TRUE(turnedWhileAsked);
+        }
+        EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The pages could not be printed:\n" + c.why});
+        if (!c.answersLate) {
+            m_messages.shown.clear();
+            m_doc->OnFilePrintSetup();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+            EXPECT_EQ(m_messages.shown,
+                      std::vector<std::string>{"The printer could not be set up:\n" + c.why});
+        }
+    }
+    EXPECT_EQ(m_dialogs.setups, 0);
+    EXPECT_TRUE(m_hints.hints.empty());
+}
+
 // With a printer set up (on a print service of the test's own).
 TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     printengine::testing::CPrintService service;
@@ -349,6 +413,8 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     service.ServeThisProcess();
     m_dialogs.confirm = false;
     m_doc->OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(m_dialogs.setups, 1);
     EXPECT_TRUE(m_hints.hints.empty());
     printengine::PrintDocument untouched(Fonts());
     m_doc->m_hVpeDoc = &untouched;
@@ -357,6 +423,7 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
 
     m_dialogs.confirm = true;
     m_doc->OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
     EXPECT_EQ(m_hints.hints, std::vector<int>{HINT_PRINTER_SETUP_CHANGED});
 
     m_doc.reset();
@@ -377,8 +444,45 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     EXPECT_EQ(built.PageHeight(), 2159);
 }
 
-// A printer of the print service that offers papers of every size: A4, A2, Tabloid, a 36-inch roll
-// and A6. Its backend keeps each job's options and data in the folder given.
+// A PPD of the test's own for a printer that offers `papers`, whose job data goes to its backend
+// unfiltered.
+struct SPaper {
+    const char* key;
+    const char* name;
+    int width, height;  // points
+};
+void WritePpd(const std::filesystem::path& path, const char* model, const std::vector<SPaper>& papers) {
+    std::ofstream file(path);
+    file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
+            "English\n"
+            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n*Manufacturer: \"Test\"\n"
+            "*Product: \"("
+         << model << ")\"\n*ModelName: \"" << model << "\"\n*ShortNickName: \"" << model
+         << "\"\n*NickName: \"" << model
+         << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+            "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+            "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
+            "*cupsFilter: \"application/pdf 0 -\"\n";
+    for (const char* option : {"PageSize", "PageRegion"}) {
+        file << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option
+             << "\n*Default" << option << ": A4\n";
+        for (const SPaper& paper : papers) {
+            file << "*" << option << " " << paper.key << "/" << paper.name << ": \"<</PageSize["
+                 << paper.width << " " << paper.height << "]>>setpagedevice\"\n";
+        }
+        file << "*CloseUI: *" << option << "\n";
+    }
+    file << "*DefaultImageableArea: A4\n*DefaultPaperDimension: A4\n";
+    for (const SPaper& paper : papers) {
+        file << "*ImageableArea " << paper.key << "/" << paper.name << ": \"0 0 " << paper.width << " "
+             << paper.height << "\"\n*PaperDimension " << paper.key << "/" << paper.name << ": \""
+             << paper.width << " " << paper.height << "\"\n";
+    }
+}
+
+// The print service with a plotter that offers papers of every size (A4, A2, Tabloid, B4, a 36-inch
+// roll and A6), the default printer, and an office printer that offers A4 and Letter only. Their
+// backend keeps each job's options and data in the folder given.
 class CPlotterService {
 public:
     explicit CPlotterService(const std::filesystem::path& jobs) {
@@ -394,48 +498,30 @@ public:
                                                         ".part' && mv '" + options + ".part' '" + options +
                                                         "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" + job +
                                                         ".part' && mv '" + job + ".part' '" + job + "'\n");
-        const std::string ppd = (jobs / "plotter.ppd").string();
-        std::ofstream file(ppd);
-        file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
-                "English\n"
-                "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PLOTTER.PPD\"\n*Manufacturer: \"Test\"\n"
-                "*Product: \"(Plotter)\"\n*ModelName: \"Test Plotter\"\n*ShortNickName: \"Test Plotter\"\n"
-                "*NickName: \"Test Plotter\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-                "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-                "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
-                "*cupsFilter: \"application/pdf 0 -\"\n";
-        const struct {
-            const char* key;
-            const char* name;
-            int width, height;  // points
-        } papers[] = {{"A4", "A4", 595, 842},
-                      {"A2", "A2", 1191, 1684},
-                      {"Tabloid", "Tabloid", 792, 1224},
-                      {"Roll36", "Roll 36 in", 2592, 3456},
-                      {"A6", "A6", 297, 420}};
-        for (const char* option : {"PageSize", "PageRegion"}) {
-            file << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option
-                 << "\n*Default" << option << ": A4\n";
-            for (const auto& paper : papers) {
-                file << "*" << option << " " << paper.key << "/" << paper.name << ": \"<</PageSize["
-                     << paper.width << " " << paper.height << "]>>setpagedevice\"\n";
-            }
-            file << "*CloseUI: *" << option << "\n";
-        }
-        file << "*DefaultImageableArea: A4\n*DefaultPaperDimension: A4\n";
-        for (const auto& paper : papers) {
-            file << "*ImageableArea " << paper.key << "/" << paper.name << ": \"0 0 " << paper.width << " "
-                 << paper.height << "\"\n*PaperDimension " << paper.key << "/" << paper.name << ": \""
-                 << paper.width << " " << paper.height << "\"\n";
-        }
-        file.close();
+        const std::string plotter = (jobs / "plotter.ppd").string();
+        WritePpd(plotter, "Test Plotter",
+                 {{"A4", "A4", 595, 842},
+                  {"A2", "A2", 1191, 1684},
+                  {"Tabloid", "Tabloid", 792, 1224},
+                  {"B4", "B4", 729, 1032},
+                  {"Roll36", "Roll 36 in", 2592, 3456},
+                  {"A6", "A6", 297, 420}});
+        const std::string office = (jobs / "office.ppd").string();
+        WritePpd(office, "Test Office Printer", {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}});
         if (m_error.empty()) {
-            m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", ppd, "-E"}) +
+            m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", plotter, "-E"}) +
+                      m_service.Tool({"lpadmin", "-p", "Office", "-v", "recording:/", "-P", office, "-E"}) +
                       m_service.Tool({"lpadmin", "-d", "Plotter"});
         }
         m_service.ServeThisProcess();
     }
     const std::string& Error() const { return m_error; }
+    // Every job the print system has had, finished or not ("" for none).
+    std::string Jobs() const {
+        std::string jobs;
+        static_cast<void>(m_service.Tool({"lpstat", "-W", "all", "-o"}, &jobs));
+        return jobs;
+    }
 
 private:
     printengine::testing::CPrintService m_service;
@@ -517,6 +603,7 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
             dialog.accept();
         });
         m_doc->OnFilePrintSetup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
         ASSERT_TRUE(offered.contains(c.paper)) << offered.join(", ").toStdString();
         if (c.refused.empty()) {
             EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
@@ -539,8 +626,18 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
     m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
     m_doc->m_hVpeDoc = m_pages.get();
     m_doc->BuildPages(SPageMargins{});
-    CDialogAnswer<QPrintDialog> accept([](QPrintDialog& dialog) { dialog.accept(); });
-    ASSERT_TRUE(m_doc->OnFilePrint()) << (m_messages.shown.empty() ? "" : m_messages.shown.front());
+    const auto print = [&](const char* on) {
+        CDialogAnswer<QPrintDialog> accept([on](QPrintDialog& dialog) {
+            auto* printers = dialog.findChild<QComboBox*>("printers");
+            ASSERT_NE(printers, nullptr);
+            printers->setCurrentIndex(printers->findText(on));
+            dialog.accept();
+        });
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    };
+    print("Plotter");
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
     const std::filesystem::path job = m_folder.Path() / "job.pdf";
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
         << "the job did not reach the printer";
@@ -553,6 +650,32 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
     ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
     const QString text = QString::fromUtf8(info.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+1684 x 1191 pts"))) << text.toStdString();
+
+    // A paper of the plotter's on a printer that does not offer it: refused before any job is sent,
+    // naming the paper, the printer and what it offers.
+    {
+        CDialogAnswer<QPageSetupDialog> answer([](QPageSetupDialog& dialog) {
+            auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
+            ASSERT_NE(sizes, nullptr);
+            sizes->setCurrentIndex(sizes->findText("B4"));
+            dialog.findChild<QRadioButton*>("portrait")->click();
+            dialog.accept();
+        });
+        m_doc->OnFilePrintSetup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    }
+    ASSERT_EQ(m_pages->GetPageSetup().paper, "B4");
+    const std::string jobsBefore = plotter.Jobs();
+    m_messages.shown.clear();
+    print("Office");
+    EXPECT_EQ(
+        m_messages.shown,
+        std::vector<std::string>{
+            "The pages could not be printed:\nThe pages are laid out for the paper \"B4\" (257 x 364 "
+            "mm), "
+            "which the printer \"Office\" does not offer: it offers \"A4\" (210 x 297 mm) and \"Letter\" "
+            "(215.9 x 279.4 mm). Choose one of its papers in Print setup... and print again."});
+    EXPECT_EQ(plotter.Jobs(), jobsBefore) << "a job went to the print system";
 }
 
 }  // namespace

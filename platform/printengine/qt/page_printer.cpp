@@ -1,8 +1,11 @@
 #include "platform/printengine/qt/page_printer.h"
 
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -12,11 +15,14 @@
 #include <utility>
 
 #include "platform/printengine/qt/page_renderer.h"
-#include "platform/printengine/qt/print_queue.h"
 
 namespace printengine {
 
 namespace {
+
+// The resolution the job's pages are painted at: their glyphs and lines are vectors in the PDF, so
+// this only sets how finely positions are written.
+constexpr int kJobResolution = 1200;
 
 // A paper size in millimetres, as Qt gives page sizes.
 QSizeF Millimetres(const PaperSize& size) {
@@ -30,20 +36,14 @@ bool IsPaper(const QPageSize& pageSize, const PaperSize& paper) {
     return std::abs(size.width - wanted.width) <= 10 && std::abs(size.height - wanted.height) <= 10;
 }
 
-// The printer's page size for the setup's paper: the one the printer offers under that name or at
-// that size (with the printer's own name and margins), else a page size of that size.
-QPageSize PageSizeFor(const PageSetup& setup, const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::NativeFormat) {
-        const QList<QPageSize> offered = QPrinterInfo(printer).supportedPageSizes();
-        for (const bool byName : {true, false}) {
-            for (const QPageSize& pageSize : offered) {
-                if (IsPaper(pageSize, setup.paperSize) &&
-                    (!byName || pageSize.key().toStdString() == setup.paper)) {
-                    return pageSize;
-                }
-            }
-        }
-    }
+// The paper's name as the printer gives it: its key ("Roll36"), else its name.
+std::string PaperName(const QPageSize& pageSize) {
+    return (pageSize.key().isEmpty() ? pageSize.name() : pageSize.key()).toStdString();
+}
+
+// The page size of the setup's paper as the program knows it: the standard paper of that size, else
+// one of that size under the setup's name.
+QPageSize OwnPageSize(const PageSetup& setup) {
     const QPageSize standard(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter, QString(),
                              QPageSize::FuzzyMatch);
     if (standard.id() != QPageSize::Custom) {
@@ -53,19 +53,53 @@ QPageSize PageSizeFor(const PageSetup& setup, const QPrinter& printer) {
                      QString::fromStdString(setup.paper), QPageSize::ExactMatch);
 }
 
-// Paper and orientation only: the pages were laid out for them, whichever printer prints them.
+// The printer's own page size for the setup's paper among those it offers: the one of that name and
+// size, else one of that size; none when it offers no such paper.
+std::optional<QPageSize> OfferedPaper(const PageSetup& setup, const QList<QPageSize>& offered) {
+    for (const bool byName : {true, false}) {
+        for (const QPageSize& pageSize : offered) {
+            if (IsPaper(pageSize, setup.paperSize) && (!byName || PaperName(pageSize) == setup.paper)) {
+                return pageSize;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Paper and orientation only: the pages were laid out for them, whichever printer prints them. Qt's
+// printer takes the printer's own paper of that size where it has one.
 void ApplyPaper(const PageSetup& setup, QPrinter& printer) {
-    printer.setPageSize(PageSizeFor(setup, printer));
+    printer.setPageSize(OwnPageSize(setup));
     printer.setPageOrientation(setup.orientation == Orientation::kLandscape ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
 }
 
-// What the print system names a job of the program's.
-constexpr const char* kJobName = "Zephra 3";
-
 // The print system's text as a sentence of ours: with its full stop.
 std::string WithFullStop(const std::string& text) {
     return text.empty() || text.back() == '.' ? text : text + ".";
+}
+
+// Names in quotes, joined as a sentence lists them: "A", "B" and "C".
+std::string ListText(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return text;
+}
+
+// Why the print system has nothing for the user to print on, where it answers: no queue at all, or
+// none the user may print on (naming them).
+std::string NoPrinterText(const std::vector<std::string>& queues) {
+    if (queues.empty()) {
+        return "No printer is set up on this computer.";
+    }
+    std::vector<std::string> quoted;
+    for (const std::string& queue : queues) {
+        quoted.push_back("\"" + queue + "\"");
+    }
+    return "The print system does not let the user \"" + PrintUser() + "\" print on " +
+           (queues.size() == 1 ? "its printer " : "any of its printers ") + ListText(quoted) + ".";
 }
 
 // Why the queue takes no job from this user: removed, closed to the user or refusing jobs; "" when
@@ -92,16 +126,18 @@ std::string MillimetreText(std::int32_t tenths) {
     return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
 }
 
-// The printer as the user knows it: its name, or where it writes.
-std::string PrinterLabel(const QPrinter& printer) {
-    if (!printer.outputFileName().isEmpty()) {
-        return "the file " + printer.outputFileName().toStdString();
+// Why the printer cannot print the setup's paper, naming the papers it offers.
+std::string PaperRefusal(const std::string& queue, const PageSetup& setup, const QList<QPageSize>& offered) {
+    std::vector<std::string> papers;
+    for (const QPageSize& pageSize : offered) {
+        PageSetup paper;
+        paper.paper = PaperName(pageSize);
+        paper.paperSize = PortraitSize(SizeOf(pageSize));
+        papers.push_back(PaperText(paper));
     }
-    return "the printer \"" + printer.printerName().toStdString() + "\"";
-}
-
-PrintResult Failed(std::string cause) {
-    return PrintResult::Failure(std::move(cause));
+    return "The pages are laid out for the paper " + PaperText(setup) + ", which the printer \"" + queue +
+           "\" does not offer: it offers " + ListText(papers) +
+           ". Choose one of its papers in Print setup... and print again.";
 }
 
 }  // namespace
@@ -120,8 +156,108 @@ bool QtPrintDialogs::AskSetup(QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void ApplySetup(const PageSetup& setup, QPrinter& printer) {
-    if (!setup.printer.empty() && printer.outputFormat() == QPrinter::NativeFormat) {
+SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop) {
+    SReadyPrinter ready;
+    ready.printer = std::move(printer);
+    // A question of ours first: it tells a print system that does not run or does not answer, and
+    // gives up at the stop flag. Qt's own questions after it go to a print system that has just
+    // answered.
+    const SQueueNames queues = AllQueues(&stop);
+    if (queues.service == EPrintService::kStopped) {
+        ready.stopped = true;
+        return ready;
+    }
+    if (queues.service != EPrintService::kAnswered) {
+        ready.why = ServiceFailureText(queues.service);
+        return ready;
+    }
+    // The print system offers a user only the printers that user may print on. Without one the dialog
+    // would offer an empty printer that prints nothing.
+    const QStringList offeredNames = QPrinterInfo::availablePrinterNames();
+    if (offeredNames.isEmpty()) {
+        ready.why = NoPrinterText(queues.names);
+        return ready;
+    }
+    if (!ready.printer || ready.printer->outputFormat() != QPrinter::NativeFormat) {
+        ready.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    }
+    std::vector<std::string> offered;
+    for (const QString& name : offeredNames) {
+        offered.push_back(name.toStdString());
+    }
+    ApplySetup(setup, *ready.printer, offered);
+    ready.stopped = stop.IsSet();
+    return ready;
+}
+
+SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop) {
+    SQueueCheck check;
+    EPrintService service = EPrintService::kAnswered;
+    const std::optional<SQueueState> state = AskQueue(queue, &stop, &service);
+    if (service == EPrintService::kStopped) {
+        check.stopped = true;
+        return check;
+    }
+    if (service != EPrintService::kAnswered) {
+        check.why = ServiceFailureText(service);
+        return check;
+    }
+    if (state) {
+        if (check.why = WhyQueueRefuses(queue, *state); !check.why.empty()) {
+            return check;
+        }
+        if (state->stopped) {
+            check.stoppedQuestion =
+                WithFullStop("The printer \"" + queue + "\" has stopped" +
+                             (state->message.empty() ? std::string() : ": " + state->message)) +
+                "\nPrint all the same? The pages then wait in its queue until the printer is started again.";
+        }
+    }
+    // The pages are laid out for their paper: on another they would be cut off or shrunk. The printer's
+    // own list decides (Qt asks the print system for it); a printer that lists no papers takes any.
+    const QList<QPageSize> offered =
+        QPrinterInfo::printerInfo(QString::fromStdString(queue)).supportedPageSizes();
+    check.paper =
+        offered.isEmpty() ? std::optional<QPageSize>(OwnPageSize(setup)) : OfferedPaper(setup, offered);
+    if (!check.paper) {
+        check.why = PaperRefusal(queue, setup, offered);
+    }
+    check.stopped = stop.IsSet();
+    return check;
+}
+
+SHandOver HandOverJob(const std::string& queue, const std::string& file,
+                      const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop) {
+    SHandOver handOver;
+    const SSubmission submission = SubmitJob(queue, file, kJobName, options, &stop);
+    if (submission.service == EPrintService::kStopped) {
+        handOver.stopped = true;
+        return handOver;
+    }
+    const std::string printer = "the printer \"" + queue + "\"";
+    if (!submission.fileProblem.empty()) {
+        handOver.why = "The pages could not be handed to " + printer + ": " + submission.fileProblem + ".";
+    } else if (submission.service != EPrintService::kAnswered) {
+        handOver.why = ServiceFailureText(submission.service);
+    } else if (submission.id == 0) {
+        // A queue removed, or closed to the user, since it was asked is told as such.
+        if (const std::optional<SQueueState> state = AskQueue(queue, &stop)) {
+            handOver.why = WhyQueueRefuses(queue, *state);
+        }
+        if (handOver.why.empty()) {
+            handOver.why =
+                WithFullStop("The print system refused the job for " + printer + ": " + submission.refusal);
+        }
+    } else {
+        handOver.job = SHandedJob{queue, submission.id, waitingAccepted};
+    }
+    handOver.stopped = stop.IsSet();
+    return handOver;
+}
+
+void ApplySetup(const PageSetup& setup, QPrinter& printer, const std::vector<std::string>& offered) {
+    if (!setup.printer.empty() && printer.outputFormat() == QPrinter::NativeFormat &&
+        std::find(offered.begin(), offered.end(), setup.printer) != offered.end()) {
         printer.setPrinterName(QString::fromStdString(setup.printer));
     }
     ApplyPaper(setup, printer);
@@ -158,7 +294,7 @@ PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
     setup.printer = printer.printerName().toStdString();
     const QPageSize pageSize = printer.pageLayout().pageSize();
     if (pageSize.isValid()) {
-        setup.paper = (pageSize.key().isEmpty() ? pageSize.name() : pageSize.key()).toStdString();
+        setup.paper = PaperName(pageSize);
         setup.paperSize = PortraitSize(SizeOf(pageSize));
     }
     setup.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::kLandscape
@@ -166,145 +302,104 @@ PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
     return setup;
 }
 
-PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
-                       PrintDialogs* dialogs) {
-    const PageSetup& setup = document.GetPageSetup();
-    ApplyPaper(setup, printer);
-    // The pages are laid out for their paper: on another they would be cut off or shrunk.
-    if (!IsPaper(printer.pageLayout().pageSize(), setup.paperSize)) {
-        return Failed(WithFullStop("The pages are laid out for the paper " + PaperText(setup) + ", which " +
-                                   PrinterLabel(printer) +
-                                   " does not offer; choose one of its papers in Print setup..."));
+std::string AcceptSetup(QPrinter& printer, const PageSetup& earlier, PageSetup& chosen) {
+    chosen = SetupFromPrinter(printer, earlier);
+    if (PaperTakesPages(chosen.paperSize)) {
+        return {};
     }
-    printer.setFullPage(true);
+    // The printer object keeps the earlier paper too, for the next print.
+    ApplyPaper(earlier, printer);
+    return "The pages cannot be laid out on the paper " + PaperText(chosen) +
+           ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
+           MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
+           MillimetreText(kLongestPaperSide) + " mm. The pages stay on " + PaperText(earlier) + ".";
+}
+
+std::pair<int, int> PageRange(const QPrinter& printer, int pageCount) {
     int first = 1;
-    int last = document.PageCount();
+    int last = pageCount;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = std::max(1, printer.fromPage());
         last = std::min(last, std::max(first, printer.toPage()));
     }
-    const bool toQueue = printer.outputFileName().isEmpty();
-    const std::string queueName = printer.printerName().toStdString();
-    if (toQueue && queueName.empty()) {
-        return Failed("No printer is chosen.");
-    }
-    // What keeps the queue from printing is told before the pages are drawn. Asking leaves the print
-    // system's last answer on this thread fresh, so that the answer read after the painting is the
-    // job's.
-    SHandedJob job;
-    if (toQueue) {
-        job.queue = queueName;
-        if (const std::optional<SQueueState> queue = AskQueue(queueName)) {
-            if (std::string why = WhyQueueRefuses(queueName, *queue); !why.empty()) {
-                return Failed(std::move(why));
-            }
-            if (queue->stopped) {
-                // The job would wait in the queue: only when the user says so.
-                const std::string question =
-                    WithFullStop("The printer \"" + queueName + "\" has stopped" +
-                                 (queue->message.empty() ? std::string() : ": " + queue->message)) +
-                    "\nPrint all the same? The pages then wait in its queue until the printer is started "
-                    "again.";
-                if (dialogs == nullptr || !dialogs->AskPrintOnStoppedQueue(question)) {
-                    return PrintResult::Cancelled();
-                }
-                job.waitingAccepted = true;
-            }
-        }
-        // The print system lists the job under the program's name, after the user's jobs so far.
-        if (printer.docName().isEmpty()) {
-            printer.setDocName(QString::fromUtf8(kJobName));
-        }
-        job.name = printer.docName().toStdString();
-        job.after = LastJobId(queueName);
-    }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        return Failed("The print job could not be started on " + PrinterLabel(printer) + ".");
-    }
-    const double pixelsPerTenth = printer.resolution() / 254.0;
-    for (int n = first; n <= last; ++n) {
-        if (n > first && !printer.newPage()) {
-            painter.end();
-            return Failed("Page " + std::to_string(n) + " could not be started on " + PrinterLabel(printer) +
-                          ".");
-        }
-        RenderPage(painter, document, n, fonts, pixelsPerTenth);
-    }
-    if (!painter.end()) {
-        return Failed("The print job could not be finished on " + PrinterLabel(printer) + ".");
-    }
-    if (!toQueue) {
-        return {};
-    }
-    // Qt has handed the job to the print system as the painting ended, and ignored its answer. A queue
-    // removed, or closed to the user, since it was asked is told as such.
-    if (const std::optional<std::string> refusal = LastRefusal()) {
-        if (const std::optional<SQueueState> queue = AskQueue(queueName)) {
-            if (std::string why = WhyQueueRefuses(queueName, *queue); !why.empty()) {
-                return Failed(std::move(why));
-            }
-        }
-        return Failed(
-            WithFullStop("The print system refused the job for " + PrinterLabel(printer) + ": " + *refusal));
-    }
-    PrintResult handed;
-    handed.job = std::move(job);
-    return handed;
+    return {first, last};
 }
 
-std::string WhyNoPrinter(const QPrinter& printer) {
-    // Qt gives a printer object PDF output when the desktop has no printer; only the caller names a
-    // file to print into.
-    if (!printer.outputFileName().isEmpty() || !QPrinterInfo::availablePrinterNames().isEmpty()) {
-        return {};
+std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
+                         const std::string& path) {
+    // Only a file made here: never one that is there already, nor one a link leads to.
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return "The pages could not be written into " + path + ": " + file.errorString().toStdString();
     }
-    // The print system offers a user only the printers that user may print on.
-    const std::vector<std::string> queues = AllQueues();
-    if (queues.empty()) {
-        return "No printer is set up on this computer.";
+    const Orientation orientation = document.GetPageSetup().orientation;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(kJobResolution);
+        pdf.setTitle(QString::fromUtf8(kJobName));
+        pdf.setPageLayout(QPageLayout(
+            OwnPageSize(document.GetPageSetup()),
+            orientation == Orientation::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            return "The pages could not be written into " + path + ".";
+        }
+        const double pixelsPerTenth = kJobResolution / 254.0;
+        for (int n = range.first; n <= range.second; ++n) {
+            if (n > range.first && !pdf.newPage()) {
+                painter.end();
+                return "Page " + std::to_string(n) + " could not be written into " + path + ".";
+            }
+            RenderPage(painter, document, n, fonts, pixelsPerTenth);
+        }
+        painter.end();
     }
-    std::string names;
-    for (std::size_t i = 0; i < queues.size(); ++i) {
-        names += (i == 0 ? "" : i + 1 == queues.size() ? " and " : ", ") + ("\"" + queues[i] + "\"");
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        return "The pages could not be written into " + path + ": " + file.errorString().toStdString();
     }
-    return "The print system does not let the user \"" + PrintUser() + "\" print on " +
-           (queues.size() == 1 ? "its printer " : "any of its printers ") + names + ".";
-}
-
-PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
-                            PrintDialogs& dialogs) {
-    if (std::string why = WhyNoPrinter(printer); !why.empty()) {
-        return Failed(std::move(why));
-    }
-    ApplySetup(document.GetPageSetup(), printer);
-    if (!dialogs.AskPrint(printer, document.PageCount())) {
-        return PrintResult::Cancelled();
-    }
-    return PrintPages(document, fonts, printer, &dialogs);
-}
-
-PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs) {
-    if (std::string why = WhyNoPrinter(printer); !why.empty()) {
-        return Failed(std::move(why));
-    }
-    const PageSetup earlier = document.GetPageSetup();
-    ApplySetup(earlier, printer);
-    if (!dialogs.AskSetup(printer)) {
-        return PrintResult::Cancelled();
-    }
-    const PageSetup chosen = SetupFromPrinter(printer, earlier);
-    if (!PaperTakesPages(chosen.paperSize)) {
-        // The printer object keeps the earlier paper too, for the next print.
-        ApplySetup(earlier, printer);
-        return Failed("The pages cannot be laid out on the paper " + PaperText(chosen) +
-                      ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
-                      MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
-                      MillimetreText(kLongestPaperSide) + " mm. The pages stay on " + PaperText(earlier) +
-                      ".");
-    }
-    document.SetPageSetup(chosen);
     return {};
+}
+
+std::vector<JobOption> JobOptions(const QPrinter& printer, const QPageSize& paper, Orientation orientation) {
+    std::vector<JobOption> options;
+    options.emplace_back("media", PaperName(paper));
+    const int copies = printer.copyCount();
+    if (copies > 1) {
+        options.emplace_back("copies", std::to_string(copies));
+        if (printer.collateCopies()) {
+            options.emplace_back("Collate", "True");
+        }
+    }
+    const bool landscape = orientation == Orientation::kLandscape;
+    switch (printer.duplex()) {
+        case QPrinter::DuplexNone:
+            options.emplace_back("sides", "one-sided");
+            break;
+        case QPrinter::DuplexAuto:
+            options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+            break;
+        case QPrinter::DuplexLongSide:
+            options.emplace_back("sides", "two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            options.emplace_back("sides", "two-sided-short-edge");
+            break;
+    }
+    if (landscape) {
+        options.emplace_back("landscape", "");
+    }
+    // What the dialog set for the print system (a printer's own options, banners, page sets), kept by
+    // Qt's printer as name and value in turn.
+    const QStringList dialogOptions =
+        printer.printEngine() != nullptr
+            ? printer.printEngine()->property(QPrintEngine::PPK_CustomBase).toStringList()
+            : QStringList();
+    for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2) {
+        options.emplace_back(dialogOptions[i].toStdString(), dialogOptions[i + 1].toStdString());
+    }
+    return options;
 }
 
 }  // namespace printengine

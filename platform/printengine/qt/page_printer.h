@@ -1,19 +1,30 @@
-// Printing a print-engine document with QPrinter through the same renderer as the preview, and the
-// printer setup that decides the document's paper. The dialogs sit behind an interface so that
-// tests and headless callers can answer them.
+// Printing a print-engine document on the desktop's printers and the printer setup that decides the
+// document's paper: the steps of both, each on the side of the thread it belongs to. The steps that
+// ask the print system (Qt's printer support asks it too) take a stop flag and run off the
+// user-interface thread (CPrintSystemWorker); the dialogs and the painting run on it. The dialogs sit
+// behind an interface so that tests can answer them.
 #pragma once
 
+#include <QPageSize>
 #include <QPrinter>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/printengine/print_document.h"
-#include "platform/printengine/print_result.h"
+#include "platform/printengine/qt/print_queue.h"
 #include "platform/printengine/qt/qt_fonts.h"
 
 class QWidget;
 
 namespace printengine {
+
+// What the print system names a job of the program's, and the title of its pages' file.
+inline constexpr const char* kJobName = "Zephra 3";
 
 class PrintDialogs {
 public:
@@ -43,42 +54,73 @@ private:
     Question m_ask;
 };
 
+// --- Off the user-interface thread: these ask the print system. ---------------------------------
+
+// The desktop's printer made ready for a dialog: the print system is asked first (refused at once
+// when it does not run, given up when it does not answer or `stop` is set), then whether it offers
+// the user a printer; the printer object is made when there is none (Qt asks the print system for
+// its default printer) and takes the setup's printer, paper and orientation where the print system
+// still has that printer. Its `why` says why there is nothing to print on: the print service does
+// not run or answer, no printer is set up, or the print system lets the user print on none of its
+// printers (naming them); "" when the dialog can show.
+struct SReadyPrinter {
+    std::shared_ptr<QPrinter> printer;  // the printer object, made or kept
+    std::string why;
+    bool stopped = false;  // `stop` was set: nothing is to be told
+};
+SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop);
+
+// What the print system says about printing the document's paper on the printer chosen in the print
+// dialog, before any job is sent. The paper is looked up in the printer's own list: a printer that
+// does not offer it is refused, naming the paper, the printer and the papers it offers. The queue is
+// asked how it stands: one removed, closed to the user or taking no jobs is refused with the cause;
+// one that has stopped brings a question for the user.
+struct SQueueCheck {
+    std::string why;                 // "" when the pages may go
+    std::optional<QPageSize> paper;  // the printer's own page size of the paper
+    std::string stoppedQuestion;     // the queue has stopped: whether to print all the same
+    bool stopped = false;            // `stop` was set
+};
+SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop);
+
+// Hands the job's file to the queue. A job the print system refuses is told with its answer, or as a
+// queue removed, or closed to the user, since it was asked.
+struct SHandOver {
+    std::string why;                // "" when the print system took the job
+    std::optional<SHandedJob> job;  // the job taken, to follow
+    bool stopped = false;           // `stop` was set
+};
+SHandOver HandOverJob(const std::string& queue, const std::string& file,
+                      const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop);
+
 // Puts a setup's printer, paper and orientation on a printer: the printer's own paper of that name
-// and size, else one of that size.
-void ApplySetup(const PageSetup& setup, QPrinter& printer);
+// and size, else one of that size. The printer's name is only set to one in `offered`; Qt asks the
+// print system about a printer whose name it is given.
+void ApplySetup(const PageSetup& setup, QPrinter& printer, const std::vector<std::string>& offered = {});
+
+// --- On the user-interface thread: no question to the print system. -----------------------------
+
 // Reads printer, paper (its name and size) and orientation back; without a valid page size the
 // paper stays the setup's current one.
 PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current);
+// The setup chosen in the page setup dialog on `printer`: "" when the pages can be laid out on its
+// paper (PaperTakesPages); else why not, naming the paper, and `printer` takes `earlier` back.
+std::string AcceptSetup(QPrinter& printer, const PageSetup& earlier, PageSetup& chosen);
 // The size of a page size in 0.1 mm, as Qt gives it (portrait for a standard size).
 PaperSize SizeOf(const QPageSize& pageSize);
 // The paper as the user reads it: "A2" (420 x 594 mm).
 std::string PaperText(const PageSetup& setup);
+// The pages of the document the printer's page range names (all when none is set), first and last.
+std::pair<int, int> PageRange(const QPrinter& printer, int pageCount);
 
-// Prints the pages in the printer's page range (all when none is set) on the document's paper and
-// orientation, on whichever printer the printer object names; fails, naming the printer, when it does
-// not offer the paper the pages are laid out for, when the printer could not start, a page could not
-// begin or the job could not be finished. For a queue of the print system, before the pages are
-// drawn: fails naming the queue and the cause when it has been removed, does not let the user print
-// or takes no jobs, and asks (`dialogs`; without them, nothing is printed) whether to print on a
-// queue that has stopped; after the job is handed over, fails with the print system's refusal. A
-// job handed to a queue comes back in the result, for a CJobWatch to follow.
-PrintResult PrintPages(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
-                       PrintDialogs* dialogs = nullptr);
+// Paints the pages of `range` into the PDF file at `path` (a new file: one already there is not
+// written), each page whole from the sheet's corner on a sheet of the document's paper and
+// orientation: the data of a print job. "" when written; else why not, naming the file.
+std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
+                         const std::string& path);
 
-// Why the printer object has nothing to print on: it prints to the desktop's printers (no output file
-// named) and the desktop offers none, because none is set up or the print system lets the user print
-// on none of its printers (naming them). "" when it has.
-std::string WhyNoPrinter(const QPrinter& printer);
-
-// Printing with the print dialog. A printer without anything to print on (WhyNoPrinter) fails before
-// the dialog, which would offer an empty printer that prints nothing.
-PrintResult PrintWithDialog(const PrintDocument& document, const QtFontFaces& fonts, QPrinter& printer,
-                            PrintDialogs& dialogs);
-
-// The printer setup dialog: when confirmed, the document takes the chosen setup (kPrinted). A paper
-// the pages cannot be laid out on (PaperTakesPages) fails, naming it, and the document and the
-// printer keep the earlier paper. A printer without anything to print on fails before the dialog,
-// as printing does.
-PrintResult RunPrinterSetup(PrintDocument& document, QPrinter& printer, PrintDialogs& dialogs);
+// The options a job of the printer's dialog asks the print system for: its paper, copies, collation,
+// sides and orientation, and what the dialog set for the print system itself.
+std::vector<JobOption> JobOptions(const QPrinter& printer, const QPageSize& paper, Orientation orientation);
 
 }  // namespace printengine

@@ -1,13 +1,18 @@
 #include "platform/printengine/qt/print_queue.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace printengine {
 
@@ -16,11 +21,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The print system answers a question at once; a service that takes the connection and says
-// nothing is given up on after this long. A connection is tried in short steps, so that a watch
-// asked to stop stops at once.
+// nothing is given up on once it has made no progress for this long. Connections are tried, and
+// answers waited for, in short steps, so that a question asked to stop stops at once; a refusal
+// comes within a connection step's first half.
 constexpr auto kAnswerWait = std::chrono::seconds(5);
-constexpr int kConnectStepMilliseconds = 250;
-constexpr double kWaitStepSeconds = 0.1;
+constexpr int kConnectStepMilliseconds = 100;
+constexpr auto kRefusedWithin = std::chrono::milliseconds(kConnectStepMilliseconds / 2);
+constexpr double kWaitStepSeconds = 0.02;
+// A job's data goes over in pieces of this size.
+constexpr std::size_t kJobDataPiece = 64 * 1024;
 
 // IPP job states (RFC 8011 5.3.7).
 enum EJobState : int {
@@ -39,56 +48,119 @@ struct IppDelete {
 };
 using IppAnswer = std::unique_ptr<ipp_t, IppDelete>;
 
-// How long a connection waits for its answer, and the watch's stop flag (none on the caller's
-// thread): the print system's client asks the callback at every step of its wait.
+// Where the print system is looked for: "localhost:631", or its local socket.
+std::string ServiceAddress() {
+    const std::string server = cupsServer() != nullptr ? cupsServer() : "";
+    return !server.empty() && server[0] == '/' ? server : server + ":" + std::to_string(ippPort());
+}
+
+// How long a connection waits for its answer, and its stop flag: the print system's client asks the
+// callback at every step of a wait.
 struct SWaitBound {
-    const std::atomic<bool>* stop = nullptr;
-    Clock::time_point deadline;
+    CQuestionStop* stop = nullptr;
+    std::atomic<Clock::rep> lastProgress{Clock::now().time_since_epoch().count()};
+
+    bool Stopped() const { return stop != nullptr && stop->IsSet(); }
+    bool TimedOut() const {
+        return Clock::now() - Clock::time_point(Clock::duration(lastProgress.load())) >= kAnswerWait;
+    }
+    void Progressed() { lastProgress = Clock::now().time_since_epoch().count(); }
 };
 
 int KeepWaiting(http_t* /*http*/, void* data) {
     const auto* bound = static_cast<const SWaitBound*>(data);
-    return (bound->stop == nullptr || !*bound->stop) && Clock::now() < bound->deadline ? 1 : 0;
+    return !bound->Stopped() && !bound->TimedOut() ? 1 : 0;
+}
+
+// A connection to the print system, closed with the object; its stop shuts it while it is open.
+class Connection {
+public:
+    Connection() = default;
+    Connection(http_t* http, CQuestionStop* stop) : m_http(http), m_stop(stop) {
+        if (m_stop != nullptr) {
+            m_stop->Watch(httpGetFd(m_http));
+        }
+    }
+    ~Connection() {
+        if (m_http == nullptr) {
+            return;
+        }
+        if (m_stop != nullptr) {
+            m_stop->Forget(httpGetFd(m_http));
+        }
+        httpClose(m_http);
+    }
+    Connection(Connection&& other) noexcept
+        : m_http(std::exchange(other.m_http, nullptr)), m_stop(other.m_stop) {}
+    Connection& operator=(Connection&&) = delete;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* get() const { return m_http; }
+    bool operator==(std::nullptr_t) const { return m_http == nullptr; }
+
+private:
+    http_t* m_http = nullptr;
+    CQuestionStop* m_stop = nullptr;
+};
+
+// A connection to the print system with the bound's waits; none when the print system refused it
+// (not running), did not take it in time, or the bound's stop flag was set (`service` says which).
+Connection Connect(SWaitBound& bound, EPrintService& service) {
+    for (;;) {
+        const Clock::time_point tried = Clock::now();
+        int cancel = 0;
+        if (http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                        kConnectStepMilliseconds, &cancel)) {
+            httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &bound);
+            service = EPrintService::kAnswered;
+            return Connection(http, bound.stop);
+        }
+        // A connection that is neither taken nor refused uses up its whole step.
+        if (Clock::now() - tried < kRefusedWithin) {
+            service = EPrintService::kNotRunning;
+            return {};
+        }
+        if (bound.Stopped() || bound.TimedOut()) {
+            service = bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
+            return {};
+        }
+    }
 }
 
 // One question to the print system over a connection of its own.
 class CPrintQuestion {
 public:
-    explicit CPrintQuestion(const std::atomic<bool>* stop = nullptr) {
-        m_bound.stop = stop;
-        m_bound.deadline = Clock::now() + kAnswerWait;
-    }
+    explicit CPrintQuestion(CQuestionStop* stop) { m_bound.stop = stop; }
     CPrintQuestion(const CPrintQuestion&) = delete;
     CPrintQuestion& operator=(const CPrintQuestion&) = delete;
 
     // Sends the request (which it takes) and returns the answer; none when the print system could not
-    // be reached or did not answer in time. The thread's last answer is the print system's. A question
-    // about the user's jobs names the user; one about the queues does not, since the print system then
-    // leaves out the queues the user may not print on.
+    // be reached or did not answer in time (Service() says which). The thread's last answer is the
+    // print system's. A question about the user's jobs names the user; one about the queues does not,
+    // since the print system then leaves out the queues the user may not print on.
     IppAnswer Ask(ipp_t* request, bool aboutTheUsersJobs = false) {
-        http_t* http = nullptr;
-        while (http == nullptr && KeepWaiting(nullptr, &m_bound) != 0) {
-            int cancel = 0;
-            http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectStepMilliseconds, &cancel);
-        }
+        const Connection http = Connect(m_bound, m_service);
         if (http == nullptr) {
             ippDelete(request);
             return nullptr;
         }
-        httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &m_bound);
         if (aboutTheUsersJobs) {
             ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                          cupsUser());
         }
         // cupsDoRequest takes the request and frees it.
-        IppAnswer answer(cupsDoRequest(http, request, "/"));
-        httpClose(http);
+        IppAnswer answer(cupsDoRequest(http.get(), request, "/"));
+        if (answer == nullptr) {
+            m_service = m_bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
+        }
         return answer;
     }
+    EPrintService Service() const { return m_service; }
 
 private:
     SWaitBound m_bound;
+    EPrintService m_service = EPrintService::kAnswered;
 };
 
 // The request's printer: the queue's name without an instance ("Plotter" of "Plotter/draft").
@@ -212,7 +284,7 @@ struct SJobState {
 };
 
 // The job's state; none when the print system cannot be asked, state 0 when it no longer knows the job.
-std::optional<SJobState> AskJob(const std::string& queue, int id, const std::atomic<bool>& stop) {
+std::optional<SJobState> AskJob(const std::string& queue, int id, CQuestionStop& stop) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     if (!AddPrinterUri(request, queue)) {
         ippDelete(request);
@@ -241,59 +313,73 @@ std::optional<SJobState> AskJob(const std::string& queue, int id, const std::ato
     return job;
 }
 
-// The user's jobs on the queue, each id with its name; with `after`, only those with a higher id.
-std::vector<std::pair<int, std::string>> UsersJobs(const std::string& queue, int after,
-                                                   const std::atomic<bool>* stop) {
-    std::vector<std::pair<int, std::string>> jobs;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-    if (!AddPrinterUri(request, queue)) {
-        ippDelete(request);
-        return jobs;
-    }
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-    if (after > 0) {
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "first-job-id", after + 1);
-    }
-    static constexpr std::array<const char*, 2> kAsked = {"job-id", "job-name"};
-    AskFor(request, kAsked);
-    CPrintQuestion question(stop);
-    const IppAnswer answer = question.Ask(request, true);
-    if (answer == nullptr || !Granted()) {
-        return jobs;
-    }
-    // Each job is a group of attributes; a nameless separator ends it.
-    int id = 0;
-    std::string name;
-    const auto keep = [&] {
-        if (id > after) {
-            jobs.emplace_back(id, name);
-        }
-        id = 0;
-        name.clear();
-    };
-    for (ipp_attribute_t* attribute = ippFirstAttribute(answer.get()); attribute != nullptr;
-         attribute = ippNextAttribute(answer.get())) {
-        const char* attributeName = ippGetName(attribute);
-        if (attributeName == nullptr) {
-            keep();
-        } else if (ippGetGroupTag(attribute) == IPP_TAG_JOB && std::string(attributeName) == "job-id") {
-            id = ippGetInteger(attribute, 0);
-        } else if (ippGetGroupTag(attribute) == IPP_TAG_JOB && std::string(attributeName) == "job-name") {
-            const char* text = ippGetString(attribute, 0, nullptr);
-            name = text != nullptr ? text : "";
+// A file opened for reading, never through a link, closed with the object.
+class CReadOnlyFile {
+public:
+    explicit CReadOnlyFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)) {
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0) {
+            m_error = std::strerror(errno);
+        } else if (!S_ISREG(status.st_mode)) {
+            m_error = "it is not a regular file";
+        } else {
+            m_size = static_cast<std::size_t>(status.st_size);
         }
     }
-    keep();
-    return jobs;
-}
+    ~CReadOnlyFile() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    CReadOnlyFile(const CReadOnlyFile&) = delete;
+    CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
+
+    bool Ok() const { return m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    std::size_t Size() const { return m_size; }
+    // The next bytes into `buffer`: their count, 0 at the end, -1 on an error (errno).
+    ssize_t Read(std::vector<char>& buffer) const {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer.data(), buffer.size());
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    std::size_t m_size = 0;
+    std::string m_error;
+};
 
 std::string QueueName(const std::string& queue) {
     return "the printer \"" + queue.substr(0, queue.find('/')) + "\"";
 }
 
-// AskQueue, given up at once when `stop` (none on the caller's thread) is set.
-std::optional<SQueueState> AskQueueState(const std::string& queue, const std::atomic<bool>* stop) {
+// The queue's name as the print system takes it in a request: without an instance.
+std::string WithoutInstance(const std::string& queue) {
+    return queue.substr(0, queue.find('/'));
+}
+
+}  // namespace
+
+std::string ServiceFailureText(EPrintService service) {
+    switch (service) {
+        case EPrintService::kNotRunning:
+            return "The print service is not running on this computer: nothing answers at " +
+                   ServiceAddress() + ".";
+        case EPrintService::kSilent:
+            return "The print service at " + ServiceAddress() + " does not answer.";
+        case EPrintService::kAnswered:
+        case EPrintService::kStopped:
+            break;
+    }
+    return {};
+}
+
+std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop, EPrintService* service) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     if (!AddPrinterUri(request, queue)) {
         ippDelete(request);
@@ -305,6 +391,9 @@ std::optional<SQueueState> AskQueueState(const std::string& queue, const std::at
     AskFor(request, kAsked);
     CPrintQuestion question(stop);
     const IppAnswer answer = question.Ask(request);
+    if (service != nullptr) {
+        *service = question.Service();
+    }
     if (answer == nullptr) {
         return std::nullopt;
     }
@@ -331,29 +420,25 @@ std::optional<SQueueState> AskQueueState(const std::string& queue, const std::at
     return state;
 }
 
-}  // namespace
-
-std::optional<SQueueState> AskQueue(const std::string& queue) {
-    return AskQueueState(queue, nullptr);
-}
-
-std::vector<std::string> AllQueues() {
+SQueueNames AllQueues(CQuestionStop* stop) {
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static constexpr std::array<const char*, 1> kAsked = {"printer-name"};
     AskFor(request, kAsked);
-    CPrintQuestion question;
+    CPrintQuestion question(stop);
     const IppAnswer answer = question.Ask(request);
-    std::vector<std::string> names;
+    SQueueNames queues;
+    queues.service = question.Service();
+    // The print system answers a question about queues when it has none with "not found".
     if (answer == nullptr || !Granted()) {
-        return names;
+        return queues;
     }
     for (ipp_attribute_t* name = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME);
          name != nullptr; name = ippFindNextAttribute(answer.get(), "printer-name", IPP_TAG_NAME)) {
         if (const char* text = ippGetString(name, 0, nullptr)) {
-            names.emplace_back(text);
+            queues.names.emplace_back(text);
         }
     }
-    return names;
+    return queues;
 }
 
 std::string PrintUser() {
@@ -361,20 +446,94 @@ std::string PrintUser() {
     return user != nullptr ? user : "";
 }
 
-std::optional<std::string> LastRefusal() {
-    if (Granted()) {
-        return std::nullopt;
+SSubmission SubmitJob(const std::string& queue, const std::string& file, const std::string& title,
+                      const std::vector<JobOption>& options, CQuestionStop* stop) {
+    SSubmission submission;
+    const CReadOnlyFile data(file);
+    if (!data.Ok()) {
+        submission.fileProblem = "the pages' file " + file + " could not be read: " + data.Error();
+        return submission;
     }
-    const char* text = cupsLastErrorString();
-    return std::string(text != nullptr && *text != '\0' ? text : ippErrorString(cupsLastError()));
+    SWaitBound bound;
+    bound.stop = stop;
+    const Connection http = Connect(bound, submission.service);
+    if (http == nullptr) {
+        return submission;
+    }
+    // One Print-Job request with the data: a hand-over that does not end leaves no job behind.
+    const IppAnswer request(ippNewRequest(IPP_OP_PRINT_JOB));
+    if (!AddPrinterUri(request.get(), queue)) {
+        submission.refusal = "the printer's name cannot be put in a request";
+        return submission;
+    }
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    std::vector<cups_option_t> cupsOptions;
+    cupsOptions.reserve(options.size());
+    for (const auto& [option, value] : options) {
+        cupsOptions.push_back({const_cast<char*>(option.c_str()), const_cast<char*>(value.c_str())});
+    }
+    cupsEncodeOptions2(request.get(), static_cast<int>(cupsOptions.size()), cupsOptions.data(),
+                       IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.get(), static_cast<int>(cupsOptions.size()), cupsOptions.data(), IPP_TAG_JOB);
+
+    // The length the request announces counts the request itself and the data after it.
+    http_status_t status =
+        cupsSendRequest(http.get(), request.get(), "/", ippLength(request.get()) + data.Size());
+    std::vector<char> piece(kJobDataPiece);
+    while (status == HTTP_STATUS_CONTINUE && !bound.Stopped()) {
+        const ssize_t got = data.Read(piece);
+        if (got < 0) {
+            submission.fileProblem =
+                "the pages' file " + file + " could not be read: " + std::strerror(errno);
+            return submission;
+        }
+        if (got == 0) {
+            break;
+        }
+        status = cupsWriteRequestData(http.get(), piece.data(), static_cast<std::size_t>(got));
+        bound.Progressed();
+    }
+    const IppAnswer answer(
+        status == HTTP_STATUS_CONTINUE && !bound.Stopped() ? cupsGetResponse(http.get(), "/") : nullptr);
+    if (bound.Stopped() || bound.TimedOut()) {
+        submission.service = bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
+        return submission;
+    }
+    if (answer == nullptr || !Granted()) {
+        const char* text = cupsLastErrorString();
+        submission.refusal = text != nullptr && *text != '\0' ? text : ippErrorString(cupsLastError());
+        return submission;
+    }
+    if (ipp_attribute_t* id = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER)) {
+        submission.id = ippGetInteger(id, 0);
+    }
+    if (submission.id <= 0) {
+        submission.id = 0;
+        submission.refusal = "the print system named no job for the pages";
+    }
+    return submission;
 }
 
-int LastJobId(const std::string& queue) {
-    int last = 0;
-    for (const auto& [id, name] : UsersJobs(queue, 0, nullptr)) {
-        last = std::max(last, id);
+std::string CancelJob(const std::string& queue, int id, CQuestionStop* stop) {
+    SWaitBound bound;
+    bound.stop = stop;
+    EPrintService service = EPrintService::kAnswered;
+    const Connection http = Connect(bound, service);
+    if (http == nullptr) {
+        return service == EPrintService::kStopped ? "the program was asked to end"
+                                                  : ServiceFailureText(service);
     }
-    return last;
+    if (cupsCancelJob2(http.get(), WithoutInstance(queue).c_str(), id, 0) <= IPP_STATUS_OK_CONFLICTING) {
+        return {};
+    }
+    if (bound.Stopped() || bound.TimedOut()) {
+        return bound.Stopped() ? "the program was asked to end" : ServiceFailureText(EPrintService::kSilent);
+    }
+    const char* text = cupsLastErrorString();
+    return text != nullptr && *text != '\0' ? text : ippErrorString(cupsLastError());
 }
 
 CJobWatch::CJobWatch(SHandedJob job, std::chrono::milliseconds poll, std::chrono::milliseconds limit,
@@ -387,83 +546,75 @@ CJobWatch::CJobWatch(SHandedJob job, std::chrono::milliseconds poll, std::chrono
       m_thread([this] { Run(); }) {}
 
 CJobWatch::~CJobWatch() {
+    Stop();
+    m_thread.join();
+}
+
+void CJobWatch::Stop() {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
+        m_stop.Set();
     }
     m_wake.notify_all();
-    m_thread.join();
 }
 
 bool CJobWatch::Sleep(std::chrono::milliseconds time) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_wake.wait_for(lock, time, [this] { return m_stop.load(); });
+    return !m_wake.wait_for(lock, time, [this] { return m_stop.IsSet(); });
 }
 
 void CJobWatch::Run() {
     const Clock::time_point end = Clock::now() + m_limit;
     const std::string printer = QueueName(m_job.queue);
-    const auto finish = [this](const std::string& failure) {
-        if (!failure.empty() && !m_stop) {
-            m_tell(failure);
+    const std::string number = std::to_string(m_job.id);
+    const auto finish = [this](std::string failure, bool waits) {
+        if (!failure.empty() && !m_stop.IsSet()) {
+            m_tell(SJobTrouble{std::move(failure), waits, m_job});
         }
         m_ended = true;
     };
-    // The job as the print system lists it among the user's jobs.
-    int id = 0;
-    while (id == 0) {
-        for (const auto& [listed, name] : UsersJobs(m_job.queue, m_job.after, &m_stop)) {
-            if (name == m_job.name) {
-                id = listed;
-                break;
-            }
-        }
-        if (id == 0 && (Clock::now() >= end || !Sleep(m_poll))) {
-            m_log("the print job on " + printer + " could not be found to follow it");
-            finish({});
-            return;
-        }
-    }
-    const std::string job = "The print job " + std::to_string(id) + " on " + printer;
-    m_log("following print job " + std::to_string(id) + " on " + printer);
+    const std::string job = "The print job " + number + " on " + printer;
+    m_log("following print job " + number + " on " + printer);
     for (;;) {
-        if (const std::optional<SJobState> state = AskJob(m_job.queue, id, m_stop)) {
+        if (const std::optional<SJobState> state = AskJob(m_job.queue, m_job.id, m_stop)) {
+            const std::string reason = state->reason;
             switch (state->state) {
                 case kCompleted:
-                    m_log("print job " + std::to_string(id) + " on " + printer + " has printed");
-                    finish({});
+                    m_log("print job " + number + " on " + printer + " has printed");
+                    finish({}, false);
                     return;
                 case kCancelled:
-                    finish(Sentence(job + " was cancelled" +
-                                    (state->reason.empty() ? "" : ": " + state->reason)));
+                    finish(Sentence(job + " was cancelled" + (reason.empty() ? "" : ": " + reason)), false);
                     return;
                 case kAborted:
-                    finish(Sentence(job + " was aborted" +
-                                    (state->reason.empty() ? "" : " (" + state->reason + ")")));
+                    finish(Sentence(job + " was aborted" + (reason.empty() ? "" : " (" + reason + ")")),
+                           false);
                     return;
                 case kHeld:
                     finish(Sentence(job + " is held by the print system" +
-                                    (state->reason.empty() ? "" : ": " + state->reason)));
+                                    (reason.empty() ? "" : ": " + reason)),
+                           true);
                     return;
                 case kProcessingStopped:
-                    finish(
-                        Sentence(job + " has stopped" + (state->reason.empty() ? "" : ": " + state->reason)));
+                    finish(Sentence(job + " has stopped" + (reason.empty() ? "" : ": " + reason)), true);
                     return;
                 case kPending:
                     if (!m_job.waitingAccepted) {
-                        if (const std::optional<SQueueState> queue = AskQueueState(m_job.queue, &m_stop);
+                        if (const std::optional<SQueueState> queue = AskQueue(m_job.queue, &m_stop);
                             queue && queue->exists && queue->stopped) {
                             finish(Sentence(job + " waits: the printer has stopped" +
-                                            (queue->message.empty() ? "" : ": " + queue->message)));
+                                            (queue->message.empty() ? "" : ": " + queue->message)),
+                                   true);
                             return;
                         }
                     }
                     break;
                 case 0: {
-                    const std::optional<SQueueState> queue = AskQueueState(m_job.queue, &m_stop);
+                    const std::optional<SQueueState> queue = AskQueue(m_job.queue, &m_stop);
                     finish(queue && !queue->exists
                                ? job + " is lost: the printer has been removed from the print system."
-                               : job + " is no longer known to the print system.");
+                               : job + " is no longer known to the print system.",
+                           false);
                     return;
                 }
                 default:
@@ -471,13 +622,12 @@ void CJobWatch::Run() {
             }
         }
         if (Clock::now() >= end) {
-            m_log("stopped following print job " + std::to_string(id) + " on " + printer +
-                  ": it has not printed yet");
-            finish({});
+            m_log("stopped following print job " + number + " on " + printer + ": it has not printed yet");
+            finish({}, false);
             return;
         }
         if (!Sleep(m_poll)) {
-            finish({});
+            finish({}, false);
             return;
         }
     }

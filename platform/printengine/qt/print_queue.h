@@ -1,11 +1,12 @@
-// What the print system says about a queue and about the jobs handed to it. Qt hands a print job to
-// the print system (CUPS) when the painting ends, on the thread that paints, and keeps its answer to
-// itself: the print system keeps its last answer per thread, which is read here; and Qt forgets the
-// job, which a CJobWatch then finds and follows in the background until it has printed, failed or
-// been held, cancelled or stopped.
+// What the print system (CUPS) says about itself, its queues and the jobs handed to it, and the
+// hand-over of a job. Every question goes over a connection of its own with bounded waits and gives
+// up at once when its stop flag is set: a print system that refuses the connection (not running) is
+// answered at once, one that takes it and says nothing is given up on after a few seconds without
+// progress. A CJobWatch follows a handed job in the background until it has printed, failed or been
+// held, cancelled or stopped.
 //
-// Every question to the print system goes over a connection of its own with bounded waits, so that
-// a print system that takes the connection and says nothing cannot hold the caller.
+// These questions wait on the print system: none of them runs on the user-interface thread
+// (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
 #pragma once
 
 #include <atomic>
@@ -16,11 +17,31 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "platform/printengine/print_result.h"
+#include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
+
+// A job handed to a queue of the print system.
+struct SHandedJob {
+    std::string queue;             // the queue's name without an instance
+    int id = 0;                    // the print system's id of the job
+    bool waitingAccepted = false;  // the user chose to print on a stopped queue: the job may wait
+};
+
+// How the print system took a question.
+enum class EPrintService {
+    kAnswered,    // it answered, whatever it said
+    kNotRunning,  // nothing takes connections where the print system is looked for
+    kSilent,      // it took the connection and gave no answer in time
+    kStopped,     // the question was given up because its stop flag was set
+};
+
+// Why the print system could not be asked, as a sentence for the user (naming where it was looked
+// for); "" for kAnswered and kStopped.
+std::string ServiceFailureText(EPrintService service);
 
 // How a queue stands, as the print system tells it.
 struct SQueueState {
@@ -31,24 +52,46 @@ struct SQueueState {
     std::string message;      // the print system's message about the queue; may be empty
 };
 
-// Asks the print system about the queue (its name without an instance, "Plotter" of "Plotter/draft"),
-// waiting at most a few seconds; none when it cannot be asked. The answer becomes this thread's last
-// answer from the print system, so that a job handed over afterwards leaves its own.
-std::optional<SQueueState> AskQueue(const std::string& queue);
+// Asks the print system about the queue (its name without an instance, "Plotter" of "Plotter/draft");
+// none when it cannot be asked or does not answer the question (`service`, when given, says how it
+// took the question). `stop` may be null.
+std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop,
+                                    EPrintService* service = nullptr);
 
-// The names of every queue the print system has, also those it does not offer this user; empty when
-// it has none or cannot be asked.
-std::vector<std::string> AllQueues();
+// The names of every queue the print system has, also those it does not offer this user.
+struct SQueueNames {
+    EPrintService service = EPrintService::kAnswered;
+    std::vector<std::string> names;  // empty unless it answered
+};
+SQueueNames AllQueues(CQuestionStop* stop);
 
 // The user the print system knows this process by.
 std::string PrintUser();
 
-// The print system's text for its last answer on this thread when that answer refused what was
-// asked; none when it was granted.
-std::optional<std::string> LastRefusal();
+// A job option as the print system takes it ("media", "A4").
+using JobOption = std::pair<std::string, std::string>;
 
-// The highest id of the user's jobs the print system knows of on the queue; 0 when none.
-int LastJobId(const std::string& queue);
+// How a hand-over ended: the job's id when the print system took it, else why not.
+struct SSubmission {
+    EPrintService service = EPrintService::kAnswered;
+    int id = 0;               // the job's id once taken
+    std::string refusal;      // the print system's text when it refused the job (service answered)
+    std::string fileProblem;  // the file could not be read
+};
+
+// Hands the PDF file to the queue as a job named `title` with the options.
+SSubmission SubmitJob(const std::string& queue, const std::string& file, const std::string& title,
+                      const std::vector<JobOption>& options, CQuestionStop* stop);
+
+// Cancels the job: "" once the print system has cancelled it, else why not.
+std::string CancelJob(const std::string& queue, int id, CQuestionStop* stop);
+
+// What a watch tells about a job that does not print.
+struct SJobTrouble {
+    std::string text;    // a sentence for the user, naming the job and the printer
+    bool waits = false;  // the job stays in the queue (held, stopped): it can be cancelled
+    SHandedJob job;      // the job it is about
+};
 
 // Follows a handed job on a thread of its own, asking the print system every `poll` for at most
 // `limit`, and tells a job that does not print once: cancelled, aborted, held, stopped, waiting on a
@@ -56,8 +99,8 @@ int LastJobId(const std::string& queue);
 // still waits when the limit has passed, is told nothing. Ending the object ends the watch at once.
 class CJobWatch {
 public:
-    // Called on the watch's thread with a sentence for the user, at most once.
-    using Teller = std::function<void(const std::string& failure)>;
+    // Called on the watch's thread, at most once.
+    using Teller = std::function<void(const SJobTrouble& trouble)>;
     // Called on the watch's thread with a line for the log.
     using Logger = std::function<void(const std::string& line)>;
 
@@ -69,6 +112,9 @@ public:
 
     // True once the watch has ended: told, printed, or given up.
     bool Ended() const { return m_ended; }
+    // Ends the watch at once, telling nothing more, without waiting for its thread (the object's end
+    // does).
+    void Stop();
 
 private:
     void Run();
@@ -80,7 +126,7 @@ private:
     const std::chrono::milliseconds m_limit;
     const Teller m_tell;
     const Logger m_log;
-    std::atomic<bool> m_stop{false};
+    CQuestionStop m_stop;
     std::atomic<bool> m_ended{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;

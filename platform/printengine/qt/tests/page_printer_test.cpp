@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrinterInfo>
+
 #include <filesystem>
+#include <fstream>
 
 #include "platform/printengine/qt/tests/qt_test_support.h"
 #include "platform/printengine/testing/tool_output.h"
@@ -10,23 +13,6 @@
 
 namespace printengine {
 namespace {
-
-// Answers the dialogs as a user would; the setup answer picks A3 landscape.
-class ScriptedDialogs : public PrintDialogs {
-public:
-    bool confirm = true;
-    int pagesOffered = 0;
-    bool AskPrint(QPrinter&, int pageCount) override {
-        pagesOffered = pageCount;
-        return confirm;
-    }
-    bool AskSetup(QPrinter& printer) override {
-        printer.setPageSize(QPageSize(QPageSize::A3));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        return confirm;
-    }
-    bool AskPrintOnStoppedQueue(const std::string&) override { return confirm; }
-};
 
 class PagePrinterTest : public ::testing::Test {
 protected:
@@ -36,73 +22,128 @@ protected:
         ASSERT_TRUE(folder.Ok());
         document = std::make_unique<PrintDocument>(*testing::SharedFonts());
         testing::BuildSamplePages(*document);
-        printerObject = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printerObject->setOutputFormat(QPrinter::PdfFormat);
-        printerObject->setOutputFileName(QString::fromStdString(folder.File("printed.pdf")));
     }
     const QtFontFaces* faces = nullptr;
     CTempFolder folder;
     std::unique_ptr<PrintDocument> document;
-    std::unique_ptr<QPrinter> printerObject;  // made after the application object
-    QPrinter& printer() { return *printerObject; }
-    ScriptedDialogs dialogs;
 };
 
-TEST_F(PagePrinterTest, PrintDialogDecides) {
-    dialogs.confirm = false;
-    EXPECT_EQ(PrintWithDialog(*document, *faces, printer(), dialogs).outcome,
-              PrintResult::EOutcome::kCancelled);
-    EXPECT_EQ(dialogs.pagesOffered, 2);
-    EXPECT_FALSE(std::filesystem::exists(folder.File("printed.pdf")));
-
-    dialogs.confirm = true;
-    EXPECT_TRUE(PrintWithDialog(*document, *faces, printer(), dialogs).Printed());
-    const std::string info = testing::RunTool("pdfinfo '" + folder.File("printed.pdf") + "'");
-    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
-}
-
-// A job that cannot start fails and names where it was to go.
-TEST_F(PagePrinterTest, AJobThatCannotStartFailsNamingWhereItWasToGo) {
-    const std::string unreachable = folder.File("no such folder/printed.pdf");
-    printer().setOutputFileName(QString::fromStdString(unreachable));
-    for (const bool withDialog : {false, true}) {
-        const PrintResult result = withDialog ? PrintWithDialog(*document, *faces, printer(), dialogs)
-                                              : PrintPages(*document, *faces, printer());
-        EXPECT_EQ(result.outcome, PrintResult::EOutcome::kFailed);
-        EXPECT_EQ(result.cause, "The print job could not be started on the file " + unreachable + ".");
+// The job's file holds the pages of the dialog's range, on the document's paper and orientation.
+TEST_F(PagePrinterTest, TheJobsFileHoldsThePageRangeOnTheDocumentsPaper) {
+    document->SetPageSetup(PaperSetup("A3", Orientation::kLandscape));
+    QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
+    const struct {
+        const char* name;
+        bool range;
+        int from, to;
+        const char* pages;
+        bool general;  // the first page's title is in the file
+    } cases[] = {
+        {"AllPages", false, 0, 0, "Pages:           2\n", true},
+        {"TheSecondOnly", true, 2, 2, "Pages:           1\n", false},
+        {"ARangePastTheEnd", true, 2, 9, "Pages:           1\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printer.setPrintRange(c.range ? QPrinter::PageRange : QPrinter::AllPages);
+        printer.setFromTo(c.from, c.to);
+        const std::string path = folder.File(std::string(c.name) + ".pdf");
+        ASSERT_EQ(PaintJobFile(*document, *faces, PageRange(printer, document->PageCount()), path), "");
+        const std::string info = testing::RunTool("pdfinfo '" + path + "'");
+        EXPECT_NE(info.find(c.pages), std::string::npos) << info;
+        EXPECT_NE(info.find("Page size:       1191 x 842 pts"), std::string::npos) << info;
+        const std::string text = testing::RunTool("pdftotext '" + path + "' -");
+        EXPECT_EQ(text.find("General") != std::string::npos, c.general) << text;
+        EXPECT_NE(text.find("Page 2 of 2"), std::string::npos) << text;
     }
 }
 
-TEST_F(PagePrinterTest, PrintsThePageRangeOnly) {
-    printer().setPrintRange(QPrinter::PageRange);
-    printer().setFromTo(2, 2);
-    ASSERT_TRUE(PrintPages(*document, *faces, printer()).Printed());
-    const std::string text = testing::RunTool("pdftotext '" + folder.File("printed.pdf") + "' -");
-    EXPECT_EQ(text.find("General"), std::string::npos) << text;
-    EXPECT_NE(text.find("Page 2 of 2"), std::string::npos) << text;
+// The file is made new: a missing folder, a file already there or a link in its place is told, naming
+// the file, and nothing is written through it.
+TEST_F(PagePrinterTest, TheJobsFileIsMadeNewOrNotAtAll) {
+    const std::string taken = folder.File("taken.pdf");
+    std::ofstream(taken) << "the user's";
+    const std::string target = folder.File("target");
+    std::ofstream(target) << "another file";
+    const std::string link = folder.File("link.pdf");
+    std::filesystem::create_symlink(target, link);
+    for (const std::string& path : {folder.File("no such folder/pages.pdf"), taken, link}) {
+        SCOPED_TRACE(path);
+        const std::string why = PaintJobFile(*document, *faces, {1, 2}, path);
+        EXPECT_EQ(why.rfind("The pages could not be written into " + path + ": ", 0), 0u) << why;
+    }
+    EXPECT_EQ(testing::ReadFile(taken), "the user's");
+    EXPECT_EQ(testing::ReadFile(target), "another file");
 }
 
-TEST_F(PagePrinterTest, ConfirmedSetupBecomesTheDocumentsPaper) {
-    dialogs.confirm = false;
-    EXPECT_EQ(RunPrinterSetup(*document, printer(), dialogs).outcome, PrintResult::EOutcome::kCancelled);
-    EXPECT_EQ(document->PageWidth(), 2100);
+// The setup confirmed in the page setup dialog is the printer's paper and orientation; a paper the
+// pages cannot be laid out on is refused, naming it, and the printer takes the earlier paper back.
+TEST_F(PagePrinterTest, TheSetupChosenIsTakenUnlessThePagesCannotBeLaidOutOnItsPaper) {
+    const PageSetup earlier = PaperSetup("A4");
+    const struct {
+        const char* name;
+        QPageSize paper;
+        QPageLayout::Orientation orientation;
+        std::string refused;
+        const char* paperTaken;
+    } cases[] = {
+        {"A3Landscape", QPageSize(QPageSize::A3), QPageLayout::Landscape, "", "A3"},
+        {"A6", QPageSize(QPageSize::A6), QPageLayout::Portrait,
+         "The pages cannot be laid out on the paper \"A6\" (105 x 148 mm): they need a paper of at least 148 "
+         "x "
+         "210 mm with no side longer than 5000 mm. The pages stay on \"A4\" (210 x 297 mm).",
+         "A4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
+        ApplySetup(earlier, printer);
+        printer.setPageSize(c.paper);
+        printer.setPageOrientation(c.orientation);
+        PageSetup chosen;
+        EXPECT_EQ(AcceptSetup(printer, earlier, chosen), c.refused);
+        EXPECT_EQ(SetupFromPrinter(printer, earlier).paper, c.paperTaken);
+        if (c.refused.empty()) {
+            EXPECT_EQ(chosen.paper, "A3");
+            EXPECT_EQ(chosen.orientation, Orientation::kLandscape);
+            // The stored setup brings the same paper back on a fresh printer.
+            QPrinter other(QPrinterInfo(), QPrinter::HighResolution);
+            ApplySetup(chosen, other);
+            EXPECT_EQ(other.pageLayout().pageSize().id(), QPageSize::A3);
+            EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Landscape);
+        }
+    }
+}
 
-    dialogs.confirm = true;
-    EXPECT_TRUE(RunPrinterSetup(*document, printer(), dialogs).Printed());
-    EXPECT_EQ(document->PageWidth(), 4200);
-    EXPECT_EQ(document->PageHeight(), 2970);
-    const std::string bytes = document->SaveSetupBytes();
-    EXPECT_NE(bytes.find("\"paper\":\"A3\""), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find("\"orientation\":\"landscape\""), std::string::npos) << bytes;
-
-    // The stored setup brings the same paper back in a fresh document and on a fresh printer.
-    PrintDocument restored(*testing::SharedFonts());
-    ASSERT_TRUE(restored.LoadSetupBytes(bytes));
-    QPrinter other(QPrinter::HighResolution);
-    other.setOutputFormat(QPrinter::PdfFormat);
-    ApplySetup(restored.GetPageSetup(), other);
-    EXPECT_EQ(other.pageLayout().pageSize().id(), QPageSize::A3);
-    EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Landscape);
+// A job asks the print system for the printer's own paper by its name, and for what the dialog set.
+TEST_F(PagePrinterTest, AJobAsksForThePrintersPaperAndWhatTheDialogSet) {
+    const QPageSize a2(QPageSize::A2);
+    const struct {
+        const char* name;
+        int copies;
+        bool collate;
+        Orientation orientation;
+        std::vector<JobOption> expected;
+    } cases[] = {
+        {"OneCopy", 1, true, Orientation::kPortrait, {{"media", "A2"}, {"sides", "one-sided"}}},
+        {"CopiesCollatedLandscape",
+         3,
+         true,
+         Orientation::kLandscape,
+         {{"media", "A2"}, {"copies", "3"}, {"Collate", "True"}, {"sides", "one-sided"}, {"landscape", ""}}},
+        {"CopiesNotCollated",
+         2,
+         false,
+         Orientation::kPortrait,
+         {{"media", "A2"}, {"copies", "2"}, {"sides", "one-sided"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
+        printer.setCopyCount(c.copies);
+        printer.setCollateCopies(c.collate);
+        EXPECT_EQ(JobOptions(printer, a2, c.orientation), c.expected);
+    }
 }
 
 }  // namespace

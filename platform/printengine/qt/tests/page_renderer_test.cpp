@@ -102,12 +102,10 @@ TEST_F(PageRendererTest, ImageMatchesThePdfFromCairo) {
     ExpectMatchesRaster(RasterisePdf(folder, pdf, "cairo", document->PageCount()), "cairo PDF");
 }
 
-TEST_F(PageRendererTest, PrinterPdfMatchesAndKeepsItsText) {
+// The pages a print job hands to the print system.
+TEST_F(PageRendererTest, PrintJobPdfMatchesAndKeepsItsText) {
     const std::string pdf = folder.File("printer.pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf));
-    ASSERT_TRUE(PrintPages(*document, *faces, printer).Printed());
+    ASSERT_EQ(PaintJobFile(*document, *faces, {1, document->PageCount()}, pdf), "");
     ExpectMatchesRaster(RasterisePdf(folder, pdf, "printer", document->PageCount()), "printer PDF");
     const std::string text = testing::RunTool("pdftotext -layout '" + pdf + "' -");
     EXPECT_TRUE(std::regex_search(text, std::regex("Zephra 3 - Doors +Page 2 of 2"))) << text;

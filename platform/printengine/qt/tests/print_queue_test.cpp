@@ -1,32 +1,89 @@
-// A job handed to a queue is followed in the background for a bounded time: on a print service of the
-// test's own, a job that waits on a stopped queue is told when nobody accepted that it waits, and told
-// nothing when the user did, the watch ending once its limit has passed; a watch that ends while it
-// follows tells nothing.
+// Questions to the print system: a print system that does not run is told as such at once, and a
+// question asked to stop gives up while the print system says nothing (one that is not asked to stop
+// gives up after its time limit: the printer's test, document/view/tests/output_test.cpp). A job
+// handed over is followed in the background for a bounded time, on a print service of the test's own:
+// a job that waits on a stopped queue is told when nobody accepted that it waits, and told nothing
+// when the user did, the watch ending once its limit has passed; a job held is told as one that can
+// be cancelled, and cancelling takes it out of the queue; a watch that ends while it follows tells
+// nothing.
 #include "platform/printengine/qt/print_queue.h"
 
 #include <gtest/gtest.h>
+
+#include <cups/cups.h>
 
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "platform/printengine/testing/print_service.h"
+#include "testing/scoped_environment.h"
+#include "testing/silent_listener.h"
 #include "testing/temp_folder.h"
 #include "testing/test_waits.h"
 
 namespace printengine {
 namespace {
 
+// The print system of this thread looked for at `address` while the object lives.
+class CPrintSystemAt {
+public:
+    explicit CPrintSystemAt(const std::string& address) : m_environment("CUPS_SERVER", address) {
+        cupsSetServer(address.c_str());
+    }
+    ~CPrintSystemAt() { cupsSetServer(nullptr); }
+    CPrintSystemAt(const CPrintSystemAt&) = delete;
+    CPrintSystemAt& operator=(const CPrintSystemAt&) = delete;
+
+private:
+    CScopedEnvironment m_environment;
+};
+
+TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunIsToldAndAStoppedQuestionGivesUp) {
+    // Where the print system's socket would be: a path that a socket address holds.
+    const CTempFolder folder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
+    const CSilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::string silentAddress = "127.0.0.1:" + std::to_string(silent.Port());
+    const struct {
+        const char* name;
+        std::string address;
+        bool stopped;  // the question's stop flag is set when it is asked
+        EPrintService service;
+        std::string told;
+    } cases[] = {
+        {"NothingListens", folder.File("no-print-service"), false, EPrintService::kNotRunning,
+         "The print service is not running on this computer: nothing answers at " +
+             folder.File("no-print-service") + "."},
+        {"StoppedWhileItSaysNothing", silentAddress, true, EPrintService::kStopped, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CPrintSystemAt at(c.address);
+        CQuestionStop stop;
+        if (c.stopped) {
+            stop.Set();
+        }
+        const SQueueNames queues = AllQueues(&stop);
+        EXPECT_EQ(queues.service, c.service);
+        EXPECT_TRUE(queues.names.empty());
+        EXPECT_EQ(ServiceFailureText(queues.service), c.told);
+        EPrintService service = EPrintService::kAnswered;
+        EXPECT_FALSE(AskQueue("Plotter", &stop, &service));
+        EXPECT_EQ(service, c.service);
+    }
+}
+
 // What a watch told and logged, from its thread.
 struct SHeard {
     std::mutex mutex;
-    std::vector<std::string> told;
+    std::vector<SJobTrouble> told;
     std::string log;
 
     CJobWatch::Teller Teller() {
-        return [this](const std::string& text) {
+        return [this](const SJobTrouble& trouble) {
             const std::lock_guard<std::mutex> lock(mutex);
-            told.push_back(text);
+            told.push_back(trouble);
         };
     }
     CJobWatch::Logger Logger() {
@@ -37,12 +94,11 @@ struct SHeard {
     }
 };
 
-TEST(JobWatch, AJobWaitingOnAStoppedQueueIsToldUnlessItMayWaitAndIsFollowedForABoundedTime) {
+TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
     testing::CPrintService service;
     ASSERT_EQ(service.Error(), "");
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "")
         << service.Log();
-    ASSERT_EQ(service.Tool({"cupsdisable", "-r", "Stopped for service", "Plotter"}), "");
     service.ServeThisProcess();
     CTempFolder folder;
     const std::string file = folder.File("pages.pdf");
@@ -50,29 +106,57 @@ TEST(JobWatch, AJobWaitingOnAStoppedQueueIsToldUnlessItMayWaitAndIsFollowedForAB
 
     const struct {
         const char* name;
+        bool queueStopped;
+        std::vector<JobOption> options;
         bool waitingAccepted;
         std::chrono::milliseconds limit;
         bool endEarly;  // the watch is ended as soon as it follows the job
-        std::vector<std::string> told;
+        std::string told;
+        bool waits;  // told as a job that stays in the queue
         const char* logged;
     } cases[] = {
         {"StoppedAfterTheDialog",
+         true,
+         {},
          false,
          std::chrono::minutes(10),
          false,
-         {"The print job N on the printer \"Plotter\" waits: the printer has stopped: Stopped for service."},
+         "The print job N on the printer \"Plotter\" waits: the printer has stopped: Stopped for service.",
+         true,
          ""},
-        {"WaitingAccepted", true, std::chrono::milliseconds(500), false, {}, "it has not printed yet"},
-        {"EndedWhileFollowing", true, std::chrono::minutes(10), true, {}, ""},
+        {"WaitingAccepted",
+         true,
+         {},
+         true,
+         std::chrono::milliseconds(500),
+         false,
+         "",
+         false,
+         "it has not printed yet"},
+        {"EndedWhileFollowing", true, {}, true, std::chrono::minutes(10), true, "", false, ""},
+        {"Held",
+         false,
+         {{"job-hold-until", "indefinite"}},
+         false,
+         std::chrono::minutes(10),
+         false,
+         "The print job N on the printer \"Plotter\" is held by the print system: until a given time or "
+         "until it "
+         "is released.",
+         true,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SHandedJob job;
-        job.queue = "Plotter";
-        job.after = LastJobId("Plotter");
-        job.name = std::string("Zephra 3 ") + c.name;
-        job.waitingAccepted = c.waitingAccepted;
-        ASSERT_EQ(service.Tool({"lp", "-d", "Plotter", "-t", job.name, file}), "");
+        ASSERT_EQ(service.Tool(c.queueStopped ? std::vector<std::string>{"cupsdisable", "-r",
+                                                                         "Stopped for service", "Plotter"}
+                                              : std::vector<std::string>{"cupsenable", "Plotter"}),
+                  "");
+        const SSubmission submission = SubmitJob("Plotter", file, c.name, c.options, nullptr);
+        ASSERT_EQ(submission.service, EPrintService::kAnswered);
+        ASSERT_EQ(submission.refusal, "");
+        ASSERT_GT(submission.id, 0);
+        const SHandedJob job{"Plotter", submission.id, c.waitingAccepted};
         SHeard heard;
         auto watch = std::make_unique<CJobWatch>(job, std::chrono::milliseconds(20), c.limit, heard.Teller(),
                                                  heard.Logger());
@@ -86,15 +170,28 @@ TEST(JobWatch, AJobWaitingOnAStoppedQueueIsToldUnlessItMayWaitAndIsFollowedForAB
             ASSERT_TRUE(test_waits::PollUntil([&] { return watch->Ended(); }));
         }
         const std::lock_guard<std::mutex> lock(heard.mutex);
-        std::vector<std::string> told = heard.told;
-        for (std::string& text : told) {
+        if (c.told.empty()) {
+            EXPECT_TRUE(heard.told.empty()) << heard.told.front().text;
+        } else {
+            ASSERT_EQ(heard.told.size(), 1u) << heard.log;
+            std::string text = heard.told[0].text;
             const std::size_t number = text.find("job ") + 4;
             text.replace(number, text.find(' ', number) - number, "N");
+            EXPECT_EQ(text, c.told) << heard.log;
+            EXPECT_EQ(heard.told[0].waits, c.waits);
+            EXPECT_EQ(heard.told[0].job.id, job.id);
         }
-        EXPECT_EQ(told, c.told) << heard.log;
         EXPECT_NE(heard.log.find(c.logged), std::string::npos) << heard.log;
-        static_cast<void>(service.Tool({"cancel", "-a", "Plotter"}));
+        // A job that waits is cancelled, and so no longer in the queue.
+        std::string jobs;
+        ASSERT_EQ(service.Tool({"lpstat", "-W", "not-completed", "-o"}, &jobs), "");
+        EXPECT_NE(jobs, "");
+        EXPECT_EQ(CancelJob("Plotter", job.id, nullptr), "");
+        ASSERT_EQ(service.Tool({"lpstat", "-W", "not-completed", "-o"}, &jobs), "");
+        EXPECT_EQ(jobs, "");
     }
+    // A job that is no longer there cannot be cancelled, and that is told.
+    EXPECT_NE(CancelJob("Plotter", 999999, nullptr), "");
 }
 
 }  // namespace

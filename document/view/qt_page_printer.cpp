@@ -1,0 +1,228 @@
+#include "document/view/qt_page_printer.h"
+
+#include <QDir>
+#include <cstdio>
+#include <utility>
+
+// What a print keeps from one step to the next.
+struct CQtPagePrinter::SPrint {
+    Pages pages;
+    Failed failed;
+    printengine::PageSetup setup;  // of the pages when the print was asked for
+    std::string queue;             // chosen in the print dialog
+    std::string file;              // the job's pages, painted
+};
+
+CQtPagePrinter::CQtPagePrinter(const printengine::QtFontFaces& faces, printengine::PrintDialogs& dialogs)
+    : m_faces(faces),
+      m_dialogs(dialogs),
+      m_context(std::make_unique<QObject>()),
+      m_worker(std::make_unique<printengine::CPrintSystemWorker>(m_context.get())) {}
+
+// The questions and watches end first, at once; what they posted and nobody took goes with the
+// context.
+CQtPagePrinter::~CQtPagePrinter() {
+    Stop();
+    m_watches.clear();
+    m_cancels.clear();
+    m_worker.reset();
+    m_jobFolder.reset();
+}
+
+void CQtPagePrinter::Stop() {
+    m_stopped = true;
+    m_worker->Stop();
+    for (const auto& cancel : m_cancels) {
+        cancel->Stop();
+    }
+    for (const auto& watch : m_watches) {
+        watch->Stop();
+    }
+}
+
+void CQtPagePrinter::End() {
+    m_busy = false;
+}
+
+void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
+    const printengine::PrintDocument* shown = pages ? pages() : nullptr;
+    if (m_busy || m_stopped || shown == nullptr) {
+        return;
+    }
+    auto print = std::make_shared<SPrint>();
+    print->pages = std::move(pages);
+    print->failed = std::move(failed);
+    print->setup = shown->GetPageSetup();
+    m_busy = m_worker->Ask<printengine::SReadyPrinter>(
+        [printer = m_printer, setup = print->setup](printengine::CQuestionStop& stop) {
+            return printengine::ReadyPrinter(printer, setup, stop);
+        },
+        [this, print](const printengine::SReadyPrinter& ready) { ShowPrintDialog(print, ready); });
+}
+
+void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
+                                     const printengine::SReadyPrinter& ready) {
+    if (ready.printer) {
+        m_printer = ready.printer;
+    }
+    if (!ready.why.empty()) {
+        End();
+        print->failed(ready.why, {});
+        return;
+    }
+    const printengine::PrintDocument* shown = print->pages();
+    if (ready.stopped || shown == nullptr || !m_dialogs.AskPrint(*m_printer, shown->PageCount()) ||
+        m_stopped) {
+        End();
+        return;
+    }
+    print->queue = m_printer->printerName().toStdString();
+    if (print->queue.empty()) {
+        End();
+        print->failed("No printer is chosen.", {});
+        return;
+    }
+    // Painted now, while these are the pages the dialog offered: the pages may be built anew while the
+    // print system is asked. Into a folder of the print's own, which goes once the job is handed over.
+    m_jobFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zephra-print-XXXXXX");
+    const printengine::PrintDocument* pages = print->pages();
+    std::string why;
+    if (!m_jobFolder->isValid()) {
+        why = "The pages could not be written for the printer: no folder could be made in " +
+              QDir::tempPath().toStdString() + ": " + m_jobFolder->errorString().toStdString();
+    } else if (pages == nullptr) {
+        why = "The pages are no longer there to print.";
+    } else {
+        print->file = m_jobFolder->filePath(QStringLiteral("pages.pdf")).toStdString();
+        why = printengine::PaintJobFile(*pages, m_faces,
+                                        printengine::PageRange(*m_printer, pages->PageCount()), print->file);
+    }
+    if (!why.empty()) {
+        m_jobFolder.reset();
+        End();
+        print->failed(why, {});
+        return;
+    }
+    print->setup = pages->GetPageSetup();
+    m_worker->Ask<printengine::SQueueCheck>(
+        [queue = print->queue, setup = print->setup](printengine::CQuestionStop& stop) {
+            return printengine::CheckQueue(queue, setup, stop);
+        },
+        [this, print](const printengine::SQueueCheck& check) { PrintOnCheckedQueue(print, check); });
+}
+
+void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
+                                         const printengine::SQueueCheck& check) {
+    if (!check.why.empty() || check.stopped || !check.paper) {
+        m_jobFolder.reset();
+        End();
+        if (!check.why.empty()) {
+            print->failed(check.why, {});
+        }
+        return;
+    }
+    // Where the queue has stopped, the pages would wait in it: only when the user says so.
+    const bool waitingAccepted = !check.stoppedQuestion.empty();
+    if (waitingAccepted && (!m_dialogs.AskPrintOnStoppedQueue(check.stoppedQuestion) || m_stopped)) {
+        m_jobFolder.reset();
+        End();
+        return;
+    }
+    m_worker->Ask<printengine::SHandOver>(
+        [queue = print->queue, file = print->file,
+         options = printengine::JobOptions(*m_printer, *check.paper, print->setup.orientation),
+         waitingAccepted](printengine::CQuestionStop& stop) {
+            return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
+        },
+        [this, print](const printengine::SHandOver& handOver) { HandedOver(print, handOver); });
+}
+
+void CQtPagePrinter::HandedOver(const std::shared_ptr<SPrint>& print,
+                                const printengine::SHandOver& handOver) {
+    m_jobFolder.reset();
+    End();
+    if (!handOver.why.empty()) {
+        print->failed(handOver.why, {});
+    } else if (handOver.job) {
+        Follow(*handOver.job, print->failed);
+    }
+}
+
+void CQtPagePrinter::Follow(const printengine::SHandedJob& job, const Failed& failed) {
+    std::erase_if(m_watches, [](const auto& watch) { return watch->Ended(); });
+    QObject* context = m_context.get();
+    // Told on this thread; a job left waiting in its queue comes with the offer to cancel it.
+    auto tell = [this, context, failed](const printengine::SJobTrouble& trouble) {
+        QMetaObject::invokeMethod(
+            context,
+            [this, failed, trouble] {
+                if (!failed) {
+                    return;
+                }
+                if (trouble.waits) {
+                    failed(trouble.text, [this, failed, job = trouble.job] { Cancel(job, failed); });
+                } else {
+                    failed(trouble.text, {});
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    auto log = [](const std::string& line) { std::fprintf(stderr, "zephra: %s\n", line.c_str()); };
+    m_watches.push_back(std::make_unique<printengine::CJobWatch>(job, kFollowPoll, kFollowLimit,
+                                                                 std::move(tell), std::move(log)));
+}
+
+void CQtPagePrinter::Cancel(const printengine::SHandedJob& job, const Failed& failed) {
+    if (m_stopped) {
+        return;
+    }
+    std::erase_if(m_cancels, [](const auto& cancel) { return !cancel->Asking(); });
+    auto cancel = std::make_unique<printengine::CPrintSystemWorker>(m_context.get());
+    cancel->Ask<std::string>(
+        [job](printengine::CQuestionStop& stop) { return printengine::CancelJob(job.queue, job.id, &stop); },
+        [job, failed](const std::string& why) {
+            if (why.empty()) {
+                std::fprintf(stderr, "zephra: print job %d on the printer \"%s\" cancelled\n", job.id,
+                             job.queue.c_str());
+            } else if (failed) {
+                failed("The print job " + std::to_string(job.id) + " on the printer \"" + job.queue +
+                           "\" could not be cancelled: " + why,
+                       {});
+            }
+        });
+    m_cancels.push_back(std::move(cancel));
+}
+
+void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
+                                     Failed failed) {
+    if (m_busy || m_stopped) {
+        return;
+    }
+    m_busy = m_worker->Ask<printengine::SReadyPrinter>(
+        [printer = m_printer, current](printengine::CQuestionStop& stop) {
+            return printengine::ReadyPrinter(printer, current, stop);
+        },
+        [this, current, chosen = std::move(chosen),
+         failed = std::move(failed)](const printengine::SReadyPrinter& ready) {
+            if (ready.printer) {
+                m_printer = ready.printer;
+            }
+            if (!ready.why.empty()) {
+                End();
+                failed(ready.why, {});
+                return;
+            }
+            if (ready.stopped || !m_dialogs.AskSetup(*m_printer) || m_stopped) {
+                End();
+                return;
+            }
+            printengine::PageSetup setup;
+            const std::string why = printengine::AcceptSetup(*m_printer, current, setup);
+            End();
+            if (!why.empty()) {
+                failed(why, {});
+            } else {
+                chosen(setup);
+            }
+        });
+}
