@@ -8,10 +8,10 @@ version manager in their home) would fail the test for everyone else, who cannot
 
 (cmake/ZephraModule.cmake, zephra_system_program)
 """
-import json
 import os
-import subprocess
 import sys
+
+from ctest_listing import listed_tests
 
 
 def inside(path, folders):
@@ -40,13 +40,9 @@ def main():
         return 2
     ctest, build, source = sys.argv[1:4]
     allowed = [os.path.normpath(folder) for folder in [build, source] + sys.argv[4:]]
-    listing = subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
-    if listing.returncode != 0:
-        print(listing.stderr)
-        print("ctest could not list the tests")
+    tests = listed_tests(ctest, build)
+    if tests is None:
         return 1
-    tests = json.loads(listing.stdout).get("tests", [])
     if not tests:
         print("ctest listed no tests")
         return 1

@@ -9,10 +9,10 @@ stop it naming the test it was running and remove its folders, and have a CTest 
 limit, for a launcher that could not end it (cmake/ZephraTestPrograms.cmake, zephra_add_test). The
 check lists the tests that do not.
 """
-import json
 import os
-import subprocess
 import sys
+
+from ctest_listing import listed_tests
 
 
 def launcher_option(command, option):
@@ -34,13 +34,9 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
-    listing = subprocess.run([sys.argv[1], "--test-dir", sys.argv[2], "--show-only=json-v1"],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
-    if listing.returncode != 0:
-        print(listing.stderr)
-        print("ctest could not list the tests")
+    tests = listed_tests(sys.argv[1], sys.argv[2])
+    if tests is None:
         return 1
-    tests = json.loads(listing.stdout).get("tests", [])
     faults = []
     for test in tests:
         properties = {entry["name"]: entry["value"] for entry in test.get("properties", [])}
