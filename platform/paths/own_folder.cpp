@@ -51,9 +51,20 @@ bool IsTrustedOwner(uid_t owner) {
 // The user database is walked by one thread at a time: its walk keeps its place in the process.
 std::mutex g_userDatabaseMutex;
 
-// True when a user other than this one and the super-user belongs to the group: one the group
-// database names as a member (a name it does not know counts: nobody can tell who gets it), or one
-// whose own group it is in the user database.
+// The accounts the system's own services run as (uids 1 to 999, the system ranges of Debian's
+// policy): a system group such as "mail", whose own account delivers into /var/mail, is the
+// system's, as the super-user's is. "nobody" (65534) is no such account.
+constexpr uid_t kFirstPersonsUid = 1000;
+
+// A member that makes a group's write another user's: neither this user, the super-user nor one of
+// the system's own accounts.
+bool IsOtherMember(uid_t member) {
+    return !IsTrustedOwner(member) && member >= kFirstPersonsUid;
+}
+
+// True when a user other than this one, the super-user and the system's accounts belongs to the
+// group: one the group database names as a member (a name it does not know counts: nobody can tell
+// who gets it), or one whose own group it is in the user database.
 bool HasOtherMember(gid_t gid) {
     std::vector<char> buffer(4096);
     struct group entry {};
@@ -72,7 +83,7 @@ bool HasOtherMember(gid_t gid) {
         struct passwd user {};
         struct passwd* known = nullptr;
         if (::getpwnam_r(*member, &user, userBuffer.data(), userBuffer.size(), &known) != 0 ||
-            known == nullptr || !IsTrustedOwner(known->pw_uid)) {
+            known == nullptr || IsOtherMember(known->pw_uid)) {
             return true;
         }
     }
@@ -80,7 +91,7 @@ bool HasOtherMember(gid_t gid) {
     bool other = false;
     ::setpwent();
     while (const struct passwd* user = ::getpwent()) {
-        if (user->pw_gid == gid && !IsTrustedOwner(user->pw_uid)) {
+        if (user->pw_gid == gid && IsOtherMember(user->pw_uid)) {
             other = true;
             break;
         }

@@ -9,9 +9,10 @@
 // what that user put there.
 //
 // Another user's is what belongs to one, and what one may change: a folder or regular file every user
-// may write, or one a group may write that has a member other than this user and the super-user (in
-// the group database, or by their own group in the user database). A group of this user alone (a
-// user's own group, or the super-user's group with nobody else) changes nothing.
+// may write, or one a group may write that has a member other than this user, the super-user and the
+// system's own service accounts (uids 1 to 999), in the group database or by their own group in the
+// user database. A group of this user alone (a user's own group, or the super-user's group with
+// nobody else) or of the system's accounts (the "mail" group of /var/mail) changes nothing.
 #pragma once
 
 #include <string>

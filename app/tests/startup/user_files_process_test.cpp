@@ -1160,12 +1160,13 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
 }
 
 // What is no other user's is no alarm: an unprivileged user on a desktop of their own (their runtime
-// folder, session bus, their programs first on PATH, a scale factor, the locale's names) keeps all of
-// it, says nothing of what it keeps, and their own opener runs with it when F1 asks for help. The
-// super-user in an environment of its own, with a plugin path, a browser and a session bus of its own,
-// keeps the list of what it needs and says what it drops; nothing is loaded from its plugin path. An
-// unprivileged user whose plugin path alone names a folder a group with another member may change, or
-// whose USER and LOGNAME alone name another user, is met by that list too, and told why.
+// folder, session bus, their programs first on PATH, a scale factor, the locale's names, the mailbox
+// a login names in a spool the system's mail account may write, as /var/mail is) keeps all of it, says
+// nothing of what it keeps, and their own opener runs with it when F1 asks for help. The super-user in
+// an environment of its own, with a plugin path, a browser and a session bus of its own, keeps the
+// list of what it needs and says what it drops; nothing is loaded from its plugin path. A user whose
+// plugin path alone names a folder a group with another member may change, or whose USER and LOGNAME
+// alone name another user, is met by that list too, and told why.
 TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperUserKeepsTheList) {
     const fs::path home = m_theirs.Root() / "home";
     const fs::path opener = home / ".local/bin/xdg-open";
@@ -1188,10 +1189,17 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
 
     {
         SCOPED_TRACE("an unprivileged user on a desktop of their own");
+        const fs::path spool = m_theirs.Root() / "mail";
+        fs::create_directories(spool);
+        const struct group* mail = ::getgrnam("mail");
+        ASSERT_NE(mail, nullptr) << "no group mail";
+        ASSERT_EQ(::chown(spool.c_str(), 0, mail->gr_gid), 0);
+        fs::permissions(spool, fs::perms(02775));
         START_DESKTOP(desktop, 1400, 900);
         QProcessEnvironment environment =
             onTheirDesktop(desktop.ForProgram(m_theirs.ProcessEnvironment(m_theirMachine)), m_theirs);
         environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("MAIL", QString::fromStdString((spool / m_unprivileged.name).string()));
         const QString path =
             QString::fromStdString(opener.parent_path().string()) + ":" + own_environment::kSystemPath;
         environment.insert("PATH", path);
@@ -1208,7 +1216,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(run.Count("message "), 0u) << run.Said();
         const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
-                                 "XDG_RUNTIME_DIR", "HOME"}) {
+                                 "XDG_RUNTIME_DIR", "HOME", "MAIL"}) {
             EXPECT_NE(
                 given.find("\n" + std::string(name) + "=" + environment.value(name).toStdString() + "\n"),
                 std::string::npos)
@@ -1236,26 +1244,35 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
                      run.Said());
     }
     {
-        SCOPED_TRACE("an unprivileged user whose plugin path alone names a folder her group may change");
-        const fs::path group = m_theirs.Root() / "group";
+        // Her run in folders of her own; the folder's group is the unprivileged user's, which is no
+        // account of the system's.
+        SCOPED_TRACE(
+            "a user whose plugin path alone names a folder the unprivileged user's group may change");
+        const CUserFolders herFolders;
+        const fs::path herMachine = InstallWithHelp(herFolders);
+        const fs::path herHome = herFolders.Root() / "home";
+        fs::create_directories(herHome);
+        const fs::path group = herFolders.Root() / "group";
         CHerEnvironment::CopyPlugins(group);
-        ASSERT_EQ(::chown(group.c_str(), 0, m_her.gid), 0);
+        ASSERT_TRUE(herFolders.GiveTo(m_her));
+        ASSERT_EQ(::chown(group.c_str(), 0, m_unprivileged.gid), 0);
         fs::permissions(group, fs::perms(02775));
         QProcessEnvironment environment =
-            onTheirDesktop(m_theirs.ProcessEnvironment(m_theirMachine), m_theirs);
-        environment.insert("HOME", QString::fromStdString(home.string()));
+            onTheirDesktop(herFolders.ProcessEnvironment(herMachine), herFolders);
+        environment.insert("HOME", QString::fromStdString(herHome.string()));
         environment.insert("QT_PLUGIN_PATH", QString::fromStdString(group.string()));
-        CDriver run(m_program.Program(), environment, "install", m_unprivileged, {}, m_theirs.Root());
+        CDriver run(m_program.Program(), environment, "install", m_her, {}, herFolders.Root());
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(MappedBelow(run.Process().processId(), group), std::vector<std::string>{})
-            << "loaded from the folder her group may change";
+            << "loaded from the folder the unprivileged user's group may change";
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-        const struct group* hers = ::getgrgid(m_her.gid);
-        ASSERT_NE(hers, nullptr) << "no group " << m_her.gid;
+        const struct group* theirs = ::getgrgid(m_unprivileged.gid);
+        ASSERT_NE(theirs, nullptr) << "no group " << m_unprivileged.gid;
         EXPECT_EQ(ListLine(run.Said()).reason,
                   "QT_PLUGIN_PATH names " + group.string() + ": " + group.string() +
-                      " may be changed by the other members of the group " + hers->gr_name + " (gid " +
-                      std::to_string(m_her.gid) + "): the run is not in the running user's own environment")
+                      " may be changed by the other members of the group " + theirs->gr_name + " (gid " +
+                      std::to_string(m_unprivileged.gid) +
+                      "): the run is not in the running user's own environment")
             << run.Said();
     }
     {

@@ -3,6 +3,7 @@
 // in a folder every user, or a group with another member, may change.
 #include "platform/paths/own_folder.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,17 @@ const SOwnFolderCase kOwnFolderCases[] = {
          EXPECT_EQ(::chown((root / "group").c_str(), 0, 0), 0);
          fs::permissions(root / "group", fs::perms(0775));
          return root / "group/zephra";
+     },
+     "", true},
+    // A spool of a system account's group, as /var/mail is the "mail" account's: the system's.
+    {"FolderOfTheMailGroupAsTheMailSpoolIs",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "mail");
+         const struct group* mail = ::getgrnam("mail");
+         EXPECT_NE(mail, nullptr) << "no group mail";
+         EXPECT_EQ(::chown((root / "mail").c_str(), 0, mail != nullptr ? mail->gr_gid : 0), 0);
+         fs::permissions(root / "mail", fs::perms(02775));
+         return root / "mail/zephra";
      },
      "", true},
     {"AnotherUsersFolderInAStickyGroupFolder",
