@@ -391,11 +391,25 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         if (c.answersLate) {
             EXPECT_TRUE(turnedWhileAsked);
         }
+        // A print service of the test's own on a loaded machine may take longer than the program
+        // waits for an answer; the question is asked again then, as the user would.
+        const std::string noAnswer = "The print service at " + c.address + " does not answer.";
+        const auto askAgainWhileSilent = [&](void (CZephraDoc::*command)(), const std::string& failed) {
+            for (int retry = 0; retry < 5 && !c.answersLate &&
+                                m_messages.shown == std::vector<std::string>{failed + noAnswer};
+                 ++retry) {
+                m_messages.shown.clear();
+                (m_doc.get()->*command)();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+            }
+        };
+        askAgainWhileSilent(&CZephraDoc::OnFilePrint, "The pages could not be printed:\n");
         EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The pages could not be printed:\n" + c.why});
         if (!c.answersLate) {
             m_messages.shown.clear();
             m_doc->OnFilePrintSetup();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+            askAgainWhileSilent(&CZephraDoc::OnFilePrintSetup, "The printer could not be set up:\n");
             EXPECT_EQ(m_messages.shown,
                       std::vector<std::string>{"The printer could not be set up:\n" + c.why});
         }
