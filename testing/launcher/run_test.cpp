@@ -9,7 +9,9 @@
 // folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
 // user as /tmp is stays open) and its home (HOME, with XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and
 // XDG_STATE_HOME inside it). XDG_RUNTIME_DIR is removed, so that nothing the test starts meets the
-// session of the person who runs it. No test reads or writes that person's home.
+// session of the person who runs it. No test reads or writes that person's home. USER and LOGNAME name
+// the user the test runs as, and what says where the shell that started the run stood (PWD, OLDPWD)
+// or who started it through sudo, pkexec or doas goes: a test's programs take none of that for theirs.
 // A test that needs a folder in /tmp (a short path for sockets, a folder other users can reach) makes
 // it in a fresh folder of its own there, which ZEPHRA_TEST_TMP names (CTempFolder::TmpFolder): every
 // user may pass through it, and it is removed with the others whatever way the test ended.
@@ -51,6 +53,7 @@
 // running) unless something was left or a limit was passed (1).
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -214,6 +217,18 @@ void SetEnvironment(const SFolders& folders) {
     ::setenv("XDG_DATA_HOME", (folders.home / ".local/share").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (folders.home / ".local/state").c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
+    for (const char* name :
+         {"PWD", "OLDPWD", "SUDO_USER", "SUDO_UID", "SUDO_GID", "SUDO_COMMAND", "PKEXEC_UID", "DOAS_USER"}) {
+        ::unsetenv(name);
+    }
+    const struct passwd* user = ::getpwuid(::geteuid());
+    for (const char* name : {"USER", "LOGNAME"}) {
+        if (user != nullptr) {
+            ::setenv(name, user->pw_name, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
 }
 
 struct SProcess {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,10 +234,15 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
     const CScopedEnvironment session("XDG_RUNTIME_DIR", std::string("/run/user/of-the-session"));
+    // Who started the run and where its shell stood before are the runner's, not the test's.
+    const CScopedEnvironment before("OLDPWD", std::string("/home/of-the-runner"));
+    const CScopedEnvironment sudo("SUDO_USER", std::string("runner"));
+    const CScopedEnvironment user("USER", std::string("runner"));
     const SLaunch launch = Launch(temporary,
                                   "echo home=$HOME; echo tmp=$TMPDIR; echo config=$XDG_CONFIG_HOME; "
                                   "echo cache=$XDG_CACHE_HOME; echo runtime=${XDG_RUNTIME_DIR-none}; "
-                                  "echo intmp=$ZEPHRA_TEST_TMP; exit 3");
+                                  "echo intmp=$ZEPHRA_TEST_TMP; echo before=${OLDPWD-none}; "
+                                  "echo sudo=${SUDO_USER-none}; echo user=$USER; exit 3");
     EXPECT_EQ(launch.status, 3) << launch.output;
     const std::string home = Printed(launch.output, "home");
     const std::string tmp = Printed(launch.output, "tmp");
@@ -247,6 +253,11 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     EXPECT_EQ(Printed(launch.output, "config"), home + "/.config");
     EXPECT_EQ(Printed(launch.output, "cache"), home + "/.cache");
     EXPECT_EQ(Printed(launch.output, "runtime"), "none");
+    EXPECT_EQ(Printed(launch.output, "before"), "none");
+    EXPECT_EQ(Printed(launch.output, "sudo"), "none");
+    const struct passwd* self = ::getpwuid(::geteuid());
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(Printed(launch.output, "user"), self->pw_name);
     // Its folder in /tmp (in this test's own there, as this test runs through the launcher too), which
     // every user may pass through.
     const std::filesystem::path inTmp = Printed(launch.output, "intmp");
