@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,13 +75,21 @@ public:
 
 class FakeMessages : public IOutputMessages {
 public:
-    void ShowError(const std::string& text) override { shown.push_back(text); }
+    void ShowError(const std::string& text) override {
+        shown.push_back(text);
+        if (busy) {
+            busyWhenShown.push_back(busy());
+        }
+    }
     bool OfferToCancel(const std::string& text) override {
         shown.push_back(text);
         return cancel;
     }
     std::vector<std::string> shown;
     bool cancel = false;  // the answer to an offer to cancel a job
+    // Whether the command that shows a message is still under way then, for each message.
+    std::function<bool()> busy;
+    std::vector<bool> busyWhenShown;
 };
 
 class RecordingLauncher : public shell::ILauncher {
@@ -337,6 +346,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     };
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_hints.hints.clear();
+    // The command ends only once its message has been shown and answered.
+    m_messages.busy = [this] { return m_printer.Busy(); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CScopedEnvironment server("CUPS_SERVER", c.address);
@@ -377,6 +388,9 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     }
     EXPECT_EQ(m_dialogs.setups, 0);
     EXPECT_TRUE(m_hints.hints.empty());
+    ASSERT_FALSE(m_messages.busyWhenShown.empty());
+    EXPECT_EQ(std::count(m_messages.busyWhenShown.begin(), m_messages.busyWhenShown.end(), false), 0)
+        << "a message shown after its command had ended";
 }
 
 // With a printer set up (on a print service of the test's own).

@@ -22,6 +22,8 @@ namespace {
 
 // The entry of the paper list that stands for a size of the user's own.
 constexpr int kOwnSize = -1;
+// The dialogs' least width, in average characters.
+constexpr int kDialogCharacters = 60;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -83,6 +85,8 @@ PrinterDialog::PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget*
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] { AskAboutChosen(); });
+    // Wide enough for the line under the printer and a printer's range of sizes on one line each.
+    setMinimumWidth(kDialogCharacters * fontMetrics().averageCharWidth());
 }
 
 std::string PrinterDialog::Printer() const {
