@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -54,8 +55,6 @@ bool Readable(int fd, int milliseconds) {
 }
 
 }  // namespace
-
-const std::chrono::milliseconds CQuitWatchdog::kBound = kQuitBound;
 
 CQuitWatchdog::CQuitWatchdog() {
     int arm[2] = {-1, -1};

@@ -2,8 +2,9 @@
 // A quit (a quit signal, "Exit", Ctrl+Q or the window's close button) arms it: from the signal handler
 // (ArmInSignalHandler, async-signal-safe) or from the quit command on the user-interface thread
 // (Arm). The shut-down then runs on the user-interface thread as usual; when the process has not
-// ended kBound after the first arming (the thread is held inside a library call and never takes the
-// quit, or the shut-down is held), the watchdog's own thread ends the process with exit status 0.
+// ended 800 ms after the first arming (5 s under the sanitizers, which slow the program several times) (the
+// thread is held inside a library call and never takes the quit, or the shut-down is held), the watchdog's
+// own thread ends the process with exit status 0.
 //
 // Ending the process there leaves no file half-written: every file the program writes (settings,
 // usage reports, crash records, PDFs) is written whole into a temporary file beside it, flushed and
@@ -15,22 +16,16 @@
 // that run the application in their own process).
 #pragma once
 
-#include <chrono>
 #include <thread>
 
 class CQuitWatchdog {
 public:
-    // Under the sanitizers the program runs several times slower: its shut-down gets longer there.
-    static const std::chrono::milliseconds kBound;
-
+    // Starts its thread; without the pipes it needs, it watches nothing and arming does nothing.
     CQuitWatchdog();
     // The process ends normally: the watchdog's thread ends without ending anything.
     ~CQuitWatchdog();
     CQuitWatchdog(const CQuitWatchdog&) = delete;
     CQuitWatchdog& operator=(const CQuitWatchdog&) = delete;
-
-    // Whether its thread runs (it could make its pipes).
-    bool Running() const { return m_thread.joinable(); }
 
     // A quit was taken on the user-interface thread.
     static void Arm();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -23,6 +24,18 @@ constexpr int kJobResolution = 1200;
 // A paper size in millimetres, as Qt gives page sizes.
 QSizeF Millimetres(const PaperSize& size) {
     return QSizeF(size.width / 10.0, size.height / 10.0);
+}
+
+// The page size of the setup's paper as the program knows it: the standard paper of that size, else
+// one of that size under the setup's name.
+QPageSize OwnPageSize(const PageSetup& setup) {
+    const QPageSize standard(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter, QString(),
+                             QPageSize::FuzzyMatch);
+    if (standard.id() != QPageSize::Custom) {
+        return standard;
+    }
+    return QPageSize(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter,
+                     QString::fromStdString(setup.paper), QPageSize::ExactMatch);
 }
 
 // The print system's text as a sentence of ours: with its full stop.
@@ -178,18 +191,6 @@ SReadyDialog ReadyDialog(const std::string& preferred, CQuestionStop& stop) {
                                                             : printers.offered.front();
     ready.stopped = stop.IsSet();
     return ready;
-}
-
-// The page size of the setup's paper as the program knows it: the standard paper of that size, else
-// one of that size under the setup's name.
-QPageSize OwnPageSize(const PageSetup& setup) {
-    const QPageSize standard(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter, QString(),
-                             QPageSize::FuzzyMatch);
-    if (standard.id() != QPageSize::Custom) {
-        return standard;
-    }
-    return QPageSize(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter,
-                     QString::fromStdString(setup.paper), QPageSize::ExactMatch);
 }
 
 std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier) {

@@ -6,7 +6,6 @@
 // without a time limit. The dialogs sit behind an interface so that tests can answer them.
 #pragma once
 
-#include <QPageSize>
 #include <functional>
 #include <optional>
 #include <string>
@@ -111,10 +110,6 @@ SHandOver HandOverJob(const std::string& queue, const std::string& file,
 // (PaperTakesPages) and, for a paper of the user's own size, the printer takes it; else why not, naming
 // the paper (and the printer's range), and that the pages stay on `earlier`.
 std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier);
-// The paper of the setup as Qt's page sizes take it: the standard paper of that size, else one of
-// that size under the setup's name.
-QPageSize OwnPageSize(const PageSetup& setup);
-
 // Paints the pages of `range` (those the document has) into the PDF file at `path` (a new file: one
 // already there is not written), each page whole from the sheet's corner on a sheet of the document's paper
 // and orientation: the data of a print job. "" when written; else why not, naming the file.

@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -67,8 +66,6 @@ public:
     const std::string& Error() const { return m_error; }
     // The value of CUPS_SERVER that reaches it.
     std::string Socket() const { return (m_folder.Path() / "stalling.sock").string(); }
-    // The connections it has taken so far.
-    int Connections() const { return m_taken; }
 
 private:
     struct SRelay {
@@ -104,6 +101,7 @@ private:
     void Run() {
         std::vector<SRelay> relays;
         std::vector<int> silent;
+        int taken = 0;
         for (;;) {
             std::vector<pollfd> polled = {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
             for (const SRelay& relay : relays) {
@@ -141,7 +139,7 @@ private:
             if ((polled[1].revents & POLLIN) != 0) {
                 const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client >= 0) {
-                    if (m_taken++ >= m_forwarded) {
+                    if (taken++ >= m_forwarded) {
                         silent.push_back(client);
                     } else {
                         const int service = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -174,7 +172,6 @@ private:
     std::string m_error;
     std::array<int, 2> m_stop{-1, -1};
     int m_listener = -1;
-    std::atomic<int> m_taken{0};
     std::thread m_thread;
 };
 
