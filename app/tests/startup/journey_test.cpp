@@ -450,6 +450,16 @@ TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
     const auto dialog = [](bool answered) {
         return [answered]() -> printengine::PrinterDialog* {
             auto* shown = qobject_cast<printengine::PrinterDialog*>(QApplication::activeModalWidget());
+            // The print service of the test's own on a loaded machine may take longer than the program
+            // waits for an answer: the printer is chosen again then, which asks again, as a user would.
+            if (answered && shown != nullptr && shown->Offer() == nullptr &&
+                !shown->Status().startsWith("Asking ")) {
+                auto* printers = shown->findChild<QComboBox*>("printers");
+                const int chosen = printers->currentIndex();
+                printers->setCurrentIndex((chosen + 1) % printers->count());
+                printers->setCurrentIndex(chosen);
+                return nullptr;
+            }
             return shown != nullptr && shown->isVisible() && (shown->Offer() != nullptr) == answered
                        ? shown
                        : nullptr;

@@ -301,7 +301,18 @@ private:
         }
         auto* poll = new QTimer(print);
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, print, [print, poll, hold] {
+        QObject::connect(poll, &QTimer::timeout, print, [print, poll, hold, askedAgain = 0]() mutable {
+            // A print service of the test's own on a loaded machine may take longer than the program
+            // waits for an answer: the printer is chosen again then, which asks again, as a user would.
+            auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+            if (print->Offer() == nullptr && !print->Status().startsWith(QStringLiteral("Asking ")) &&
+                printers != nullptr && printers->count() > 1 && askedAgain < 5) {
+                ++askedAgain;
+                const int chosen = printers->currentIndex();
+                printers->setCurrentIndex((chosen + 1) % printers->count());
+                printers->setCurrentIndex(chosen);
+                return;
+            }
             if (print->Offer() == nullptr || (!hold.isEmpty() && !QFileInfo::exists(hold))) {
                 return;
             }

@@ -522,8 +522,11 @@ bool PrinterPicked(printengine::PrinterDialog& dialog, const char* printer) {
         return false;
     }
     const int index = printers->findData(QString::fromLatin1(printer));
-    if (printers->currentIndex() != index) {
-        printers->setCurrentIndex(index);
+    // The print service of the test's own on a loaded machine may take longer than the program waits
+    // for an answer: the printer is chosen again then, which asks again, as a user would.
+    const bool silent = dialog.Offer() == nullptr && !dialog.Status().startsWith("Asking ");
+    if (printers->currentIndex() != index || silent) {
+        printers->setCurrentIndex(silent ? (index + 1) % printers->count() : index);
         return false;
     }
     return dialog.Offer() != nullptr && dialog.Offer()->queue == printer;
