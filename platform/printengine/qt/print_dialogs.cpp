@@ -23,7 +23,7 @@ namespace {
 // The entry of the paper list that stands for a size of the user's own.
 constexpr int kOwnSize = -1;
 // The dialogs' least width, in average characters.
-constexpr int kDialogCharacters = 60;
+constexpr int kDialogCharacters = 72;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
