@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/display_check.h"
+#include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/start_environment.h"
 #include "app/zephra_app.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
                   << "Start it on a desktop, or on a virtual X server: xvfb-run zephra\n";
         return 1;
     }
+    // Ends the process within its bound once a quit has come, whatever holds the user-interface
+    // thread; it outlives the application and ends last.
+    const CQuitWatchdog watchdog;
     QApplication application(argc, argv);
     environment.AfterQtStarted();
     QApplication::setApplicationName(QStringLiteral("Zephra"));

@@ -19,6 +19,7 @@
 #include "app/object_tree_ctrl.h"
 #include "app/qt_upgrade_seams.h"
 #include "app/quit_signals.h"
+#include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/settings_fault_reporter.h"
 #include "app/settings_services.h"
@@ -38,7 +39,7 @@
 #include "htmlui/htm_dialog.h"
 #include "platform/paths/runtime_folder.h"
 #include "platform/printengine/font_set.h"
-#include "platform/printengine/qt/page_printer.h"
+#include "platform/printengine/qt/print_dialogs.h"
 #include "platform/printengine/qt/qt_fonts.h"
 #include "platform/registry/settings_store.h"
 #include "platform/shell/shell_open.h"
@@ -149,6 +150,8 @@ void CZephraApp::RequestQuit() {
 }
 
 void CZephraApp::StopWorkForQuit() {
+    // From here the process ends within the quit's bound, also should the shut-down be held.
+    CQuitWatchdog::Arm();
     m_closing = true;
     Hv::Http::GetHttpClientManager().Cancel();
     if (m_pagePrinter) {
@@ -267,7 +270,13 @@ void CZephraApp::ConnectProcessServices() {
     // cancelled the client as it ended and left its update settings behind.
     g_httpClient->Resume();
     Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
-    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
+    // The signal also arms the quit's watchdog, which ends the process should the user-interface thread
+    // not take the quit within its bound.
+    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); },
+                                                   [] {
+                                                       g_httpClient->Cancel();
+                                                       CQuitWatchdog::ArmInSignalHandler();
+                                                   });
     // Opening through the desktop never waits for the opener: its end comes to the main loop, and a
     // failure is told in the program's message box whenever it comes.
     shell::ShellOpener& opener = shell::GetShellOpener();

@@ -28,6 +28,12 @@
 // at once on a desktop whose print service does not run:
 //   BM_QuitFromTheFileTab/<Sigterm|Exit|CtrlQ>          quit_ms, the mean of five; slowest_quit_ms
 //   BM_SigtermAfterCtrlPWithoutPrintService/<presses>   quit_ms, the mean of three; slowest_quit_ms
+// And SIGTERM after Ctrl+P and "Print setup..." with a print service that stops answering after its
+// first N connections (a proxy in front of a print system scheduler of the benchmark's own: the
+// printers, a printer's offer or the setup's questions left without an answer), the signal sent as
+// the setup's dialog shows (or its message has been answered), for N from 1 to 8:
+//   BM_SigtermAfterPrintAndSetupOnAStallingPrintService/<N>   quit_ms, the mean of three;
+//                                                             slowest_quit_ms
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -43,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -53,6 +60,9 @@
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
+#include "platform/printengine/testing/print_service.h"
+#include "platform/printengine/testing/stalling_print_service.h"
+#include "platform/printengine/testing/test_ppd.h"
 #include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
 #include "testing/x_desktop/x_desktop.h"
@@ -485,6 +495,128 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
     state.counters["slowest_quit_ms"] = slowest;
 }
 
+// A print service of the benchmark's own: a plotter with papers, sizes of one's own and two sides, the
+// default, and an office printer without a PPD.
+class CBenchPrintService {
+public:
+    CBenchPrintService() {
+        if (!m_service.Error().empty() || !m_ppds.Ok()) {
+            m_error = m_service.Error().empty() ? "no folder for the PPD" : m_service.Error();
+            return;
+        }
+        const std::string plotter = m_ppds.File("plotter.ppd");
+        printengine::testing::WriteTestPpd(
+            plotter, "Bench Plotter", {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
+            printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+        for (const std::vector<std::string>& tool :
+             {std::vector<std::string>{"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter,
+                                       "-E"},
+              std::vector<std::string>{"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-E"},
+              std::vector<std::string>{"lpadmin", "-d", "Plotter"}}) {
+            if (m_error = m_service.Tool(tool); !m_error.empty()) {
+                m_error += " (" + tool[1] + " " + tool[2] + "): " + m_service.Log();
+                return;
+            }
+        }
+    }
+    const std::string& Error() const { return m_error; }
+    std::string Socket() const { return m_service.Socket(); }
+
+private:
+    printengine::testing::CPrintService m_service;
+    CTempFolder m_ppds;
+    std::string m_error;
+};
+
+// From the signal, sent once the setup's dialog shows or its message has been answered, until the
+// process has ended; on two processor cores with two busy loops (but when the suite runs it once).
+void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state, int forwarded) {
+    SSampleInstallation& installation = SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    const CBenchPrintService service;
+    if (!service.Error().empty()) {
+        state.SkipWithError(("the print service did not start: " + service.Error()).c_str());
+        return;
+    }
+    std::unique_ptr<CBusyCores> cores;
+    if (!BenchRunsOnce()) {
+        cores = std::make_unique<CBusyCores>();
+        if (!cores->Ok()) {
+            state.SkipWithError("two processor cores could not be taken for the measurement");
+            return;
+        }
+    }
+    CXDesktop desktop(1400, 900);
+    if (!desktop.Ready()) {
+        state.SkipWithError(("the X desktop did not start: " + desktop.Error()).c_str());
+        return;
+    }
+    CXInput& x = desktop.Input();
+    double total = 0;
+    double slowest = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const printengine::testing::CStallingPrintService stalling(service.Socket(), forwarded);
+        if (!stalling.Error().empty()) {
+            state.SkipWithError(stalling.Error().c_str());
+            return;
+        }
+        QProcessEnvironment environment = desktop.ForProgram(installation.Environment());
+        environment.insert("CUPS_SERVER", QString::fromStdString(stalling.Socket()));
+        QProcess driver;
+        driver.setProcessEnvironment(environment);
+        driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER),
+                     {QStringLiteral("printthensetup"), QStringLiteral("/selobj=1006")});
+        std::string said;
+        const auto deadline = Clock::now() + std::chrono::minutes(1);
+        const auto until = [&](const std::function<bool()>& done) {
+            while (!done() && driver.state() != QProcess::NotRunning && Clock::now() < deadline) {
+                driver.waitForReadyRead(100);
+                said += driver.readAllStandardOutput().toStdString();
+            }
+            return done();
+        };
+        const bool ready = until([&] {
+            const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+            return said.find("\nready\n") != std::string::npos && main != 0 && x.ActiveWindow() == main;
+        });
+        if (ready) {
+            x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});
+        }
+        if (!ready || !until([&] {
+                return said.find("print setup dialog shown") != std::string::npos ||
+                       said.find("print setup ended") != std::string::npos;
+            })) {
+            state.SkipWithError(("the print setup did not come: " + said.substr(0, 2000)).c_str());
+            driver.kill();
+            driver.waitForFinished();
+            return;
+        }
+        const Clock::time_point from = Clock::now();
+        ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        const bool ended = driver.waitForFinished(120000);
+        const double took = MillisecondsSince(from);
+        state.SetIterationTime(took / 1000.0);
+        const std::string errors = driver.readAllStandardError().toStdString();
+        if (!ended || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0 ||
+            errors.find("the quit was not taken") != std::string::npos) {
+            state.SkipWithError(("the program did not end normally: " + errors.substr(0, 2000)).c_str());
+            driver.kill();
+            driver.waitForFinished();
+            return;
+        }
+        std::fprintf(stderr, "%d connections answered: ended after %.1f ms\n", forwarded, took);
+        total += took;
+        slowest = std::max(slowest, took);
+        ++iterations;
+    }
+    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
+    state.counters["slowest_quit_ms"] = slowest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -523,6 +655,20 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(
             (std::string("BM_SigtermAfterCtrlPWithoutPrintService/") + quit.name).c_str(),
             [&quit](benchmark::State& state) { BM_QuitFromTheFileTab(state, quit); })
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(3))
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int forwarded = 1; forwarded <= 8; ++forwarded) {
+        // The suite runs the case whose setup dialog shows while it asks (3).
+        if (BenchRunsOnce() && forwarded != 3) {
+            continue;
+        }
+        benchmark::RegisterBenchmark(
+            ("BM_SigtermAfterPrintAndSetupOnAStallingPrintService/" + std::to_string(forwarded)).c_str(),
+            [forwarded](benchmark::State& state) {
+                BM_SigtermAfterPrintAndSetupOnAStallingPrintService(state, forwarded);
+            })
             ->UseManualTime()
             ->Iterations(IterationsOrOnce(3))
             ->Unit(benchmark::kMillisecond);

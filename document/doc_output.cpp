@@ -80,11 +80,12 @@ void CZephraDoc::OnFilePrint() {
             if (messages == nullptr) {
                 return;
             }
-            const std::string text = "The pages could not be printed:\n" + cause;
+            // A job the print system holds or has stopped has not failed: it waits in its queue, and its
+            // message says so.
             if (!cancel) {
-                messages->ShowError(text);
-            } else if (messages->OfferToCancel(text + "\nCancel the print job? Otherwise it stays in "
-                                                      "the printer's queue.")) {
+                messages->ShowError("The pages could not be printed:\n" + cause);
+            } else if (messages->OfferToCancel(cause + "\nCancel the print job? Otherwise it stays in the "
+                                                       "printer's queue.")) {
                 cancel();
             }
         });

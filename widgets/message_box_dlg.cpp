@@ -32,6 +32,9 @@ constexpr int kIconTop = 7;
 constexpr int kMessageHeight = 18;
 constexpr int kHelpWidth = 13;
 constexpr int kHelpHeight = 11;
+// A message line reads as one line up to about this many characters; a longer one wraps, also on a
+// screen that would hold it (a sentence 1,200 pixels wide is read as no sentence is).
+constexpr int kReadableCharacters = 90;
 
 constexpr unsigned kOkOnly = 0;
 constexpr unsigned kOkCancel = 1;
@@ -271,9 +274,9 @@ void CMessageBoxDlg::InitDialog() {
         std::max(metrics.horizontalAdvance(m_caption) + 40, WidthForWindowTitle(m_caption, this));
     const int checkBlock = checkHeight > 0 ? checkHeight + 10 : 0;
 
-    // Message: lines wider than the screen allows wrap; then the widest line and the lines' heights.
-    // A short message beside the icon is centred vertically in the field's own height; one taller
-    // than the room left above the buttons scrolls.
+    // Message: lines wider than a readable line, or than the screen allows, wrap; then the widest line
+    // and the lines' heights. A short message beside the icon is centred vertically in the field's own
+    // height; one taller than the room left above the buttons scrolls.
     const int maxTextHeight = maxHeight - buttonHeight - checkBlock - 30;
     const auto wrap = [&](int wrapWidth, QStringList& lines, int& textWidth) {
         lines.clear();
@@ -289,11 +292,12 @@ void CMessageBoxDlg::InitDialog() {
     };
     QStringList lines;
     int textWidth = 0;
-    int textHeight = wrap(maxWidth - iconColumn, lines, textWidth);
+    const int readableWidth = kReadableCharacters * metrics.averageCharWidth();
+    int textHeight = wrap(std::min(maxWidth - iconColumn, readableWidth), lines, textWidth);
     const bool scrolls = textHeight > maxTextHeight;
     const int scrollBarWidth = scrolls ? m_messageScroll->verticalScrollBar()->sizeHint().width() : 0;
     if (scrolls) {
-        textHeight = wrap(maxWidth - iconColumn - scrollBarWidth, lines, textWidth);
+        textHeight = wrap(std::min(maxWidth - iconColumn - scrollBarWidth, readableWidth), lines, textWidth);
     }
     const int fieldHeight = DialogUnitsToPixelsY(kMessageHeight, base);
     int offset = 0;

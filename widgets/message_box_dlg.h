@@ -9,9 +9,10 @@
 // the box's dismiss code, which is Cancel when the box shows it, OK in an OK-only box and No in a
 // Yes/No box, unless the caller names another (a question whose Cancel means something else).
 //
-// The box never grows past the available area of its screen: a line wider than the screen allows
-// wraps (a word wider than a line, such as a long file name, breaks inside), and a message taller
-// than the room above the buttons scrolls, so that the buttons always stay on screen.
+// The box never grows past the available area of its screen: a line wider than a readable line (90
+// average characters) or than the screen allows wraps (a word wider than a line, such as a long file
+// name, breaks inside), and a message taller than the room above the buttons scrolls, so that the
+// buttons always stay on screen.
 #pragma once
 
 #include <QDialog>

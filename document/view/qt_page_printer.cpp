@@ -9,8 +9,8 @@ struct CQtPagePrinter::SPrint {
     Pages pages;
     Failed failed;
     printengine::PageSetup setup;  // of the pages when the print was asked for
-    std::string queue;             // chosen in the print dialog
-    std::string file;              // the job's pages, painted
+    printengine::SPrintChoice choice;
+    std::string file;  // the job's pages, painted
 };
 
 CQtPagePrinter::CQtPagePrinter(const printengine::QtFontFaces& faces, printengine::PrintDialogs& dialogs)
@@ -25,6 +25,8 @@ CQtPagePrinter::~CQtPagePrinter() {
     Stop();
     m_watches.clear();
     m_cancels.clear();
+    m_offerWorker.reset();
+    m_givenUp.clear();
     m_worker.reset();
     m_jobFolder.reset();
 }
@@ -32,6 +34,9 @@ CQtPagePrinter::~CQtPagePrinter() {
 void CQtPagePrinter::Stop() {
     m_stopped = true;
     m_worker->Stop();
+    if (m_offerWorker) {
+        m_offerWorker->Stop();
+    }
     for (const auto& cancel : m_cancels) {
         cancel->Stop();
     }
@@ -40,8 +45,33 @@ void CQtPagePrinter::Stop() {
     }
 }
 
-void CQtPagePrinter::End() {
+void CQtPagePrinter::End(const Failed& failed, const std::string& why) {
+    if (!why.empty() && failed) {
+        failed(why, {});
+    }
     m_busy = false;
+}
+
+void CQtPagePrinter::AskOffer(const std::string& printer,
+                              std::function<void(const printengine::SPrinterOffer&)> answer) {
+    if (m_stopped) {
+        return;
+    }
+    std::erase_if(m_givenUp, [](const auto& worker) { return worker->QuestionEnded(); });
+    EndOfferQuestion();
+    if (!m_offerWorker) {
+        m_offerWorker = std::make_unique<printengine::CPrintSystemWorker>(m_context.get());
+    }
+    m_offerWorker->Ask<printengine::SPrinterOffer>(
+        [printer](printengine::CQuestionStop& stop) { return printengine::AskPrinterOffer(printer, &stop); },
+        std::move(answer));
+}
+
+void CQtPagePrinter::EndOfferQuestion() {
+    if (m_offerWorker && m_offerWorker->Asking()) {
+        m_offerWorker->Stop();
+        m_givenUp.push_back(std::move(m_offerWorker));
+    }
 }
 
 void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
@@ -53,35 +83,35 @@ void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
     print->pages = std::move(pages);
     print->failed = std::move(failed);
     print->setup = shown->GetPageSetup();
-    m_busy = m_worker->Ask<printengine::SReadyPrinter>(
-        [printer = m_printer, setup = print->setup](printengine::CQuestionStop& stop) {
-            return printengine::ReadyPrinter(printer, setup, stop);
-        },
-        [this, print](const printengine::SReadyPrinter& ready) { ShowPrintDialog(print, ready); });
+    const std::string preferred = !print->setup.printer.empty() ? print->setup.printer : m_lastPrinter;
+    m_busy = m_worker->Ask<printengine::SReadyDialog>(
+        [preferred](printengine::CQuestionStop& stop) { return printengine::ReadyDialog(preferred, stop); },
+        [this, print](const printengine::SReadyDialog& ready) { ShowPrintDialog(print, ready); });
 }
 
 void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
-                                     const printengine::SReadyPrinter& ready) {
-    if (ready.printer) {
-        m_printer = ready.printer;
-    }
+                                     const printengine::SReadyDialog& ready) {
     if (!ready.why.empty()) {
-        End();
-        print->failed(ready.why, {});
+        End(print->failed, ready.why);
         return;
     }
     const printengine::PrintDocument* shown = print->pages();
-    if (ready.stopped || shown == nullptr || !m_dialogs.AskPrint(*m_printer, shown->PageCount()) ||
-        m_stopped) {
+    if (ready.stopped || shown == nullptr) {
         End();
         return;
     }
-    print->queue = m_printer->printerName().toStdString();
-    if (print->queue.empty()) {
+    const std::optional<printengine::SPrintChoice> choice = m_dialogs.AskPrint(
+        ready.start, shown->PageCount(),
+        [this](const std::string& printer, std::function<void(const printengine::SPrinterOffer&)> answer) {
+            AskOffer(printer, std::move(answer));
+        });
+    EndOfferQuestion();
+    if (!choice || m_stopped) {
         End();
-        print->failed("No printer is chosen.", {});
         return;
     }
+    print->choice = *choice;
+    m_lastPrinter = choice->printer;
     // Painted now, while these are the pages the dialog offered: the pages may be built anew while the
     // print system is asked. Into a folder of the print's own, which goes once the job is handed over.
     m_jobFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zephra-print-XXXXXX");
@@ -94,18 +124,16 @@ void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
         why = "The pages are no longer there to print.";
     } else {
         print->file = m_jobFolder->filePath(QStringLiteral("pages.pdf")).toStdString();
-        why = printengine::PaintJobFile(*pages, m_faces,
-                                        printengine::PageRange(*m_printer, pages->PageCount()), print->file);
+        why = printengine::PaintJobFile(*pages, m_faces, choice->pages, print->file);
     }
     if (!why.empty()) {
         m_jobFolder.reset();
-        End();
-        print->failed(why, {});
+        End(print->failed, why);
         return;
     }
     print->setup = pages->GetPageSetup();
     m_worker->Ask<printengine::SQueueCheck>(
-        [queue = print->queue, setup = print->setup](printengine::CQuestionStop& stop) {
+        [queue = choice->printer, setup = print->setup](printengine::CQuestionStop& stop) {
             return printengine::CheckQueue(queue, setup, stop);
         },
         [this, print](const printengine::SQueueCheck& check) { PrintOnCheckedQueue(print, check); });
@@ -113,12 +141,9 @@ void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
 
 void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
                                          const printengine::SQueueCheck& check) {
-    if (!check.why.empty() || check.stopped || !check.paper) {
+    if (!check.why.empty() || check.stopped) {
         m_jobFolder.reset();
-        End();
-        if (!check.why.empty()) {
-            print->failed(check.why, {});
-        }
+        End(print->failed, check.why);
         return;
     }
     // Where the queue has stopped, the pages would wait in it: only when the user says so.
@@ -129,8 +154,8 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
         return;
     }
     m_worker->Ask<printengine::SHandOver>(
-        [queue = print->queue, file = print->file,
-         options = printengine::JobOptions(*m_printer, *check.paper, print->setup.orientation),
+        [queue = print->choice.printer, file = print->file,
+         options = printengine::JobOptions(print->choice, check.media, print->setup.orientation),
          waitingAccepted](printengine::CQuestionStop& stop) {
             return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
         },
@@ -140,12 +165,10 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
 void CQtPagePrinter::HandedOver(const std::shared_ptr<SPrint>& print,
                                 const printengine::SHandOver& handOver) {
     m_jobFolder.reset();
-    End();
-    if (!handOver.why.empty()) {
-        print->failed(handOver.why, {});
-    } else if (handOver.job) {
+    if (handOver.job) {
         Follow(*handOver.job, print->failed);
     }
+    End(print->failed, handOver.why);
 }
 
 void CQtPagePrinter::Follow(const printengine::SHandedJob& job, const Failed& failed) {
@@ -198,31 +221,37 @@ void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, Setu
     if (m_busy || m_stopped) {
         return;
     }
-    m_busy = m_worker->Ask<printengine::SReadyPrinter>(
-        [printer = m_printer, current](printengine::CQuestionStop& stop) {
-            return printengine::ReadyPrinter(printer, current, stop);
-        },
-        [this, current, chosen = std::move(chosen),
-         failed = std::move(failed)](const printengine::SReadyPrinter& ready) {
-            if (ready.printer) {
-                m_printer = ready.printer;
-            }
-            if (!ready.why.empty()) {
-                End();
-                failed(ready.why, {});
-                return;
-            }
-            if (ready.stopped || !m_dialogs.AskSetup(*m_printer) || m_stopped) {
-                End();
-                return;
-            }
-            printengine::PageSetup setup;
-            const std::string why = printengine::AcceptSetup(*m_printer, current, setup);
-            End();
-            if (!why.empty()) {
-                failed(why, {});
-            } else {
-                chosen(setup);
-            }
+    const std::string preferred = !current.printer.empty() ? current.printer : m_lastPrinter;
+    m_busy = m_worker->Ask<printengine::SReadyDialog>(
+        [preferred](printengine::CQuestionStop& stop) { return printengine::ReadyDialog(preferred, stop); },
+        [this, current, chosen = std::move(chosen), failed = std::move(failed)](
+            const printengine::SReadyDialog& ready) { ShowSetupDialog(current, chosen, failed, ready); });
+}
+
+void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
+                                     const Failed& failed, const printengine::SReadyDialog& ready) {
+    if (!ready.why.empty()) {
+        End(failed, ready.why);
+        return;
+    }
+    if (ready.stopped) {
+        End();
+        return;
+    }
+    const std::optional<printengine::SSetupChoice> choice = m_dialogs.AskSetup(
+        ready.start, current,
+        [this](const std::string& printer, std::function<void(const printengine::SPrinterOffer&)> answer) {
+            AskOffer(printer, std::move(answer));
         });
+    EndOfferQuestion();
+    if (!choice || m_stopped) {
+        End();
+        return;
+    }
+    if (const std::string why = printengine::AcceptSetup(*choice, current); !why.empty()) {
+        End(failed, why);
+        return;
+    }
+    chosen(choice->setup);
+    End();
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <memory>
@@ -17,11 +16,11 @@
 // Prints pages on the desktop's printers through the preview's renderer, and sets the printer up,
 // through the dialogs given (the program's QtPrintDialogs, a test's stand-in), without the
 // user-interface thread waiting on the print system: a CPrintSystemWorker asks it, the dialogs show
-// once it has answered, the pages are painted into a file of the print's own and handed over off the
-// thread. The printer object is made on first use and kept, so the next print starts from the
-// printer chosen last. A job handed to a queue is followed in the background (CJobWatch) for
-// kFollowLimit. Stop() (a quit) gives up every question and watch at once; ending the printer does
-// too.
+// once it has named its printers and ask what the printer chosen offers on a worker of their own, the
+// pages are painted into a file of the print's own and handed over off the thread. The next print
+// starts on the printer of the setup, else on the one chosen last. A job handed to a queue is
+// followed in the background (CJobWatch) for kFollowLimit. Stop() (a quit) gives up every question
+// and watch at once; ending the printer does too.
 class CQtPagePrinter : public IPagePrinter {
 public:
     static constexpr std::chrono::milliseconds kFollowPoll{500};
@@ -35,26 +34,37 @@ public:
     void PrintWithDialog(Pages pages, Failed failed) override;
     void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen, Failed failed) override;
 
-    // A print or printer setup is under way: the print system is asked, or its dialog shows.
+    // A print or printer setup is under way: the print system is asked, its dialog shows, or the
+    // message that ends it shows.
     bool Busy() const { return m_busy; }
     // Gives up every question to the print system and every job followed, and starts none after.
     void Stop();
 
 private:
     struct SPrint;  // one print under way
-    void ShowPrintDialog(const std::shared_ptr<SPrint>& print, const printengine::SReadyPrinter& ready);
+    void ShowPrintDialog(const std::shared_ptr<SPrint>& print, const printengine::SReadyDialog& ready);
     void PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print, const printengine::SQueueCheck& check);
     void HandedOver(const std::shared_ptr<SPrint>& print, const printengine::SHandOver& handOver);
+    void ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
+                         const Failed& failed, const printengine::SReadyDialog& ready);
     void Follow(const printengine::SHandedJob& job, const Failed& failed);
     void Cancel(const printengine::SHandedJob& job, const Failed& failed);
-    // The print or setup under way has ended.
-    void End();
+    // For a dialog that shows: what `printer` offers, asked on the dialog's worker; a question still
+    // out about another printer is given up.
+    void AskOffer(const std::string& printer, std::function<void(const printengine::SPrinterOffer&)> answer);
+    // The dialog has closed: its question still out is given up.
+    void EndOfferQuestion();
+    // The print or setup under way ends: its failure, when it has one, is told first, so that the
+    // command has ended only once its message has been shown and answered.
+    void End(const Failed& failed = {}, const std::string& why = {});
 
     const printengine::QtFontFaces& m_faces;
     printengine::PrintDialogs& m_dialogs;
-    std::shared_ptr<QPrinter> m_printer;  // made by the worker, used here while no question is out
-    std::unique_ptr<QObject> m_context;   // what answers and outcomes are posted to; outlives the askers
+    std::string m_lastPrinter;           // chosen in the last print dialog
+    std::unique_ptr<QObject> m_context;  // what answers and outcomes are posted to; outlives the askers
     std::unique_ptr<printengine::CPrintSystemWorker> m_worker;
+    std::unique_ptr<printengine::CPrintSystemWorker> m_offerWorker;           // the dialog's questions
+    std::vector<std::unique_ptr<printengine::CPrintSystemWorker>> m_givenUp;  // until their threads end
     std::vector<std::unique_ptr<printengine::CPrintSystemWorker>> m_cancels;  // one per job cancelled
     std::vector<std::unique_ptr<printengine::CJobWatch>> m_watches;
     std::unique_ptr<QTemporaryDir> m_jobFolder;  // the file of the job being handed over

@@ -3,7 +3,10 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
+#include <system_error>
 
 namespace printengine {
 
@@ -28,7 +31,99 @@ std::optional<std::int32_t> TenthsOf(const Json::Value& value) {
     return static_cast<std::int32_t>(value.asInt());
 }
 
+constexpr std::string_view kCustomPrefix = "Custom.";
+
+// A side as the user gave it: at most `decimals` decimals, no trailing zeros, in the C locale.
+std::string SideText(double value, int decimals) {
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    std::string side(text, written.ptr);
+    if (side.find('.') != std::string::npos) {
+        side.erase(side.find_last_not_of('0') + 1);
+        if (side.back() == '.') {
+            side.pop_back();
+        }
+    }
+    return side;
+}
+
+int DecimalsOf(LengthUnit unit) {
+    return unit == LengthUnit::kInch ? 2 : 1;
+}
+
+const char* UnitText(LengthUnit unit) {
+    return unit == LengthUnit::kInch ? "in" : "mm";
+}
+
+// A side of a custom paper's name: a positive number of at most a few digits.
+std::optional<double> SideOf(std::string_view text) {
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size() || !(value > 0) || value > 1e6) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace
+
+std::string CustomPaperName(const CustomPaper& paper) {
+    const int decimals = DecimalsOf(paper.unit);
+    return std::string(kCustomPrefix) + SideText(paper.width, decimals) + "x" +
+           SideText(paper.height, decimals) + UnitText(paper.unit);
+}
+
+std::optional<CustomPaper> CustomPaperOf(std::string_view paperName) {
+    if (paperName.substr(0, kCustomPrefix.size()) != kCustomPrefix ||
+        paperName.size() < kCustomPrefix.size() + 2) {
+        return std::nullopt;
+    }
+    std::string_view sides = paperName.substr(kCustomPrefix.size());
+    CustomPaper paper;
+    const std::string_view unit = sides.substr(sides.size() - 2);
+    if (unit == "mm") {
+        paper.unit = LengthUnit::kMillimetre;
+    } else if (unit == "in") {
+        paper.unit = LengthUnit::kInch;
+    } else {
+        return std::nullopt;
+    }
+    sides.remove_suffix(2);
+    const std::size_t by = sides.find('x');
+    if (by == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<double> width = SideOf(sides.substr(0, by));
+    const std::optional<double> height = SideOf(sides.substr(by + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    paper.width = *width;
+    paper.height = *height;
+    return paper;
+}
+
+PaperSize SizeOf(const CustomPaper& paper) {
+    const double tenthsPerUnit = paper.unit == LengthUnit::kInch ? 254.0 : 10.0;
+    return PaperSize{static_cast<std::int32_t>(std::lround(paper.width * tenthsPerUnit)),
+                     static_cast<std::int32_t>(std::lround(paper.height * tenthsPerUnit))};
+}
+
+std::string MillimetreText(std::int32_t tenths) {
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+}
+
+std::string PaperText(const PageSetup& setup) {
+    if (const std::optional<CustomPaper> custom = CustomPaperOf(setup.paper)) {
+        const int decimals = DecimalsOf(custom->unit);
+        return "\"Custom\" (" + SideText(custom->width, decimals) + " x " +
+               SideText(custom->height, decimals) + " " + UnitText(custom->unit) + ")";
+    }
+    const PaperSize size = PortraitSize(setup.paperSize);
+    return "\"" + setup.paper + "\" (" + MillimetreText(size.width) + " x " + MillimetreText(size.height) +
+           " mm)";
+}
 
 std::optional<PaperSize> PaperSizeOf(std::string_view paperName) {
     for (const PaperEntry& entry : kPapers) {
@@ -37,6 +132,14 @@ std::optional<PaperSize> PaperSizeOf(std::string_view paperName) {
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> CommonPaperNames() {
+    std::vector<std::string> names;
+    for (const PaperEntry& entry : kPapers) {
+        names.emplace_back(entry.name);
+    }
+    return names;
 }
 
 PaperSize PortraitSize(PaperSize size) {

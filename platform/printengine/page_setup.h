@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace printengine {
 
@@ -36,6 +37,8 @@ inline constexpr std::int32_t kLongestPaperSide = 50000;
 
 // A common paper by name: "A0" to "A5", "Letter", "Legal", "Tabloid"; nullopt for any other name.
 std::optional<PaperSize> PaperSizeOf(std::string_view paperName);
+// The names of those common papers, from the largest A paper on.
+std::vector<std::string> CommonPaperNames();
 // The size as a portrait paper: the shorter side as its width.
 PaperSize PortraitSize(PaperSize size);
 // Whether the pages can be laid out on a paper of this size (either way round).
@@ -44,6 +47,26 @@ bool PaperTakesPages(PaperSize size);
 PageSetup PaperSetup(std::string_view paperName, Orientation orientation = Orientation::kPortrait);
 // Page width and height of a setup in 0.1 mm.
 PaperSize PageSizeOf(const PageSetup& setup);
+
+// A paper of the user's own size, as the user gave it: its sides in millimetres or inches.
+enum class LengthUnit : std::uint8_t { kMillimetre, kInch };
+struct CustomPaper {
+    double width = 0;   // across the feed, in `unit`
+    double height = 0;  // along the feed, in `unit`
+    LengthUnit unit = LengthUnit::kMillimetre;
+};
+// The name the print system takes such a paper by: "Custom.400x600mm", "Custom.11.5x17in" (a side with
+// at most one decimal in millimetres, two in inches, no trailing zeros).
+std::string CustomPaperName(const CustomPaper& paper);
+// The paper a name of that form gives; nullopt for any other name (a paper the printer names).
+std::optional<CustomPaper> CustomPaperOf(std::string_view paperName);
+// Its size in 0.1 mm, as given (not turned to portrait).
+PaperSize SizeOf(const CustomPaper& paper);
+// A length of 0.1 mm in millimetres, with its tenth where it has one: "914.4", "210".
+std::string MillimetreText(std::int32_t tenths);
+// The paper as the user reads it: "A2" (420 x 594 mm); a paper of the user's own size as it was given:
+// "Custom" (400 x 600 mm), "Custom" (11.5 x 17 in).
+std::string PaperText(const PageSetup& setup);
 
 std::string SetupToBytes(const PageSetup& setup);
 // Reads a setup; nullopt when the bytes are too long, not JSON, name no paper the pages can be laid

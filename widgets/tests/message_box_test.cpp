@@ -293,8 +293,10 @@ TEST_F(MessageBoxSizeTest, LongMessagesWrapAndTheBoxWithItsButtonsStaysOnTheScre
             EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << code;
             EXPECT_TRUE(box.rect().contains(button->geometry())) << code;
         }
-        // Every shown line fits the field, and nothing of the message is lost on the way.
+        // Every shown line fits the field, and nothing of the message is lost on the way. A line is no
+        // wider than a readable line of 90 characters, also where the screen would hold it.
         const QLabel* field = box.MessageField();
+        EXPECT_LE(field->width(), 90 * metrics.averageCharWidth());
         for (const QString& line : field->text().split('\n')) {
             EXPECT_LE(metrics.horizontalAdvance(line), field->width()) << line.toStdString();
         }

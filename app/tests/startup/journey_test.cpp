@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -33,6 +34,11 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
+#include "platform/printengine/qt/print_dialogs.h"
+#include "platform/printengine/testing/print_service.h"
+#include "platform/printengine/testing/stalling_print_service.h"
+#include "platform/printengine/testing/test_ppd.h"
+#include "testing/scoped_environment.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -407,6 +413,131 @@ TEST_F(JourneyTest, ANewerPackageIsOfferedOverTheSplashAndInstallLaterKeepsTheLi
     EXPECT_LT(CSODefDBReader::Instance().GetStoredLibraryVersion(), 205);
     app.ExitInstance();
     CSODefDBReader::Instance().Close();
+}
+
+// The print and printer setup dialogs on a print service of the test's own with a plotter that takes
+// sizes of one's own and an office printer: the print dialog while it asks a print service that has
+// stopped answering, then with what the plotter offers; the printer setup with a size of one's own; a
+// paper the office printer does not offer, refused in a message box that wraps at a readable width.
+TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
+    printengine::testing::CPrintService service;
+    ASSERT_EQ(service.Error(), "");
+    const CTempFolder ppds;
+    const std::string plotter = ppds.File("plotter.ppd");
+    printengine::testing::WriteTestPpd(
+        plotter, "Test Plotter",
+        {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}, {"Roll36", "Roll 36 in", 2592, 3456}},
+        printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+    const std::string office = ppds.File("office.ppd");
+    printengine::testing::WriteTestPpd(office, "Test Office Printer",
+                                       {{"A4", "A4", 595, 842}, {"Letter", "US Letter", 612, 792}});
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter, "-E"}), "");
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-P", office, "-E"}), "");
+    ASSERT_EQ(service.Tool({"lpadmin", "-d", "Plotter"}), "");
+    // First a print service that answers its first connection (the printers) and then stops.
+    const printengine::testing::CStallingPrintService stalling(service.Socket(), 1);
+    ASSERT_EQ(stalling.Error(), "");
+    std::optional<CScopedEnvironment> server;
+    server.emplace("CUPS_SERVER", stalling.Socket());
+
+    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    options.commandLine = "/selobj=" + std::to_string(kA320);
+    CZephraApp app(std::move(options));
+    ASSERT_TRUE(app.InitInstance());
+    CZephraDoc& doc = *app.Document();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA320); }, test_waits::kWaitMs));
+    const CQtPagePrinter& printer = *SZephraAppPeer::PagePrinter(app);
+    const auto dialog = [](bool answered) {
+        return [answered]() -> printengine::PrinterDialog* {
+            auto* shown = qobject_cast<printengine::PrinterDialog*>(QApplication::activeModalWidget());
+            // The print service of the test's own on a loaded machine may take longer than the program
+            // waits for an answer: the printer is chosen again then, which asks again, as a user would.
+            if (answered && shown != nullptr && shown->Offer() == nullptr &&
+                !shown->Status().startsWith("Asking ")) {
+                auto* printers = shown->findChild<QComboBox*>("printers");
+                const int chosen = printers->currentIndex();
+                printers->setCurrentIndex((chosen + 1) % printers->count());
+                printers->setCurrentIndex(chosen);
+                return nullptr;
+            }
+            return shown != nullptr && shown->isVisible() && (shown->Offer() != nullptr) == answered
+                       ? shown
+                       : nullptr;
+        };
+    };
+
+    QString asking;
+    widget_test::OnNextWindow<printengine::PrinterDialog>(
+        dialog(false),
+        [&](printengine::PrinterDialog* shown) {
+            Shot("11-print-dialog-asking");
+            asking = shown->Status();
+            shown->reject();
+        },
+        "print dialog");
+    doc.OnFilePrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(asking, "Asking the print system about the printer \"Plotter\"...");
+
+    server.reset();
+    server.emplace("CUPS_SERVER", service.Socket());
+    QStringList printers;
+    widget_test::OnNextWindow<printengine::PrinterDialog>(
+        dialog(true),
+        [&](printengine::PrinterDialog* shown) {
+            auto* list = shown->findChild<QComboBox*>("printers");
+            for (int i = 0; i < list->count(); ++i) {
+                printers << list->itemText(i);
+            }
+            Shot("11-print-dialog");
+            shown->reject();
+        },
+        "print dialog");
+    doc.OnFilePrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(printers, (QStringList{"Office", "Plotter (default)"}));
+
+    QString range;
+    widget_test::OnNextWindow<printengine::PrinterDialog>(
+        dialog(true),
+        [&](printengine::PrinterDialog* shown) {
+            auto* papers = shown->findChild<QComboBox*>("papers");
+            papers->setCurrentIndex(papers->count() - 1);
+            shown->findChild<QDoubleSpinBox*>("customWidth")->setValue(400);
+            shown->findChild<QDoubleSpinBox*>("customHeight")->setValue(600);
+            range = shown->findChild<QLabel*>("customRange")->text();
+            Shot("11-print-setup-own-size");
+            shown->reject();
+        },
+        "print setup dialog");
+    doc.OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(range, "Sizes from 101.6 x 101.6 mm to 914.4 x 15240 mm.");
+
+    // The plotter's roll on the office printer: refused, the message wrapped at a readable width.
+    printengine::PageSetup roll = printengine::PaperSetup("A4");
+    roll.printer = "Office";
+    roll.paper = "Roll36";
+    roll.paperSize = {9144, 12192};
+    doc.m_hVpeDoc->SetPageSetup(roll);
+    widget_test::OnNextWindow<printengine::PrinterDialog>(
+        dialog(true), [](printengine::PrinterDialog* shown) { shown->accept(); }, "print dialog");
+    QString refused;
+    bool readable = false;
+    OnNextMessageBox([&](CMessageBoxDlg* shown) {
+        Shot("11-print-paper-refused");
+        refused = widget_test::ShownMessage(*shown);
+        readable = shown->MessageField()->width() <= 90 * shown->fontMetrics().averageCharWidth();
+        shown->Button(CMessageBoxDlg::kOk)->click();
+    });
+    doc.OnFilePrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(
+        refused.startsWith("The pages could not be printed:\nThe pages are laid out for the paper "
+                           "\"Roll36\" (914.4 x 1219.2 mm), which the printer \"Office\" does not offer."))
+        << refused.toStdString();
+    EXPECT_TRUE(readable) << "a line wider than 90 characters";
+    app.ExitInstance();
 }
 
 TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxOnTheScreen) {

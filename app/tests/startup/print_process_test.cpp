@@ -17,12 +17,15 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/printengine/testing/print_service.h"
+#include "platform/printengine/testing/stalling_print_service.h"
+#include "platform/printengine/testing/test_ppd.h"
 #include "testing/temp_folder.h"
 
 namespace startup_test {
 namespace {
 
 using printengine::testing::CPrintService;
+using printengine::testing::CStallingPrintService;
 
 class PrintProcessTest : public widget_test::WidgetTest {
 protected:
@@ -89,6 +92,49 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
     ASSERT_TRUE(program.WaitFor(cases[0].told)) << program.Said();
     EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
     EXPECT_EQ(program.Count("message "), 1u) << program.Said();
+}
+
+// A print service that stops answering after its first N connections, as one that stalls or is being
+// restarted: whichever question it leaves without an answer (its printers, what a printer offers while
+// the print dialog shows, the printer setup's questions), Ctrl+P and then "Print setup..." never hold
+// the window, and SIGTERM ends the program normally, taken by the window's thread: the quit's watchdog
+// never has to end it. How soon is quit_bench's figure.
+TEST_F(PrintProcessTest, APrintServiceThatStopsAnsweringHoldsNeitherTheWindowNorTheQuit) {
+    START_DESKTOP(desktop, 1400, 900);
+    CPrintService service;
+    ASSERT_EQ(service.Error(), "");
+    const CTempFolder ppds;
+    const std::string plotter = ppds.File("plotter.ppd");
+    printengine::testing::WriteTestPpd(plotter, "Test Plotter",
+                                       {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
+                                       printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter, "-E"}), "")
+        << service.Log();
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-E"}), "");
+    ASSERT_EQ(service.Tool({"lpadmin", "-d", "Plotter"}), "");
+    CXInput& x = desktop.Input();
+    for (int forwarded = 1; forwarded <= 8; ++forwarded) {
+        SCOPED_TRACE("connections answered: " + std::to_string(forwarded));
+        CStallingPrintService stalling(service.Socket(), forwarded);
+        ASSERT_EQ(stalling.Error(), "");
+        library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop, stalling.Socket()),
+                                         "printthensetup", std::nullopt, {"/selobj=1006"});
+        ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+                return main != 0 && x.ActiveWindow() == main;
+            },
+            kProcessDeadlineMs));
+        x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});
+        ASSERT_TRUE(program.WaitUntil([](const std::string& said) {
+            return said.find("print setup dialog shown") != std::string::npos ||
+                   said.find("print setup ended") != std::string::npos;
+        })) << program.Said();
+        EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
+        EXPECT_EQ(program.Count("stage quit"), 1u) << program.Said();
+        EXPECT_EQ(program.Count("the quit was not taken"), 0u) << program.Said();
+    }
 }
 
 // The name the print system knows the running user by, as a job's owner.
@@ -214,12 +260,13 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          2,
          true,
          false},
-        // Held: offered to be cancelled, which the user does.
+        // Held: told as held (not as pages that could not be printed) and offered to be cancelled,
+        // which the user does.
         {"JobTheBackendFails",
          {{"lpadmin", "-d", "Faulty"}},
          "",
          EThen::kNothing,
-         told + "The print job ",
+         "message The print job ",
          " on the printer \"Faulty\" is held by the print system: The device reported a hardware fault. | "
          "Cancel "
          "the print job? Otherwise it stays in the printer's queue.",

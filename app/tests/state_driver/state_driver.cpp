@@ -29,7 +29,17 @@
 //              message box. Both say "print system asked" while the printer waits for the print
 //              system's answer before its dialog
 //              These and pdf, about and settings say "command ended" once the button's command has
-//              ended.
+//              ended, its messages shown and answered.
+//   hold       once a page shows (start it with /selobj=<id>) and the main window is active, says
+//              "ready"; with ZEPHRA_TEST_HOLD "now" it then says "holding" and holds the user-interface
+//              thread in a read that never returns, as a library call that waits on a service that
+//              never answers; with "shutdown" it does so when the shut-down deletes the main window
+//   printthensetup  once a page shows (start it with /selobj=<id>) and the main window has the
+//              keyboard, says "ready"; once a print is asked for (Ctrl+P, which the test gives), cancels
+//              its dialog once the dialog knows what its printer offers or why not ("print dialog
+//              cancelled: <its line under the printer>") and answers OK to every message box; once the
+//              print has ended, presses "Print setup..." ("print setup asked"), and says "print setup
+//              dialog shown" when its dialog shows, or "print setup ended" when it ended without one
 //   about      "About Zephra..."
 //   filetab    once a page shows (start it with /selobj=<id>) and the main window has the keyboard,
 //              shows the File tab and, once the program has taken that, says "file tab <x> <y>" with
@@ -77,7 +87,8 @@
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts; ZEPHRA_TEST_CHECK_LIMIT_MS, when
 // set, how long the start-up's update check may wait for the service.
-//   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|about|splash|
+//   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|printthensetup|
+//                        hold|about|splash|
 //                        filetab|openquit|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
 //                       [the arguments of zephra: selobj=<id> and its other forms]
@@ -92,7 +103,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPrintDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
@@ -111,6 +121,7 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/object_tree_ctrl.h"
+#include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/settings_dialog.h"
 #include "app/start_environment.h"
@@ -121,6 +132,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
+#include "platform/printengine/qt/print_dialogs.h"
 #include "platform/shell/shell_open.h"
 #include "services/http_client_manager.h"
 #include "services/testing/peers.h"
@@ -215,11 +227,13 @@ public:
                 ++g_messagesShown;
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
                 if (m_command == "install" || m_command == "savesettings" || m_command == "opener" ||
-                    m_command == "dialogs" || m_command == "print" || m_command == "printsetup") {
+                    m_command == "dialogs" || m_command == "print" || m_command == "printsetup" ||
+                    m_command == "printthensetup") {
                     PressInstallNow(*box);
                 }
             }
-            if (auto* print = qobject_cast<QPrintDialog*>(window); print != nullptr && m_command == "print") {
+            if (auto* print = qobject_cast<printengine::PrintDialog*>(window);
+                print != nullptr && m_command == "print") {
                 AcceptPrintDialog(print);
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
@@ -277,17 +291,29 @@ private:
             text(page.ShownArea(*tooltip.Element()).value_or(QRect())));
     }
 
-    // Accepts the print dialog, once the file ZEPHRA_TEST_PRINT_DIALOG_HOLD names exists where it
-    // names one (the test changes the print system meanwhile).
-    static void AcceptPrintDialog(QPrintDialog* print) {
+    // Accepts the print dialog once it knows what its printer offers, and once the file
+    // ZEPHRA_TEST_PRINT_DIALOG_HOLD names exists where it names one (the test changes the print system
+    // meanwhile).
+    static void AcceptPrintDialog(printengine::PrintDialog* print) {
         const QString hold = qEnvironmentVariable("ZEPHRA_TEST_PRINT_DIALOG_HOLD");
         if (!hold.isEmpty()) {
             Say("print dialog shown");
         }
         auto* poll = new QTimer(print);
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, print, [print, poll, hold] {
-            if (!hold.isEmpty() && !QFileInfo::exists(hold)) {
+        QObject::connect(poll, &QTimer::timeout, print, [print, poll, hold, askedAgain = 0]() mutable {
+            // A print service of the test's own on a loaded machine may take longer than the program
+            // waits for an answer: the printer is chosen again then, which asks again, as a user would.
+            auto* printers = print->findChild<QComboBox*>(QStringLiteral("printers"));
+            if (print->Offer() == nullptr && !print->Status().startsWith(QStringLiteral("Asking ")) &&
+                printers != nullptr && printers->count() > 1 && askedAgain < 5) {
+                ++askedAgain;
+                const int chosen = printers->currentIndex();
+                printers->setCurrentIndex((chosen + 1) % printers->count());
+                printers->setCurrentIndex(chosen);
+                return;
+            }
+            if (print->Offer() == nullptr || (!hold.isEmpty() && !QFileInfo::exists(hold))) {
                 return;
             }
             poll->stop();
@@ -803,6 +829,98 @@ void RunCommand(CZephraApp& app, const std::string& command) {
     timer->start();
 }
 
+// Holds the calling thread for good: a read of a pipe that nothing writes.
+[[noreturn]] void HoldForGood() {
+    Say("holding");
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0) {
+        std::abort();
+    }
+    for (;;) {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(ends[0], &byte, 1);
+    }
+}
+
+// "hold": the user-interface thread held at once, or when the shut-down deletes the main window.
+void HoldTheWindowsThread(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer] {
+        CMainFrame* frame = app.MainFrame();
+        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        Say("ready");
+        if (qEnvironmentVariable("ZEPHRA_TEST_HOLD") == "shutdown") {
+            QObject::connect(frame, &QObject::destroyed, [] { HoldForGood(); });
+        } else {
+            QTimer::singleShot(0, [] { HoldForGood(); });
+        }
+    });
+    timer->start();
+}
+
+// "printthensetup": a print that the test asks for with Ctrl+P, its dialog cancelled, then "Print
+// setup...".
+void PrintThenSetUp(CZephraApp& app) {
+    enum class EStep { kReady, kPrintAsked, kPrinting, kSetupAsked, kSetupDialogShown };
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, step = EStep::kReady]() mutable {
+        CMainFrame* frame = app.MainFrame();
+        const CQtPagePrinter* printer = SZephraAppPeer::PagePrinter(app);
+        if (frame == nullptr || printer == nullptr) {
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        switch (step) {
+            case EStep::kReady:
+                if (!app.Document()->GetAirplanes().empty() && frame->isActiveWindow()) {
+                    Say("ready");
+                    step = EStep::kPrintAsked;
+                }
+                return;
+            case EStep::kPrintAsked:
+                if (printer->Busy()) {
+                    step = EStep::kPrinting;
+                }
+                return;
+            case EStep::kPrinting:
+                if (auto* print = qobject_cast<printengine::PrintDialog*>(modal);
+                    print != nullptr && print->isVisible() && !print->Status().startsWith("Asking ")) {
+                    Say("print dialog cancelled: " + print->Status().toStdString());
+                    print->reject();
+                }
+                if (!printer->Busy()) {
+                    frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+                    if (QPushButton* setup = FileButton(*frame, QStringLiteral("Print setup..."))) {
+                        setup->click();
+                        Say("print setup asked");
+                        step = EStep::kSetupAsked;
+                    }
+                }
+                return;
+            case EStep::kSetupAsked:
+                if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(modal);
+                    setup != nullptr && setup->isVisible()) {
+                    Say("print setup dialog shown");
+                    step = EStep::kSetupDialogShown;
+                } else if (!printer->Busy()) {
+                    Say("print setup ended");
+                    timer->stop();
+                }
+                return;
+            case EStep::kSetupDialogShown:
+                timer->stop();
+                return;
+        }
+    });
+    timer->start();
+}
+
 // Shows the File tab once a page shows and the main window has the keyboard, and says where its
 // "Exit" is once the program has taken the change.
 void ShowFileTab(CZephraApp& app) {
@@ -910,6 +1028,8 @@ int main(int argc, char** argv) {
     // As zephra does: a write past the file-size limit fails with EFBIG instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     const CStartEnvironment environment;
+    // As zephra: a quit ends the process within its bound, whatever holds the user-interface thread.
+    const CQuitWatchdog watchdog;
     QApplication application(argc, argv);
     environment.AfterQtStarted();
     QApplication::setApplicationName(QStringLiteral("Zephra"));
@@ -999,6 +1119,10 @@ int main(int argc, char** argv) {
         treeWatch = std::make_unique<CTreeWatch>(app, command == "treequit");
     } else if (command == "filetab") {
         ShowFileTab(app);
+    } else if (command == "printthensetup") {
+        PrintThenSetUp(app);
+    } else if (command == "hold") {
+        HoldTheWindowsThread(app);
     } else if (command == "panecursors") {
         SetPaneCursors(app);
     } else if (command == "layout") {

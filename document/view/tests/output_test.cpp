@@ -5,17 +5,14 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QPageLayout>
-#include <QPageSetupDialog>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QDoubleSpinBox>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +23,9 @@
 #include "document/view/qt_page_printer.h"
 #include "document/view/tests/view_test_support.h"
 #include "document/view/view_output.h"
+#include "platform/printengine/qt/print_dialogs.h"
 #include "platform/printengine/testing/print_service.h"
+#include "platform/printengine/testing/test_ppd.h"
 #include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/opener_peer.h"
@@ -41,16 +40,24 @@ using namespace view_test;
 
 class FakePrintDialogs : public printengine::PrintDialogs {
 public:
-    bool AskPrint(QPrinter&, int) override { return false; }
+    std::optional<printengine::SPrintChoice> AskPrint(const printengine::SDialogStart&, int,
+                                                      const printengine::OfferAsker&) override {
+        return std::nullopt;
+    }
     bool AskPrintOnStoppedQueue(const std::string&) override { return false; }
-    bool AskSetup(QPrinter& printer) override {
+    // Letter landscape on the printer the dialog starts on, which takes any paper.
+    std::optional<printengine::SSetupChoice> AskSetup(const printengine::SDialogStart& start,
+                                                      const printengine::PageSetup&,
+                                                      const printengine::OfferAsker&) override {
         ++setups;
         if (!confirm) {
-            return false;
+            return std::nullopt;
         }
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        return true;
+        printengine::SSetupChoice choice;
+        choice.setup = printengine::PaperSetup("Letter", printengine::Orientation::kLandscape);
+        choice.setup.printer = start.chosen;
+        choice.offer.queue = start.chosen;
+        return choice;
     }
     bool confirm = true;
     int setups = 0;
@@ -68,13 +75,21 @@ public:
 
 class FakeMessages : public IOutputMessages {
 public:
-    void ShowError(const std::string& text) override { shown.push_back(text); }
+    void ShowError(const std::string& text) override {
+        shown.push_back(text);
+        if (busy) {
+            busyWhenShown.push_back(busy());
+        }
+    }
     bool OfferToCancel(const std::string& text) override {
         shown.push_back(text);
         return cancel;
     }
     std::vector<std::string> shown;
     bool cancel = false;  // the answer to an offer to cancel a job
+    // Whether the command that shows a message is still under way then, for each message.
+    std::function<bool()> busy;
+    std::vector<bool> busyWhenShown;
 };
 
 class RecordingLauncher : public shell::ILauncher {
@@ -173,51 +188,6 @@ TEST_F(OutputTest, ProposalFollowsModeAndCancelWritesNothing) {
     m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
     m_doc->CreatePdf();
     EXPECT_EQ(m_pdfDialog.proposed, "Aircraft comparison.pdf");
-}
-
-// Files are written by the PDF export alone: the print dialog the program shows (the real one, as the
-// program makes it) offers no printing to a file, neither as its option nor as an entry among the
-// printers, and cancelling it prints nothing.
-TEST_F(OutputTest, ThePrintDialogOffersNoPrintingToAFile) {
-    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
-    m_doc->m_hVpeDoc = m_pages.get();
-    m_doc->BuildPages(SPageMargins{});
-    ASSERT_GT(m_pages->PageCount(), 0);
-    // The dialog Print shows when a printer is set up (without one, Print tells so instead of asking).
-    printengine::QtPrintDialogs realDialogs(nullptr);
-    QPrinter printer;
-
-    bool seen = false;
-    bool printToFileOption = true;
-    QStringList entries;
-    QTimer poll;
-    const auto deadline = std::chrono::steady_clock::now() + test_waits::kWait;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                poll.stop();  // the dialog never came: the test fails below, AskPrint is still waiting
-                ADD_FAILURE() << "no print dialog within a minute";
-            }
-            return;
-        }
-        seen = true;
-        printToFileOption = dialog->testOption(QAbstractPrintDialog::PrintToFile);
-        for (const QComboBox* combo : dialog->findChildren<QComboBox*>()) {
-            for (int i = 0; i < combo->count(); ++i) {
-                entries << combo->itemText(i);
-            }
-        }
-        poll.stop();
-        dialog->reject();
-    });
-    poll.start(20);
-    EXPECT_FALSE(realDialogs.AskPrint(printer, m_pages->PageCount()));
-    ASSERT_TRUE(seen);
-    EXPECT_FALSE(printToFileOption);
-    for (const QString& entry : entries) {
-        EXPECT_FALSE(entry.contains("file", Qt::CaseInsensitive)) << entry.toStdString();
-    }
 }
 
 TEST_F(OutputTest, SampleA320PdfHasItsOutlineAndTitleThenOpens) {
@@ -376,6 +346,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     };
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_hints.hints.clear();
+    // The command ends only once its message has been shown and answered.
+    m_messages.busy = [this] { return m_printer.Busy(); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CScopedEnvironment server("CUPS_SERVER", c.address);
@@ -416,6 +388,9 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     }
     EXPECT_EQ(m_dialogs.setups, 0);
     EXPECT_TRUE(m_hints.hints.empty());
+    ASSERT_FALSE(m_messages.busyWhenShown.empty());
+    EXPECT_EQ(std::count(m_messages.busyWhenShown.begin(), m_messages.busyWhenShown.end(), false), 0)
+        << "a message shown after its command had ended";
 }
 
 // With a printer set up (on a print service of the test's own).
@@ -458,45 +433,10 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     EXPECT_EQ(built.PageHeight(), 2159);
 }
 
-// A PPD of the test's own for a printer that offers `papers`, whose job data goes to its backend
-// unfiltered.
-struct SPaper {
-    const char* key;
-    const char* name;
-    int width, height;  // points
-};
-void WritePpd(const std::filesystem::path& path, const char* model, const std::vector<SPaper>& papers) {
-    std::ofstream file(path);
-    file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
-            "English\n"
-            "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TEST.PPD\"\n*Manufacturer: \"Test\"\n"
-            "*Product: \"("
-         << model << ")\"\n*ModelName: \"" << model << "\"\n*ShortNickName: \"" << model
-         << "\"\n*NickName: \"" << model
-         << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-            "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
-            "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
-            "*cupsFilter: \"application/pdf 0 -\"\n";
-    for (const char* option : {"PageSize", "PageRegion"}) {
-        file << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option
-             << "\n*Default" << option << ": A4\n";
-        for (const SPaper& paper : papers) {
-            file << "*" << option << " " << paper.key << "/" << paper.name << ": \"<</PageSize["
-                 << paper.width << " " << paper.height << "]>>setpagedevice\"\n";
-        }
-        file << "*CloseUI: *" << option << "\n";
-    }
-    file << "*DefaultImageableArea: A4\n*DefaultPaperDimension: A4\n";
-    for (const SPaper& paper : papers) {
-        file << "*ImageableArea " << paper.key << "/" << paper.name << ": \"0 0 " << paper.width << " "
-             << paper.height << "\"\n*PaperDimension " << paper.key << "/" << paper.name << ": \""
-             << paper.width << " " << paper.height << "\"\n";
-    }
-}
-
 // The print service with a plotter that offers papers of every size (A4, A2, Tabloid, B4, a 36-inch
-// roll and A6), the default printer, and an office printer that offers A4 and Letter only. Their
-// backend keeps each job's options and data in the folder given.
+// roll and A6) and papers of the user's own size from 4 x 4 in to 36 x 600 in, the default printer, and
+// an office printer that offers A4 and Letter only. Their backend keeps each job's options and data in
+// the folder given.
 class CPlotterService {
 public:
     explicit CPlotterService(const std::filesystem::path& jobs) {
@@ -513,15 +453,17 @@ public:
                                                         "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" + job +
                                                         ".part' && mv '" + job + ".part' '" + job + "'\n");
         const std::string plotter = (jobs / "plotter.ppd").string();
-        WritePpd(plotter, "Test Plotter",
-                 {{"A4", "A4", 595, 842},
-                  {"A2", "A2", 1191, 1684},
-                  {"Tabloid", "Tabloid", 792, 1224},
-                  {"B4", "B4", 729, 1032},
-                  {"Roll36", "Roll 36 in", 2592, 3456},
-                  {"A6", "A6", 297, 420}});
+        printengine::testing::WriteTestPpd(plotter, "Test Plotter",
+                                           {{"A4", "A4", 595, 842},
+                                            {"A2", "A2", 1191, 1684},
+                                            {"Tabloid", "Tabloid", 792, 1224},
+                                            {"B4", "B4", 729, 1032},
+                                            {"Roll36", "Roll 36 in", 2592, 3456},
+                                            {"A6", "A6", 297, 420}},
+                                           printengine::testing::STestCustomRange{288, 288, 2592, 43200});
         const std::string office = (jobs / "office.ppd").string();
-        WritePpd(office, "Test Office Printer", {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}});
+        printengine::testing::WriteTestPpd(office, "Test Office Printer",
+                                           {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}});
         if (m_error.empty()) {
             m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", plotter, "-E"}) +
                       m_service.Tool({"lpadmin", "-p", "Office", "-v", "recording:/", "-P", office, "-E"}) +
@@ -542,38 +484,61 @@ private:
     std::string m_error;
 };
 
-// Answers the first modal dialog of the type that shows, the way a user does, with `answer`.
+// Answers the first modal dialog of the type that shows, the way a user does: `answer` is asked at
+// every look until it says it is done (the dialog asks the print system what its printer offers meanwhile).
 template <typename Dialog>
 class CDialogAnswer {
 public:
-    explicit CDialogAnswer(std::function<void(Dialog&)> answer) : m_answer(std::move(answer)) {
+    explicit CDialogAnswer(std::function<bool(Dialog&)> answer) : m_answer(std::move(answer)) {
         m_deadline = std::chrono::steady_clock::now() + test_waits::kWait;
         QObject::connect(&m_poll, &QTimer::timeout, [this] {
             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
+            if (dialog == nullptr || !m_answer(*dialog)) {
                 if (std::chrono::steady_clock::now() > m_deadline) {
                     m_poll.stop();
-                    ADD_FAILURE() << "no dialog within a minute";
+                    ADD_FAILURE() << "no dialog answered within a minute";
+                    if (dialog != nullptr) {
+                        dialog->reject();
+                    }
                 }
                 return;
             }
             m_poll.stop();
-            m_answer(*dialog);
         });
         m_poll.start(20);
     }
 
 private:
-    std::function<void(Dialog&)> m_answer;
+    std::function<bool(Dialog&)> m_answer;
     QTimer m_poll;
     std::chrono::steady_clock::time_point m_deadline;
 };
 
-// The paper the user picks in the page setup dialog the program shows (for a printer that offers
-// papers of every size) is the paper the pages are laid out for, stored by its name and size for the
-// next start, and the paper the job asks the printer for; a paper the pages cannot be laid out on is
-// refused, naming it, and the earlier paper stays.
-TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
+// Picks `printer` in a dialog's list; true once the dialog knows what that printer offers.
+bool PrinterPicked(printengine::PrinterDialog& dialog, const char* printer) {
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    if (printers == nullptr) {
+        ADD_FAILURE() << "no printer list";
+        return false;
+    }
+    const int index = printers->findData(QString::fromLatin1(printer));
+    // The print service of the test's own on a loaded machine may take longer than the program waits
+    // for an answer: the printer is chosen again then, which asks again, as a user would.
+    const bool silent = dialog.Offer() == nullptr && !dialog.Status().startsWith("Asking ");
+    if (printers->currentIndex() != index || silent) {
+        printers->setCurrentIndex(silent ? (index + 1) % printers->count() : index);
+        return false;
+    }
+    return dialog.Offer() != nullptr && dialog.Offer()->queue == printer;
+}
+
+// The paper the user picks in the printer setup dialog the program shows (for a printer that offers
+// papers of every size, and sizes of the user's own) is the paper the pages are laid out for, stored by
+// its name and size for the next start, and the paper the job asks the printer for; a paper the pages
+// cannot be laid out on, or a size of the user's own beyond the printer's range, is refused, naming it
+// (and the range), and the earlier paper stays. A paper another printer does not offer is refused
+// before any job is sent.
+TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
     CPlotterService plotter(m_folder.Path());
     ASSERT_EQ(plotter.Error(), "");
     printengine::QtPrintDialogs realDialogs(nullptr);
@@ -584,41 +549,61 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
     m_doc->SetOutput(output);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
 
+    const std::string stayOnOwnSize = "The pages stay on \"Custom\" (400 x 600 mm).";
     const struct {
-        const char* paper;  // as the dialog lists it
+        const char* name;
+        const char* paper;     // the paper's name as the printer gives it; null: a size of one's own
+        double width, height;  // that size, in `unit`
+        const char* unit;      // "mm" or "in"
         bool landscape;
-        std::int32_t width, height;  // of the pages laid out, 0.1 mm
-        const char* stored;          // the paper's name as stored
-        std::string refused;         // the message; "" for a paper taken
+        std::int32_t pageWidth, pageHeight;  // of the pages laid out, 0.1 mm
+        const char* stored;                  // the paper's name as stored
+        std::string refused;                 // the message; "" for a paper taken
     } cases[] = {
-        {"A2", true, 5940, 4200, "A2", ""},
-        {"Tabloid", false, 2794, 4318, "Tabloid", ""},
-        {"Roll 36 in", false, 9144, 12192, "Roll36", ""},
-        {"A6", false, 9144, 12192, "Roll36",
+        {"A2Landscape", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
+        {"Tabloid", "Tabloid", 0, 0, "", false, 2794, 4318, "Tabloid", ""},
+        {"Roll", "Roll36", 0, 0, "", false, 9144, 12192, "Roll36", ""},
+        {"A6TooSmall", "A6", 0, 0, "", false, 9144, 12192, "Roll36",
          "The printer could not be set up:\nThe pages cannot be laid out on the paper \"A6\" (105 x 148 mm): "
          "they need a paper of at least 148 x 210 mm with no side longer than 5000 mm. The pages stay on "
          "\"Roll36\" (914.4 x 1219.2 mm)."},
-        {"A2", true, 5940, 4200, "A2", ""},
+        {"OwnSize", nullptr, 400, 600, "mm", false, 4000, 6000, "Custom.400x600mm", ""},
+        {"OwnSizeWiderThanTheRoll", nullptr, 1000, 950, "mm", false, 4000, 6000, "Custom.400x600mm",
+         "The printer could not be set up:\nThe printer \"Plotter\" takes papers of a size of your own from "
+         "101.6 x 101.6 mm to 914.4 x 15240 mm, not \"Custom\" (1000 x 950 mm). " +
+             stayOnOwnSize},
+        {"OwnSizeInInches", nullptr, 11.5, 17, "in", true, 4318, 2921, "Custom.11.5x17in", ""},
+        {"A2Again", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.paper);
+        SCOPED_TRACE(c.name);
         m_messages.shown.clear();
         QStringList offered;
-        CDialogAnswer<QPageSetupDialog> answer([&](QPageSetupDialog& dialog) {
-            auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
-            auto* landscape = dialog.findChild<QRadioButton*>("landscape");
-            ASSERT_NE(sizes, nullptr);
-            ASSERT_NE(landscape, nullptr);
-            for (int i = 0; i < sizes->count(); ++i) {
-                offered << sizes->itemText(i);
+        CDialogAnswer<printengine::PrinterSetupDialog> answer([&](printengine::PrinterSetupDialog& dialog) {
+            if (!PrinterPicked(dialog, "Plotter")) {
+                return false;
             }
-            sizes->setCurrentIndex(sizes->findText(c.paper));
-            (c.landscape ? landscape : dialog.findChild<QRadioButton*>("portrait"))->click();
+            auto* papers = dialog.findChild<QComboBox*>("papers");
+            for (int i = 0; i < papers->count(); ++i) {
+                offered << papers->itemText(i);
+            }
+            if (c.paper != nullptr) {
+                papers->setCurrentIndex(papers->findData(QString::fromLatin1(c.paper)));
+            } else {
+                papers->setCurrentIndex(papers->count() - 1);  // "A size of your own"
+                auto* unit = dialog.findChild<QComboBox*>("customUnit");
+                unit->setCurrentIndex(unit->findText(QString::fromLatin1(c.unit)));
+                dialog.findChild<QDoubleSpinBox*>("customWidth")->setValue(c.width);
+                dialog.findChild<QDoubleSpinBox*>("customHeight")->setValue(c.height);
+            }
+            dialog.findChild<QRadioButton*>(c.landscape ? "landscape" : "portrait")->click();
             dialog.accept();
+            return true;
         });
         m_doc->OnFilePrintSetup();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
-        ASSERT_TRUE(offered.contains(c.paper)) << offered.join(", ").toStdString();
+        ASSERT_TRUE(offered.contains("Roll 36 in  (914.4 x 1219.2 mm)")) << offered.join(", ").toStdString();
+        ASSERT_TRUE(offered.contains("A size of your own")) << offered.join(", ").toStdString();
         if (c.refused.empty()) {
             EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
         } else {
@@ -630,66 +615,95 @@ TEST_F(OutputTest, ThePaperPickedInThePageSetupIsLaidOutForAndPrintedOn) {
         next.m_hVpeDoc = &built;
         ASSERT_TRUE(next.SelectObject(kA320, false));
         next.BuildPages(SPageMargins{});
-        EXPECT_EQ(built.PageWidth(), c.width);
-        EXPECT_EQ(built.PageHeight(), c.height);
+        EXPECT_EQ(built.PageWidth(), c.pageWidth);
+        EXPECT_EQ(built.PageHeight(), c.pageHeight);
         EXPECT_EQ(built.GetPageSetup().paper, c.stored);
         m_doc->m_hVpeDoc = m_pages.get();
     }
 
-    // Printed: the job asks the printer for that paper, and its pages are of that size.
-    m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
-    m_doc->m_hVpeDoc = m_pages.get();
-    m_doc->BuildPages(SPageMargins{});
+    // Printed: the job asks the printer for the paper, and its pages are of that size.
+    const std::filesystem::path job = m_folder.Path() / "job.pdf";
     const auto print = [&](const char* on) {
-        CDialogAnswer<QPrintDialog> accept([on](QPrintDialog& dialog) {
-            auto* printers = dialog.findChild<QComboBox*>("printers");
-            ASSERT_NE(printers, nullptr);
-            printers->setCurrentIndex(printers->findText(on));
+        std::filesystem::remove(job);
+        m_messages.shown.clear();
+        CDialogAnswer<printengine::PrintDialog> accept([on](printengine::PrintDialog& dialog) {
+            if (!PrinterPicked(dialog, on)) {
+                return false;
+            }
             dialog.accept();
+            return true;
         });
+        m_pages = std::make_unique<printengine::PrintDocument>(Fonts());
+        m_doc->m_hVpeDoc = m_pages.get();
+        m_doc->BuildPages(SPageMargins{});
         m_doc->OnFilePrint();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
     };
+    const auto printed = [&](const char* media, const char* pageSize) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
+            << "the job did not reach the printer";
+        std::ifstream optionsFile(m_folder.Path() / "options");
+        const std::string options((std::istreambuf_iterator<char>(optionsFile)),
+                                  std::istreambuf_iterator<char>());
+        EXPECT_NE(options.find(std::string("media=") + media), std::string::npos) << options;
+        QProcess info;
+        info.start("pdfinfo", {QString::fromStdString(job.string())});
+        ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("Page size:\\s+") + pageSize)))
+            << text.toStdString();
+    };
     print("Plotter");
     EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
-    const std::filesystem::path job = m_folder.Path() / "job.pdf";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
-        << "the job did not reach the printer";
-    std::ifstream optionsFile(m_folder.Path() / "options");
-    const std::string options((std::istreambuf_iterator<char>(optionsFile)),
-                              std::istreambuf_iterator<char>());
-    EXPECT_NE(options.find("A2"), std::string::npos) << options;
-    QProcess info;
-    info.start("pdfinfo", {QString::fromStdString(job.string())});
-    ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
-    const QString text = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+1684 x 1191 pts"))) << text.toStdString();
+    printed("A2", "1684 x 1191 pts");
 
-    // A paper of the plotter's on a printer that does not offer it: refused before any job is sent,
-    // naming the paper, the printer and what it offers.
-    {
-        CDialogAnswer<QPageSetupDialog> answer([](QPageSetupDialog& dialog) {
-            auto* sizes = dialog.findChild<QComboBox*>("pageSizeCombo");
-            ASSERT_NE(sizes, nullptr);
-            sizes->setCurrentIndex(sizes->findText("B4"));
-            dialog.findChild<QRadioButton*>("portrait")->click();
-            dialog.accept();
-        });
-        m_doc->OnFilePrintSetup();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    // A paper of one's own size within the printer's range: the print system's name for it, as given.
+    const auto setUp = [&](const printengine::PageSetup& setup) {
+        m_doc->m_hVpeDoc->SetPageSetup(setup);
+        ASSERT_TRUE(m_doc->SavePrinterSetup());
+    };
+    printengine::PageSetup own = printengine::PaperSetup("A4");
+    own.paper = "Custom.400x600mm";
+    own.paperSize = {4000, 6000};
+    setUp(own);
+    print("Plotter");
+    EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+    printed("Custom.400x600mm", "1134 x 1701 pts");
+
+    // A paper the printer does not offer: refused before any job is sent, naming the paper, the
+    // printer, what it offers and that it takes no size of one's own.
+    const std::string office =
+        "), which the printer \"Office\" does not offer.\nIt offers \"A4\" (210 x 297 mm) "
+        "and \"Letter\" (215.9 x 279.4 mm), and no paper of a size of your own.\nChoose one "
+        "of its papers in Print setup... and print again.";
+    const struct {
+        const char* name;
+        const char* paper;
+        printengine::PaperSize size;
+        std::string told;
+    } refused[] = {
+        {"B4",
+         "B4",
+         {2570, 3640},
+         "The pages could not be printed:\nThe pages are laid out for the paper \"B4\" (257 x 364 mm" +
+             office},
+        {"OwnSize",
+         "Custom.400x600mm",
+         {4000, 6000},
+         "The pages could not be printed:\nThe pages are laid out for the paper \"Custom\" (400 x 600 mm" +
+             office},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        printengine::PageSetup setup = printengine::PaperSetup("A4");
+        setup.paper = c.paper;
+        setup.paperSize = c.size;
+        setUp(setup);
+        const std::string jobsBefore = plotter.Jobs();
+        print("Office");
+        EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.told});
+        EXPECT_EQ(plotter.Jobs(), jobsBefore) << "a job went to the print system";
     }
-    ASSERT_EQ(m_pages->GetPageSetup().paper, "B4");
-    const std::string jobsBefore = plotter.Jobs();
-    m_messages.shown.clear();
-    print("Office");
-    EXPECT_EQ(
-        m_messages.shown,
-        std::vector<std::string>{
-            "The pages could not be printed:\nThe pages are laid out for the paper \"B4\" (257 x 364 "
-            "mm), "
-            "which the printer \"Office\" does not offer: it offers \"A4\" (210 x 297 mm) and \"Letter\" "
-            "(215.9 x 279.4 mm). Choose one of its papers in Print setup... and print again."});
-    EXPECT_EQ(plotter.Jobs(), jobsBefore) << "a job went to the print system";
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 #include "platform/printengine/qt/page_printer.h"
 
 #include <QFile>
-#include <QPageSetupDialog>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintEngine>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -29,18 +26,6 @@ QSizeF Millimetres(const PaperSize& size) {
     return QSizeF(size.width / 10.0, size.height / 10.0);
 }
 
-// Whether a page size of the printer is the paper of the setup: the same size within a millimetre.
-bool IsPaper(const QPageSize& pageSize, const PaperSize& paper) {
-    const PaperSize size = PortraitSize(SizeOf(pageSize));
-    const PaperSize wanted = PortraitSize(paper);
-    return std::abs(size.width - wanted.width) <= 10 && std::abs(size.height - wanted.height) <= 10;
-}
-
-// The paper's name as the printer gives it: its key ("Roll36"), else its name.
-std::string PaperName(const QPageSize& pageSize) {
-    return (pageSize.key().isEmpty() ? pageSize.name() : pageSize.key()).toStdString();
-}
-
 // The page size of the setup's paper as the program knows it: the standard paper of that size, else
 // one of that size under the setup's name.
 QPageSize OwnPageSize(const PageSetup& setup) {
@@ -51,27 +36,6 @@ QPageSize OwnPageSize(const PageSetup& setup) {
     }
     return QPageSize(Millimetres(PortraitSize(setup.paperSize)), QPageSize::Millimeter,
                      QString::fromStdString(setup.paper), QPageSize::ExactMatch);
-}
-
-// The printer's own page size for the setup's paper among those it offers: the one of that name and
-// size, else one of that size; none when it offers no such paper.
-std::optional<QPageSize> OfferedPaper(const PageSetup& setup, const QList<QPageSize>& offered) {
-    for (const bool byName : {true, false}) {
-        for (const QPageSize& pageSize : offered) {
-            if (IsPaper(pageSize, setup.paperSize) && (!byName || PaperName(pageSize) == setup.paper)) {
-                return pageSize;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// Paper and orientation only: the pages were laid out for them, whichever printer prints them. Qt's
-// printer takes the printer's own paper of that size where it has one.
-void ApplyPaper(const PageSetup& setup, QPrinter& printer) {
-    printer.setPageSize(OwnPageSize(setup));
-    printer.setPageOrientation(setup.orientation == Orientation::kLandscape ? QPageLayout::Landscape
-                                                                            : QPageLayout::Portrait);
 }
 
 // The print system's text as a sentence of ours: with its full stop.
@@ -121,74 +85,7 @@ std::string WhyQueueRefuses(const std::string& queue, const SQueueState& state) 
     return {};
 }
 
-// A length of 0.1 mm in millimetres, with its tenth where it has one.
-std::string MillimetreText(std::int32_t tenths) {
-    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
-}
-
-// Why the printer cannot print the setup's paper, naming the papers it offers.
-std::string PaperRefusal(const std::string& queue, const PageSetup& setup, const QList<QPageSize>& offered) {
-    std::vector<std::string> papers;
-    for (const QPageSize& pageSize : offered) {
-        PageSetup paper;
-        paper.paper = PaperName(pageSize);
-        paper.paperSize = PortraitSize(SizeOf(pageSize));
-        papers.push_back(PaperText(paper));
-    }
-    return "The pages are laid out for the paper " + PaperText(setup) + ", which the printer \"" + queue +
-           "\" does not offer: it offers " + ListText(papers) +
-           ". Choose one of its papers in Print setup... and print again.";
-}
-
 }  // namespace
-
-bool QtPrintDialogs::AskPrint(QPrinter& printer, int pageCount) {
-    QPrintDialog dialog(&printer, m_parent);
-    // Files are written by the PDF export alone, which makes them as every file the program saves is
-    // made; Qt's print to file would write wherever its own file chooser points, through links too.
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setMinMax(1, pageCount);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-bool QtPrintDialogs::AskSetup(QPrinter& printer) {
-    QPageSetupDialog dialog(&printer, m_parent);
-    return dialog.exec() == QDialog::Accepted;
-}
-
-SReadyPrinter ReadyPrinter(std::shared_ptr<QPrinter> printer, const PageSetup& setup, CQuestionStop& stop) {
-    SReadyPrinter ready;
-    ready.printer = std::move(printer);
-    // A question of ours first: it tells a print system that does not run or does not answer, and
-    // gives up at the stop flag. Qt's own questions after it go to a print system that has just
-    // answered.
-    const SQueueNames queues = AllQueues(&stop);
-    if (queues.service == EPrintService::kStopped) {
-        ready.stopped = true;
-        return ready;
-    }
-    if (queues.service != EPrintService::kAnswered) {
-        ready.why = ServiceFailureText(queues.service);
-        return ready;
-    }
-    // The print system offers a user only the printers that user may print on. Without one the dialog
-    // would offer an empty printer that prints nothing.
-    const QStringList offeredNames = QPrinterInfo::availablePrinterNames();
-    if (offeredNames.isEmpty()) {
-        ready.why = NoPrinterText(queues.names);
-        return ready;
-    }
-    if (!ready.printer || ready.printer->outputFormat() != QPrinter::NativeFormat) {
-        ready.printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    }
-    std::vector<std::string> offered;
-    for (const QString& name : offeredNames) {
-        offered.push_back(name.toStdString());
-    }
-    ApplySetup(setup, *ready.printer, offered);
-    ready.stopped = stop.IsSet();
-    return ready;
-}
 
 SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop) {
     SQueueCheck check;
@@ -213,15 +110,26 @@ SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuesti
                 "\nPrint all the same? The pages then wait in its queue until the printer is started again.";
         }
     }
-    // The pages are laid out for their paper: on another they would be cut off or shrunk. The printer's
-    // own list decides (Qt asks the print system for it); a printer that lists no papers takes any.
-    const QList<QPageSize> offered =
-        QPrinterInfo::printerInfo(QString::fromStdString(queue)).supportedPageSizes();
-    check.paper =
-        offered.isEmpty() ? std::optional<QPageSize>(OwnPageSize(setup)) : OfferedPaper(setup, offered);
-    if (!check.paper) {
-        check.why = PaperRefusal(queue, setup, offered);
+    // The pages are laid out for their paper: on another they would be cut off or shrunk. What the
+    // printer offers decides; a printer that names no papers takes any.
+    const SPrinterOffer offer = AskPrinterOffer(queue, &stop);
+    if (offer.service == EPrintService::kStopped) {
+        check.stopped = true;
+        return check;
     }
+    if (offer.service != EPrintService::kAnswered) {
+        check.why = ServiceFailureText(offer.service);
+        return check;
+    }
+    if (!offer.exists) {
+        SQueueState removed;
+        removed.exists = false;
+        check.why = WhyQueueRefuses(queue, removed);
+        return check;
+    }
+    SPaperMatch match = MatchPaper(setup, offer);
+    check.media = std::move(match.media);
+    check.why = std::move(match.why);
     check.stopped = stop.IsSet();
     return check;
 }
@@ -255,74 +163,54 @@ SHandOver HandOverJob(const std::string& queue, const std::string& file,
     return handOver;
 }
 
-void ApplySetup(const PageSetup& setup, QPrinter& printer, const std::vector<std::string>& offered) {
-    if (!setup.printer.empty() && printer.outputFormat() == QPrinter::NativeFormat &&
-        std::find(offered.begin(), offered.end(), setup.printer) != offered.end()) {
-        printer.setPrinterName(QString::fromStdString(setup.printer));
+SReadyDialog ReadyDialog(const std::string& preferred, CQuestionStop& stop) {
+    SReadyDialog ready;
+    // It tells a print system that does not run or does not answer, and gives up at the stop flag.
+    const SPrinterList printers = AskPrinters(&stop);
+    if (printers.service == EPrintService::kStopped) {
+        ready.stopped = true;
+        return ready;
     }
-    ApplyPaper(setup, printer);
-}
-
-PaperSize SizeOf(const QPageSize& pageSize) {
-    // A standard paper by its own definition, in millimetres or inches (A2 is 420 x 594 mm, whatever a
-    // printer rounds it to in points); any other from points, the unit printers define their papers in
-    // (3456 pt are 1219.2 mm).
-    if (pageSize.id() != QPageSize::Custom) {
-        const QPageSize::Unit unit = QPageSize::definitionUnits(pageSize.id());
-        if (unit == QPageSize::Millimeter || unit == QPageSize::Inch) {
-            const double tenthsPerUnit = unit == QPageSize::Inch ? 254.0 : 10.0;
-            const QSizeF defined = QPageSize::definitionSize(pageSize.id());
-            return PaperSize{static_cast<std::int32_t>(std::lround(defined.width() * tenthsPerUnit)),
-                             static_cast<std::int32_t>(std::lround(defined.height() * tenthsPerUnit))};
-        }
+    if (printers.service != EPrintService::kAnswered) {
+        ready.why = ServiceFailureText(printers.service);
+        return ready;
     }
-    const QSizeF points = pageSize.size(QPageSize::Point);
-    const auto tenths = [](double point) {
-        return static_cast<std::int32_t>(std::lround(point * 254.0 / 72.0));
+    // The print system offers a user only the printers that user may print on. Without one the dialog
+    // would offer an empty printer that prints nothing.
+    if (printers.offered.empty()) {
+        ready.why = NoPrinterText(printers.all);
+        return ready;
+    }
+    ready.start.printers = printers.offered;
+    ready.start.defaultPrinter = printers.defaultPrinter;
+    const auto offered = [&](const std::string& name) {
+        return std::find(printers.offered.begin(), printers.offered.end(), name) != printers.offered.end();
     };
-    return PaperSize{tenths(points.width()), tenths(points.height())};
+    ready.start.chosen = offered(preferred)                 ? preferred
+                         : !printers.defaultPrinter.empty() ? printers.defaultPrinter
+                                                            : printers.offered.front();
+    ready.stopped = stop.IsSet();
+    return ready;
 }
 
-std::string PaperText(const PageSetup& setup) {
-    const PaperSize size = PortraitSize(setup.paperSize);
-    return "\"" + setup.paper + "\" (" + MillimetreText(size.width) + " x " + MillimetreText(size.height) +
-           " mm)";
-}
-
-PageSetup SetupFromPrinter(const QPrinter& printer, const PageSetup& current) {
-    PageSetup setup = current;
-    setup.printer = printer.printerName().toStdString();
-    const QPageSize pageSize = printer.pageLayout().pageSize();
-    if (pageSize.isValid()) {
-        setup.paper = PaperName(pageSize);
-        setup.paperSize = PortraitSize(SizeOf(pageSize));
+std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier) {
+    const std::string stay = " The pages stay on " + PaperText(earlier) + ".";
+    if (!PaperTakesPages(chosen.setup.paperSize)) {
+        return "The pages cannot be laid out on the paper " + PaperText(chosen.setup) +
+               ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
+               MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
+               MillimetreText(kLongestPaperSide) + " mm." + stay;
     }
-    setup.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? Orientation::kLandscape
-                                                                                     : Orientation::kPortrait;
-    return setup;
-}
-
-std::string AcceptSetup(QPrinter& printer, const PageSetup& earlier, PageSetup& chosen) {
-    chosen = SetupFromPrinter(printer, earlier);
-    if (PaperTakesPages(chosen.paperSize)) {
-        return {};
+    // A paper of the printer's own list always matches; one of the user's own size only within the
+    // printer's range.
+    if (const SPaperMatch match = MatchPaper(chosen.setup, chosen.offer); !match.why.empty()) {
+        const std::string printer = "The printer \"" + chosen.offer.queue + "\"";
+        return chosen.offer.custom
+                   ? printer + " takes papers of a size of your own " + RangeText(*chosen.offer.custom) +
+                         ", not " + PaperText(chosen.setup) + "." + stay
+                   : printer + " takes no paper of a size of your own." + stay;
     }
-    // The printer object keeps the earlier paper too, for the next print.
-    ApplyPaper(earlier, printer);
-    return "The pages cannot be laid out on the paper " + PaperText(chosen) +
-           ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
-           MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
-           MillimetreText(kLongestPaperSide) + " mm. The pages stay on " + PaperText(earlier) + ".";
-}
-
-std::pair<int, int> PageRange(const QPrinter& printer, int pageCount) {
-    int first = 1;
-    int last = pageCount;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        first = std::max(1, printer.fromPage());
-        last = std::min(last, std::max(first, printer.toPage()));
-    }
-    return {first, last};
+    return {};
 }
 
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
@@ -346,7 +234,8 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
             return "The pages could not be written into " + path + ".";
         }
         const double pixelsPerTenth = kJobResolution / 254.0;
-        for (int n = range.first; n <= range.second; ++n) {
+        const int last = std::min(range.second, document.PageCount());
+        for (int n = range.first; n <= last; ++n) {
             if (n > range.first && !pdf.newPage()) {
                 painter.end();
                 return "Page " + std::to_string(n) + " could not be written into " + path + ".";
@@ -362,42 +251,29 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
     return {};
 }
 
-std::vector<JobOption> JobOptions(const QPrinter& printer, const QPageSize& paper, Orientation orientation) {
+std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media,
+                                  Orientation orientation) {
     std::vector<JobOption> options;
-    options.emplace_back("media", PaperName(paper));
-    const int copies = printer.copyCount();
-    if (copies > 1) {
-        options.emplace_back("copies", std::to_string(copies));
-        if (printer.collateCopies()) {
+    options.emplace_back("media", media);
+    if (choice.copies > 1) {
+        options.emplace_back("copies", std::to_string(choice.copies));
+        if (choice.collate) {
             options.emplace_back("Collate", "True");
         }
     }
-    const bool landscape = orientation == Orientation::kLandscape;
-    switch (printer.duplex()) {
-        case QPrinter::DuplexNone:
+    switch (choice.sides) {
+        case ESides::kOneSided:
             options.emplace_back("sides", "one-sided");
             break;
-        case QPrinter::DuplexAuto:
-            options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
-            break;
-        case QPrinter::DuplexLongSide:
+        case ESides::kLongEdge:
             options.emplace_back("sides", "two-sided-long-edge");
             break;
-        case QPrinter::DuplexShortSide:
+        case ESides::kShortEdge:
             options.emplace_back("sides", "two-sided-short-edge");
             break;
     }
-    if (landscape) {
+    if (orientation == Orientation::kLandscape) {
         options.emplace_back("landscape", "");
-    }
-    // What the dialog set for the print system (a printer's own options, banners, page sets), kept by
-    // Qt's printer as name and value in turn.
-    const QStringList dialogOptions =
-        printer.printEngine() != nullptr
-            ? printer.printEngine()->property(QPrintEngine::PPK_CustomBase).toStringList()
-            : QStringList();
-    for (qsizetype i = 0; i + 1 < dialogOptions.size(); i += 2) {
-        options.emplace_back(dialogOptions[i].toStdString(), dialogOptions[i + 1].toStdString());
     }
     return options;
 }

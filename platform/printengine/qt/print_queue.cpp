@@ -14,20 +14,26 @@
 #include <memory>
 #include <utility>
 
+#include "platform/printengine/qt/print_connection.h"
+
 namespace printengine {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using print_system::AddPrinterUri;
+using print_system::AskFor;
+using print_system::Clock;
+using print_system::Connect;
+using print_system::Connection;
+using print_system::CPrintQuestion;
+using print_system::Granted;
+using print_system::IppAnswer;
+using print_system::ServiceAddress;
+using print_system::SWaitBound;
+using print_system::TextOf;
+using print_system::TextsOf;
+using print_system::WithoutInstance;
 
-// The print system answers a question at once; a service that takes the connection and says
-// nothing is given up on once it has made no progress for this long. Connections are tried, and
-// answers waited for, in short steps, so that a question asked to stop stops at once; a refusal
-// comes within a connection step's first half.
-constexpr auto kAnswerWait = std::chrono::seconds(5);
-constexpr int kConnectStepMilliseconds = 100;
-constexpr auto kRefusedWithin = std::chrono::milliseconds(kConnectStepMilliseconds / 2);
-constexpr double kWaitStepSeconds = 0.02;
 // A job's data goes over in pieces of this size.
 constexpr std::size_t kJobDataPiece = 64 * 1024;
 
@@ -42,166 +48,6 @@ enum EJobState : int {
     kCompleted = 9,
 };
 constexpr int kPrinterStopped = 5;  // printer-state
-
-struct IppDelete {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using IppAnswer = std::unique_ptr<ipp_t, IppDelete>;
-
-// Where the print system is looked for: "localhost:631", or its local socket.
-std::string ServiceAddress() {
-    const std::string server = cupsServer() != nullptr ? cupsServer() : "";
-    return !server.empty() && server[0] == '/' ? server : server + ":" + std::to_string(ippPort());
-}
-
-// How long a connection waits for its answer, and its stop flag: the print system's client asks the
-// callback at every step of a wait.
-struct SWaitBound {
-    CQuestionStop* stop = nullptr;
-    std::atomic<Clock::rep> lastProgress{Clock::now().time_since_epoch().count()};
-
-    bool Stopped() const { return stop != nullptr && stop->IsSet(); }
-    bool TimedOut() const {
-        return Clock::now() - Clock::time_point(Clock::duration(lastProgress.load())) >= kAnswerWait;
-    }
-    void Progressed() { lastProgress = Clock::now().time_since_epoch().count(); }
-};
-
-int KeepWaiting(http_t* /*http*/, void* data) {
-    const auto* bound = static_cast<const SWaitBound*>(data);
-    return !bound->Stopped() && !bound->TimedOut() ? 1 : 0;
-}
-
-// A connection to the print system, closed with the object; its stop shuts it while it is open.
-class Connection {
-public:
-    Connection() = default;
-    Connection(http_t* http, CQuestionStop* stop) : m_http(http), m_stop(stop) {
-        if (m_stop != nullptr) {
-            m_stop->Watch(httpGetFd(m_http));
-        }
-    }
-    ~Connection() {
-        if (m_http == nullptr) {
-            return;
-        }
-        if (m_stop != nullptr) {
-            m_stop->Forget(httpGetFd(m_http));
-        }
-        httpClose(m_http);
-    }
-    Connection(Connection&& other) noexcept
-        : m_http(std::exchange(other.m_http, nullptr)), m_stop(other.m_stop) {}
-    Connection& operator=(Connection&&) = delete;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    http_t* get() const { return m_http; }
-    bool operator==(std::nullptr_t) const { return m_http == nullptr; }
-
-private:
-    http_t* m_http = nullptr;
-    CQuestionStop* m_stop = nullptr;
-};
-
-// A connection to the print system with the bound's waits; none when the print system refused it
-// (not running), did not take it in time, or the bound's stop flag was set (`service` says which).
-Connection Connect(SWaitBound& bound, EPrintService& service) {
-    for (;;) {
-        const Clock::time_point tried = Clock::now();
-        int cancel = 0;
-        if (http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                        kConnectStepMilliseconds, &cancel)) {
-            httpSetTimeout(http, kWaitStepSeconds, KeepWaiting, &bound);
-            service = EPrintService::kAnswered;
-            return Connection(http, bound.stop);
-        }
-        // A connection that is neither taken nor refused uses up its whole step.
-        if (Clock::now() - tried < kRefusedWithin) {
-            service = EPrintService::kNotRunning;
-            return {};
-        }
-        if (bound.Stopped() || bound.TimedOut()) {
-            service = bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
-            return {};
-        }
-    }
-}
-
-// One question to the print system over a connection of its own.
-class CPrintQuestion {
-public:
-    explicit CPrintQuestion(CQuestionStop* stop) { m_bound.stop = stop; }
-    CPrintQuestion(const CPrintQuestion&) = delete;
-    CPrintQuestion& operator=(const CPrintQuestion&) = delete;
-
-    // Sends the request (which it takes) and returns the answer; none when the print system could not
-    // be reached or did not answer in time (Service() says which). The thread's last answer is the
-    // print system's. A question about the user's jobs names the user; one about the queues does not,
-    // since the print system then leaves out the queues the user may not print on.
-    IppAnswer Ask(ipp_t* request, bool aboutTheUsersJobs = false) {
-        const Connection http = Connect(m_bound, m_service);
-        if (http == nullptr) {
-            ippDelete(request);
-            return nullptr;
-        }
-        if (aboutTheUsersJobs) {
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                         cupsUser());
-        }
-        // cupsDoRequest takes the request and frees it.
-        IppAnswer answer(cupsDoRequest(http.get(), request, "/"));
-        if (answer == nullptr) {
-            m_service = m_bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
-        }
-        return answer;
-    }
-    EPrintService Service() const { return m_service; }
-
-private:
-    SWaitBound m_bound;
-    EPrintService m_service = EPrintService::kAnswered;
-};
-
-// The request's printer: the queue's name without an instance ("Plotter" of "Plotter/draft").
-bool AddPrinterUri(ipp_t* request, const std::string& queue) {
-    const std::string name = queue.substr(0, queue.find('/'));
-    char uri[HTTP_MAX_URI];
-    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
-                         name.c_str()) != HTTP_URI_STATUS_OK) {
-        return false;
-    }
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    return true;
-}
-
-template <std::size_t N>
-void AskFor(ipp_t* request, const std::array<const char*, N>& attributes) {
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(N),
-                  nullptr, attributes.data());
-}
-
-bool Granted() {
-    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-}
-
-std::string TextOf(ipp_t* answer, const char* name) {
-    ipp_attribute_t* attribute = ippFindAttribute(answer, name, IPP_TAG_ZERO);
-    const char* text = attribute != nullptr ? ippGetString(attribute, 0, nullptr) : nullptr;
-    return text != nullptr ? text : "";
-}
-
-std::vector<std::string> TextsOf(ipp_t* answer, const char* name) {
-    std::vector<std::string> texts;
-    if (ipp_attribute_t* attribute = ippFindAttribute(answer, name, IPP_TAG_ZERO)) {
-        for (int i = 0; i < ippGetCount(attribute); ++i) {
-            if (const char* text = ippGetString(attribute, i, nullptr)) {
-                texts.emplace_back(text);
-            }
-        }
-    }
-    return texts;
-}
 
 // Whether the user belongs to the group, as its primary group or one of its others.
 bool InGroup(const std::string& user, const std::string& groupName) {
@@ -358,11 +204,6 @@ std::string QueueName(const std::string& queue) {
     return "the printer \"" + queue.substr(0, queue.find('/')) + "\"";
 }
 
-// The queue's name as the print system takes it in a request: without an instance.
-std::string WithoutInstance(const std::string& queue) {
-    return queue.substr(0, queue.find('/'));
-}
-
 }  // namespace
 
 std::string ServiceFailureText(EPrintService service) {
@@ -418,27 +259,6 @@ std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* sto
     const std::vector<std::string> denied = TextsOf(answer.get(), "requesting-user-name-denied");
     state.userAllowed = !Names(denied, user) && (allowed.empty() || Names(allowed, user));
     return state;
-}
-
-SQueueNames AllQueues(CQuestionStop* stop) {
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-    static constexpr std::array<const char*, 1> kAsked = {"printer-name"};
-    AskFor(request, kAsked);
-    CPrintQuestion question(stop);
-    const IppAnswer answer = question.Ask(request);
-    SQueueNames queues;
-    queues.service = question.Service();
-    // The print system answers a question about queues when it has none with "not found".
-    if (answer == nullptr || !Granted()) {
-        return queues;
-    }
-    for (ipp_attribute_t* name = ippFindAttribute(answer.get(), "printer-name", IPP_TAG_NAME);
-         name != nullptr; name = ippFindNextAttribute(answer.get(), "printer-name", IPP_TAG_NAME)) {
-        if (const char* text = ippGetString(name, 0, nullptr)) {
-            queues.names.emplace_back(text);
-        }
-    }
-    return queues;
 }
 
 std::string PrintUser() {

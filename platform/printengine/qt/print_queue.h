@@ -5,8 +5,8 @@
 // progress. A CJobWatch follows a handed job in the background until it has printed, failed or been
 // held, cancelled or stopped.
 //
-// These questions wait on the print system: none of them runs on the user-interface thread
-// (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
+// These questions wait on the print system (print_connection.h): none of them runs on the
+// user-interface thread (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
 #pragma once
 
 #include <atomic>
@@ -57,13 +57,6 @@ struct SQueueState {
 // took the question). `stop` may be null.
 std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop,
                                     EPrintService* service = nullptr);
-
-// The names of every queue the print system has, also those it does not offer this user.
-struct SQueueNames {
-    EPrintService service = EPrintService::kAnswered;
-    std::vector<std::string> names;  // empty unless it answered
-};
-SQueueNames AllQueues(CQuestionStop* stop);
 
 // The user the print system knows this process by.
 std::string PrintUser();

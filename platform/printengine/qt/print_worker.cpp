@@ -51,12 +51,17 @@ void CPrintSystemWorker::EndThread() {
     if (ended) {
         m_thread.join();
     } else {
-        m_thread.detach();  // inside Qt's own question: it ends alone, its answer dropped
+        m_thread.detach();  // still in a step of its waits: it ends alone, its answer dropped
     }
 }
 
 bool CPrintSystemWorker::Asking() const {
     return m_shared->asking;
+}
+
+bool CPrintSystemWorker::QuestionEnded() const {
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->questionEnded;
 }
 
 bool CPrintSystemWorker::Start(std::function<std::function<void()>(CQuestionStop& stop)> work) {

@@ -3,11 +3,9 @@
 // user-interface thread) through that thread's event loop, so that the window goes on painting and
 // taking input while the print system is asked.
 //
-// Stop() gives the question up at once: the questions of print_queue.h end at their stop flag within
-// a step of their waits, and an answer that comes after Stop() is dropped. What Qt asks the print
-// system itself (its printers, a printer's papers) cannot be stopped; the steps ask it only right
-// after the print system has answered a question of theirs, and the end of the worker does not wait
-// for it longer than a step of those waits.
+// Stop() gives the question up at once: the questions of print_queue.h and printer_offer.h end at
+// their stop flag within a step of their waits, and an answer that comes after Stop() is dropped. The
+// end of the worker does not wait for a question longer than a step of those waits.
 #pragma once
 
 #include <QObject>
@@ -40,6 +38,9 @@ public:
     }
     // A question is out: asked and its answer not yet handed on.
     bool Asking() const;
+    // The thread of the last question has ended (also one given up by Stop): the worker's end waits
+    // for nothing.
+    bool QuestionEnded() const;
     // Gives the question up and asks none after it.
     void Stop();
 

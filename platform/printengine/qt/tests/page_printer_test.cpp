@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPrinterInfo>
-
 #include <filesystem>
 #include <fstream>
 
@@ -31,24 +29,20 @@ protected:
 // The job's file holds the pages of the dialog's range, on the document's paper and orientation.
 TEST_F(PagePrinterTest, TheJobsFileHoldsThePageRangeOnTheDocumentsPaper) {
     document->SetPageSetup(PaperSetup("A3", Orientation::kLandscape));
-    QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
     const struct {
         const char* name;
-        bool range;
-        int from, to;
+        std::pair<int, int> range;
         const char* pages;
         bool general;  // the first page's title is in the file
     } cases[] = {
-        {"AllPages", false, 0, 0, "Pages:           2\n", true},
-        {"TheSecondOnly", true, 2, 2, "Pages:           1\n", false},
-        {"ARangePastTheEnd", true, 2, 9, "Pages:           1\n", false},
+        {"AllPages", {1, 2}, "Pages:           2\n", true},
+        {"TheSecondOnly", {2, 2}, "Pages:           1\n", false},
+        {"ARangePastTheEnd", {2, 9}, "Pages:           1\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        printer.setPrintRange(c.range ? QPrinter::PageRange : QPrinter::AllPages);
-        printer.setFromTo(c.from, c.to);
         const std::string path = folder.File(std::string(c.name) + ".pdf");
-        ASSERT_EQ(PaintJobFile(*document, *faces, PageRange(printer, document->PageCount()), path), "");
+        ASSERT_EQ(PaintJobFile(*document, *faces, c.range, path), "");
         const std::string info = testing::RunTool("pdfinfo '" + path + "'");
         EXPECT_NE(info.find(c.pages), std::string::npos) << info;
         EXPECT_NE(info.find("Page size:       1191 x 842 pts"), std::string::npos) << info;
@@ -76,73 +70,109 @@ TEST_F(PagePrinterTest, TheJobsFileIsMadeNewOrNotAtAll) {
     EXPECT_EQ(testing::ReadFile(target), "another file");
 }
 
-// The setup confirmed in the page setup dialog is the printer's paper and orientation; a paper the
-// pages cannot be laid out on is refused, naming it, and the printer takes the earlier paper back.
-TEST_F(PagePrinterTest, TheSetupChosenIsTakenUnlessThePagesCannotBeLaidOutOnItsPaper) {
+// The setup confirmed in the printer setup dialog is taken when the pages can be laid out on its paper
+// and, for a size of the user's own, the printer takes it; else it is refused, naming the paper (and
+// the printer's range), and the pages stay on the earlier paper.
+TEST(AcceptedSetup, ThePagesPaperAndThePrintersRangeDecide) {
     const PageSetup earlier = PaperSetup("A4");
+    SPrinterOffer plotter;
+    plotter.queue = "Plotter";
+    plotter.papers = {{"A3", "A3", {2970, 4200}}, {"A6", "A6", {1050, 1480}}};
+    plotter.custom = SCustomRange{{1016, 1016}, {9144, 152400}};
+    SPrinterOffer office;
+    office.queue = "Office";
+    office.papers = {{"A4", "A4", {2100, 2970}}};
+    SPrinterOffer raw;
+    raw.queue = "Raw";
+    const auto own = [](double width, double height, LengthUnit unit) {
+        PageSetup setup = PaperSetup("A4");
+        const CustomPaper paper{width, height, unit};
+        setup.paper = CustomPaperName(paper);
+        setup.paperSize = PortraitSize(SizeOf(paper));
+        return setup;
+    };
+    PageSetup a6 = PaperSetup("A4");
+    a6.paper = "A6";
+    a6.paperSize = {1050, 1480};
+    const std::string stay = " The pages stay on \"A4\" (210 x 297 mm).";
     const struct {
         const char* name;
-        QPageSize paper;
-        QPageLayout::Orientation orientation;
+        PageSetup setup;
+        const SPrinterOffer& offer;
         std::string refused;
-        const char* paperTaken;
     } cases[] = {
-        {"A3Landscape", QPageSize(QPageSize::A3), QPageLayout::Landscape, "", "A3"},
-        {"A6", QPageSize(QPageSize::A6), QPageLayout::Portrait,
+        {"APaperOfTheList", PaperSetup("A3", Orientation::kLandscape), plotter, ""},
+        {"TooSmallForThePages", a6, plotter,
          "The pages cannot be laid out on the paper \"A6\" (105 x 148 mm): they need a paper of at least 148 "
          "x "
-         "210 mm with no side longer than 5000 mm. The pages stay on \"A4\" (210 x 297 mm).",
-         "A4"},
+         "210 mm with no side longer than 5000 mm." +
+             stay},
+        {"OwnSizeWithinTheRange", own(400, 600, LengthUnit::kMillimetre), plotter, ""},
+        {"OwnSizeInInchesWithinTheRange", own(11.5, 17, LengthUnit::kInch), plotter, ""},
+        {"OwnSizeWiderThanTheRollEitherWayRound", own(1000, 950, LengthUnit::kMillimetre), plotter,
+         "The printer \"Plotter\" takes papers of a size of your own from 101.6 x 101.6 mm to 914.4 x 15240 "
+         "mm, "
+         "not \"Custom\" (1000 x 950 mm)." +
+             stay},
+        {"OwnSizeThatFitsTheRollTurned", own(1000, 600, LengthUnit::kMillimetre), plotter, ""},
+        {"OwnSizeOnAPrinterThatTakesNone", own(400, 600, LengthUnit::kMillimetre), office,
+         "The printer \"Office\" takes no paper of a size of your own." + stay},
+        {"OwnSizeOnAQueueThatTakesAny", own(400, 600, LengthUnit::kMillimetre), raw, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
-        ApplySetup(earlier, printer);
-        printer.setPageSize(c.paper);
-        printer.setPageOrientation(c.orientation);
-        PageSetup chosen;
-        EXPECT_EQ(AcceptSetup(printer, earlier, chosen), c.refused);
-        EXPECT_EQ(SetupFromPrinter(printer, earlier).paper, c.paperTaken);
-        if (c.refused.empty()) {
-            EXPECT_EQ(chosen.paper, "A3");
-            EXPECT_EQ(chosen.orientation, Orientation::kLandscape);
-            // The stored setup brings the same paper back on a fresh printer.
-            QPrinter other(QPrinterInfo(), QPrinter::HighResolution);
-            ApplySetup(chosen, other);
-            EXPECT_EQ(other.pageLayout().pageSize().id(), QPageSize::A3);
-            EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Landscape);
-        }
+        EXPECT_EQ(AcceptSetup(SSetupChoice{c.setup, c.offer}, earlier), c.refused);
     }
 }
 
-// A job asks the print system for the printer's own paper by its name, and for what the dialog set.
-TEST_F(PagePrinterTest, AJobAsksForThePrintersPaperAndWhatTheDialogSet) {
-    const QPageSize a2(QPageSize::A2);
+// A job asks the print system for the printer's paper by its name, and for what the dialog set.
+TEST(JobOptionsOfAPrint, ThePrintersPaperAndWhatTheDialogSet) {
     const struct {
         const char* name;
         int copies;
         bool collate;
+        ESides sides;
         Orientation orientation;
         std::vector<JobOption> expected;
     } cases[] = {
-        {"OneCopy", 1, true, Orientation::kPortrait, {{"media", "A2"}, {"sides", "one-sided"}}},
+        {"OneCopy",
+         1,
+         true,
+         ESides::kOneSided,
+         Orientation::kPortrait,
+         {{"media", "A2"}, {"sides", "one-sided"}}},
         {"CopiesCollatedLandscape",
          3,
          true,
+         ESides::kOneSided,
          Orientation::kLandscape,
          {{"media", "A2"}, {"copies", "3"}, {"Collate", "True"}, {"sides", "one-sided"}, {"landscape", ""}}},
         {"CopiesNotCollated",
          2,
          false,
+         ESides::kOneSided,
          Orientation::kPortrait,
          {{"media", "A2"}, {"copies", "2"}, {"sides", "one-sided"}}},
+        {"LongEdge",
+         1,
+         true,
+         ESides::kLongEdge,
+         Orientation::kPortrait,
+         {{"media", "A2"}, {"sides", "two-sided-long-edge"}}},
+        {"ShortEdge",
+         1,
+         true,
+         ESides::kShortEdge,
+         Orientation::kLandscape,
+         {{"media", "A2"}, {"sides", "two-sided-short-edge"}, {"landscape", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPrinter printer(QPrinterInfo(), QPrinter::HighResolution);
-        printer.setCopyCount(c.copies);
-        printer.setCollateCopies(c.collate);
-        EXPECT_EQ(JobOptions(printer, a2, c.orientation), c.expected);
+        SPrintChoice choice;
+        choice.copies = c.copies;
+        choice.collate = c.collate;
+        choice.sides = c.sides;
+        EXPECT_EQ(JobOptions(choice, "A2", c.orientation), c.expected);
     }
 }
 

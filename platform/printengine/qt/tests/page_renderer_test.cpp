@@ -1,7 +1,6 @@
 #include "platform/printengine/qt/page_renderer.h"
 
 #include <gtest/gtest.h>
-#include <QPrinter>
 
 #include <algorithm>
 #include <cstdio>

@@ -7,6 +7,7 @@
 // be cancelled, and cancelling takes it out of the queue; a watch that ends while it follows tells
 // nothing.
 #include "platform/printengine/qt/print_queue.h"
+#include "platform/printengine/qt/printer_offer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,14 @@ TEST(PrintSystemQuestions, APrintSystemThatDoesNotRunIsToldAndAStoppedQuestionGi
         if (c.stopped) {
             stop.Set();
         }
-        const SQueueNames queues = AllQueues(&stop);
-        EXPECT_EQ(queues.service, c.service);
-        EXPECT_TRUE(queues.names.empty());
-        EXPECT_EQ(ServiceFailureText(queues.service), c.told);
+        const SPrinterList printers = AskPrinters(&stop);
+        EXPECT_EQ(printers.service, c.service);
+        EXPECT_TRUE(printers.offered.empty());
+        EXPECT_TRUE(printers.all.empty());
+        EXPECT_EQ(ServiceFailureText(printers.service), c.told);
+        const SPrinterOffer offer = AskPrinterOffer("Plotter", &stop);
+        EXPECT_EQ(offer.service, c.service);
+        EXPECT_TRUE(offer.papers.empty());
         EPrintService service = EPrintService::kAnswered;
         EXPECT_FALSE(AskQueue("Plotter", &stop, &service));
         EXPECT_EQ(service, c.service);

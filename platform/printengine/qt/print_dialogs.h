@@ -1,0 +1,123 @@
+// The program's print and printer setup dialogs: modal windows of the application, laid out for the
+// keyboard (every field has its letter; Enter confirms, Esc cancels) and small enough for a screen of
+// 1024 x 768. They never ask the print system themselves: what the chosen printer offers (its papers
+// and the sizes of the user's own it takes, copies, sides) comes through an OfferAsker, off the
+// user-interface thread, and while it is asked the dialog says so, goes on painting and taking input,
+// and cannot be confirmed.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+#include "platform/printengine/qt/page_printer.h"
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace printengine {
+
+// What both dialogs share: the printer list, the line that tells what is asked or what the printer
+// is, and the question about the printer chosen.
+class PrinterDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The printer chosen in the list.
+    std::string Printer() const;
+    // What the chosen printer offers; null while it is asked or when it could not be had.
+    const SPrinterOffer* Offer() const { return m_offer ? &*m_offer : nullptr; }
+    // The line under the printer list.
+    QString Status() const;
+
+protected:
+    PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget* parent);
+    // Asks about the printer the list shows; the dialog's own constructor calls it last.
+    void AskAboutChosen();
+    // Fills the dialog's own fields from the offer; null: none to be had (asked, or failed).
+    virtual void ShowOffer(const SPrinterOffer* offer) = 0;
+    QFormLayout* Form() const { return m_form; }
+    // The confirming button.
+    void SetConfirmEnabled(bool enabled);
+
+private:
+    void TakeOffer(const SPrinterOffer& offer);
+
+    OfferAsker m_ask;
+    QFormLayout* m_form;
+    QComboBox* m_printers;
+    QLabel* m_status;
+    QDialogButtonBox* m_buttons;
+    std::string m_asked;  // the printer whose offer is awaited
+    std::optional<SPrinterOffer> m_offer;
+};
+
+// "Print": printer, pages, copies, collation and sides.
+class PrintDialog : public PrinterDialog {
+    Q_OBJECT
+public:
+    PrintDialog(const SDialogStart& start, int pageCount, OfferAsker ask, QWidget* parent = nullptr);
+    SPrintChoice Choice() const;
+
+private:
+    void ShowOffer(const SPrinterOffer* offer) override;
+
+    int m_pageCount;
+    QRadioButton* m_allPages;
+    QRadioButton* m_somePages;
+    QSpinBox* m_from;
+    QSpinBox* m_to;
+    QSpinBox* m_copies;
+    QCheckBox* m_collate;
+    QComboBox* m_sides;
+};
+
+// "Print Setup": printer, paper (one the printer offers, or a size of the user's own within the
+// printer's range) and orientation.
+class PrinterSetupDialog : public PrinterDialog {
+    Q_OBJECT
+public:
+    PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, OfferAsker ask,
+                       QWidget* parent = nullptr);
+    // The setup chosen; its paper is checked by AcceptSetup.
+    SSetupChoice Choice() const;
+
+private:
+    void ShowOffer(const SPrinterOffer* offer) override;
+    void ShowCustomFields();
+
+    PageSetup m_current;
+    QComboBox* m_papers;
+    QWidget* m_customRow;
+    QDoubleSpinBox* m_width;
+    QDoubleSpinBox* m_height;
+    QComboBox* m_unit;
+    QLabel* m_range;
+    QRadioButton* m_portrait;
+    QRadioButton* m_landscape;
+};
+
+// The program's dialogs, with `parent` over them; the question about a stopped queue goes to the
+// program's own question box, `ask` (without one, nothing is printed on a stopped queue).
+class QtPrintDialogs : public PrintDialogs {
+public:
+    using Question = std::function<bool(const std::string& question)>;
+    explicit QtPrintDialogs(QWidget* parent, Question ask = {}) : m_parent(parent), m_ask(std::move(ask)) {}
+    std::optional<SPrintChoice> AskPrint(const SDialogStart& start, int pageCount,
+                                         const OfferAsker& ask) override;
+    std::optional<SSetupChoice> AskSetup(const SDialogStart& start, const PageSetup& current,
+                                         const OfferAsker& ask) override;
+    bool AskPrintOnStoppedQueue(const std::string& question) override { return m_ask && m_ask(question); }
+
+private:
+    QWidget* m_parent;
+    Question m_ask;
+};
+
+}  // namespace printengine

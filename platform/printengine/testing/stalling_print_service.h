@@ -1,0 +1,178 @@
+// Test support: a print service that stops answering, as one does that stalls or is being restarted.
+// It listens on a local socket of its own (Socket(), for CUPS_SERVER) in front of a print service of
+// the test's own (CPrintService::Socket()): the first `forwarded` connections it takes go through to
+// that service both ways; every later one it takes and never answers (nor reads). Everything ends with
+// the object.
+//
+//   CStallingPrintService stalling(service.Socket(), 3);
+//   ASSERT_EQ(stalling.Error(), "");
+//   environment.insert("CUPS_SERVER", QString::fromStdString(stalling.Socket()));
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "testing/temp_folder.h"
+
+namespace printengine::testing {
+
+class CStallingPrintService {
+public:
+    CStallingPrintService(std::string upstream, int forwarded)
+        : m_folder(CTempFolder::SocketParent(std::string_view("/stalling.sock").size())),
+          m_upstream(std::move(upstream)),
+          m_forwarded(forwarded) {
+        if (!m_folder.Ok() || ::pipe2(m_stop.data(), O_CLOEXEC) != 0) {
+            m_error = "no folder or pipe for the stalling print service";
+            return;
+        }
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = Address(Socket());
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 64) != 0) {
+            m_error = std::string("the stalling print service cannot listen: ") + std::strerror(errno);
+            return;
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CStallingPrintService() {
+        if (m_thread.joinable()) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_stop[1], &byte, 1);
+            m_thread.join();
+        }
+        for (const int fd : {m_listener, m_stop[0], m_stop[1]}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    CStallingPrintService(const CStallingPrintService&) = delete;
+    CStallingPrintService& operator=(const CStallingPrintService&) = delete;
+
+    // Why it does not run; "" once it listens.
+    const std::string& Error() const { return m_error; }
+    // The value of CUPS_SERVER that reaches it.
+    std::string Socket() const { return (m_folder.Path() / "stalling.sock").string(); }
+
+private:
+    struct SRelay {
+        int client;
+        int service;
+    };
+
+    static sockaddr_un Address(const std::string& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        return address;
+    }
+
+    // Everything `from` has to give, to `to`; false once either side has ended.
+    static bool Pass(int from, int to) {
+        std::array<char, 64 * 1024> piece{};
+        const ssize_t got = ::read(from, piece.data(), piece.size());
+        if (got <= 0) {
+            return false;
+        }
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t wrote =
+                ::send(to, piece.data() + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+            if (wrote <= 0) {
+                return false;
+            }
+            sent += wrote;
+        }
+        return true;
+    }
+
+    void Run() {
+        std::vector<SRelay> relays;
+        std::vector<int> silent;
+        int taken = 0;
+        for (;;) {
+            std::vector<pollfd> polled = {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            for (const SRelay& relay : relays) {
+                polled.push_back({relay.client, POLLIN, 0});
+                polled.push_back({relay.service, POLLIN, 0});
+            }
+            if (::poll(polled.data(), polled.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (polled[0].revents != 0) {
+                break;
+            }
+            std::vector<SRelay> open;
+            for (std::size_t i = 0; i < relays.size(); ++i) {
+                const pollfd& client = polled[2 + 2 * i];
+                const pollfd& service = polled[3 + 2 * i];
+                bool alive = true;
+                if (client.revents != 0) {
+                    alive = Pass(relays[i].client, relays[i].service);
+                }
+                if (alive && service.revents != 0) {
+                    alive = Pass(relays[i].service, relays[i].client);
+                }
+                if (alive) {
+                    open.push_back(relays[i]);
+                } else {
+                    ::close(relays[i].client);
+                    ::close(relays[i].service);
+                }
+            }
+            relays = std::move(open);
+            if ((polled[1].revents & POLLIN) != 0) {
+                const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) {
+                    if (taken++ >= m_forwarded) {
+                        silent.push_back(client);
+                    } else {
+                        const int service = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                        const sockaddr_un address = Address(m_upstream);
+                        if (service >= 0 && ::connect(service, reinterpret_cast<const sockaddr*>(&address),
+                                                      sizeof address) == 0) {
+                            relays.push_back({client, service});
+                        } else {
+                            ::close(client);
+                            if (service >= 0) {
+                                ::close(service);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        for (const SRelay& relay : relays) {
+            ::close(relay.client);
+            ::close(relay.service);
+        }
+        for (const int fd : silent) {
+            ::close(fd);
+        }
+    }
+
+    CTempFolder m_folder;
+    std::string m_upstream;
+    int m_forwarded;
+    std::string m_error;
+    std::array<int, 2> m_stop{-1, -1};
+    int m_listener = -1;
+    std::thread m_thread;
+};
+
+}  // namespace printengine::testing
