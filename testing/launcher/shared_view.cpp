@@ -43,7 +43,13 @@ bool IsSocketsFolder(const fs::path& shared, const fs::path& relative) {
 }  // namespace
 
 CSharedView::~CSharedView() {
-    Leave();
+    for (const SLayer& layer : m_layers) {
+        ::close(layer.lower);
+        ::close(layer.upper);
+    }
+    if (m_original >= 0) {
+        ::close(m_original);
+    }
 }
 
 void CSharedView::Leave() {
