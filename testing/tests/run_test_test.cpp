@@ -484,7 +484,8 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
         CTempFolder temporary;
         ASSERT_TRUE(temporary.Ok());
         CLaunch launch(temporary, script, "", c.parent);
-        ASSERT_TRUE(launch.WaitForLine("ready")) << c.name << ": " << launch.Output();
+        // The launcher passes the output on: it has read the line the test waits for.
+        ASSERT_TRUE(launch.WaitForLine("going on")) << c.name << ": " << launch.Output();
         const std::string inTmp = Printed(launch.Output(), "intmp");
         pid_t launcher = launch.Pid();
         if (c.parent == CLaunch::EParent::kShell) {
