@@ -77,6 +77,11 @@ set(ZEPHRA_MEMORY_LIMIT 2048)
 if(ZEPHRA_SANITIZE)
   set(ZEPHRA_MEMORY_LIMIT 8192)
 endif()
+# What the tests leave in the shared temporary folders (/tmp, /dev/shm, the TMPDIR of the run) fails the
+# test that left it where the launcher gives each test a view of its own of them (as root); elsewhere
+# the run's last test, run.left, names what this user made there since its first, run.began, and
+# removes it. Every test requires that fixture.
+set(ZEPHRA_RUN_FIXTURE shared_folders)
 
 # zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
 #                 COMMAND <command> [<argument>...])
@@ -96,7 +101,7 @@ function(zephra_add_test)
   add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit}
                                     --memory-limit ${ZEPHRA_MEMORY_LIMIT} ${long} -- ${ARG_COMMAND})
   math(EXPR timeout "${limit} + ${ZEPHRA_TIMEOUT_MARGIN}")
-  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout} FIXTURES_REQUIRED ${ZEPHRA_RUN_FIXTURE})
 endfunction()
 
 # zephra_register_tests(<target> <environment>)
@@ -131,14 +136,16 @@ function(zephra_register_tests target environment)
     file(WRITE ${properties}
          "if(${target}_TESTS)\n"
          "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
-         "                       FIXTURES_REQUIRED sample_library TIMEOUT ${timeout})\n"
+         "                       FIXTURES_REQUIRED [==[sample_library;${ZEPHRA_RUN_FIXTURE}]==]\n"
+         "                       TIMEOUT ${timeout})\n"
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
   endif()
   zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER COMMAND $<TARGET_FILE:${target}>)
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
-                                                  FIXTURES_REQUIRED sample_library COST 1000)
+                                                  FIXTURES_REQUIRED "sample_library;${ZEPHRA_RUN_FIXTURE}"
+                                                  COST 1000)
 endfunction()
 
 # zephra_test_program(<target>)

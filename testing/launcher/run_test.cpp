@@ -4,6 +4,8 @@
 //
 //   zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] [--long-temp-folder] [--]
 //                   <program> [<argument>...]
+//   zephra_run_test [...] --run-began <stamp> [<folder>...]   the first test of a run
+//   zephra_run_test [...] --run-left <stamp>                  the last
 //
 // Folders: a fresh folder in the temporary folder the run was given holds the test's own temporary
 // folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
@@ -19,13 +21,19 @@
 // as /tmp is (tests act as other users). Tests must not depend on that path: not on where a message box
 // wraps a long file name, not on a socket path that no longer fits.
 //
-// Leftovers: whatever the program leaves in its temporary folder, its folder in /tmp or its home is
-// listed and fails the run, even when every test passed; so does a process it started that still runs
-// a while after it ended. This program is the subreaper of everything the program starts: a process
-// whose parent ends becomes a child of this one, not of init, so that while anything the program
-// started still runs, this program has a child, and the run ends only once waiting finds no child
-// left. A process that keeps starting another and ending (each lives a moment) is caught so, where a
-// look through /proc finds nothing between two of them. The folders are removed afterwards.
+// Leftovers: whatever the program leaves in its temporary folder, its folder in /tmp, its home or the
+// run's folder that holds them is listed and fails the run, even when every test passed; so does a
+// process it started that still runs a while after it ended. This program is the subreaper of
+// everything the program starts: a process whose parent ends becomes a child of this one, not of init,
+// so that while anything the program started still runs, this program has a child, and the run ends
+// only once waiting finds no child left. A process that keeps starting another and ending (each lives
+// a moment) is caught so, where a look through /proc finds nothing between two of them. The folders are
+// removed afterwards.
+//
+// Shared temporary folders: where this user may have a mount namespace (root), the program gets a view
+// of /tmp, /dev/shm and the temporary folder the run was given of its own (CSharedView): what it leaves
+// there fails the run, named, and goes with the view. Elsewhere the first and the last test of a CTest
+// run (--run-began, --run-left: run_leftovers.h) name and remove what the run's tests left there.
 //
 // Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
 // then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
@@ -35,14 +43,17 @@
 // Interruptions: SIGINT, SIGTERM or SIGHUP to this program (Ctrl-C, a CI run cancelled), the end of
 // the process that started it (CTest ended by a signal of its own: this program gets SIGHUP then) and
 // the end of the reader of its output end the run the same way, with 128 + the signal as its result:
-// everything the program started is stopped and the folders are removed before this program ends.
-// Should this program itself be killed (SIGKILL), the program it started is killed with it.
+// everything the program started is stopped, one line names the signal, the test and what was ended,
+// and the folders are removed before this program ends. This program runs the program from a process
+// of its own, which it watches and which watches it: should either be killed (SIGKILL), the other ends
+// everything the program started, says so and removes the folders. Folders that neither could remove
+// (both killed at once) are removed by a later run in the same folders, once no launcher holds them.
 //
 // Memory limit: when the processes the program started, itself included, hold more than <megabytes>
 // of resident memory together (a walk that does not end, filling a list), they are killed at once,
-// the test is named as for the time limit and the folders are removed. Resident memory is watched
-// rather than limited per process (RLIMIT_AS), since the sanitizers reserve far more address space
-// than they use.
+// the test is named as for the time limit and the folders are removed; watched while the program runs
+// and for as long as anything it started still runs after it. Resident memory is watched rather than
+// limited per process (RLIMIT_AS), since the sanitizers reserve far more address space than they use.
 //
 // Ending processes: every process below this one gets the signal, and so does every process that
 // starts later, until waiting finds no child of this one left: the processes that end meanwhile
@@ -73,12 +84,14 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "testing/process_file.h"
+#include "testing/launcher/process_tree.h"
+#include "testing/launcher/run_folders.h"
+#include "testing/launcher/run_leftovers.h"
+#include "testing/launcher/shared_view.h"
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -86,18 +99,23 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t kLongPath =
-    230;  // bytes of a long temporary folder's path, at least: past a socket address's 108
+using run_test::SFolders;
+using run_test::SProcess;
+
 constexpr auto kGrace =
-    std::chrono::seconds(10);       // for a process to end after SIGTERM, and for leftovers to end
-constexpr std::size_t kShown = 20;  // leftover entries listed at most
+    std::chrono::seconds(10);  // for a process to end after SIGTERM, and for leftovers to end
 constexpr auto kMemoryLook = std::chrono::milliseconds(250);  // between two looks at the memory held
 
+// What the launcher is asked to do: run a program, or one of the checks around a whole run.
+enum class EMode { kRun, kRunBegan, kRunLeft };
+
 struct SOptions {
+    EMode mode = EMode::kRun;
     double timeLimit = 0;           // seconds; 0: none
     std::uint64_t memoryLimit = 0;  // bytes; 0: none
     bool longTempFolder = false;
-    std::vector<char*> command;  // the program and its arguments, ending with a null pointer
+    std::vector<char*> command;  // the program and its arguments, ending with a null pointer; the
+                                 // stamp and its folders for the checks around a run
 };
 
 std::optional<SOptions> ParseOptions(int argc, char** argv) {
@@ -111,6 +129,10 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
             options.memoryLimit = std::strtoull(argv[++i], nullptr, 10) * 1024 * 1024;
         } else if (argument == "--long-temp-folder") {
             options.longTempFolder = true;
+        } else if (argument == "--run-began" || argument == "--run-left") {
+            options.mode = argument == "--run-began" ? EMode::kRunBegan : EMode::kRunLeft;
+            ++i;
+            break;
         } else if (argument == "--") {
             ++i;
             break;
@@ -118,94 +140,12 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
             break;
         }
     }
-    if (i >= argc) {
+    if (i >= argc || (options.mode == EMode::kRunLeft && i + 1 != argc)) {
         return std::nullopt;
     }
     options.command.assign(argv + i, argv + argc);
     options.command.push_back(nullptr);
     return options;
-}
-
-// The run's folders: the one holding the program's temporary folder and its home, and its folder in
-// /tmp.
-struct SFolders {
-    fs::path base;
-    fs::path temporary;
-    fs::path home;
-    fs::path inTmp;
-};
-
-// Removes the folder with everything in it, also folders a test left without its owner's permission to
-// change them.
-void Remove(const fs::path& folder) {
-    std::error_code failed;
-    fs::remove_all(folder, failed);
-    if (failed) {
-        for (fs::recursive_directory_iterator
-                 it(folder, fs::directory_options::skip_permission_denied, failed),
-             end;
-             !failed && it != end; it.increment(failed)) {
-            if (it->is_directory(failed)) {
-                ::chmod(it->path().c_str(), 0700);
-            }
-        }
-        ::chmod(folder.c_str(), 0700);
-        fs::remove_all(folder, failed);
-    }
-}
-
-// A fresh folder in `parent`, named by `pattern` ("...-XXXXXX"); empty when it cannot be made.
-fs::path MakeRunFolder(const fs::path& parent, const char* pattern, std::string& error) {
-    std::string path = (parent / pattern).string();
-    if (::mkdtemp(path.data()) == nullptr) {
-        error = "cannot make a folder in " + parent.string() + ": " + std::strerror(errno);
-        return {};
-    }
-    return path;
-}
-
-std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
-    std::error_code failed;
-    const fs::path given = fs::temp_directory_path(failed);
-    struct stat info {};
-    if (failed || ::stat(given.c_str(), &info) != 0) {
-        error = "no temporary folder: " + given.string();
-        return std::nullopt;
-    }
-    const mode_t mode = info.st_mode & 07777;
-    SFolders folders;
-    folders.base = MakeRunFolder(given, "zephra-test-run-XXXXXX", error);
-    if (folders.base.empty()) {
-        return std::nullopt;
-    }
-    folders.home = folders.base / "home";
-    if (longTempFolder) {
-        ::chmod(folders.base.c_str(), 0755);
-        folders.temporary = folders.base / "a-temporary-folder-with-a-long-name";
-        while (folders.temporary.string().size() < kLongPath) {
-            folders.temporary /= "and-longer";
-        }
-        fs::create_directories(folders.temporary, failed);
-    } else {
-        // Others may pass through to the temporary folder when they may pass through the one given.
-        ::chmod(folders.base.c_str(), 0700 | (mode & 0055));
-        folders.temporary = folders.base / "tmp";
-        fs::create_directory(folders.temporary, failed);
-        ::chmod(folders.temporary.c_str(), mode);
-    }
-    if (failed || ::mkdir(folders.home.c_str(), 0700) != 0) {
-        error = "cannot make the test's folders in " + folders.base.string();
-        Remove(folders.base);
-        return std::nullopt;
-    }
-    // In the folder that stands for /tmp, so that a run inside a test keeps within that test's.
-    folders.inTmp = MakeRunFolder(CTempFolder::TmpFolder(), "zephra-test-tmp-XXXXXX", error);
-    if (folders.inTmp.empty()) {
-        Remove(folders.base);
-        return std::nullopt;
-    }
-    ::chmod(folders.inTmp.c_str(), 0711);
-    return folders;
 }
 
 void SetEnvironment(const SFolders& folders) {
@@ -217,9 +157,17 @@ void SetEnvironment(const SFolders& folders) {
     ::setenv("XDG_DATA_HOME", (folders.home / ".local/share").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (folders.home / ".local/state").c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
-    for (const char* name :
-         {"PWD", "OLDPWD", "SUDO_USER", "SUDO_UID", "SUDO_GID", "SUDO_COMMAND", "PKEXEC_UID", "DOAS_USER"}) {
-        ::unsetenv(name);
+    // Where the runner's shell stood, and who started the run through sudo (SUDO_USER, SUDO_UID,
+    // SUDO_HOME, ...), pkexec or doas.
+    std::vector<std::string> dropped = {"PWD", "OLDPWD", "PKEXEC_UID", "DOAS_USER"};
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        if (entry.starts_with("SUDO_")) {
+            dropped.push_back(entry.substr(0, entry.find('=')));
+        }
+    }
+    for (const std::string& name : dropped) {
+        ::unsetenv(name.c_str());
     }
     const struct passwd* user = ::getpwuid(::geteuid());
     for (const char* name : {"USER", "LOGNAME"}) {
@@ -231,96 +179,19 @@ void SetEnvironment(const SFolders& folders) {
     }
 }
 
-struct SProcess {
-    pid_t parent = 0;
-    bool ended = false;  // a zombie, waiting to be collected
-    std::string command;
-};
-
-// Every living process below this one, by pid, from one look through /proc: every process of the
-// machine looked at, so that a process whose parent ended meanwhile is found too. A process that
-// starts during the look may be missed; the wait for no child left makes up for it.
-std::map<pid_t, SProcess> Descendants() {
-    std::map<pid_t, SProcess> all;
+// The build folder the test runs in (the one above the working folder that holds CMakeCache.txt), or
+// the working folder: the test's program and what it writes in the build folder (the sample library
+// prepared for the run) are the real ones, wherever the build folder lies.
+fs::path BuildFolder() {
     std::error_code failed;
-    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::string stat = test_process::ReadProcessFile(it->path() / "stat");
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) {
-            continue;
-        }
-        std::istringstream fields(stat.substr(close + 1));
-        std::string state;
-        long parent = 0;
-        fields >> state >> parent;
-        all[static_cast<pid_t>(std::stol(name))] = {static_cast<pid_t>(parent), state == "Z", {}};
-    }
-    std::map<pid_t, SProcess> found;
-    std::vector<pid_t> parents{::getpid()};
-    while (!parents.empty()) {
-        const pid_t parent = parents.back();
-        parents.pop_back();
-        for (const auto& [pid, process] : all) {
-            if (process.parent == parent && found.emplace(pid, process).second) {
-                parents.push_back(pid);
-            }
+    const fs::path working = fs::current_path(failed);
+    for (fs::path folder = working; !folder.empty() && folder != folder.root_path();
+         folder = folder.parent_path()) {
+        if (fs::exists(folder / "CMakeCache.txt", failed)) {
+            return folder;
         }
     }
-    std::erase_if(found, [](const auto& entry) { return entry.second.ended; });
-    for (auto& [pid, process] : found) {
-        process.command = test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/cmdline");
-        std::replace(process.command.begin(), process.command.end(), '\0', ' ');
-        while (!process.command.empty() && process.command.back() == ' ') {
-            process.command.pop_back();
-        }
-    }
-    return found;
-}
-
-// The children of the process, as its threads list those they started; ended ones among them.
-std::vector<pid_t> ChildrenOf(pid_t process) {
-    std::vector<pid_t> children;
-    std::error_code failed;
-    for (fs::directory_iterator it("/proc/" + std::to_string(process) + "/task", failed), end;
-         !failed && it != end; it.increment(failed)) {
-        std::istringstream listed(test_process::ReadProcessFile(it->path() / "children"));
-        for (long child = 0; listed >> child;) {
-            children.push_back(static_cast<pid_t>(child));
-        }
-    }
-    return children;
-}
-
-// The resident memory of the processes below this one together, in bytes. Only the processes below
-// this one are read, through the children each lists: cheap enough to look several times a second.
-// A process that starts or ends during the look may be missed.
-std::uint64_t ResidentBelow() {
-    static const std::uint64_t kPage = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    std::uint64_t total = 0;
-    std::set<pid_t> seen;
-    std::vector<pid_t> parents{::getpid()};
-    while (!parents.empty()) {
-        const pid_t parent = parents.back();
-        parents.pop_back();
-        for (const pid_t child : ChildrenOf(parent)) {
-            if (!seen.insert(child).second) {
-                continue;
-            }
-            std::istringstream pages(
-                test_process::ReadProcessFile("/proc/" + std::to_string(child) + "/statm"));
-            std::uint64_t size = 0;
-            std::uint64_t resident = 0;
-            if (pages >> size >> resident) {
-                total += resident * kPage;
-            }
-            parents.push_back(child);
-        }
-    }
-    return total;
+    return working;
 }
 
 // What ended the wait for the program, or for the processes it left.
@@ -331,9 +202,13 @@ enum class EWaitEnd {
     kAsked,  // a signal, the end of this program's parent or of its output's reader asked it to end
 };
 
-// The program, its output and the processes it leaves.
+// The program, its output and the processes it leaves. The memory the processes below this one hold is
+// looked at in every wait, for as long as one of them lives.
 class CRun {
 public:
+    // `memoryLimit`: bytes the processes below this one may hold together; 0: no limit.
+    explicit CRun(std::uint64_t memoryLimit) : m_memoryLimit(memoryLimit) {}
+
     // Starts `command` with its standard output through this program; false when it cannot start.
     bool Start(const std::vector<char*>& command, std::string& error) {
         int output[2];
@@ -364,41 +239,28 @@ public:
         }
         ::close(output[1]);
         m_output = output[0];
+        m_nextLook = Clock::now() + kMemoryLook;
         return true;
     }
 
     // Passes the output on and collects ended processes until the program ended, `until`, the
-    // processes below this one hold more than `memoryLimit` bytes (0: no limit) or this program is
-    // asked to end (Signal()).
-    EWaitEnd WaitForProgram(int signals, std::optional<Clock::time_point> until, std::uint64_t memoryLimit) {
-        Clock::time_point nextLook = Clock::now() + kMemoryLook;
+    // processes below this one hold more than the memory limit or this program is asked to end
+    // (Signal()).
+    EWaitEnd WaitForProgram(int signals, std::optional<Clock::time_point> until) {
         while (!m_status) {
-            const Clock::time_point now = Clock::now();
-            if (until && now >= *until) {
+            if (until && Clock::now() >= *until) {
                 ReadWritten();
                 return EWaitEnd::kTimeLimit;
             }
-            if (memoryLimit > 0 && now >= nextLook) {
-                nextLook = now + kMemoryLook;
-                if (const std::uint64_t held = ResidentBelow(); held > memoryLimit) {
-                    m_memoryHeld = held;
-                    ReadWritten();
-                    return EWaitEnd::kMemoryLimit;
-                }
-            }
-            std::optional<Clock::time_point> wake = until;
-            if (memoryLimit > 0) {
-                wake = until ? std::min(*until, nextLook) : nextLook;
-            }
-            if (!Wait(signals, wake)) {
-                return EWaitEnd::kAsked;
+            if (!Wait(signals, until)) {
+                return m_memoryHeld > 0 ? EWaitEnd::kMemoryLimit : EWaitEnd::kAsked;
             }
         }
         return EWaitEnd::kEnded;
     }
 
-    // Waits until no child of this one is left (kEnded), for up to `until` (kTimeLimit), or until this
-    // program is asked to end (kAsked).
+    // Waits until no child of this one is left (kEnded), for up to `until` (kTimeLimit), until the
+    // processes left hold more than the memory limit or this program is asked to end.
     EWaitEnd WaitForNoChild(int signals, Clock::time_point until) {
         Collect();
         while (m_hasChildren) {
@@ -406,7 +268,7 @@ public:
                 return EWaitEnd::kTimeLimit;
             }
             if (!Wait(signals, until)) {
-                return EWaitEnd::kAsked;
+                return m_memoryHeld > 0 ? EWaitEnd::kMemoryLimit : EWaitEnd::kAsked;
             }
         }
         return EWaitEnd::kEnded;
@@ -417,23 +279,22 @@ public:
     // for up to a second.
     std::map<pid_t, SProcess> Left(int signals) {
         const Clock::time_point until = Clock::now() + std::chrono::seconds(1);
-        std::map<pid_t, SProcess> left = Descendants();
+        std::map<pid_t, SProcess> left = run_test::Descendants();
         while (left.empty() && m_hasChildren && Clock::now() < until) {
             Wait(signals, Clock::now() + std::chrono::milliseconds(1));
-            left = Descendants();
+            left = run_test::Descendants();
         }
         return left;
     }
 
     // Ends every process below this one: SIGTERM to each, and to each that starts later, until no
     // child is left; SIGKILL to what is left after kGrace, or at once when this program is asked to end
-    // meanwhile (a second Ctrl-C).
+    // meanwhile (a second Ctrl-C) or the processes pass the memory limit.
     void StopAll(int signals) {
         const Clock::time_point until = Clock::now() + kGrace;
-        std::set<pid_t> told;
         for (Collect(); m_hasChildren && Clock::now() < until;) {
-            for (const auto& [pid, process] : Descendants()) {
-                if (told.insert(pid).second) {
+            for (const auto& [pid, process] : run_test::Descendants()) {
+                if (m_ended.emplace(pid, process).second) {
                     ::kill(pid, SIGTERM);
                     ::kill(pid, SIGCONT);  // a stopped process takes the signal once it goes on
                 }
@@ -450,10 +311,11 @@ public:
     // becomes a child of this one when it ends.
     void KillAll(int signals) {
         for (Collect(); m_hasChildren; Wait(signals, Clock::now() + std::chrono::milliseconds(10))) {
-            for (const pid_t child : ChildrenOf(::getpid())) {
+            for (const pid_t child : run_test::ChildrenOf(::getpid())) {
                 ::kill(child, SIGKILL);
             }
-            for (const auto& [pid, process] : Descendants()) {
+            for (const auto& [pid, process] : run_test::Descendants()) {
+                m_ended.emplace(pid, process);
                 ::kill(pid, SIGKILL);
             }
         }
@@ -473,14 +335,21 @@ public:
     // The signal that asked this program to end: SIGHUP when its parent ended, SIGPIPE when the reader
     // of its output did.
     int Signal() const { return m_signal; }
+    // Bytes the processes held when they passed the memory limit; 0 while they did not.
     std::uint64_t MemoryHeld() const { return m_memoryHeld; }
+    // The processes StopAll and KillAll ended.
+    const std::map<pid_t, SProcess>& Ended() const { return m_ended; }
     const std::string& Running() const { return m_running; }
     const std::string& LastLine() const { return m_lastLine; }
 
 private:
-    // One round: output passed on, ended processes collected, a signal noted. False when this program
-    // is asked to end.
+    // One round: output passed on, ended processes collected, a signal noted, the memory held looked at
+    // when a look is due. False when this program is asked to end or the processes passed the memory
+    // limit (then and after).
     bool Wait(int signals, std::optional<Clock::time_point> until) {
+        if (m_memoryLimit > 0) {
+            until = until ? std::min(*until, m_nextLook) : m_nextLook;
+        }
         pollfd watched[2] = {{signals, POLLIN, 0}, {m_output, POLLIN, 0}};
         int timeout = -1;
         if (until) {
@@ -488,7 +357,7 @@ private:
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count() + 1));
         }
         if (::poll(watched, m_output >= 0 ? 2 : 1, timeout) < 0) {
-            return errno == EINTR;
+            return errno == EINTR && m_memoryHeld == 0;
         }
         bool goOn = true;
         if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
@@ -504,9 +373,15 @@ private:
             }
         }
         Collect();
-        return goOn;
+        if (m_memoryLimit > 0 && m_memoryHeld == 0 && Clock::now() >= m_nextLook) {
+            m_nextLook = Clock::now() + kMemoryLook;
+            if (const std::uint64_t held = run_test::ResidentBelow(); held > m_memoryLimit) {
+                m_memoryHeld = held;
+                ReadWritten();
+            }
+        }
+        return goOn && m_memoryHeld == 0;
     }
-
     // Reads what the program has written so far, so that the test it was running is named as of now.
     void ReadWritten() {
         for (int round = 0; round < 16 && m_output >= 0; ++round) {
@@ -578,27 +453,19 @@ private:
 
     pid_t m_program = -1;
     int m_output = -1;
-    std::optional<int> m_status;     // the program's result once it ended
-    int m_endSignal = 0;             // the signal that ended the program
-    bool m_hasChildren = true;       // whether a child of this one still runs or waits to be collected
-    int m_signal = 0;                // a signal that asked this program to end
-    bool m_readerGone = false;       // whether the reader of this program's output has ended
-    std::uint64_t m_memoryHeld = 0;  // bytes, when the processes held more than the memory limit
-    std::string m_line;              // output not yet ended by a newline
-    std::string m_running;           // the test the program is running, "" between tests
-    std::string m_lastLine;          // the last line of output that was not blank
+    std::optional<int> m_status;        // the program's result once it ended
+    int m_endSignal = 0;                // the signal that ended the program
+    bool m_hasChildren = true;          // whether a child of this one still runs or waits to be collected
+    int m_signal = 0;                   // a signal that asked this program to end
+    bool m_readerGone = false;          // whether the reader of this program's output has ended
+    std::uint64_t m_memoryLimit;        // bytes; 0: none
+    Clock::time_point m_nextLook;       // the next look at the memory held
+    std::uint64_t m_memoryHeld = 0;     // bytes, when the processes held more than the memory limit
+    std::map<pid_t, SProcess> m_ended;  // what StopAll and KillAll ended
+    std::string m_line;                 // output not yet ended by a newline
+    std::string m_running;              // the test the program is running, "" between tests
+    std::string m_lastLine;             // the last line of output that was not blank
 };
-
-std::string Listed(const std::vector<std::string>& entries) {
-    std::string text;
-    for (std::size_t i = 0; i < entries.size() && i < kShown; ++i) {
-        text += (i == 0 ? "" : ", ") + entries[i];
-    }
-    if (entries.size() > kShown) {
-        text += " and " + std::to_string(entries.size() - kShown) + " more";
-    }
-    return text;
-}
 
 std::vector<std::string> Entries(const fs::path& folder, bool recursive) {
     std::set<std::string> found;
@@ -642,6 +509,182 @@ std::string SignalName(int number) {
            (description != nullptr ? " (" + std::string(description) + ")" : std::string());
 }
 
+// The line that tells the memory held over the limit, `where` (WherePlace).
+void PrintMemoryHeld(const std::string& name, std::uint64_t held, std::uint64_t limit,
+                     const std::string& where) {
+    std::printf(
+        "%s and the processes it started held %s of memory, %s more than their limit of %llu MB, %s; they "
+        "were killed\n",
+        name.c_str(), Amount(held).c_str(), Amount(held - limit).c_str(),
+        static_cast<unsigned long long>(limit >> 20), where.c_str());
+}
+
+// Runs the program in the run's folders (SetEnvironment), in `view` of the shared temporary folders
+// (where this user may have one), and tells what it left; the run's result.
+int RunProgram(const SOptions& options, const SFolders& folders, const std::string& name, int signals,
+               pid_t watcher, const run_test::CSharedView& view) {
+    SetEnvironment(folders);
+    CRun run(options.memoryLimit);
+    std::string error;
+    if (!run.Start(options.command, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
+    std::optional<Clock::time_point> until;
+    if (options.timeLimit > 0) {
+        until = Clock::now() +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeLimit));
+    }
+    const EWaitEnd end = run.WaitForProgram(signals, until);
+    EWaitEnd leftEnd = EWaitEnd::kEnded;
+    std::map<pid_t, SProcess> left;
+    if (end == EWaitEnd::kEnded) {
+        // What the program left gets a while to end by itself.
+        leftEnd = run.WaitForNoChild(signals, Clock::now() + kGrace);
+        if (leftEnd == EWaitEnd::kTimeLimit) {
+            left = run.Left(signals);
+        }
+    }
+    const std::string where = WherePlace(run.Running(), run.LastLine());
+    if (end == EWaitEnd::kMemoryLimit || leftEnd == EWaitEnd::kMemoryLimit) {
+        // Killed at once: what grows may take the machine's memory before a grace ends.
+        run.KillAll(signals);
+    } else if (end != EWaitEnd::kEnded || leftEnd != EWaitEnd::kEnded) {
+        run.StopAll(signals);
+    }
+    run.DrainOutput(signals);
+    std::fflush(stdout);
+    if (run.MemoryHeld() > 0) {
+        PrintMemoryHeld(name, run.MemoryHeld(), options.memoryLimit, where);
+    }
+    if (end == EWaitEnd::kAsked || leftEnd == EWaitEnd::kAsked) {
+        // The reader of the output is gone with SIGPIPE: no one would read the line.
+        if (run.Signal() != SIGPIPE) {
+            const std::string ended = run.Ended().empty() ? "nothing of the test was left running"
+                                                          : "it ended " + run_test::Named(run.Ended());
+            std::printf("%s: the run was %s by %s, %s; %s, and the run's folders are removed\n", name.c_str(),
+                        ::getppid() == watcher ? "asked to end" : "ended as its launcher was killed",
+                        SignalName(run.Signal()).c_str(), where.c_str(), ended.c_str());
+        }
+        std::fflush(stdout);
+        return 128 + run.Signal();
+    }
+    if (end == EWaitEnd::kTimeLimit) {
+        std::printf(
+            "%s still ran after its time limit of %g s, %s; it was stopped with everything it started\n",
+            name.c_str(), options.timeLimit, where.c_str());
+    }
+    if (end != EWaitEnd::kEnded) {
+        std::fflush(stdout);
+        return 1;
+    }
+    std::vector<std::string> problems;
+    if (run.EndSignal() != 0) {
+        problems.push_back("ended by the signal " + SignalName(run.EndSignal()) + ", " + where);
+    }
+    if (leftEnd == EWaitEnd::kTimeLimit) {
+        problems.push_back("still running after the program ended: " +
+                           (left.empty()
+                                ? "processes that each start another and end, too quickly to be named"
+                                : run_test::Named(left)));
+    }
+    if (const auto entries = Entries(folders.temporary, false); !entries.empty()) {
+        problems.push_back("left in the temporary folder " + folders.temporary.string() + ": " +
+                           run_test::Listed(entries));
+    }
+    if (const auto entries = Entries(folders.inTmp, false); !entries.empty()) {
+        problems.push_back("left in its folder in /tmp " + folders.inTmp.string() + ": " +
+                           run_test::Listed(entries));
+    }
+    if (const auto entries = Entries(folders.home, true); !entries.empty()) {
+        problems.push_back("left in the home folder " + folders.home.string() + ": " +
+                           run_test::Listed(entries));
+    }
+    if (const auto entries = run_test::LeftInBase(folders); !entries.empty()) {
+        problems.push_back("left in the run's folder " + folders.base.string() + ": " +
+                           run_test::Listed(entries));
+    }
+    if (const auto entries = view.Left(); !entries.empty()) {
+        problems.push_back("left in the shared temporary folders (removed with the run): " +
+                           run_test::Listed(entries));
+    }
+    int result = *run.Status();
+    if (!problems.empty() || run.MemoryHeld() > 0) {
+        std::fflush(stdout);
+        for (const std::string& problem : problems) {
+            std::printf("%s: %s\n", name.c_str(), problem.c_str());
+        }
+        if (run.EndSignal() == 0) {
+            result = 1;
+        }
+    }
+    std::fflush(stdout);
+    return result;
+}
+
+// Watches the launcher (`launcher`, this process's child) and passes it the signals that ask the run to
+// end; should it be killed, ends everything the test started (which becomes this process's, its
+// subreaper's) and says so. Removes the run's folders once nothing of the run is left; the run's result.
+int Watch(pid_t launcher, const SFolders& folders, const std::string& name, int signals) {
+    int status = 0;
+    for (bool ended = false; !ended;) {
+        pollfd readable{signals, POLLIN, 0};
+        if (::poll(&readable, 1, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        signalfd_siginfo info{};
+        while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            if (info.ssi_signo != SIGCHLD) {
+                ::kill(launcher, static_cast<int>(info.ssi_signo));
+            }
+        }
+        int collected = 0;
+        for (pid_t pid = 0; (pid = ::waitpid(-1, &collected, WNOHANG)) > 0;) {
+            if (pid == launcher) {
+                status = collected;
+                ended = true;
+            }
+        }
+    }
+    int result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) {
+        std::map<pid_t, SProcess> killed;
+        for (;;) {
+            for (const auto& [pid, process] : run_test::Descendants()) {
+                killed.emplace(pid, process);
+                ::kill(pid, SIGKILL);
+            }
+            int ignored = 0;
+            while (::waitpid(-1, &ignored, WNOHANG) > 0) {
+            }
+            if (::waitpid(-1, &ignored, WNOHANG) < 0 && errno == ECHILD) {
+                break;
+            }
+            ::usleep(10000);
+        }
+        std::printf("%s: the run's launcher was killed by %s; %s, and the run's folders are removed\n",
+                    name.c_str(), SignalName(WTERMSIG(status)).c_str(),
+                    killed.empty()
+                        ? "nothing of the test was left running"
+                        : ("the test's processes were killed: " + run_test::Named(killed)).c_str());
+        std::fflush(stdout);
+    }
+    run_test::Remove(folders.base);
+    run_test::Remove(folders.inTmp);
+    return result;
+}
+
+// The signals this program reads in turn from a descriptor, among the program's output.
+int ReadSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&handled, number);
+    }
+    ::sigprocmask(SIG_BLOCK, &handled, nullptr);
+    return ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -649,19 +692,21 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] "
-                     "[--long-temp-folder] [--] <program> [<argument>...]\n");
+                     "[--long-temp-folder] [--] <program> [<argument>...]\n"
+                     "       zephra_run_test [...] --run-began <stamp> [<folder>...]\n"
+                     "       zephra_run_test [...] --run-left <stamp>\n");
         return 2;
+    }
+    if (options->mode == EMode::kRunBegan) {
+        return run_test::NoteRunBegan(options->command[0],
+                                      {options->command.begin() + 1, options->command.end() - 1});
+    }
+    if (options->mode == EMode::kRunLeft) {
+        return run_test::CheckRunLeft(options->command[0]);
     }
     const std::string name = fs::path(options->command[0]).filename().string();
     const pid_t parent = ::getppid();
-    // The signals are read in turn from a descriptor, among the program's output.
-    sigset_t handled;
-    sigemptyset(&handled);
-    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) {
-        sigaddset(&handled, number);
-    }
-    ::sigprocmask(SIG_BLOCK, &handled, nullptr);
-    const int signals = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+    const int signals = ReadSignals();
     // The end of the reader of the output is told by the write that fails (EPIPE), the end of the
     // process that started this one (CTest ended by a signal, which does not pass it on) by SIGHUP.
     ::signal(SIGPIPE, SIG_IGN);
@@ -672,104 +717,45 @@ int main(int argc, char** argv) {
     // Processes the program leaves behind become this program's children, not init's, so that they
     // are found and ended.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-
+    if (const std::vector<std::string> removed = run_test::RemoveAbandoned(); !removed.empty()) {
+        std::printf("%s: removed the folders of runs whose launcher was killed: %s\n", name.c_str(),
+                    run_test::Listed(removed).c_str());
+        std::fflush(stdout);
+    }
     std::string error;
-    const std::optional<SFolders> folders = MakeFolders(options->longTempFolder, error);
+    const std::optional<SFolders> folders = run_test::MakeFolders(options->longTempFolder, error);
     if (!folders) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
-    SetEnvironment(*folders);
-    CRun run;
-    int result = 1;
-    if (!run.Start(options->command, error)) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-    } else {
-        std::optional<Clock::time_point> until;
-        if (options->timeLimit > 0) {
-            until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(options->timeLimit));
-        }
-        const EWaitEnd end = run.WaitForProgram(signals, until, options->memoryLimit);
-        if (end != EWaitEnd::kEnded) {
-            const std::string where = WherePlace(run.Running(), run.LastLine());
-            if (end == EWaitEnd::kMemoryLimit) {
-                // Killed at once: what grows may take the machine's memory before a grace ends.
-                run.KillAll(signals);
-            } else {
-                run.StopAll(signals);
-            }
-            run.DrainOutput(signals);
-            std::fflush(stdout);
-            if (end == EWaitEnd::kAsked) {
-                result = 128 + run.Signal();
-            } else if (end == EWaitEnd::kTimeLimit) {
-                std::printf(
-                    "%s still ran after its time limit of %g s, %s; it was stopped with everything it "
-                    "started\n",
-                    name.c_str(), options->timeLimit, where.c_str());
-            } else {
-                std::printf(
-                    "%s and the processes it started held %s of memory, %s more than their limit of %llu "
-                    "MB, %s; they were killed\n",
-                    name.c_str(), Amount(run.MemoryHeld()).c_str(),
-                    Amount(run.MemoryHeld() - options->memoryLimit).c_str(),
-                    static_cast<unsigned long long>(options->memoryLimit >> 20), where.c_str());
-            }
-        } else {
-            // What the program left gets a while to end by itself.
-            const EWaitEnd leftEnd = run.WaitForNoChild(signals, Clock::now() + kGrace);
-            std::map<pid_t, SProcess> left;
-            if (leftEnd == EWaitEnd::kTimeLimit) {
-                left = run.Left(signals);
-            }
-            if (leftEnd != EWaitEnd::kEnded) {
-                run.StopAll(signals);
-            }
-            run.DrainOutput(signals);
-            std::vector<std::string> problems;
-            if (run.EndSignal() != 0) {
-                problems.push_back("ended by the signal " + SignalName(run.EndSignal()) + ", " +
-                                   WherePlace(run.Running(), run.LastLine()));
-            }
-            if (leftEnd == EWaitEnd::kTimeLimit) {
-                std::vector<std::string> processes;
-                for (const auto& [pid, process] : left) {
-                    processes.push_back(std::to_string(pid) + " " + process.command);
-                }
-                problems.push_back("still running after the program ended: " +
-                                   (processes.empty() ? "processes that each start another and end, too "
-                                                        "quickly to be named"
-                                                      : Listed(processes)));
-            }
-            if (const auto entries = Entries(folders->temporary, false); !entries.empty()) {
-                problems.push_back("left in the temporary folder " + folders->temporary.string() + ": " +
-                                   Listed(entries));
-            }
-            if (const auto entries = Entries(folders->inTmp, false); !entries.empty()) {
-                problems.push_back("left in its folder in /tmp " + folders->inTmp.string() + ": " +
-                                   Listed(entries));
-            }
-            if (const auto entries = Entries(folders->home, true); !entries.empty()) {
-                problems.push_back("left in the home folder " + folders->home.string() + ": " +
-                                   Listed(entries));
-            }
-            result = *run.Status();
-            if (leftEnd == EWaitEnd::kAsked) {
-                result = 128 + run.Signal();
-            } else if (!problems.empty()) {
-                std::fflush(stdout);
-                for (const std::string& problem : problems) {
-                    std::printf("%s: %s\n", name.c_str(), problem.c_str());
-                }
-                if (run.EndSignal() == 0) {
-                    result = 1;
-                }
-            }
-        }
+    // This process watches the launcher, which runs the program: killed, either leaves the other to end
+    // the run.
+    const pid_t watcher = ::getpid();
+    const pid_t launcher = ::fork();
+    if (launcher < 0) {
+        std::fprintf(stderr, "%s: cannot start a process: %s\n", name.c_str(), std::strerror(errno));
+        run_test::Remove(folders->base);
+        run_test::Remove(folders->inTmp);
+        return 1;
     }
-    std::fflush(stdout);
-    Remove(folders->base);
-    Remove(folders->inTmp);
+    if (launcher > 0) {
+        return Watch(launcher, *folders, name, signals);
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP, 0, 0, 0);
+    if (::getppid() != watcher) {
+        return 128 + SIGHUP;
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    run_test::CSharedView view;
+    std::string why;  // none, as root; else the end of the run looks at the shared folders
+    view.Make(folders->given, folders->view, {folders->base, folders->inTmp, BuildFolder()}, why);
+    const int result = RunProgram(*options, *folders, name, signals, watcher, view);
+    // The folders are removed by the process that watches this one once nothing of the run is left;
+    // should it have been killed, by this one, out of the view.
+    if (::getppid() != watcher) {
+        view.Leave();
+        run_test::Remove(folders->base);
+        run_test::Remove(folders->inTmp);
+    }
     return result;
 }

@@ -1,11 +1,16 @@
 // The launcher every CTest test runs through (zephra_run_test), run on small shell programs: the folders
-// it gives them, what they leave behind, a program that does not end, one that takes too much memory,
-// one that a signal ends, and a run cut short.
+// it gives them, what they leave behind (in their folders and in the shared temporary folders), a
+// program that does not end, one whose processes take too much memory (while it runs and after), one
+// that a signal ends, a run cut short, a launcher killed, and what a killed launcher left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +18,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "testing/launcher/shared_view.h"
+#include "testing/other_user.h"
 #include "testing/process_file.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
@@ -38,8 +48,9 @@ public:
     // that started the launcher, as CTest's end is; the shell prints "launcher=<pid>").
     enum class EParent { kTest, kShell };
 
+    // `user`: the launcher runs as that user; null: as this test's.
     CLaunch(const CTempFolder& temporary, const std::string& script, const std::string& options = "",
-            EParent parent = EParent::kTest) {
+            EParent parent = EParent::kTest, const test_users::SUser* user = nullptr) {
         const CScopedEnvironment tmpdir("TMPDIR", temporary.Path().string());
         const std::string launcher =
             std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
@@ -53,6 +64,9 @@ public:
         if (m_pid == 0) {
             ::dup2(output[1], STDOUT_FILENO);
             ::dup2(output[1], STDERR_FILENO);
+            if (user != nullptr) {
+                test_users::DropToOrExit(*user);
+            }
             ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
             ::_exit(127);
         }
@@ -156,6 +170,11 @@ std::string Printed(const std::string& output, const std::string& name) {
     return output.substr(start, output.find('\n', start) - start);
 }
 
+// "SIGTERM (Terminated)" for 15, as the launcher names a signal.
+std::string SignalName(int number) {
+    return "SIG" + std::string(::sigabbrev_np(number)) + " (" + ::sigdescr_np(number) + ")";
+}
+
 // Whether the process runs: it exists and has not ended (an ended process waits as a zombie until its
 // parent collects it).
 bool IsRunning(pid_t pid) {
@@ -234,15 +253,21 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
     const CScopedEnvironment session("XDG_RUNTIME_DIR", std::string("/run/user/of-the-session"));
-    // Who started the run and where its shell stood before are the runner's, not the test's.
-    const CScopedEnvironment before("OLDPWD", std::string("/home/of-the-runner"));
-    const CScopedEnvironment sudo("SUDO_USER", std::string("runner"));
     const CScopedEnvironment user("USER", std::string("runner"));
+    // Where the runner's shell stood and who started the run through sudo, pkexec or doas are the
+    // runner's, not the test's: none reaches the program.
+    const char* const runners[] = {"PWD",          "OLDPWD",    "SUDO_USER",  "SUDO_UID", "SUDO_GID",
+                                   "SUDO_COMMAND", "SUDO_HOME", "PKEXEC_UID", "DOAS_USER"};
+    std::vector<std::unique_ptr<CScopedEnvironment>> set;
+    for (const char* name : runners) {
+        set.push_back(std::make_unique<CScopedEnvironment>(name, std::string("/home/of-the-runner")));
+    }
+    // The environment the program got, as it got it (a shell sets PWD of its own).
     const SLaunch launch = Launch(temporary,
                                   "echo home=$HOME; echo tmp=$TMPDIR; echo config=$XDG_CONFIG_HOME; "
                                   "echo cache=$XDG_CACHE_HOME; echo runtime=${XDG_RUNTIME_DIR-none}; "
-                                  "echo intmp=$ZEPHRA_TEST_TMP; echo before=${OLDPWD-none}; "
-                                  "echo sudo=${SUDO_USER-none}; echo user=$USER; exit 3");
+                                  "echo intmp=$ZEPHRA_TEST_TMP; echo user=$USER; "
+                                  "tr \"\\000\" \"\\n\" </proc/$$/environ | sed \"s/^/got /\"; exit 3");
     EXPECT_EQ(launch.status, 3) << launch.output;
     const std::string home = Printed(launch.output, "home");
     const std::string tmp = Printed(launch.output, "tmp");
@@ -253,8 +278,11 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     EXPECT_EQ(Printed(launch.output, "config"), home + "/.config");
     EXPECT_EQ(Printed(launch.output, "cache"), home + "/.cache");
     EXPECT_EQ(Printed(launch.output, "runtime"), "none");
-    EXPECT_EQ(Printed(launch.output, "before"), "none");
-    EXPECT_EQ(Printed(launch.output, "sudo"), "none");
+    EXPECT_NE(launch.output.find("\ngot HOME=" + home + "\n"), std::string::npos) << launch.output;
+    for (const char* name : runners) {
+        EXPECT_EQ(launch.output.find("\ngot " + std::string(name) + "="), std::string::npos)
+            << name << " reached the program: " << launch.output;
+    }
     const struct passwd* self = ::getpwuid(::geteuid());
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(Printed(launch.output, "user"), self->pw_name);
@@ -306,7 +334,8 @@ TEST(RunTest, WhatTheProgramLeavesFailsTheRunAndIsRemoved) {
 
 // The program writes its test's line once it holds its files, and stops there. On a machine so busy
 // that the limit came before the line, the run is tried again with twice the limit: the test waits
-// for the line, then for the limit, however long the script took to get there.
+// for the line, then for the limit, however long the script took to get there. However busy the
+// machine, the limit comes no earlier than its time after the launcher was started.
 TEST(RunTest, AProgramStillRunningAtItsTimeLimitIsStoppedNamingItsTest) {
     // As a test whose folder for sockets went in /tmp: a lock file and a library copy left in it.
     const std::string script =
@@ -318,8 +347,14 @@ TEST(RunTest, AProgramStillRunningAtItsTimeLimitIsStoppedNamingItsTest) {
     for (int limit = 1; limit <= 32; limit *= 2) {
         CTempFolder temporary;
         ASSERT_TRUE(temporary.Ok());
-        const SLaunch launch = Launch(temporary, script, "--time-limit " + std::to_string(limit));
+        const auto started = std::chrono::steady_clock::now();
+        CLaunch running(temporary, script, "--time-limit " + std::to_string(limit));
+        const bool stopped = running.WaitForLine("sh still ran after its time limit");
+        const auto after = std::chrono::steady_clock::now() - started;
+        const SLaunch launch = running.Finish();
         EndIfLeft(launch, "what it started");
+        ASSERT_TRUE(stopped) << launch.output;
+        EXPECT_GE(after, std::chrono::seconds(limit)) << "stopped before its limit of " << limit << " s";
         if (launch.output.find("[ RUN      ] Suite.Holds\n") == std::string::npos) {
             continue;  // the limit came first
         }
@@ -361,31 +396,46 @@ TEST(RunTest, ProcessesLeftBehindThatStartOthersAllTheTimeLeaveNoneRunning) {
     }
 }
 
-// The processes the program starts count with it: a child that takes more than the limit is killed
-// with the program, and the test that was running is named.
+// The processes the program starts count with it, also those it leaves when it ends: a child that
+// takes more than the limit is killed with the program, or once the program ended, and the test that
+// was running (or the last line) is named.
 TEST(RunTest, AProgramWhoseProcessesTakeMoreThanTheMemoryLimitIsKilledNamingItsTest) {
-    CTempFolder temporary;
-    ASSERT_TRUE(temporary.Ok());
-    const SLaunch launch =
-        Launch(temporary,
-               "echo intmp=$ZEPHRA_TEST_TMP; echo \"[ RUN      ] Suite.Grows\"; "
-               "perl -e \"\\$x = \\\"a\\\" x (300 * 1024 * 1024); sleep 600\" >/dev/null 2>&1 & "
-               "echo pid=$!; wait",
-               "--memory-limit 100");
-    EXPECT_EQ(launch.status, 1) << launch.output;
-    // The amount held and the amount over the limit, in MB to a tenth.
-    std::smatch told;
-    ASSERT_TRUE(
-        std::regex_search(launch.output, told,
-                          std::regex("held ([0-9]+\\.[0-9]) MB of memory, ([0-9]+\\.[0-9]) MB more than "
-                                     "their limit of 100 MB, in the test Suite.Grows; they were killed")))
-        << launch.output;
-    const double held = std::stod(told[1]);
-    EXPECT_GT(held, 100.0) << launch.output;
-    EXPECT_NEAR(std::stod(told[2]), held - 100.0, 0.051) << launch.output;
-    EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
-    EXPECT_FALSE(std::filesystem::exists(Printed(launch.output, "intmp")));
-    EndIfLeft(launch, "the process that grew");
+    const std::string grow = "perl -e \"\\$x = \\\"a\\\" x (300 * 1024 * 1024); sleep 600\" >/dev/null 2>&1";
+    const struct {
+        const char* name;
+        std::string script;
+        const char* where;
+    } cases[] = {
+        {"while it runs", "echo \"[ RUN      ] Suite.Grows\"; " + grow + " & echo pid=$!; wait",
+         "in the test Suite.Grows"},
+        {"after it ended",
+         "echo \"[ RUN      ] Suite.Grows\"; echo \"[       OK ] Suite.Grows (0 ms)\"; (" + grow +
+             " & echo pid=$!); echo ended",
+         "after the line: ended"},
+    };
+    for (const auto& c : cases) {
+        CTempFolder temporary;
+        ASSERT_TRUE(temporary.Ok());
+        const SLaunch launch =
+            Launch(temporary, "echo intmp=$ZEPHRA_TEST_TMP; " + c.script, "--memory-limit 100");
+        EXPECT_EQ(launch.status, 1) << c.name << ": " << launch.output;
+        // The amount held and the amount over the limit, in MB to a tenth.
+        std::smatch told;
+        ASSERT_TRUE(std::regex_search(launch.output, told,
+                                      std::regex("sh and the processes it started held ([0-9]+\\.[0-9]) MB "
+                                                 "of memory, ([0-9]+\\.[0-9]) MB more "
+                                                 "than their limit of 100 MB, " +
+                                                 std::string(c.where) + "; they were killed")))
+            << c.name << ": " << launch.output;
+        const double held = std::stod(told[1]);
+        EXPECT_GT(held, 100.0) << launch.output;
+        EXPECT_NEAR(std::stod(told[2]), held - 100.0, 0.051) << launch.output;
+        EXPECT_EQ(launch.output.find("still running after the program ended"), std::string::npos)
+            << launch.output;
+        EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
+        EXPECT_FALSE(std::filesystem::exists(Printed(launch.output, "intmp")));
+        EndIfLeft(launch, c.name);
+    }
 }
 
 // A program that a signal ends (an internal fault that aborts it, a crash) is named with the signal and
@@ -434,7 +484,8 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
         CTempFolder temporary;
         ASSERT_TRUE(temporary.Ok());
         CLaunch launch(temporary, script, "", c.parent);
-        ASSERT_TRUE(launch.WaitForLine("ready")) << c.name << ": " << launch.Output();
+        // The launcher passes the output on: it has read the line the test waits for.
+        ASSERT_TRUE(launch.WaitForLine("going on")) << c.name << ": " << launch.Output();
         const std::string inTmp = Printed(launch.Output(), "intmp");
         pid_t launcher = launch.Pid();
         if (c.parent == CLaunch::EParent::kShell) {
@@ -449,7 +500,19 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
         const SLaunch ended = launch.Finish();
         if (c.status >= 0) {
             EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.output;
-        } else {
+        }
+        if (c.signal != 0 && c.parent == CLaunch::EParent::kTest) {
+            // One line names the signal, where the program was and what was ended.
+            const std::string told = "sh: the run was asked to end by " + SignalName(c.signal) +
+                                     ", after the line: going on; it ended ";
+            const std::size_t at = ended.output.find(told);
+            ASSERT_NE(at, std::string::npos) << c.name << ": " << ended.output;
+            const std::string line = ended.output.substr(at, ended.output.find('\n', at) - at);
+            EXPECT_NE(line.find(" /bin/sh -c exec 2>/dev/null;"), std::string::npos) << line;
+            EXPECT_NE(line.find(" " + sleep), std::string::npos) << line;
+            EXPECT_NE(line.find(", and the run's folders are removed"), std::string::npos) << line;
+        }
+        if (c.status < 0) {
             EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(launcher); })) << c.name;
         }
         EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << c.name << ": processes it started still run";
@@ -461,22 +524,192 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
     }
 }
 
-// The launcher killed, so that it cannot stop the program: the program is killed with it.
-TEST(RunTest, TheProgramIsKilledWithTheLauncher) {
+// The launcher killed (SIGKILL), so that it cannot stop the program itself: the process it started
+// to run the program (which the launcher watches in turn) ends everything the program started, wherever
+// it went, says so and removes the run's folders; and the other way round.
+TEST(RunTest, AKilledLauncherLeavesNothing) {
+    const std::string mark = std::to_string(::getpid());  // this test's own
+    const std::string sleep = "sleep 9" + mark;
+    const std::string script = "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; " + sleep +
+                               " >/dev/null & setsid " + sleep + " >/dev/null & (" + sleep +
+                               " >/dev/null &); echo ready; exec " + sleep;
+    const struct {
+        const char* name;
+        bool inner;  // the process that runs the program, not the one started
+        const char* told;
+    } cases[] = {
+        {"the launcher", false, "sh: the run was ended as its launcher was killed by SIGHUP (Hangup), "},
+        {"the process that runs the program", true,
+         "sh: the run's launcher was killed by SIGKILL (Killed); "},
+    };
+    for (const auto& c : cases) {
+        CTempFolder temporary;
+        ASSERT_TRUE(temporary.Ok());
+        CLaunch launch(temporary, script);
+        ASSERT_TRUE(launch.WaitForLine("ready")) << c.name << ": " << launch.Output();
+        pid_t killed = launch.Pid();
+        if (c.inner) {
+            std::istringstream children(test_process::ReadProcessFile(
+                "/proc/" + std::to_string(killed) + "/task/" + std::to_string(killed) + "/children"));
+            children >> killed;
+        }
+        ASSERT_EQ(::kill(killed, SIGKILL), 0) << c.name;
+        const SLaunch ended = launch.Finish();
+        EXPECT_NE(ended.output.find(c.told), std::string::npos) << c.name << ": " << ended.output;
+        EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << c.name << ": processes it started still run";
+        EXPECT_TRUE(test_waits::PollUntil([&] { return IsEmpty(temporary); }))
+            << c.name << ": its folders are removed";
+        EXPECT_TRUE(test_waits::PollUntil([&] {
+            return !std::filesystem::exists(Printed(ended.output, "intmp"));
+        })) << c.name
+            << ": its folder in /tmp is removed";
+    }
+}
+
+// The folders of a run whose launcher was killed with everything of the run (a machine that went down)
+// are removed by the next run in the same folders; those of a live run, and those that changed a
+// moment ago, stay.
+TEST(RunTest, TheFoldersOfAKilledRunAreRemovedByTheNext) {
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
-    const std::string sleep = "sleep 9" + std::to_string(::getpid());  // this test's own
-    CLaunch launch(temporary,
-                   "echo intmp=$ZEPHRA_TEST_TMP; echo pid=$$; echo ready; exec " + sleep + " >/dev/null");
-    ASSERT_TRUE(launch.WaitForLine("ready")) << launch.Output();
-    const pid_t program = std::stoi(Printed(launch.Output(), "pid"));
-    ASSERT_EQ(::kill(launch.Pid(), SIGKILL), 0);
-    launch.Finish();
-    EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(program); })) << "the program still runs";
-    EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u);
-    // The launcher could not remove its folder in /tmp (nor those in the temporary folder, which goes
-    // with it).
-    std::filesystem::remove_all(Printed(launch.Output(), "intmp"));
+    const CTempFolder tmp(CTempFolder::TmpFolder());
+    ASSERT_TRUE(tmp.Ok());
+    const CScopedEnvironment inTmp(CTempFolder::kTmpFolderVariable, tmp.Path().string());
+    const auto made = [](const std::filesystem::path& folder, bool old) {
+        std::filesystem::create_directories(folder / "home/.config");
+        if (old) {
+            const timespec then[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+            ::utimensat(AT_FDCWD, folder.c_str(), then, AT_SYMLINK_NOFOLLOW);
+        }
+        return folder;
+    };
+    const std::filesystem::path killed = made(temporary.Path() / "zephra-run-Killed", true);
+    const std::filesystem::path killedInTmp = made(tmp.Path() / "zephra-run-tmp-Killed", true);
+    const std::filesystem::path live = made(temporary.Path() / "zephra-run-Living", true);
+    const std::filesystem::path young = made(temporary.Path() / "zephra-run-Youngr", false);
+    const std::filesystem::path other = made(temporary.Path() / "zephra-test-notours", true);
+    const int lock = ::open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const SLaunch launch = Launch(temporary, "true");
+    ::close(lock);
+    EXPECT_EQ(launch.status, 0) << launch.output;
+    EXPECT_NE(launch.output.find("sh: removed the folders of runs whose launcher was killed: "),
+              std::string::npos)
+        << launch.output;
+    EXPECT_FALSE(std::filesystem::exists(killed)) << launch.output;
+    EXPECT_FALSE(std::filesystem::exists(killedInTmp)) << launch.output;
+    for (const auto& kept : {live, young, other}) {
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept << ": " << launch.output;
+        std::filesystem::remove_all(kept);
+    }
+}
+
+// With a view of the shared temporary folders of its own (as root), what the program leaves there
+// fails its run, named, and is gone with the run: a file beside its folders, in the temporary folder
+// the run was given, in /tmp and in /dev/shm, and the socket an X server killed leaves; what it removes
+// there stays. Files it leaves in its build folder are its own (the sample library it prepares).
+TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
+    if (!run_test::CSharedView::Possible()) {
+        GTEST_SKIP()
+            << "this user may not have a mount namespace of its own (root may): what a test leaves in the "
+               "shared folders is found at the end of the run (RunTest.WhatARunLeavesInTheSharedFolders...)";
+    }
+    const std::string mark = "zephra-left-" + std::to_string(::getpid());
+    // Something of another's in /tmp, in the real folder, which the program removes in its view.
+    const CTempFolder another(std::filesystem::path("/tmp"));
+    ASSERT_TRUE(another.Ok());
+    const struct {
+        const char* name;
+        std::string script;
+        std::string told;  // the entry named; "": none, the run passes
+    } cases[] = {
+        {"beside its folder in /tmp", "touch $ZEPHRA_TEST_TMP/../" + mark,
+         (CTempFolder::TmpFolder() / mark).string()},
+        {"in the temporary folder given", "mkdir $TMPDIR/../../" + mark, "/" + mark},
+        {"beside its temporary folder", "touch $TMPDIR/../" + mark, "left in the run's folder "},
+        {"in /tmp", "mkfifo /tmp/" + mark, "/tmp/" + mark},
+        {"in /dev/shm", "touch /dev/shm/" + mark, "/dev/shm/" + mark},
+        {"an X server's socket",
+         "mkdir -p /tmp/.X11-unix && python3 -c \"import socket; "
+         "socket.socket(socket.AF_UNIX).bind(\\\"/tmp/.X11-unix/X" +
+             mark.substr(12) + "\\\")\"",
+         "/tmp/.X11-unix/X" + mark.substr(12)},
+        {"something of another's removed", "rm -r " + another.Path().string(), ""},
+    };
+    for (const auto& c : cases) {
+        CTempFolder temporary;
+        ASSERT_TRUE(temporary.Ok());
+        const SLaunch launch = Launch(temporary, "echo intmp=$ZEPHRA_TEST_TMP; " + c.script);
+        if (c.told.empty()) {
+            EXPECT_EQ(launch.status, 0) << c.name << ": " << launch.output;
+        } else {
+            EXPECT_EQ(launch.status, 1) << c.name << ": " << launch.output;
+            EXPECT_NE(launch.output.find(c.told), std::string::npos) << c.name << ": " << launch.output;
+        }
+        EXPECT_TRUE(IsEmpty(temporary)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("/tmp/" + mark)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(CTempFolder::TmpFolder() / mark)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + mark)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + mark.substr(12))) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(another.Path())) << c.name;
+    }
+}
+
+// Without a view of its own (a user that may not have one), what the tests of a run left in the shared
+// folders since the run began is named at its end and removed, but for what a process still holds and
+// what was there before: the run's last test fails for it.
+TEST(RunTest, WhatARunLeavesInTheSharedFoldersFailsTheCheckAtItsEnd) {
+    // As the unprivileged user when this is root, else as this user.
+    const test_users::SUser nobody = test_users::Unprivileged();
+    const test_users::SUser* user = ::geteuid() == 0 ? &nobody : nullptr;
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
+    // A short path for the socket.
+    CTempFolder given(CTempFolder::SocketParent(std::string_view("/stale-socket").size()));
+    CTempFolder tmp(CTempFolder::TmpFolder());
+    ASSERT_TRUE(given.Ok() && tmp.Ok());
+    if (user != nullptr) {
+        ASSERT_TRUE(test_users::GiveTo(given.Path(), *user) && test_users::GiveTo(tmp.Path(), *user));
+    }
+    const CScopedEnvironment inTmp(CTempFolder::kTmpFolderVariable, tmp.Path().string());
+    const std::string stamp = given.File("run-began.stamp");
+    const std::string launcher = std::string(ZEPHRA_RUN_TEST) + " --time-limit 60 --memory-limit 100 ";
+    // Before the run: there, and not the run's.
+    std::ofstream(given.File("made-before")) << "before";
+    ASSERT_TRUE(user == nullptr || test_users::GiveTo(given.File("made-before"), *user));
+    const SLaunch began =
+        CLaunch(given, "exec " + launcher + "--run-began " + stamp + " " + given.Path().string(), "",
+                CLaunch::EParent::kTest, user)
+            .Finish();
+    ASSERT_EQ(began.status, 0) << began.output;
+    // A process that outlives the run and holds what it made.
+    const SLaunch run = CLaunch(given,
+                                "touch $TMPDIR/../../left-file; mkdir $TMPDIR/../../left-folder; "
+                                "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind(\\\"" +
+                                    given.File("stale-socket") + "\\\")\"",
+                                "", CLaunch::EParent::kTest, user)
+                            .Finish();
+    EXPECT_EQ(run.status, 0) << "its launcher cannot tell: " << run.output;
+    CLaunch holder(given, "exec 3>" + given.File("held") + "; echo ready; exec sleep 60", "",
+                   CLaunch::EParent::kTest, user);
+    ASSERT_TRUE(holder.WaitForLine("ready")) << holder.Output();
+    const SLaunch left =
+        CLaunch(given, "exec " + launcher + "--run-left " + stamp, "", CLaunch::EParent::kTest, user)
+            .Finish();
+    EXPECT_EQ(left.status, 1) << left.output;
+    for (const char* name : {"left-file", "left-folder", "stale-socket"}) {
+        EXPECT_NE(left.output.find(given.File(name)), std::string::npos) << name << ": " << left.output;
+        EXPECT_FALSE(std::filesystem::exists(given.File(name))) << name;
+    }
+    for (const char* name : {"held", "made-before", "run-began.stamp"}) {
+        EXPECT_EQ(left.output.find(given.File(name)), std::string::npos) << name << ": " << left.output;
+        EXPECT_TRUE(std::filesystem::exists(given.File(name))) << name;
+    }
+    // Nothing left since: the check passes.
+    const SLaunch again =
+        CLaunch(given, "exec " + launcher + "--run-left " + stamp, "", CLaunch::EParent::kTest, user)
+            .Finish();
+    EXPECT_EQ(again.status, 0) << again.output;
 }
 
 }  // namespace

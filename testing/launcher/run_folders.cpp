@@ -1,0 +1,164 @@
+#include "testing/launcher/run_folders.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+#include "testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace run_test {
+namespace {
+
+constexpr std::size_t kLongPath = 230;  // bytes of a long temporary folder's path, at least
+constexpr const char* kBasePrefix = "zephra-run-";
+constexpr const char* kTmpPrefix = "zephra-run-tmp-";
+// Unlocked and unchanged for this long, a run's folder is one a killed launcher left: the launcher
+// locks the folder a moment after making it.
+constexpr auto kAbandoned = std::chrono::seconds(60);
+
+// A fresh folder in `parent` named `prefix` and six random characters, locked for as long as this
+// process or one it forks without exec lives; empty when it cannot be made.
+fs::path MakeLocked(const fs::path& parent, const std::string& prefix, SFolders& folders,
+                    std::string& error) {
+    std::string path = (parent / (prefix + "XXXXXX")).string();
+    if (::mkdtemp(path.data()) == nullptr) {
+        error = "cannot make a folder in " + parent.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        error = "cannot lock the folder " + path + ": " + std::strerror(errno);
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        ::rmdir(path.c_str());
+        return {};
+    }
+    folders.locks.push_back(lock);
+    return path;
+}
+
+// The folders in `parent` named `prefix`... that no launcher holds and nothing changed for a while,
+// removed.
+void RemoveAbandonedIn(const fs::path& parent, const std::string& prefix, std::vector<std::string>& removed) {
+    std::error_code failed;
+    const auto now = std::chrono::system_clock::now();
+    for (fs::directory_iterator it(parent, failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) {
+            continue;
+        }
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+            now - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < kAbandoned) {
+            continue;
+        }
+        const int lock = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0) {
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            Remove(it->path());
+            removed.push_back(it->path().string());
+        }
+        ::close(lock);
+    }
+}
+
+}  // namespace
+
+std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
+    SFolders folders;
+    std::error_code failed;
+    folders.given = fs::temp_directory_path(failed);
+    struct stat info {};
+    if (failed || ::stat(folders.given.c_str(), &info) != 0) {
+        error = "no temporary folder: " + folders.given.string();
+        return std::nullopt;
+    }
+    const mode_t mode = info.st_mode & 07777;
+    folders.base = MakeLocked(folders.given, kBasePrefix, folders, error);
+    if (folders.base.empty()) {
+        return std::nullopt;
+    }
+    folders.home = folders.base / "home";
+    folders.view = folders.base / "view";
+    if (longTempFolder) {
+        ::chmod(folders.base.c_str(), 0755);
+        folders.temporary = folders.base / "a-temporary-folder-with-a-long-name";
+        while (folders.temporary.string().size() < kLongPath) {
+            folders.temporary /= "and-longer";
+        }
+        fs::create_directories(folders.temporary, failed);
+    } else {
+        // Others may pass through to the temporary folder when they may pass through the one given.
+        ::chmod(folders.base.c_str(), 0700 | (mode & 0055));
+        folders.temporary = folders.base / "tmp";
+        fs::create_directory(folders.temporary, failed);
+        ::chmod(folders.temporary.c_str(), mode);
+    }
+    if (failed || ::mkdir(folders.home.c_str(), 0700) != 0) {
+        error = "cannot make the test's folders in " + folders.base.string();
+        Remove(folders.base);
+        return std::nullopt;
+    }
+    // In the folder that stands for /tmp, so that a run inside a test keeps within that test's.
+    folders.inTmp = MakeLocked(CTempFolder::TmpFolder(), kTmpPrefix, folders, error);
+    if (folders.inTmp.empty()) {
+        Remove(folders.base);
+        return std::nullopt;
+    }
+    ::chmod(folders.inTmp.c_str(), 0711);
+    return folders;
+}
+
+std::vector<std::string> LeftInBase(const SFolders& folders) {
+    std::vector<std::string> left;
+    std::error_code failed;
+    for (fs::directory_iterator it(folders.base, failed), end; !failed && it != end; it.increment(failed)) {
+        const fs::path& path = it->path();
+        const bool own = path == folders.home || path == folders.view || path == folders.temporary ||
+                         folders.temporary.string().starts_with(path.string() + "/");
+        if (!own) {
+            left.push_back(path.filename().string());
+        }
+    }
+    return left;
+}
+
+void Remove(const fs::path& folder) {
+    std::error_code failed;
+    fs::remove_all(folder, failed);
+    if (failed) {
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, failed),
+             end;
+             !failed && it != end; it.increment(failed)) {
+            if (it->is_directory(failed)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+        ::chmod(folder.c_str(), 0700);
+        fs::remove_all(folder, failed);
+    }
+}
+
+std::vector<std::string> RemoveAbandoned() {
+    std::vector<std::string> removed;
+    std::error_code failed;
+    if (const fs::path given = fs::temp_directory_path(failed); !failed) {
+        RemoveAbandonedIn(given, kBasePrefix, removed);
+    }
+    RemoveAbandonedIn(CTempFolder::TmpFolder(), kTmpPrefix, removed);
+    return removed;
+}
+
+}  // namespace run_test
