@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "geometry/qm_angles.h"
+
 namespace {
 
 // Moves of the walk by octant 1..8; index 0 is never used. The side move goes one cell along the
@@ -313,10 +315,9 @@ void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offset
     m_ye = ye;
     m_offsetX = offsetX;
     m_offsetY = offsetY;
-    double sweep = std::atan2(endY - centreY, endX - centreX) - std::atan2(dy, dx);
-    if (sweep < 0.0) {
-        sweep += 2.0 * std::numbers::pi;
-    }
+    // 2pi stays: an arc that ends where it starts goes once round.
+    const double sweep =
+        WrapByTurns(std::atan2(endY - centreY, endX - centreX) - std::atan2(dy, dx), 0.0, kQMTwoPi);
     m_sweepOctants = std::isfinite(sweep) ? sweep / (std::numbers::pi / 4.0) : kUnknownSweep;
 }
 

@@ -21,11 +21,6 @@ CQM2DPoint ToQM(const CLocation2D& l) {
     return CQM2DPoint(l.x, l.y);
 }
 
-// Heading wrapped into [-2pi, 2pi] as a CQMDiffAngle.
-double DiffAngle(double radians) {
-    return CQMDiffAngle(radians).GetValue();
-}
-
 bool InUnitRange(double t) {
     return t >= 0.0 && t <= 1.0;
 }
@@ -210,7 +205,7 @@ bool SPathSegment::GetLocationAt(double s, CQM2DLocation& location) const {
             // The radial offset from the centre is (0, -turn r) in the frame of the heading h.
             const double x = m_centre.x + turn * r * std::sin(h);
             const double y = m_centre.y - turn * r * std::cos(h);
-            location = CQM2DLocation(CQM2DPoint(x, y), DiffAngle(h));
+            location = CQM2DLocation(CQM2DPoint(x, y), WrapAngleTwoPi(h));
             return true;
         }
         case kPointList: {
@@ -516,7 +511,7 @@ double SPathSegment::GetHeadingAt(const CQM2DPoint& p) const {
             return m_start.heading;
         case kArc: {
             const double radial = GetDirection(ToQM(m_centre), p).GetValue();
-            return DiffAngle(GetTurnDirection() < 0.0 ? radial - kQMHalfPi : radial + kQMHalfPi);
+            return WrapAngleTwoPi(GetTurnDirection() < 0.0 ? radial - kQMHalfPi : radial + kQMHalfPi);
         }
         default:
             return 0.0;
