@@ -247,7 +247,7 @@ int CEnvConic::Octant(std::int64_t gx, std::int64_t gy) {
     return gy > 0 ? 5 + upper : 8 - upper;
 }
 
-int CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
+void CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
     // Pitteway's midpoint algorithm in the octant form of Foley, van Dam, Feiner and Hughes: from the
     // start cell the walk takes, cell by cell, its octant's side move or diagonal move, whichever the
     // conic's sign at the midpoint between the two cells picks, and turns into the next octant where
@@ -298,7 +298,6 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
             break;
         }
     }
-    return 1;
 }
 
 void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offsetY, double startX,
