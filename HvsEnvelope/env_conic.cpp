@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "geometry/qm_angles.h"
+
 namespace {
 
 // Moves of the walk by octant 1..8; index 0 is never used. The side move goes one cell along the
@@ -245,7 +247,7 @@ int CEnvConic::Octant(std::int64_t gx, std::int64_t gy) {
     return gy > 0 ? 5 + upper : 8 - upper;
 }
 
-int CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
+void CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
     // Pitteway's midpoint algorithm in the octant form of Foley, van Dam, Feiner and Hughes: from the
     // start cell the walk takes, cell by cell, its octant's side move or diagonal move, whichever the
     // conic's sign at the midpoint between the two cells picks, and turns into the next octant where
@@ -296,7 +298,6 @@ int CEnvConic::DrawConic(int xs, int ys, int xe, int ye, double sweepOctants) {
             break;
         }
     }
-    return 1;
 }
 
 void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offsetY, double startX,
@@ -313,10 +314,9 @@ void CAEnvCircle::SetArc(int xs, int ys, int xe, int ye, int offsetX, int offset
     m_ye = ye;
     m_offsetX = offsetX;
     m_offsetY = offsetY;
-    double sweep = std::atan2(endY - centreY, endX - centreX) - std::atan2(dy, dx);
-    if (sweep < 0.0) {
-        sweep += 2.0 * std::numbers::pi;
-    }
+    // 2pi stays: an arc that ends where it starts goes once round.
+    const double sweep =
+        WrapByTurns(std::atan2(endY - centreY, endX - centreX) - std::atan2(dy, dx), 0.0, kQMTwoPi);
     m_sweepOctants = std::isfinite(sweep) ? sweep / (std::numbers::pi / 4.0) : kUnknownSweep;
 }
 

@@ -31,12 +31,12 @@ public:
                          std::int64_t f);
     static constexpr double kUnknownSweep = -1.0;
 
-    // Rasterizes from (xs, ys) to (xe, ye) with the working coefficients; returns 1. The walk is cut
+    // Rasterizes from (xs, ys) to (xe, ye) with the working coefficients. The walk is cut
     // off after a step budget that no arc of a circle through its start point needs. sweepOctants is
     // the arc's own sweep in eighths of a turn when the caller knows it: the rounded cells alone
     // cannot tell a short arc whose end cell lies just behind its start cell from one that runs
     // almost all the way round.
-    int DrawConic(int xs, int ys, int xe, int ye, double sweepOctants = kUnknownSweep);
+    void DrawConic(int xs, int ys, int xe, int ye, double sweepOctants = kUnknownSweep);
     // The octant (1..8) of a gradient.
     static int Octant(std::int64_t gx, std::int64_t gy);
 

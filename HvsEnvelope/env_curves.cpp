@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/qm_angles.h"
+
 namespace {
 // Far outside every grid (grids have at most 2^30 cells a side), still far inside the int range so
 // that differences of two clamped values do not overflow.
@@ -171,13 +173,8 @@ CAEnvEllipse::CAEnvEllipse(CAEnvGrid* owner) : CAEnvCurve(owner), m_pi(std::acos
 
 double CAEnvEllipse::ParameterOf(double angle) const {
     const double twoPi = 2.0 * m_pi;
-    // Into [0, 2pi]; the loops end quickly because the input is finite (checked by Set).
-    while (angle < 0.0) {
-        angle += twoPi;
-    }
-    while (angle > twoPi) {
-        angle -= twoPi;
-    }
+    // Into [0, 2pi], where 2pi stays: an end a full turn after a start at 0 keeps the whole ellipse.
+    angle = WrapByTurns(angle, 0.0, kQMTwoPi);
     const int quadrant = angle < m_pi / 2 ? 1 : angle < m_pi ? 2 : angle < 3 * m_pi / 2 ? 3 : 4;
     const double c = std::cos(angle);
     const double s = std::sin(angle);

@@ -121,7 +121,7 @@ void CLeftForm::InitialUpdate() {
     OnDocumentUpdate(HINT_SELECTION_CHANGED);
     // The request of the program's own command line, or one handed over meanwhile, once the add
     // button tells the mode.
-    PollHandOver();
+    TakeHandOverRequest();
 }
 
 void CLeftForm::SetCommandHandler(int commandId, std::function<void()> handler) {
@@ -326,7 +326,7 @@ void CLeftForm::moveEvent(QMoveEvent* event) {
     emit Moved();
 }
 
-void CLeftForm::PollHandOver() {
+void CLeftForm::TakeHandOverRequest() {
     std::atomic<std::uint32_t>& word = RequestedObjectId();
     const std::uint32_t id = word.load();
     if (id == 0 || id >= kFirstNonLibraryId) {

@@ -1,7 +1,7 @@
 // The left pane of the main window: the object tree with, in Compare mode, an "Add"/"Remove" button
 // below it; in the File tab a column of command buttons instead. It turns the tree's events into
-// selections of the document, follows the document's hints and polls the hand-over word through
-// which a second start of the program asks for an object.
+// selections of the document, follows the document's hints and takes the object a second start of
+// the program hands over through the hand-over word.
 #pragma once
 
 #include <QPushButton>
@@ -20,7 +20,8 @@
 class CZephraDoc;
 
 // The object a second start of the program asks for: 0 = none, a library id (below 1000000) = select
-// it. Written by starting instances, read and cleared by the left form's poll.
+// it. Written with each request a later start hands over (and with the program's own command line),
+// read and cleared by CLeftForm::TakeHandOverRequest.
 std::atomic<std::uint32_t>& RequestedObjectId();
 
 // The tree filter of the left pane: airplanes and helicopters (airplanes only in Compare mode),
@@ -74,8 +75,8 @@ public:
     void OnTreeMouseOver() override;
 
     // Takes the object request of the hand-over word: once the form is set up, and whenever a later
-    // start has handed a request over (no timer polls the word, so an idle program sleeps).
-    void PollHandOver();
+    // start has handed a request over (nothing watches the word in between, so an idle program sleeps).
+    void TakeHandOverRequest();
     void UpdateAddButton();
 
 signals:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/paths/hex_digit.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
 
@@ -103,26 +104,13 @@ bool NamesATimeZoneFile(std::string_view zone) {
     return StartsWith(zone, "/") || Climbs(zone);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The text with each "%XX" turned into its byte, as addresses carry paths ("%2fhome%2fann"); a "%"
 // without two hex digits after it, and "%00", stay as they are.
 std::string PercentDecoded(std::string_view text) {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = text[i] == '%' && i + 2 < text.size() ? paths::HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? paths::HexValue(text[i + 2]) : -1;
         if (low < 0 || high * 16 + low == 0) {
             decoded += text[i];
             continue;

@@ -363,7 +363,7 @@ bool CZephraApp::StartSingleInstance() {
     }
     m_instance->SetActivateHandler([this] {
         if (m_frame) {
-            m_frame->LeftForm().PollHandOver();
+            m_frame->LeftForm().TakeHandOverRequest();
         }
         ShowMainWindowRequested();
     });

@@ -10,6 +10,7 @@
 #include "geometry/cad_area.h"
 #include "geometry/cad_polyline.h"
 #include "geometry/matrix3d.h"
+#include "geometry/qm_angles.h"
 #include "geometry/qm_values.h"
 
 namespace {
@@ -18,15 +19,6 @@ namespace {
 constexpr std::uint32_t kMiddleOnWhite = 0x1800;
 constexpr double kTextGap = 0.5;  // of the arrow length: between a vertical line and its text
 constexpr std::int32_t kNoGroup = -1;
-
-double NormalisedAngle(double angle) {
-    constexpr double kFullTurn = 2.0 * std::numbers::pi;
-    double a = std::fmod(angle, kFullTurn);
-    if (a < 0.0) {
-        a += kFullTurn;
-    }
-    return a;
-}
 
 // A filled triangle `length` long and 2/3 of it wide, its tip on the point, pointing along `angle`.
 void AddArrowhead(CBlockDescriptor& block, const SCadStyle& style, double x, double y, double angle,
@@ -38,7 +30,7 @@ void AddArrowhead(CBlockDescriptor& block, const SCadStyle& style, double x, dou
     CMatrix3D placement;
     placement.SetIdentity();
     placement.Translate(x, y, 0.0);
-    placement.RotateZ(NormalisedAngle(angle));
+    placement.RotateZ(WrapToZeroTwoPi(angle));
     path.Transform(placement);
     CCadArea& area = block.AddPolygonArea(style, std::string(), kNoGroup);
     area.SetOuter(path);

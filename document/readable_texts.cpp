@@ -6,6 +6,7 @@
 
 #include "geometry/block_descriptor.h"
 #include "geometry/cad_geometry.h"
+#include "geometry/qm_angles.h"
 
 namespace {
 
@@ -16,17 +17,9 @@ constexpr std::uint32_t kTextAbovePoint = 0x0000;
 constexpr std::uint32_t kTextCentredOnPoint = 0x1000;
 constexpr std::uint32_t kTextBelowPoint = 0x2000;
 
-// The turn in (-pi, pi].
-double Normalised(double angle) {
-    double a = std::remainder(angle, 2.0 * std::numbers::pi);
-    if (a <= -std::numbers::pi) {
-        a += 2.0 * std::numbers::pi;
-    }
-    return a;
-}
-
+// Both ends of [-pi, pi] read upside down.
 bool ReadsUpsideDown(double angle) {
-    const double a = Normalised(angle);
+    const double a = WrapToPi(angle);
     return a > kQuarterTurn + kTolerance || a <= -kQuarterTurn + kTolerance;
 }
 
@@ -44,7 +37,7 @@ void TurnTextsUpright(CBlockDescriptor& block) {
         }
         // A half turn about the box's centre maps the box onto itself; the point the text hangs
         // from becomes the opposite point of the same box, which the mirrored anchors name.
-        text.rotation = Normalised(text.rotation + std::numbers::pi);
+        text.rotation = WrapToPi(text.rotation + std::numbers::pi);
         if (text.width == kCadTextLeftAligned) {
             text.width = kCadTextRightAligned;
         } else if (text.width == kCadTextRightAligned) {

@@ -80,17 +80,6 @@ void SEllipseStrike::Init(double cx, double cy, double radiusA, double radiusB, 
     SetAngles(startAngle, endAngle);
 }
 
-double SEllipseStrike::WrapAngle(double angle) {
-    angle = ReduceAngleForStepping(angle);
-    while (angle < 0.0) {
-        angle += kQMTwoPi;
-    }
-    while (angle > kQMTwoPi) {
-        angle -= kQMTwoPi;
-    }
-    return angle;
-}
-
 int SEllipseStrike::GetQuadrant(double angle) {
     if (angle >= 0.0 && angle < kQMPi / 2.0) {
         return 1;
@@ -120,7 +109,8 @@ void SEllipseStrike::SetAngles(double startAngle, double endAngle) {
     const double a2 = firstRadius * firstRadius;
     const double ratio = a2 / (secondRadius * secondRadius);
     const auto parameterOf = [&](double polar) {
-        const double theta = WrapAngle(polar);
+        // 2pi stays: an end a full turn after a start at 0 keeps the whole ellipse.
+        const double theta = WrapByTurns(polar, 0.0, kQMTwoPi);
         const double cos2 = std::cos(theta) * std::cos(theta);
         const double sin2 = std::sin(theta) * std::sin(theta);
         double x = std::sqrt(cos2 * a2 / (sin2 * ratio + cos2));  // x of the ellipse point in direction theta

@@ -73,8 +73,7 @@ struct SEllipseStrike {
     void ExtendBox(CQM2DPoint& minimum, CQM2DPoint& maximum);
 
     // Steps of the angle conversion.
-    static double WrapAngle(double angle);  // into [0, 2pi]; 2pi stays
-    static int GetQuadrant(double angle);   // 1 to 4 for [0, 2pi], else -1
+    static int GetQuadrant(double angle);  // 1 to 4 for [0, 2pi], else -1
     double GetParameter(double cosine, int quadrant) const;
 
 private:

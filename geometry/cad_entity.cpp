@@ -13,10 +13,6 @@ namespace {
 
 constexpr double kEllipseExtentTolerance = 0.01;
 
-double Normalized(double angle) {
-    return CQMAngle(angle).GetValue();
-}
-
 void ScalePoint(double& x, double& y, double sx, double sy) {
     x *= sx;
     y *= sy;
@@ -250,10 +246,10 @@ void CCadEntity::Scale(double sx, double sy) {
                 e.endAngle = -start;
             }
             if (sy < 0.0) {
-                e.axisAngle = Normalized(-e.axisAngle);
+                e.axisAngle = WrapToZeroTwoPi(-e.axisAngle);
             }
             if (sx < 0.0) {
-                e.axisAngle = Normalized(kQMPi - e.axisAngle);
+                e.axisAngle = WrapToZeroTwoPi(kQMPi - e.axisAngle);
             }
             break;
         }
@@ -263,7 +259,7 @@ void CCadEntity::Scale(double sx, double sy) {
         case eText:
             ScalePoint(g.text.x, g.text.y, sx, sy);
             if (sy < 0.0) {
-                g.text.rotation = Normalized(-g.text.rotation);
+                g.text.rotation = WrapToZeroTwoPi(-g.text.rotation);
             }
             if (sx < 0.0) {
                 if (g.text.width == kCadTextLeftAligned) {

@@ -16,15 +16,9 @@ double StepDirection(const SCurvePoint& a, const SCurvePoint& b) {
     return std::atan2(b.y - a.y, b.x - a.x);
 }
 
-// A difference of two directions brought into [-pi, pi] by one 2pi correction.
+// A difference of two directions brought into [-pi, pi] (one 2pi correction at the most).
 double TurnBetween(double from, double to) {
-    double turn = to - from;
-    if (turn > kQMPi) {
-        turn -= kQMTwoPi;
-    } else if (turn < -kQMPi) {
-        turn += kQMTwoPi;
-    }
-    return turn;
+    return WrapByTurns(to - from, -kQMPi, kQMPi);
 }
 
 int PercentRemoved(std::size_t targetCount, std::size_t sourceCount) {

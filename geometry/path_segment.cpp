@@ -1,8 +1,6 @@
 #include "geometry/path_segment.h"
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "geometry/block_arc.h"
 
@@ -19,11 +17,6 @@ CQM2DPoint ToQM(const CPoint2D& p) {
 }
 CQM2DPoint ToQM(const CLocation2D& l) {
     return CQM2DPoint(l.x, l.y);
-}
-
-// Heading wrapped into [-2pi, 2pi] as a CQMDiffAngle.
-double DiffAngle(double radians) {
-    return CQMDiffAngle(radians).GetValue();
 }
 
 bool InUnitRange(double t) {
@@ -51,41 +44,7 @@ CBlockDescriptorArc_S_E_C MakeArcDescriptor(const SPathSegment& arc) {
                                      arc.GetCenterPoint());
 }
 
-// Piece i of a point list (points i and i + 1) as a straight segment.
-SPathSegment MakePiece(const std::vector<CPoint2D>& points, std::size_t i) {
-    SPathSegment piece;
-    piece.InitLine(ToQM(points[i]), ToQM(points[i + 1]));
-    return piece;
-}
-
 }  // namespace
-
-// --- Copies ----------------------------------------------------------------------------------------
-
-SPathSegment::SPathSegment(const SPathSegment& other)
-    : m_kind(other.m_kind),
-      m_start(other.m_start),
-      m_end(other.m_end),
-      m_centre(other.m_centre),
-      m_length(other.m_length) {
-    if (other.m_kind == kPointList) {
-        m_points = other.m_points;
-    }
-}
-
-SPathSegment& SPathSegment::operator=(const SPathSegment& other) {
-    if (this != &other) {
-        m_kind = other.m_kind;
-        m_start = other.m_start;
-        m_end = other.m_end;
-        m_centre = other.m_centre;
-        m_length = other.m_length;
-        if (other.m_kind == kPointList) {
-            m_points = other.m_points;
-        }
-    }
-    return *this;
-}
 
 // --- Construction ----------------------------------------------------------------------------------
 
@@ -178,14 +137,6 @@ double SPathSegment::GetLength() const {
             m_length = GetRadius() * sweep;
             break;
         }
-        case kPointList: {
-            double sum = 0.0;
-            for (std::size_t i = 1; i < m_points.size(); ++i) {
-                sum += GetDistance2D(m_points[i - 1], m_points[i]);
-            }
-            m_length = sum;
-            break;
-        }
         default:
             return 0.0;  // nothing to cache
     }
@@ -210,24 +161,8 @@ bool SPathSegment::GetLocationAt(double s, CQM2DLocation& location) const {
             // The radial offset from the centre is (0, -turn r) in the frame of the heading h.
             const double x = m_centre.x + turn * r * std::sin(h);
             const double y = m_centre.y - turn * r * std::cos(h);
-            location = CQM2DLocation(CQM2DPoint(x, y), DiffAngle(h));
+            location = CQM2DLocation(CQM2DPoint(x, y), WrapAngleTwoPi(h));
             return true;
-        }
-        case kPointList: {
-            double before = 0.0;
-            for (std::size_t i = 1; i < m_points.size(); ++i) {
-                const CPoint2D& p = m_points[i - 1];
-                const CPoint2D& q = m_points[i];
-                const double piece = GetDistance2D(p, q);
-                if (s <= before + piece) {
-                    const double t = piece > 0.0 ? (s - before) / piece : 0.0;
-                    const double h = GetDirection(ToQM(p), ToQM(q)).GetValue();
-                    location = CQM2DLocation(CQM2DPoint(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)), h);
-                    return true;
-                }
-                before += piece;
-            }
-            return false;
         }
         default:
             return false;
@@ -278,43 +213,6 @@ int IntersectArcArc(const SPathSegment& first, const SPathSegment& second, std::
     return MapArcRelation(a.IntersectArc(b, points));
 }
 
-int IntersectPointListLine(const SPathSegment& list, const SPathSegment& straight,
-                           std::vector<CQM2DPoint>& points) {
-    const std::vector<CPoint2D>& p = list.GetPoints();
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-        if (IntersectLineLine(MakePiece(p, i), straight, points) == 1) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int IntersectPointListArc(const SPathSegment& list, const SPathSegment& arc,
-                          std::vector<CQM2DPoint>& points) {
-    const std::vector<CPoint2D>& p = list.GetPoints();
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-        if (IntersectArcLine(arc, MakePiece(p, i), points) == 1) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int IntersectPointLists(const SPathSegment& first, const SPathSegment& second,
-                        std::vector<CQM2DPoint>& points) {
-    const std::vector<CPoint2D>& a = first.GetPoints();
-    const std::vector<CPoint2D>& b = second.GetPoints();
-    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-        const SPathSegment pieceA = MakePiece(a, i);
-        for (std::size_t j = 0; j + 1 < b.size(); ++j) {
-            if (IntersectLineLine(pieceA, MakePiece(b, j), points) == 1) {
-                return 1;
-            }
-        }
-    }
-    return 0;
-}
-
 int SPathSegment::Intersect(const SPathSegment& other, std::vector<CQM2DPoint>& points) const {
     points.clear();
     // Low-level codes name the first argument; turn them into codes about this segment.
@@ -335,8 +233,6 @@ int SPathSegment::Intersect(const SPathSegment& other, std::vector<CQM2DPoint>& 
                     return thisFirst(IntersectLineLine(*this, other, points));
                 case kArc:
                     return otherFirst(IntersectArcLine(other, *this, points));
-                case kPointList:
-                    return IntersectPointListLine(other, *this, points);
                 default:
                     return kApart;
             }
@@ -346,19 +242,6 @@ int SPathSegment::Intersect(const SPathSegment& other, std::vector<CQM2DPoint>& 
                     return thisFirst(IntersectArcLine(*this, other, points));
                 case kArc:
                     return thisFirst(IntersectArcArc(*this, other, points));
-                case kPointList:
-                    return IntersectPointListArc(other, *this, points);
-                default:
-                    return kApart;
-            }
-        case kPointList:
-            switch (other.m_kind) {
-                case kStraight:
-                    return IntersectPointListLine(*this, other, points);
-                case kArc:
-                    return IntersectPointListArc(*this, other, points);
-                case kPointList:
-                    return IntersectPointLists(*this, other, points);
                 default:
                     return kApart;
             }
@@ -375,8 +258,6 @@ bool SPathSegment::Locate(SPathPointTest& test) const {
             return LocateOnStraight(test);
         case kArc:
             return LocateOnArc(test);
-        case kPointList:
-            return LocateOnPointList(test);
         default:
             return false;
     }
@@ -449,74 +330,13 @@ bool SPathSegment::LocateOnArc(SPathPointTest& test) const {
     return true;
 }
 
-bool SPathSegment::LocateOnPointList(SPathPointTest& test) const {
-    const std::size_t n = m_points.size();
-    if (n < 2) {
-        return false;
-    }
-    // The piece nearest to the point (the first of equally near ones) decides.
-    std::size_t nearest = 0;
-    double nearestDistance = DBL_MAX;
-    double before = 0.0;
-    double beforeNearest = 0.0;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const CPoint2D& p = m_points[i];
-        const CPoint2D& q = m_points[i + 1];
-        const double dx = q.x - p.x;
-        const double dy = q.y - p.y;
-        const double piece2 = dx * dx + dy * dy;
-        const double t =
-            piece2 > 0.0
-                ? std::clamp(((test.point.x - p.x) * dx + (test.point.y - p.y) * dy) / piece2, 0.0, 1.0)
-                : 0.0;
-        const double d = GetDistanceTo(test.point, p.x + t * dx, p.y + t * dy);
-        if (d < nearestDistance) {
-            nearestDistance = d;
-            nearest = i;
-            beforeNearest = before;
-        }
-        before += std::sqrt(piece2);
-    }
-
-    // The straight rule on that piece; the ends count only at the list's own ends.
-    SPathSegment piece = MakePiece(m_points, nearest);
-    SPathPointTest onPiece = test;
-    piece.LocateOnStraight(onPiece);
-    const bool first = nearest == 0;
-    const bool last = nearest + 2 == n;
-    const bool atListStart =
-        onPiece.code == SPathPointTest::kBeforeStart || onPiece.code == SPathPointTest::kAtStart;
-    const bool atListEnd =
-        onPiece.code == SPathPointTest::kBeyondEnd || onPiece.code == SPathPointTest::kAtEnd;
-    if ((first && atListStart) || (last && atListEnd)) {
-        test.code = onPiece.code;
-        test.foot = onPiece.foot;
-        test.along = 0.0;
-        return true;
-    }
-    // Beside the piece: the foot is the point's projection, clamped to the piece.
-    const double pieceLength = piece.GetLength();
-    double along = onPiece.along;
-    if (atListStart) {
-        along = 0.0;
-    } else if (atListEnd) {
-        along = pieceLength;
-    }
-    const CQM2DLocation start = piece.GetStartLocation();
-    test.code = SPathPointTest::kOnSegment;
-    test.foot =
-        CQM2DPoint(start.x + along * std::cos(start.heading), start.y + along * std::sin(start.heading));
-    test.along = beforeNearest + along;
-    return true;
-}
-
 double SPathSegment::GetHeadingAt(const CQM2DPoint& p) const {
     switch (m_kind) {
         case kStraight:
             return m_start.heading;
         case kArc: {
             const double radial = GetDirection(ToQM(m_centre), p).GetValue();
-            return DiffAngle(GetTurnDirection() < 0.0 ? radial - kQMHalfPi : radial + kQMHalfPi);
+            return WrapAngleTwoPi(GetTurnDirection() < 0.0 ? radial - kQMHalfPi : radial + kQMHalfPi);
         }
         default:
             return 0.0;
@@ -528,15 +348,10 @@ int SPathSegment::GetCrossingLocations(const SPathSegment& other,
     locations.clear();
     std::vector<CQM2DPoint> points;
     const int code = Intersect(other, points);
-    // A point list's crossing candidates include its pieces' line crossings, which may lie far
-    // beside the list: on a list a crossing must also lie on it.
     const auto liesOn = [](const SPathSegment& segment, SPathPointTest& test) {
-        if (!segment.Locate(test)) {
-            return false;
-        }
-        const bool onIt = test.code == SPathPointTest::kAtStart || test.code == SPathPointTest::kAtEnd ||
-                          test.code == SPathPointTest::kOnSegment;
-        return onIt && (segment.m_kind != kPointList || GetDistance(test.point, test.foot) <= test.tolerance);
+        return segment.Locate(test) &&
+               (test.code == SPathPointTest::kAtStart || test.code == SPathPointTest::kAtEnd ||
+                test.code == SPathPointTest::kOnSegment);
     };
     for (const CQM2DPoint& p : points) {
         SPathPointTest onThis;

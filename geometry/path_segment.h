@@ -1,14 +1,12 @@
-// SPathSegment: one element of a turning path (a straight run, a circular arc or a free point
-// list), with its length, locations along it, crossings with other segments and the
-// classification of a point against it.
+// SPathSegment: one element of a turning path (a straight run or a circular arc), with its length,
+// locations along it, crossings with other segments and the classification of a point against it.
+// Every path the program builds is made of these two kinds.
 //
 // Conventions: metres and radians, counter-clockwise positive from +x. A heading is the direction
 // of travel. A straight segment has equal start and end headings (the direction from its start
 // to its end point). An arc runs from its start location around its centre to its end location;
 // it turns counter-clockwise (+1) when the centre lies left of the start heading or on the
-// heading line, clockwise (-1) when right; its radius is the distance centre-start. A point-list
-// segment runs through its points in order; its start and end locations are its first and last
-// point with the headings of its first and last piece.
+// heading line, clockwise (-1) when right; its radius is the distance centre-start.
 // The length is cached; DBL_MAX means not computed yet, and every change of a location clears it.
 #pragma once
 
@@ -42,7 +40,6 @@ struct SPathSegment {
     static constexpr int kNone = -1;  // default-constructed, no geometry
     static constexpr int kStraight = 0;
     static constexpr int kArc = 1;
-    static constexpr int kPointList = 5;
 
     // Relation codes of Intersect, this segment against the other.
     static constexpr int kApart = 0;        // no crossing
@@ -50,15 +47,6 @@ struct SPathSegment {
     static constexpr int kOnNeither = 2;    // a crossing only on their extensions
     static constexpr int kOnOtherOnly = 3;  // on the other segment, not on this one
     static constexpr int kOnThisOnly = 4;   // on this segment, not on the other one
-
-    SPathSegment() = default;
-    // Copies kind, locations, centre and length cache; the point list only from a point list.
-    SPathSegment(const SPathSegment& other);
-    // The same; the destination keeps its own point list unless the source is a point list.
-    SPathSegment& operator=(const SPathSegment& other);
-    SPathSegment(SPathSegment&&) noexcept = default;
-    SPathSegment& operator=(SPathSegment&&) noexcept = default;
-    ~SPathSegment() = default;
 
     // --- Construction ----------------------------------------------------------------------------
     // Straight from a to b; both headings the direction a-b (0 when they coincide).
@@ -75,7 +63,6 @@ struct SPathSegment {
 
     // --- Queries ---------------------------------------------------------------------------------
     int GetKind() const { return m_kind; }
-    const std::vector<CPoint2D>& GetPoints() const { return m_points; }
     // Headings wrapped into [-2pi, 2pi].
     CQM2DLocation GetStartLocation() const;
     CQM2DLocation GetEndLocation() const;
@@ -90,29 +77,23 @@ struct SPathSegment {
     bool GetLocationAt(double s, CQM2DLocation& location) const;
 
     // --- Crossings ---------------------------------------------------------------------------------
-    // Crossings with the other segment (list emptied first); relation code. Point lists answer
-    // kApart or kOnBoth only.
+    // Crossings with the other segment (list emptied first); relation code.
     int Intersect(const SPathSegment& other, std::vector<CQM2DPoint>& points) const;
-    // Classifies test.point; false for a kind without geometry or a point list of fewer than two
-    // points.
+    // Classifies test.point; false for a kind without geometry.
     bool Locate(SPathPointTest& test) const;
     // The crossings of Intersect that lie on both segments (within 0.001 of their ends, or between
-    // them; for a point list also within 0.001 of it), as locations with this segment's heading
-    // there (0 on a point list). Returns the code of Intersect.
+    // them), as locations with this segment's heading there. Returns the code of Intersect.
     int GetCrossingLocations(const SPathSegment& other, std::vector<CQM2DLocation>& locations) const;
 
 private:
-    friend struct SPathSegmentPeer;  // the tests' view (geometry/testing/peers.h)
     bool LocateOnStraight(SPathPointTest& test) const;
     bool LocateOnArc(SPathPointTest& test) const;
-    bool LocateOnPointList(SPathPointTest& test) const;
     double GetHeadingAt(const CQM2DPoint& p) const;
 
     int m_kind = kNone;
     CLocation2D m_start;                // start point and heading of travel there
     CLocation2D m_end;                  // end point and heading of travel there
     CPoint2D m_centre;                  // centre of an arc; not read for the other kinds
-    std::vector<CPoint2D> m_points;     // points of a point list, in path order
     mutable double m_length = DBL_MAX;  // cached length, DBL_MAX when not computed
 };
 
@@ -127,13 +108,6 @@ int IntersectLineLine(const SPathSegment& first, const SPathSegment& second, std
 // Arc against straight; a line passing within 0.02 outside the circle touches it.
 int IntersectArcLine(const SPathSegment& arc, const SPathSegment& straight, std::vector<CQM2DPoint>& points);
 int IntersectArcArc(const SPathSegment& first, const SPathSegment& second, std::vector<CQM2DPoint>& points);
-// Point lists are tested piece by piece and stop at the first piece that crosses (result 1,
-// else 0); every piece tested appends its crossings, the real one last.
-int IntersectPointListLine(const SPathSegment& list, const SPathSegment& straight,
-                           std::vector<CQM2DPoint>& points);
-int IntersectPointListArc(const SPathSegment& list, const SPathSegment& arc, std::vector<CQM2DPoint>& points);
-int IntersectPointLists(const SPathSegment& first, const SPathSegment& second,
-                        std::vector<CQM2DPoint>& points);
 
 // Process-wide empty lists for callers that walk angle and point lists in step and have none.
 const std::vector<CQMDiffAngle>& GetSharedEmptyAngles();

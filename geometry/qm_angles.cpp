@@ -18,16 +18,9 @@ bool IsNearZero(double a) {
     return std::fabs(a) < kQMAngleSnap;
 }
 
-// The looping wrap of the subclass differences: d into [-pi, pi].
+// The looping wrap of the subclass differences: d into [-pi, pi], not snapped.
 double WrapDifference(double d) {
-    d = ReduceAngleForStepping(d);
-    while (d < -kQMPi) {
-        d += kQMTwoPi;
-    }
-    while (d > kQMPi) {
-        d -= kQMTwoPi;
-    }
-    return d;
+    return WrapByTurns(d, -kQMPi, kQMPi);
 }
 
 // The signed sweep shared by CQMDiffAngle and CQMDiffPiAngle (b this value, c the other's).
@@ -88,25 +81,24 @@ double ReduceAngleForStepping(double a) {
     return a;
 }
 
-double WrapToPi(double a) {
+double WrapByTurns(double a, double low, double high) {
     a = ReduceAngleForStepping(a);
-    while (a > kQMPi) {
+    while (a > high) {
         a -= kQMTwoPi;
     }
-    while (a < -kQMPi) {
+    while (a < low) {
         a += kQMTwoPi;
     }
+    return a;
+}
+
+double WrapToPi(double a) {
+    a = WrapByTurns(a, -kQMPi, kQMPi);
     return IsNearZero(a) ? 0.0 : a;
 }
 
 double WrapAngleTwoPi(double a) {
-    a = ReduceAngleForStepping(a);
-    while (a > kQMTwoPi) {
-        a -= kQMTwoPi;
-    }
-    while (a < -kQMTwoPi) {
-        a += kQMTwoPi;
-    }
+    a = WrapByTurns(a, -kQMTwoPi, kQMTwoPi);
     if (IsNearZero(a) || IsNearZero(a - kQMTwoPi) || IsNearZero(a + kQMTwoPi)) {
         return 0.0;
     }
@@ -114,13 +106,12 @@ double WrapAngleTwoPi(double a) {
 }
 
 double WrapToZeroTwoPi(double a) {
-    a = ReduceAngleForStepping(a);
-    while (a > kQMTwoPi) {
-        a -= kQMTwoPi;
+    // Most values already lie in [1e-8, 2pi - 1e-8] and stay as they are: no step, no snap. For
+    // a >= pi the difference a - 2pi is exact, so this test agrees with the snap test below.
+    if (a >= kQMAngleSnap && a - kQMTwoPi <= -kQMAngleSnap) {
+        return a;
     }
-    while (a < 0.0) {
-        a += kQMTwoPi;
-    }
+    a = WrapByTurns(a, 0.0, kQMTwoPi);
     if (IsNearZero(a) || IsNearZero(a - kQMTwoPi)) {
         return 0.0;
     }
@@ -158,22 +149,7 @@ CQMAngle& CQMAngle::operator=(const CQMAngle& other) {
 }
 
 void CQMAngle::Normalize() {
-    // Most values already lie in [1e-8, 2pi - 1e-8] and stay as they are: no step, no snap. For
-    // a >= pi the difference a - 2pi is exact, so this test agrees with the snap test below.
-    if (m_value >= kQMAngleSnap && m_value - kQMTwoPi <= -kQMAngleSnap) {
-        return;
-    }
-    double a = ReduceAngleForStepping(m_value);
-    while (a < 0.0) {
-        a += kQMTwoPi;
-    }
-    while (a > kQMTwoPi) {
-        a -= kQMTwoPi;
-    }
-    if (IsNearZero(a) || IsNearZero(a - kQMTwoPi)) {
-        a = 0.0;
-    }
-    m_value = a;
+    m_value = WrapToZeroTwoPi(m_value);
 }
 
 bool CQMAngle::IsValid() const {
@@ -353,17 +329,7 @@ CQMDiffAngle& CQMDiffAngle::operator=(const CQMDiffAngle& other) {
 }
 
 void CQMDiffAngle::Normalize() {
-    double a = ReduceAngleForStepping(m_value);
-    while (a < -kQMTwoPi) {
-        a += kQMTwoPi;
-    }
-    while (a > kQMTwoPi) {
-        a -= kQMTwoPi;
-    }
-    if (IsNearZero(a) || IsNearZero(a - kQMTwoPi) || IsNearZero(a + kQMTwoPi)) {
-        a = 0.0;
-    }
-    m_value = a;
+    m_value = WrapAngleTwoPi(m_value);
 }
 
 bool CQMDiffAngle::IsValid() const {
@@ -427,17 +393,7 @@ CQMDiffPiAngle::CQMDiffPiAngle(double radians) : CQMDiffAngle(SRaw{}, radians) {
 }
 
 void CQMDiffPiAngle::Normalize() {
-    double a = ReduceAngleForStepping(m_value);
-    while (a < -kQMPi) {
-        a += kQMTwoPi;
-    }
-    while (a > kQMPi) {
-        a -= kQMTwoPi;
-    }
-    if (IsNearZero(a)) {
-        a = 0.0;
-    }
-    m_value = a;
+    m_value = WrapToPi(m_value);
 }
 
 bool CQMDiffPiAngle::IsValid() const {

@@ -1,7 +1,8 @@
 // The angle parameter values: CQMAngle, CQMDiffAngle, CQMDiffPiAngle.
 //
-// Conventions: radians, counter-clockwise positive from +x. Each class has its own range and
-// normalisation, with values within 1e-8 of a snapping point set to 0:
+// Conventions: radians, counter-clockwise positive from +x. Each class has its own range, and its
+// Normalize is the wrap of that range below (WrapToZeroTwoPi, WrapAngleTwoPi, WrapToPi), with values
+// within 1e-8 of a snapping point set to 0:
 //   CQMAngle        [0, 2pi]    a direction; normalised values lie in [0, 2pi) (2pi snaps to 0)
 //   CQMDiffAngle    [-2pi, 2pi] a signed heading or turn; 0, 2pi and -2pi snap to 0
 //   CQMDiffPiAngle  [-pi, pi]   a signed steering angle; 0 snaps, pi and -pi stay
@@ -38,14 +39,22 @@ struct SQMDefinedZero {
 };
 inline constexpr SQMDefinedZero kQMDefinedZero{};
 
+// --- Wraps of plain doubles -----------------------------------------------------------------------
+// Every wrap, the angle classes' Normalize included, runs WrapByTurns: it steps by whole turns into a
+// closed range, so a value on either end stays (2pi in [0, 2pi], -pi and pi in [-pi, pi]). The
+// named wraps then snap what lies within 1e-8 of 0, or of an end a whole turn from 0, to 0; code
+// that needs an end itself (an arc that ends a full turn after it starts) calls WrapByTurns alone.
+
 // +-infinity -> NaN; |a| beyond 1024 turns -> fmod(a, 2pi) (same sign); anything else unchanged.
 double ReduceAngleForStepping(double a);
-
-// while a > pi subtract 2pi, while a < -pi add 2pi; |a| < 1e-8 gives 0.
+// ReduceAngleForStepping, then while a > high subtract 2pi, while a < low add 2pi: a in [low, high]
+// (high - low at least 2pi), both ends kept, nothing snapped. NaN stays NaN.
+double WrapByTurns(double a, double low, double high);
+// [-pi, pi]; |a| < 1e-8 gives 0; pi and -pi stay.
 double WrapToPi(double a);
-// while a > 2pi subtract 2pi, while a < -2pi add 2pi; within 1e-8 of 0, 2pi or -2pi gives 0.
+// [-2pi, 2pi]; within 1e-8 of 0, 2pi or -2pi gives 0.
 double WrapAngleTwoPi(double a);
-// while a > 2pi subtract 2pi, while a < 0 add 2pi; within 1e-8 of 0 or 2pi gives 0.
+// [0, 2pi); within 1e-8 of 0 or 2pi gives 0.
 double WrapToZeroTwoPi(double a);
 // |tolerance| > |a - b|.
 bool IsNear(double a, double b, double tolerance);

@@ -146,14 +146,7 @@ CQM2DLocation::CQM2DLocation(const CQM2DPoint& position, const CQMAngle& angle)
     : CQM2DLocation(position, angle.GetValue()) {}
 
 void CQM2DLocation::NormalizeHeading() {
-    double h = ReduceAngleForStepping(heading);
-    while (h < -kQMTwoPi) {
-        h += kQMTwoPi;
-    }
-    while (h > kQMTwoPi) {
-        h -= kQMTwoPi;
-    }
-    heading = h;
+    heading = WrapByTurns(heading, -kQMTwoPi, kQMTwoPi);
 }
 
 std::string CQM2DLocation::ToText(bool withTag) const {

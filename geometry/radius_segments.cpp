@@ -103,7 +103,7 @@ SOffsetPath CRadiusSegmentsCalc::BuildOffsetPath(double offset) const {
                 moved.InitArc(MovedSideways(base.GetStartLocation(), offset), base.GetCenterPoint(),
                               MovedSideways(base.GetEndLocation(), offset));
             } else {
-                continue;  // point lists have no offset form
+                continue;  // a segment without geometry has no offset form
             }
             path.segments.push_back(moved);
         }

@@ -33,9 +33,9 @@ public:
     static std::uint32_t GetOffsetKey(double offset);
 
     // The offset path, built on first request. Offset key 0 gives a copy of the base path; any
-    // other offset moves each straight and arc sideways (point lists are left out) and joins
-    // consecutive segments at their crossing. An offset that is not a finite number gives an
-    // empty path.
+    // other offset moves each straight and arc sideways (a segment without geometry is left out)
+    // and joins consecutive segments at their crossing. An offset that is not a finite number
+    // gives an empty path.
     const SOffsetPath& GetOffsetPath(double offset);
 
     // The first crossing of the offset path with the other segment: forwards from segment

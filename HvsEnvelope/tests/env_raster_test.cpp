@@ -181,6 +181,22 @@ TEST(EnvConic, EqualStartAndEndCellSetsThatCell) {
     EXPECT_EQ(SetCellsOf(grid), (CellList{{20, 15}}));
 }
 
+// An arc whose end lies a hair before its start, in the same cell, goes once round the circle: its
+// sweep is a full turn less the hair, not nothing.
+TEST(EnvConic, AnArcEndingJustBeforeItsStartGoesOnceRound) {
+    CRecordingGrid grid;
+    ASSERT_TRUE(grid.Resize(40, 40));
+    CAEnvCircle circle(&grid);
+    const double hair = -1e-9;
+    circle.SetArc(10, 0, 10, 0, 20, 20, 10.0, 0.0, 10.0 * std::cos(hair), 10.0 * std::sin(hair), 0.0, 0.0);
+    circle.Draw();
+    const CellList cells = SetCellsOf(grid);
+    for (const std::pair<int, int>& onCircle : {std::pair{20, 30}, std::pair{10, 20}, std::pair{20, 10}}) {
+        EXPECT_NE(std::find(cells.begin(), cells.end(), onCircle), cells.end())
+            << onCircle.first << "," << onCircle.second;
+    }
+}
+
 // Small circles, where the cells lie far off the integer circle relative to its size. Each row is
 // an arc about centre cell (20, 20) from a start cell to an end cell, counter-clockwise; r is the
 // radius the squared radius comes from. Checked against the geometry: the walk starts on the start

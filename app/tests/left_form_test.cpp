@@ -130,7 +130,7 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
         ASSERT_TRUE(tree_testing::WaitUntilFilled(m_form->Tree()));
         const int before = m_form->Tree().GetSelectedObjectId();
         RequestedObjectId().store(r.word);
-        m_form->PollHandOver();
+        m_form->TakeHandOverRequest();
         EXPECT_EQ(RequestedObjectId().load(), r.wordAfter);
         EXPECT_EQ(m_form->Tree().GetSelectedObjectId(),
                   r.treeSelection != 0 ? static_cast<int>(r.treeSelection) : before);
@@ -138,7 +138,7 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
     // The document follows the tree 200 ms after the selection settled.
     m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
     RequestedObjectId().store(kB737);
-    m_form->PollHandOver();
+    m_form->TakeHandOverRequest();
     QTRY_VERIFY_WITH_TIMEOUT(m_doc->IsSelected(kB737), test_waits::kWaitMs);
     EXPECT_EQ(RequestedObjectId().load(), 0u);
 }

@@ -135,6 +135,26 @@ TEST(ArcStrikeEllipse, AnglesAndSteps) {
     EXPECT_EQ(Collect(coarse).size(), 2u);  // start and end
 }
 
+// An end angle a full turn after a start at 0 (2pi itself, a turn more, or a hair less) keeps the
+// whole ellipse: the walk goes once round and ends where it started. Only equal angles give one point.
+TEST(ArcStrikeEllipse, AnEndAFullTurnOnKeepsTheWholeEllipse) {
+    for (const double end : {2 * kPi, 4 * kPi, 2 * kPi - 5e-9}) {
+        SCOPED_TRACE(end);
+        SEllipseStrike strike = Ellipse(4, 2, 0, 0, end, 0.0001);
+        const auto points = Collect(strike);
+        ASSERT_GT(points.size(), 20u);
+        EXPECT_TRUE(PointNear(points.front(), 1 + 4, 2, 1e-12));
+        EXPECT_TRUE(PointNear(points.back(), 1 + 4, 2, 1e-7));
+        CQM2DPoint minimum(100, 100);
+        CQM2DPoint maximum(-100, -100);
+        strike.ExtendBox(minimum, maximum);
+        EXPECT_TRUE(PointNear(minimum, 1 - 4, 2 - 2, 1e-3));
+        EXPECT_TRUE(PointNear(maximum, 1 + 4, 2 + 2, 1e-3));
+    }
+    SEllipseStrike fullTurnsOnBoth = Ellipse(4, 2, 0, 2 * kPi, 2 * kPi, 0.01);
+    EXPECT_EQ(Collect(fullTurnsOnBoth).size(), 1u);
+}
+
 TEST(ArcStrikeEllipse, EndPointComesOnce) {
     SEllipseStrike strike = Ellipse(3, 3, 0, 0, kPi, 0.01);
     strike.step = kPi / 4;  // the sweep is an exact multiple of the step

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "geometry/path_segment.h"
-#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -36,15 +35,6 @@ SPathSegment QuarterRight() {
     return Arc({0, 0, 0}, {0, -5}, {5, -5, -kPi / 2});
 }
 
-SPathSegment PointList(std::vector<CPoint2D> points) {
-    return SPathSegmentPeer::PointList(std::move(points));
-}
-
-// Zigzag whose third piece, (2, 0)-(3, 1), is the one that crosses the line x = 2.5.
-SPathSegment Zigzag() {
-    return PointList({{0, 0}, {1, 1}, {2, 0}, {3, 1}});
-}
-
 }  // namespace
 
 TEST(PathSegmentShape, LengthRadiusAndTurn) {
@@ -63,8 +53,6 @@ TEST(PathSegmentShape, LengthRadiusAndTurn) {
         {"arc turning left", QuarterLeft(), 2.5 * kPi, 5.0, 1.0},
         {"arc turning right", QuarterRight(), 2.5 * kPi, 5.0, -1.0},
         {"arc with equal headings", Arc({5, 0, kPi / 2}, {0, 0}, {0, 5, kPi / 2}), 0.0, 5.0, 1.0},
-        {"point list", PointList({{0, 0}, {3, 4}, {3, 10}}), 11.0, DBL_MAX, 0.0},
-        {"one-point list", PointList({{1, 1}}), 0.0, DBL_MAX, 0.0},
         {"default", SPathSegment(), 0.0, DBL_MAX, 0.0},
     };
     for (const SCase& c : cases) {
@@ -92,20 +80,6 @@ TEST(PathSegmentShape, EndChangesClearTheLengthAndCarryStraightHeadings) {
     arc.SetEndLocation(CQM2DLocation(-5, 0, 1.5 * kPi));
     EXPECT_NEAR(arc.GetLength(), 5.0 * kPi, kEps);
     EXPECT_EQ(arc.GetStartLocation().heading, kPi / 2);  // an arc keeps its other end
-}
-
-TEST(PathSegmentShape, CopiesTakeThePointListOnlyFromAPointList) {
-    const SPathSegment list = PointList({{0, 0}, {1, 0}});
-    SPathSegment copy(list);
-    EXPECT_EQ(copy.GetPoints().size(), 2u);
-
-    SPathSegment target = PointList({{0, 0}, {1, 0}, {2, 0}});
-    const SPathSegment line = Line(0, 0, 1, 1);
-    target = line;
-    EXPECT_EQ(target.GetKind(), SPathSegment::kStraight);
-    EXPECT_NEAR(target.GetLength(), std::sqrt(2.0), kEps);
-    target = list;
-    EXPECT_EQ(target.GetPoints().size(), 2u);
 }
 
 TEST(PathSegmentShape, LineBetweenLocationsIgnoresTheirHeadings) {
@@ -154,8 +128,6 @@ TEST(PathSegmentLocation, AtDistance) {
         {"negative distance", Line(0, 0, 10, 0), -0.001, false, {}},
         {"left arc half way", QuarterLeft(), 1.25 * kPi, true, {h, h, 0.75 * kPi}},
         {"right arc half way", QuarterRight(), 1.25 * kPi, true, {h, -5 + h, -kPi / 4}},
-        {"point list second piece", PointList({{0, 0}, {3, 4}, {3, 10}}), 7.0, true, {3, 6, kPi / 2}},
-        {"point list beyond its end", PointList({{0, 0}, {3, 4}}), 5.0005, false, {}},
         {"default segment", SPathSegment(), 0.0, false, {}},
     };
     for (const SCase& c : cases) {
@@ -190,19 +162,6 @@ TEST(PathSegmentCrossing, RelationCodes) {
         {"straight against arc extension", chordBelow, QuarterLeft(), SPathSegment::kOnThisOnly, {{4, -3}}},
         {"arc extension against straight", QuarterLeft(), chordBelow, SPathSegment::kOnOtherOnly, {{4, -3}}},
         {"two arcs", QuarterLeft(), secondArc, SPathSegment::kOnBoth, {{3, 4}}},
-        // Every non-parallel piece appends its line crossing; the third piece's is the real one.
-        {"point list against straight",
-         Zigzag(),
-         Line(2.5, -1, 2.5, 2),
-         SPathSegment::kOnBoth,
-         {{2.5, 2.5}, {2.5, -0.5}, {2.5, 0.5}}},
-        {"straight against point list",
-         Line(2.5, -1, 2.5, 2),
-         Zigzag(),
-         SPathSegment::kOnBoth,
-         {{2.5, 2.5}, {2.5, -0.5}, {2.5, 0.5}}},
-        {"point list missing", Zigzag(), Line(5, -1, 5, 2), SPathSegment::kApart, {{5, 5}, {5, -3}, {5, 3}}},
-        {"short point list", PointList({{0, 0}}), horizontal, SPathSegment::kApart, {}},
         {"default segment", SPathSegment(), horizontal, SPathSegment::kApart, {}},
     };
     for (const SCase& c : cases) {
@@ -238,10 +197,6 @@ TEST(PathSegmentLocate, Codes) {
         {"left arc beyond end", QuarterLeft(), {-1, 6}, 5, {0, 5}, 0.0},
         {"right arc inside", QuarterRight(), {h / 2, -5 + h / 2}, 6, {h, -5 + h}, 1.25 * kPi},
         {"right arc before start", QuarterRight(), {-1, 0.5}, 2, {0, 0}, 0.0},
-        {"point list before start", Zigzag(), {-1, -1}, 2, {0, 0}, 0.0},
-        {"point list beside inner piece", Zigzag(), {1.5, 1}, 6, {1.25, 0.75}, std::sqrt(2.0) * 1.25},
-        {"point list at end", Zigzag(), {3.0005, 1.0005}, 4, {3, 1}, 0.0},
-        {"point list beyond end", Zigzag(), {4, 2}, 5, {3, 1}, 0.0},
     };
     for (const SCase& c : cases) {
         SPathPointTest test;
@@ -255,7 +210,6 @@ TEST(PathSegmentLocate, Codes) {
     }
     SPathPointTest test;
     EXPECT_FALSE(SPathSegment().Locate(test));
-    EXPECT_FALSE(PointList({{0, 0}}).Locate(test));
 }
 
 TEST(PathSegmentCrossing, CrossingLocations) {
@@ -274,10 +228,6 @@ TEST(PathSegmentCrossing, CrossingLocations) {
         {"lines on extensions", Line(0, 0, 10, 0), Line(12, 1, 12, 5), 2, {}},
         {"arc crossed by a line", QuarterLeft(), Line(0, 0, 10, 10), 1, {{d, d, 0.75 * kPi}}},
         {"right arc crossed by a line", QuarterRight(), Line(d, -10, d, 0), 1, {{d, -5 + d, -kPi / 4}}},
-        // Only the real crossing of the zigzag survives; the line crossings of its other pieces
-        // lie beside the list.
-        {"point list", Zigzag(), Line(2.5, -1, 2.5, 2), 1, {{2.5, 0.5, 0}}},
-        {"straight against point list", Line(2.5, -1, 2.5, 2), Zigzag(), 1, {{2.5, 0.5, kPi / 2}}},
     };
     for (const SCase& c : cases) {
         std::vector<CQM2DLocation> locations = {CQM2DLocation(9, 9, 9)};

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "geometry/radius_segments.h"
-#include "geometry/testing/peers.h"
 
 namespace {
 
@@ -146,7 +145,7 @@ TEST_F(RadiusSegmentsTurn, CrossingsAndTheirDistances) {
     }
 }
 
-TEST(RadiusSegmentsJoin, CornersGapsAndPointLists) {
+TEST(RadiusSegmentsJoin, CornersGapsAndSegmentsWithoutGeometry) {
     // A sharp left corner: on the outside (right) the offset straights are extended to meet, on
     // the inside they are cut back to their crossing.
     const std::vector<SPathSegment> corner = {Line(0, 0, 10, 0), Line(10, 0, 10, 10)};
@@ -166,14 +165,13 @@ TEST(RadiusSegmentsJoin, CornersGapsAndPointLists) {
     ExpectLocation(parallel.segments[0].GetEndLocation(), 10, 1, 0, "gap end");
     ExpectLocation(parallel.segments[1].GetStartLocation(), 12, 1, 0, "gap start");
 
-    // A point list stays at offset 0 and is left out of any other offset path, its neighbours
-    // joined directly.
-    const SPathSegment list = SPathSegmentPeer::PointList({{10, 0}, {12, 1}, {14, 0}});
-    const std::vector<SPathSegment> withList = {Line(0, 0, 10, 0), list, Line(14, 0, 14, 10)};
+    // A segment without geometry stays at offset 0 and is left out of any other offset path, its
+    // neighbours joined directly.
+    const std::vector<SPathSegment> withList = {Line(0, 0, 10, 0), SPathSegment(), Line(14, 0, 14, 10)};
     CRadiusSegmentsCalc listCalc(withList);
     const SOffsetPath& same = listCalc.GetOffsetPath(0.0);
     ASSERT_EQ(same.segments.size(), 3u);
-    EXPECT_EQ(same.segments[1].GetPoints().size(), 3u);
+    EXPECT_EQ(same.segments[1].GetKind(), SPathSegment::kNone);
     const SOffsetPath& moved = listCalc.GetOffsetPath(0.5);
     ASSERT_EQ(moved.segments.size(), 2u);
     ExpectLocation(moved.segments[0].GetEndLocation(), 13.5, 0.5, 0, "joined end");

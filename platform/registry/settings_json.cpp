@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/paths/hex_digit.h"
+
 namespace settings {
 
 namespace {
@@ -15,19 +17,6 @@ constexpr const char* kHexMember = "hex";
 // The format nests three objects deep; anything much deeper is not a settings file.
 constexpr int kJsonDepthLimit = 16;
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<Bytes> DecodeHex(std::string_view text) {
     if (text.size() % 2 != 0) {
         return std::nullopt;
@@ -35,8 +24,8 @@ std::optional<Bytes> DecodeHex(std::string_view text) {
     Bytes bytes;
     bytes.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigitValue(text[i]);
-        const int low = HexDigitValue(text[i + 1]);
+        const int high = paths::HexValue(text[i]);
+        const int low = paths::HexValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/paths/hex_digit.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
 
@@ -110,19 +111,6 @@ bool IsAcceptableAuthority(std::string_view authority) {
     return port.empty() || (number > 0 && number <= 65535);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The canonical form of an existing path (links and "." resolved); "" when it does not resolve.
 std::string Canonical(const std::string& path) {
     char resolved[PATH_MAX];
@@ -173,8 +161,8 @@ std::string FileUrlPath(std::string_view url) {
             path += rest[i];
             continue;
         }
-        const int high = i + 2 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
+        const int high = i + 2 < rest.size() ? paths::HexValue(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? paths::HexValue(rest[i + 2]) : -1;
         if (high < 0 || low < 0 || high * 16 + low == 0) {
             return {};
         }

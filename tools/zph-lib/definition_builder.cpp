@@ -237,7 +237,7 @@ void SetServiceArrangement(const SAirplaneSource& a, const CAirplanePlanform& pl
         entry.objectId = source.key;
         entry.serviceType = source.type;
         const double heading = source.heading * kPi / 180.0 - (source.rearDocking ? 0.0 : kFrontDockingTurn);
-        entry.location = CQM2DLocation(plan.FrameX(source.x), source.y, std::remainder(heading, 2 * kPi));
+        entry.location = CQM2DLocation(plan.FrameX(source.x), source.y, WrapToPi(heading));
         entry.rearAttach = source.rearDocking;
         for (std::size_t i = 0; i < source.units.size(); ++i) {
             entry.objectIds.push_back(CVehHandle(static_cast<std::uint32_t>(source.units[i].id)));

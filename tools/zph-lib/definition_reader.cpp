@@ -230,7 +230,7 @@ bool DescribeAirplane(const CSODefDataAirplane& airplane, const std::string& mak
         source.x = noseX - entry.location.x;
         source.y = entry.location.y;
         const double heading = entry.location.heading + (entry.rearAttach ? 0.0 : kFrontDockingTurn);
-        source.heading = std::remainder(heading, 2 * std::numbers::pi) * kDegreesPerRadian;
+        source.heading = WrapToPi(heading) * kDegreesPerRadian;
         for (std::size_t i = 0; i < entry.objectIds.size(); ++i) {
             const int count = i == 0 || i > entry.bytes.size() ? 1 : entry.bytes[i - 1];
             source.units.push_back({static_cast<int>(entry.objectIds[i].GetId()), count});

@@ -135,12 +135,9 @@ bool BuildFillet(const CQM2DLocation& start, const CQM2DLocation& exit, double r
     }
     // It turns by about the lines' own turn (the straights lean by less than a quarter turn each),
     // never round the circle the other way.
-    constexpr double kFullTurn = 2.0 * std::numbers::pi;
-    const double linesTurn =
-        std::fmod(std::fmod(sense * (exit.heading - start.heading), kFullTurn) + kFullTurn, kFullTurn);
-    const double sweep =
-        linesTurn + std::remainder(sense * (exitHeading - entryHeading) - linesTurn, kFullTurn);
-    if (sweep <= 0.0 || sweep >= kFullTurn) {
+    const double linesTurn = WrapToZeroTwoPi(sense * (exit.heading - start.heading));
+    const double sweep = linesTurn + WrapToPi(sense * (exitHeading - entryHeading) - linesTurn);
+    if (sweep <= 0.0 || sweep >= kQMTwoPi) {
         return false;
     }
     std::vector<SPathSegment> turn;

@@ -2,8 +2,18 @@
 
 #include <string>
 
+#include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/library/data_vehicle.h"
 #include "vehicles/library/entity_ref.h"
+
+namespace {
+
+constexpr int kSideElevationElement = 8;
+constexpr int kFrontElevationElement = 9;
+constexpr int kElevationDetailKey = 2;
+constexpr int kElevationFillKey = 3;
+
+}  // namespace
 
 CSODefCadAircraft::CSODefCadAircraft(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable,
                                      const CSODefAttrVehicle& attr)
@@ -34,4 +44,26 @@ SCadStyle CSODefCadAircraft::Style(int key) const {
 void CSODefCadAircraft::AddInsert(CBlockDescriptor& block, int elementId, int view) const {
     const CSODefEntityRef reference(GetCalcVehicle()->GetData().m_objectInfo.Handle, elementId, view);
     block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
+}
+
+bool CSODefCadAircraft::DrawElevation(int element, CBlockDescriptor& target, bool expand) const {
+    const SElevationStyles styles{m_attr.m_display.style, Style(kElevationDetailKey),
+                                  Style(kElevationFillKey)};
+    return DrawStoredElevation(GetCalcVehicle()->GetData(), element, styles, expand, target);
+}
+
+bool CSODefCadAircraft::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
+    if (!DrawElevation(kFrontElevationElement, target, expand)) {
+        return false;
+    }
+    target.Transform(BodyMatrix());
+    return true;
+}
+
+bool CSODefCadAircraft::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
+    if (!DrawElevation(kSideElevationElement, target, expand)) {
+        return false;
+    }
+    PlaceSideElevation(BodyMatrix(), target);
+    return true;
 }

@@ -2,7 +2,8 @@
 // drawings of its data object in the styles of its attribute object, placed by the body of its posed
 // calculation object: the drawn object's stored drawings and header, the display mode (a forced
 // alternate view draws mode 4), the styles of the attribute object's item map, a stored drawing
-// referenced by one insert, and the outline alone placed by the body matrix.
+// referenced by one insert, the outline alone placed by the body matrix, and the front and side
+// elevations, which both kinds store alike.
 #pragma once
 
 #include "geometry/block_descriptor.h"
@@ -25,6 +26,12 @@ public:
     bool DrawOutline(CBlockDescriptor& target) const override;
     // The plan's outline layer in the body frame: expanded, or by reference.
     virtual bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const = 0;
+    // The front elevation (element 9) placed by the body matrix, and the side elevation (element 8)
+    // placed by PlaceSideElevation: fill (key 3), details (key 2) and outline (the outline pen),
+    // expanded or by reference (elevation_drawing.h). No layer text. False, with nothing appended,
+    // when a layer they need is missing.
+    bool DrawFrontElevation(CBlockDescriptor& target, bool expand) const;
+    bool DrawSideElevation(CBlockDescriptor& target, bool expand) const;
 
 protected:
     // calc is always set; modifiable is the same object when the drawing may pose it, else null.
@@ -44,5 +51,8 @@ protected:
     void AddInsert(CBlockDescriptor& block, int elementId, int view) const;
 
 private:
+    // The stored elevation of the element in the attribute object's styles, not yet placed.
+    bool DrawElevation(int element, CBlockDescriptor& target, bool expand) const;
+
     const CSODefAttrVehicle& m_attr;  // the calculation object's; not owned
 };

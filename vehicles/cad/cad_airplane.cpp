@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
@@ -11,8 +10,6 @@ namespace {
 
 constexpr int kPlanElement = 1;
 constexpr int kGearDetailElement = 2;
-constexpr int kSideElement = 8;
-constexpr int kFrontElement = 9;
 constexpr int kOutlineView = 5;
 constexpr int kDetailView = 4;
 constexpr int kFillView = 100;
@@ -75,9 +72,10 @@ bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
         return true;
     }
     switch (EffectiveMode()) {
-        case 1:
+        case CSODefAttrVehicle::kDisplayModePlan:
             return DrawPlanView(target, expand);
-        case 4:  // the block-reference view is drawn only by reference; expanded it is the plan
+        case CSODefAttrVehicle::kDisplayModeAlternate:
+            // The block-reference view is drawn only by reference; expanded it is the plan.
             if (!expand && (Data().m_objectInfo.Flags & kBlockSetFlag) != 0) {
                 return DrawBlockReferenceView(target);
             }
@@ -93,10 +91,10 @@ bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
 
 bool CSODefCadAirplane::DrawFullView(CBlockDescriptor& target, bool expand) const {
     const int mode = EffectiveMode();
-    if (mode == 1) {
+    if (mode == CSODefAttrVehicle::kDisplayModePlan) {
         return DrawServiceView(target, expand);
     }
-    if (mode == 4) {
+    if (mode == CSODefAttrVehicle::kDisplayModeAlternate) {
         if ((Data().m_objectInfo.Flags & kBlockSetFlag) != 0) {
             return DrawBlockReferenceView(target);
         }
@@ -299,27 +297,6 @@ bool CSODefCadAirplane::DrawPlanExtraLayers(CBlockDescriptor& block) const {
     return ok;
 }
 
-bool CSODefCadAirplane::DrawElevation(int element, CBlockDescriptor& target, bool expand) const {
-    const SElevationStyles styles{Attr().m_display.style, Style(kDetailKey), Style(kFillKey)};
-    return DrawStoredElevation(Data(), element, styles, expand, target);
-}
-
-bool CSODefCadAirplane::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevation(kFrontElement, target, expand)) {
-        return false;
-    }
-    target.Transform(Pose().body);
-    return true;
-}
-
-bool CSODefCadAirplane::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevation(kSideElement, target, expand)) {
-        return false;
-    }
-    PlaceSideElevation(Pose().body, target);
-    return true;
-}
-
 bool CSODefCadAirplane::DrawEngineOutlines(CBlockDescriptor& outlines, CBlockDescriptor& fills) const {
     const SSODefDisplayGroup& record = Attr().m_displayGroupB;
     const int count = GetEngineCount(Data());
@@ -394,7 +371,7 @@ bool CSODefCadAirplane::GetOutlinePolygon(std::vector<CPoint2D>& points) const {
 bool CSODefCadAirplane::GetPartMatrices(std::vector<CMatrix3D>& matrices) const {
     matrices.clear();
     matrices.push_back(Pose().body);
-    if (EffectiveMode() != 4 && !Style(kWheelKey).HasFill()) {
+    if (EffectiveMode() != CSODefAttrVehicle::kDisplayModeAlternate && !Style(kWheelKey).HasFill()) {
         return true;
     }
     matrices.push_back(Pose().noseGear);

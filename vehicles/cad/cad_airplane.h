@@ -48,8 +48,6 @@ public:
     // The service view: plan, engines, service points, jet blast and the service vehicles around
     // the airplane, replacing what the target held. False on a read-only drawing (nothing drawn).
     bool DrawServiceView(CBlockDescriptor& target, bool expand) const;
-    bool DrawFrontElevation(CBlockDescriptor& target, bool expand) const;
-    bool DrawSideElevation(CBlockDescriptor& target, bool expand) const;
     bool DrawEngineOutlines(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     bool DrawEngineZones(CBlockDescriptor& outlines, CBlockDescriptor& fills) const;
     // The stored outline flattened within 0.01, in the airplane's own frame.
@@ -150,7 +148,6 @@ private:
     // The group's tyres in its own frame; false when the group does not exist.
     bool DrawWheelGroup(std::size_t group, CBlockDescriptor& block, const SCadStyle& wheelStyle,
                         const SCadStyle& pen) const;
-    bool DrawElevation(int element, CBlockDescriptor& target, bool expand) const;
     bool IsBlockModeActive() const;
     // The placements of one step of the calculation object's unit, each asked for the entry's
     // points; the visitor gets the placement and the points by group key. False without a

@@ -42,7 +42,7 @@ bool CSODefCadAirplane::GetLayerDrawings(TCadBlockList& drawings) const {
     if (mode == CSODefAttrVehicle::kDisplayModeAlternate) {
         return GetBlockSetLayers(drawings);
     }
-    if (mode != 1) {
+    if (mode != CSODefAttrVehicle::kDisplayModePlan) {
         return true;
     }
     CBlockDescriptor outline;

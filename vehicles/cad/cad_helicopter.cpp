@@ -5,7 +5,6 @@
 
 #include "geometry/box2d.h"
 #include "geometry/plane_distance.h"
-#include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/cad/helicopter_ground_areas.h"
 #include "vehicles/cad/tyre_drawing.h"
 #include "vehicles/library/vehicle_dimensions.h"
@@ -151,11 +150,11 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
     };
     drawAreas(eHeliAreaFills);
     if (ready) {
-        if (!DrawPlanFillFrom(plan, plan.GetCount())) {
+        if (!DrawPlanFill(plan)) {
             return false;
         }
         DrawPlanWheels(plan);
-        if (!AppendPlanDetails(plan, expand) || !AppendPlanExtraLayers(plan)) {
+        if (!DrawPlanDetails(plan, expand) || !DrawPlanExtraLayers(plan)) {
             return false;
         }
     }
@@ -213,25 +212,6 @@ bool CSODefCadHelicopter::DrawPlanDetails(CBlockDescriptor& block, bool expand) 
     if (!pen.HasFill()) {
         return true;
     }
-    if (expand) {
-        block = Data().GetDrawing(kPlanElement, kDetailView);
-        if (block.IsEmpty()) {
-            return false;
-        }
-    } else {
-        block = CBlockDescriptor();
-        AddInsert(block, kPlanElement, kDetailView);
-    }
-    block.SetLayerText(Attr().m_labelText);
-    block.SetPenStyle(pen);
-    return true;
-}
-
-bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand) const {
-    const SCadStyle pen = Style(kDetailKey);
-    if (!pen.HasFill()) {
-        return true;
-    }
     const std::size_t first = block.GetCount();
     if (expand) {
         const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kDetailView);
@@ -251,14 +231,11 @@ bool CSODefCadHelicopter::AppendPlanDetails(CBlockDescriptor& block, bool expand
 }
 
 bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
-    return DrawPlanFillFrom(block, 0);
-}
-
-bool CSODefCadHelicopter::DrawPlanFillFrom(CBlockDescriptor& block, std::size_t first) const {
     const SCadStyle fill = Style(kFillKey);
     if (!fill.HasFill()) {
         return true;
     }
+    const std::size_t first = block.GetCount();
     if (!AddFillArea(block, Data().GetDrawingPolylines(kPlanElement, kFillView), fill)) {
         return false;
     }
@@ -299,28 +276,6 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
 }
 
 bool CSODefCadHelicopter::DrawPlanExtraLayers(CBlockDescriptor& block) const {
-    const SCadStyle first = Style(kExtraKey);
-    if (first.HasFill()) {
-        block = Data().GetDrawing(kPlanElement, kExtraView);
-        if (block.IsEmpty()) {
-            return false;
-        }
-        block.SetPenStyle(first);
-    }
-    const SCadStyle second = Style(kSecondExtraKey);
-    if (second.HasFill()) {
-        // Unlike the first layer, a missing second layer is no failure.
-        CBlockDescriptor extra = Data().GetDrawing(kPlanElement, kSecondExtraView);
-        if (!extra.IsEmpty()) {
-            extra.SetPenStyle(second);
-            block.Append(extra);
-        }
-    }
-    block.SetLayerText(Attr().m_labelText);
-    return true;
-}
-
-bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
     const std::size_t first = block.GetCount();
     const SCadStyle firstPen = Style(kExtraKey);
     if (firstPen.HasFill()) {
@@ -339,29 +294,6 @@ bool CSODefCadHelicopter::AppendPlanExtraLayers(CBlockDescriptor& block) const {
     }
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) { SetLayer(entity, layer); });
-    return true;
-}
-
-// --- Elevations -------------------------------------------------------------------------------
-
-bool CSODefCadHelicopter::DrawElevationLayers(int element, CBlockDescriptor& target, bool expand) const {
-    const SElevationStyles styles{Attr().m_display.style, Style(kDetailKey), Style(kFillKey)};
-    return DrawStoredElevation(Data(), element, styles, expand, target);
-}
-
-bool CSODefCadHelicopter::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevationLayers(kFrontElement, target, expand)) {
-        return false;
-    }
-    target.Transform(Pose().body);
-    return true;
-}
-
-bool CSODefCadHelicopter::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevationLayers(kSideElement, target, expand)) {
-        return false;
-    }
-    PlaceSideElevation(Pose().body, target);
     return true;
 }
 

@@ -62,16 +62,15 @@ public:
     bool DrawGroundAreas(int type, CBlockDescriptor& block) const;
     bool DrawFaaGroundAreas(int type, CBlockDescriptor& block) const;
 
-    // Plan layers, each into its own block, in the body frame.
+    // Plan layers in the body frame, each appended to the block: the plan draws them all into one
+    // block, the layer drawings each into a block of its own. Details, fill, wheels and extra layers
+    // style only the entities they add; the outline styles every entity of the block, but in the
+    // plan only its own.
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const override;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
     bool DrawPlanWheels(CBlockDescriptor& block) const;
     bool DrawPlanExtraLayers(CBlockDescriptor& block) const;
-
-    // The front (element 9) and side (element 8) elevation, placed like the airplane's.
-    bool DrawFrontElevation(CBlockDescriptor& target, bool expand) const;
-    bool DrawSideElevation(CBlockDescriptor& target, bool expand) const;
 
 private:
     const CSODefDataHelicopter& Data() const { return m_pCalc->GetHelicopterData(); }
@@ -83,14 +82,9 @@ private:
     // block's entities from `labelFrom` on.
     void DrawWheelGroup(std::size_t group, CBlockDescriptor& block, std::size_t labelFrom = 0) const;
     bool DrawPlan(CBlockDescriptor& target, bool expand) const;
-    // The plan layers drawn into a block that holds other layers before them: the layer's texts and
-    // styles go on the entities from `first` on (DrawPlanOutline and DrawPlanFill: from 0), or on
-    // the layer's own entities (the Append forms, which add to the block rather than replace it).
+    // The outline layer with its texts and styles on the entities from `first` on (DrawPlanOutline:
+    // from 0; the plan: its own).
     bool DrawPlanOutlineFrom(CBlockDescriptor& block, bool expand, std::size_t first) const;
-    bool DrawPlanFillFrom(CBlockDescriptor& block, std::size_t first) const;
-    bool AppendPlanDetails(CBlockDescriptor& block, bool expand) const;
-    bool AppendPlanExtraLayers(CBlockDescriptor& block) const;
-    bool DrawElevationLayers(int element, CBlockDescriptor& target, bool expand) const;
     bool GetRotorShape(const CSODefSxeUserData& entry, SPartShape& out) const;
     bool GetWheelShape(double margin, SPartShape& out) const;
     bool GetSkidShape(double margin, SPartShape& out) const;

@@ -10,11 +10,6 @@ namespace {
 
 constexpr double kTextRotation = 3.0 * kQMPi / 2.0;  // -pi/2 normalised
 
-double Normalised(double angle) {
-    const double a = std::fmod(angle, 2.0 * kQMPi);
-    return a < 0.0 ? a + 2.0 * kQMPi : a;
-}
-
 CQM2DPoint Rotated(double x, double y, double angle) {
     const double c = std::cos(angle);
     const double s = std::sin(angle);
@@ -120,7 +115,7 @@ void CSODefGadgetCadServicePoint::DrawSymbol(CBlockDescriptor& target, const SSO
             callout.AddCircle(0.5 * rs, origin, s2, layer);
             callout.AddLine(Rotated(rs, 0.0, a), Rotated(rs + ls, 0.0, a), s2, layer);
             const CSODefObjectInfo* info = GetOwner().GetObjectHandle();
-            callout.AddTextBox(ls, rs, Rotated(0.5 * ls + rs, 0.5 * rs, a), Normalised(a),
+            callout.AddTextBox(ls, rs, Rotated(0.5 * ls + rs, 0.5 * rs, a), WrapToZeroTwoPi(a),
                                info ? info->Name : std::string(), s3, layer);
             bubble = Rotated(2.0 * ls + rs, 0.0, a);
         }

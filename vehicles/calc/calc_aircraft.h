@@ -18,7 +18,7 @@
 #include "vehicles/library/data_vehicle.h"
 
 template <typename TData, typename TAttr, typename TPose>
-class TCSODefCalcAircraft : public CSODefCalcVehicle {
+class TCSODefCalcAircraft : private TSODefOwnAttr<TAttr>, public CSODefCalcVehicle {
 public:
     // The pose alone: what else the kind keeps about its last request (why it was refused) stays.
     std::unique_ptr<CKeptPose> KeepPose() override { return std::make_unique<TKeptMembers<TPose>>(m_pose); }
@@ -63,22 +63,13 @@ public:
     }
 
 protected:
-    // The construction steps apply no preset.
-    static constexpr int kNoPreset = -1;
-
-    // attr null: the embedded default attribute object, which the calculation may change; else the
-    // caller's, changed only through mod (null for a read-only one).
+    // attr null: the object's own default attribute object, which the calculation may change; else
+    // the caller's, changed only through mod (null for a read-only one).
     TCSODefCalcAircraft(const TData& data, const TAttr* attr, TAttr* mod)
-        : CSODefCalcVehicle(data, attr ? *attr : m_defaultAttr, attr ? mod : &m_defaultAttr),
+        : CSODefCalcVehicle(data, attr ? *attr : this->m_defaultAttr, attr ? mod : &this->m_defaultAttr),
           m_pData(&data),
-          m_pAttr(attr ? attr : &m_defaultAttr),
-          m_pAttrMod(attr ? mod : &m_defaultAttr) {}
-
-    // The preset a modifiable constructor gives the caller's attribute object: 1 to a fresh one (not
-    // locked against presets, holding no value), none to any other.
-    static int PresetForGiven(const TAttr& attr) {
-        return !attr.m_noPreset && !attr.IsModified() ? 1 : kNoPreset;
-    }
+          m_pAttr(attr ? attr : &this->m_defaultAttr),
+          m_pAttrMod(attr ? mod : &this->m_defaultAttr) {}
 
     // The steering wheelbase (value code 5 of the vehicle).
     double Wheelbase() const {
@@ -86,8 +77,7 @@ protected:
     }
 
     const TData* m_pData;  // not owned
-    const TAttr* m_pAttr;  // not owned unless it is m_defaultAttr
+    const TAttr* m_pAttr;  // not owned unless it is the own default attribute object
     TAttr* m_pAttrMod;     // null for a read-only attribute object
-    TAttr m_defaultAttr;   // used by the preset constructor only
     TPose m_pose;
 };

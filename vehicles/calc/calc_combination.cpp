@@ -100,7 +100,7 @@ CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data, 
       m_combinationData(&data),
       m_combinationAttr(&m_defaultAttr),
       m_combinationModifiable(&m_defaultAttr) {
-    Initialise(true, preset);
+    Initialise(preset);
 }
 
 CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data,
@@ -109,7 +109,7 @@ CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data,
       m_combinationData(&data),
       m_combinationAttr(&attr),
       m_combinationModifiable(nullptr) {
-    Initialise(false, 0);
+    Initialise(kNoPreset);
 }
 
 CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data, CSODefAttrCombination& attr)
@@ -117,12 +117,12 @@ CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data, 
       m_combinationData(&data),
       m_combinationAttr(&attr),
       m_combinationModifiable(&attr) {
-    Initialise(!attr.m_noPreset && !attr.IsModified(), 1);
+    Initialise(PresetForGiven(attr));
 }
 
-void CSODefCalcCombination::Initialise(bool applyPreset, int preset) {
+void CSODefCalcCombination::Initialise(int preset) {
     BuildUnits();
-    if (applyPreset) {
+    if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
     m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kGuideSpeed));

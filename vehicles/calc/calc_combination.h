@@ -16,7 +16,7 @@
 #include "vehicles/library/attr_combination.h"
 #include "vehicles/library/data_combination.h"
 
-class CSODefCalcCombination : public CSODefCalcVehicle {
+class CSODefCalcCombination : private TSODefOwnAttr<CSODefAttrCombination>, public CSODefCalcVehicle {
 public:
     static constexpr int kClassId = 13;
     static constexpr int kGuideCode = 60;
@@ -79,7 +79,8 @@ public:
     bool IsComplete() const { return m_complete; }
 
 private:
-    void Initialise(bool applyPreset, int preset);
+    // The construction steps after the members are set; kNoPreset applies none.
+    void Initialise(int preset);
     void BuildUnits();
     // The calculation object of unit n (counted over copies); null when it cannot be made.
     std::unique_ptr<CSODefCalcVehicle> MakeUnit(int n);
@@ -92,7 +93,6 @@ private:
     const CSODefDataCombination* m_combinationData;           // not owned
     const CSODefAttrCombination* m_combinationAttr;           // not owned; always set
     CSODefAttrCombination* m_combinationModifiable;           // not owned; null when read-only
-    CSODefAttrCombination m_defaultAttr;                      // used when built with a preset
     std::vector<std::shared_ptr<CSODefCalcVehicle>> m_units;  // towing order
     bool m_complete = true;                                   // every unit of the data was built
 };

@@ -57,7 +57,7 @@ CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, int preset)
       m_trailerData(&data),
       m_trailerAttr(&m_defaultAttr),
       m_trailerModifiable(&m_defaultAttr) {
-    Initialise(false, preset);
+    Initialise(preset);
 }
 
 CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, const CSODefAttrTruckAndTrailer& attr)
@@ -65,7 +65,7 @@ CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, const CSODef
       m_trailerData(&data),
       m_trailerAttr(&attr),
       m_trailerModifiable(nullptr) {
-    Initialise(false, 0);
+    Initialise(kNoPreset);
 }
 
 CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, CSODefAttrTruckAndTrailer& attr)
@@ -73,12 +73,12 @@ CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, CSODefAttrTr
       m_trailerData(&data),
       m_trailerAttr(&attr),
       m_trailerModifiable(&attr) {
-    Initialise(!attr.m_noPreset && !attr.IsModified(), 1);
+    Initialise(PresetForGiven(attr));
 }
 
-void CSODefCalcTrailer::Initialise(bool applyFreshPreset, int preset) {
+void CSODefCalcTrailer::Initialise(int preset) {
     m_entries = m_trailerData->GetWheels();
-    if (m_trailerModifiable == &m_defaultAttr || applyFreshPreset) {
+    if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
     m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kGuideSpeed));

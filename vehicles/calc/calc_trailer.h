@@ -23,7 +23,7 @@
 #include "vehicles/library/data_trailer.h"
 #include "vehicles/library/wheel_sets.h"
 
-class CSODefCalcTrailer : public CSODefCalcVehicle {
+class CSODefCalcTrailer : private TSODefOwnAttr<CSODefAttrTruckAndTrailer>, public CSODefCalcVehicle {
 public:
     static constexpr int kClassId = 21;
     static constexpr int kGuideCode = 100;
@@ -99,7 +99,8 @@ protected:
     int CountGroups() const { return static_cast<int>(m_groups.size()); }
 
 private:
-    void Initialise(bool applyFreshPreset, int preset);
+    // The construction steps after the members are set; kNoPreset applies none.
+    void Initialise(int preset);
     // FollowPointPath from the front coupling of group 0 back, or from the rear end forward.
     bool FollowPathFromFront(SPathFollowRequest& request);
     bool FollowPathFromRear(SPathFollowRequest& request);
@@ -122,7 +123,6 @@ private:
     const CSODefDataTrailer* m_trailerData;          // not owned
     const CSODefAttrTruckAndTrailer* m_trailerAttr;  // not owned; always set
     CSODefAttrTruckAndTrailer* m_trailerModifiable;  // not owned; null when read-only
-    CSODefAttrTruckAndTrailer m_defaultAttr;         // used when built with a preset
     std::vector<SAxleGroupPose> m_groups;            // one per axle group, front to rear
     std::vector<SSODefWheelEntry> m_entries;         // GetWheels of the data object
     CMatrix3D m_frontCouplingMatrix;                 // GetPartMatrix(3)

@@ -55,22 +55,22 @@ CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, int preset)
     : CSODefCalcVehicle(data, m_defaultAttr, &m_defaultAttr),
       m_truckData(&data),
       m_truckModifiable(&m_defaultAttr) {
-    Initialise(true, preset);
+    Initialise(preset);
 }
 
 CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, const CSODefAttrTruckAndTrailer& attr)
     : CSODefCalcVehicle(data, attr, nullptr), m_truckData(&data), m_truckModifiable(nullptr) {
-    Initialise(false, 0);
+    Initialise(kNoPreset);
 }
 
 CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, CSODefAttrTruckAndTrailer& attr)
     : CSODefCalcVehicle(data, attr, &attr), m_truckData(&data), m_truckModifiable(&attr) {
-    Initialise(!attr.m_noPreset && !attr.IsModified(), 1);
+    Initialise(PresetForGiven(attr));
 }
 
-void CSODefCalcTruck::Initialise(bool applyPreset, int preset) {
+void CSODefCalcTruck::Initialise(int preset) {
     m_entries = m_truckData->GetWheels();
-    if (applyPreset) {
+    if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
     m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kTruckGuideSpeed));

@@ -30,7 +30,7 @@ struct STruckPose {
 // 0: the outer width of a symmetric axle list.
 double GetAxleListWidth(const CSODefGearList& list);
 
-class CSODefCalcTruck : public CSODefCalcVehicle {
+class CSODefCalcTruck : private TSODefOwnAttr<CSODefAttrTruckAndTrailer>, public CSODefCalcVehicle {
 public:
     static constexpr int kClassId = 16;
     static constexpr int kGuideCode = 60;
@@ -99,14 +99,14 @@ public:
     const std::vector<SSODefWheelEntry>& GetWheelEntries() const { return m_entries; }
 
 private:
-    void Initialise(bool applyPreset, int preset);
+    // The construction steps after the members are set; kNoPreset applies none.
+    void Initialise(int preset);
     std::vector<CMatrix3D> PoseWheels(const CSODefGearList& list, const CQM2DPoint& centre) const;
     // The points the truck rests on; needs wheel entries.
     SGearTriangle GearTriangle() const;
 
     const CSODefDataTruck* m_truckData;            // not owned
     CSODefAttrTruckAndTrailer* m_truckModifiable;  // not owned; null when read-only
-    CSODefAttrTruckAndTrailer m_defaultAttr;       // used when built with a preset
     STruckPose m_pose;
     std::vector<SSODefWheelEntry> m_entries;  // GetWheels of the data object
     CMatrix3D m_rearCouplingMatrix;           // GetPartMatrix(4)

@@ -28,6 +28,10 @@ CSODefCalcVehicle::CSODefCalcVehicle(const CSODefDataVehicle& data, const CSODef
                                      CSODefAttrBase* modifiableAttr)
     : m_data(&data), m_modifiableAttr(modifiableAttr), m_attr(&attr), m_guide(&m_ownGuide) {}
 
+int CSODefCalcVehicle::PresetForGiven(const CSODefAttrBase& attr) {
+    return !attr.m_noPreset && !attr.IsModified() ? 1 : kNoPreset;
+}
+
 bool CSODefCalcVehicle::GetActiveDimensions(CSODefSxeUserDataList& out) const {
     if (const auto* attr = dynamic_cast<const CSODefAttrVehicle*>(m_attr)) {
         const CSODefSxeUserData* entry = nullptr;

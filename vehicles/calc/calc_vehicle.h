@@ -54,6 +54,15 @@ struct SPathReach {
     bool pastEnd = false;  // the point lies on the extension beyond the path's last point
 };
 
+// The attribute object a calculation object makes for itself when it is given none (built with a
+// preset). A kind holds it as a base listed before CSODefCalcVehicle, which keeps its address:
+// bases are constructed in the order they are listed and every member only after them, so the
+// object exists before CSODefCalcVehicle is built and outlives it.
+template <class TAttr>
+struct TSODefOwnAttr {
+    TAttr m_defaultAttr;  // used when built with a preset
+};
+
 class CSODefCalcVehicle : public CSODefCalcBase, public CSODefCalcVehicleIface {
 public:
     // Kind filters of NextParamRecord.
@@ -207,6 +216,12 @@ public:
     CSODefAttrBase* GetModifiableAttributes() const { return m_modifiableAttr; }
 
 protected:
+    // No preset: what the construction steps of a kind get when none applies.
+    static constexpr int kNoPreset = -1;
+    // The preset a modifiable constructor gives the caller's attribute object: 1 to a fresh one (not
+    // locked against presets, holding no value), none to any other.
+    static int PresetForGiven(const CSODefAttrBase& attr);
+
     // What the placing slots of a rigid vehicle (airplane, helicopter) hand its kinematic core: the
     // placement, the body-frame point that lands on the placement's origin, and the turn centre.
     struct SCorePlacement {

@@ -122,19 +122,12 @@ public:
         const auto* typedAttr = dynamic_cast<const TAttr*>(&attr);
         return typed && typedAttr ? std::make_unique<TCalc>(*typed, *typedAttr) : nullptr;
     }
-    // A fresh attribute object (not locked, holding no values) receives preset 1.
+    // The calculation's modifiable constructor gives a fresh attribute object (not locked, holding no
+    // values) preset 1.
     std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) override {
         const auto* typed = dynamic_cast<const TData*>(&data);
         auto* typedAttr = dynamic_cast<TAttr*>(&attr);
-        if (!typed || !typedAttr) {
-            return nullptr;
-        }
-        const bool fresh = !attr.m_noPreset && !attr.IsModified();
-        auto calc = std::make_unique<TCalc>(*typed, *typedAttr);
-        if (fresh) {
-            calc->ApplyPreset(1);
-        }
-        return calc;
+        return typed && typedAttr ? std::make_unique<TCalc>(*typed, *typedAttr) : nullptr;
     }
 };
 

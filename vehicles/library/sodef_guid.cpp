@@ -5,19 +5,10 @@
 #include <cctype>
 
 #include "geometry/archive.h"
+#include "platform/paths/hex_digit.h"
 #include "vehicles/library/base64.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool IsHexForm(const std::string& text) {
     return text.size() == 32 || (text.size() == 36 && text[8] == '-' && text[13] == '-');
@@ -74,8 +65,8 @@ bool CSODefGuid::Parse(const std::string& text) {
                 Clear();
                 return false;
             }
-            const int high = HexValue(text[i]);
-            const int low = HexValue(text[i + 1]);
+            const int high = paths::HexValue(text[i]);
+            const int low = paths::HexValue(text[i + 1]);
             if (high < 0 || low < 0) {
                 return false;
             }

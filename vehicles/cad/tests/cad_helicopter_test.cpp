@@ -11,6 +11,7 @@
 #include "vehicles/library/factory_registry.h"
 
 using heli_test::Count;
+using heli_test::Elevations;
 using heli_test::SDrawnHelicopter;
 
 namespace {
@@ -38,26 +39,6 @@ CMatrix3D Placement(double x, double y, double heading) {
     m.ResetToTranslation(x, y);
     m.RotateZ(heading);
     return m;
-}
-
-// A front view (element 9) and a side view (element 8), each with outline, fill and details, for a
-// helicopter that has none.
-std::vector<SDrawingElement> Elevations() {
-    std::vector<SDrawingElement> elements;
-    for (const int view : {5, 100, 4}) {
-        SDrawingElement front{9, view, {}};
-        SDrawingElement side{8, view, {}};
-        if (view == 4) {
-            front.prims.push_back(LinePrim(CPoint2D(-1.0, 1.0), CPoint2D(1.0, 1.0)));
-            side.prims.push_back(LinePrim(CPoint2D(-7.0, 1.0), CPoint2D(4.0, 1.0)));
-        } else {
-            AddRectangle(front.prims, CPoint2D(-1.5, 0.0), CPoint2D(1.5, 4.0));
-            AddRectangle(side.prims, CPoint2D(-8.0, 0.0), CPoint2D(5.0, 4.5));
-        }
-        elements.push_back(front);
-        elements.push_back(side);
-    }
-    return elements;
 }
 
 }  // namespace

@@ -74,6 +74,26 @@ inline void AddStoredDrawings(CSODefDataHelicopter& data, const std::vector<SDra
     }
 }
 
+// A front view (element 9) and a side view (element 8), each with outline, fill and details, for a
+// helicopter that has none.
+inline std::vector<SDrawingElement> Elevations() {
+    std::vector<SDrawingElement> elements;
+    for (const int view : {5, 100, 4}) {
+        SDrawingElement front{9, view, {}};
+        SDrawingElement side{8, view, {}};
+        if (view == 4) {
+            front.prims.push_back(LinePrim(CPoint2D(-1.0, 1.0), CPoint2D(1.0, 1.0)));
+            side.prims.push_back(LinePrim(CPoint2D(-7.0, 1.0), CPoint2D(4.0, 1.0)));
+        } else {
+            AddRectangle(front.prims, CPoint2D(-1.5, 0.0), CPoint2D(1.5, 4.0));
+            AddRectangle(side.prims, CPoint2D(-8.0, 0.0), CPoint2D(5.0, 4.5));
+        }
+        elements.push_back(front);
+        elements.push_back(side);
+    }
+    return elements;
+}
+
 struct SDrawnHelicopter {
     std::unique_ptr<CSODefDataHelicopter> data;
     CSODefAttrHelicopter attr;

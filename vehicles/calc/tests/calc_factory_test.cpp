@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vehicles/calc/tests/calc_test_vehicle.h"
 #include "vehicles/library/attr_airplane.h"
+#include "vehicles/library/attr_helicopter.h"
+#include "vehicles/library/data_airplane.h"
+#include "vehicles/library/data_helicopter.h"
+#include "vehicles/library/data_trailer.h"
 #include "vehicles/library/factory_registry.h"
 
 namespace {
@@ -62,28 +68,46 @@ TEST(CalcFactory, BuildsRegisteredKinds) {
     EXPECT_EQ(copy->GetAttributes(), &attr);
 }
 
+namespace {
+
+struct SPresetRow {
+    const char* name;
+    bool locked;
+    bool holdsValues;
+    bool preset;
+};
+
+// A kind built through slot 2 on a new attribute object of its class, set up as the row says.
+template <class TData, class TAttr>
+void CheckPresetOfSlotTwo(const char* kind, const SPresetRow& row) {
+    SCOPED_TRACE(std::string(kind) + ", " + row.name);
+    const TData data;
+    TAttr attr;
+    attr.m_noPreset = row.locked;
+    if (row.holdsValues) {
+        attr.m_labelText = "apron";
+    }
+    ASSERT_TRUE(MakeCalcVehicleAttrRef(data, attr));
+    EXPECT_EQ(attr.m_showState, row.preset ? 2 : 0);
+    EXPECT_EQ(attr.m_labelText, row.holdsValues ? "apron" : "");
+}
+
+}  // namespace
+
+// Slot 2 builds the kind on the caller's attribute object for change: the kind gives a fresh one
+// (not locked, holding no value) preset 1, which shows the vehicle (state 2), and leaves any other
+// as it was.
 TEST(CalcFactory, FreshModifiableAttributesGetPresetOne) {
-    CTestTruckData data;
-    struct Row {
-        const char* name;
-        bool locked;
-        bool holdsValues;
-        int preset;
+    const SPresetRow rows[] = {
+        {"fresh", false, false, true},
+        {"locked", true, false, false},
+        {"holding values", false, true, false},
     };
-    const Row rows[] = {
-        {"fresh", false, false, 1},
-        {"locked", true, false, -1},
-        {"holding values", false, true, -1},
-    };
-    for (const Row& row : rows) {
-        CSODefAttrTruckAndTrailer attr;
-        attr.m_noPreset = row.locked;
-        if (row.holdsValues) {
-            attr.m_labelText = "apron";
-        }
-        auto calc = MakeCalcVehicleAttrRef(data, attr);
-        ASSERT_TRUE(calc) << row.name;
-        EXPECT_EQ(static_cast<CTestKind&>(*calc).presetApplied, row.preset) << row.name;
+    for (const SPresetRow& row : rows) {
+        CheckPresetOfSlotTwo<CSODefDataTruck, CSODefAttrTruckAndTrailer>("truck", row);
+        CheckPresetOfSlotTwo<CSODefDataTrailer, CSODefAttrTruckAndTrailer>("trailer", row);
+        CheckPresetOfSlotTwo<CSODefDataHelicopter, CSODefAttrHelicopter>("helicopter", row);
+        CheckPresetOfSlotTwo<CSODefDataAirplane, CSODefAttrAirplane>("airplane", row);
     }
 }
 

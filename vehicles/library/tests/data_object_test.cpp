@@ -285,9 +285,9 @@ TEST(FactoryRegistry, DispatchThroughTheRoles) {
     auto ref = CreateCalcAttrRef(data, attr);
     ASSERT_TRUE(ref);
     EXPECT_FALSE(static_cast<CTestCalc&>(*ref).m_readOnlyAttr);
-    EXPECT_EQ(static_cast<CTestCalc&>(*ref).m_preset, 1);  // a fresh attribute object gets preset 1
-    attr.m_noPreset = true;
-    EXPECT_EQ(static_cast<CTestCalc&>(*CreateCalcAttrRef(data, attr)).m_preset, -1);
+    // The kind's constructor decides the preset of the attribute object it is given for change;
+    // slot 2 applies none of its own.
+    EXPECT_EQ(static_cast<CTestCalc&>(*ref).m_preset, -1);
 
     std::unique_ptr<CSODefCadVehicle> cad = MakeCadVehicle(*calc);
     ASSERT_TRUE(cad);
