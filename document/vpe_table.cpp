@@ -381,15 +381,6 @@ int CVpeTable::GroupLevel(std::size_t row) const {
     return row < m_groupLevels.size() ? m_groupLevels[row] : 0;
 }
 
-bool CVpeTable::IsSpanningRow(std::size_t row) const {
-    if (row >= m_rows.size() || m_rows[row].size() < 2) {
-        return false;
-    }
-    const std::deque<SVpeTableCell>& cells = m_rows[row];
-    return std::all_of(cells.begin(), cells.end() - 1,
-                       [](const SVpeTableCell& cell) { return cell.joined != 0; });
-}
-
 std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
     std::vector<std::size_t> rows(m_rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {

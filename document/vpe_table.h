@@ -126,8 +126,6 @@ public:
     // heading's continued text across the heading columns and any one other column.
     const std::vector<std::int32_t>& RowHeights() { return Measure().rowHeights; }
     const std::vector<std::int32_t>& ColumnWidths() { return Measure().columnWidths; }
-    // Whether the row is one box from its first to its last cell: a section's heading row.
-    bool IsSpanningRow(std::size_t row) const;
     // Writes the listed rows and columns (each in ascending order) as a table of their own with its
     // top-left corner at (x, y): a joined run keeps joining the listed columns it covers and shows
     // the text of its first cell. A row also listed in `continued` (a group heading) shows its first
