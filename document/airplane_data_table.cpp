@@ -69,7 +69,7 @@ std::string LengthUnitName() {
 
 // One row of the table: its label and unit cells, and how each airplane's value cell is filled.
 struct SRow {
-    enum EKind { kValue, kSection, kFootnote };
+    enum EKind { kValue, kSection, kGroup, kFootnote };  // kGroup: a group of rows within a section
     EKind kind = kValue;
     std::string label;
     std::string unit;  // empty: the column's default text
@@ -83,6 +83,16 @@ SRow Section(const std::string& label, bool valueWritten) {
     row.kind = SRow::kSection;
     row.label = label;
     row.valueWritten = valueWritten;
+    row.value = [](const CSODefDataAirplane&) { return std::string(" "); };
+    return row;
+}
+
+// The heading of a group of rows within a section: no unit and no values.
+SRow Group(const std::string& label) {
+    SRow row;
+    row.kind = SRow::kGroup;
+    row.label = label;
+    row.unit = " ";
     row.value = [](const CSODefDataAirplane&) { return std::string(" "); };
     return row;
 }
@@ -292,15 +302,13 @@ void AddTurningSection(std::vector<SRow>& rows, bool asymmetric) {
         return;
     }
     const auto hasSymmetric = [](const CSODefDataAirplane& d) { return SymmetricThrustAngle(d) > 0.0; };
-    rows.push_back(Plain("With symmetric thrust/no diff. braking", " ",
-                         [](const CSODefDataAirplane&) { return std::string(" "); }));
+    rows.push_back(Group("With symmetric thrust/no diff. braking"));
     // Airplanes without a figure for symmetric thrust show their short-form values here.
     const auto symmetricAngle = [=](const CSODefDataAirplane& d) {
         return hasSymmetric(d) ? SymmetricThrustAngle(d) : MaxAngle(d);
     };
     AddTurningRows(rows, "     ", always, symmetricAngle, true);
-    rows.push_back(Plain("With asymmetric thrust/diff. braking", " ",
-                         [](const CSODefDataAirplane&) { return std::string(" "); }));
+    rows.push_back(Group("With asymmetric thrust/diff. braking"));
     AddTurningRows(rows, "     ", hasSymmetric, MaxAngle, false);
 }
 
@@ -367,7 +375,8 @@ void SetUpColumns(CVpeTable& table, bool compare) {
 }
 
 // Labels and units from `firstRow` on; sections are boxed on grey and numbered by their key, the
-// footnote carries the number after the last section. Returns the number of sections.
+// footnote carries the number after the last section. Sections and the groups within them are
+// marked as the headings of their rows. Returns the number of sections.
 unsigned WriteLabels(CVpeTable& table, const std::vector<SRow>& rows, int firstRow) {
     unsigned section = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -381,11 +390,15 @@ unsigned WriteLabels(CVpeTable& table, const std::vector<SRow>& rows, int firstR
             label.backgroundSet = 1;
             label.border = kBorderBox;
             label.key = std::to_string(section++);
+            table.SetGroupHeading(static_cast<std::size_t>(r), 1);
         } else if (row.kind == SRow::kFootnote) {
             label.border = kBorderTop;
             label.key = std::to_string(section);
         } else {
             table.Cell(r, 1).text = row.unit;
+            if (row.kind == SRow::kGroup) {
+                table.SetGroupHeading(static_cast<std::size_t>(r), 2);
+            }
         }
     }
     return section;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -33,6 +34,7 @@ constexpr int kFooterPoints = 8;
 constexpr std::int32_t kReserveBelowDrawing = 300;  // the page's own room for the title line, gaps and footer
 constexpr std::int32_t kNotesReserve = 80;
 constexpr std::int32_t kFooterGap = 20;  // kept free above the footer rule
+constexpr std::int32_t kKeyGap = 50;     // between the names of a comparison's key
 constexpr COLORREF kGadgetOutline = 0xFF8000;
 constexpr COLORREF kGadgetDetails = 0xFFA000;
 constexpr std::array<COLORREF, 8> kJetBlastContourColours{0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
@@ -94,6 +96,51 @@ std::string BuiltInVersionText() {
 
 std::int32_t TextHeight(printengine::PrintDocument& doc, const std::string& text) {
     return doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), text).height;
+}
+
+// Whether the sheet's blocks show every column of the table.
+bool ShowsEveryColumn(const SSheetPlan& sheet, const CVpeTable& table) {
+    std::vector<bool> shown(table.CellCount(0), false);
+    for (const STableBlock& block : sheet.blocks) {
+        for (const std::size_t column : block.columns) {
+            if (column < shown.size()) {
+                shown[column] = true;
+            }
+        }
+    }
+    return std::find(shown.begin(), shown.end(), false) == shown.end();
+}
+
+// A comparison's key: the names of the table's heading row (the compared airplanes), each in its
+// colour, as the title line prints them.
+std::vector<std::string> CompareKey(CVpeTable& table) {
+    std::vector<std::string> key;
+    for (std::size_t c = table.HeadingColumns(); c < table.CellCount(0); ++c) {
+        const SVpeTableCell& head = table.Cell(0, static_cast<int>(c));
+        std::string name = head.text;
+        std::replace(name.begin(), name.end(), '\n', ' ');
+        key.push_back("[N B S12 RGB " + std::to_string(head.red) + " " + std::to_string(head.green) + " " +
+                      std::to_string(head.blue) + "]" + name);
+    }
+    return key;
+}
+
+// The heights of the drawing's texts that show something and grow with its scale (a height in
+// drawing units, not in points), each once.
+std::vector<double> ScaledTextHeights(const CBlockDescriptor& drawing) {
+    std::vector<double> heights;
+    for (const CCadEntity& entity : drawing.GetEntities()) {
+        if (entity.GetKind() != eText) {
+            continue;
+        }
+        const double height = entity.GetGeometry().text.height;
+        const std::string& text = entity.GetText();
+        if (height > 0.0 && std::isfinite(height) && text.find_first_not_of(' ') != std::string::npos &&
+            std::find(heights.begin(), heights.end(), height) == heights.end()) {
+            heights.push_back(height);
+        }
+    }
+    return heights;
 }
 
 }  // namespace
@@ -282,15 +329,24 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
                                     doc.Get(KeptPos::kRightMargin), FooterRule() - kFooterGap};
     parts.bottomMargin = doc.Get(KeptPos::kBottomMargin);
     parts.pageReserve = table.GetHeight() + kReserveBelowDrawing;
-    const std::string title = GetSelectionCount() == 1
-                                  ? "[N B S12]" + GetSecondDesignation() + " - " + GetFirstDesignation()
-                                  : std::string();
-    if (!title.empty()) {
-        const printengine::TextSize size =
-            doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), title);
-        parts.titleLineWidth = std::max<std::int32_t>(size.width, 1);
-        parts.titleLineHeight = size.height;
-    }
+    // The line under the drawing that names the object.
+    const std::vector<std::string> title =
+        GetSelectionCount() == 1
+            ? std::vector<std::string>{"[N B S12]" + GetSecondDesignation() + " - " + GetFirstDesignation()}
+            : std::vector<std::string>();
+    const auto measureTitle = [&](const std::vector<std::string>& texts) {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        for (const std::string& text : texts) {
+            const printengine::TextSize size =
+                doc.Measure(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(), text);
+            width += (width > 0 ? kKeyGap : 0) + size.width;
+            height = std::max(height, size.height);
+        }
+        parts.titleLineWidth = texts.empty() ? 0 : std::max<std::int32_t>(width, 1);
+        parts.titleLineHeight = height;
+    };
+    measureTitle(title);
     const std::string notesHeading = "[N B S10]Notes:";
     if (!notes.empty()) {
         parts.pageReserve += kNotesReserve + static_cast<std::int32_t>(notes.size()) * TextHeight(doc, "Xq");
@@ -311,9 +367,10 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         parts.headingRows = table.HeadingRows();
         parts.headingColumns = table.HeadingColumns();
         for (std::size_t r = 0; r < parts.rowHeights.size(); ++r) {
-            parts.spanningRows.push_back(table.IsSpanningRow(r));
+            parts.groupLevels.push_back(table.GroupLevel(r));
         }
     }
+    parts.scaledTextHeights = ScaledTextHeights(drawing);
     const auto fit = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);
         painter.SetArea(area);
@@ -324,7 +381,16 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         }
         return SDrawingFit{painter.GetScale(), painter.GetFitHeight()};
     };
-    const std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
+    std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
+    // A comparison whose first sheet does not show every airplane's column names them under its
+    // drawing, each in its colour, so that sheet still tells which outline is which.
+    std::vector<std::string> titleTexts = title;
+    if (m_nMode == MODE_COMPARE && title.empty() && !ShowsEveryColumn(sheets.front(), table)) {
+        titleTexts = CompareKey(table);
+        measureTitle(titleTexts);
+        parts.titleLineOnFurtherSheets = false;
+        sheets = PlanPageBody(parts, fit);
+    }
     // The drawing goes on one sheet, the first: the page's drawing is not used after painting.
     const auto paint = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);
@@ -353,7 +419,12 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         }
         std::int32_t y = sheet.underDrawing ? doc.Get(KeptPos::kLastBottom) : sheet.partsTop;
         if (sheet.titleLine) {
-            y = doc.Print(sheet.partsLeft, y + kTitleLineGap, title);
+            const std::int32_t top = y + kTitleLineGap;
+            std::int32_t x = sheet.partsLeft;
+            for (const std::string& text : titleTexts) {
+                y = std::max(y, doc.Print(x, top, sheet.continuation ? text + kContinued : text));
+                x = doc.LastObject().right + kKeyGap;
+            }
         }
         if (!sheet.blocks.empty()) {
             const std::int32_t top = y + kTableGap;
@@ -361,7 +432,8 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
                 const bool whole =
                     block.rows.size() == table.RowCount() && block.columns.size() == table.CellCount(0);
                 y = std::max(y, whole ? table.Render(block.x, top + block.y)
-                                      : table.RenderPart(block.x, top + block.y, block.rows, block.columns));
+                                      : table.RenderPart(block.x, top + block.y, block.rows, block.columns,
+                                                         block.continued));
             }
             doc.Set(KeptPos::kLastBottom, y);
         }

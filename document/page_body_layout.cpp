@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -48,61 +49,6 @@ std::vector<Indexes> ColumnGroups(const SPageBodyParts& parts, std::int32_t widt
     return groups;
 }
 
-// The end of the run of rows from `start` (a row below the heading rows) that, with the heading
-// rows (`headingHeight` high) in front, is at most `height` high: the run holds one row at least,
-// and one that does not end the table never ends with a section's heading row (that row opens the
-// next run).
-std::size_t RunEnd(const SPageBodyParts& parts, std::size_t start, std::int32_t headingHeight,
-                   std::int32_t height) {
-    const std::size_t count = parts.rowHeights.size();
-    std::size_t end = start;
-    std::int32_t used = headingHeight;
-    while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
-        used += parts.rowHeights[end++];
-    }
-    while (end < count && end - start > 1 && parts.spanningRows[end - 1]) {
-        --end;
-    }
-    return end;
-}
-
-// The rows in runs that, each with the heading rows in front, are at most `height` high (RunEnd).
-std::vector<Indexes> RowChunks(const SPageBodyParts& parts, std::int32_t height) {
-    const std::size_t count = parts.rowHeights.size();
-    const std::size_t heading = std::min(parts.headingRows, count);
-    const Indexes headingRows = Range(0, heading);
-    if (heading == count) {
-        return {headingRows};
-    }
-    const std::int32_t headingHeight = SumOf(parts.rowHeights, headingRows);
-    std::vector<Indexes> chunks;
-    for (std::size_t start = heading; start < count;) {
-        const std::size_t end = RunEnd(parts, start, headingHeight, height);
-        Indexes chunk = headingRows;
-        for (std::size_t r = start; r < end; ++r) {
-            chunk.push_back(r);
-        }
-        chunks.push_back(std::move(chunk));
-        start = end;
-    }
-    return chunks;
-}
-
-// The rows in at most `count` runs, the tallest as low as it can be.
-std::vector<Indexes> BalancedChunks(const SPageBodyParts& parts, std::size_t count) {
-    std::int32_t low = 0;
-    std::int32_t high = std::accumulate(parts.rowHeights.begin(), parts.rowHeights.end(), 0);
-    while (low < high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        if (RowChunks(parts, middle).size() <= count) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return RowChunks(parts, high);
-}
-
 STableBlock Block(const SPageBodyParts& parts, Indexes rows, Indexes columns) {
     STableBlock block;
     block.width = SumOf(parts.columnWidths, columns);
@@ -110,6 +56,163 @@ STableBlock Block(const SPageBodyParts& parts, Indexes rows, Indexes columns) {
     block.rows = std::move(rows);
     block.columns = std::move(columns);
     return block;
+}
+
+// How the table's rows group under its headings (SPageBodyParts::groupLevels), worked out once
+// per page: where each heading's group ends, which groups a row lies inside, how many rows of the
+// table (not headings) a span holds.
+class CRowGroups {
+public:
+    explicit CRowGroups(const SPageBodyParts& parts) : m_parts(parts) {
+        const std::size_t count = parts.rowHeights.size();
+        m_groupEnd.assign(count, count);
+        m_enclosing.assign(count, kNone);
+        m_rowsBefore.assign(count + 1, 0);
+        Indexes open;  // the headings whose groups are open, outermost first
+        for (std::size_t r = 0; r < count; ++r) {
+            const int level = Level(r);
+            if (level > 0) {
+                while (!open.empty() && Level(open.back()) >= level) {
+                    m_groupEnd[open.back()] = r;
+                    open.pop_back();
+                }
+            }
+            m_enclosing[r] = open.empty() ? kNone : open.back();
+            if (level > 0 && r >= parts.headingRows) {
+                open.push_back(r);
+            }
+            m_rowsBefore[r + 1] = m_rowsBefore[r] + (level == 0 ? 1 : 0);
+        }
+    }
+
+    int Level(std::size_t row) const {
+        return row < m_parts.groupLevels.size() ? m_parts.groupLevels[row] : 0;
+    }
+    // The end of the group a heading opens: the next heading of its level or of a lower one.
+    std::size_t GroupEnd(std::size_t heading) const { return m_groupEnd[heading]; }
+    // The headings of the groups the row lies inside (not one it opens itself), outermost first: a
+    // block that starts at the row shows them as continued.
+    Indexes Open(std::size_t row) const {
+        Indexes open;
+        for (std::size_t h = row < m_enclosing.size() ? m_enclosing[row] : kNone; h != kNone;
+             h = m_enclosing[h]) {
+            open.insert(open.begin(), h);
+        }
+        return open;
+    }
+    // The rows in [from, to) that are no heading.
+    std::size_t RowsIn(std::size_t from, std::size_t to) const {
+        return to > from ? m_rowsBefore[to] - m_rowsBefore[from] : 0;
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    const SPageBodyParts& m_parts;
+    std::vector<std::size_t> m_groupEnd;
+    std::vector<std::size_t> m_enclosing;   // the innermost heading whose group holds the row
+    std::vector<std::size_t> m_rowsBefore;  // rows that are no heading before each index
+};
+
+// Whether a block of the rows [start, end) that goes on with the groups of `open` leaves each
+// heading it shows with two of its rows at least, or with all of them where its group has fewer:
+// a heading never ends a block with fewer than two of its rows.
+bool HeadingsKeepTheirRows(const CRowGroups& groups, std::size_t start, std::size_t end,
+                           const Indexes& open) {
+    const auto keeps = [&](std::size_t heading) {
+        const std::size_t groupEnd = groups.GroupEnd(heading);
+        if (groupEnd <= end) {
+            return true;
+        }
+        const std::size_t from = std::max(heading + 1, start);
+        return groups.RowsIn(from, end) >= std::min<std::size_t>(2, groups.RowsIn(from, groupEnd));
+    };
+    if (!std::all_of(open.begin(), open.end(), keeps)) {
+        return false;
+    }
+    for (std::size_t r = start; r < end; ++r) {
+        if (groups.Level(r) > 0 && !keeps(r)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SRun {
+    std::size_t end = 0;
+    bool keepsHeadings = true;  // false: the height holds no run that keeps them (HeadingsKeepTheirRows)
+};
+
+// The run of rows from `start` (a row below the heading rows) that, with the heading rows
+// (`headingHeight` high) and the continued headings of the groups it goes on with in front, is at
+// most `height` high: the run holds one row at least and ends where every heading it shows keeps
+// its rows; where no end within the height does, it holds all the height takes.
+SRun RunEnd(const SPageBodyParts& parts, const CRowGroups& groups, std::size_t start,
+            std::int32_t headingHeight, std::int32_t height) {
+    const std::size_t count = parts.rowHeights.size();
+    const Indexes open = groups.Open(start);
+    std::size_t end = start;
+    std::int32_t used = headingHeight + SumOf(parts.rowHeights, open);
+    while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
+        used += parts.rowHeights[end++];
+    }
+    for (std::size_t cut = end; cut > start; --cut) {
+        if (HeadingsKeepTheirRows(groups, start, cut, open)) {
+            return {cut, true};
+        }
+    }
+    return {end, false};
+}
+
+// The block of the rows [start, end) in the columns: the heading rows, the continued headings of
+// the groups it goes on with, then its rows.
+STableBlock RunBlock(const SPageBodyParts& parts, const CRowGroups& groups, const Indexes& columns,
+                     std::size_t start, std::size_t end) {
+    const std::size_t heading = std::min(parts.headingRows, parts.rowHeights.size());
+    Indexes rows = Range(0, heading);
+    const Indexes open = start < end ? groups.Open(start) : Indexes();
+    rows.insert(rows.end(), open.begin(), open.end());
+    for (std::size_t r = start; r < end; ++r) {
+        rows.push_back(r);
+    }
+    STableBlock block = Block(parts, std::move(rows), columns);
+    block.continued = open;
+    return block;
+}
+
+// The table in blocks of every column, each with the heading rows in front at most `height` high
+// (RunEnd).
+std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups,
+                                   std::int32_t height) {
+    const std::size_t count = parts.rowHeights.size();
+    const std::size_t heading = std::min(parts.headingRows, count);
+    const Indexes columns = Range(0, parts.columnWidths.size());
+    if (heading == count) {
+        return {RunBlock(parts, groups, columns, heading, heading)};
+    }
+    const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
+    std::vector<STableBlock> chunks;
+    for (std::size_t start = heading; start < count;) {
+        const std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
+        chunks.push_back(RunBlock(parts, groups, columns, start, end));
+        start = end;
+    }
+    return chunks;
+}
+
+// The table in at most `count` blocks, the tallest as low as it can be.
+std::vector<STableBlock> BalancedChunks(const SPageBodyParts& parts, const CRowGroups& groups,
+                                        std::size_t count) {
+    std::int32_t low = 0;
+    std::int32_t high = std::accumulate(parts.rowHeights.begin(), parts.rowHeights.end(), 0);
+    while (low < high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (RowChunks(parts, groups, middle).size() <= count) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return RowChunks(parts, groups, high);
 }
 
 // Places the blocks side by side, the row of them centred on `centre`; returns its left edge.
@@ -136,57 +239,62 @@ std::int32_t TallestOf(const std::vector<STableBlock>& blocks) {
     return tallest;
 }
 
-// The blocks of the table, sheet by sheet, poured as a newspaper column into `firstRoom` of height
-// on the first sheet (which may hold none) and `room` on each further one, all `width` wide: column
-// group by column group, each block as high as the room left where it starts; the next block goes
-// below the last one where its heading rows and its first row fit, otherwise beside it, otherwise on
-// a new sheet. x is from the left of the sheet's blocks, y from the top of the sheet's table.
-std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, std::int32_t firstRoom,
-                                                std::int32_t room, std::int32_t width) {
+// The room a sheet gives the table: its height from the top of the sheet's table and its width.
+struct SRegion {
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+};
+
+// The blocks of the table, sheet by sheet, poured as a newspaper column into the `first` sheet's
+// region (which may hold none) and the `further` region of each further sheet: column group by
+// column group (groups as wide as the further region allows), each block as high as the room left
+// where it starts; the next block goes below the last one where its heading rows, its continued
+// headings and its first row fit with the rows its headings keep, otherwise beside it, otherwise
+// on a new sheet. x is from the left of the sheet's region, y from the top of the sheet's table.
+std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, const CRowGroups& groups,
+                                                SRegion first, SRegion further) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
-    const Indexes headingRows = Range(0, heading);
-    const std::int32_t headingHeight = SumOf(parts.rowHeights, headingRows);
+    const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     std::vector<std::vector<STableBlock>> sheets(1);
-    std::int32_t height = firstRoom;  // of the sheet being filled
-    // The column being filled on that sheet.
+    const auto region = [&] { return sheets.size() == 1 ? first : further; };
+    // The column being filled on the sheet.
     std::int32_t columnLeft = 0;
     std::int32_t columnWidth = 0;
     std::int32_t columnBottom = 0;
-    // Whether a block of the rows from `start` fits from `top` down: its heading rows and its first
-    // row, and not a section's heading row alone when rows follow.
+    // Whether a block of the rows from `start` fits from `top` down: its heading rows, its
+    // continued headings and its first row, ending where its headings keep their rows.
     const auto fits = [&](std::size_t start, std::int32_t top) {
+        const std::int32_t height = region().height - top;
         if (start >= count) {
-            return headingHeight <= height - top;
+            return headingHeight <= height;
         }
-        const std::size_t end = RunEnd(parts, start, headingHeight, height - top);
-        const std::int32_t first = headingHeight + parts.rowHeights[start];
-        return first <= height - top && !(end == start + 1 && end < count && parts.spanningRows[start]);
+        const std::int32_t opening =
+            headingHeight + SumOf(parts.rowHeights, groups.Open(start)) + parts.rowHeights[start];
+        return opening <= height && RunEnd(parts, groups, start, headingHeight, height).keepsHeadings;
     };
-    for (const Indexes& columns : ColumnGroups(parts, width)) {
+    for (const Indexes& columns : ColumnGroups(parts, further.width)) {
         const std::int32_t groupWidth = SumOf(parts.columnWidths, columns);
         std::size_t start = heading;
         do {
             std::int32_t top = 0;
-            if (!sheets.back().empty() && columnLeft + std::max(columnWidth, groupWidth) <= width &&
+            const bool empty = sheets.back().empty();
+            if (!empty && columnLeft + std::max(columnWidth, groupWidth) <= region().width &&
                 fits(start, columnBottom + kBlockGap)) {
                 top = columnBottom + kBlockGap;
-            } else if (!sheets.back().empty() && columnLeft + columnWidth + kBlockGap + groupWidth <= width &&
+            } else if (!empty && columnLeft + columnWidth + kBlockGap + groupWidth <= region().width &&
                        fits(start, 0)) {
                 columnLeft += columnWidth + kBlockGap;
                 columnWidth = 0;
-            } else if (!sheets.back().empty() || (height < room && !fits(start, 0))) {
+            } else if (!empty || (sheets.size() == 1 && (groupWidth > first.width || !fits(start, 0)))) {
                 sheets.emplace_back();
-                height = room;
                 columnLeft = 0;
                 columnWidth = 0;
             }
-            const std::size_t end = start < count ? RunEnd(parts, start, headingHeight, height - top) : count;
-            Indexes rows = headingRows;
-            for (std::size_t r = start; r < end; ++r) {
-                rows.push_back(r);
-            }
-            STableBlock block = Block(parts, std::move(rows), columns);
+            const std::size_t end =
+                start < count ? RunEnd(parts, groups, start, headingHeight, region().height - top).end
+                              : count;
+            STableBlock block = RunBlock(parts, groups, columns, start, end);
             block.x = columnLeft;
             block.y = top;
             columnWidth = std::max(columnWidth, block.width);
@@ -219,6 +327,29 @@ std::int32_t BottomOf(const std::vector<STableBlock>& blocks) {
     return bottom;
 }
 
+// The widest group of columns the table is cut into for `width` (ColumnGroups).
+std::int32_t WidestColumnGroup(const SPageBodyParts& parts, std::int32_t width) {
+    std::int32_t widest = 0;
+    for (const Indexes& columns : ColumnGroups(parts, width)) {
+        widest = std::max(widest, SumOf(parts.columnWidths, columns));
+    }
+    return widest;
+}
+
+// The scale at which the drawing's texts that grow with it print at kLegiblePoints at least: those
+// of them that can at `largest` (the largest scale the sheet gives the drawing); 0 when none can.
+double LegibleScale(const std::vector<double>& textHeights, double largest) {
+    // The painter prints a text of height h at trunc(scale * h) * 72 / 254 points.
+    const double tenths = std::ceil(kLegiblePoints * 254.0 / 72.0);
+    double scale = 0.0;
+    for (const double height : textHeights) {
+        if (height > 0.0 && tenths / height <= largest) {
+            scale = std::max(scale, tenths / height);
+        }
+    }
+    return scale;
+}
+
 }  // namespace
 
 std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingFit& fit) {
@@ -241,6 +372,8 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     first.notesLeft = body.left;
     first.underDrawing = true;
 
+    // The drawing above its title line, as large as the first sheet lets it be.
+    const std::int32_t drawingBottom = body.bottom - titleHeight;
     if (parts.rowHeights.empty()) {
         // The drawing centred in the body, what follows it under it.
         first.drawing = CVpePainter::SRect{body.left, body.top, body.right, body.bottom - below(0)};
@@ -248,22 +381,53 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         return {first};
     }
 
+    const CRowGroups groups(parts);
     const Indexes allRows = Range(0, parts.rowHeights.size());
     const Indexes allColumns = Range(0, parts.columnWidths.size());
     const STableBlock whole = Block(parts, allRows, allColumns);
 
     // A usable drawing: at least as large as in a band of the body's width and a fifth of the
-    // sheet's height, where it is a fifth of the sheet high or as wide as the body.
-    const double usableScale =
-        fit(CVpePainter::SRect{body.left, body.top, body.right,
-                               std::min(body.bottom, body.top + parts.sheetHeight / 5)})
-            .scale;
-    const auto usable = [&](double scale) { return scale >= usableScale * (1.0 - 1e-9); };
+    // sheet's height, where it is a fifth of the sheet high or as wide as the body; and its texts
+    // that grow with it (callout numbers, labels) legible, unless the sheet cannot show them
+    // clearly larger.
+    // The drawing at the largest scale the first sheet gives it, fitted when first asked for.
+    std::optional<SDrawingFit> largestFit;
+    const auto largest = [&]() -> const SDrawingFit& {
+        if (!largestFit) {
+            largestFit = fit(CVpePainter::SRect{body.left, body.top, body.right, drawingBottom});
+        }
+        return *largestFit;
+    };
+    const double fifthScale = fit(CVpePainter::SRect{body.left, body.top, body.right,
+                                                     std::min(body.bottom, body.top + parts.sheetHeight / 5)})
+                                  .scale;
+    // Every such text legible at any scale from this one; those the sheet can print legibly from
+    // the other, worked out when a drawing prints some of them smaller.
+    const double allLegibleScale =
+        LegibleScale(parts.scaledTextHeights, std::numeric_limits<double>::infinity());
+    std::optional<double> legibleScale;
+    const auto usable = [&](double scale) {
+        const double atLeast = scale * (1.0 + 1e-9);
+        if (atLeast < fifthScale) {
+            return false;
+        }
+        if (atLeast >= allLegibleScale) {
+            return true;
+        }
+        if (!legibleScale) {
+            legibleScale = LegibleScale(parts.scaledTextHeights, largest().scale);
+        }
+        return atLeast >= *legibleScale || largest().scale < kClearlyLarger * scale;
+    };
 
-    // The page's own arrangement: the drawing hugs the top, the reserve below it.
+    // The page's own arrangement: the drawing hugs the top, the reserve below it. The reserve
+    // holds the room of an object title line: a page without one (a comparison of several
+    // airplanes) gives the drawing all the room its table leaves.
     std::optional<SSheetPlan> own;
     double ownScale = 0.0;
-    const std::int32_t ownBottom = std::max(body.top, parts.bottomMargin - parts.pageReserve);
+    const std::int32_t reserveBottom = parts.bottomMargin - parts.pageReserve;
+    const std::int32_t ownBottom = std::max(
+        body.top, titleLine ? reserveBottom : std::max(reserveBottom, body.bottom - below(whole.height)));
     if (whole.width <= bodyWidth && ownBottom + below(whole.height) <= body.bottom) {
         SSheetPlan plan = first;
         plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
@@ -285,18 +449,19 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
             best = std::move(plan);
         }
     };
+    // The width of the table, its title line and its notes where they stand beside the drawing.
+    const std::int32_t besideWidth =
+        std::max({WidestColumnGroup(parts, bodyWidth), parts.titleLineWidth, parts.notesWidth});
+    const std::int32_t besideRight = body.right - besideWidth - kBlockGap;
     if (whole.width <= bodyWidth) {
         // The table in blocks side by side under the drawing; one block is the page's own
         // arrangement wherever that is usable.
         for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
              ++count) {
-            const std::vector<Indexes> chunks = BalancedChunks(parts, static_cast<std::size_t>(count));
-            if (chunks.size() < static_cast<std::size_t>(count)) {
-                break;  // fewer blocks already hold every row
-            }
             SSheetPlan plan = first;
-            for (const Indexes& chunk : chunks) {
-                plan.blocks.push_back(Block(parts, chunk, allColumns));
+            plan.blocks = BalancedChunks(parts, groups, static_cast<std::size_t>(count));
+            if (plan.blocks.size() < static_cast<std::size_t>(count)) {
+                break;  // fewer blocks already hold every row
             }
             const std::int32_t bottom = body.bottom - below(TallestOf(plan.blocks));
             if (bottom <= body.top) {
@@ -308,18 +473,16 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         }
         // The table beside the drawing, both from the top of the body; the drawing keeps at least
         // half the body's width.
-        const std::int32_t columnWidth = std::max({whole.width, parts.titleLineWidth, parts.notesWidth});
-        const std::int32_t drawingRight = body.right - columnWidth - kBlockGap;
         if (below(whole.height) - (titleLine ? kTitleLineGap : kTableGap) <= bodyHeight &&
-            drawingRight - body.left >= bodyWidth / 2) {
+            besideRight - body.left >= bodyWidth / 2) {
             SSheetPlan plan = first;
             plan.underDrawing = false;
             plan.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
-            plan.partsLeft = body.right - columnWidth;
+            plan.partsLeft = body.right - besideWidth;
             plan.notesLeft = plan.partsLeft;
             plan.blocks = {whole};
             plan.blocks.front().x = plan.partsLeft;
-            plan.drawing = CVpePainter::SRect{body.left, body.top, drawingRight, -body.bottom};
+            plan.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
             consider(std::move(plan));
         }
     }
@@ -330,25 +493,53 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         return {std::move(*best)};
     }
 
-    // The drawing at the largest scale the first sheet gives it, the table flowing under it and
-    // over the sheets after it, the notes after the table.
-    const std::int32_t drawingBottom = body.bottom - titleHeight;
+    // No sheet holds it all with a usable drawing: the table flows over further sheets, each with
+    // the title line on top (unless the page keeps it to the first). Either the drawing takes the first sheet
+    // at the largest scale it has there and the table runs on under it, or, where that saves a sheet, the
+    // drawing keeps a usable size beside the table's first column. The notes follow the table.
+    const bool furtherTitle = titleLine && parts.titleLineOnFurtherSheets;
+    // A table on top of a sheet starts right under the title rule, or under the title line.
+    const auto topRoom = [&](bool withTitle) {
+        return bodyHeight - (withTitle ? parts.titleLineHeight + kTableGap : 0);
+    };
+    const SRegion further{topRoom(furtherTitle), bodyWidth};
     const std::int32_t drawingHeight =
-        static_cast<std::int32_t>(
-            std::ceil(fit(CVpePainter::SRect{body.left, body.top, body.right, drawingBottom}).height)) +
-        1;  // the painter's truncation
-    const std::int32_t firstRoom = bodyHeight - drawingHeight - titleHeight - kTableGap;
-    const std::int32_t tableRoom = bodyHeight - kTableGap;
-    const std::vector<std::vector<STableBlock>> flowed = FlowTable(parts, firstRoom, tableRoom, bodyWidth);
+        static_cast<std::int32_t>(std::ceil(largest().height)) + 1;  // the painter's truncation
+    const SRegion underRegion{bodyHeight - drawingHeight - titleHeight - kTableGap, bodyWidth};
+    std::vector<std::vector<STableBlock>> flowed = FlowTable(parts, groups, underRegion, further);
+    SRegion firstRegion = underRegion;
+    bool beside = false;
+    if (besideRight > body.left &&
+        usable(fit(CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom}).scale)) {
+        const SRegion besideRegion{topRoom(titleLine), besideWidth};
+        std::vector<std::vector<STableBlock>> besideFlow = FlowTable(parts, groups, besideRegion, further);
+        if (besideFlow.size() < flowed.size()) {
+            flowed = std::move(besideFlow);
+            firstRegion = besideRegion;
+            beside = true;
+        }
+    }
     first.notes = false;
+    // A further sheet: the title line on top (it says the page goes on), the table under it.
     SSheetPlan next;
-    next.partsTop = body.top - kTableGap;
+    next.titleLine = furtherTitle;
+    next.continuation = true;
+    next.partsTop = body.top - (furtherTitle ? kTitleLineGap : kTableGap);
     next.notesLeft = body.left;
     std::vector<SSheetPlan> sheets;
     for (std::size_t s = 0; s < flowed.size(); ++s) {
         SSheetPlan sheet = s == 0 ? first : next;
         sheet.blocks = flowed[s];
-        if (s == 0 && sheet.blocks.empty()) {
+        if (s == 0 && beside) {
+            sheet.underDrawing = false;
+            sheet.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
+            sheet.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
+            sheet.partsLeft = besideRight + kBlockGap;
+            sheet.notesLeft = sheet.partsLeft;
+            for (STableBlock& block : sheet.blocks) {
+                block.x += sheet.partsLeft;
+            }
+        } else if (s == 0 && sheet.blocks.empty()) {
             // The drawing alone, centred, its title line under it.
             sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, drawingBottom};
             sheet.partsLeft = centre - parts.titleLineWidth / 2;
@@ -362,12 +553,13 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     }
     if (notes) {
         SSheetPlan& last = sheets.back();
-        const std::int32_t room = sheets.size() == 1 ? firstRoom : tableRoom;
+        const std::int32_t room = sheets.size() == 1 ? firstRegion.height : further.height;
         if (!last.blocks.empty() && BottomOf(last.blocks) + notesHeight <= room) {
             last.notes = true;
         } else {
             SSheetPlan sheet = next;
-            sheet.partsTop = body.top - kNotesGap;
+            sheet.partsTop = body.top - (furtherTitle ? kTitleLineGap : kNotesGap);
+            sheet.partsLeft = body.left;
             sheet.notes = true;
             sheets.push_back(std::move(sheet));
         }

@@ -3,16 +3,20 @@
 //
 // Everything stays on one sheet where the drawing keeps a usable size there: at least the scale at
 // which it would be a fifth of the sheet's height high, or, for a drawing the sheet's width bounds
-// sooner, the scale of that width. Of the arrangements that do, the page's own (the drawing above,
-// hugging the top, and the table centred under it, with the reserve the page has always kept below
-// the drawing) is taken unless another shows the drawing clearly larger: the table in two or more
-// blocks side by side under the drawing, or the table beside the drawing. When none keeps a usable
-// drawing, the drawing takes the whole first sheet at the largest scale it has there, and the
-// table flows under it and on over the sheets after it as a newspaper column does: each block as
-// high as the room left, further blocks below it or beside it where they fit, so no sheet is left
-// half empty before the next; a table wider than the sheet is cut into groups of columns, each
-// repeating the table's heading columns. Every block repeats the heading rows, and no block ends
-// with a section's heading row.
+// sooner, the scale of that width; and its texts that grow with it (callout numbers, labels) at
+// kLegiblePoints where the sheet lets them be that large. Of the arrangements that do, the page's
+// own (the drawing above, hugging the top, and the table centred under it, with the reserve the
+// page has always kept below the drawing, or all the room the table leaves where the page has no
+// object title line) is taken unless another shows the drawing clearly larger: the table in two or
+// more blocks side by side under the drawing, or the table beside the drawing. When none keeps a
+// usable drawing, the table flows as a newspaper column does, each block as high as the room
+// left, further blocks below it or beside it where they fit, so no sheet is left half empty before
+// the next: under the drawing, which takes the first sheet at the largest scale it has there, or,
+// where that saves a sheet, beside the drawing kept at a usable size. A table wider than the sheet
+// is cut into groups of columns, each repeating the table's heading columns. Every block repeats
+// the heading rows; no section or group heading ends a block with fewer than two of its rows, and a
+// block that goes on with a section or a group repeats its heading as continued. Every further
+// sheet carries the object title line as continued, so each sheet names its object.
 //
 // Units are page units (0.1 mm), y growing downwards.
 #pragma once
@@ -34,19 +38,30 @@ struct SPageBodyParts {
     std::int32_t pageReserve = 0;     // the page's own reserve below the drawing (table, notes, gaps)
     std::int32_t titleLineWidth = 0;  // 0: no object title line
     std::int32_t titleLineHeight = 0;
+    // Whether further sheets repeat the title line: a comparison's key to its drawing's colours
+    // stays with the drawing, the heading rows of its table name the airplanes on further sheets.
+    bool titleLineOnFurtherSheets = true;
     std::int32_t notesHeight = 0;  // the "Notes:" heading and its lines; 0 without notes
     std::int32_t notesWidth = 0;
     std::vector<std::int32_t> rowHeights;  // the table's, empty without rows
     std::vector<std::int32_t> columnWidths;
     std::size_t headingRows = 0;
     std::size_t headingColumns = 0;
-    std::vector<bool> spanningRows;  // one per row: a section's heading row
+    // One per row (or none): 0 a row of the table, 1 a section's heading, 2 the heading of a group
+    // within a section (CVpeTable::GroupLevel).
+    std::vector<int> groupLevels;
+    // The heights of the drawing's texts that grow with its scale (drawing units): callout numbers
+    // and labels, which the page wants to print at a legible size.
+    std::vector<double> scaledTextHeights;
 };
 
 // One block of the table: the rows and columns it shows, heading rows and columns included.
 struct STableBlock {
     std::vector<std::size_t> rows;
     std::vector<std::size_t> columns;
+    // Of `rows`, the headings of the groups the block goes on with (above its first own row), each
+    // shown as continued.
+    std::vector<std::size_t> continued;
     std::int32_t x = 0;  // left edge on the sheet
     std::int32_t y = 0;  // top edge below the top of the sheet's table (0 for the sheet's first blocks)
     std::int32_t width = 0;
@@ -62,6 +77,7 @@ struct SSheetPlan {
     std::int32_t partsTop = 0;
     std::int32_t partsLeft = 0;  // where the title line starts
     bool titleLine = false;
+    bool continuation = false;  // a further sheet: its title line says the page goes on there
     std::vector<STableBlock> blocks;
     bool notes = false;
     std::int32_t notesLeft = 0;
@@ -79,6 +95,10 @@ struct SDrawingFit {
     double height = 0.0;  // the height it would cover, texts included
 };
 using DrawingFit = std::function<SDrawingFit(const CVpePainter::SRect& area)>;
+
+// The size in points the drawing's texts that grow with it (SPageBodyParts::scaledTextHeights) are
+// printed at least, wherever the sheet lets them be that large.
+inline constexpr int kLegiblePoints = 6;
 
 // Another arrangement replaces the page's own only when it shows the drawing at least this much larger.
 inline constexpr double kClearlyLarger = 1.25;

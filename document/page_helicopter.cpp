@@ -77,6 +77,7 @@ bool CZephraDoc::BuildHelicopterTable(CVpeTable& table) {
         cell.backgroundSet = 1;
         cell.key = std::to_string(header++);
         table.Cell(row, 2).text = " ";
+        table.SetGroupHeading(static_cast<std::size_t>(row), 1);
         ++row;
     };
     const auto addLength = [&](const std::string& label, double metres) {

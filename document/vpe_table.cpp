@@ -222,6 +222,8 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
     m_layout.columnWidths.assign(CellCount(0), 0);
     m_layout.texts.assign(m_rows.size(), {});
     m_layout.measured.assign(m_rows.size(), {});
+    m_layout.continuedTexts.assign(m_rows.size(), {});
+    m_layout.continuedMeasured.assign(m_rows.size(), {});
     m_layout.valid = true;
     if (m_rows.empty()) {
         return m_layout;
@@ -272,7 +274,42 @@ const CVpeTable::SLayout& CVpeTable::Measure() {
             i = last + 1;
         }
     }
+    MeasureContinuedHeadings();
     return m_layout;
+}
+
+void CVpeTable::MeasureContinuedHeadings() {
+    std::vector<std::int32_t>& columnWidths = m_layout.columnWidths;
+    if (columnWidths.empty()) {
+        return;
+    }
+    // The narrowest part of the table a heading may be repeated in: the heading columns and the
+    // narrowest of the others.
+    const std::size_t headingColumns = std::min(m_headingColumns, columnWidths.size());
+    std::int32_t part = 0;
+    for (std::size_t c = 0; c < headingColumns; ++c) {
+        part += columnWidths[c];
+    }
+    if (headingColumns < columnWidths.size()) {
+        part += *std::min_element(columnWidths.begin() + static_cast<std::ptrdiff_t>(headingColumns),
+                                  columnWidths.end());
+    }
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        if (GroupLevel(r) <= 0 || m_rows[r].empty()) {
+            continue;
+        }
+        SVpeTableCell heading = m_rows[r].front();
+        heading.text += kContinued;
+        m_layout.continuedTexts[r] = CellText(heading);
+        const printengine::TextSize size =
+            m_engine.MeasureKept(KeptPos::kLeftMargin, KeptPos::kTopMargin, Coord::Auto(), Coord::Auto(),
+                                 m_layout.continuedTexts[r], true, &m_layout.continuedMeasured[r]);
+        // The first column takes what such a part lacks, so the text never runs out of its box.
+        if (size.width > part) {
+            columnWidths.front() += size.width - part;
+            part = size.width;
+        }
+    }
 }
 
 std::int32_t CVpeTable::GetHeight() {
@@ -329,13 +366,19 @@ void CVpeTable::SetHeadings(std::size_t rows, std::size_t columns) {
     m_headingColumns = columns;
 }
 
-bool CVpeTable::IsSpanningRow(std::size_t row) const {
-    if (row >= m_rows.size() || m_rows[row].size() < 2) {
-        return false;
+void CVpeTable::SetGroupHeading(std::size_t row, int level) {
+    if (row > static_cast<std::size_t>(kMaxIndex)) {
+        return;
     }
-    const std::deque<SVpeTableCell>& cells = m_rows[row];
-    return std::all_of(cells.begin(), cells.end() - 1,
-                       [](const SVpeTableCell& cell) { return cell.joined != 0; });
+    m_layout.valid = false;
+    if (m_groupLevels.size() <= row) {
+        m_groupLevels.resize(row + 1, 0);
+    }
+    m_groupLevels[row] = std::max(level, 0);
+}
+
+int CVpeTable::GroupLevel(std::size_t row) const {
+    return row < m_groupLevels.size() ? m_groupLevels[row] : 0;
 }
 
 std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
@@ -351,7 +394,8 @@ std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t CVpeTable::RenderPart(std::int32_t x, std::int32_t y, const std::vector<std::size_t>& rows,
-                                   const std::vector<std::size_t>& columns) {
+                                   const std::vector<std::size_t>& columns,
+                                   const std::vector<std::size_t>& continued) {
     const SLayout& layout = Measure();
     m_engine.SaveAttributes(kAttributeTag);
     m_engine.SetPenWidth(m_penWidth);
@@ -362,6 +406,11 @@ std::int32_t CVpeTable::RenderPart(std::int32_t x, std::int32_t y, const std::ve
         const std::deque<SVpeTableCell>& cells = m_rows[r];
         const SVpeTableRow& rowAttributes = m_rowAttributes[r];
         const std::int32_t height = layout.rowHeights[r];
+        if (!layout.continuedTexts[r].empty() &&
+            std::find(continued.begin(), continued.end(), r) != continued.end()) {
+            y = RenderContinuedHeading(x, y, r, columns);
+            continue;
+        }
         // Whether every cell from `from` up to the one before `to` joins onward: both lie in one run.
         const auto sameRun = [&](std::size_t from, std::size_t to) {
             for (std::size_t c = from; c < to; ++c) {
@@ -410,4 +459,28 @@ std::int32_t CVpeTable::RenderPart(std::int32_t x, std::int32_t y, const std::ve
     m_engine.RestoreAttributes(kAttributeTag);
     m_engine.DropAttributes(kAttributeTag);
     return y;
+}
+
+std::int32_t CVpeTable::RenderContinuedHeading(std::int32_t x, std::int32_t y, std::size_t row,
+                                               const std::vector<std::size_t>& columns) {
+    const SVpeTableCell& heading = m_rows[row].front();
+    std::int32_t right = x;
+    for (const std::size_t c : columns) {
+        right += c < m_layout.columnWidths.size() ? m_layout.columnWidths[c] : 0;
+    }
+    VpeColor frame = kWhite;
+    if (heading.backgroundSet != 0) {
+        frame = heading.background;
+    } else if (m_rowAttributes[row].backgroundSet != 0) {
+        frame = m_rowAttributes[row].background;
+    }
+    m_engine.SetPenColor(frame);
+    const std::int32_t bottom =
+        m_engine.WriteFramedMeasured(x, y, right, Coord::Extent(m_layout.rowHeights[row]),
+                                     m_layout.continuedTexts[row], m_layout.continuedMeasured[row]);
+    // One box across the part: all four edges, whatever the heading's own cell draws.
+    SVpeTableCell box = heading;
+    box.border = kBorderBox;
+    DrawBorders(box, x, y, right, y + m_layout.rowHeights[row]);
+    return bottom;
 }

@@ -37,6 +37,9 @@ enum ETableBorder : int {
     kBorderOpenTop = 16,     // right, bottom and left
 };
 
+// What follows a heading repeated where its rows go on (a part of a table, a page's further sheet).
+inline constexpr char kContinued[] = ", continued";
+
 // Alignment of a cell's or a column's text.
 enum ETableAlignment : int { kAlignLeft = 1, kAlignCentre = 2, kAlignRight = 3 };
 
@@ -112,16 +115,25 @@ public:
     void SetHeadings(std::size_t rows, std::size_t columns);
     std::size_t HeadingRows() const { return m_headingRows; }
     std::size_t HeadingColumns() const { return m_headingColumns; }
-    // Measured row heights and column widths, page units.
+    // Marks the row as the heading of the rows under it, up to the next heading of its level or of
+    // a lower one: level 1 a section, 2 a group within a section. A part of the table that starts
+    // inside a group shows the headings of the groups it goes on with first, each followed by
+    // kContinued (RenderPart).
+    void SetGroupHeading(std::size_t row, int level);
+    // The level SetGroupHeading gave the row; 0 for a row that heads nothing.
+    int GroupLevel(std::size_t row) const;
+    // Measured row heights and column widths, page units. The columns are wide enough for a
+    // heading's continued text across the heading columns and any one other column.
     const std::vector<std::int32_t>& RowHeights() { return Measure().rowHeights; }
     const std::vector<std::int32_t>& ColumnWidths() { return Measure().columnWidths; }
-    // Whether the row is one box from its first to its last cell: a section's heading row.
-    bool IsSpanningRow(std::size_t row) const;
     // Writes the listed rows and columns (each in ascending order) as a table of their own with its
     // top-left corner at (x, y): a joined run keeps joining the listed columns it covers and shows
-    // the text of its first cell; returns the bottom of the last row.
+    // the text of its first cell. A row also listed in `continued` (a group heading) shows its first
+    // cell's text followed by kContinued in one box across the listed columns. Returns the
+    // bottom of the last row.
     std::int32_t RenderPart(std::int32_t x, std::int32_t y, const std::vector<std::size_t>& rows,
-                            const std::vector<std::size_t>& columns);
+                            const std::vector<std::size_t>& columns,
+                            const std::vector<std::size_t>& continued = {});
 
     // The flag string and content the engine receives for a cell.
     std::string CellText(const SVpeTableCell& cell) const;
@@ -135,8 +147,16 @@ private:
         std::vector<std::int32_t> columnWidths;
         std::vector<std::vector<std::string>> texts;                   // what each cell sends, as measured
         std::vector<std::vector<printengine::MeasuredText>> measured;  // kept for writing each text
+        std::vector<std::string> continuedTexts;  // per row: a group heading's text with kContinued
+        std::vector<printengine::MeasuredText> continuedMeasured;
     };
     const SLayout& Measure();
+    // The continued texts of the group headings, measured; widens the first column where a part of
+    // the heading columns and the narrowest other column would be too narrow for one.
+    void MeasureContinuedHeadings();
+    // Writes the row's continued heading in one box across the columns; returns its bottom.
+    std::int32_t RenderContinuedHeading(std::int32_t x, std::int32_t y, std::size_t row,
+                                        const std::vector<std::size_t>& columns);
     void DrawBorders(const SVpeTableCell& cell, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                      std::int32_t y2);
     int BorderCode(const SVpeTableCell& cell) const;
@@ -149,5 +169,6 @@ private:
     std::vector<SVpeTableRow> m_rowAttributes;
     std::size_t m_headingRows = 0;     // repeated at the top of every part of the table
     std::size_t m_headingColumns = 0;  // repeated at the left of every part of the table
+    std::vector<int> m_groupLevels;    // per row from the first; rows past its end head nothing
     SLayout m_layout;                  // measured sizes; dropped whenever a cell, row or column is handed out
 };

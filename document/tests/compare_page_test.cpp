@@ -14,8 +14,10 @@
 #include <memory>
 #include <regex>
 
+#include "document/page_body_layout.h"
 #include "document/page_compare.h"
 #include "document/tests/page_fixture.h"
+#include "document/tests/sheet_reading.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
 #include "geometry/block_descriptor.h"
@@ -344,6 +346,106 @@ TEST_F(ComparePage, FiveSampleAirplanesOnA4PortraitStayInsideTheMargins) {
     for (const char* name : {"Compare Aircraft", "Page 1 of 1", "A380-800", "747-400", "777-300ER",
                              "777-200ER", "787-8", "Overall length"}) {
         EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+}
+
+// Five airplanes compared on A4, Letter and Legal, upright and across, as printed. Upright, the
+// overlay grows into the room its table leaves: its vector extents in the saved PDF are a quarter
+// of the sheet's height at least, unless the table leaves it less (the table then reaches the foot
+// of the body). Across, no sheet but the last is under half used (the boxes of its drawing and its
+// table's blocks against the paper), and the last sheet's table would not have fitted under or
+// beside the parts of a sheet before it. Every sheet names the five airplanes.
+TEST_F(ComparePage, FiveAirplanesFillTheirSheets) {
+    // A fifth colour of its own, so that the overlay's paths are told from the table's black lines.
+    m_doc->Settings().m_crCompare[4] = 0x008080;
+    Select({kA320, kB777_200ER, kA380, kB777_300ER, kB747});
+    std::vector<printengine::Rgb> colours;
+    for (std::size_t i = 0; i < 5; ++i) {
+        colours.push_back(printengine::Rgb::FromColorRef(m_doc->Settings().m_crCompare[i]));
+    }
+    std::vector<std::string> names;
+    {
+        CBlockDescriptor drawing;
+        CVpeTable table(*m_engine);
+        ASSERT_TRUE(m_doc->BuildComparePage(drawing, table));
+        for (int c = 2; c < 7; ++c) {
+            names.push_back(table.Cell(0, c).text);
+        }
+    }
+    for (const char* paper : {"A4", "Letter", "Legal"}) {
+        for (const printengine::Orientation orientation :
+             {printengine::Orientation::kPortrait, printengine::Orientation::kLandscape}) {
+            const bool upright = orientation == printengine::Orientation::kPortrait;
+            const std::string what = std::string(paper) + (upright ? " portrait" : " landscape");
+            m_print->SetPageSetup(printengine::PaperSetup(paper, orientation));
+            ASSERT_TRUE(m_doc->SavePrinterSetup());
+            Rebuild();
+            m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
+            const double width = m_print->PageWidth();
+            const int sheets = m_print->PageCount();
+            const std::string pdf =
+                WritePagesPdf("compare_five_" + std::string(paper) + (upright ? "_P" : "_L"));
+            for (int sheet = 1; sheet <= sheets; ++sheet) {
+                std::vector<std::string> shown;
+                for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
+                    if (object.text != nullptr && object.text->framed) {
+                        shown.push_back(object.text->shown);
+                    }
+                }
+                for (const std::string& name : names) {
+                    EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end())
+                        << what << ", sheet " << sheet << " does not name " << name;
+                }
+            }
+            const SSheetBody first = BodyOf(m_print->GetPage(1));
+            if (upright) {
+                EXPECT_EQ(sheets, 1) << what;
+                // Points from the page's top, as the PDF has them.
+                const double sheetPoints = m_print->PageHeight() * 72.0 / 254.0;
+                const SBox overlay = PdfVectorExtents(pdf, 1, colours);
+                ASSERT_FALSE(overlay.Empty()) << what;
+                const double share = overlay.Height() / sheetPoints;
+                const double tableBottom = DrawingOf(first).lowestCell;
+                constexpr double kFooterGaps = 30.0;  // kept free above the footer rule
+                EXPECT_TRUE(share >= 0.25 || tableBottom >= first.footerRule - kFooterGaps - 2.0)
+                    << what << ": the overlay is " << share << " of the sheet's height (" << overlay.top
+                    << ".." << overlay.bottom << " pt) and the table ends at " << tableBottom
+                    << ", the footer rule at " << first.footerRule;
+                continue;
+            }
+            for (int sheet = 1; sheet < sheets; ++sheet) {
+                const double used = UsedShare(BodyOf(m_print->GetPage(sheet)), width, m_print->PageHeight());
+                EXPECT_GE(used, 0.5) << what << ", sheet " << sheet << " of " << sheets;
+            }
+            if (sheets < 2) {
+                continue;
+            }
+            // The last sheet's table against the room left on each sheet before it: under all its
+            // parts across the body, or right of them down the body.
+            SBox tail;
+            for (const SPrintedBlock& block : PrintedBlocks(BodyOf(m_print->GetPage(sheets)))) {
+                tail.left = std::min(tail.left, block.box.left);
+                tail.top = std::min(tail.top, block.box.top);
+                tail.right = std::max(tail.right, block.box.right);
+                tail.bottom = std::max(tail.bottom, block.box.bottom);
+            }
+            ASSERT_FALSE(tail.Empty()) << what;
+            for (int sheet = 1; sheet < sheets; ++sheet) {
+                const SSheetBody body = BodyOf(m_print->GetPage(sheet));
+                SBox parts = DrawingOf(body).all;
+                for (const SPrintedBlock& block : PrintedBlocks(body)) {
+                    parts.AddPoint(block.box.left, block.box.top);
+                    parts.AddPoint(block.box.right, block.box.bottom);
+                }
+                const double below = body.footerRule - 30.0 - parts.bottom - kBlockGap;
+                const double right = width - 100.0 - parts.right - kBlockGap;
+                const bool fitsBelow = tail.Height() <= below && tail.Width() <= width - 200.0;
+                const bool fitsRight = tail.Width() <= right && tail.Height() <= body.footerRule - body.rule;
+                EXPECT_FALSE(fitsBelow || fitsRight)
+                    << what << ": the last sheet's table (" << tail.Width() << " x " << tail.Height()
+                    << ") had room on sheet " << sheet;
+            }
+        }
     }
 }
 

@@ -313,6 +313,38 @@ TEST_F(DataTable, CompareFormWithOneAsymmetricAirplane) {
     EXPECT_EQ(radii[1], "     Nose gear turning radius, min | (m) | 13.09 | -");
 }
 
+// The table marks the rows that head others, so that a block of it never ends with one alone and a
+// block that goes on with their rows repeats them: the sections, and within the turning figures the
+// two thrust groups; the footnote (weights in pounds) heads nothing. The helicopter table's
+// sections too.
+TEST_F(DataTable, SectionsAndThrustGroupsHeadTheirRows) {
+    m_doc->Settings().m_nWeightUnit = 1;
+    ASSERT_TRUE(m_doc->SelectObject(kB777_300ER, false));
+    CVpeDocumentEngine engine(*m_print);
+    const auto levels = [](CVpeTable& table) {
+        std::vector<std::string> headings;
+        for (std::size_t r = 0; r < table.RowCount(); ++r) {
+            if (table.GroupLevel(r) > 0) {
+                headings.push_back(std::to_string(table.GroupLevel(r)) + " " +
+                                   table.Cell(static_cast<int>(r), 0).text);
+            }
+        }
+        return headings;
+    };
+    CVpeTable airplane(engine);
+    ASSERT_TRUE(m_doc->BuildAirplaneDataTable(airplane, false));
+    EXPECT_EQ(levels(airplane),
+              (std::vector<std::string>{"1 Classification", "1 Main dimensions", "1 Turning characteristics",
+                                        "2 With symmetric thrust/no diff. braking",
+                                        "2 With asymmetric thrust/diff. braking", "1 Weights", "1 Other"}));
+    EXPECT_EQ(airplane.Cell(static_cast<int>(airplane.RowCount()) - 1, 0).text.front(), '*');
+
+    ASSERT_TRUE(m_doc->SelectObject(kH135, false));
+    CVpeTable helicopter(engine);
+    ASSERT_TRUE(m_doc->BuildHelicopterTable(helicopter));
+    EXPECT_EQ(levels(helicopter), (std::vector<std::string>{"1 Classification", "1 Main dimensions"}));
+}
+
 TEST_F(DataTable, CompareHeaderCells) {
     m_doc->SelectTab(CZephraDoc::TAB_COMPARE);
     ASSERT_TRUE(m_doc->SelectObject(kA320, true));

@@ -22,6 +22,12 @@ struct SBox {
         right = std::max(right, static_cast<double>(box.right));
         bottom = std::max(bottom, static_cast<double>(box.bottom));
     }
+    void AddPoint(double x, double y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
     bool Empty() const { return right < left; }
     double Width() const { return right - left; }
     double Height() const { return bottom - top; }

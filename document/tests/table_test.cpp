@@ -244,6 +244,72 @@ TEST(PrintTable, MeasuresEachCellOncePerFillState) {
               (std::vector<std::string>{"Save 98734", "PenWidth 1", "Restore 98734", "Drop 98734"}));
 }
 
+// A part of a table that goes on with a section and a group within it shows their headings first,
+// each with ", continued" in one box across the part's columns, framed on all four edges, the
+// section's in its bold on grey; the rows after them as they are. The first column is widened
+// where the heading columns and the narrowest other column would not hold a continued heading.
+TEST(PrintTable, APartRepeatsTheHeadingsItGoesOnWithAsContinued) {
+    CRecordingEngine engine;
+    CVpeTable table(engine);
+    table.SetHeadings(1, 2);
+    table.Cell(0, 0).text = "Label";
+    table.Cell(0, 1).text = "Unit";
+    table.Cell(0, 2).text = "First";
+    table.Cell(0, 3).text = "Second";
+    SVpeTableCell& section = table.Cell(1, 0);
+    section.text = "Section";
+    section.styleFlags = kStyleBold;
+    section.background = 0xE6E6E6;
+    section.backgroundSet = 1;
+    table.MergeRun(section, SVpeTableCell::kToLastColumn);
+    table.SetGroupHeading(1, 1);
+    table.Cell(2, 0).text = "A row";
+    table.Cell(3, 0).text = "A group of rows whose heading is long";
+    table.SetGroupHeading(3, 2);
+    table.Cell(4, 0).text = "Its first row";
+    table.Cell(5, 0).text = "Its second row";
+    table.Cell(5, 1).text = "(m)";
+    table.Cell(5, 3).text = "2.00";
+    EXPECT_EQ(table.GroupLevel(1), 1);
+    EXPECT_EQ(table.GroupLevel(3), 2);
+    EXPECT_EQ(table.GroupLevel(4), 0);
+    EXPECT_EQ(table.GroupLevel(100), 0);
+
+    const std::vector<std::int32_t> widths = table.ColumnWidths();
+    const auto measure = [&](const std::string& text) {
+        return engine
+            .Measure(printengine::KeptPos::kLeftMargin, printengine::KeptPos::kTopMargin,
+                     printengine::Coord::Auto(), printengine::Coord::Auto(), text, true)
+            .width;
+    };
+    const std::int32_t groupText =
+        measure("[N L RGB 0 0 0 ]A group of rows whose heading is long, continued");
+    const std::int32_t narrowest = std::min(widths[2], widths[3]);
+    EXPECT_EQ(widths[0] + widths[1] + narrowest, groupText) << "the first column holds the continued heading";
+
+    engine.Clear();
+    engine.logQueries = false;
+    const std::vector<std::size_t> columns{0, 1, 3};
+    table.RenderPart(100, 200, {0, 1, 3, 5}, columns, {1, 3});
+    const std::vector<std::string> boxes = engine.Lines("WriteFramed");
+    ASSERT_EQ(boxes.size(), 3u + 1u + 1u + 3u);
+    const std::int32_t right = 100 + widths[0] + widths[1] + widths[3];
+    const auto texts = ObjectsOf(engine, printengine::ObjectKind::kText);
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(texts[3]->text->shown, "Section, continued");
+    EXPECT_EQ(texts[4]->text->shown, "A group of rows whose heading is long, continued");
+    EXPECT_EQ(texts[5]->text->shown, "Its second row");
+    for (const printengine::PageObject* heading : {texts[3], texts[4]}) {
+        EXPECT_EQ(heading->box.left, 100);
+        EXPECT_EQ(heading->box.right, right);
+    }
+    EXPECT_NE(boxes[3].find("[N L B TO BCRGB 230 230 230 RGB 0 0 0 ]Section, continued"), std::string::npos)
+        << boxes[3];
+    // Heading row: three boxes of column borders; each continued heading: the four edges.
+    const std::size_t continuedEdges = 8;
+    EXPECT_EQ(ObjectsOf(engine, printengine::ObjectKind::kLine).size(), 3u * 4u + continuedEdges + 3u * 4u);
+}
+
 TEST(PrintTable, FindsCellsByKeyAndNumber) {
     CRecordingEngine engine;
     CVpeTable table(engine);
