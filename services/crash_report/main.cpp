@@ -12,7 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zephra-crash-report <report file>\n");
         return 2;
     }
-    QApplication application(argc, argv);
+    // Qt is given the program's name alone: the report file is no option of Qt's.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     SCrashReport report;
     std::string error;
     if (!LoadCrashReport(argv[1], report, error)) {
