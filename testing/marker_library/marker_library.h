@@ -5,6 +5,7 @@
 // afterwards; nothing else is made. The constructor runs as the library is mapped, before whoever
 // loads it looks at what it holds, so a load is told even when the loader then refuses the library.
 //
+//   libzephra_marker_module.so     any loader's module (an OpenSSL provider module)
 //   libzephra_marker_style.so      a Qt style plugin, style "zstyle" (QT_STYLE_OVERRIDE=zstyle, in a
 //                                  "styles" folder of a plugin path); with the widgets only
 //   libzephra_marker_platform.so   stands as Qt's platform plugin "zplat" (-platform zplat, in a
