@@ -641,12 +641,6 @@ std::string WorkingFolder() {
     return !folder.empty() && folder[0] == '/' ? folder : std::string();
 }
 
-std::string WhyAnotherUsers(std::string_view name, std::string_view value, const std::string& workingFolder) {
-    CLookup lookup(workingFolder);
-    SFound found = WhatItNames(name, value, lookup);
-    return found.kind == EFound::kAnotherUsers ? std::move(found.why) : std::string();
-}
-
 std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const std::string& workingFolder) {
     for (const auto& [name, byId] : kWhoRuns) {
         const std::string prefix = std::string(name) + "=";
@@ -684,12 +678,8 @@ std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const 
     return {};
 }
 
-bool IsReadThrough(std::string_view name) {
-    return IsNamed(name, kReadThrough, std::size(kReadThrough));
-}
-
 std::string WhyNotKept(std::string_view name, std::string_view value, const std::string& workingFolder) {
-    if (!IsReadThrough(name)) {
+    if (!IsNamed(name, kReadThrough, std::size(kReadThrough))) {
         return {};
     }
     CLookup lookup(workingFolder);

@@ -16,11 +16,11 @@
 // kind the list names.
 //
 // A run in the user's own environment keeps it, but for the variables through which something is
-// read, loaded, connected to or run (IsReadThrough) whose value names what another user may change but
-// does not own (a folder a group with another member may write, a sticky folder every user may
-// write), climbs out of where it is looked up (".."), or is an address that cannot be checked (one by
-// an abstract name whose listener is not the user's own, TCP, a program to run): each of those is
-// dropped on its own. A variable nothing reads through decides nothing.
+// read, loaded, connected to or run whose value names what another user may change but does not own
+// (a folder a group with another member may write, a sticky folder every user may write), climbs out
+// of where it is looked up (".."), or is an address that cannot be checked (one by an abstract name
+// whose listener is not the user's own, TCP, a program to run): each of those is dropped on its own.
+// A variable nothing reads through decides nothing.
 #pragma once
 
 #include <string>
@@ -38,27 +38,20 @@ inline constexpr const char* kNoSessionBus = "disabled:";
 // The process's working folder; "" when it cannot be told.
 std::string WorkingFolder();
 
-// Why the variable names something of another user's ("NAME names /home/ann/x: /home/ann belongs to
-// another user (uid 1000)"): a file, folder or socket of theirs on the way or at the end, a display or
-// a listener they serve; "" when it names nothing of theirs. Relative parts are looked up in
-// `workingFolder`.
-std::string WhyAnotherUsers(std::string_view name, std::string_view value, const std::string& workingFolder);
-
 // Why a run with the variables ("NAME=value") in the working folder is another user's: the first
 // variable that says another user runs it, the working folder, or the first variable (but PWD,
-// OLDPWD and MAIL) that names something of another user's (WhyAnotherUsers); "" when none does.
+// OLDPWD and MAIL) that names something of another user's: a file, folder or socket of theirs on the
+// way or at the end, a display or a listener they serve ("NAME names /home/ann/x: /home/ann belongs to
+// another user (uid 1000)"), its relative parts looked up in `workingFolder`; "" when none does.
 std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const std::string& workingFolder);
-
-// True for a variable through which the program or a library it loads reads a file, lists a folder,
-// loads code, connects to a socket, a display or a bus, or runs a program.
-bool IsReadThrough(std::string_view name);
 
 // For a run in the user's own environment: why the variable is not kept ("QT_PLUGIN_PATH names
 // /srv/team: /srv/team may be changed by the other members of the group team (gid 1001)"); "" when it
-// is kept. Only a variable that IsReadThrough is dropped, where its value names what another user may
-// change, climbs out of where it is looked up, or cannot be checked (an address by an abstract name
-// whose listener is not the user's own, TCP, a program to run, a path in a working folder that
-// cannot be told).
+// is kept. Only a variable through which the program or a library it loads reads a file, lists a
+// folder, loads code, connects to a socket, a display or a bus, or runs a program is dropped, where
+// its value names what another user may change, climbs out of where it is looked up, or cannot be
+// checked (an address by an abstract name whose listener is not the user's own, TCP, a program to
+// run, a path in a working folder that cannot be told).
 std::string WhyNotKept(std::string_view name, std::string_view value, const std::string& workingFolder);
 
 // True for a variable that a run keeping only its list keeps as given (the list, in one place in

@@ -19,6 +19,7 @@ namespace {
 
 // A machine has some thousand local sockets; an answer beyond this is no answer to trust.
 constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
+constexpr int kDumpAttempts = 3;
 
 // Closes the descriptor when the scope ends.
 class CDescriptor {
@@ -77,9 +78,8 @@ bool AddListener(const nlmsghdr& header, std::map<std::string, uid_t>& listeners
     return true;
 }
 
-}  // namespace
-
-std::optional<std::map<std::string, uid_t>> LocalListeners() {
+// One dump of the kernel's list; nothing when it failed.
+std::optional<std::map<std::string, uid_t>> AskTheKernel() {
     const CDescriptor diag(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (diag.Get() < 0) {
         return std::nullopt;
@@ -132,6 +132,18 @@ std::optional<std::map<std::string, uid_t>> LocalListeners() {
             left -= step;
         }
     }
+}
+
+}  // namespace
+
+std::optional<std::map<std::string, uid_t>> LocalListeners() {
+    // A dump the kernel breaks off while sockets come and go is asked again, a few times.
+    for (int attempt = 0; attempt < kDumpAttempts; ++attempt) {
+        if (std::optional<std::map<std::string, uid_t>> listeners = AskTheKernel()) {
+            return listeners;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace paths

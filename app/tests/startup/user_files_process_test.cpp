@@ -37,6 +37,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "services/own_environment.h"
 #include "testing/other_user.h"
+#include "testing/private_mounts.h"
 #include "testing/process_file.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
@@ -958,9 +959,11 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
 }
 
 // What is no other user's is no alarm: an unprivileged user on a desktop of their own (their runtime
-// folder, session bus, their programs first on PATH, a scale factor, the locale's names, the mailbox
-// a login names in a spool the system's mail account may write, as /var/mail is) keeps all of it, says
-// nothing of what it keeps, and their own opener runs with it when F1 asks for help. The super-user in
+// folder, session bus, input method and accessibility bus, their programs first on PATH, a scale
+// factor, the locale's names, the mailbox a login names in a spool the system's mail account may
+// write, as /var/mail is), started in a team's folder that other users may write, with the folder the
+// shell was in before (another user's home) and a variable of their own naming the team's folder,
+// keeps all of it, says nothing, and their own opener runs with it when F1 asks for help. The super-user in
 // an environment of its own, with a plugin path, a browser and a session bus of its own, keeps the
 // list of what it needs and says what it drops; nothing is loaded from its plugin path. A user whose
 // plugin path alone names a folder a group with another member may change loses that value alone, and
@@ -993,6 +996,20 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         ASSERT_NE(mail, nullptr) << "no group mail";
         ASSERT_EQ(::chown(spool.c_str(), 0, mail->gr_gid), 0);
         fs::permissions(spool, fs::perms(02775));
+        // A team's folder, of the super-user's and a group with both of them in it, as the working
+        // folder and named by variables nothing reads through; and her home, as the folder the shell
+        // was in before.
+        const gid_t team = test_mounts::UnknownGroupId();
+        test_mounts::CPrivateMounts mounts;
+        mounts.AddGroup("zephrateam", team, m_unprivileged.name + "," + m_her.name, "");
+        ASSERT_EQ(mounts.Error(), "");
+        const fs::path share = m_theirs.Root() / "team";
+        fs::create_directories(share);
+        ASSERT_EQ(::chown(share.c_str(), 0, team), 0);
+        fs::permissions(share, fs::perms(02775));
+        const fs::path herHome = m_theirs.Root() / "herhome";
+        fs::create_directories(herHome);
+        ASSERT_TRUE(test_users::GiveTo(herHome, m_her));
         START_DESKTOP(desktop, 1400, 900);
         QProcessEnvironment environment =
             onTheirDesktop(desktop.ForProgram(m_theirs.ProcessEnvironment(m_theirMachine)), m_theirs);
@@ -1001,8 +1018,15 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         const QString path =
             QString::fromStdString(opener.parent_path().string()) + ":" + own_environment::kSystemPath;
         environment.insert("PATH", path);
-        CDriver run(m_program.Program(), environment, "opener", m_unprivileged, {"/selobj=1006"},
-                    m_theirs.Root());
+        environment.insert("OLDPWD", QString::fromStdString(herHome.string()));
+        environment.insert("PROJECTS", QString::fromStdString(share.string()));
+        // The input method and the accessibility bus of the desktop.
+        environment.insert("QT_IM_MODULE", "ibus");
+        environment.insert("XMODIFIERS", "@im=ibus");
+        environment.insert("IBUS_ADDRESS", "unix:path=" + m_theirs.RuntimeFolder() + "/ibus");
+        environment.insert("AT_SPI_BUS_ADDRESS", "unix:path=" + m_theirs.RuntimeFolder() + "/at-spi");
+        CDriver run(m_program.Program(), environment, "opener", m_unprivileged, {"/selobj=1006"}, share,
+                    &mounts);
         ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
         const fs::path recorded = home / "opener.env";
         ASSERT_TRUE(PressF1UntilTaken(desktop, run, [&] { return fs::exists(recorded); }))
@@ -1010,11 +1034,13 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(recorded); }, kProcessDeadlineMs))
             << "their opener did not run: " << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-        EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
+        // Nothing is dropped, nothing told.
+        EXPECT_EQ(run.Count("zephra: "), 0u) << run.Said();
         EXPECT_EQ(run.Count("message "), 0u) << run.Said();
         const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
-                                 "XDG_RUNTIME_DIR", "HOME", "MAIL"}) {
+                                 "XDG_RUNTIME_DIR", "HOME", "MAIL", "OLDPWD", "PROJECTS", "QT_IM_MODULE",
+                                 "XMODIFIERS", "IBUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
             EXPECT_NE(
                 given.find("\n" + std::string(name) + "=" + environment.value(name).toStdString() + "\n"),
                 std::string::npos)
