@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ constexpr const char* kSystemConfigFolders = "/etc/xdg";
 constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
 // The run's own folders in the runtime folder: "home-XXXXXX", each with the lock its run holds.
 constexpr std::string_view kOwnFolderPrefix = "home-";
+constexpr std::string_view kOwnFolderMaking = "new-home-";  // before its lock is held
 constexpr const char* kOwnFolderLock = "lock";
 
 // The cursor library's settings, each as its default but the size, which it would otherwise work out
@@ -220,17 +222,22 @@ const std::string& CRunEnvironment::OwnFolder() {
         m_ownFolderTried = true;
         const std::string parent =
             m_runtime == nullptr || m_runtime->Path().empty() ? std::string("/tmp") : m_runtime->Path();
-        std::string folder = paths::JoinPath(parent, std::string(kOwnFolderPrefix) + "XXXXXX");
-        if (::mkdtemp(folder.data()) == nullptr) {
+        // Made under a name no start removes, and given its own once its lock is held: a start that
+        // looks at the folders of ended runs meanwhile never finds it without its lock.
+        std::string making = paths::JoinPath(parent, std::string(kOwnFolderMaking) + "XXXXXX");
+        if (::mkdtemp(making.data()) == nullptr) {
             return m_ownFolder;
         }
+        const std::string folder =
+            paths::JoinPath(parent, std::string(kOwnFolderPrefix) + making.substr(making.size() - 6));
         // Held while the run runs, and let go by the kernel however it ends: a later start takes a lock
         // that is free for a run that ended.
-        m_ownFolderLock = ::open(paths::JoinPath(folder, kOwnFolderLock).c_str(),
+        m_ownFolderLock = ::open(paths::JoinPath(making, kOwnFolderLock).c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_ownFolderLock < 0 || ::flock(m_ownFolderLock, LOCK_EX | LOCK_NB) != 0) {
+        if (m_ownFolderLock < 0 || ::flock(m_ownFolderLock, LOCK_EX | LOCK_NB) != 0 ||
+            ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
             std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
+            std::filesystem::remove_all(making, ignored);
             return m_ownFolder;
         }
         m_ownFolder = folder;
