@@ -1,28 +1,36 @@
 // The zephra program: checks its arguments, then starts the application and runs its event loop.
 //   zephra [selobj=<id> | /selobj=<id> | -selobj=<id>]
 // Exit codes: 0 ended normally or handed the request over to the running instance; 1 start-up
-// failed (also without a display to show the windows on); 2 an argument the program does not take.
+// failed (also without a display to show the windows on); 2 an argument the program does not take
+// (Qt's own options, -platform and the like, among them).
 #include <QApplication>
 #include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "app/display_check.h"
 #include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/start_environment.h"
 #include "app/zephra_app.h"
+#include "services/display_check.h"
 
 int main(int argc, char** argv) {
     // A write past the file-size limit (RLIMIT_FSIZE) would end the process by SIGXFSZ halfway through
     // a settings or report file; ignored, the write fails with EFBIG, its temporary file is removed
     // and the failure is reported like any other.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The command line is the program's alone, checked before anything else reads it: Qt would take
+    // its own options out of it (a platform plugin's folder, a VNC server, a style sheet to read).
+    if (const std::optional<std::string> refused = FindRefusedArgument(argc, argv)) {
+        std::cerr << "zephra: unknown argument \"" << *refused << "\"\n"
+                  << "usage: zephra [selobj=<object id>]\n";
+        return 2;
+    }
     // Qt and the libraries it loads read the environment as they start.
     const CStartEnvironment environment;
     // Qt would abort without a display to show the windows on.
-    if (const std::string missing = DescribeMissingDisplay(argc, argv); !missing.empty()) {
+    if (const std::string missing = DescribeMissingDisplay(); !missing.empty()) {
         std::cerr << "zephra: cannot start without a display: " << missing << ".\n"
                   << "Start it on a desktop, or on a virtual X server: xvfb-run zephra\n";
         return 1;
@@ -30,16 +38,12 @@ int main(int argc, char** argv) {
     // Ends the process within its bound once a quit has come, whatever holds the user-interface
     // thread; it outlives the application and ends last.
     const CQuitWatchdog watchdog;
-    QApplication application(argc, argv);
+    // Qt is given the program's name alone, none of its arguments.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
     environment.AfterQtStarted();
     QApplication::setApplicationName(QStringLiteral("Zephra"));
-
-    // QApplication has taken its own options (-platform and the like) out of argv.
-    if (const std::optional<std::string> refused = FindRefusedArgument(argc, argv)) {
-        std::cerr << "zephra: unknown argument \"" << *refused << "\"\n"
-                  << "usage: zephra [selobj=<object id>]\n";
-        return 2;
-    }
 
     SZephraAppOptions options;
     options.commandLine = JoinCommandLine(argc, argv);

@@ -17,8 +17,8 @@ std::uint32_t ParseSelobjRequest(std::string_view rawCommandLine);
 std::string JoinCommandLine(int argc, char** argv);
 
 // An argument that starts the request: "selobj=..." in any letter case, plain or as a switch
-// ("/selobj=...", "-selobj=...", "--selobj=..."). Qt's own options (-platform and the like) are
-// removed by QApplication before this is asked.
+// ("/selobj=...", "-selobj=...", "--selobj=..."). Asked of the whole command line as the program
+// was given it: Qt's own options (-platform and the like) are arguments it does not take.
 bool IsAcceptedArgument(std::string_view arg);
 
 // The argument the program does not take, or nothing: the first argument must start the request,

@@ -13,6 +13,7 @@
 
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
+#include "platform/paths/user_variables.h"
 #include "platform/registry/settings_store.h"
 #include "services/product_version.h"
 
@@ -377,6 +378,9 @@ void InitUserDataFolder() {
     }
     const std::string folder = paths::JoinPath(paths::JoinPath(home, "Harvane"), GetProductName() + " 3");
     std::string problem = paths::WhyNotOwnFolder(folder);
+    if (problem.empty()) {
+        problem = paths::WhyNothingIsSaved();
+    }
     if (problem.empty()) {
         SRegValueBuffer buffer{};
         WriteUserDataPath(buffer, folder);  // a settings file that cannot be written keeps an older value

@@ -185,10 +185,12 @@ inline bool GiveTo(const std::filesystem::path& path, const SUser& user) {
 // How long RunAs waits for its child's work.
 inline constexpr int kRunAsDeadlineSeconds = 120;
 
-// Runs `work` in a forked child that has dropped to `user`, and returns the text `work` returned
-// (tests return "" for success and a description of what they found otherwise). When the child could
-// not drop, did not finish, ended otherwise or could not be waited for, the text says so.
-inline std::string RunAs(const SUser& user, const std::function<std::string()>& work) {
+// Runs `work` in a forked child that has dropped to `user` (after `enter`, where given, made the
+// child's view of the system: test_mounts::CPrivateMounts::Enter), and returns the text `work`
+// returned (tests return "" for success and a description of what they found otherwise). When the
+// child could not drop, did not finish, ended otherwise or could not be waited for, the text says so.
+inline std::string RunAs(const SUser& user, const std::function<std::string()>& work,
+                         const std::function<bool()>& enter = {}) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return "RunAs: no pipe: " + std::generic_category().message(errno);
@@ -201,7 +203,7 @@ inline std::string RunAs(const SUser& user, const std::function<std::string()>& 
     }
     if (child == 0) {
         ::close(ends[0]);
-        if (!DropTo(user)) {
+        if ((enter && !enter()) || !DropTo(user)) {
             ::_exit(126);
         }
         const std::string text = work();

@@ -1,6 +1,8 @@
 #include "platform/paths/own_folder.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <gshadow.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -51,21 +55,78 @@ bool IsTrustedOwner(uid_t owner) {
 // The user database is walked by one thread at a time: its walk keeps its place in the process.
 std::mutex g_userDatabaseMutex;
 
-// The accounts the system's own services run as (uids 1 to 999, the system ranges of Debian's
-// policy): a system group such as "mail", whose own account delivers into /var/mail, is the
-// system's, as the super-user's is. "nobody" (65534) is no such account.
-constexpr uid_t kFirstPersonsUid = 1000;
-
-// A member that makes a group's write another user's: neither this user, the super-user nor one of
-// the system's own accounts.
+// A member who makes a group's write another user's: anybody but this user and the super-user. No
+// other account is trusted as the super-user is (a service's account, a person's made with --system):
+// what is loaded as code or read as settings through such a folder would be theirs to choose.
 bool IsOtherMember(uid_t member) {
-    return !IsTrustedOwner(member) && member >= kFirstPersonsUid;
+    return !IsTrustedOwner(member);
 }
 
-// True when a user other than this one, the super-user and the system's accounts belongs to the
-// group: one the group database names as a member (a name it does not know counts: nobody can tell
-// who gets it), or one whose own group it is in the user database.
-bool HasOtherMember(gid_t gid) {
+// True when a name in a member list names another user: one the user database gives another uid, or
+// one it does not know (nobody can tell who gets it).
+bool NamesOtherMember(const char* name) {
+    std::vector<char> buffer(4096);
+    struct passwd user {};
+    struct passwd* known = nullptr;
+    return ::getpwnam_r(name, &user, buffer.data(), buffer.size(), &known) != 0 || known == nullptr ||
+           IsOtherMember(known->pw_uid);
+}
+
+bool ListsOtherMember(char** members) {
+    for (char** member = members; member != nullptr && *member != nullptr; ++member) {
+        if (NamesOtherMember(*member)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A group password that lets anybody who knows it into the group (newgrp): a password field that is
+// neither empty, nor "x" (the shadow's), nor locked ("!", "*").
+bool IsGroupPassword(const char* password) {
+    return password != nullptr && password[0] != '\0' && std::string_view(password) != "x" &&
+           password[0] != '!' && password[0] != '*';
+}
+
+// Where the group shadow (members, administrators and passwords beside the group database) can be
+// read, whether it tells of another member of `name`; nothing where it cannot be read (an ordinary
+// user), false where the system keeps none.
+std::optional<bool> ShadowHoldsOtherMember(const char* name) {
+    const int fd = ::open("/etc/gshadow", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? std::optional<bool>(false) : std::nullopt;
+    }
+    ::close(fd);
+    std::vector<char> buffer(4096);
+    struct sgrp entry {};
+    struct sgrp* found = nullptr;
+    int error = 0;
+    while ((error = ::getsgnam_r(name, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 24)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 && error != ENOENT) {
+        return std::nullopt;
+    }
+    return found != nullptr && (IsGroupPassword(found->sg_passwd) || ListsOtherMember(found->sg_adm) ||
+                                ListsOtherMember(found->sg_mem));
+}
+
+// True for the group of this user alone as the system makes one for each user: the user's own group,
+// named as the user.
+bool IsOwnPersonalGroup(const struct group& group) {
+    std::vector<char> buffer(4096);
+    struct passwd user {};
+    struct passwd* known = nullptr;
+    return ::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &known) == 0 && known != nullptr &&
+           known->pw_gid == group.gr_gid && std::string_view(known->pw_name) == group.gr_name;
+}
+
+// True when the group may hold a user other than this one and the super-user: one the group database
+// or its shadow names as a member or an administrator (a name it does not know counts), one whose own
+// group it is in the user database, or anybody with the group's password. Where the shadow cannot be
+// read, any group but this user's personal one may hold anybody.
+bool MayHoldOtherMember(gid_t gid) {
     std::vector<char> buffer(4096);
     struct group entry {};
     struct group* found = nullptr;
@@ -74,18 +135,15 @@ bool HasOtherMember(gid_t gid) {
            buffer.size() < (std::size_t{1} << 24)) {
         buffer.resize(buffer.size() * 2);
     }
-    if (error != 0) {
+    if (error != 0 || found == nullptr) {
         return true;  // the group cannot be looked up: its members are unknown
     }
-    for (char** member = found != nullptr ? found->gr_mem : nullptr; member != nullptr && *member != nullptr;
-         ++member) {
-        std::vector<char> userBuffer(4096);
-        struct passwd user {};
-        struct passwd* known = nullptr;
-        if (::getpwnam_r(*member, &user, userBuffer.data(), userBuffer.size(), &known) != 0 ||
-            known == nullptr || IsOtherMember(known->pw_uid)) {
-            return true;
-        }
+    if (ListsOtherMember(found->gr_mem) || IsGroupPassword(found->gr_passwd)) {
+        return true;
+    }
+    const std::optional<bool> shadow = ShadowHoldsOtherMember(found->gr_name);
+    if (shadow.value_or(!IsOwnPersonalGroup(*found))) {
+        return true;
     }
     const std::lock_guard lock(g_userDatabaseMutex);
     bool other = false;
@@ -107,7 +165,7 @@ std::string WhoElseMayWrite(const struct stat& info) {
     if ((info.st_mode & S_IWOTH) != 0) {
         return "every user";
     }
-    if ((info.st_mode & S_IWGRP) == 0 || !HasOtherMember(info.st_gid)) {
+    if ((info.st_mode & S_IWGRP) == 0 || !MayHoldOtherMember(info.st_gid)) {
         return {};
     }
     std::vector<char> buffer(4096);
@@ -124,29 +182,51 @@ bool IsSharedSticky(const struct stat& info) {
     return (info.st_mode & S_ISVTX) != 0 && !WhoElseMayWrite(info).empty();
 }
 
-// Why the folder or file `path` with `info` cannot be trusted with what it holds; "" when it can.
-std::string WhyNotTrusted(const std::string& path, const struct stat& info) {
+// What a path is checked for: a folder the program makes its files in (and the folders on the way),
+// or what is read, listed, loaded, connected to or run through it.
+enum class EUse { kMake, kRead };
+
+// What is in the way, and why.
+struct SInTheWay {
+    EInTheWay kind = EInTheWay::kNothing;
+    std::string why;
+};
+
+SInTheWay Changeable(std::string why) {
+    return {EInTheWay::kChangeable, std::move(why)};
+}
+
+SInTheWay AnotherUsers(const std::string& path, uid_t owner, const std::string& more = {}) {
+    return {EInTheWay::kAnotherUsers,
+            path + " belongs to another user (uid " + std::to_string(owner) + ")" + more};
+}
+
+// What makes the folder or file `path` with `info` untrusted with what it holds; nothing when it can be
+// trusted. A sticky folder others may write (as /tmp) is trusted on the way, where only its entry is
+// looked at; at the end of what is read through it, whatever anybody put in it would be read.
+SInTheWay WhyNotTrusted(const std::string& path, const struct stat& info, EUse use, bool last) {
     if (!IsTrustedOwner(info.st_uid)) {
-        return path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+        return AnotherUsers(path, info.st_uid);
     }
-    if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0) {
+    if (S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0 && (use == EUse::kMake || !last)) {
         return {};  // others' entries in it are checked where they are on the way
     }
     if (const std::string who = WhoElseMayWrite(info); !who.empty()) {
-        return path + " may be changed by " + who;
+        return Changeable(path + " may be changed by " + who);
     }
     return {};
 }
 
-// WhyNotOwnFolder, and with `lastMayBeFile` WhyNotOwnPath.
-std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
+// WhyNotOwnFolder (a folder to make files in), and with `use` kRead WhyNotOwnPath.
+SInTheWay WhatIsInTheWayOf(const std::string& folder, EUse use) {
+    const bool lastMayBeFile = use == EUse::kRead;
     if (folder.empty() || folder[0] != '/') {
-        return "\"" + folder + "\" is not an absolute " + (lastMayBeFile ? "path" : "folder");
+        return Changeable("\"" + folder + "\" is not an absolute " + (lastMayBeFile ? "path" : "folder"));
     }
     std::vector<std::string> resolved;  // the folders walked through, as names from the root
     struct stat current {};
     if (::stat("/", &current) != 0) {
-        return "cannot inspect /: " + std::generic_category().message(errno);
+        return Changeable("cannot inspect /: " + std::generic_category().message(errno));
     }
     std::deque<std::string> pending = NamesOf(folder);
     int hops = 0;
@@ -158,7 +238,8 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
                 resolved.pop_back();
             }
             if (::stat(Joined(resolved).c_str(), &current) != 0) {
-                return "cannot inspect " + Joined(resolved) + ": " + std::generic_category().message(errno);
+                return Changeable("cannot inspect " + Joined(resolved) + ": " +
+                                  std::generic_category().message(errno));
             }
             continue;
         }
@@ -168,35 +249,41 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT) {
-                return {};  // made from here on, in a folder checked above
+                // Made from here on, in a folder checked above; but what is read there is whatever
+                // anybody who may make names in that folder made first.
+                if (const std::string who = use == EUse::kRead ? WhoElseMayWrite(current) : std::string();
+                    !who.empty()) {
+                    return Changeable(path + " is not there, and " + parent + " may be changed by " + who);
+                }
+                return {};
             }
             // Behind a folder this user may not pass through (of its own or the super-user's, as
             // checked above) lies nothing it could read or run.
             if (lastMayBeFile && errno == EACCES) {
                 return {};
             }
-            return "cannot inspect " + path + ": " + std::generic_category().message(errno);
+            return Changeable("cannot inspect " + path + ": " + std::generic_category().message(errno));
         }
         // In a folder every user may write, only an entry's owner may replace it.
         if (IsSharedSticky(current) && !IsTrustedOwner(info.st_uid)) {
-            return path + " belongs to another user (uid " + std::to_string(info.st_uid) +
-                   ") in the shared folder " + parent;
+            return AnotherUsers(path, info.st_uid, " in the shared folder " + parent);
         }
         if (S_ISLNK(info.st_mode)) {
             if (++hops > kMaxOwnFolderLinkHops) {
-                return "cannot follow the links of " + folder + ": " + std::generic_category().message(ELOOP);
+                return Changeable("cannot follow the links of " + folder + ": " +
+                                  std::generic_category().message(ELOOP));
             }
             std::string target(4096, '\0');
             const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
             if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
-                return "cannot follow the link " + path;
+                return Changeable("cannot follow the link " + path);
             }
             target.resize(static_cast<std::size_t>(length));
             resolved.pop_back();
             if (target[0] == '/') {
                 resolved.clear();
                 if (::stat("/", &current) != 0) {
-                    return "cannot inspect /: " + std::generic_category().message(errno);
+                    return Changeable("cannot inspect /: " + std::generic_category().message(errno));
                 }
             }
             std::deque<std::string> names = NamesOf(target);
@@ -208,16 +295,15 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
                 // What a file holds is read as it is: a file others may write is theirs. A socket, a
                 // pipe or a device is its owner's, whoever may write to it.
                 if (S_ISREG(info.st_mode)) {
-                    return WhyNotTrusted(path, info);
+                    return WhyNotTrusted(path, info, use, true);
                 }
-                return IsTrustedOwner(info.st_uid)
-                           ? std::string()
-                           : path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+                return IsTrustedOwner(info.st_uid) ? SInTheWay() : AnotherUsers(path, info.st_uid);
             }
-            return path + " is not a folder";
+            return Changeable(path + " is not a folder");
         }
-        if (std::string why = WhyNotTrusted(path, info); !why.empty()) {
-            return why;
+        if (SInTheWay found = WhyNotTrusted(path, info, use, pending.empty());
+            found.kind != EInTheWay::kNothing) {
+            return found;
         }
         current = info;
     }
@@ -227,11 +313,19 @@ std::string WhyNotOwn(const std::string& folder, bool lastMayBeFile) {
 }  // namespace
 
 std::string WhyNotOwnFolder(const std::string& folder) {
-    return WhyNotOwn(folder, false);
+    return WhatIsInTheWayOf(folder, EUse::kMake).why;
 }
 
 std::string WhyNotOwnPath(const std::string& path) {
-    return WhyNotOwn(path, true);
+    return WhatIsInTheWayOf(path, EUse::kRead).why;
+}
+
+EInTheWay WhatIsInTheWay(const std::string& path, std::string* why, bool folderToMakeFilesIn) {
+    SInTheWay found = WhatIsInTheWayOf(path, folderToMakeFilesIn ? EUse::kMake : EUse::kRead);
+    if (why != nullptr) {
+        *why = std::move(found.why);
+    }
+    return found.kind;
 }
 
 }  // namespace paths

@@ -9,10 +9,11 @@
 // what that user put there.
 //
 // Another user's is what belongs to one, and what one may change: a folder or regular file every user
-// may write, or one a group may write that has a member other than this user, the super-user and the
-// system's own service accounts (uids 1 to 999), in the group database or by their own group in the
-// user database. A group of this user alone (a user's own group, or the super-user's group with
-// nobody else) or of the system's accounts (the "mail" group of /var/mail) changes nothing.
+// may write, or one a group may write that may hold a user other than this one and the super-user (a
+// member or administrator in the group database or its shadow, a user whose own group it is, anybody
+// with the group's password; where the shadow cannot be read, as for an ordinary user, any group but
+// the user's own personal one). No other account is trusted as the super-user is. A sticky folder
+// every user may write (as /tmp) is trusted only for what this user or the super-user owns in it.
 #pragma once
 
 #include <string>
@@ -24,11 +25,23 @@ namespace paths {
 // whose entry on the way is this user's or the super-user's, and `folder` exists as such a folder or
 // is missing: then the folders that would be made on the way to it are made in one of them. Otherwise
 // a clause that says why, naming the folder in the way ("/home/ann belongs to another user (uid
-// 1000)", "/srv/qt may be changed by the other members of the group staff (gid 50)").
+// 1000)", "/srv/qt may be changed by the other members of the group staff (gid 50)"). For a folder the
+// program makes its own files in.
 std::string WhyNotOwnFolder(const std::string& folder);
-// As WhyNotOwnFolder, but what `path` names at its end may be any kind of file (a file, a socket, a
-// pipe, a device), which must belong to this user or the super-user, and a regular file no other user
-// may write; a path behind a folder this user may not pass through names nothing it could use ("").
+// As WhyNotOwnFolder, but for what is read, listed, loaded, connected to or run through `path`: what
+// it names at its end may be any kind of file (a file, a socket, a pipe, a device), which must belong
+// to this user or the super-user, and a regular file or a folder no other user may write (a sticky
+// one such as /tmp included: what anybody put in it would be read); a name that is not there must not
+// be in a folder another user may make names in. A path behind a folder this user may not pass
+// through names nothing it could use ("").
 std::string WhyNotOwnPath(const std::string& path);
+
+// What WhyNotOwnPath (with `folderToMakeFilesIn`, WhyNotOwnFolder) finds in the way of `path`, told
+// apart: nothing; what belongs to another user (a folder, file or socket of theirs on the way or at the
+// end); or what another user may change but does not own, or what cannot be looked at. `why` (where
+// given) gets the clause.
+enum class EInTheWay { kNothing, kAnotherUsers, kChangeable };
+EInTheWay WhatIsInTheWay(const std::string& path, std::string* why = nullptr,
+                         bool folderToMakeFilesIn = false);
 
 }  // namespace paths

@@ -32,4 +32,22 @@ void KeepUserVariable(const std::string& name) {
     KeptVariables().emplace(name, CurrentValue(name));
 }
 
+namespace {
+
+// Set before any other thread runs and only read afterwards.
+std::string& NothingSavedReason() {
+    static auto* why = new std::string;  // read until the end
+    return *why;
+}
+
+}  // namespace
+
+void SaveNothingInThisRun(const std::string& why) {
+    NothingSavedReason() = why;
+}
+
+const std::string& WhyNothingIsSaved() {
+    return NothingSavedReason();
+}
+
 }  // namespace paths

@@ -17,4 +17,10 @@ std::optional<std::string> UserVariable(const std::string& name);
 // changes it. Called before any other thread runs.
 void KeepUserVariable(const std::string& name);
 
+// A run in another user's environment saves nothing for its user, wherever the variables point:
+// `why` says why the run is another user's. Called before any other thread runs.
+void SaveNothingInThisRun(const std::string& why);
+// Why this run saves nothing (SaveNothingInThisRun); "" when it saves what it saves.
+const std::string& WhyNothingIsSaved();
+
 }  // namespace paths

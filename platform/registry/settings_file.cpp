@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/paths/own_folder.h"
+#include "platform/paths/user_variables.h"
 
 namespace settings {
 
@@ -340,7 +341,10 @@ std::string WhyNotOwnSettingsFolder(const std::string& path) {
     if (failed) {
         return Describe("cannot find the folder of", path, failed.value());
     }
-    return paths::WhyNotOwnFolder(folder.string());
+    if (std::string why = paths::WhyNotOwnFolder(folder.string()); !why.empty()) {
+        return why;
+    }
+    return paths::WhyNothingIsSaved();
 }
 
 Result WriteSettingsFileAtomically(const std::string& path, std::string_view text, std::string& error) {

@@ -34,7 +34,8 @@ Result ReadSettingsFile(const std::string& path, std::size_t maxBytes, std::stri
                         Links links = Links::kFollow);
 
 // Why this user's settings would not be saved at `path`: the folder the file lies in, or would be made
-// in, is not this user's (WhyNotOwnFolder). "" when it is.
+// in, is not this user's (WhyNotOwnFolder), or the run saves nothing (paths::WhyNothingIsSaved). ""
+// when it is and it does.
 std::string WhyNotOwnSettingsFolder(const std::string& path);
 
 // Replaces the file at `path` by `text` so that a reader sees either the old or the new content:

@@ -19,15 +19,25 @@ constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 constexpr int kDigestRounds = 50;
 constexpr int kRc4Rounds = 20;
 
-// Algorithms are fetched once and kept for the whole run (never freed: OpenSSL's own clean-up at exit
-// must not race a late free).
+// The algorithms come from a library context of the codec's own, with OpenSSL's built-in providers
+// only: the default context reads the configuration OPENSSL_CONF names, which may load provider
+// modules from anywhere, and the codec needs none of that. Made once and kept for the whole run, as
+// are the algorithms (never freed: OpenSSL's own clean-up at exit must not race a late free).
+OSSL_LIB_CTX* OwnLibraryContext() {
+    static OSSL_LIB_CTX* context = OSSL_LIB_CTX_new();
+    return context;
+}
+
 const EVP_MD* Md5Algorithm() {
-    static const EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    static const EVP_MD* md =
+        OwnLibraryContext() != nullptr ? EVP_MD_fetch(OwnLibraryContext(), "MD5", nullptr) : nullptr;
     return md;
 }
 
 const EVP_CIPHER* AesAlgorithm() {
-    static const EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    static const EVP_CIPHER* cipher = OwnLibraryContext() != nullptr
+                                          ? EVP_CIPHER_fetch(OwnLibraryContext(), "AES-128-CBC", nullptr)
+                                          : nullptr;
     return cipher;
 }
 

@@ -8,6 +8,9 @@
 // open an unencrypted library otherwise.
 // --help (or -h, help) prints the usage on standard output.
 // Exit status: 0 done, 1 failed (the reason on stderr), 2 wrong arguments.
+// The tool settles its environment as zephra does (CRunEnvironment): run by the super-user or in
+// another user's environment it keeps only the list of what it needs, and so reads no machine
+// settings, OpenSSL configuration or module another user put in its way.
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <json/value.h>
 
 #include "geometry/unit_server.h"
+#include "services/run_environment.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/library_dump.h"
 #include "tools/zph-lib/library_key.h"
@@ -203,6 +207,8 @@ int Tree(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The C library, OpenSSL and SQLite read the environment as they start.
+    const CRunEnvironment environment({"zph-lib", false, 0});
     const std::vector<std::string> words(argv + std::min(argc, 2), argv + argc);
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "--help" || command == "-h" || command == "help") {

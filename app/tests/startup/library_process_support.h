@@ -18,6 +18,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/zip/testing/zip_writer.h"
 #include "testing/other_user.h"
+#include "testing/private_mounts.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
@@ -108,10 +109,11 @@ class CDriver {
 public:
     // `program` with `command` ("" for none) and the further `arguments` in `environment`, as the
     // user `as` where one is given (whom USER and LOGNAME then name, as su names it, unless the test
-    // gives them another value), in `workingFolder` (else in the test's own).
+    // gives them another value), in `workingFolder` (else in the test's own), in the view of the
+    // system `mounts` lays out where given (it must live as long as the process starts).
     CDriver(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
             const std::optional<test_users::SUser>& as, QStringList arguments = {},
-            const fs::path& workingFolder = {}) {
+            const fs::path& workingFolder = {}, const test_mounts::CPrivateMounts* mounts = nullptr) {
         QProcessEnvironment given = environment;
         if (as) {
             for (const QString& name : {QStringLiteral("USER"), QStringLiteral("LOGNAME")}) {
@@ -124,9 +126,16 @@ public:
         if (!workingFolder.empty()) {
             m_process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
         }
-        if (as) {
-            const test_users::SUser other = *as;
-            m_process.setChildProcessModifier([other] { test_users::DropToOrExit(other); });
+        if (as || mounts != nullptr) {
+            const std::optional<test_users::SUser> other = as;
+            m_process.setChildProcessModifier([other, mounts] {
+                if (mounts != nullptr && !mounts->Enter()) {
+                    ::_exit(127);
+                }
+                if (other) {
+                    test_users::DropToOrExit(*other);
+                }
+            });
         }
         if (!command.empty()) {
             arguments.prepend(QString::fromStdString(command));

@@ -26,8 +26,6 @@ TEST(NoDisplayProcessTest, TheProgramSaysWhatIsMissingAndEnds) {
         {"no DISPLAY, Qt's own choice", "", "", {}, "DISPLAY is not set"},
         {"X11 named, no DISPLAY", "xcb", "", {"selobj=1006"}, "DISPLAY is not set"},
         {"a display that does not answer", "", silent, {}, "the display \":59999\" does not answer"},
-        {"the display named by Qt's option", "", "", {"-display", silent}, "\":59999\" does not answer"},
-        {"X11 named by Qt's option", "offscreen", "", {"-platform", "xcb"}, "DISPLAY is not set"},
     };
     // The runtime folder the program settles on before it asks for the display: one of the test's.
     const CTempFolder runtime(CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size()));

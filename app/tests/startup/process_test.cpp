@@ -371,8 +371,9 @@ TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting
         return environment;
     };
     // A second start that hands its request over ends at once, without a splash.
-    const auto handsOver = [&](const QProcessEnvironment& environment) {
-        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt, {"selobj=1008"});
+    const auto handsOver = [&](const QProcessEnvironment& environment, const std::string& command = "") {
+        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environment, command, std::nullopt,
+                                        {"selobj=1008"});
         second.WaitUntil([](const std::string&) { return false; });  // until it ends
         return second.Process().state() == QProcess::NotRunning &&
                second.Process().exitStatus() == QProcess::NormalExit && second.Process().exitCode() == 0 &&
@@ -394,17 +395,18 @@ TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting
     }
     {
         SCOPED_TRACE("another user's XDG_RUNTIME_DIR, two displays");
-        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "93"), "",
+        // Such a run is another user's: it saves nothing and says so in a message, answered OK.
+        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "93"), "install",
                                        std::nullopt);
         ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
         EXPECT_EQ(first.Count(theirs.string() + " belongs to another user (uid " + uid +
                               "); the instance lock is kept in " + inCache("93")),
                   1u)
             << first.Said();
-        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "94"), "",
+        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "94"), "install",
                                         std::nullopt);
         EXPECT_TRUE(second.WaitFor("stage ready")) << second.Said();
-        EXPECT_TRUE(handsOver(environmentOf(theirs.string(), "93")));
+        EXPECT_TRUE(handsOver(environmentOf(theirs.string(), "93"), "install"));
         EXPECT_EQ(second.Quit(), 0) << second.Said();
         EXPECT_EQ(first.Quit(), 0) << first.Said();
         EXPECT_TRUE(fs::is_empty(theirs));

@@ -190,6 +190,11 @@ TEST_P(SettingsLinkProcessTest, ALinkToAFolderOfDocumentsIsLeftAsItIs) {
     if (asOtherUser) {
         const test_users::SUser user = test_users::Unprivileged();
         ASSERT_TRUE(m_user.GiveTo(user));
+        // As su names the user it changes to: an environment that names another user is theirs.
+        QProcessEnvironment environment = program.Process().processEnvironment();
+        environment.insert("USER", QString::fromStdString(user.name));
+        environment.insert("LOGNAME", QString::fromStdString(user.name));
+        program.Process().setProcessEnvironment(environment);
         program.Process().setChildProcessModifier([user] { test_users::DropToOrExit(user); });
     }
     ASSERT_TRUE(program.Start());
@@ -204,7 +209,7 @@ TEST_P(SettingsLinkProcessTest, ALinkToAFolderOfDocumentsIsLeftAsItIs) {
     EXPECT_EQ(FileNames(ConfigFolder()), std::vector<std::string>{"user.json"});
     // The program ran as the user it was meant to: the user data folder it made is that user's.
     struct stat made {};
-    ASSERT_EQ(::stat((m_user.Root() / "share/Harvane").c_str(), &made), 0);
+    ASSERT_EQ(::stat((m_user.Root() / "share/Harvane").c_str(), &made), 0) << program.Errors();
     EXPECT_EQ(made.st_uid, asOtherUser ? test_users::Unprivileged().uid : ::geteuid());
 }
 

@@ -32,10 +32,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/own_environment.h"
+#include "app/tests/startup/foreign_environment_support.h"
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "services/own_environment.h"
 #include "testing/other_user.h"
+#include "testing/private_mounts.h"
 #include "testing/process_file.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
@@ -49,43 +51,6 @@ using library_process::CSharedInstallation;
 using library_process::ReadFile;
 
 constexpr const char* kUserDataFolder = "share/Harvane/Zephra 3";
-
-// Every entry below `folder` (links not followed) with its owner, type and content.
-std::map<std::string, std::string> Owned(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        struct stat info {};
-        ::lstat(it->path().c_str(), &info);
-        std::string& entry = entries[fs::relative(it->path(), folder).string()];
-        entry = "uid " + std::to_string(info.st_uid) + " mode " + std::to_string(info.st_mode);
-        if (S_ISLNK(info.st_mode)) {
-            entry += " -> " + fs::read_symlink(it->path()).string();
-        } else if (S_ISREG(info.st_mode)) {
-            entry += " [" + ReadFile(it->path()) + "]";
-        }
-    }
-    return entries;
-}
-
-// The state driver, copied with a stand-in crash reporter beside it (which notes that it ran beside
-// the report it was given) into a folder any user may run from.
-class CProgramCopy {
-public:
-    CProgramCopy() {
-        fs::copy_file(ZEPHRA_STATE_DRIVER, Program());
-        std::ofstream(m_bin.Path() / "zephra-crash-report") << "#!/bin/sh\necho \"$1\" >\"$1.reported\"\n";
-        fs::permissions(m_bin.Path() / "zephra-crash-report",
-                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-        OpenToEveryone(m_bin.Path());
-    }
-    fs::path Program() const { return m_bin.Path() / "zephra_state_driver"; }
-
-private:
-    CTempFolder m_bin;
-};
 
 // Who runs the program on their own folders: the user of the tests, or another user.
 struct SWhoRuns {
@@ -312,56 +277,6 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
 INSTANTIATE_TEST_SUITE_P(Cases, ForeignHomeProcessTest, ::testing::ValuesIn(kForeignHomes),
                          [](const ::testing::TestParamInfo<SForeignHome>& row) { return row.param.name; });
 
-// Every open of a file or folder below `folder` while the object lives, by inotify watches on each
-// folder there.
-class COpenWatch {
-public:
-    explicit COpenWatch(const fs::path& folder) : m_descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        Watch(folder);
-        std::error_code error;
-        for (auto it = fs::recursive_directory_iterator(folder, error);
-             !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_directory() && !it->is_symlink()) {
-                Watch(it->path());
-            }
-        }
-        Opened();  // the folders this walk opened
-    }
-    ~COpenWatch() { ::close(m_descriptor); }
-    COpenWatch(const COpenWatch&) = delete;
-    COpenWatch& operator=(const COpenWatch&) = delete;
-    bool Ok() const { return m_descriptor >= 0 && !m_failed; }
-
-    // The paths opened since the watch began (a folder's own path when it was opened to be listed).
-    std::vector<std::string> Opened() {
-        std::vector<std::string> opened;
-        alignas(inotify_event) char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(m_descriptor, buffer, sizeof buffer);
-            if (got <= 0) {
-                return opened;
-            }
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                const fs::path in = m_folders[event->wd];
-                opened.push_back((event->len > 0 ? in / event->name : in).string());
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-private:
-    void Watch(const fs::path& folder) {
-        const int watch =
-            ::inotify_add_watch(m_descriptor, folder.c_str(), IN_OPEN | IN_CREATE | IN_DONT_FOLLOW);
-        m_failed = m_failed || watch < 0;
-        m_folders[watch] = folder;
-    }
-    int m_descriptor;
-    bool m_failed = false;
-    std::map<int, fs::path> m_folders;
-};
-
 // A super-user started with another user's home: fontconfig, Qt's platform theme, styles, icons,
 // cursors, compose tables and the print system find what that user put there (configuration naming
 // a cache folder only the super-user may write and fonts of their own, themes, X resources, a print
@@ -488,16 +403,6 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
     }
     // The run's own folder for the libraries is gone with the run: only the instance's folder stays.
     EXPECT_EQ(std::distance(fs::directory_iterator(runtime.Path()), fs::directory_iterator()), 1);
-}
-
-// An X authority file that grants the cookie `cookie` on every display.
-std::string XAuthorityFile(const std::string& cookie) {
-    const auto field = [](const std::string& bytes) {
-        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)} +
-               bytes;
-    };
-    // Family "wild" (any address); no display number: any display.
-    return std::string("\xFF\xFF", 2) + field("") + field("") + field("MIT-MAGIC-COOKIE-1") + field(cookie);
 }
 
 // A virtual X server that lets in only clients with the cookie of its authority file.
@@ -727,23 +632,6 @@ constexpr SHerVariable kHerVariables[] = {
     {"SSH_ASKPASS", "{}", SHerVariable::kProgram, "ssh-askpass"},
 };
 
-// A user other than the super-user and test_users::Unprivileged() whose files the runs below find: the
-// first such user the user database knows, with a group of its own.
-test_users::SUser Her() {
-    const test_users::SUser unprivileged = test_users::Unprivileged();
-    test_users::SUser her;
-    ::setpwent();
-    while (const passwd* user = ::getpwent()) {
-        if (user->pw_uid != 0 && user->pw_uid != unprivileged.uid && user->pw_gid != 0 &&
-            user->pw_gid != unprivileged.gid) {
-            her = {user->pw_uid, user->pw_gid, user->pw_name};
-            break;
-        }
-    }
-    ::endpwent();
-    return her;
-}
-
 // How the values of kHerVariables name her files: by absolute paths; relative to her folder, which is
 // then the working folder ("./x"); or by absolute paths with the path in a socket's address
 // ("unix:path=") %-encoded, as such addresses may carry it.
@@ -888,101 +776,6 @@ private:
     std::string m_abstractBus;
     std::vector<std::pair<int, std::string>> m_listening;
 };
-
-// The paths below `folder` that the process with `pid` has mapped (a library loaded from there).
-std::vector<std::string> MappedBelow(qint64 pid, const fs::path& folder) {
-    std::vector<std::string> mapped;
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find(folder.string()) != std::string::npos) {
-            mapped.push_back(line);
-        }
-    }
-    return mapped;
-}
-
-// The processes of the desktop's opener that the process with `pid` started and that still run.
-std::vector<int> OpenersOf(qint64 pid) {
-    std::vector<int> openers;
-    std::error_code failed;
-    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
-        const std::string stat = test_process::ReadProcessFile(it->path() / "stat");
-        const std::size_t name = stat.rfind(')');
-        std::istringstream rest(name == std::string::npos ? std::string() : stat.substr(name + 1));
-        char state = 0;
-        qint64 parent = 0;
-        if (rest >> state >> parent && parent == pid &&
-            test_process::ReadProcessFile(it->path() / "cmdline").find("xdg-open") != std::string::npos) {
-            openers.push_back(std::stoi(it->path().filename().string()));
-        }
-    }
-    return openers;
-}
-
-// Presses F1 over the program's page until the program has taken a press (an opener of its own runs,
-// or `done` says so): F1 opens help at most once a second, so it is pressed again each second only
-// until then. True once taken.
-bool PressF1UntilTaken(CXDesktop& desktop, CDriver& run, const std::function<bool()>& done) {
-    CXInput& x = desktop.Input();
-    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-    if (main == 0) {
-        return false;
-    }
-    x.MoveTo(x.ClientRect(main).topLeft() + QPoint(1200, 450));
-    const qint64 pid = run.Process().processId();
-    return QTest::qWaitFor(
-        [&] {
-            x.Key(x.CodeOf("F1"));
-            const auto pressed = std::chrono::steady_clock::now();
-            (void)run.WaitUntil([&](const std::string&) {
-                return done() || std::chrono::steady_clock::now() - pressed > std::chrono::milliseconds(1100);
-            });
-            return done() || !OpenersOf(pid).empty();
-        },
-        kProcessDeadlineMs);
-}
-
-// What the log line of a run that keeps only its list says; all "" when there is none.
-struct SListLine {
-    std::string reason;   // why, before "; it keeps only "
-    std::string kept;     // the names it keeps as given, each as " NAME,"
-    std::string dropped;  // the names it drops, each as " NAME,"
-};
-
-SListLine ListLine(const std::string& said) {
-    const std::string keeps = "; it keeps only ";
-    const std::size_t at = said.find(keeps);
-    if (at == std::string::npos) {
-        return {};
-    }
-    const std::size_t begin = said.rfind("zephra: ", at);
-    const std::size_t end = said.find('\n', at);
-    const std::string line = said.substr(at + keeps.size(), end - at - keeps.size());
-    const std::size_t asGiven = line.find(" as given, sets ");
-    const std::size_t drops = line.find(", and drops ");
-    if (begin == std::string::npos || asGiven == std::string::npos || drops == std::string::npos) {
-        return {};
-    }
-    const auto listed = [](std::string names) {
-        for (std::size_t and_ = names.find(" and "); and_ != std::string::npos; and_ = names.find(" and ")) {
-            names.replace(and_, 5, ", ");
-        }
-        return " " + names + ",";
-    };
-    return {said.substr(begin + 8, at - begin - 8), listed(line.substr(0, asGiven)),
-            listed(line.substr(drops + 12))};
-}
-
-// Expects each of the names in the list (as ListLine gives it) or, with `in` false, none of them.
-void ExpectListed(const std::string& list, std::initializer_list<const char*> names, bool in,
-                  const std::string& said) {
-    for (const char* name : names) {
-        EXPECT_EQ(list.find(std::string(" ") + name + ",") != std::string::npos, in)
-            << name << (in ? " is not" : " is") << " in" << list << "\n"
-            << said;
-    }
-}
 
 // A run in another user's environment, with her files, folders, sockets and programs behind about 90
 // variables, and a folder of the super-user's that a group she belongs to may change (with copies of
@@ -1139,16 +932,22 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
             EXPECT_EQ(line.reason, c.reason + ": the run is not in the running user's own environment")
                 << said;
             ExpectListed(line.dropped,
-                         {"BROWSER", "QT_PLUGIN_PATH", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS",
-                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_LOGGING_CONF", "GCONV_PATH", "PATH"},
+                         {"BROWSER", "QT_PLUGIN_PATH", "AT_SPI_BUS_ADDRESS",
+                          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_LOGGING_CONF", "GCONV_PATH"},
                          true, said);
             if (onX) {
                 ExpectListed(line.dropped, {"QT_QPA_PLATFORM"}, true, said);
             }
-            // Her folders are not kept, nor what names her files relative to her folder.
-            ExpectListed(line.kept, {"XDG_DATA_HOME", "TMPDIR", "CUPS_SERVER"}, false, said);
-            ExpectListed(line.kept, {"XDG_CONFIG_HOME", "ZEPHRA_MACHINE_CONFIG", "ZEPHRA_TEST_PDF"}, true,
+            // Each variable is named once: what the run sets of its own is not told as dropped too.
+            ExpectListed(line.set, {"PATH", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "XDG_CONFIG_HOME"},
+                         true, said);
+            ExpectListed(line.dropped, {"PATH", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "XDG_CONFIG_HOME"},
+                         false, said);
+            // Her folders are not kept, nor what names her files relative to her folder; the run is
+            // another user's, and its libraries get folders of the run's own whatever the user's are.
+            ExpectListed(line.kept, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "CUPS_SERVER"}, false,
                          said);
+            ExpectListed(line.kept, {"ZEPHRA_MACHINE_CONFIG", "ZEPHRA_TEST_PDF"}, true, said);
         }
         fs::remove(pdf);
         EXPECT_EQ(watch.Opened(), std::vector<std::string>{(her / "Xauthority").string()})
@@ -1160,13 +959,15 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
 }
 
 // What is no other user's is no alarm: an unprivileged user on a desktop of their own (their runtime
-// folder, session bus, their programs first on PATH, a scale factor, the locale's names, the mailbox
-// a login names in a spool the system's mail account may write, as /var/mail is) keeps all of it, says
-// nothing of what it keeps, and their own opener runs with it when F1 asks for help. The super-user in
+// folder, session bus, input method and accessibility bus, their programs first on PATH, a scale
+// factor, the locale's names, the mailbox a login names in a spool the system's mail account may
+// write, as /var/mail is), started in a team's folder that other users may write, with the folder the
+// shell was in before (another user's home) and a variable of their own naming the team's folder,
+// keeps all of it, says nothing, and their own opener runs with it when F1 asks for help. The super-user in
 // an environment of its own, with a plugin path, a browser and a session bus of its own, keeps the
 // list of what it needs and says what it drops; nothing is loaded from its plugin path. A user whose
-// plugin path alone names a folder a group with another member may change, or whose USER and LOGNAME
-// alone name another user, is met by that list too, and told why.
+// plugin path alone names a folder a group with another member may change loses that value alone, and
+// is told; one whose USER and LOGNAME alone name another user is met by the list, and told why.
 TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperUserKeepsTheList) {
     const fs::path home = m_theirs.Root() / "home";
     const fs::path opener = home / ".local/bin/xdg-open";
@@ -1195,6 +996,20 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         ASSERT_NE(mail, nullptr) << "no group mail";
         ASSERT_EQ(::chown(spool.c_str(), 0, mail->gr_gid), 0);
         fs::permissions(spool, fs::perms(02775));
+        // A team's folder, of the super-user's and a group with both of them in it, as the working
+        // folder and named by variables nothing reads through; and her home, as the folder the shell
+        // was in before.
+        const gid_t team = test_mounts::UnknownGroupId();
+        test_mounts::CPrivateMounts mounts;
+        mounts.AddGroup("zephrateam", team, m_unprivileged.name + "," + m_her.name, "");
+        ASSERT_EQ(mounts.Error(), "");
+        const fs::path share = m_theirs.Root() / "team";
+        fs::create_directories(share);
+        ASSERT_EQ(::chown(share.c_str(), 0, team), 0);
+        fs::permissions(share, fs::perms(02775));
+        const fs::path herHome = m_theirs.Root() / "herhome";
+        fs::create_directories(herHome);
+        ASSERT_TRUE(test_users::GiveTo(herHome, m_her));
         START_DESKTOP(desktop, 1400, 900);
         QProcessEnvironment environment =
             onTheirDesktop(desktop.ForProgram(m_theirs.ProcessEnvironment(m_theirMachine)), m_theirs);
@@ -1203,8 +1018,15 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         const QString path =
             QString::fromStdString(opener.parent_path().string()) + ":" + own_environment::kSystemPath;
         environment.insert("PATH", path);
-        CDriver run(m_program.Program(), environment, "opener", m_unprivileged, {"/selobj=1006"},
-                    m_theirs.Root());
+        environment.insert("OLDPWD", QString::fromStdString(herHome.string()));
+        environment.insert("PROJECTS", QString::fromStdString(share.string()));
+        // The input method and the accessibility bus of the desktop.
+        environment.insert("QT_IM_MODULE", "ibus");
+        environment.insert("XMODIFIERS", "@im=ibus");
+        environment.insert("IBUS_ADDRESS", "unix:path=" + m_theirs.RuntimeFolder() + "/ibus");
+        environment.insert("AT_SPI_BUS_ADDRESS", "unix:path=" + m_theirs.RuntimeFolder() + "/at-spi");
+        CDriver run(m_program.Program(), environment, "opener", m_unprivileged, {"/selobj=1006"}, share,
+                    &mounts);
         ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
         const fs::path recorded = home / "opener.env";
         ASSERT_TRUE(PressF1UntilTaken(desktop, run, [&] { return fs::exists(recorded); }))
@@ -1212,11 +1034,13 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(recorded); }, kProcessDeadlineMs))
             << "their opener did not run: " << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-        EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
+        // Nothing is dropped, nothing told.
+        EXPECT_EQ(run.Count("zephra: "), 0u) << run.Said();
         EXPECT_EQ(run.Count("message "), 0u) << run.Said();
         const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
-                                 "XDG_RUNTIME_DIR", "HOME", "MAIL"}) {
+                                 "XDG_RUNTIME_DIR", "HOME", "MAIL", "OLDPWD", "PROJECTS", "QT_IM_MODULE",
+                                 "XMODIFIERS", "IBUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
             EXPECT_NE(
                 given.find("\n" + std::string(name) + "=" + environment.value(name).toStdString() + "\n"),
                 std::string::npos)
@@ -1240,8 +1064,8 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
                      {"LANG", "LC_PAPER", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "HOME", "XDG_CONFIG_HOME",
                       "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "ZEPHRA_MACHINE_CONFIG"},
                      true, run.Said());
-        ExpectListed(line.dropped, {"QT_PLUGIN_PATH", "BROWSER", "DBUS_SESSION_BUS_ADDRESS", "PATH"}, true,
-                     run.Said());
+        ExpectListed(line.dropped, {"QT_PLUGIN_PATH", "BROWSER"}, true, run.Said());
+        ExpectListed(line.set, {"DBUS_SESSION_BUS_ADDRESS", "PATH"}, true, run.Said());
     }
     {
         // Her run in folders of her own; the folder's group is the unprivileged user's, which is no
@@ -1268,11 +1092,14 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         const struct group* theirs = ::getgrgid(m_unprivileged.gid);
         ASSERT_NE(theirs, nullptr) << "no group " << m_unprivileged.gid;
-        EXPECT_EQ(ListLine(run.Said()).reason,
-                  "QT_PLUGIN_PATH names " + group.string() + ": " + group.string() +
-                      " may be changed by the other members of the group " + theirs->gr_name + " (gid " +
-                      std::to_string(m_unprivileged.gid) +
-                      "): the run is not in the running user's own environment")
+        // What another user may change but does not own makes no run another user's: that one value
+        // is dropped, and said.
+        EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
+        EXPECT_EQ(run.Count("zephra: QT_PLUGIN_PATH names " + group.string() + ": " + group.string() +
+                            " may be changed by the other members of the group " + theirs->gr_name +
+                            " (gid " + std::to_string(m_unprivileged.gid) +
+                            "); the run drops QT_PLUGIN_PATH and keeps the rest of its environment\n"),
+                  1u)
             << run.Said();
     }
     {
@@ -1289,9 +1116,9 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(line.reason, "USER names another user (" + m_her.name +
                                    "): the run is not in the running user's own environment")
             << run.Said();
-        ExpectListed(line.kept, {"QT_SCALE_FACTOR", "HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}, true,
-                     run.Said());
-        ExpectListed(line.dropped, {"DBUS_SESSION_BUS_ADDRESS", "PATH", "USER", "LOGNAME"}, true, run.Said());
+        ExpectListed(line.kept, {"QT_SCALE_FACTOR", "HOME", "XDG_RUNTIME_DIR"}, true, run.Said());
+        ExpectListed(line.set, {"XDG_CONFIG_HOME", "DBUS_SESSION_BUS_ADDRESS", "PATH"}, true, run.Said());
+        ExpectListed(line.dropped, {"USER", "LOGNAME"}, true, run.Said());
     }
 }
 

@@ -1027,14 +1027,8 @@ void RunDialogs(CZephraApp& app) {
 int main(int argc, char** argv) {
     // As zephra does: a write past the file-size limit fails with EFBIG instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    const CStartEnvironment environment;
-    // As zephra: a quit ends the process within its bound, whatever holds the user-interface thread.
-    const CQuitWatchdog watchdog;
-    QApplication application(argc, argv);
-    environment.AfterQtStarted();
-    QApplication::setApplicationName(QStringLiteral("Zephra"));
-
-    // The command, when one comes first; the program's arguments after it, taken as zephra takes them.
+    // The command, when one comes first; the program's arguments after it, taken as zephra takes them,
+    // before anything else reads them.
     std::string command;
     int firstProgramArgument = 1;
     if (argc > 1 && !IsAcceptedArgument(argv[1])) {
@@ -1050,6 +1044,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zephra: unknown argument \"%s\"\n", refused->c_str());
         return 2;
     }
+    const CStartEnvironment environment;
+    // As zephra: a quit ends the process within its bound, whatever holds the user-interface thread.
+    const CQuitWatchdog watchdog;
+    // As zephra does: Qt is given the program's name alone.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    environment.AfterQtStarted();
+    QApplication::setApplicationName(QStringLiteral("Zephra"));
 
     const QByteArray caFile = qgetenv("ZEPHRA_TEST_CA_FILE");
     if (!caFile.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,19 +16,26 @@
 
 #include "platform/paths/known_folders.h"
 #include "testing/other_user.h"
+#include "testing/private_mounts.h"
 #include "testing/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One folder the program would make files in: `make` arranges what lies on the way in `root` and
-// returns the folder; `refused` is what the answer names ("" when the folder is the user's own).
+// What a path is checked for: a folder the program makes its files in (WhyNotOwnFolder), or what is
+// read or loaded through it (WhyNotOwnPath).
+enum class EUse { kMake, kRead };
+
+// One folder the program would make files in, or read through: `make` arranges what lies on the way
+// in `root` and returns the path; `refused` is what the answer names ("" when the path is the user's
+// own).
 struct SOwnFolderCase {
     const char* name;
     fs::path (*make)(const fs::path& root, const test_users::SUser& other);
     const char* refused;
     bool needsOtherUser;
+    EUse use = EUse::kMake;
     friend void PrintTo(const SOwnFolderCase& row, std::ostream* out) { *out << row.name; }
 };
 
@@ -107,7 +115,8 @@ const SOwnFolderCase kOwnFolderCases[] = {
          return root / "group/zephra";
      },
      "", true},
-    // A spool of a system account's group, as /var/mail is the "mail" account's: the system's.
+    // A spool of a service's group, as /var/mail is the "mail" account's: no account but the
+    // super-user is trusted as the super-user is.
     {"FolderOfTheMailGroupAsTheMailSpoolIs",
      [](const fs::path& root, const test_users::SUser&) {
          fs::create_directories(root / "mail");
@@ -117,7 +126,7 @@ const SOwnFolderCase kOwnFolderCases[] = {
          fs::permissions(root / "mail", fs::perms(02775));
          return root / "mail/zephra";
      },
-     "", true},
+     "/mail may be changed by the other members of the group mail", true},
     {"AnotherUsersFolderInAStickyGroupFolder",
      [](const fs::path& root, const test_users::SUser& other) {
          MakeFolderOf(root / "shared/theirs", other);
@@ -132,6 +141,46 @@ const SOwnFolderCase kOwnFolderCases[] = {
          return root / "file/zephra";
      },
      "/file is not a folder", false},
+    // Read through: a sticky folder every user may write is trusted only for what the user or the
+    // super-user owns in it, and a name that is not there yet is anybody's to make.
+    {"AStickySharedFolderReadThrough",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "tmp");
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp";
+     },
+     "/tmp may be changed by every user", false, EUse::kRead},
+    {"OwnFolderInAStickySharedFolderReadThrough",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "tmp/mine/styles");
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp/mine";
+     },
+     "", false, EUse::kRead},
+    {"AnotherUsersFileInAStickySharedFolderReadThrough",
+     [](const fs::path& root, const test_users::SUser& other) {
+         fs::create_directories(root / "tmp");
+         std::ofstream(root / "tmp/theirs.conf") << "x";
+         EXPECT_TRUE(test_users::GiveTo(root / "tmp/theirs.conf", other));
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp/theirs.conf";
+     },
+     "/tmp/theirs.conf belongs to another user (uid ", true, EUse::kRead},
+    {"ANameNotThereInAStickySharedFolderReadThrough",
+     [](const fs::path& root, const test_users::SUser&) {
+         fs::create_directories(root / "tmp");
+         fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+         return root / "tmp/none/plugins";
+     },
+     "/tmp/none is not there, and ", false, EUse::kRead},
+    {"AStickyGroupFolderReadThrough",
+     [](const fs::path& root, const test_users::SUser& other) {
+         fs::create_directories(root / "team");
+         EXPECT_EQ(::chown((root / "team").c_str(), 0, other.gid), 0);
+         fs::permissions(root / "team", fs::perms(03775));
+         return root / "team";
+     },
+     "/team may be changed by the other members of the group ", true, EUse::kRead},
 };
 
 class OwnFolder : public ::testing::TestWithParam<SOwnFolderCase> {};
@@ -148,6 +197,14 @@ TEST_P(OwnFolder, IsTheUsersOwnOrNamesWhatIsInTheWay) {
     ASSERT_TRUE(temp.Ok());
     const test_users::SUser other = test_users::Unprivileged();
     const fs::path folder = GetParam().make(temp.Path(), other);
+    if (GetParam().use == EUse::kRead) {
+        const std::string why = paths::WhyNotOwnPath(folder.string());
+        EXPECT_EQ(why.empty(), std::string(GetParam().refused).empty()) << why;
+        if (!why.empty()) {
+            EXPECT_EQ(why.rfind(temp.Path().string() + GetParam().refused, 0), 0u) << why;
+        }
+        return;
+    }
     const std::string why = paths::WhyNotOwnFolder(folder.string());
     if (std::string(GetParam().refused).empty()) {
         EXPECT_EQ(why, "");
@@ -166,6 +223,84 @@ TEST_P(OwnFolder, IsTheUsersOwnOrNamesWhatIsInTheWay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OwnFolder, ::testing::ValuesIn(kOwnFolderCases),
                          [](const ::testing::TestParamInfo<SOwnFolderCase>& row) { return row.param.name; });
+
+// A user of the database other than the super-user and `other` whose own group is named as the user
+// (a personal group); nobody's name when there is none.
+test_users::SUser UserWithAPersonalGroup(const test_users::SUser& other) {
+    test_users::SUser found;
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        const struct group* own = ::getgrgid(user->pw_gid);
+        if (user->pw_uid != 0 && user->pw_uid != other.uid && own != nullptr &&
+            std::string(own->gr_name) == user->pw_name) {
+            found = {user->pw_uid, user->pw_gid, user->pw_name};
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
+// A folder a group may write is another user's when the group may hold one: a member or an
+// administrator only its shadow names, or anybody with its password, as much as a member of the group
+// database; a group of nobody but the super-user is not. Where the shadow cannot be read (an ordinary
+// user), any group but the user's own personal one may hold anybody. The groups are the test's own,
+// seen only by the child that checks.
+TEST(OwnFolderOfAGroup, AGroupThatMayHoldAnotherUserMayChangeIt) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    fs::permissions(temp.Path(), fs::perms(0755));
+    const test_users::SUser other = test_users::Unprivileged();
+    const test_users::SUser root{0, 0, "root"};
+    const test_users::SUser personal = UserWithAPersonalGroup(other);
+    const gid_t gid = test_mounts::UnknownGroupId();
+    const struct {
+        const char* name;
+        const char* members;        // in the group database
+        std::string shadowMembers;  // in its shadow
+        const char* password;       // the shadow's
+        std::string administrators;
+        test_users::SUser as;
+        gid_t group;  // the folder's
+        bool refused;
+    } cases[] = {
+        {"AMemberOnlyTheShadowNames", "", other.name, "!", "", root, gid, true},
+        {"AnAdministratorOnlyTheShadowNames", "", "", "!", other.name, root, gid, true},
+        {"APassword", "", "", "$6$zephra$0123456789abcdef", "", root, gid, true},
+        {"AMemberTheDatabaseDoesNotKnow", "", "no-such-user-zephra", "!", "", root, gid, true},
+        {"NobodyButTheSuperUser", "root", "root", "!", "root", root, gid, false},
+        {"NobodyAsAnOrdinaryUserWhoCannotReadTheShadow", "", "", "!", "", other, gid, true},
+        {"TheirOwnPersonalGroupAsAnOrdinaryUser", "", "", "!", "", personal, personal.gid, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.as.uid == other.uid && c.group == personal.gid && personal.uid == other.uid) {
+            continue;  // no user with a personal group in the database
+        }
+        const fs::path folder = temp.Path() / c.name;
+        fs::create_directories(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.group), 0);
+        fs::permissions(folder, fs::perms(02775));
+        test_mounts::CPrivateMounts mounts;
+        mounts.AddGroup("zephragrp", gid, c.members, c.shadowMembers, c.password, c.administrators);
+        ASSERT_EQ(mounts.Error(), "");
+        const std::string why = test_users::RunAs(
+            c.as, [&] { return paths::WhyNotOwnFolder((folder / "zephra").string()); },
+            [&mounts] { return mounts.Enter(); });
+        if (c.refused) {
+            EXPECT_EQ(why.rfind(folder.string() + " may be changed by the other members of the group ", 0),
+                      0u)
+                << why;
+        } else {
+            EXPECT_EQ(why, "");
+        }
+    }
+}
 
 TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
     if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {

@@ -103,7 +103,12 @@ TEST(ToolUsage, HelpSucceedsAndAMissingOrUnknownCommandPrintsTheUsage) {
     for (const auto& c : cases) {
         const SToolRun run = RunTool(c.arguments, c.withErrors);
         EXPECT_EQ(run.status, c.status) << "zph-lib " << c.arguments;
-        EXPECT_EQ(run.output.rfind(c.first, 0), 0u) << "zph-lib " << c.arguments << ":\n" << run.output;
+        // A run of the super-user first says what it keeps of its environment.
+        std::string output = run.output;
+        if (const std::size_t line = output.find("; it keeps only "); line != std::string::npos) {
+            output.erase(0, output.find('\n', line) + 1);
+        }
+        EXPECT_EQ(output.rfind(c.first, 0), 0u) << "zph-lib " << c.arguments << ":\n" << run.output;
         EXPECT_NE(run.output.find("zph-lib tree LIBRARY"), std::string::npos) << run.output;
     }
 }

@@ -1,4 +1,4 @@
-#include "app/display_check.h"
+#include "services/display_check.h"
 
 #include <xcb/xcb.h>
 
@@ -7,20 +7,6 @@
 #include <vector>
 
 namespace {
-
-// The value after a Qt option in argv (-name value, or --name value); "" when it is not given.
-std::string QtOptionValue(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.substr(0, 2) == "--") {
-            arg.remove_prefix(1);
-        }
-        if (arg.size() == name.size() + 1 && arg[0] == '-' && arg.substr(1) == name) {
-            return argv[i + 1];
-        }
-    }
-    return std::string();
-}
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -53,19 +39,12 @@ bool DisplayAnswers(const std::string& display) {
 
 }  // namespace
 
-std::string DescribeMissingDisplay(int argc, char** argv) {
-    std::string spec = QtOptionValue(argc, argv, "platform");
-    if (spec.empty()) {
-        spec = Variable("QT_QPA_PLATFORM");
-    }
-    std::vector<std::string> names = PlatformNames(spec);
+std::string DescribeMissingDisplay() {
+    std::vector<std::string> names = PlatformNames(Variable("QT_QPA_PLATFORM"));
     if (names.empty()) {
         names.emplace_back("xcb");  // Qt's platform on Linux, the one the program is installed with
     }
-    std::string display = QtOptionValue(argc, argv, "display");
-    if (display.empty()) {
-        display = Variable("DISPLAY");
-    }
+    const std::string display = Variable("DISPLAY");
     for (const std::string& name : names) {
         if (name != "xcb" || (!display.empty() && DisplayAnswers(display))) {
             return std::string();

@@ -8,6 +8,6 @@
 // "" when Qt may go ahead: the X display it would use answers, or a platform other than X11 is
 // named (offscreen, vnc, ...), which Qt judges itself. Otherwise a clause that says what is missing
 // ("DISPLAY is not set", "the display \":7\" does not answer"). The platform is the one Qt takes:
-// the -platform argument, else QT_QPA_PLATFORM (a list separated by ";" is tried in order), else X11;
-// the display the -display argument names, else DISPLAY.
-std::string DescribeMissingDisplay(int argc, char** argv);
+// QT_QPA_PLATFORM (a list separated by ";" is tried in order), else X11; the display is DISPLAY.
+// Qt is given none of the program's arguments, so no -platform or -display of theirs counts.
+std::string DescribeMissingDisplay();

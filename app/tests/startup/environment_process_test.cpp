@@ -1,0 +1,392 @@
+// One rule for every program of Zephra and every value of its environment, through real processes:
+// a display another user serves shows no window of the super-user's; what another user may change
+// (a sticky folder every user may write, a folder of a group whose other member only the group shadow
+// names) loads nothing; a listener under an abstract name is kept only as the user's own, and
+// another user's is never connected to; a team's folder as working folder decides nothing; the
+// library tool and the crash-report program keep the list too and load no OpenSSL configuration or
+// module of anybody's; a run keeping its list has no session bus and starts none, a run that is
+// another user's saves nothing wherever its XDG folders point, and the run's own folder goes also
+// after a crash.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/tests/startup/foreign_environment_support.h"
+#include "app/tests/startup/library_process_support.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "testing/listening_socket.h"
+#include "testing/other_user.h"
+#include "testing/private_mounts.h"
+#include "testing/temp_folder.h"
+#include "testing/test_waits.h"
+
+namespace startup_test {
+namespace {
+
+using library_process::CDriver;
+using library_process::ReadFile;
+
+// A folder every user may pass through, with a copy of a program every user may run.
+class CRunnableCopy {
+public:
+    explicit CRunnableCopy(const char* program) {
+        fs::permissions(m_folder.Path(), fs::perms(0755));
+        fs::copy_file(program, Path());
+    }
+    fs::path Path() const { return m_folder.Path() / "program"; }
+
+private:
+    CTempFolder m_folder;
+};
+
+// A marker library (testing/marker_library) at `path`, given to `owner`, with its "loaded" file, which
+// every user may write.
+void PlaceMarker(const char* library, const fs::path& path, const test_users::SUser& owner) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(library, path);
+    std::ofstream(path.parent_path() / "loaded");
+    fs::permissions(path.parent_path() / "loaded", fs::perms(0666));
+    ASSERT_TRUE(test_users::GiveTo(path, owner));
+}
+
+class EnvironmentProcessTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        ASSERT_EQ(m_reachable.Error(), "");
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        ASSERT_NE(m_her.uid, test_users::SUser().uid) << "the user database holds no third user";
+        m_machine = InstallWithHelp(m_user);
+        m_theirMachine = InstallWithHelp(m_theirs);
+        fs::create_directories(m_theirs.Root() / "home");
+        ASSERT_TRUE(m_theirs.GiveTo(m_him));
+        ASSERT_EQ(test_users::WhyCannotRun(m_him, m_program.Program()), "");
+        fs::permissions(m_root.Path(), fs::perms(0755));
+    }
+    // His environment on his own folders, with a home of his own.
+    QProcessEnvironment HisEnvironment() const {
+        QProcessEnvironment environment = m_theirs.ProcessEnvironment(m_theirMachine);
+        environment.insert("HOME", QString::fromStdString((m_theirs.Root() / "home").string()));
+        return environment;
+    }
+    // Made first: the folders below go into a temporary folder every user can reach.
+    const test_users::CReachableTempFolder m_reachable;
+    CProgramCopy m_program;
+    CUserFolders m_user;    // the super-user's
+    CUserFolders m_theirs;  // his, the unprivileged user's
+    CTempFolder m_root;     // where her files and the shared folders go; every user may pass through
+    fs::path m_machine;
+    fs::path m_theirMachine;
+    const test_users::SUser m_him = test_users::Unprivileged();
+    const test_users::SUser m_her = Her();
+};
+
+// The super-user, and he, on a display her own X server serves (its socket hers): the run is taken
+// for hers, the display is not kept and no window of theirs shows on her server; the reason is told.
+TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
+    // The folder of the X sockets is the super-user's, as the system makes it, before she starts hers.
+    if (!fs::exists("/tmp/.X11-unix")) {
+        fs::create_directory("/tmp/.X11-unix");
+        fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    }
+    QProcess server;
+    const test_users::SUser her = m_her;
+    server.setChildProcessModifier([her] { test_users::DropToOrExit(her); });
+    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    QByteArray announced;
+    while (!announced.contains('\n') && server.waitForReadyRead(kProcessDeadlineMs)) {
+        announced += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(announced.contains('\n')) << "her Xvfb did not start";
+    const std::string number = announced.left(announced.indexOf('\n')).trimmed().toStdString();
+    const CRunnableCopy zephra(ZEPHRA_PROGRAM);
+    for (const bool asHim : {false, true}) {
+        SCOPED_TRACE(asHim ? "he runs it" : "the super-user runs it");
+        const CUserFolders& user = asHim ? m_theirs : m_user;
+        QProcessEnvironment environment = asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(":" + number));
+        environment.remove("XAUTHORITY");
+        CDriver run(zephra.Path(), environment, "", asHim ? std::optional(m_him) : std::nullopt, {},
+                    user.Root());
+        EXPECT_EQ(run.Ended(), 1) << run.Said();
+        EXPECT_EQ(ListLine(run.Said()).reason,
+                  "DISPLAY names the display :" + number + ": /tmp/.X11-unix/X" + number +
+                      " belongs to another user (uid " + std::to_string(m_her.uid) +
+                      ") in the shared folder /tmp/.X11-unix: the run is not in the running user's own "
+                      "environment")
+            << run.Said();
+        ExpectListed(ListLine(run.Said()).dropped, {"DISPLAY"}, true, run.Said());
+        EXPECT_EQ(run.Count("zephra: cannot start without a display: DISPLAY is not set."), 1u) << run.Said();
+    }
+    server.terminate();
+    server.waitForFinished(kProcessDeadlineMs);
+}
+
+// What another user may change loads nothing: his plugin path and style naming a sticky folder every
+// user may write, where her style plugin is, and a folder of a group whose other member only the
+// group shadow names, where her plugin is too. Only that value is dropped, and told; her plugin is
+// never loaded. The super-user reads the group shadow: its own folder for settings there is not kept,
+// while one in a folder of a group with nobody else is.
+TEST_F(EnvironmentProcessTest, WhatAnotherUserMayChangeLoadsNothing) {
+    const fs::path sticky = m_root.Path() / "sticky";
+    fs::create_directories(sticky);
+    PlaceMarker(ZEPHRA_MARKER_STYLE, sticky / "styles/libzstyle.so", m_her);
+    ASSERT_TRUE(test_users::GiveTo(sticky / "styles", m_her));
+    fs::permissions(sticky, fs::perms::all | fs::perms::sticky_bit);
+    const gid_t shadowGroup = test_mounts::UnknownGroupId();
+    const gid_t ownGroup = shadowGroup + 1;
+    test_mounts::CPrivateMounts mounts;
+    mounts.AddGroup("zephragsh", shadowGroup, "", m_her.name);
+    mounts.AddGroup("zephraalone", ownGroup, "", "");
+    ASSERT_EQ(mounts.Error(), "");
+    const auto groupFolder = [&](const char* name, gid_t gid) {
+        const fs::path folder = m_root.Path() / name;
+        fs::create_directories(folder / "config/zephra");
+        std::ofstream(folder / "config/zephra/user.json") << ReadFile(m_user.UserSettingsFile());
+        EXPECT_EQ(::chown(folder.c_str(), 0, gid), 0);
+        fs::permissions(folder, fs::perms(02775));
+        return folder;
+    };
+    const fs::path shadowed = groupFolder("shadowed", shadowGroup);
+    const fs::path alone = groupFolder("alone", ownGroup);
+    PlaceMarker(ZEPHRA_MARKER_STYLE, shadowed / "styles/libzstyle.so", m_her);
+
+    for (const fs::path& folder : {sticky, shadowed}) {
+        SCOPED_TRACE(folder.string());
+        QProcessEnvironment environment = HisEnvironment();
+        environment.insert("QT_PLUGIN_PATH", QString::fromStdString(folder.string()));
+        environment.insert("QT_STYLE_OVERRIDE", "zstyle");
+        CDriver run(m_program.Program(), environment, "install", m_him, {}, m_theirs.Root(), &mounts);
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(run.Count("; it keeps only "), 0u) << run.Said();
+        EXPECT_EQ(run.Count("zephra: QT_PLUGIN_PATH names " + folder.string() + ": " + folder.string() +
+                            " may be changed by "),
+                  1u)
+            << run.Said();
+        EXPECT_EQ(run.Count("; the run drops QT_PLUGIN_PATH and keeps the rest of its environment\n"), 1u)
+            << run.Said();
+        EXPECT_EQ(ReadFile(folder / "styles/loaded"), "") << "her style plugin was loaded";
+    }
+    for (const auto& [folder, kept] : {std::pair{shadowed, false}, std::pair{alone, true}}) {
+        SCOPED_TRACE("the super-user's settings in " + folder.string());
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+        CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root(), &mounts);
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        ExpectListed(ListLine(run.Said()).kept, {"XDG_CONFIG_HOME"}, kept, run.Said());
+    }
+}
+
+// Her listener under an abstract name, as his and the super-user's session bus and input method: the
+// run is taken for hers and the listener is never connected to. His own listener under an abstract
+// name is his session bus, kept.
+TEST_F(EnvironmentProcessTest, AnAbstractNameIsKeptOnlyWhereTheUsersOwnListenerHasIt) {
+    const std::string name = "zephra-test-bus-" + std::to_string(::getpid());
+    CListeningSocket hers(std::string(1, '\0') + name + "-hers", m_her.uid);
+    const CListeningSocket his(std::string(1, '\0') + name + "-his", m_him.uid);
+    ASSERT_TRUE(hers.Ok() && his.Ok());
+    for (const bool asHim : {true, false}) {
+        SCOPED_TRACE(asHim ? "he runs it" : "the super-user runs it");
+        const CUserFolders& user = asHim ? m_theirs : m_user;
+        QProcessEnvironment environment = asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
+        const QString address = QString::fromStdString("unix:abstract=" + name + "-hers");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        environment.insert("IBUS_ADDRESS", address);
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        CDriver run(asHim ? m_program.Program() : fs::path(ZEPHRA_STATE_DRIVER), environment, "install",
+                    asHim ? std::optional(m_him) : std::nullopt, {}, user.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(ListLine(run.Said()).reason, "DBUS_SESSION_BUS_ADDRESS names the socket @" + name +
+                                                   "-hers belongs to another user (uid " +
+                                                   std::to_string(m_her.uid) +
+                                                   "): the run is not in the running user's own environment")
+            << run.Said();
+        EXPECT_EQ(hers.Reached().connections, 0) << "her listener was connected to";
+    }
+    {
+        SCOPED_TRACE("his own bus");
+        QProcessEnvironment environment = HisEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                           QString::fromStdString("unix:abstract=" + name + "-his"));
+        CDriver run(m_program.Program(), environment, "install", m_him, {}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        // Nothing dropped, nothing told.
+        EXPECT_EQ(run.Count("zephra: "), 0u) << run.Said();
+    }
+}
+
+// An OpenSSL configuration at `folder`/openssl.cnf that loads the provider module at
+// `folder`/ossl/zmodule.so (a marker library of `owner`'s, testing/marker_library).
+void PlaceOpenSslConfiguration(const fs::path& folder, const test_users::SUser& owner) {
+    PlaceMarker(ZEPHRA_MARKER_MODULE, folder / "ossl/zmodule.so", owner);
+    std::ofstream(folder / "openssl.cnf")
+        << "openssl_conf = init\n[init]\nproviders = providers\n"
+           "[providers]\nzmodule = zmodule\ndefault = default\n"
+           "[zmodule]\nmodule = "
+        << (folder / "ossl/zmodule.so").string() << "\nactivate = 1\n[default]\nactivate = 1\n";
+}
+
+// The library tool and the crash-report program settle their environment as zephra does: the
+// super-user in her folder with her OpenSSL configuration (which loads a module of hers) and her
+// machine settings (the library's key), by relative and by absolute paths, loads and opens nothing of
+// hers, and the tool, without her key, cannot open the library.
+TEST_F(EnvironmentProcessTest, TheToolsLoadNoOpenSslConfigurationOrModuleOfAnybodys) {
+    const fs::path her = m_root.Path() / "her";
+    fs::create_directories(her);
+    PlaceOpenSslConfiguration(her, m_her);
+    CInstallation::WriteMachineSettings(her / "machine.json", CInstallation::Get().DataFolder());
+    ASSERT_TRUE(test_users::GiveTo(her, m_her));
+    const QString library = QString::fromStdString((CInstallation::Get().DataFolder() / "SOD").string());
+    // A report of the super-user's own for the crash-report program to show.
+    const fs::path report = m_user.Root() / "ZPHFaultSender.ini";
+    std::ofstream(report) << "[Product]\nName=Zephra\nVersion=3.2.0.1\n[FaultSender]\nInfo=1\nSignal=11\n";
+
+    const std::string herFolder = "the working folder " + her.string() +
+                                  " is not the user's own: " + her.string() +
+                                  " belongs to another user (uid " + std::to_string(m_her.uid) + ")";
+    const struct {
+        const char* name;
+        bool relative;  // in her folder, by relative paths
+        const char* program;
+        QStringList arguments;
+        std::string reason;
+    } cases[] = {
+        {"zph-lib tree in her folder", true, ZPHLIB_PROGRAM, {"tree", library}, herFolder},
+        {"zph-lib dump by absolute paths",
+         false,
+         ZPHLIB_PROGRAM,
+         {"dump", library, "--object", "1006"},
+         "OPENSSL_CONF names " + (her / "openssl.cnf").string() + ": " + her.string() +
+             " belongs to another user (uid " + std::to_string(m_her.uid) + ")"},
+        {"zephra-crash-report in her folder",
+         true,
+         ZEPHRA_CRASH_REPORT,
+         {QString::fromStdString(report.string())},
+         herFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        const auto named = [&](const char* file) {
+            return QString::fromStdString(c.relative ? std::string(file) : (her / file).string());
+        };
+        environment.insert("OPENSSL_CONF", named("openssl.cnf"));
+        environment.insert("OPENSSL_MODULES", named("ossl"));
+        environment.insert("ZEPHRA_MACHINE_CONFIG", named("machine.json"));
+        COpenWatch watch(her);
+        ASSERT_TRUE(watch.Ok());
+        CDriver run(c.program, environment, "", std::nullopt, c.arguments, c.relative ? her : m_user.Root());
+        const bool shows = std::string(c.program) == ZEPHRA_CRASH_REPORT;
+        if (shows) {
+            // The report's window waits for its reader: the line of what the run keeps comes first.
+            ASSERT_TRUE(run.WaitFor("; it keeps only ")) << run.Said();
+            run.Signal(SIGTERM);
+        } else {
+            // Without her key the tool cannot open the library.
+            EXPECT_EQ(run.Ended(), 1) << run.Said();
+            EXPECT_EQ(
+                run.Count("zph-lib: " + c.reason + ": the run is not in the running user's own environment"),
+                1u)
+                << run.Said();
+        }
+        EXPECT_EQ(ListLine(run.Said()).reason,
+                  c.reason + ": the run is not in the running user's own environment")
+            << run.Said();
+        EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "opened in her folder";
+        EXPECT_EQ(ReadFile(her / "ossl/loaded"), "") << "her OpenSSL module was loaded";
+    }
+}
+
+// A run keeping its list has no session bus and starts none: the super-user on its own X desktop,
+// where D-Bus would start "dbus-launch --autolaunch" to find or start a bus for the display, starts
+// none (a dbus-launch of the test's own stands where the system keeps it), and its openers are given
+// no bus either.
+TEST_F(EnvironmentProcessTest, ARunKeepingItsListStartsNoSessionBus) {
+    START_DESKTOP(desktop, 1024, 768);
+    const fs::path markers = m_root.Path() / "markers";
+    fs::create_directories(markers);
+    test_mounts::CPrivateMounts mounts;
+    mounts.AddProgram("/usr/bin/dbus-launch",
+                      "#!/bin/sh\ntouch '" + (markers / "ran-dbus-launch").string() + "'\nexit 1\n");
+    ASSERT_EQ(mounts.Error(), "");
+    CDriver run(ZEPHRA_STATE_DRIVER, desktop.ForProgram(m_user.ProcessEnvironment(m_machine)), "install",
+                std::nullopt, {}, m_user.Root(), &mounts);
+    ASSERT_TRUE(run.WaitFor("shown Zephra 3.2")) << run.Said();
+    EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+    ExpectListed(ListLine(run.Said()).set, {"DBUS_SESSION_BUS_ADDRESS"}, true, run.Said());
+    EXPECT_TRUE(fs::is_empty(markers)) << "dbus-launch ran";
+}
+
+// A run that is another user's (her name and home, the super-user running it) saves nothing, wherever
+// the XDG folders she gives point: folders the super-user could make in a shared folder stay unmade.
+// A run whose end removed nothing (a crash) leaves its own folder with its copy of the X authority
+// file: the next start removes it.
+TEST_F(EnvironmentProcessTest, NothingIsSavedForAnotherUserAndTheRunsOwnFolderGoes) {
+    const fs::path shared = m_root.Path() / "vartmp";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path herHome = m_root.Path() / "herhome";
+    fs::create_directories(herHome);
+    ASSERT_TRUE(test_users::GiveTo(herHome, m_her));
+    {
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        environment.insert("USER", QString::fromStdString(m_her.name));
+        environment.insert("HOME", QString::fromStdString(herHome.string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((shared / "x/cfg").string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((shared / "x/data").string()));
+        CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(run.Count("zephra: Zephra saves nothing in this session"), 1u) << run.Said();
+        EXPECT_TRUE(fs::is_empty(shared)) << "saved in " << shared;
+    }
+    {
+        std::ofstream(m_user.Root() / "Xauthority") << XAuthorityFile("0123456789abcdef");
+        QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+        environment.insert("XAUTHORITY", QString::fromStdString((m_user.Root() / "Xauthority").string()));
+        const fs::path runtime = m_user.RuntimeFolder().toStdString();
+        const auto ownFolders = [&runtime] {
+            std::vector<std::string> folders;
+            for (const auto& entry : fs::directory_iterator(runtime)) {
+                if (entry.path().filename().string().rfind("home-", 0) == 0) {
+                    folders.push_back(entry.path().string());
+                }
+            }
+            return folders;
+        };
+        std::vector<std::string> crashed;
+        {
+            // The copy's crash reporter is a stand-in that ends at once.
+            CDriver run(m_program.Program(), environment, "install", std::nullopt, {}, m_user.Root());
+            ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+            EXPECT_EQ(run.Signal(SIGSEGV), 1) << run.Said();
+            crashed = ownFolders();
+            ASSERT_EQ(crashed.size(), 1u) << "a crash removes nothing";
+            EXPECT_TRUE(fs::is_regular_file(fs::path(crashed[0]) / "Xauthority"));
+        }
+        CDriver next(m_program.Program(), environment, "install", std::nullopt, {}, m_user.Root());
+        ASSERT_TRUE(next.WaitFor("stage frame")) << next.Said();
+        EXPECT_FALSE(fs::exists(crashed[0])) << "the crashed run's own folder is still there";
+        EXPECT_EQ(ownFolders().size(), 1u);
+        EXPECT_EQ(next.Signal(SIGTERM), 0) << next.Said();
+        EXPECT_EQ(ownFolders(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace startup_test

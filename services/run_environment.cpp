@@ -1,0 +1,419 @@
+#include "services/run_environment.h"
+
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/paths/known_folders.h"
+#include "platform/paths/own_folder.h"
+#include "platform/paths/runtime_folder.h"
+#include "platform/paths/user_variables.h"
+#include "platform/registry/settings_file.h"
+#include "services/own_environment.h"
+
+namespace {
+
+// The variables that name the user's folders; each is kept for the program before it is changed.
+constexpr const char* kUserFolderVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                                "XDG_STATE_HOME"};
+// The per-user folders the libraries are pointed at, each a sub-folder of the run's own folder.
+constexpr struct {
+    const char* variable;
+    const char* folder;
+} kLibraryFolders[] = {{"XDG_CONFIG_HOME", "config"},
+                       {"XDG_DATA_HOME", "data"},
+                       {"XDG_CACHE_HOME", "cache"},
+                       {"XDG_STATE_HOME", "state"}};
+// The system's folders for data and configuration, as the XDG base directories give them by default.
+constexpr const char* kSystemDataFolders = "/usr/local/share:/usr/share";
+constexpr const char* kSystemConfigFolders = "/etc/xdg";
+// An X authority file holds an entry of some hundred bytes per display: a larger one is no such file.
+constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
+// The run's own folders in the runtime folder: "home-XXXXXX", each with the lock its run holds.
+constexpr std::string_view kOwnFolderPrefix = "home-";
+constexpr std::string_view kOwnFolderMaking = "new-home-";  // before its lock is held
+constexpr const char* kOwnFolderLock = "lock";
+
+// The cursor library's settings, each as its default but the size, which it would otherwise work out
+// from the X resources.
+constexpr struct {
+    const char* name;
+    const char* value;
+} kCursorSettings[] = {{"XCURSOR_CORE", "0"},           {"XCURSOR_ANIM", "1"},
+                       {"XCURSOR_SIZE", "24"},          {"XCURSOR_THEME", "default"},
+                       {"XCURSOR_DITHER", "threshold"}, {"XCURSOR_THEME_CORE", "0"}};
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The text as XML character data: fontconfig reads its configuration as XML.
+std::string XmlEscaped(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Makes the file `path` afresh (never through a link, mode 0600) with `text`; false when that failed.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return ::close(fd) == 0;
+}
+
+// "A, B and C"
+std::string ListText(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return text.empty() ? std::string("none") : text;
+}
+
+// A line of the log as `program` writes it: names and paths the environment gave are told on one line,
+// whatever bytes they hold.
+void Log(const char* program, std::string line) {
+    for (char& c : line) {
+        c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    }
+    std::cerr << program << ": " << line << "\n";
+}
+
+}  // namespace
+
+CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_options(options) {
+    // Decided on the environment as it is given, before anything changes it.
+    const std::vector<std::string> given = own_environment::CurrentVariables();
+    const std::string workingFolder = own_environment::WorkingFolder();
+    m_foreign = own_environment::WhyAnotherUsersRun(given, workingFolder);
+    // The super-user's run keeps only the list, whatever its environment looks like: what it loads,
+    // reads and starts runs with every right.
+    m_listOnly = !m_foreign.empty() || ::getuid() == 0 || ::geteuid() == 0;
+    if (m_listOnly) {
+        for (const char* name : kUserFolderVariables) {
+            paths::KeepUserVariable(name);
+        }
+    }
+    if (!m_foreign.empty()) {
+        paths::SaveNothingInThisRun(m_foreign + ": the run is not in the running user's own environment");
+    }
+    const std::optional<std::string> givenXAuthority = EnvironmentValue("XAUTHORITY");
+    const std::string givenHome = EnvironmentValue("HOME").value_or(std::string());
+    const std::string session = EnvironmentValue("XDG_RUNTIME_DIR").value_or(std::string());
+    const std::string wayland = EnvironmentValue("WAYLAND_DISPLAY").value_or(std::string());
+    std::vector<std::string> kept;
+    std::vector<std::string> dropped;
+    if (m_listOnly) {
+        KeepOnlyTheList(given, workingFolder, kept, dropped);
+    } else {
+        DropWhatIsNotKept(given, workingFolder);
+        m_usersXAuthority = EnvironmentValue("XAUTHORITY");
+    }
+    std::vector<std::string> set;
+    if (m_options.showsWindows) {
+        // The runtime folder is chosen in the environment as kept: another user's cache folder is
+        // none to look in.
+        m_runtime = std::make_unique<paths::CRuntimeFolder>(session, m_options.socketRoomBelow);
+        const paths::CRuntimeFolder::EKind kind = m_runtime->Kind();
+        if (m_listOnly && !m_runtime->Path().empty()) {
+            if (kind == paths::CRuntimeFolder::EKind::kSession) {
+                kept.emplace_back("XDG_RUNTIME_DIR");  // the session's runtime folder, the user's alone
+            } else {
+                set.emplace_back("XDG_RUNTIME_DIR");
+            }
+            ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
+        } else if (kind == paths::CRuntimeFolder::EKind::kHome ||
+                   kind == paths::CRuntimeFolder::EKind::kFresh) {
+            // Qt's runtime files go where the instance lock goes. A Wayland display named in the
+            // session's runtime folder is still found there.
+            if (!wayland.empty() && wayland[0] != '/' && paths::IsCleanAbsolutePath(session) &&
+                std::getenv("WAYLAND_DISPLAY") != nullptr) {
+                ::setenv("WAYLAND_DISPLAY", paths::JoinPath(session, wayland).c_str(), 1);
+            }
+            ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
+        }
+        RemoveFoldersOfEndedRuns();
+        // A run keeping its list reads the X authority file the given environment names, as a copy;
+        // the user's own run the one it kept.
+        std::string file = (m_listOnly ? givenXAuthority : m_usersXAuthority).value_or(std::string());
+        const std::string home = m_listOnly ? givenHome : EnvironmentValue("HOME").value_or(std::string());
+        if (file.empty() && paths::IsCleanAbsolutePath(home)) {
+            file = paths::JoinPath(home, ".Xauthority");
+        }
+        TakeXAuthority(file);
+        if (m_listOnly && std::getenv("XAUTHORITY") != nullptr) {
+            set.emplace_back("XAUTHORITY");
+        }
+    }
+    if (m_listOnly) {
+        SetWhatTheRunNeeds(set);
+        // Each variable once: what the run sets of its own is not told as dropped too.
+        dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                     [&set, &kept](const std::string& name) {
+                                         return std::find(set.begin(), set.end(), name) != set.end() ||
+                                                std::find(kept.begin(), kept.end(), name) != kept.end();
+                                     }),
+                      dropped.end());
+        Log(m_options.program,
+            (m_foreign.empty() ? std::string("the run is the super-user's")
+                               : m_foreign + ": the run is not in the running user's own environment") +
+                "; it keeps only " + ListText(kept) + " as given, sets " + ListText(set) +
+                " of its own, and drops " + ListText(dropped));
+    }
+}
+
+CRunEnvironment::~CRunEnvironment() {
+    if (!m_ownFolder.empty()) {
+        // The run's own folder (mode 0700): links in it are removed, never followed.
+        std::error_code ignored;
+        std::filesystem::remove_all(m_ownFolder, ignored);
+    }
+    if (m_ownFolderLock >= 0) {
+        ::close(m_ownFolderLock);
+    }
+}
+
+const std::string& CRunEnvironment::OwnFolder() {
+    if (!m_ownFolderTried) {
+        m_ownFolderTried = true;
+        const std::string parent =
+            m_runtime == nullptr || m_runtime->Path().empty() ? std::string("/tmp") : m_runtime->Path();
+        // Made under a name no start removes, and given its own once its lock is held: a start that
+        // looks at the folders of ended runs meanwhile never finds it without its lock.
+        std::string making = paths::JoinPath(parent, std::string(kOwnFolderMaking) + "XXXXXX");
+        if (::mkdtemp(making.data()) == nullptr) {
+            return m_ownFolder;
+        }
+        const std::string folder =
+            paths::JoinPath(parent, std::string(kOwnFolderPrefix) + making.substr(making.size() - 6));
+        // Held while the run runs, and let go by the kernel however it ends: a later start takes a lock
+        // that is free for a run that ended.
+        m_ownFolderLock = ::open(paths::JoinPath(making, kOwnFolderLock).c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_ownFolderLock < 0 || ::flock(m_ownFolderLock, LOCK_EX | LOCK_NB) != 0 ||
+            ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(making, ignored);
+            return m_ownFolder;
+        }
+        m_ownFolder = folder;
+    }
+    return m_ownFolder;
+}
+
+void CRunEnvironment::RemoveFoldersOfEndedRuns() const {
+    if (m_runtime == nullptr || m_runtime->Path().empty()) {
+        return;
+    }
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(m_runtime->Path(), failed), end; !failed && it != end;
+         it.increment(failed)) {
+        const std::filesystem::path folder = it->path();
+        struct stat info {};
+        if (folder.filename().string().rfind(kOwnFolderPrefix, 0) != 0 ||
+            ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        const int lock =
+            ::open((folder / kOwnFolderLock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (lock < 0) {
+            continue;  // no lock: a run that is only making its folder, or none of ours
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+        ::close(lock);
+    }
+}
+
+void CRunEnvironment::TakeXAuthority(const std::string& file) {
+    if (file.empty()) {
+        return;
+    }
+    // Read as a settings file is, never waiting on a pipe, within a bound, another user's file never
+    // through a link; and taken as a copy in the run's own folder, so that what the X library reads is
+    // what was read here.
+    std::string bytes;
+    std::string why;
+    const settings::Result read =
+        settings::ReadSettingsFile(file, kMaxXAuthorityBytes, bytes, why,
+                                   m_foreign.empty() ? settings::Links::kFollow : settings::Links::kRefuse);
+    if (read == settings::Result::kNotFound) {
+        ::unsetenv("XAUTHORITY");  // nothing to read; the X library finds nothing either
+        return;
+    }
+    const std::string folder = OwnFolder();
+    const std::string copy = folder.empty() ? std::string() : paths::JoinPath(folder, "Xauthority");
+    if (read == settings::Result::kOk) {
+        if (!copy.empty() && WriteNewFile(copy, bytes)) {
+            ::setenv("XAUTHORITY", copy.c_str(), 1);
+            return;
+        }
+        why = "it could not be copied into a folder of the run's own";
+    }
+    // An empty file in its place (else one that holds nothing): the X library reads nothing there.
+    ::setenv("XAUTHORITY", !copy.empty() && WriteNewFile(copy, "") ? copy.c_str() : "/dev/null", 1);
+    Log(m_options.program,
+        "the X authority file " + file + " is not used (" + why + "); the display is reached without it");
+}
+
+void CRunEnvironment::KeepOnlyTheList(const std::vector<std::string>& given, const std::string& workingFolder,
+                                      std::vector<std::string>& keptNames,
+                                      std::vector<std::string>& dropped) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& variable : given) {
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = variable.substr(0, equals);
+        const std::string value = variable.substr(equals + 1);
+        if (own_environment::IsKeptAsGiven(name, value, workingFolder, !m_foreign.empty())) {
+            kept.emplace_back(name, value);
+            keptNames.push_back(name);
+        } else if (name != "XDG_RUNTIME_DIR" ||
+                   !m_options.showsWindows) {  // else told with the runtime folder
+            dropped.push_back(name);
+        }
+    }
+    ::clearenv();
+    for (const auto& [name, value] : kept) {
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+void CRunEnvironment::DropWhatIsNotKept(const std::vector<std::string>& given,
+                                        const std::string& workingFolder) {
+    std::string reasons;
+    std::vector<std::string> dropped;
+    for (const std::string& variable : given) {
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = variable.substr(0, equals);
+        if (const std::string why =
+                own_environment::WhyNotKept(name, variable.substr(equals + 1), workingFolder);
+            !why.empty()) {
+            ::unsetenv(name.c_str());
+            dropped.push_back(name);
+            reasons += why + "; ";
+        }
+    }
+    if (!dropped.empty()) {
+        Log(m_options.program,
+            reasons + "the run drops " + ListText(dropped) + " and keeps the rest of its environment");
+    }
+}
+
+void CRunEnvironment::SetWhatTheRunNeeds(std::vector<std::string>& set) {
+    const auto setOwn = [&set](const char* name, const char* value) {
+        ::setenv(name, value, 1);
+        set.emplace_back(name);
+    };
+    setOwn("PATH", own_environment::kSystemPath);
+    // No session bus, and none started on the display for the run or for what it starts.
+    setOwn("DBUS_SESSION_BUS_ADDRESS", own_environment::kNoSessionBus);
+    if (m_options.showsWindows) {
+        SetTheDisplaysFiles(set);
+    }
+    // What looks in "~" (the print system's client configuration and printer options, Qt's home
+    // folder that its file dialog shows and goes to, the X libraries) finds the running user's own
+    // home: as given, else the user database's, else the run's own folder.
+    if (std::getenv("HOME") == nullptr) {
+        const std::string home = paths::DatabaseHome();
+        const bool ownHome =
+            paths::IsCleanAbsolutePath(home) && home != "/" && paths::WhyNotOwnPath(home).empty();
+        const std::string folder = m_options.showsWindows ? OwnFolder() : std::string();
+        setOwn("HOME", ownHome ? home.c_str() : (folder.empty() ? "/nonexistent" : folder.c_str()));
+    }
+}
+
+void CRunEnvironment::SetTheDisplaysFiles(std::vector<std::string>& set) {
+    const auto setOwn = [&set](const char* name, const char* value) {
+        ::setenv(name, value, 1);
+        set.emplace_back(name);
+    };
+    const std::string folder = OwnFolder();
+    const auto inFolder = [&folder](const std::string& name) { return paths::JoinPath(folder, name); };
+
+    // Fontconfig: the system's configuration, without the files "~" names, and a cache of the run's
+    // own that is written before the system's is tried.
+    FcConfigEnableHome(FcFalse);
+    bool made = !folder.empty();
+    for (const auto& library : kLibraryFolders) {
+        made = made && ::mkdir(inFolder(library.folder).c_str(), 0700) == 0;
+        // The user's own folder, when it was given and kept, is kept; otherwise the run's own.
+        if (std::getenv(library.variable) == nullptr) {
+            setOwn(library.variable, made ? inFolder(library.folder).c_str() : "/nonexistent");
+        }
+    }
+    const std::string fontsConf = inFolder("fonts.conf");
+    made = made &&
+           WriteNewFile(fontsConf,
+                        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                        "<fontconfig>\n  <cachedir>" +
+                            XmlEscaped(inFolder("cache/fontconfig")) +
+                            "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                            "</fontconfig>\n");
+    setOwn("FONTCONFIG_FILE", made ? fontsConf.c_str() : "/etc/fonts/fonts.conf");
+    // Compose sequences of the locale only; no X resources of a home's.
+    const std::string compose = inFolder("XCompose");
+    made = made && WriteNewFile(compose, "include \"%L\"\n") && WriteNewFile(inFolder("Xdefaults"), "");
+    setOwn("XCOMPOSEFILE", made ? compose.c_str() : "/nonexistent");
+    setOwn("XENVIRONMENT", made ? inFolder("Xdefaults").c_str() : "/nonexistent");
+    // The system's folders for data, configuration, cursors and icons.
+    setOwn("XDG_DATA_DIRS", kSystemDataFolders);
+    setOwn("XDG_CONFIG_DIRS", kSystemConfigFolders);
+    setOwn("XCURSOR_PATH", "/usr/local/share/icons:/usr/share/icons:/usr/share/pixmaps");
+    // The cursor library asks the X resources on the display for each setting the environment leaves
+    // open: each is given, as the library's defaults with the size fixed.
+    for (const auto& [name, value] : kCursorSettings) {
+        setOwn(name, value);
+    }
+}

@@ -1,0 +1,322 @@
+// Which runs are another user's (by who runs them, where, and what their values name that another
+// user owns), which variables of a user's own run are not kept (what they read through another user
+// may change, or an address that cannot be checked), and which variables a run that keeps only its
+// list keeps as given.
+#include "services/own_environment.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testing/listening_socket.h"
+#include "testing/other_user.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user other than the one who runs the tests, by name and id: the unprivileged user for the
+// super-user, the super-user for anybody else.
+struct SSomeoneElse {
+    std::string name;
+    uid_t uid;
+};
+
+SSomeoneElse SomeoneElse() {
+    if (::geteuid() != 0) {
+        return {"root", 0};
+    }
+    const test_users::SUser other = test_users::Unprivileged();
+    return {other.name, other.uid};
+}
+
+std::string OwnName() {
+    const passwd* user = ::getpwuid(::geteuid());
+    return user != nullptr ? user->pw_name : std::string();
+}
+
+// A folder of the user's own, one every user may change (so not the user's alone) and a sticky one
+// every user may write, with a file in the first two, and in the own folder a link "m" to the open
+// one; "{own}", "{open}" and "{sticky}" stand for them in the values below, "{open%}" for the open
+// one's path with every "/" as "%2f", "{bus}" for an abstract name nobody listens on.
+class OwnEnvironment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_temp.Ok());
+        fs::create_directories(m_temp.Path() / "own");
+        fs::create_directories(m_temp.Path() / "open");
+        fs::create_directories(m_temp.Path() / "sticky/mine");
+        fs::permissions(m_temp.Path() / "open", fs::perms::all);
+        fs::permissions(m_temp.Path() / "sticky", fs::perms::all | fs::perms::sticky_bit);
+        std::ofstream(m_temp.Path() / "own/file") << "x";
+        std::ofstream(m_temp.Path() / "open/file") << "x";
+        fs::create_directory_symlink(m_temp.Path() / "open", m_temp.Path() / "own/m");
+    }
+    std::string Value(std::string text) const {
+        std::string encoded = (m_temp.Path() / "open").string();
+        for (std::size_t at = encoded.find('/'); at != std::string::npos; at = encoded.find('/', at)) {
+            encoded.replace(at, 1, "%2f");
+        }
+        for (const auto& [key, path] :
+             {std::pair{std::string("{own}"), (m_temp.Path() / "own").string()},
+              std::pair{std::string("{open}"), (m_temp.Path() / "open").string()},
+              std::pair{std::string("{sticky}"), (m_temp.Path() / "sticky").string()},
+              std::pair{std::string("{open%}"), encoded},
+              std::pair{std::string("{bus}"), BusName("nobody")}}) {
+            for (std::size_t at = text.find(key); at != std::string::npos;
+                 at = text.find(key, at + path.size())) {
+                text.replace(at, key.size(), path);
+            }
+        }
+        return text;
+    }
+    // An abstract name of this test's.
+    static std::string BusName(const std::string& whose) {
+        return "zephra-test-bus-" + whose + "-" + std::to_string(::getpid());
+    }
+    CTempFolder m_temp;
+};
+
+// What a user's own run reads, loads, connects to or runs through a variable must be trusted: a
+// value naming what another user may change, climbing out of where it is looked up, or an address
+// that cannot be checked is not kept. A variable nothing reads through decides nothing.
+TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
+    const CListeningSocket ownBus(std::string(1, '\0') + BusName("own"));
+    ASSERT_TRUE(ownBus.Ok());
+    const struct {
+        const char* name;
+        const char* value;
+        const char* workingFolder;  // "" when it cannot be told
+        const char* refused;        // what the answer names after "NAME names "; "" when it is kept
+    } cases[] = {
+        {"HOME", "{own}", "{own}", ""},
+        {"LANG", "de_DE.UTF-8", "{own}", ""},
+        {"LANG", "de_DE.UTF-8", "{open}", ""},
+        {"TZ", "Europe/Berlin", "{own}", ""},
+        {"XDG_SEAT_PATH", "/org/freedesktop/DisplayManager/Seat0", "{own}", ""},
+        {"LESSOPEN", "| /usr/bin/lesspipe %s", "{own}", ""},
+        {"QT_PLUGIN_PATH", "{own}:{open}/plugins", "{own}",
+         "{open}/plugins: {open} may be changed by every user"},
+        {"QT_PLUGIN_PATH", "{sticky}", "{own}", "{sticky}: {sticky} may be changed by every user"},
+        {"QT_PLUGIN_PATH", "{sticky}/mine", "{own}", ""},
+        {"QT_LOGGING_CONF", "{sticky}/none.ini", "{own}",
+         "{sticky}/none.ini: {sticky}/none.ini is not there"},
+        {"PATH", "/usr/bin:{open}:/bin", "{own}", "{open}: {open} may be changed by every user"},
+        // Files are made in the temporary folder by names of their own: a sticky one serves.
+        {"TMPDIR", "{sticky}", "{own}", ""},
+        {"TMPDIR", "{open}", "{own}", "{open}: {open} may be changed by every user"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path={open}/bus,guid=1", "{own}",
+         "{open}/bus: {open} may be changed"},
+        {"SESSION_MANAGER", "local/host:{own}/ice,unix/host:{open}/ice", "{own}",
+         "{open}/ice: {open} may be"},
+        {"BROWSER", "{open}/file", "{own}", "{open}/file: {open} may be changed"},
+        {"XCURSOR_THEME", "../../../home/ann/cursors", "{own}", "../../../home/ann/cursors: it leads out of"},
+        {"TZ", ":../zone", "{own}", "../zone: it leads out of"},
+        // A command, and an address whose path is %-encoded.
+        {"BROWSER", "sh -c 'touch {open}/ran' %s", "{own}", "{open}/ran: {open} may be changed"},
+        {"BROWSER", "python3 -c open(\"{open}/ran\",\"w\")", "{own}", "{open}/ran: {open} may be changed"},
+        {"AT_SPI_BUS_ADDRESS", "unix:path={open%}%2fatspi", "{own}", "{open}/atspi: {open} may be changed"},
+        // Addresses: by an abstract name only where the user's own listener has it; TCP and programs
+        // never.
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:abstract={bus}", "{own}",
+         "no listener of the user's own has the abstract name @{bus}"},
+        {"IBUS_ADDRESS", "unix:abstract={bus},guid=2", "{own}", "no listener of the user's own"},
+        {"DBUS_SESSION_BUS_ADDRESS", "tcp:host=127.0.0.1,port=4000", "{own}",
+         "the address tcp:host=127.0.0.1 cannot be checked"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent;autolaunch:", "{own}",
+         "the address autolaunch: cannot be checked"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=/bin/sh,argv1=-c", "{own}", "the address unixexec:"},
+        {"SESSION_MANAGER", "tcp/host:4000", "{own}", "the address tcp/host:4000 cannot be checked"},
+        {"PULSE_SERVER", "tcp:host:4713", "{own}", "the address tcp:host:4713 cannot be checked"},
+        // A display nobody serves is nobody's; one far away is as the user's desktop gives it.
+        {"DISPLAY", ":59998", "{own}", ""},
+        {"DISPLAY", "remote.example:10.0", "{own}", ""},
+        // Relative paths are looked up in the working folder, through its links; a word that names
+        // nothing there names nothing.
+        {"QT_PLUGIN_PATH", "plugins", "{own}", ""},
+        {"QT_PLUGIN_PATH", "m/plugins", "{own}", "m/plugins: {open} may be changed by every user"},
+        {"XAUTHORITY", "./file", "{open}", "./file: {open} may be changed by every user"},
+        {"QT_PLUGIN_PATH", "m/plugins", "", "m/plugins: a path in a working folder that cannot be told"},
+        {"LANG", "C", "", ""},
+        // Nothing is read through these: they decide nothing.
+        {"PROJECTS", "{open}", "{own}", ""},
+        {"OLDPWD", "{open}", "{own}", ""},
+        {"PWD", "{open}", "{open}", ""},
+        {"MAIL", "{sticky}/none", "{own}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value + " in " + c.workingFolder);
+        const std::string why = own_environment::WhyNotKept(c.name, Value(c.value), Value(c.workingFolder));
+        if (std::string(c.refused).empty()) {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_EQ(why.rfind(std::string(c.name) + " names " + Value(c.refused), 0), 0u) << why;
+        }
+    }
+    // The user's own listener keeps the address.
+    EXPECT_EQ(own_environment::WhyNotKept("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=" + BusName("own"),
+                                          Value("{own}")),
+              "");
+}
+
+// Who runs the program and where make a run another user's before any value does; the first reason
+// found is told. What others may only change makes no run another user's.
+TEST_F(OwnEnvironment, ARunIsAnotherUsersByWhoRunsItWhereAndWhatItNames) {
+    const SSomeoneElse other = SomeoneElse();
+    const std::string self = std::to_string(::geteuid());
+    const struct {
+        std::vector<std::string> variables;
+        const char* workingFolder;
+        std::string why;  // "" for the user's own run
+    } cases[] = {
+        {{"LANG=C", "PATH=/usr/bin:{own}", "USER=" + OwnName(), "LOGNAME=" + OwnName(), "SUDO_UID=" + self,
+          "PKEXEC_UID=" + self, "USER="},
+         "{own}",
+         ""},
+        {{"LANG=C", "USER=" + other.name}, "{own}", "USER names another user (" + other.name + ")"},
+        {{"LOGNAME=" + other.name}, "{own}", "LOGNAME names another user (" + other.name + ")"},
+        {{"SUDO_USER=" + other.name}, "{own}", "SUDO_USER names another user (" + other.name + ")"},
+        {{"DOAS_USER=" + other.name}, "{own}", "DOAS_USER names another user (" + other.name + ")"},
+        {{"SUDO_UID=" + std::to_string(other.uid)},
+         "{own}",
+         "SUDO_UID names another user (uid " + std::to_string(other.uid) + ")"},
+        {{"PKEXEC_UID=12x"}, "{own}", "PKEXEC_UID names another user (uid 12x)"},
+        {{"USER=no-such-user-zephra"}, "{own}", "USER names another user (no-such-user-zephra)"},
+        {{"LANG=C"}, "", "the working folder cannot be told"},
+        // A team's folder, a sticky one: what another user may change is nobody's run.
+        {{"LANG=C", "OLDPWD={open}", "PROJECTS={open}", "QT_PLUGIN_PATH=m/plugins", "BROWSER={open}/file"},
+         "{open}",
+         ""},
+        {{"QT_PLUGIN_PATH={sticky}", "DBUS_SESSION_BUS_ADDRESS=tcp:host=localhost"}, "{sticky}", ""},
+        {{"XAUTHORITY=./file", "USER=" + other.name},
+         "{open}",
+         "USER names another user (" + other.name + ")"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> variables;
+        for (const std::string& variable : c.variables) {
+            variables.push_back(Value(variable));
+        }
+        SCOPED_TRACE(::testing::PrintToString(variables) + " in " + c.workingFolder);
+        EXPECT_EQ(own_environment::WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
+    }
+}
+
+// Another user's file, folder or listener makes a run another user's, wherever it stands in a value,
+// but in what the shell keeps of where it was and in the mailbox.
+TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::SUser other = test_users::Unprivileged();
+    const std::string uid = std::to_string(other.uid);
+    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/file", other));
+    fs::create_directories(m_temp.Path() / "theirs");
+    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "theirs", other));
+    const CListeningSocket theirBus(std::string(1, '\0') + BusName("theirs"), other.uid);
+    ASSERT_TRUE(theirBus.Ok());
+    const std::string theirs = Value("{own}/file belongs to another user (uid ") + uid + ")";
+    const std::string theirFolder = (m_temp.Path() / "theirs").string();
+    const struct {
+        std::vector<std::string> variables;
+        std::string workingFolder;
+        std::string why;
+    } cases[] = {
+        {{"XAUTHORITY={own}/file"}, "{own}", "XAUTHORITY names {own}/file: " + theirs},
+        {{"XAUTHORITY=file"}, "{own}", "XAUTHORITY names file: " + theirs},
+        {{"PROJECTS={own}/file"}, "{own}", "PROJECTS names {own}/file: " + theirs},
+        {{"LANG=C"},
+         theirFolder,
+         "the working folder " + theirFolder + " is not the user's own: " + theirFolder +
+             " belongs to another user (uid " + uid + ")"},
+        {{"DBUS_SESSION_BUS_ADDRESS=unix:abstract=" + BusName("theirs")},
+         "{own}",
+         "DBUS_SESSION_BUS_ADDRESS names the socket @" + BusName("theirs") +
+             " belongs to another user (uid " + uid + ")"},
+        {{"OLDPWD={own}/file", "PWD={own}/file", "MAIL={own}/file"}, "{own}", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> variables;
+        for (const std::string& variable : c.variables) {
+            variables.push_back(Value(variable));
+        }
+        SCOPED_TRACE(::testing::PrintToString(variables) + " in " + c.workingFolder);
+        EXPECT_EQ(own_environment::WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
+    }
+}
+
+TEST_F(OwnEnvironment, ARunKeepingItsListKeepsOnlyWhatItNeedsAndOnlyWhenItIsTheUsers) {
+    const struct {
+        const char* name;
+        const char* value;
+        bool kept;
+        bool anotherUsersRun;
+    } cases[] = {
+        {"DISPLAY", ":59998", true, false},
+        {"DISPLAY", ":59998.0", true, false},
+        {"DISPLAY", "/tmp/x:0", false, false},
+        {"DISPLAY", "localhost:10.0", false, false},
+        {"DISPLAY", "127.0.0.1:0", false, false},
+        {"LANG", "de_DE.UTF-8", true, false},
+        {"LC_NUMERIC", "de_DE.UTF-8", true, false},
+        {"LC_ALL", "{own}/locale", false, false},
+        {"LANGUAGE", "de:en", true, false},
+        {"TERM", "xterm-256color", true, false},
+        {"TZ", "Europe/Berlin", true, false},
+        {"TZ", ":/etc/localtime", false, false},
+        {"QT_QPA_PLATFORM", "offscreen", true, false},
+        {"QT_QPA_PLATFORM", "xcb", true, false},
+        {"QT_QPA_PLATFORM", "wayland;xcb", true, false},
+        {"QT_QPA_PLATFORM", "vnc:port=5900", false, false},
+        {"QT_QPA_PLATFORM", "xcb;vnc", false, false},
+        {"QT_QPA_PLATFORM", "minimal", false, false},
+        {"QT_SCALE_FACTOR", "1.5", true, false},
+        {"QT_SCREEN_SCALE_FACTORS", "DP-1=2;HDMI-1=1.25", true, false},
+        {"QT_FONT_DPI", "/96", false, false},
+        {"HOME", "{own}", true, false},
+        {"HOME", "{open}", false, false},
+        {"HOME", "{sticky}", false, false},
+        {"HOME", "/", false, false},
+        {"HOME", "own", false, false},
+        // A run that is another user's saves nothing, and its libraries use folders of its own.
+        {"HOME", "{own}", true, true},
+        {"XDG_CONFIG_HOME", "{own}", true, false},
+        {"XDG_CONFIG_HOME", "{own}", false, true},
+        {"XDG_CACHE_HOME", "{open}/cache", false, false},
+        {"TMPDIR", "{own}", true, false},
+        {"TMPDIR", "{sticky}", true, false},
+        {"TMPDIR", "{open}", false, false},
+        {"TMPDIR", "m", false, false},
+        {"ZEPHRA_MACHINE_CONFIG", "{own}/file", true, false},
+        {"ZEPHRA_MACHINE_CONFIG", "{open}/file", false, false},
+        {"ZEPHRA_MACHINE_CONFIG", "{sticky}/machine.json", false, false},
+        {"ZEPHRA_TEST_CHECK_LIMIT_MS", "5000", true, false},
+        {"CUPS_SERVER", "{own}/cups.sock", true, false},
+        {"CUPS_SERVER", "{open}/cups.sock", false, false},
+        {"CUPS_SERVER", "print.example:631", false, false},
+        {"PATH", "/usr/bin", false, false},
+        {"XAUTHORITY", "{own}/file", false, false},
+        {"XDG_RUNTIME_DIR", "{own}", false, false},
+        {"BROWSER", "/usr/bin/env", false, false},
+        {"QT_PLUGIN_PATH", "{own}", false, false},
+        {"QT_LOGGING_CONF", "{own}/file", false, false},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path={own}/bus", false, false},
+        {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", false, false},
+        {"LD_PRELOAD", "{own}/file", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value +
+                     (c.anotherUsersRun ? " in another user's run" : ""));
+        EXPECT_EQ(own_environment::IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), c.anotherUsersRun),
+                  c.kept);
+    }
+}
+
+}  // namespace
