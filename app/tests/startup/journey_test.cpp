@@ -33,6 +33,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "htmlui/htm_dialog.h"
+#include "services/testing/help_clock.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -443,6 +444,7 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
         }
         shown->Button(CMessageBoxDlg::kOk)->click();
     });
+    const CHelpTestClock helpClock;  // the click is taken however soon after start-up it comes
     QTest::mouseClick(FileButton(frame.LeftForm(), "Help..."), Qt::LeftButton);
     EXPECT_EQ(message.remove('\n'),
               QString::fromStdString("Can not open help file:" + (data / "Help/Zephra/index.html").string()));

@@ -20,6 +20,7 @@
 #include "htmlui/html_text.h"
 #include "platform/htmlengine/testing/peers.h"
 #include "platform/printengine/testing/model_dump.h"
+#include "services/testing/help_clock.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -197,9 +198,10 @@ protected:
     std::unique_ptr<CZephraApp> m_app;
 };
 
-// Presses F1 on the main window and then the Help button; answers the message box each shows.
-// Returns the messages.
+// Presses F1 on the main window and then, a second later by the help's clock, the Help button;
+// answers the message box each shows. Returns the messages.
 std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
+    CHelpTestClock helpClock;
     std::vector<QString> messages;
     const auto answer = [&messages] {
         OnNextMessageBox([&messages](CMessageBoxDlg* box) {
@@ -208,10 +210,8 @@ std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
         });
     };
     answer();
-    // F1 opens nothing in the program's first second.
-    EXPECT_TRUE(
-        QTest::qWaitFor([] { return CZephraDoc::ProgramClock() >= CZephraDoc::kHelpRepeatGuard; }, 60000));
     QTest::keyClick(app.MainFrame(), Qt::Key_F1);
+    helpClock.PastTheGuard();
     answer();
     QTest::mouseClick(helpButton, Qt::LeftButton);
     (void)QTest::qWaitFor([&messages] { return messages.size() == 2; }, test_waits::kWaitMs);
