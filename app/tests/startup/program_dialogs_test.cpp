@@ -12,6 +12,7 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/settings_dialog.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/view_output.h"
 #include "document/view/zephra_view.h"
@@ -242,6 +243,31 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
         EXPECT_EQ(messages, (std::vector<QString>{told, told})) << "with the opener's cause";
         EXPECT_EQ(launcher->tried.size(), 2u) << "the contents were tried each time";
     }
+}
+
+// F1 in Settings opens the help of Settings as help opens anywhere: two presses within a second (not
+// one held) open it once.
+TEST_F(ProgramDialogs, F1PressedTwiceInSettingsOpensItsHelpOnce) {
+    const std::filesystem::path data = std::filesystem::canonical(CInstallation::Get().DataFolder());
+    CInstalledFiles help;
+    help.Write(data / "Help/Zephra/topics.map", "109 settings.html\n");
+    help.Write(data / "Help/Zephra/settings.html", "<p>Settings</p>");
+    auto launcher = std::make_shared<CRecordingLauncher>();
+    ASSERT_NE(Start(launcher), nullptr);
+    const CHelpTestClock helpClock;
+    bool shown = false;
+    widget_test::OnNextModal([&shown](QWidget* dialog) {
+        shown = qobject_cast<CSettingsDlg*>(dialog) != nullptr;
+        QTest::keyClick(dialog, Qt::Key_F1);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        if (auto* settings = qobject_cast<QDialog*>(dialog)) {
+            settings->reject();
+        }
+    });
+    Button("Settings...")->click();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(launcher->launched.size(), 1u);
+    EXPECT_EQ(launcher->launched[0].back(), (data / "Help/Zephra/settings.html").string());
 }
 
 // The PDF dialog answers with one path, whatever it proposes.
