@@ -53,6 +53,7 @@
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
 #include "testing/x_desktop/x_desktop.h"
@@ -131,7 +132,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
         return;
     }
     std::unique_ptr<CSlowService> service;
-    QProcessEnvironment environment = installation.Environment();
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     if (which.slowService) {
         service = std::make_unique<CSlowService>();
@@ -154,7 +155,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
     int iterations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QProcess driver;
+        test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
         driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), arguments);
         std::string said;
@@ -297,7 +298,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
             return;
         }
     }
-    QProcessEnvironment environment = installation.Environment();
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     const auto start = [&environment](QProcess& driver) {
         driver.setProcessEnvironment(environment);
@@ -310,7 +311,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
     double loadTotal = 0;
     int quits = 0;
     for (auto _ : state) {
-        QProcess whole;
+        test_process::CProgramProcess whole;
         const auto spawned = Clock::now();
         start(whole);
         std::string said;
@@ -327,7 +328,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
         whole.waitForFinished(60000);
         for (int moment = 1; moment <= (busy ? kMoments : 1); ++moment) {
             const double at = loadMs * moment / (kMoments + 1);
-            QProcess driver;
+            test_process::CProgramProcess driver;
             const auto begun = Clock::now();
             start(driver);
             std::string ignored;
@@ -415,7 +416,8 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
         return;
     }
     CXInput& x = desktop.Input();
-    QProcessEnvironment environment = desktop.ForProgram(installation.Environment());
+    QProcessEnvironment environment =
+        desktop.ForProgram(test_process::WithoutTestVariables(installation.Environment()));
     if (quit.ctrlP > 0) {
         // Where the print service would take connections; nothing does.
         environment.insert("CUPS_SERVER",
@@ -425,7 +427,7 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
     double slowest = 0;
     int iterations = 0;
     for (auto _ : state) {
-        QProcess driver;
+        test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
         driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER),
                      {QStringLiteral("filetab"), QStringLiteral("/selobj=1006")});

@@ -37,6 +37,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
 #include "testing/process_file.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 
@@ -264,7 +265,7 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
     ASSERT_TRUE(runtime.Ok());
     const auto before = Owned(home);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test_process::ProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_MACHINE_CONFIG",
                        QString::fromStdString((CInstallation::Get().Root() / "machine.json").string()));
@@ -425,7 +426,7 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
     const auto before = Owned(home);
     const fs::path pdf = root.Path() / "saved.pdf";
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test_process::ProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
     environment.insert("ZEPHRA_MACHINE_CONFIG",
@@ -578,7 +579,7 @@ TEST_F(ForeignHomeLibrariesProcessTest,
         std::ofstream(home / "qtlogging.ini") << "[Rules]\n*.debug=true\n";
         ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test_process::ProgramEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", server.Display());
         environment.remove("WAYLAND_DISPLAY");

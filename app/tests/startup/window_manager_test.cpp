@@ -13,6 +13,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -138,7 +139,7 @@ protected:
 
     CUserFolders m_user;
     fs::path m_machine;
-    QProcess m_program;
+    test_process::CProgramProcess m_program;
     std::string m_output;
 };
 
