@@ -234,6 +234,12 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
             EXPECT_TRUE(size.width() <= c.width && size.height() <= c.height)
                 << "a window took " << size.width() << "x" << size.height();
         }
+        // Nor did it stand out of the screen for a moment: a window mapped where its frame does not fit
+        // is seen there until it is moved in.
+        for (const QRect& place : sizes.ShownTopLevelPlaces()) {
+            EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(place))
+                << "a window stood at " << Describe(place);
+        }
         const double scale = QString(c.scale).toDouble();
         if (c.ownSize) {
             EXPECT_EQ(window.size(), QSize(static_cast<int>(1280 * scale), static_cast<int>(860 * scale)));
@@ -396,6 +402,8 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreensWithoutACloseButton) {
     for (const auto& [screen, scale] : cases) {
         SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " at " + scale);
         START_DESKTOP(desktop, screen.width(), screen.height());
+        CXInput places(desktop.Display());
+        places.KeepTopLevelSizes();
         InstallWithPackage(0, false);
         std::ofstream(m_user.UserSettingsFile()) << "{}\n";  // no answer stored yet
         Start(desktop, {}, scale);
@@ -404,6 +412,10 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreensWithoutACloseButton) {
         QRect framed;
         ASSERT_TRUE(PlacedWindow(desktop.Input(), "Harvane Product Improvment Program", window, framed));
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(framed)) << "window " << Describe(framed);
+        for (const QRect& place : places.ShownTopLevelPlaces()) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(place))
+                << "a window stood at " << Describe(place);
+        }
         // Its page asks for no close button: the window asks the window manager for a frame it may
         // move but not close. (Openbox keeps a close button whatever a window asks; it ends the
         // question as "Remind Me Later" does.)
