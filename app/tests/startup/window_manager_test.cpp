@@ -203,7 +203,8 @@ TEST_F(WindowManagerTest, AltF4OnTheInstallQuestionIsInstallLater) {
 // The main window's first size fits the screen it opens on, its frame included: a 1024x768 screen,
 // and a 1920x1080 screen at 150 % scaling, take a smaller window than its own 1280 x 860 (in 150 %
 // pixels it would be 1920 x 1290); so does a 1024x768 screen at 150 %, narrower than the panes'
-// own minimum widths (1082 pixels); a 1400x900 screen keeps that size.
+// own minimum widths (1082 pixels); a 1400x900 screen keeps that size. It is mapped inside the screen,
+// not moved in once the window manager has framed it.
 TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
     const struct {
         int width;
