@@ -101,7 +101,11 @@ CLeftForm::CLeftForm(CZephraDoc& doc, QWidget* parent, std::shared_ptr<IObjectTr
         RecordToolUse("PDF");
         m_doc.CreatePdf();
     };
-    m_handlers[ID_HELP] = [] { ShowHelpTopic(0); };
+    m_handlers[ID_HELP] = [] {
+        if (TakeHelpRequest()) {  // a double click opens the help once
+            ShowHelpTopic(0);
+        }
+    };
     m_handlers[ID_SUPPORT] = [this] {
         if (!m_supportHost.empty()) {
             shell::GetShellOpener().OpenOrTell("https://" + m_supportHost + kSupportPath,

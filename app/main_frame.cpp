@@ -145,14 +145,17 @@ void CMainFrame::OnDocumentUpdate(int) {
 
 void CMainFrame::PlaceOnScreen(QSize preferred) {
     // Until the window manager has framed the window its frame is unknown: the style's title bar and
-    // edges stand in for it.
+    // edges stand in for it, for the window's size and for its place, so that the window is mapped
+    // with its frame inside the screen (frameGeometry() is the bare window until it is framed).
     const int edge = std::max(style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this), 1);
     const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QMargins frame(edge, title + edge, edge, edge);
     resize(preferred.expandedTo(minimumSizeHint()));
-    FitFrameIntoScreen(QMargins(edge, title + edge, edge, edge));
+    FitFrameIntoScreen(frame);
     const QRect area = screen()->availableGeometry();
-    move(area.x() + std::max(0, (area.width() - frameGeometry().width()) / 2),
-         area.y() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+    const QSize framed = size().grownBy(frame);
+    move(area.x() + std::max(0, (area.width() - framed.width()) / 2),
+         area.y() + std::max(0, (area.height() - framed.height()) / 2));
     m_fitAfterFraming = true;
 }
 

@@ -231,7 +231,8 @@ void CSettingsDlg::accept() {
 
 void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        if (m_helpKey.Take(*event)) {  // once per press, not per repeat of a held key
+        // Once per press, not per repeat of a held key, and as every way to open help is taken.
+        if (m_helpKey.Take(*event) && TakeHelpRequest()) {
             ShowHelpTopic(kSettingsHelpTopic);
         }
         return;

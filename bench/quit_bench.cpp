@@ -63,6 +63,7 @@
 #include "platform/printengine/testing/print_service.h"
 #include "platform/printengine/testing/stalling_print_service.h"
 #include "platform/printengine/testing/test_ppd.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
 #include "testing/x_desktop/x_desktop.h"
@@ -141,7 +142,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
         return;
     }
     std::unique_ptr<CSlowService> service;
-    QProcessEnvironment environment = installation.Environment();
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     if (which.slowService) {
         service = std::make_unique<CSlowService>();
@@ -164,7 +165,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
     int iterations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QProcess driver;
+        test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
         driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), arguments);
         std::string said;
@@ -307,7 +308,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
             return;
         }
     }
-    QProcessEnvironment environment = installation.Environment();
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     const auto start = [&environment](QProcess& driver) {
         driver.setProcessEnvironment(environment);
@@ -320,7 +321,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
     double loadTotal = 0;
     int quits = 0;
     for (auto _ : state) {
-        QProcess whole;
+        test_process::CProgramProcess whole;
         const auto spawned = Clock::now();
         start(whole);
         std::string said;
@@ -337,7 +338,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
         whole.waitForFinished(60000);
         for (int moment = 1; moment <= (busy ? kMoments : 1); ++moment) {
             const double at = loadMs * moment / (kMoments + 1);
-            QProcess driver;
+            test_process::CProgramProcess driver;
             const auto begun = Clock::now();
             start(driver);
             std::string ignored;
@@ -425,7 +426,8 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
         return;
     }
     CXInput& x = desktop.Input();
-    QProcessEnvironment environment = desktop.ForProgram(installation.Environment());
+    QProcessEnvironment environment =
+        desktop.ForProgram(test_process::WithoutTestVariables(installation.Environment()));
     if (quit.ctrlP > 0) {
         // Where the print service would take connections; nothing does.
         environment.insert("CUPS_SERVER",
@@ -435,7 +437,7 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
     double slowest = 0;
     int iterations = 0;
     for (auto _ : state) {
-        QProcess driver;
+        test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
         driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER),
                      {QStringLiteral("filetab"), QStringLiteral("/selobj=1006")});

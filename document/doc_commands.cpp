@@ -26,9 +26,6 @@ constexpr int kAlignOnNose = 0;
 constexpr int kAlignOnNoseGear = 1;
 constexpr int kAlignOnMainGear = 2;
 
-// When the program started: the help's clock counts from here. Set while the program loads.
-const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
-
 int PageOfCommand(int id) {
     const auto it = std::find_if(kPageCommands.begin(), kPageCommands.end(),
                                  [id](const auto& entry) { return entry.first == id; });
@@ -131,11 +128,6 @@ void CZephraDoc::SetCompareAlign(int align) {
     UpdateAllViews(HINT_COMPARE_STYLE_CHANGED);
 }
 
-std::chrono::milliseconds CZephraDoc::ProgramClock() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                 g_programStart);
-}
-
 std::optional<int> CZephraDoc::GetHelpTopic() const {
     if (m_bFileTab) {
         return 102;
@@ -167,13 +159,10 @@ std::optional<int> CZephraDoc::GetHelpTopic() const {
 }
 
 void CZephraDoc::OnHelp() {
-    // Counted from the program's start, with the last accepted F1 at 0 before any: a key held down or
-    // pressed twice opens the help once, and so does nothing in the program's first second.
-    const std::chrono::milliseconds now = m_helpClock ? m_helpClock() : ProgramClock();
-    if (now - m_lastHelp < kHelpRepeatGuard) {
+    // A key held down or pressed twice opens the help once, as every other way to open it does.
+    if (!TakeHelpRequest()) {
         return;
     }
-    m_lastHelp = now;
     if (const std::optional<int> topic = GetHelpTopic()) {
         if (m_helpShower) {
             m_helpShower(*topic);

@@ -10,7 +10,6 @@
 // PDF through the desktop's dialogs the program hands in. Everything runs on the user-interface thread.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -132,8 +131,6 @@ public:
         ID_FILE_PRINT = 57607,
         ID_HELP = 57670,  // F1
     };
-    // F1 opens help at most once in this time.
-    static constexpr std::chrono::milliseconds kHelpRepeatGuard{1000};
     static constexpr std::size_t kMaxCompared = 5;
 
     // Reads the display settings from the application key of the user hive (created when missing)
@@ -251,15 +248,13 @@ public:
     void SetZoomMode(int mode);  // 0 width, 1 height
     void SetCompareFilled(bool filled);
     void SetCompareAlign(int align);  // 0 nose, 1 nose gear, 2 main gear centre
-    // F1: the help topic of the situation, at most once a second by the program's clock, and not in
-    // the program's first second.
+    // F1: the help topic of the situation, when the request to open help is taken (TakeHelpRequest,
+    // services/help.h: at most once a second, and not in the program's first second); a request with no
+    // topic counts too.
     void OnHelp();
     // The topic F1 opens now; nothing when nothing is selected outside the File tab and Compare.
     std::optional<int> GetHelpTopic() const;
-    // The time since the program started, by which F1 is counted.
-    static std::chrono::milliseconds ProgramClock();
-    // Tests replace the clock and what opens the help (ShowHelpTopic).
-    void SetHelpClock(std::function<std::chrono::milliseconds()> clock) { m_helpClock = std::move(clock); }
+    // Tests replace what opens the help (ShowHelpTopic).
     void SetHelpShower(std::function<void(int topic)> show) { m_helpShower = std::move(show); }
 
     // --- Printing, printer setup and PDF (doc_output.cpp) ------------------------------------------
@@ -354,7 +349,5 @@ private:
     SPageMargins m_pageMargins;  // of the pages being built
     SPageAssemblyHooks m_hooks;
     SDocumentOutput m_output;
-    std::function<std::chrono::milliseconds()> m_helpClock;  // ProgramClock when empty
-    std::function<void(int)> m_helpShower;                   // ShowHelpTopic when empty
-    std::chrono::milliseconds m_lastHelp{0};                 // the last accepted F1
+    std::function<void(int)> m_helpShower;  // ShowHelpTopic when empty
 };

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "platform/paths/known_folders.h"
 #include "platform/registry/settings_file.h"
@@ -16,6 +18,21 @@ namespace {
 
 // A topic map larger than this is not read; the contents open instead.
 constexpr std::size_t kMaxTopicMapBytes = 64 * 1024;
+
+// When the program started: the help's clock counts from here. Set while the program loads.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+// The requests to open help, on the window's thread: the clock they are counted by (the program's
+// when empty) and when the last one was taken.
+struct SHelpRequests {
+    std::function<std::chrono::milliseconds()> clock;
+    std::chrono::milliseconds lastTaken{0};
+};
+
+SHelpRequests& HelpRequests() {
+    static SHelpRequests requests;
+    return requests;
+}
 
 class StderrPrompt : public IMessagePrompt {
 public:
@@ -81,6 +98,25 @@ std::string FindTopicPage(const std::string& folder, int topicId) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds ProgramClock() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 g_programStart);
+}
+
+bool TakeHelpRequest() {
+    SHelpRequests& requests = HelpRequests();
+    const std::chrono::milliseconds now = requests.clock ? requests.clock() : ProgramClock();
+    if (now - requests.lastTaken < kHelpRepeatGuard) {
+        return false;
+    }
+    requests.lastTaken = now;
+    return true;
+}
+
+void SetHelpClock(std::function<std::chrono::milliseconds()> clock) {
+    HelpRequests() = {std::move(clock), std::chrono::milliseconds(0)};
+}
 
 void SetHelpPrompt(IMessagePrompt* prompt) {
     HelpPrompt() = prompt;

@@ -7,6 +7,8 @@
 // whose page is missing or not a bare name, opens the contents.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 // How the services show a message to the user. The program's message box answers it; tests record.
@@ -27,6 +29,22 @@ std::string GetHelpFolderNameForTopic(int topicId);
 // The help page of the topic (above 0) as installed: its path when the topic map names it and the
 // file is there, else "".
 std::string GetInstalledHelpTopicPage(int topicId);
+
+// How often help opens: a request within this time of the last one taken opens nothing.
+inline constexpr std::chrono::milliseconds kHelpRepeatGuard{1000};
+
+// The time since the program started, by which the requests to open help are counted.
+std::chrono::milliseconds ProgramClock();
+
+// Whether a request to open help is taken now; every way to open help (F1, the File tab's "Help...",
+// a dialog's link to its help page) asks here first, so that a key held down, a double click or two
+// ways at once open it once. One request a second at most, by the program's clock, counted from the
+// last one taken (from 0 before any): none in the program's first second.
+bool TakeHelpRequest();
+
+// Tests count the requests by a clock of their own (an empty function: the program's clock again);
+// either way the count starts afresh, as at the program's start.
+void SetHelpClock(std::function<std::chrono::milliseconds()> clock);
 
 // Opens the help file of the topic at the topic's page (topics above 0) or at its contents, through
 // the process's shell opener, without waiting for the desktop. When neither opens, or the desktop's

@@ -2,19 +2,14 @@
 // in every situation, what each does, and the F1 help with its clock.
 #include <gtest/gtest.h>
 
-#include <time.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "document/tests/page_fixture.h"
 #include "platform/registry/testing/in_memory_hive.h"
+#include "services/help.h"
 
 namespace {
 
@@ -76,6 +71,10 @@ protected:
             Fresh();
         }
     }
+    void TearDown() override {
+        SetHelpClock({});  // the program's clock again for the tests that follow
+        PageTest::TearDown();
+    }
 
     // A new document on new settings, printing to the recording printer, with the help's clock and
     // the shown pages, hints and help topics recorded from scratch.
@@ -88,7 +87,7 @@ protected:
         output.printer = &m_printer;
         m_doc->SetOutput(output);
         m_doc->Hooks().showPage = [this](int page) { m_shownPages.push_back(page); };
-        m_doc->SetHelpClock([this] { return m_now; });
+        SetHelpClock([this] { return m_now; });
         m_doc->SetHelpShower([this](int topic) { m_topics.push_back(topic); });
         m_log.hints.clear();
         m_shownPages.clear();
@@ -279,50 +278,6 @@ TEST_F(DocumentCommands, F1FollowsTheClock) {
         EXPECT_TRUE(m_doc->OnCommand(CZephraDoc::ID_HELP));
         EXPECT_EQ(m_topics, press.opens ? std::vector<int>{103} : std::vector<int>{});
     }
-}
-
-// When the tests began to run, after main had started: the program's start lies before it.
-std::chrono::steady_clock::time_point g_testsBegan;
-
-class CTestsBegan : public ::testing::Environment {
-public:
-    void SetUp() override { g_testsBegan = std::chrono::steady_clock::now(); }
-};
-::testing::Environment* const g_testsBeganEnvironment = ::testing::AddGlobalTestEnvironment(new CTestsBegan);
-
-// How long this process has run, by the kernel's record of its start (in clock ticks since boot) and
-// the boot-time clock, which counts as the steady clock does here (no suspend while a test runs).
-milliseconds ProcessAge() {
-    std::ifstream stat("/proc/self/stat");
-    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command's name may hold blanks: the fields after its closing parenthesis are counted.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    for (int n = 3; n < 22; ++n) {
-        fields >> field;
-    }
-    unsigned long long startTicks = 0;
-    fields >> startTicks;
-    timespec boot{};
-    ::clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    const double age = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 -
-                       static_cast<double>(startTicks) / ticksPerSecond;
-    return milliseconds(static_cast<long long>(age * 1000.0));
-}
-
-// The help's real clock counts from the program's start: not from later (its first use, say), which
-// would let F1 open the help in the program's first second, and not from earlier. The process's start
-// comes first, then the program's static objects, among them the clock's own origin, then main.
-TEST_F(DocumentCommands, TheHelpClockCountsFromTheProgramsStart) {
-    const milliseconds sinceLoaded =
-        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - g_testsBegan);
-    const milliseconds clock = CZephraDoc::ProgramClock();
-    const milliseconds age = ProcessAge();
-    // The kernel counts the start in ticks (10 ms), and each reading takes its moment.
-    constexpr milliseconds kTicks(20);
-    EXPECT_GE(clock + kTicks, sinceLoaded) << "the clock started after the program had loaded";
-    EXPECT_LE(clock, age + kTicks) << "the clock started before the process did";
 }
 
 // With nothing selected outside the File tab and Compare, F1 opens nothing, and it still counts as

@@ -3,8 +3,10 @@
 # the test's own, so that nothing is built or installed:
 #   scripts_test.sh run           scripts/run without a display says how to get one and stops before
 #                                 it installs or builds; with a display (or another platform) it goes on
-#   scripts_test.sh install-deps  scripts/install-deps, neither root nor with sudo, names what root has
-#                                 to do (the missing packages, the locale) and stops
+#   scripts_test.sh install-deps  scripts/install-deps as a user who is not root asks sudo only where
+#                                 it may be used (without a password, or on a terminal to ask on); where
+#                                 there is no sudo, or sudo cannot be asked or refuses, it names what
+#                                 root has to do (the missing packages, the locale) and stops
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -53,27 +55,59 @@ ROWS
 }
 
 test_install_deps() {
-    # A PATH of the tools the script needs, with no sudo: a user who is not root, and a package list
-    # and locale list of the row's.
+    # A PATH of the tools the script needs: a user who is not root, a package list and a locale list
+    # of the row's, and the row's sudo: none, one that lets the user without a password, or one that
+    # refuses (it asks for a password, or the user may not use it). The fake sudo notes each call and
+    # runs nothing. The script runs without a terminal, or on one that sudo could ask on.
     local bin="$work/bin"
     mkdir -p "$bin"
     for tool in grep; do
         ln -s "$(command -v "$tool")" "$bin/$tool"
     done
     printf '#!/bin/sh\necho 1000\n' >"$bin/id"
-    local name installed locales expected
-    while IFS='|' read -r name installed locales expected; do
+    local no_sudo="install-deps: this is not root and there is no sudo; as root,"
+    local no_terminal="install-deps: this is not root and sudo asks for a password, and there is no \
+terminal to ask on; as root,"
+    local first_packages="cmake ninja-build g++"
+    local make_locale="make the locale de_DE.UTF-8 that the tests need"
+    # shellcheck disable=SC2016 # the fake dpkg-query's own variable
+    local all_installed='for a; do case $a in -*) ;; *) echo "$a install ok installed" ;; esac; done'
+    local name sudo terminal installed locales ends expected asked command
+    while IFS='|' read -r name sudo terminal installed locales ends expected asked; do
+        rm -f "$bin/sudo"
+        : >"$work/sudo.log"
+        if [ "$sudo" != none ]; then
+            # What is piped to it (tee) is read, so that the writer meets no closed pipe.
+            printf '#!/bin/sh\necho "$*" >>"%s"\ncase "$*" in *tee*) cat >/dev/null ;; esac\n' \
+                "$work/sudo.log" >"$bin/sudo"
+            if [ "$sudo" = refuses ]; then
+                printf 'echo "sudo: a password is required" >&2\nexit 1\n' >>"$bin/sudo"
+            fi
+        fi
         printf '#!/bin/sh\n%s\n' "$installed" >"$bin/dpkg-query"
         printf '#!/bin/sh\nprintf "%s\\n"\n' "$locales" >"$bin/locale"
-        chmod +x "$bin/id" "$bin/dpkg-query" "$bin/locale"
-        capture env PATH="$bin" "$BASH" "$root/scripts/install-deps"
-        [ "$status" = 1 ] || fail "$name: ended with $status: $output"
-        [[ "$output" == *"not root and there is no sudo; as root, $expected"* ]] ||
-            fail "$name: does not say what to do: $output"
+        chmod +x "$bin"/*
+        command=(env PATH="$bin" "$BASH" "$root/scripts/install-deps")
+        if [ "$terminal" = terminal ]; then
+            capture script -qec "${command[*]@Q}" /dev/null </dev/null
+        else
+            capture setsid -w "${command[@]}" </dev/null
+        fi
+        [ "$status" = "$ends" ] || fail "$name: ended with $status: $output"
+        [[ "$output" == *"$expected"* ]] || fail "$name: does not say what to do: $output"
+        # shellcheck disable=SC2053 # the row's calls may end in a pattern
+        [[ "$(paste -sd ';' "$work/sudo.log")" == $asked ]] ||
+            fail "$name: sudo was asked: $(paste -sd ';' "$work/sudo.log")"
         echo "ok: install-deps, $name"
-    done <<'ROWS'
-nothing installed|exit 1|de_DE.utf8|install the missing packages: apt-get install cmake ninja-build g++
-the locale missing|for a; do case $a in -*) ;; *) echo "$a install ok installed" ;; esac; done|C.utf8|make the locale de_DE.UTF-8 that the tests need
+    done <<ROWS
+nothing installed, no sudo|none|none|exit 1|de_DE.utf8|1|$no_sudo install the missing packages: apt-get install $first_packages|
+the locale missing, no sudo|none|none|$all_installed|C.utf8|1|$no_sudo $make_locale|
+nothing installed, sudo refuses, no terminal|refuses|none|exit 1|de_DE.utf8|1|$no_terminal install the missing packages: apt-get install $first_packages|-n true
+the locale missing, sudo refuses, no terminal|refuses|none|$all_installed|C.utf8|1|$no_terminal $make_locale|-n true
+nothing installed, sudo refuses on a terminal|refuses|terminal|exit 1|de_DE.utf8|1|install-deps: sudo apt-get failed (status 1); as root, install the missing packages: apt-get install $first_packages|-n true;apt-get update -qq
+the locale missing, sudo refuses on a terminal|refuses|terminal|$all_installed|C.utf8|1|install-deps: sudo sed failed (status 1); as root, $make_locale|-n true;sed -i *
+nothing missing, sudo refuses (never asked)|refuses|none|$all_installed|de_DE.utf8|0||
+nothing installed, sudo without a password|lets|none|exit 1|de_DE.utf8|0|install-deps: installing $first_packages|-n true;-n apt-get update -qq;-n apt-get install -y -qq --no-install-recommends $first_packages *
 ROWS
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,50 @@ TEST(HelpFolders, TopicRanges) {
     EXPECT_EQ(GetHelpFolderNameForTopic(15), "Zephra");
     EXPECT_EQ(GetHelpFolderNameForTopic(-1), "Zephra");
     EXPECT_EQ(GetHelpFolderNameForTopic(109), "Zephra");
+}
+
+// When the tests began to run, after main had started: the program's start lies before it.
+std::chrono::steady_clock::time_point g_testsBegan;
+
+class CTestsBegan : public ::testing::Environment {
+public:
+    void SetUp() override { g_testsBegan = std::chrono::steady_clock::now(); }
+};
+::testing::Environment* const g_testsBeganEnvironment = ::testing::AddGlobalTestEnvironment(new CTestsBegan);
+
+// How long this process has run, by the kernel's record of its start (in clock ticks since boot) and
+// the boot-time clock, which counts as the steady clock does here (no suspend while a test runs).
+std::chrono::milliseconds ProcessAge() {
+    std::ifstream stat("/proc/self/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name may hold blanks: the fields after its closing parenthesis are counted.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int n = 3; n < 22; ++n) {
+        fields >> field;
+    }
+    unsigned long long startTicks = 0;
+    fields >> startTicks;
+    timespec boot{};
+    ::clock_gettime(CLOCK_BOOTTIME, &boot);
+    const double ticksPerSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double age = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) / 1e9 -
+                       static_cast<double>(startTicks) / ticksPerSecond;
+    return std::chrono::milliseconds(static_cast<long long>(age * 1000.0));
+}
+
+// The requests to open help are counted from the program's start: not from later (the first request,
+// say), which would let help open in the program's first second, and not from earlier. The process's start
+// comes first, then the program's static objects, among them the clock's own origin, then main.
+TEST(HelpRequests, TheClockCountsFromTheProgramsStart) {
+    const std::chrono::milliseconds sinceLoaded = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - g_testsBegan);
+    const std::chrono::milliseconds clock = ProgramClock();
+    const std::chrono::milliseconds age = ProcessAge();
+    // The kernel counts the start in ticks (10 ms), and each reading takes its moment.
+    constexpr std::chrono::milliseconds kTicks(20);
+    EXPECT_GE(clock + kTicks, sinceLoaded) << "the clock started after the program had loaded";
+    EXPECT_LE(clock, age + kTicks) << "the clock started before the process did";
 }
 
 }  // namespace

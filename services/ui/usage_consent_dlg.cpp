@@ -54,7 +54,9 @@ bool CHvsUsageDialog::OnInitDone() {
 }
 
 void CHvsUsageDialog::OnMoreInfo(CHTMCtrl&, SHTMCtrlEventArgs&) {
-    ShowHelpTopic(kUsageDataHelpTopic);
+    if (TakeHelpRequest()) {  // a double click opens the help once
+        ShowHelpTopic(kUsageDataHelpTopic);
+    }
 }
 
 std::string CHvsUsageDialog::GetTemplateValue(const std::string& key) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -81,7 +82,17 @@ std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
     folders.given = fs::temp_directory_path(failed);
     struct stat info {};
     if (failed || ::stat(folders.given.c_str(), &info) != 0) {
-        error = "no temporary folder: " + folders.given.string();
+        // A folder that cannot be used comes back as no path: it is named as the environment names it,
+        // by the first of the variables the library looks at that is set (an empty one too), else /tmp.
+        std::string named = "/tmp";
+        for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+            if (const char* value = ::getenv(variable); value != nullptr) {
+                named = std::string(variable) + " names \"" + value + "\"";
+                break;
+            }
+        }
+        error = "no temporary folder: " + named + " (" +
+                (failed ? failed.message() : std::string(std::strerror(errno))) + ")";
         return std::nullopt;
     }
     const mode_t mode = info.st_mode & 07777;

@@ -456,6 +456,31 @@ TEST(RunTest, AProgramEndedByASignalIsNamedWithTheSignalAndItsTest) {
     EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
 }
 
+// A temporary folder the run cannot use is named as TMPDIR gives it, with the reason, and the program
+// is not started.
+TEST(RunTest, ATemporaryFolderThatCannotBeUsedIsNamed) {
+    CTempFolder parent;
+    ASSERT_TRUE(parent.Ok());
+    CTempFolder missing(parent.Path());
+    std::filesystem::remove(missing.Path());
+    CTempFolder file(parent.Path());
+    std::filesystem::remove(file.Path());
+    std::ofstream(file.Path()) << "a file\n";
+    const struct {
+        const CTempFolder& given;
+        const char* why;
+    } cases[] = {{missing, "No such file or directory"}, {file, "Not a directory"}};
+    for (const auto& c : cases) {
+        const SLaunch launch = Launch(c.given, "echo started");
+        EXPECT_EQ(launch.status, 1) << launch.output;
+        EXPECT_NE(launch.output.find("no temporary folder: TMPDIR names \"" + c.given.Path().string() +
+                                     "\" (" + c.why + ")"),
+                  std::string::npos)
+            << launch.output;
+        EXPECT_EQ(launch.output.find("started"), std::string::npos) << launch.output;
+    }
+}
+
 // A run cut short ends everything the program started, wherever it went (a process in a session of
 // its own, one whose parent ended, one that starts another like itself and ends, over and over), and
 // removes the run's folders before the launcher ends: a signal to the launcher (Ctrl-C, a cancelled

@@ -52,6 +52,14 @@ struct CXInput::SConnection {
     long pings = 0;        // pings sent: each carries its number, which its answer carries back
     Window framedOne = 0;  // a window of ours the window manager is asked to give frame extents
     std::vector<QSize> topLevelSizes;
+    // The windows on the root as KeepTopLevelSizes follows them: where each stands and whether it is
+    // mapped; and every place one took while mapped.
+    struct STopLevel {
+        QRect place;
+        bool mapped = false;
+    };
+    std::map<Window, STopLevel> topLevels;
+    std::vector<QRect> shownPlaces;
 
     ~SConnection() {
         if (display != nullptr) {
@@ -314,19 +322,56 @@ void CXInput::KeepTopLevelSizes() {
     XSync(m_x->display, False);
 }
 
-std::vector<QSize> CXInput::TopLevelSizes() {
+void CXInput::TakeTopLevelEvents() {
     Display* display = m_x->display;
+    const Window root = m_x->Root();
+    auto& windows = m_x->topLevels;
+    const auto shown = [this](const SConnection::STopLevel& window) {
+        if (window.mapped) {
+            m_x->shownPlaces.push_back(window.place);
+        }
+    };
     XSync(display, False);  // what the server did before this call has sent its events
     while (XPending(display) > 0) {
         XEvent event{};
         XNextEvent(display, &event);
-        if (event.type == CreateNotify && event.xcreatewindow.parent == m_x->Root()) {
-            m_x->topLevelSizes.emplace_back(event.xcreatewindow.width, event.xcreatewindow.height);
-        } else if (event.type == ConfigureNotify && event.xconfigure.event == m_x->Root()) {
-            m_x->topLevelSizes.emplace_back(event.xconfigure.width, event.xconfigure.height);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
+            const XCreateWindowEvent& created = event.xcreatewindow;
+            m_x->topLevelSizes.emplace_back(created.width, created.height);
+            windows[created.window] = {QRect(created.x, created.y, created.width, created.height), false};
+        } else if (event.type == ConfigureNotify && event.xconfigure.event == root) {
+            const XConfigureEvent& configured = event.xconfigure;
+            m_x->topLevelSizes.emplace_back(configured.width, configured.height);
+            auto& window = windows[configured.window];
+            window.place = QRect(configured.x, configured.y, configured.width, configured.height);
+            shown(window);
+        } else if (event.type == MapNotify && event.xmap.event == root) {
+            auto& window = windows[event.xmap.window];
+            window.mapped = true;
+            shown(window);
+        } else if (event.type == UnmapNotify && event.xunmap.event == root) {
+            windows[event.xunmap.window].mapped = false;
+        } else if (event.type == ReparentNotify && event.xreparent.event == root) {
+            // A window the window manager frames leaves the root for its frame.
+            if (event.xreparent.parent == root) {
+                windows[event.xreparent.window] = {QRect(event.xreparent.x, event.xreparent.y, 0, 0), false};
+            } else {
+                windows.erase(event.xreparent.window);
+            }
+        } else if (event.type == DestroyNotify && event.xdestroywindow.event == root) {
+            windows.erase(event.xdestroywindow.window);
         }
     }
+}
+
+std::vector<QSize> CXInput::TopLevelSizes() {
+    TakeTopLevelEvents();
     return m_x->topLevelSizes;
+}
+
+std::vector<QRect> CXInput::ShownTopLevelPlaces() {
+    TakeTopLevelEvents();
+    return m_x->shownPlaces;
 }
 
 void CXInput::Maximise(WindowId window) {

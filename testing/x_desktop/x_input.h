@@ -103,13 +103,15 @@ public:
     // answer in time.
     bool WindowManagerHasCaughtUp(int timeoutMs);
 
-    // --- Every size the screen's windows take (a connection kept for it alone: the calls above read
-    // and drop the connection's events) ---
-    // From now on keeps the size each window on the root takes: a frame, or a window before the window
-    // manager has framed it.
+    // --- Every size and place the screen's windows take (a connection kept for it alone: the calls
+    // above read and drop the connection's events) ---
+    // From now on keeps the size each window on the root takes (a frame, or a window before the window
+    // manager has framed it), and where it stands.
     void KeepTopLevelSizes();
     // The sizes kept so far, in the order the server gave them.
     std::vector<QSize> TopLevelSizes();
+    // Every place a window on the root took while it was mapped (as it could be seen), in order.
+    std::vector<QRect> ShownTopLevelPlaces();
 
     // --- Asking the window manager, as a window menu or a task bar does (_NET_WM_STATE) ---
     void Maximise(WindowId window);
@@ -127,6 +129,9 @@ public:
     bool HasTakenInput(WindowId window, int timeoutMs);
 
 private:
+    // Reads the events the server sent for the windows on the root since the last call.
+    void TakeTopLevelEvents();
+
     struct SConnection;
     std::unique_ptr<SConnection> m_x;
 };

@@ -10,6 +10,7 @@
 #include <json/value.h>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -37,7 +38,7 @@ protected:
 };
 
 TEST_F(AnswersProcessTest, SettingsConfirmedSurviveAKill) {
-    QProcess program;
+    test_process::CProgramProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     program.start(ZEPHRA_STATE_DRIVER, {"settingsok"});
     ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));

@@ -32,6 +32,7 @@
 
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/process_file.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -215,7 +216,7 @@ protected:
 
     // A second start with "selobj=1008" hands its request over to the program and ends with 0.
     void ExpectHandOver() {
-        QProcess second;
+        test_process::CProgramProcess second;
         second.setProcessEnvironment(m_program.processEnvironment());
         second.start(ZEPHRA_PROGRAM, {"selobj=1008"});
         ASSERT_TRUE(second.waitForStarted(test_waits::kWaitMs));
@@ -233,7 +234,7 @@ protected:
 
     CUserFolders m_user;
     fs::path m_machine;
-    QProcess m_program;
+    test_process::CProgramProcess m_program;
     CXInput::WindowId m_main = 0;
     QRect m_client;
     std::set<std::string> m_windowsActedIn;  // of kWindowsActedIn, those the hands took steps in

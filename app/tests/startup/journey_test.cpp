@@ -38,6 +38,7 @@
 #include "platform/printengine/testing/print_service.h"
 #include "platform/printengine/testing/stalling_print_service.h"
 #include "platform/printengine/testing/test_ppd.h"
+#include "services/testing/help_clock.h"
 #include "testing/scoped_environment.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
@@ -574,6 +575,7 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
         }
         shown->Button(CMessageBoxDlg::kOk)->click();
     });
+    const CHelpTestClock helpClock;  // the click is taken however soon after start-up it comes
     QTest::mouseClick(FileButton(frame.LeftForm(), "Help..."), Qt::LeftButton);
     EXPECT_EQ(message.remove('\n'),
               QString::fromStdString("Can not open help file:" + (data / "Help/Zephra/index.html").string()));

@@ -19,6 +19,7 @@
 #include "platform/zip/testing/zip_writer.h"
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
@@ -109,8 +110,8 @@ class CDriver {
 public:
     // `program` with `command` ("" for none) and the further `arguments` in `environment`, as the
     // user `as` where one is given (whom USER and LOGNAME then name, as su names it, unless the test
-    // gives them another value), in `workingFolder` (else in the test's own), in the view of the
-    // system `mounts` lays out where given (it must live as long as the process starts).
+    // gives them another value), in `workingFolder` (else in a working folder of its own), in the view
+    // of the system `mounts` lays out where given (it must live as long as the process starts).
     CDriver(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
             const std::optional<test_users::SUser>& as, QStringList arguments = {},
             const fs::path& workingFolder = {}, const test_mounts::CPrivateMounts* mounts = nullptr) {
@@ -209,7 +210,7 @@ private:
         Collect();
         return ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
-    QProcess m_process;
+    test_process::CProgramProcess m_process;
     std::string m_said;
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/tests/startup/startup_test_support.h"
+#include "testing/program_process.h"
 #include "testing/temp_folder.h"
 #include "testing/test_waits.h"
 
@@ -31,7 +32,7 @@ TEST(NoDisplayProcessTest, TheProgramSaysWhatIsMissingAndEnds) {
     const CTempFolder runtime(CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test_process::ProgramEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
             environment.remove(name);
@@ -42,7 +43,7 @@ TEST(NoDisplayProcessTest, TheProgramSaysWhatIsMissingAndEnds) {
         if (!c.display.isEmpty()) {
             environment.insert("DISPLAY", c.display);
         }
-        QProcess program;
+        test_process::CProgramProcess program;
         program.setProcessEnvironment(environment);
         program.start(ZEPHRA_PROGRAM, c.arguments);
         ASSERT_TRUE(program.waitForFinished(test_waits::kWaitMs)) << "the program did not end";

@@ -1,18 +1,21 @@
 // Opening through the desktop as a user meets it: the program (the state driver, keeping the
 // desktop's opener) on a virtual X server with openbox, and a fake xdg-open first on PATH that does
 // what desktops' openers do: fails after seconds ("no method available", exit 3), fails at once,
-// opens after seconds, or runs on with the viewer. The program never waits for it: a click given
+// opens after seconds or at once, or runs on with the viewer. The program never waits for it: a click given
 // meanwhile takes effect at once, a failure is told in the message box whenever it comes, an
 // opener that opens tells nothing, and SIGTERM ends the program while an opener runs. The openers
 // that take seconds end no sooner than the test lets them, so that they still run while the test
-// looks at what the program did meanwhile, however slow the machine.
+// looks at what the program did meanwhile, however slow the machine. One action opens help once,
+// whichever way it is opened.
 #include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
@@ -50,6 +53,7 @@ protected:
                                          "  fails-late) sleep 4; held; status=3 ;;\n"
                                          "  opens-late) sleep 4; held; status=0 ;;\n"
                                          "  runs-on) exec sleep 600 ;;\n"
+                                         "  opens) status=0 ;;\n"
                                          "  *) status=3 ;;\n"
                                          "esac\n"
                                          "echo \"end $mode\" >>'" +
@@ -113,10 +117,61 @@ protected:
             kProcessDeadlineMs);
     }
 
+    // How many openers of this mode have noted their start.
+    std::size_t Started(const std::string& mode) const {
+        std::istringstream lines(ReadLog());
+        std::size_t started = 0;
+        std::string word;
+        std::string logged;
+        while (lines >> word >> logged) {
+            int pid = 0;
+            started += word == "start" && lines >> pid && logged == mode ? 1 : 0;
+        }
+        return started;
+    }
+
     CUserFolders m_user;
     fs::path m_machine;
     QRect m_client;
 };
+
+// The `count` numbers the driver told last after `head` ("<head> <n> <n> ..."); none when it told none.
+std::vector<int> ToldNumbers(const std::string& said, const std::string& head, std::size_t count) {
+    const std::size_t at = said.rfind(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::istringstream numbers(said.substr(at + head.size()));
+    std::vector<int> told(count);
+    for (int& number : told) {
+        numbers >> number;
+    }
+    return numbers ? told : std::vector<int>();
+}
+
+// Does `twice` (a double click, a key pressed twice) and tells how many openers the program started
+// for it, once the program has handled both (it tells "input taken <input>" for each release of the
+// mouse button or the key `input` names); done again while it starts none (the help's second since
+// the last help, or since the program's start, has not passed yet), up to kProcessDeadlineMs. -1 when
+// the program did not take the input.
+int OpenersStartedBy(library_process::CDriver& program, const std::string& input,
+                     const std::function<void()>& twice) {
+    const std::string taken = "input taken " + input + "\n";
+    std::size_t started = 0;
+    const bool handled = QTest::qWaitFor(
+        [&] {
+            const std::size_t opened = program.Count("opening ");
+            const std::size_t inputs = program.Count(taken);
+            twice();
+            if (!program.WaitFor(taken, inputs + 2)) {
+                return true;
+            }
+            started = program.Count("opening ") - opened;
+            return started > 0;
+        },
+        kProcessDeadlineMs);
+    return handled && started > 0 ? static_cast<int>(started) : -1;
+}
 
 TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
     START_DESKTOP(desktop, 1400, 900);
@@ -163,6 +218,75 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
                                           << program.Said();
     EXPECT_EQ(program.Count("message "), 2u) << program.Said();
     EXPECT_TRUE(IsOpener(StartedPid("runs-on"))) << "the opener is the viewer's and runs on";
+}
+
+// Each way to open help opens it once for one action of the user's: a double click on the usage
+// question's "More Information..." and on the File tab's "Help...", and F1 pressed twice over the
+// page, each start one opener (the opener's log tells how many ran).
+TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
+    START_DESKTOP(desktop, 1400, 900);
+    CXInput& x = desktop.Input();
+    std::ofstream(m_user.UserSettingsFile()) << "{}\n";  // a first start: the usage question shows
+    std::ofstream(ModeFile()) << "opens\n";
+    const QProcessEnvironment environment =
+        OnOwnDesktop(m_user, desktop.ForProgram(m_user.ProcessEnvironment(m_machine)));
+    library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "opener", std::nullopt,
+                                     {"/selobj=1006"});
+    const auto doubleClick = [&x](QPoint at) {
+        return [&x, at] {
+            x.MoveTo(at);
+            x.Click(1);
+            x.Click(1);
+        };
+    };
+
+    ASSERT_TRUE(program.WaitFor("link btnMoreInfo ")) << program.Said();
+    const std::string question = "Harvane Product Improvment Program";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()) == question; }, test_waits::kWaitMs))
+        << "active: " << x.Title(x.ActiveWindow());
+    const CXInput::WindowId consent = x.ActiveWindow();
+    const std::vector<int> link = ToldNumbers(program.Said(), "link btnMoreInfo ", 4);
+    ASSERT_EQ(link.size(), 4u) << program.Said();
+    const QRect linkBox(link[0], link[1], link[2], link[3]);
+    EXPECT_EQ(
+        OpenersStartedBy(program, "mouse", doubleClick(x.ClientRect(consent).topLeft() + linkBox.center())),
+        1)
+        << "a double click on More Information...\n"
+        << program.Said();
+    x.Key(x.CodeOf("Escape"));  // "Remind Me Later"
+
+    ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
+    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+    ASSERT_NE(main, 0u);
+    m_client = x.ClientRect(main);
+    x.MoveTo(m_client.topLeft() + kOverThePage);
+    const unsigned f1 = x.CodeOf("F1");
+    EXPECT_EQ(OpenersStartedBy(program, "F1",
+                               [&x, f1] {
+                                   x.Key(f1);
+                                   // Two presses a user makes, not one held: the server stamps
+                                   // them apart.
+                                   QTest::qWait(200);
+                                   x.Key(f1);
+                               }),
+              1)
+        << "F1 pressed twice\n"
+        << program.Said();
+
+    ASSERT_TRUE(x.KeyCombination("ctrl+shift+Tab"));  // the File tab
+    ASSERT_TRUE(program.WaitFor("help button ")) << program.Said();
+    const std::vector<int> help = ToldNumbers(program.Said(), "help button ", 2);
+    ASSERT_EQ(help.size(), 2u) << program.Said();
+    EXPECT_EQ(OpenersStartedBy(program, "mouse", doubleClick(QPoint(help[0], help[1]))), 1)
+        << "a double click on Help...\n"
+        << program.Said();
+
+    // Every opener the program started ran, and no other.
+    const std::size_t opened = program.Count("opening ");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Started("opens") >= opened; }, kProcessDeadlineMs)) << ReadLog();
+    EXPECT_EQ(Started("opens"), opened) << ReadLog();
+    EXPECT_EQ(program.Count("message "), 0u) << program.Said();
+    EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 // shows that page of the new airplane, and the page list, the page commands and F1 name it too.
 #include <QComboBox>
 #include <QTest>
-#include <chrono>
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
+#include "services/testing/help_clock.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/top_bar.h"
@@ -47,8 +47,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
     std::vector<int> helpShown;
     doc.SetHelpShower([&helpShown](int topic) { helpShown.push_back(topic); });
     // F1 answers at most once a second: the help's clock moves on by that second between steps.
-    std::chrono::milliseconds now = CZephraDoc::kHelpRepeatGuard;
-    doc.SetHelpClock([&now] { return now; });
+    CHelpTestClock helpClock;
     QComboBox& pageList = *frame.TopBar().PageList();
 
     ASSERT_TRUE(ClickDownTo(frame.LeftForm().Tree(), "A320-200"));
@@ -78,7 +77,7 @@ TEST_F(PageChoiceTest, AnotherAirplaneFromTheTreeShowsTheChosenPage) {
         helpShown.clear();
         QTest::keyClick(&frame, Qt::Key_F1);
         EXPECT_EQ(helpShown, std::vector<int>{step.helpTopic});
-        now += CZephraDoc::kHelpRepeatGuard;
+        helpClock.PastTheGuard();
     }
 
     app.ExitInstance();

@@ -24,6 +24,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "testing/event_loop_waits.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
@@ -84,7 +85,7 @@ protected:
     // Starts zephra with `arguments` as this test's user; the events of this process keep flowing
     // while it runs, so that the instance here can answer it.
     SRun Run(const QStringList& arguments) {
-        QProcess process;
+        test_process::CProgramProcess process;
         process.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
         process.start(ZEPHRA_PROGRAM, arguments);
         SRun run;
@@ -249,7 +250,7 @@ TEST_F(ProcessTest, OnTheFileTabASecondStartsRequestKeepsTheThumbnails) {
 }
 
 TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
-    QProcess holder;
+    test_process::CProgramProcess holder;
     holder.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     holder.start(ZEPHRA_PROGRAM, {});
     ASSERT_TRUE(holder.waitForStarted(test_waits::kWaitMs));
@@ -270,7 +271,7 @@ TEST_F(ProcessTest, AfterAHolderWasKilledTheNextStartRuns) {
 // the user did not answer (no display settings: they are stored when the user confirms them). The
 // program runs as zephra starts it (the state driver, which says when the main window shows).
 TEST_F(ProcessTest, SigtermTakesTheExitPath) {
-    QProcess program;
+    test_process::CProgramProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     program.start(ZEPHRA_STATE_DRIVER, {"selobj=1006"});
     ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
@@ -298,7 +299,7 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
     CopyChangedLibrary(SharedLibrary(), installation.Path() / "SOD" / CSODefDBReader::kLibraryFileName,
                        library_process::SlowToOpenChange());
     CInstallation::WriteMachineSettings(installation.Path() / "machine.json", installation.Path());
-    QProcess program;
+    test_process::CProgramProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(installation.Path() / "machine.json"));
     program.start(ZEPHRA_PROGRAM, {});
     ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
@@ -462,7 +463,7 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     CTempFolder empty;
     std::filesystem::create_directories(empty.Path() / "SOD");
     CInstallation::WriteMachineSettings(empty.Path() / "machine.json", empty.Path());
-    QProcess program;
+    test_process::CProgramProcess program;
     program.setProcessEnvironment(m_user.ProcessEnvironment(empty.Path() / "machine.json"));
     program.start(ZEPHRA_STATE_DRIVER, {});
     ASSERT_TRUE(program.waitForStarted(test_waits::kWaitMs));
@@ -496,7 +497,7 @@ TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
     // (the quit pipe, the lock file, the instance socket, the library) it opens itself.
     int inherited[2] = {-1, -1};
     ASSERT_EQ(::pipe(inherited), 0);
-    QProcess zephra;
+    test_process::CProgramProcess zephra;
     zephra.setProcessEnvironment(m_user.ProcessEnvironment(m_machine));
     zephra.start(QString::fromStdString(program.string()), {});
     const bool started = zephra.waitForStarted(test_waits::kWaitMs);

@@ -12,6 +12,7 @@
 
 #include "app/left_form.h"
 #include "app/main_frame.h"
+#include "app/settings_dialog.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/view/view_output.h"
 #include "document/view/zephra_view.h"
@@ -20,6 +21,7 @@
 #include "htmlui/html_text.h"
 #include "platform/htmlengine/testing/peers.h"
 #include "platform/printengine/testing/model_dump.h"
+#include "services/testing/help_clock.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -197,9 +199,10 @@ protected:
     std::unique_ptr<CZephraApp> m_app;
 };
 
-// Presses F1 on the main window and then the Help button; answers the message box each shows.
-// Returns the messages.
+// Presses F1 on the main window and then, a second later by the help's clock, the Help button;
+// answers the message box each shows. Returns the messages.
 std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
+    CHelpTestClock helpClock;
     std::vector<QString> messages;
     const auto answer = [&messages] {
         OnNextMessageBox([&messages](CMessageBoxDlg* box) {
@@ -208,10 +211,8 @@ std::vector<QString> AskForHelpTwice(CZephraApp& app, QPushButton* helpButton) {
         });
     };
     answer();
-    // F1 opens nothing in the program's first second.
-    EXPECT_TRUE(
-        QTest::qWaitFor([] { return CZephraDoc::ProgramClock() >= CZephraDoc::kHelpRepeatGuard; }, 60000));
     QTest::keyClick(app.MainFrame(), Qt::Key_F1);
+    helpClock.PastTheGuard();
     answer();
     QTest::mouseClick(helpButton, Qt::LeftButton);
     (void)QTest::qWaitFor([&messages] { return messages.size() == 2; }, test_waits::kWaitMs);
@@ -242,6 +243,31 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
         EXPECT_EQ(messages, (std::vector<QString>{told, told})) << "with the opener's cause";
         EXPECT_EQ(launcher->tried.size(), 2u) << "the contents were tried each time";
     }
+}
+
+// F1 in Settings opens the help of Settings as help opens anywhere: two presses within a second (not
+// one held) open it once.
+TEST_F(ProgramDialogs, F1PressedTwiceInSettingsOpensItsHelpOnce) {
+    const std::filesystem::path data = std::filesystem::canonical(CInstallation::Get().DataFolder());
+    CInstalledFiles help;
+    help.Write(data / "Help/Zephra/topics.map", "109 settings.html\n");
+    help.Write(data / "Help/Zephra/settings.html", "<p>Settings</p>");
+    auto launcher = std::make_shared<CRecordingLauncher>();
+    ASSERT_NE(Start(launcher), nullptr);
+    const CHelpTestClock helpClock;
+    bool shown = false;
+    widget_test::OnNextModal([&shown](QWidget* dialog) {
+        shown = qobject_cast<CSettingsDlg*>(dialog) != nullptr;
+        QTest::keyClick(dialog, Qt::Key_F1);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        if (auto* settings = qobject_cast<QDialog*>(dialog)) {
+            settings->reject();
+        }
+    });
+    Button("Settings...")->click();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(launcher->launched.size(), 1u);
+    EXPECT_EQ(launcher->launched[0].back(), (data / "Help/Zephra/settings.html").string());
 }
 
 // The PDF dialog answers with one path, whatever it proposes.

@@ -14,6 +14,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
@@ -166,7 +167,7 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
         ASSERT_NE(silentPrintService.Port(), 0);
         environment.insert("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silentPrintService.Port()));
     }
-    QProcess program;
+    test_process::CProgramProcess program;
     program.setProcessEnvironment(environment);
     QStringList arguments = state.arguments;
     if (!state.command.empty()) {

@@ -14,6 +14,7 @@
 
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
+#include "testing/program_process.h"
 #include "testing/same_bytes.h"
 #include "testing/test_waits.h"
 
@@ -81,7 +82,7 @@ private:
     }
 
     QString m_program;
-    QProcess m_process;
+    test_process::CProgramProcess m_process;
     std::string m_errors;
     std::string m_output;
 };

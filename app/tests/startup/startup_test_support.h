@@ -35,6 +35,7 @@
 #include "services/testing/peers.h"
 #include "services/update_service.h"
 #include "testing/other_user.h"
+#include "testing/program_process.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
 #include "testing/test_waits.h"
@@ -166,7 +167,7 @@ public:
 
     // The environment of a zephra process of this user on the installation with `machineFile`.
     QProcessEnvironment ProcessEnvironment(const std::filesystem::path& machineFile) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test_process::ProgramEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("ZEPHRA_MACHINE_CONFIG", QString::fromStdString(machineFile.string()));
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((m_root.Path() / "config").string()));

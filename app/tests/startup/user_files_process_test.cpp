@@ -39,6 +39,7 @@
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
 #include "testing/process_file.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
 
@@ -229,7 +230,7 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
     ASSERT_TRUE(runtime.Ok());
     const auto before = Owned(home);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test_process::ProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_MACHINE_CONFIG",
                        QString::fromStdString((CInstallation::Get().Root() / "machine.json").string()));
@@ -340,7 +341,7 @@ TEST_F(ForeignHomeLibrariesProcessTest, NothingInTheHomeSteersTheLibraries) {
     const auto before = Owned(home);
     const fs::path pdf = root.Path() / "saved.pdf";
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = test_process::ProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
     environment.insert("ZEPHRA_MACHINE_CONFIG",
@@ -483,7 +484,7 @@ TEST_F(ForeignHomeLibrariesProcessTest,
         std::ofstream(home / "qtlogging.ini") << "[Rules]\n*.debug=true\n";
         ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = test_process::ProgramEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", server.Display());
         environment.remove("WAYLAND_DISPLAY");

@@ -13,6 +13,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "testing/program_process.h"
 #include "testing/test_waits.h"
 
 namespace startup_test {
@@ -138,7 +139,7 @@ protected:
 
     CUserFolders m_user;
     fs::path m_machine;
-    QProcess m_program;
+    test_process::CProgramProcess m_program;
     std::string m_output;
 };
 
@@ -202,7 +203,8 @@ TEST_F(WindowManagerTest, AltF4OnTheInstallQuestionIsInstallLater) {
 // The main window's first size fits the screen it opens on, its frame included: a 1024x768 screen,
 // and a 1920x1080 screen at 150 % scaling, take a smaller window than its own 1280 x 860 (in 150 %
 // pixels it would be 1920 x 1290); so does a 1024x768 screen at 150 %, narrower than the panes'
-// own minimum widths (1082 pixels); a 1400x900 screen keeps that size.
+// own minimum widths (1082 pixels); a 1400x900 screen keeps that size. It is mapped inside the screen,
+// not moved in once the window manager has framed it.
 TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
     const struct {
         int width;
@@ -232,6 +234,12 @@ TEST_F(WindowManagerTest, TheMainWindowFitsItsScreen) {
         for (const QSize& size : sizes.TopLevelSizes()) {
             EXPECT_TRUE(size.width() <= c.width && size.height() <= c.height)
                 << "a window took " << size.width() << "x" << size.height();
+        }
+        // Nor did it stand out of the screen for a moment: a window mapped where its frame does not fit
+        // is seen there until it is moved in.
+        for (const QRect& place : sizes.ShownTopLevelPlaces()) {
+            EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(place))
+                << "a window stood at " << Describe(place);
         }
         const double scale = QString(c.scale).toDouble();
         if (c.ownSize) {
@@ -395,6 +403,8 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreensWithoutACloseButton) {
     for (const auto& [screen, scale] : cases) {
         SCOPED_TRACE(std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " at " + scale);
         START_DESKTOP(desktop, screen.width(), screen.height());
+        CXInput places(desktop.Display());
+        places.KeepTopLevelSizes();
         InstallWithPackage(0, false);
         std::ofstream(m_user.UserSettingsFile()) << "{}\n";  // no answer stored yet
         Start(desktop, {}, scale);
@@ -403,6 +413,10 @@ TEST_F(WindowManagerTest, TheUsageQuestionFitsLowScreensWithoutACloseButton) {
         QRect framed;
         ASSERT_TRUE(PlacedWindow(desktop.Input(), "Harvane Product Improvment Program", window, framed));
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(framed)) << "window " << Describe(framed);
+        for (const QRect& place : places.ShownTopLevelPlaces()) {
+            EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(place))
+                << "a window stood at " << Describe(place);
+        }
         // Its page asks for no close button: the window asks the window manager for a frame it may
         // move but not close. (Openbox keeps a close button whatever a window asks; it ends the
         // question as "Remind Me Later" does.)

@@ -4,6 +4,7 @@
 //   message <text>       the program's message box showed this text (line breaks as " | ")
 //   open <argument>      the program asked the desktop to open something (nothing is started)
 //   tip <id> <x> <y> <w> <h>  an element of an HTML dialog that has a tooltip, in the dialog's view
+//   link <id> <x> <y> <w> <h>  a link of an HTML dialog, in the dialog's view
 //   tooltip <text>       the HTML dialog's tooltip showed this text; "tooltip hidden" when it hid
 //   tooltip box <x> <y> <w> <h> in <x> <y> <w> <h>   where it showed in the dialog's view, and the
 //                        part of the view where it can show
@@ -57,7 +58,11 @@
 //              in its place, when it is set: the super-user's run finds programs only in the system's
 //              folders) instead of telling "open", answers
 //              OK to every message box, says "ready" once a page shows (start it with /selobj=<id>)
-//              and the main window is active, and "tab <index>" at each change of the top bar's tab
+//              and the main window is active, and "tab <index>" at each change of the top bar's tab;
+//              once the File tab shows, "help button <x> <y>" with the middle of its "Help..." on the
+//              screen; where ZEPHRA_TEST_OPENER names the opener, "opening <argument>" as it starts it;
+//              and "input taken <mouse or the key's name>" once it has handled a release of a mouse
+//              button or a key
 //   dialogs    answers OK to every message box; once a page shows (start it with /selobj=<id>) opens
 //              "Create PDF..." and cancels it, opens it again and saves the PDF as $ZEPHRA_TEST_PDF,
 //              opens "Print...", "Print setup..." and "About Zephra..." and cancels each, saying
@@ -100,6 +105,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -171,6 +178,7 @@ public:
         if (argv.empty() || argv[0] != "xdg-open") {
             return m_spawn.Launch(argv, std::move(onEnd));
         }
+        Say("opening " + argv.back());
         std::vector<std::string> started = argv;
         started[0] = m_opener;
         const auto named = [opener = m_opener, given = argv[0]](shell::SLaunch launch) {
@@ -237,7 +245,8 @@ public:
                 AcceptPrintDialog(print);
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
-                TellTipElements(*dialog);
+                TellElements(*dialog, "[tooltip]", "tip");
+                TellElements(*dialog, "a", "link");
             }
         }
         WatchTooltip();
@@ -251,17 +260,18 @@ public:
     }
 
 private:
-    // The elements of the dialog's page that carry a tooltip, where they lie in its view.
-    static void TellTipElements(CHTMDialog& dialog) {
+    // The elements of the dialog's page that `selector` finds, where they lie in its view, each on a
+    // line that starts with `head`.
+    static void TellElements(CHTMDialog& dialog, const char* selector, const std::string& head) {
         htmlengine::HtmlPage* page = dialog.Page();
         if (page == nullptr) {
             return;
         }
         std::vector<CHTMElement> elements;
-        CHTMElement::GetRootElement(page).GetChilds("[tooltip]", elements);
+        CHTMElement::GetRootElement(page).GetChilds(selector, elements);
         for (const CHTMElement& element : elements) {
             const QRect box = page->BorderBox(*element.Element()).value_or(QRect());
-            Say("tip " + element.GetAttribute("id") + " " + std::to_string(box.x()) + " " +
+            Say(head + " " + element.GetAttribute("id") + " " + std::to_string(box.x()) + " " +
                 std::to_string(box.y()) + " " + std::to_string(box.width()) + " " +
                 std::to_string(box.height()));
         }
@@ -524,6 +534,33 @@ void WatchSelection(CZephraApp& app) {
     timer->start();
 }
 
+// Says "input taken <what>" once the program has handled the release of a mouse button ("mouse") or
+// of a key (its name, "F1"; not a held key's repeats) that a window received: what a click or a key
+// press did has been done by then, a double click's second click too.
+class CInputWatch : public QObject {
+public:
+    CInputWatch() { QApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Each input event reaches its window first, and then the widgets it is passed to.
+        if (!watched->isWindowType()) {
+            return false;
+        }
+        std::string what;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            what = "mouse";
+        } else if (const auto* key = static_cast<QKeyEvent*>(event);
+                   event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            what = QKeySequence(key->key()).toString().toStdString();
+        }
+        if (!what.empty()) {
+            QTimer::singleShot(0, this, [what] { Say("input taken " + what); });
+        }
+        return false;
+    }
+};
+
 // Says "ready" once a page shows and the main window is active, then "tab <index>" at each change
 // of the top bar's tab.
 void WatchTabs(CZephraApp& app) {
@@ -536,8 +573,18 @@ void WatchTabs(CZephraApp& app) {
         }
         timer->stop();
         timer->deleteLater();
-        QObject::connect(frame->TopBar().Tabs(), &QTabBar::currentChanged,
-                         [](int index) { Say("tab " + std::to_string(index)); });
+        QObject::connect(frame->TopBar().Tabs(), &QTabBar::currentChanged, frame, [frame](int index) {
+            Say("tab " + std::to_string(index));
+            if (index == CZephraDoc::TAB_FILE) {
+                // Once the program has taken the change and laid the File tab's buttons out.
+                QTimer::singleShot(0, frame, [frame] {
+                    if (QPushButton* help = FileButton(*frame, QStringLiteral("Help..."))) {
+                        const QPoint middle = help->mapToGlobal(help->rect().center());
+                        Say("help button " + std::to_string(middle.x()) + " " + std::to_string(middle.y()));
+                    }
+                });
+            }
+        });
         Say("ready");
     });
     timer->start();
@@ -1062,6 +1109,10 @@ int main(int argc, char** argv) {
     }
 
     CWindowWatch watch(command);
+    std::unique_ptr<CInputWatch> inputWatch;  // from the start: the usage question comes before the window
+    if (command == "opener") {
+        inputWatch = std::make_unique<CInputWatch>();
+    }
     SZephraAppOptions options;
     if (command != "opener") {
         // Also what the library installer opens before the main window exists.

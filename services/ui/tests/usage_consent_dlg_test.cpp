@@ -15,6 +15,7 @@
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
 #include "services/help.h"
+#include "services/testing/help_clock.h"
 #include "services/testing/peers.h"
 #include "services/testing/settings_fixture.h"
 #include "services/ui/tests/service_dialog_fixture.h"
@@ -169,6 +170,7 @@ TEST_F(ConsentDialogTest, ButtonsAndChoicesGiveTheResults) {
 // "More Information..." opens the installed help page about usage data and leaves the question
 // open; an installation without that page does not show the link.
 TEST_F(ConsentDialogTest, MoreInformationOpensTheInstalledHelpPageOrIsNotShown) {
+    const CHelpTestClock helpClock;  // the click is taken however soon after the tests' start it comes
     CTempFolder data;
     m_settings.SetMachineText("DataPath", data.Path().string());
     const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
@@ -204,6 +206,7 @@ TEST_F(ConsentDialogTest, MoreInformationTheDesktopCannotOpenIsTold) {
         void ShowWarning(const std::string& text) override { messages.push_back(text); }
         std::vector<std::string> messages;
     } prompt;
+    const CHelpTestClock helpClock;
     CTempFolder data;
     m_settings.SetMachineText("DataPath", data.Path().string());
     const std::filesystem::path page = data.Path() / "Help/Zephra/usage-data.html";
