@@ -566,9 +566,10 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
             state.SkipWithError(stalling.Error().c_str());
             return;
         }
-        QProcessEnvironment environment = desktop.ForProgram(installation.Environment());
+        QProcessEnvironment environment =
+            desktop.ForProgram(test_process::WithoutTestVariables(installation.Environment()));
         environment.insert("CUPS_SERVER", QString::fromStdString(stalling.Socket()));
-        QProcess driver;
+        test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
         driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER),
                      {QStringLiteral("printthensetup"), QStringLiteral("/selobj=1006")});

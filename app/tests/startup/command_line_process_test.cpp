@@ -17,6 +17,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "testing/other_user.h"
+#include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/temp_folder.h"
 #include "testing/test_waits.h"
@@ -92,11 +93,11 @@ TEST_F(CommandLineProcessTest, QtsOwnOptionsAreRefusedBeforeAnythingStarts) {
         for (const QStringList& arguments : cases) {
             SCOPED_TRACE((asUnprivileged ? "an unprivileged user: " : "the user of the tests: ") +
                          arguments.join(' ').toStdString());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            QProcessEnvironment environment = test_process::ProgramEnvironment();
             environment.insert("QT_QPA_PLATFORM", "offscreen");
             environment.insert("QT_PLUGIN_PATH", QString::fromStdString(marked.Path().string()));
             environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
-            QProcess program;
+            test_process::CProgramProcess program;
             program.setProcessEnvironment(environment);
             if (asUnprivileged) {
                 const test_users::SUser as = *unprivileged;
