@@ -86,7 +86,8 @@ terminal to ask on; as root,"
         fi
         printf '#!/bin/sh\n%s\n' "$installed" >"$bin/dpkg-query"
         printf '#!/bin/sh\nprintf "%s\\n"\n' "$locales" >"$bin/locale"
-        chmod +x "$bin"/*
+        # The scripts written here only: chmod would follow the links to the system's own tools.
+        find "$bin" -type f -exec chmod +x {} +
         command=(env PATH="$bin" "$BASH" "$root/scripts/install-deps")
         if [ "$terminal" = terminal ]; then
             capture script -qec "${command[*]@Q}" /dev/null </dev/null
