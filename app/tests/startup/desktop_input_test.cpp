@@ -573,6 +573,14 @@ std::uint64_t RandomSeed() {
     return ok ? seed : (static_cast<std::uint64_t>(std::random_device()()) << 32) ^ std::random_device()();
 }
 
+// An opener the hands started (F1 opens the help) ends by itself, also on a loaded machine where the
+// desktop's xdg-open takes seconds: the program's end would leave it running, outliving the test.
+void ExpectNoOpenerRuns(qint64 program, const std::string& told) {
+    EXPECT_TRUE(QTest::qWaitFor([program] { return !AnOpenerRuns(program); }, test_waits::kWaitMs))
+        << "an opener the program started still runs\n"
+        << told;
+}
+
 TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
     const std::uint64_t seed = RandomSeed();
     std::printf("random input seed %llu (ZEPHRA_INPUT_SEED=%llu gives the same input)\n",
@@ -607,6 +615,7 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
             const std::string windows = OpenWindows(x);
             note("SIGTERM over " + windows);
             std::printf("SIGTERM came with these windows open, bottom to top: %s\n", windows.c_str());
+            ExpectNoOpenerRuns(m_program.processId(), told());
             ExpectSigtermEndsIt(told());
             return;
         }
@@ -641,6 +650,7 @@ TEST_F(DesktopInputTest, ARandomRunOfClicksWheelTurnsAndKeys) {
     ASSERT_TRUE(Settled(x)) << told() << Ended();
     ASSERT_NO_FATAL_FAILURE(ExpectHandOver());
     ASSERT_NO_FATAL_FAILURE(open(kOverviewTabHeader, kHistoryButton, kWindowsActedIn[2]));
+    ExpectNoOpenerRuns(m_program.processId(), told());
     ExpectCtrlQEndsIt(x);
 }
 
