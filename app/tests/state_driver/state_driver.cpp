@@ -550,9 +550,11 @@ protected:
         std::string what;
         if (event->type() == QEvent::MouseButtonRelease) {
             what = "mouse";
-        } else if (const auto* key = static_cast<QKeyEvent*>(event);
-                   event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
-            what = QKeySequence(key->key()).toString().toStdString();
+        } else if (event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) {
+                what = QKeySequence(key->key()).toString().toStdString();
+            }
         }
         if (!what.empty()) {
             QTimer::singleShot(0, this, [what] { Say("input taken " + what); });
