@@ -274,6 +274,20 @@ private:
     bool m_ok = false;
 };
 
+// The two busy cores of a measurement; none when the suite runs each benchmark once. False, with the
+// benchmark skipped, when they could not be taken.
+bool TakeBusyCores(benchmark::State& state, std::unique_ptr<CBusyCores>& cores) {
+    if (BenchRunsOnce()) {
+        return true;
+    }
+    cores = std::make_unique<CBusyCores>();
+    if (!cores->Ok()) {
+        state.SkipWithError("two processor cores could not be taken for the measurement");
+        return false;
+    }
+    return true;
+}
+
 // Starts the driver on the installation; reads what it says until `line` comes or `deadline` passes
 // (whichever first; nothing waits for a line when `line` is empty). False when it ended before.
 bool RunUntil(QProcess& driver, const std::string& line, Clock::time_point deadline, std::string& said) {
@@ -299,14 +313,9 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
         state.SkipWithError(installation.error.c_str());
         return;
     }
-    const bool busy = !BenchRunsOnce();
     std::unique_ptr<CBusyCores> cores;
-    if (busy) {
-        cores = std::make_unique<CBusyCores>();
-        if (!cores->Ok()) {
-            state.SkipWithError("two processor cores could not be taken for the measurement");
-            return;
-        }
+    if (!TakeBusyCores(state, cores)) {
+        return;
     }
     QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -336,7 +345,7 @@ void BM_SigtermDuringLoad(benchmark::State& state, const SLoad& load) {
         loadTotal += loadMs;
         ::kill(static_cast<pid_t>(whole.processId()), SIGTERM);
         whole.waitForFinished(60000);
-        for (int moment = 1; moment <= (busy ? kMoments : 1); ++moment) {
+        for (int moment = 1; moment <= (BenchRunsOnce() ? 1 : kMoments); ++moment) {
             const double at = loadMs * moment / (kMoments + 1);
             test_process::CProgramProcess driver;
             const auto begun = Clock::now();
@@ -413,12 +422,8 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
         return;
     }
     std::unique_ptr<CBusyCores> cores;
-    if (!BenchRunsOnce()) {
-        cores = std::make_unique<CBusyCores>();
-        if (!cores->Ok()) {
-            state.SkipWithError("two processor cores could not be taken for the measurement");
-            return;
-        }
+    if (!TakeBusyCores(state, cores)) {
+        return;
     }
     CXDesktop desktop(1400, 900);
     if (!desktop.Ready()) {
@@ -544,12 +549,8 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
         return;
     }
     std::unique_ptr<CBusyCores> cores;
-    if (!BenchRunsOnce()) {
-        cores = std::make_unique<CBusyCores>();
-        if (!cores->Ok()) {
-            state.SkipWithError("two processor cores could not be taken for the measurement");
-            return;
-        }
+    if (!TakeBusyCores(state, cores)) {
+        return;
     }
     CXDesktop desktop(1400, 900);
     if (!desktop.Ready()) {
