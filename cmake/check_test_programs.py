@@ -11,6 +11,9 @@ version manager in their home) would fail the test for everyone else, who cannot
 import os
 import sys
 
+# The shared module is imported from the sources: its compiled form is not written there, which the
+# tests, run by any user, would leave behind.
+sys.dont_write_bytecode = True
 from ctest_listing import listed_tests
 
 

@@ -12,6 +12,9 @@ check lists the tests that do not.
 import os
 import sys
 
+# The shared module is imported from the sources: its compiled form is not written there, which the
+# tests, run by any user, would leave behind.
+sys.dont_write_bytecode = True
 from ctest_listing import listed_tests
 
 
