@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,9 +21,15 @@ public:
         }
     }
     ~CTempFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) {
-            std::filesystem::remove_all(m_path, ignored);
+        std::error_code error;
+        if (m_path.empty()) {
+            return;
+        }
+        std::filesystem::remove_all(m_path, error);
+        if (error) {
+            // The launcher fails the test for what is left; this says why it was left.
+            std::fprintf(stderr, "CTempFolder: %s could not be removed: %s\n", m_path.c_str(),
+                         error.message().c_str());
         }
     }
     CTempFolder(const CTempFolder&) = delete;

@@ -419,17 +419,19 @@ TEST(RunTest, AProgramWhoseProcessesTakeMoreThanTheMemoryLimitIsKilledNamingItsT
         const SLaunch launch =
             Launch(temporary, "echo intmp=$ZEPHRA_TEST_TMP; " + c.script, "--memory-limit 100");
         EXPECT_EQ(launch.status, 1) << c.name << ": " << launch.output;
-        // The amount held and the amount over the limit, in MB to a tenth.
+        // The amount held in MB to a tenth, and the amount over the limit as well, or in kB where it is
+        // less than a tenth of a MB (where the last sample caught the growth).
         std::smatch told;
         ASSERT_TRUE(std::regex_search(launch.output, told,
                                       std::regex("sh and the processes it started held ([0-9]+\\.[0-9]) MB "
-                                                 "of memory, ([0-9]+\\.[0-9]) MB more "
+                                                 "of memory, (([0-9]+\\.[0-9]) MB|([0-9]+) kB) more "
                                                  "than their limit of 100 MB, " +
                                                  std::string(c.where) + "; they were killed")))
             << c.name << ": " << launch.output;
         const double held = std::stod(told[1]);
-        EXPECT_GT(held, 100.0) << launch.output;
-        EXPECT_NEAR(std::stod(told[2]), held - 100.0, 0.051) << launch.output;
+        EXPECT_GE(held, 100.0) << launch.output;  // "100.0" where it is less than 0.05 MB over
+        const double over = told[3].matched ? std::stod(told[3]) : std::stod(told[4]) / 1024.0;
+        EXPECT_NEAR(over, held - 100.0, 0.051) << launch.output;
         EXPECT_EQ(launch.output.find("still running after the program ended"), std::string::npos)
             << launch.output;
         EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
