@@ -41,6 +41,8 @@ Connection::~Connection() {
 }
 
 Connection Connect(SWaitBound& bound, EPrintService& service) {
+    // The connection is taken within the wait, however long the requests before it took.
+    bound.Progressed();
     for (;;) {
         const Clock::time_point tried = Clock::now();
         int cancel = 0;
@@ -81,7 +83,9 @@ IppAnswer CPrintQuestion::Ask(ipp_t* request, bool namingTheUser) {
     if (namingTheUser) {
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     }
-    // cupsDoRequest takes the request and frees it.
+    // Each request is answered within the wait from when it is sent: the answers before it were
+    // progress. cupsDoRequest takes the request and frees it.
+    m_bound.Progressed();
     IppAnswer answer(cupsDoRequest(http, request, "/"));
     if (answer == nullptr) {
         m_service = m_bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
@@ -104,6 +108,7 @@ EFetched CPrintQuestion::Fetch(const std::string& resource, std::size_t maxBytes
         return EFetched::kFailed;
     };
     httpClearFields(http);
+    m_bound.Progressed();
     if (httpGet(http, resource.c_str()) != 0) {
         return failed();
     }
@@ -128,6 +133,7 @@ EFetched CPrintQuestion::Fetch(const std::string& resource, std::size_t maxBytes
             return failed();
         }
         body.append(piece.data(), static_cast<std::size_t>(got));
+        m_bound.Progressed();
     }
     if (m_bound.Stopped() || m_bound.TimedOut()) {
         return failed();

@@ -1,8 +1,9 @@
 // Test support: a print service that stops answering, as one does that stalls or is being restarted.
 // It listens on a local socket of its own (Socket(), for CUPS_SERVER) in front of a print service of
 // the test's own (CPrintService::Socket()): the first `forwarded` connections it takes go through to
-// that service both ways; every later one it takes and never answers (nor reads). Everything ends with
-// the object.
+// that service both ways; every later one it takes and never answers (nor reads). With an answer delay,
+// each piece the service sends back reaches the client that much later: a slow service that still
+// answers every request. Everything ends with the object.
 //
 //   CStallingPrintService stalling(service.Socket(), 3);
 //   ASSERT_EQ(stalling.Error(), "");
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -29,10 +31,12 @@ namespace printengine::testing {
 
 class CStallingPrintService {
 public:
-    CStallingPrintService(std::string upstream, int forwarded)
+    CStallingPrintService(std::string upstream, int forwarded,
+                          std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0))
         : m_folder(CTempFolder::SocketParent(std::string_view("/stalling.sock").size())),
           m_upstream(std::move(upstream)),
-          m_forwarded(forwarded) {
+          m_forwarded(forwarded),
+          m_answerDelay(answerDelay) {
         if (!m_folder.Ok() || ::pipe2(m_stop.data(), O_CLOEXEC) != 0) {
             m_error = "no folder or pipe for the stalling print service";
             return;
@@ -126,6 +130,7 @@ private:
                     alive = Pass(relays[i].client, relays[i].service);
                 }
                 if (alive && service.revents != 0) {
+                    std::this_thread::sleep_for(m_answerDelay);
                     alive = Pass(relays[i].service, relays[i].client);
                 }
                 if (alive) {
@@ -169,6 +174,7 @@ private:
     CTempFolder m_folder;
     std::string m_upstream;
     int m_forwarded;
+    std::chrono::milliseconds m_answerDelay;
     std::string m_error;
     std::array<int, 2> m_stop{-1, -1};
     int m_listener = -1;

@@ -8,10 +8,12 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/printengine/testing/print_service.h"
+#include "platform/printengine/testing/stalling_print_service.h"
 #include "platform/printengine/testing/test_ppd.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
@@ -84,6 +86,22 @@ TEST_F(PrinterOfferTest, APrintersPapersRangeAndSidesComeAsItNamesThem) {
     EXPECT_TRUE(raw.papers.empty());
     EXPECT_FALSE(raw.custom);
     EXPECT_FALSE(AskPrinterOffer("Gone", nullptr).exists);
+}
+
+// A print service that answers every request, each after a while, is not taken for one that says
+// nothing: the wait is for the print system's next answer, not for the whole question. The printer
+// list takes three requests (all queues, the user's, the default), each answered 2 s late here: 6 s
+// in all, more than one answer may take.
+TEST_F(PrinterOfferTest, ASlowServiceThatAnswersEveryRequestIsWaitedFor) {
+    const testing::CStallingPrintService slow(service.Socket(), 1000, std::chrono::seconds(2));
+    ASSERT_EQ(slow.Error(), "");
+    const CScopedEnvironment server("CUPS_SERVER", slow.Socket());
+    cupsSetServer(slow.Socket().c_str());
+    const SPrinterList list = AskPrinters(nullptr);
+    service.ServeThisProcess();
+    EXPECT_EQ(list.service, EPrintService::kAnswered);
+    EXPECT_EQ(list.offered, (std::vector<std::string>{"Office", "Plotter", "Raw"}));
+    EXPECT_EQ(list.defaultPrinter, "Office");
 }
 
 // The dialogs start on the user's default: LPDEST, else PRINTER (but "lp"), else the user's lpoptions
