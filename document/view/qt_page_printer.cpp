@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 // What a print keeps from one step to the next.
@@ -100,11 +101,8 @@ void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
         End();
         return;
     }
-    const std::optional<printengine::SPrintChoice> choice = m_dialogs.AskPrint(
-        ready.start, shown->PageCount(),
-        [this](const std::string& printer, std::function<void(const printengine::SPrinterOffer&)> answer) {
-            AskOffer(printer, std::move(answer));
-        });
+    const std::optional<printengine::SPrintChoice> choice =
+        m_dialogs.AskPrint(ready.start, shown->PageCount(), std::bind_front(&CQtPagePrinter::AskOffer, this));
     EndOfferQuestion();
     if (!choice || m_stopped) {
         End();
@@ -238,11 +236,8 @@ void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, cons
         End();
         return;
     }
-    const std::optional<printengine::SSetupChoice> choice = m_dialogs.AskSetup(
-        ready.start, current,
-        [this](const std::string& printer, std::function<void(const printengine::SPrinterOffer&)> answer) {
-            AskOffer(printer, std::move(answer));
-        });
+    const std::optional<printengine::SSetupChoice> choice =
+        m_dialogs.AskSetup(ready.start, current, std::bind_front(&CQtPagePrinter::AskOffer, this));
     EndOfferQuestion();
     if (!choice || m_stopped) {
         End();

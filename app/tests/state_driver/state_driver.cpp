@@ -486,28 +486,39 @@ private:
     int m_checkNow = -1;  // -1 no Settings window shows
 };
 
-// Puts the keyboard in the search box once a page shows and the window has given the keyboard its
-// first place, then tells every move of the focus.
-void WatchKeys(CZephraApp& app) {
+// Runs `then` once, when a page shows and the main window is active (and the keyboard has its first
+// place, where `withFocus`): looked at every 10 ms until then.
+void OnceAPageShows(CZephraApp& app, std::function<void(CMainFrame&)> then, bool withFocus = false) {
     auto* timer = new QTimer(&app);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&app, timer] {
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, withFocus, then = std::move(then)] {
         CMainFrame* frame = app.MainFrame();
         if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow() ||
-            QApplication::focusWidget() == nullptr) {
+            (withFocus && QApplication::focusWidget() == nullptr)) {
             return;
         }
         timer->stop();
         timer->deleteLater();
-        frame->TopBar().SearchBox()->setFocus(Qt::OtherFocusReason);
-        QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
-            if (now != nullptr) {
-                Say("focus " + FocusName(now));
-            }
-        });
-        Say("ready");
+        then(*frame);
     });
     timer->start();
+}
+
+// Puts the keyboard in the search box once a page shows and the window has given the keyboard its
+// first place, then tells every move of the focus.
+void WatchKeys(CZephraApp& app) {
+    OnceAPageShows(
+        app,
+        [](CMainFrame& frame) {
+            frame.TopBar().SearchBox()->setFocus(Qt::OtherFocusReason);
+            QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+                if (now != nullptr) {
+                    Say("focus " + FocusName(now));
+                }
+            });
+            Say("ready");
+        },
+        true);
 }
 
 // Says "selected <ids>" whenever the objects the document shows change (ids in the document's order,
@@ -566,15 +577,8 @@ protected:
 // Says "ready" once a page shows and the main window is active, then "tab <index>" at each change
 // of the top bar's tab.
 void WatchTabs(CZephraApp& app) {
-    auto* timer = new QTimer(&app);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&app, timer] {
-        CMainFrame* frame = app.MainFrame();
-        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
+    OnceAPageShows(app, [](CMainFrame& shown) {
+        CMainFrame* frame = &shown;
         QObject::connect(frame->TopBar().Tabs(), &QTabBar::currentChanged, frame, [frame](int index) {
             Say("tab " + std::to_string(index));
             if (index == CZephraDoc::TAB_FILE) {
@@ -589,7 +593,6 @@ void WatchTabs(CZephraApp& app) {
         });
         Say("ready");
     });
-    timer->start();
 }
 
 // Tells where the main window's controls stand, once a page shows and whenever the window has kept a
@@ -893,23 +896,14 @@ void RunCommand(CZephraApp& app, const std::string& command) {
 
 // "hold": the user-interface thread held at once, or when the shut-down deletes the main window.
 void HoldTheWindowsThread(CZephraApp& app) {
-    auto* timer = new QTimer(&app);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&app, timer] {
-        CMainFrame* frame = app.MainFrame();
-        if (frame == nullptr || app.Document()->GetAirplanes().empty() || !frame->isActiveWindow()) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
+    OnceAPageShows(app, [](CMainFrame& frame) {
         Say("ready");
         if (qEnvironmentVariable("ZEPHRA_TEST_HOLD") == "shutdown") {
-            QObject::connect(frame, &QObject::destroyed, [] { HoldForGood(); });
+            QObject::connect(&frame, &QObject::destroyed, [] { HoldForGood(); });
         } else {
             QTimer::singleShot(0, [] { HoldForGood(); });
         }
     });
-    timer->start();
 }
 
 // "printthensetup": a print that the test asks for with Ctrl+P, its dialog cancelled, then "Print
