@@ -262,11 +262,12 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     x.MoveTo(m_client.topLeft() + kOverThePage);
     const unsigned f1 = x.CodeOf("F1");
     EXPECT_EQ(OpenersStartedBy(program, "F1",
-                               [&x, f1] {
+                               [&x, &program, f1] {
+                                   // Two presses a user makes, not one held: the second once the
+                                   // program has taken the first.
+                                   const std::size_t taken = program.Count("input taken F1\n");
                                    x.Key(f1);
-                                   // Two presses a user makes, not one held: the server stamps
-                                   // them apart.
-                                   QTest::qWait(200);
+                                   program.WaitFor("input taken F1\n", taken + 1);
                                    x.Key(f1);
                                }),
               1)
