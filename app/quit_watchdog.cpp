@@ -9,11 +9,16 @@
 #include <chrono>
 #include <string>
 
+#include "platform/paths/writes_under_way.h"
+
 namespace {
 
 // The arming pipe's write end as the signal handler and Arm see it; -1 while no watchdog runs.
 std::atomic<int> g_armWrite{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the pipe's end");
+// Set once a quit armed the watchdog.
+std::atomic<bool> g_armed{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -30,6 +35,11 @@ constexpr std::chrono::milliseconds kQuitBound{5000};
 // Within a second of the quit, with room for the process's own end after the bound.
 constexpr std::chrono::milliseconds kQuitBound{800};
 #endif
+
+void Tell(const std::string& line) {
+    const std::string told = "zephra: " + line + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told.data(), told.size());
+}
 
 void WriteByte(int fd) {
     const char byte = 1;
@@ -71,12 +81,19 @@ CQuitWatchdog::CQuitWatchdog() {
     m_armWrite = arm[1];
     m_endRead = end[0];
     m_endWrite = end[1];
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([armRead = m_armRead, endRead = m_endRead] { Run(armRead, endRead); });
     g_armWrite = m_armWrite;
 }
 
 CQuitWatchdog::~CQuitWatchdog() {
     if (!m_thread.joinable()) {
+        return;
+    }
+    if (g_armed) {
+        // A quit is under way: what the process does after main (the libraries' ends, their threads
+        // joined) is held to the quit's bound as well. The thread watches until the process has ended;
+        // its pipes stay open for it.
+        m_thread.detach();
         return;
     }
     g_armWrite = -1;
@@ -94,13 +111,14 @@ void CQuitWatchdog::Arm() {
 void CQuitWatchdog::ArmInSignalHandler() {
     const int savedErrno = errno;
     if (const int fd = g_armWrite.load(); fd >= 0) {
+        g_armed = true;
         WriteByte(fd);
     }
     errno = savedErrno;
 }
 
-void CQuitWatchdog::Run() const {
-    pollfd waited[2] = {{m_armRead, POLLIN, 0}, {m_endRead, POLLIN, 0}};
+void CQuitWatchdog::Run(int armRead, int endRead) {
+    pollfd waited[2] = {{armRead, POLLIN, 0}, {endRead, POLLIN, 0}};
     for (;;) {
         if (::poll(waited, 2, -1) < 0) {
             if (errno == EINTR) {
@@ -115,12 +133,24 @@ void CQuitWatchdog::Run() const {
             break;
         }
     }
-    // Armed: the process ends by itself within the bound, or here.
-    if (Readable(m_endRead, static_cast<int>(kQuitBound.count()))) {
+    // Armed: the process ends by itself within the bound, or here. A file of the program's own being
+    // written then (what the user confirmed just before the quit) is written whole first, and the
+    // shut-down gets the bound again from there.
+    const int bound = static_cast<int>(kQuitBound.count());
+    if (Readable(endRead, bound)) {
         return;
     }
-    const std::string told = "zephra: the quit was not taken within " + std::to_string(kQuitBound.count()) +
-                             " ms: the program ends now\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, told.data(), told.size());
+    bool toldTheWait = false;
+    while (!paths::HoldWritesForTheEnd()) {
+        if (!toldTheWait) {
+            toldTheWait = true;
+            Tell("the quit waits for a file of the program's own being written");
+        }
+        paths::WaitUntilNoWriteIsUnderWay();
+        if (Readable(endRead, bound)) {
+            return;
+        }
+    }
+    Tell("the quit was not taken within " + std::to_string(bound) + " ms: the program ends now");
     ::_exit(0);
 }

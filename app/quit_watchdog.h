@@ -1,15 +1,17 @@
-// CQuitWatchdog: a quit ends the process within its bound, whatever the user-interface thread is doing.
+// CQuitWatchdog: a quit ends the process within its bound, whatever the user-interface thread is doing,
+// but never in the midst of a write of the program's own.
 // A quit (a quit signal, "Exit", Ctrl+Q or the window's close button) arms it: from the signal handler
 // (ArmInSignalHandler, async-signal-safe) or from the quit command on the user-interface thread
 // (Arm). The shut-down then runs on the user-interface thread as usual; when the process has not
-// ended 800 ms after the first arming (5 s under the sanitizers, which slow the program several times) (the
-// thread is held inside a library call and never takes the quit, or the shut-down is held), the watchdog's
-// own thread ends the process with exit status 0.
+// ended 800 ms after the first arming (5 s under the sanitizers, which slow the program several times)
+// (the thread is held inside a library call and never takes the quit, the shut-down is held, or a
+// library's end after main is), the watchdog's own thread ends the process with exit status 0.
 //
-// Ending the process there leaves no file half-written: every file the program writes (settings,
-// usage reports, crash records, PDFs) is written whole into a temporary file beside it, flushed and
-// then renamed over its name, so an end at any moment leaves either the file before or the file
-// after; what a shut-down cut short does not do is remove the run's private folders and its
+// A write of a file of the program's own under way then (paths::CFileReplacement: settings, print
+// setup, usage reports, a PDF; what the user confirmed just before the quit) is let end first: the
+// watchdog waits for it, however long the disk takes, and the shut-down gets the bound again from
+// there. Once the watchdog ends the process no further write begins (paths::HoldWritesForTheEnd), so
+// none is cut; what a shut-down cut short does not do is remove the run's private folders and its
 // instance lock, which the next start takes over as it does after a crash.
 //
 // One watchdog per process (the program's main owns it); without one, arming does nothing (tests
@@ -22,7 +24,8 @@ class CQuitWatchdog {
 public:
     // Starts its thread; without the pipes it needs, it watches nothing and arming does nothing.
     CQuitWatchdog();
-    // The process ends normally: the watchdog's thread ends without ending anything.
+    // Without a quit, the watchdog's thread ends without ending anything; after one, it goes on
+    // watching until the process has ended.
     ~CQuitWatchdog();
     CQuitWatchdog(const CQuitWatchdog&) = delete;
     CQuitWatchdog& operator=(const CQuitWatchdog&) = delete;
@@ -33,7 +36,7 @@ public:
     static void ArmInSignalHandler();
 
 private:
-    void Run() const;
+    static void Run(int armRead, int endRead);
 
     int m_armRead = -1;
     int m_armWrite = -1;

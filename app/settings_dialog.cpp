@@ -11,6 +11,7 @@
 
 #include "document/view/view_top_bar_logic.h"
 #include "document/zephra_doc.h"
+#include "platform/paths/writes_under_way.h"
 #include "services/help.h"
 #include "services/ui/update_check_activity.h"
 #include "vehicles/library/aerodrome_codes.h"
@@ -216,7 +217,9 @@ void CSettingsDlg::accept() {
     }
     ApplyRegulationSetting(s.m_nRegulation);
     // Every answer is stored now, not at exit: a crash, a kill or the end of the desktop session
-    // keeps it.
+    // keeps it. The answers are one write under way for a quit that comes meanwhile: all of them are
+    // kept, not the first few.
+    const paths::CWriteUnderWay storing;
     m_doc.StoreSettings();
     if (m_services != nullptr) {
         m_services->SetStartupCheck(m_startupCheck->isChecked());

@@ -34,6 +34,15 @@
 // the setup's dialog shows (or its message has been answered), for N from 1 to 8:
 //   BM_SigtermAfterPrintAndSetupOnAStallingPrintService/<N>   quit_ms, the mean of three;
 //                                                             slowest_quit_ms
+// And SIGTERM with the window's thread held in a read that never returns (a library call waiting on a
+// service that never answers), at once or as the shut-down deletes the main window: the quit's
+// watchdog ends the program:
+//   BM_SigtermWithTheWindowsThreadHeld/<Now|InTheShutDown>   quit_ms, the mean of three; slowest_quit_ms
+// And SIGTERM while what the user just confirmed is being written to a slow disk (every flush of a
+// file held kSlowFlushMs), the quit waiting for the write: Settings confirmed with OK, a PDF saved:
+//   BM_SigtermDuringAWriteToASlowDisk/<Settings|Pdf>   quit_ms, the mean of three; slowest_quit_ms
+// The held-thread, stalling-service and slow-disk cases report an error when a quit takes over
+// kQuitLimitMs (beyond the slow disk's own flushes): a quit ends the program within a second.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -72,6 +81,20 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What a quit may take at most, on a busy machine, before the benchmark fails.
+constexpr double kQuitLimitMs = 5000;
+// How long the slow disk holds every flush of a file.
+constexpr int kSlowFlushMs = 2000;
+
+// The error of a quit that took `took` ms, more than `limit`; "" within it.
+std::string QuitTooSlow(double took, double limit) {
+    if (took <= limit) {
+        return {};
+    }
+    return "the quit took " + std::to_string(static_cast<long>(took)) + " ms, more than " +
+           std::to_string(static_cast<long>(limit)) + " ms";
+}
 
 struct SState {
     const char* name;
@@ -612,11 +635,183 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
             driver.waitForFinished();
             return;
         }
+        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
+            state.SkipWithError(slow.c_str());
+            return;
+        }
         std::fprintf(stderr, "%d connections answered: ended after %.1f ms\n", forwarded, took);
         total += took;
         slowest = std::max(slowest, took);
         ++iterations;
     }
+    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
+    state.counters["slowest_quit_ms"] = slowest;
+}
+
+// --- Quits the watchdog ends, and quits that wait for a write -------------------------------------
+
+// Starts the state driver with `arguments` in `environment` and reads what it says until `done`
+// accepts it or a minute has passed; false (the driver killed) when it did not come.
+bool StartUntil(test_process::CProgramProcess& driver, const QProcessEnvironment& environment,
+                const QStringList& arguments, const std::function<bool(const std::string&)>& done,
+                std::string& said) {
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QStringLiteral(ZEPHRA_STATE_DRIVER), arguments);
+    const auto deadline = Clock::now() + std::chrono::minutes(1);
+    while (!done(said) && driver.state() != QProcess::NotRunning && Clock::now() < deadline) {
+        driver.waitForReadyRead(100);
+        said += driver.readAllStandardOutput().toStdString();
+    }
+    if (!done(said)) {
+        driver.kill();
+        driver.waitForFinished();
+        return false;
+    }
+    return true;
+}
+
+// Sends SIGTERM and waits for the end: the time it took, or -1 (with `said` completed) when the program
+// did not end normally.
+double SigtermToEnd(test_process::CProgramProcess& driver, std::string& said) {
+    const Clock::time_point from = Clock::now();
+    ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+    const bool ended = driver.waitForFinished(120000);
+    const double took = MillisecondsSince(from);
+    said += driver.readAllStandardOutput().toStdString();
+    if (!ended || driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0) {
+        driver.kill();
+        driver.waitForFinished();
+        return -1;
+    }
+    return took;
+}
+
+void BM_SigtermWithTheWindowsThreadHeld(benchmark::State& state, const char* hold) {
+    SSampleInstallation& installation = SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    std::unique_ptr<CBusyCores> cores;
+    if (!TakeBusyCores(state, cores)) {
+        return;
+    }
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ZEPHRA_TEST_HOLD", hold);
+    const std::string shown = std::string(hold) == "now" ? "\nholding\n" : "\nready\n";
+    double total = 0;
+    double slowest = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        test_process::CProgramProcess driver;
+        std::string said;
+        if (!StartUntil(
+                driver, environment, {QStringLiteral("hold"), QStringLiteral("/selobj=1006")},
+                [&](const std::string& text) { return text.find(shown) != std::string::npos; }, said)) {
+            state.SkipWithError(("the window's thread was not held: " + said.substr(0, 2000)).c_str());
+            return;
+        }
+        const double took = SigtermToEnd(driver, said);
+        state.SetIterationTime(std::max(took, 0.0) / 1000.0);
+        if (took < 0) {
+            state.SkipWithError(("the program did not end normally: " + said.substr(0, 2000)).c_str());
+            return;
+        }
+        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
+            state.SkipWithError(slow.c_str());
+            return;
+        }
+        total += took;
+        slowest = std::max(slowest, took);
+        ++iterations;
+    }
+    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
+    state.counters["slowest_quit_ms"] = slowest;
+}
+
+struct SSlowWrite {
+    const char* name;
+    const char* command;    // of the state driver
+    const char* confirmed;  // the driver's line before the write
+    const char* file;       // the name of the file written
+};
+
+const SSlowWrite kSlowWrites[] = {
+    {"Settings", "settingsok", "shown Settings", "user.json"},
+    {"Pdf", "savepdf", "pdf dialog confirmed", "saved.pdf"},
+};
+
+void BM_SigtermDuringAWriteToASlowDisk(benchmark::State& state, const SSlowWrite& write) {
+    SSampleInstallation& installation = SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return;
+    }
+    std::unique_ptr<CBusyCores> cores;
+    if (!TakeBusyCores(state, cores)) {
+        return;
+    }
+    const std::filesystem::path pdf = installation.root.Path() / "saved.pdf";
+    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("LD_PRELOAD", ZEPHRA_SLOW_FSYNC);
+    environment.insert("ZEPHRA_TEST_SLOW_FSYNC_MS", QString::number(kSlowFlushMs));
+    environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
+    const std::string held = std::string("slow disk: holding the flush of ");
+    double total = 0;
+    double slowest = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        std::filesystem::remove(pdf);
+        test_process::CProgramProcess driver;
+        std::string said;
+        // The hold of the file's write after the confirmation.
+        const auto writing = [&](const std::string& text) {
+            const std::size_t confirmed = text.find(write.confirmed);
+            for (std::size_t hold = confirmed == std::string::npos ? confirmed : text.find(held, confirmed);
+                 hold != std::string::npos; hold = text.find(held, hold + 1)) {
+                const std::size_t end = text.find('\n', hold);
+                if (end != std::string::npos &&
+                    text.substr(hold, end - hold).find(write.file) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!StartUntil(driver, environment,
+                        {QString::fromLatin1(write.command), QStringLiteral("/selobj=1006")}, writing,
+                        said)) {
+            state.SkipWithError(("the write did not begin: " + said.substr(0, 3000)).c_str());
+            return;
+        }
+        const double took = SigtermToEnd(driver, said);
+        state.SetIterationTime(std::max(took, 0.0) / 1000.0);
+        if (took < 0) {
+            state.SkipWithError(("the program did not end normally: " + said.substr(0, 3000)).c_str());
+            return;
+        }
+        // The flushes held from the one under way at the signal on come on top of the quit's own bound.
+        int flushes = 0;
+        for (std::size_t at = said.find(held, said.find(write.confirmed)); at != std::string::npos;
+             at = said.find(held, at + 1)) {
+            ++flushes;
+        }
+        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs + flushes * kSlowFlushMs);
+            !slow.empty()) {
+            state.SkipWithError(slow.c_str());
+            return;
+        }
+        if (said.find("the quit waits for a file of the program's own being written") == std::string::npos) {
+            state.SkipWithError(("the quit did not wait for the write: " + said.substr(0, 3000)).c_str());
+            return;
+        }
+        total += took;
+        slowest = std::max(slowest, took);
+        ++iterations;
+    }
+    std::filesystem::remove(pdf);
     state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
     state.counters["slowest_quit_ms"] = slowest;
 }
@@ -673,6 +868,24 @@ int main(int argc, char** argv) {
             [forwarded](benchmark::State& state) {
                 BM_SigtermAfterPrintAndSetupOnAStallingPrintService(state, forwarded);
             })
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(3))
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const char* hold : {"now", "shutdown"}) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_SigtermWithTheWindowsThreadHeld/") +
+             (hold == std::string("now") ? "Now" : "InTheShutDown"))
+                .c_str(),
+            [hold](benchmark::State& state) { BM_SigtermWithTheWindowsThreadHeld(state, hold); })
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(3))
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const SSlowWrite& write : kSlowWrites) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_SigtermDuringAWriteToASlowDisk/") + write.name).c_str(),
+            [&write](benchmark::State& state) { BM_SigtermDuringAWriteToASlowDisk(state, write); })
             ->UseManualTime()
             ->Iterations(IterationsOrOnce(3))
             ->Unit(benchmark::kMillisecond);

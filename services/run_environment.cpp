@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +17,10 @@
 
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
+#include "platform/paths/run_folder_lock.h"
 #include "platform/paths/runtime_folder.h"
 #include "platform/paths/user_variables.h"
+#include "platform/paths/writes_under_way.h"
 #include "platform/registry/settings_file.h"
 #include "services/own_environment.h"
 
@@ -41,10 +42,9 @@ constexpr const char* kSystemDataFolders = "/usr/local/share:/usr/share";
 constexpr const char* kSystemConfigFolders = "/etc/xdg";
 // An X authority file holds an entry of some hundred bytes per display: a larger one is no such file.
 constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
-// The run's own folders in the runtime folder: "home-XXXXXX", each with the lock its run holds.
+// The run's own folders in the runtime folder: "home-XXXXXX", each with the lock its run holds
+// (run_folder_lock.h).
 constexpr std::string_view kOwnFolderPrefix = "home-";
-constexpr std::string_view kOwnFolderMaking = "new-home-";  // before its lock is held
-constexpr const char* kOwnFolderLock = "lock";
 
 // The cursor library's settings, each as its default but the size, which it would otherwise work out
 // from the X resources.
@@ -176,15 +176,18 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
             }
             ::setenv("XDG_RUNTIME_DIR", m_runtime->Path().c_str(), 1);
         }
-        RemoveFoldersOfEndedRuns();
         // A run keeping its list reads the X authority file the given environment names, as a copy;
-        // the user's own run the one it kept.
+        // the user's own run the one it kept. Taken before the folders of ended runs go: the crash
+        // reporter is given the copy in the folder of the run that crashed.
         std::string file = (m_listOnly ? givenXAuthority : m_usersXAuthority).value_or(std::string());
         const std::string home = m_listOnly ? givenHome : EnvironmentValue("HOME").value_or(std::string());
         if (file.empty() && paths::IsCleanAbsolutePath(home)) {
             file = paths::JoinPath(home, ".Xauthority");
         }
         TakeXAuthority(file);
+        // The writes of the run record their temporaries in its own folder.
+        paths::SetRecordFolder(OwnFolder());
+        RemoveFoldersOfEndedRuns();
         if (m_listOnly && std::getenv("XAUTHORITY") != nullptr) {
             set.emplace_back("XAUTHORITY");
         }
@@ -207,6 +210,7 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
 }
 
 CRunEnvironment::~CRunEnvironment() {
+    paths::SetRecordFolder({});
     if (!m_ownFolder.empty()) {
         // The run's own folder (mode 0700): links in it are removed, never followed.
         std::error_code ignored;
@@ -222,22 +226,15 @@ const std::string& CRunEnvironment::OwnFolder() {
         m_ownFolderTried = true;
         const std::string parent =
             m_runtime == nullptr || m_runtime->Path().empty() ? std::string("/tmp") : m_runtime->Path();
-        // Made under a name no start removes, and given its own once its lock is held: a start that
-        // looks at the folders of ended runs meanwhile never finds it without its lock.
-        std::string making = paths::JoinPath(parent, std::string(kOwnFolderMaking) + "XXXXXX");
-        if (::mkdtemp(making.data()) == nullptr) {
+        std::string folder = paths::JoinPath(parent, std::string(kOwnFolderPrefix) + "XXXXXX");
+        if (::mkdtemp(folder.data()) == nullptr) {
             return m_ownFolder;
         }
-        const std::string folder =
-            paths::JoinPath(parent, std::string(kOwnFolderPrefix) + making.substr(making.size() - 6));
-        // Held while the run runs, and let go by the kernel however it ends: a later start takes a lock
-        // that is free for a run that ended.
-        m_ownFolderLock = ::open(paths::JoinPath(making, kOwnFolderLock).c_str(),
-                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_ownFolderLock < 0 || ::flock(m_ownFolderLock, LOCK_EX | LOCK_NB) != 0 ||
-            ::renameat2(AT_FDCWD, making.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+        // Held while the run runs, and let go by the kernel however it ends.
+        m_ownFolderLock = paths::HoldRunFolderLock(folder);
+        if (m_ownFolderLock < 0) {
             std::error_code ignored;
-            std::filesystem::remove_all(making, ignored);
+            std::filesystem::remove_all(folder, ignored);
             return m_ownFolder;
         }
         m_ownFolder = folder;
@@ -246,28 +243,29 @@ const std::string& CRunEnvironment::OwnFolder() {
 }
 
 void CRunEnvironment::RemoveFoldersOfEndedRuns() const {
-    if (m_runtime == nullptr || m_runtime->Path().empty()) {
-        return;
+    if (m_runtime != nullptr && !m_runtime->Path().empty()) {
+        RemoveOwnFoldersOfEndedRuns(m_runtime->Path());
     }
+    // A runtime folder made fresh for a run (paths::CRuntimeFolder) goes with the run; one whose run
+    // ended without removing it goes now, with what its runs left.
+    paths::CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(RemoveOwnFoldersOfEndedRuns);
+}
+
+void CRunEnvironment::RemoveOwnFoldersOfEndedRuns(const std::string& runtimeFolder) {
     std::error_code failed;
-    for (std::filesystem::directory_iterator it(m_runtime->Path(), failed), end; !failed && it != end;
+    for (std::filesystem::directory_iterator it(runtimeFolder, failed), end; !failed && it != end;
          it.increment(failed)) {
         const std::filesystem::path folder = it->path();
         struct stat info {};
         if (folder.filename().string().rfind(kOwnFolderPrefix, 0) != 0 ||
-            ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+            ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+            !paths::RunOfFolderEnded(folder.string())) {
             continue;
         }
-        const int lock =
-            ::open((folder / kOwnFolderLock).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (lock < 0) {
-            continue;  // no lock: a run that is only making its folder, or none of ours
-        }
-        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-        ::close(lock);
+        // The temporaries of the writes the run did not end, then the folder with its records.
+        paths::RemoveRecordedTemporaries(folder.string());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
 }
 

@@ -65,8 +65,11 @@ private:
     // The run's own folder (mode 0700) in the runtime folder, made on first use with its lock held for
     // the run; "" when none can be.
     const std::string& OwnFolder();
-    // Removes the own folders in the runtime folder that runs which ended left (their lock is free).
+    // Removes what runs which ended left: their own folders in the runtime folder and fresh runtime
+    // folders, with the temporaries of the writes they did not end.
     void RemoveFoldersOfEndedRuns() const;
+    // Removes the own folders in `runtimeFolder` whose runs ended (their lock is free).
+    static void RemoveOwnFoldersOfEndedRuns(const std::string& runtimeFolder);
     // XAUTHORITY names the copy of the X authority `file`, or an empty file when there is one to
     // refuse.
     void TakeXAuthority(const std::string& file);

@@ -11,6 +11,7 @@
 
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
+#include "platform/paths/run_folder_lock.h"
 
 namespace paths {
 
@@ -18,6 +19,8 @@ namespace {
 
 // A local socket's address holds at most 107 bytes.
 constexpr std::size_t kMaxSocketPathBytes = 107;
+// A fresh folder of one run: the prefix and mkdtemp's six characters.
+constexpr std::string_view kFreshFolderPrefix = "zephra-";
 // The longest host or display name a folder name carries.
 constexpr std::size_t kMaxNamePartBytes = 64;
 
@@ -208,9 +211,16 @@ CRuntimeFolder::CRuntimeFolder(const std::string& preferred, std::size_t roomBel
         m_why += ", and " + why;
         return;
     }
-    std::string pattern = JoinPath(parent, "zephra-XXXXXX");
+    std::string pattern = JoinPath(parent, std::string(kFreshFolderPrefix) + "XXXXXX");
     if (::mkdtemp(pattern.data()) == nullptr) {
         m_why += ", and cannot make a fresh folder in " + parent + ": " + SystemMessage(errno);
+        return;
+    }
+    m_freshLock = HoldRunFolderLock(pattern);
+    if (m_freshLock < 0) {
+        m_why += ", and cannot lock the fresh folder " + pattern + ": " + SystemMessage(errno);
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
         return;
     }
     m_kind = EKind::kFresh;
@@ -223,6 +233,34 @@ CRuntimeFolder::~CRuntimeFolder() {
         // removed, never followed.
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
+        ::close(m_freshLock);
+    }
+}
+
+void CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(
+    const std::function<void(const std::string&)>& beforeRemoving) {
+    std::vector<std::string> parents = {"/tmp"};
+    if (const std::string given = TrimmedFolder(EnvironmentText("TMPDIR"));
+        IsCleanAbsolutePath(given) && given != "/tmp" && WhyNotOwnFolder(given).empty()) {
+        parents.push_back(given);
+    }
+    for (const std::string& parent : parents) {
+        std::error_code failed;
+        for (std::filesystem::directory_iterator it(parent, failed), end; !failed && it != end;
+             it.increment(failed)) {
+            const std::string name = it->path().filename().string();
+            const std::string folder = it->path().string();
+            struct stat info {};
+            // mkdtemp's six characters after the prefix, a folder of this user's that is no link.
+            if (name.size() != kFreshFolderPrefix.size() + 6 || name.rfind(kFreshFolderPrefix, 0) != 0 ||
+                ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+                !RunOfFolderEnded(folder)) {
+                continue;
+            }
+            beforeRemoving(folder);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
     }
 }
 

@@ -13,10 +13,13 @@
 //     start finds the instance there; the host keeps machines that share a home apart, the display
 //     keeps sessions apart (a super-user's on another user's display);
 //  3. a fresh folder of this run alone ("zephra-XXXXXX" in $TMPDIR or /tmp), removed when the run
-//     ends: no later start finds the instance there.
+//     ends: no later start finds the instance there. Its lock (run_folder_lock.h) is held while the
+//     run runs, so that a later start removes the folder of a run that ended without removing it
+//     (kill -9, a crash).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace paths {
@@ -36,6 +39,9 @@ public:
     CRuntimeFolder(const std::string& preferred, std::size_t roomBelow);
     // Removes a fresh folder with everything in it; the others stay.
     ~CRuntimeFolder();
+    // Removes the fresh folders of this user's runs that ended (in $TMPDIR and /tmp), each once
+    // `beforeRemoving` has had it (for what the runs left in it that must go first).
+    static void RemoveFreshFoldersOfEndedRuns(const std::function<void(const std::string&)>& beforeRemoving);
     CRuntimeFolder(const CRuntimeFolder&) = delete;
     CRuntimeFolder& operator=(const CRuntimeFolder&) = delete;
 
@@ -49,6 +55,7 @@ public:
 private:
     EKind m_kind = EKind::kNone;
     std::string m_path;
+    int m_freshLock = -1;  // the lock of a fresh folder, held while the run runs
     std::string m_why;
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths/file_replacement.h"
 #include "platform/paths/own_folder.h"
 #include "platform/paths/user_variables.h"
 
@@ -71,20 +72,6 @@ bool CreateFolders(const std::filesystem::path& folder, std::string& error) {
             error = Describe("cannot create folder", level.string(), errno);
             return false;
         }
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
 }
@@ -370,37 +357,36 @@ Result WriteSettingsFileAtomically(const std::string& path, std::string_view tex
         return Result::kIoError;
     }
 
-    // mkostemp creates the file with mode 0600 and a name no other writer uses.
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (fd.Get() < 0) {
-        error = Describe("cannot create a temporary file beside", path, errno);
+    // A write under way: a quit waits for it, and a run that ends in its midst leaves a temporary
+    // that a later start removes.
+    paths::CFileReplacement replacement(target.string(), 0600);
+    if (replacement.Descriptor() < 0) {
+        error = Describe("cannot create a temporary file beside", path, replacement.Error());
         return Result::kIoError;
     }
-    // Describe() reads errno before unlink() can change it.
-    const auto fail = [&](const char* step, const std::string& name) {
-        error = Describe(step, name, errno);
-        ::unlink(temporary.c_str());
-        return Result::kIoError;
-    };
     // The errors name the settings file: the temporary file is gone by the time anyone reads them.
-    if (::fchmod(fd.Get(), 0600) != 0) {
-        return fail("cannot set the mode of the new", path);
+    if (::fchmod(replacement.Descriptor(), 0600) != 0) {
+        error = Describe("cannot set the mode of the new", path, errno);
+        return Result::kIoError;
     }
-    if (!WriteAll(fd.Get(), text)) {
-        return fail("cannot write", path);
+    if (!replacement.Write(text)) {
+        error = Describe("cannot write", path, replacement.Error());
+        return Result::kIoError;
     }
-    if (::fsync(fd.Get()) != 0) {
-        return fail("cannot flush", path);
+    switch (replacement.Commit()) {
+        case paths::CFileReplacement::EStep::kNone:
+            return Result::kOk;
+        case paths::CFileReplacement::EStep::kFlush:
+            error = Describe("cannot flush", path, replacement.Error());
+            break;
+        case paths::CFileReplacement::EStep::kClose:
+            error = Describe("cannot close", path, replacement.Error());
+            break;
+        case paths::CFileReplacement::EStep::kReplace:
+            error = Describe("cannot replace", path, replacement.Error());
+            break;
     }
-    if (!fd.Close()) {
-        return fail("cannot close", path);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        return fail("cannot replace", path);
-    }
-    SyncFolder(folder);
-    return Result::kOk;
+    return Result::kIoError;
 }
 
 Result KeepSettingsFileAside(const std::string& path, std::string& keptPath, std::string& error) {

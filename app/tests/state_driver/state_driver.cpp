@@ -29,6 +29,13 @@
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
 //              message box. Both say "print system asked" while the printer waits for the print
 //              system's answer before its dialog
+//   printsetupok  as printsetup, and once the setup dialog knows what its printer offers, turns the
+//              page (landscape for portrait and back) and confirms with OK ("print setup confirmed",
+//              said before OK is pressed)
+//   savepdf    "Create PDF..." once a page shows (start it with /selobj=<id>), saved as
+//              $ZEPHRA_TEST_PDF ("pdf dialog confirmed", said before it is confirmed)
+//              These two and settingsok say "file tab <x> <y>" with the middle of the File tab's
+//              "Exit" on the screen before they press the File tab's button
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended, its messages shown and answered.
 //   hold       once a page shows (start it with /selobj=<id>) and the main window is active, says
@@ -92,7 +99,8 @@
 //   layout told <window width> <height>
 // ZEPHRA_TEST_CA_FILE names a certificate that the update check trusts; ZEPHRA_TEST_CHECK_LIMIT_MS, when
 // set, how long the start-up's update check may wait for the service.
-//   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|print|printsetup|printthensetup|
+//   zephra_state_driver [settings|settingsok|checknow|settingscolor|pdf|savepdf|print|printsetup|
+//                        printsetupok|printthensetup|
 //                        hold|about|splash|
 //                        filetab|openquit|install|keys|savesettings|
 //                        opener|dialogs|tree|treeahead|treequit|panecursors|watch|layout]
@@ -104,6 +112,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -111,6 +120,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
@@ -236,13 +246,27 @@ public:
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
                 if (m_command == "install" || m_command == "savesettings" || m_command == "opener" ||
                     m_command == "dialogs" || m_command == "print" || m_command == "printsetup" ||
-                    m_command == "printthensetup") {
+                    m_command == "printsetupok" || m_command == "printthensetup") {
                     PressInstallNow(*box);
                 }
             }
             if (auto* print = qobject_cast<printengine::PrintDialog*>(window);
                 print != nullptr && m_command == "print") {
                 AcceptPrintDialog(print);
+            }
+            if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(window);
+                setup != nullptr && m_command == "printsetupok") {
+                ConfirmTurnedPage(setup);
+            }
+            if (auto* save = qobject_cast<QFileDialog*>(window); save != nullptr && m_command == "savepdf") {
+                QPointer<QFileDialog> guard = save;
+                QTimer::singleShot(0, [guard] {
+                    if (auto* name = guard ? guard->findChild<QLineEdit*>("fileNameEdit") : nullptr) {
+                        name->setText(qEnvironmentVariable("ZEPHRA_TEST_PDF"));
+                        Say("pdf dialog confirmed");
+                        static_cast<QDialog*>(guard.data())->accept();
+                    }
+                });
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
                 TellElements(*dialog, "[tooltip]", "tip");
@@ -329,6 +353,28 @@ private:
             poll->stop();
             Say("print dialog accepted");
             print->accept();
+        });
+        poll->start();
+    }
+
+    // Turns the page in the setup dialog (landscape for portrait and back) once it knows what its
+    // printer offers, and confirms it: each confirmation changes the stored setup.
+    static void ConfirmTurnedPage(printengine::PrinterSetupDialog* setup) {
+        auto* poll = new QTimer(setup);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, setup, [setup, poll] {
+            if (setup->Offer() == nullptr) {
+                return;
+            }
+            poll->stop();
+            for (QRadioButton* button : setup->findChildren<QRadioButton*>()) {
+                if (!button->isChecked()) {
+                    button->setChecked(true);
+                    break;
+                }
+            }
+            Say("print setup confirmed");
+            setup->accept();
         });
         poll->start();
     }
@@ -835,14 +881,17 @@ void SetPaneCursors(CZephraApp& app) {
 
 // Clicks the File tab's button for the command once it can be used.
 void RunCommand(CZephraApp& app, const std::string& command) {
-    const QString text = command == "pdf"          ? QStringLiteral("Create PDF...")
-                         : command == "print"      ? QStringLiteral("Print...")
-                         : command == "printsetup" ? QStringLiteral("Print setup...")
-                         : command == "about"      ? QStringLiteral("About Zephra...")
-                                                   : QStringLiteral("Settings...");
+    const QString text = command == "pdf" || command == "savepdf" ? QStringLiteral("Create PDF...")
+                         : command == "print"                     ? QStringLiteral("Print...")
+                         : command == "printsetup" || command == "printsetupok"
+                             ? QStringLiteral("Print setup...")
+                         : command == "about" ? QStringLiteral("About Zephra...")
+                                              : QStringLiteral("Settings...");
+    // What the user confirms is written; the test quits the program through "Exit" meanwhile.
+    const bool tellsExit = command == "settingsok" || command == "savepdf" || command == "printsetupok";
     auto* timer = new QTimer(&app);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&app, timer, text] {
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, text, tellsExit] {
         CMainFrame* frame = app.MainFrame();
         if (frame == nullptr) {
             return;
@@ -857,6 +906,10 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         }
         timer->stop();
         timer->deleteLater();
+        if (QPushButton* exit = FileButton(*frame, QStringLiteral("Exit")); exit != nullptr && tellsExit) {
+            const QPoint middle = exit->mapToGlobal(exit->rect().center());
+            Say("file tab " + std::to_string(middle.x()) + " " + std::to_string(middle.y()));
+        }
         // The command's dialogs and messages run within the click; a print's and a printer setup's go
         // on once the print system has answered, until the printer is done with them.
         button->click();

@@ -6,8 +6,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -20,10 +18,10 @@
 #include <map>
 #include <mutex>
 #include <numbers>
-#include <random>
 #include <span>
 #include <vector>
 
+#include "platform/paths/file_replacement.h"
 #include "platform/printengine/pen_pattern.h"
 
 namespace printengine {
@@ -220,68 +218,56 @@ std::string IsoDate(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+// What cairo writes, gathered into pieces of kSinkPieceBytes for the file.
+constexpr std::size_t kSinkPieceBytes = 64 * 1024;
+
 struct Sink {
-    FILE* file = nullptr;
-    int error = 0;  // errno of the first failed write
+    paths::CFileReplacement* file = nullptr;
+    std::string pending;
+    bool failed = false;  // a write failed: the file's Error() says why
+
+    bool Flush() {
+        failed = failed || !file->Write(pending);
+        pending.clear();
+        return !failed;
+    }
 };
 
 cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
     auto* sink = static_cast<Sink*>(closure);
-    if (std::fwrite(data, 1, length, sink->file) != length) {
-        sink->error = errno != 0 ? errno : EIO;
+    sink->pending.append(reinterpret_cast<const char*>(data), length);
+    if (sink->pending.size() >= kSinkPieceBytes && !sink->Flush()) {
         return CAIRO_STATUS_WRITE_ERROR;
     }
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Creates the file the PDF is written into, under a fresh name beside `target`, with the mode of a file
-// saved for the user: the mode of this user's file it is going to replace, or else 0666 less the umask
-// (the kernel applies the umask and a default ACL of the folder). A link at `target` is replaced
-// itself, so what it leads to lends no mode, and neither does another user's file. Returns the
-// descriptor, or -1 with errno.
-int CreateFileBeside(const std::filesystem::path& target, std::string& created) {
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
-        created = (folder / ("." + target.filename().string() + suffix)).string();
-        // O_EXCL and O_NOFOLLOW: never a file or link that someone else put there.
-        const int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) {
-            continue;
-        }
-        struct stat existing {};
-        if (fd >= 0 && ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-            existing.st_uid == ::geteuid()) {
-            // A folder that keeps no modes refuses this; the file is then saved with the umask's mode.
-            (void)::fchmod(fd, existing.st_mode & 0777);
-        }
-        return fd;
+// Gives the file the PDF is written into the mode of a file saved for the user: the mode of this
+// user's file it is going to replace, or else 0666 less the umask (as the file was made). A link at
+// `target` is replaced itself, so what it leads to lends no mode, and neither does another user's file.
+void TakeModeOfReplacedFile(const std::string& target, int fd) {
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        existing.st_uid == ::geteuid()) {
+        // A folder that keeps no modes refuses this; the file is then saved with the umask's mode.
+        (void)::fchmod(fd, existing.st_mode & 0777);
     }
-    errno = EEXIST;
-    return -1;
 }
 
 }  // namespace
 
 PdfResult WritePdf(const PrintDocument& document, const std::string& path, const PdfInfo& info) {
     PdfResult result;
-    const std::filesystem::path target(path);
-    std::string temp;
-    const int fd = CreateFileBeside(target, temp);
-    if (fd < 0) {
-        result.error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
+    // A write under way from here: a quit waits for it, and a run that ends in its midst leaves a
+    // temporary that a later start removes.
+    paths::CFileReplacement file(path, 0666);
+    if (file.Descriptor() < 0) {
+        result.error = "cannot create a temporary file beside " + path + ": " + std::strerror(file.Error());
         return result;
     }
+    TakeModeOfReplacedFile(path, file.Descriptor());
     Sink sink;
-    sink.file = ::fdopen(fd, "wb");
-    if (sink.file == nullptr) {
-        result.error = "cannot write " + temp + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return result;
-    }
+    sink.file = &file;
 
     const int pages = document.PageCount();
     const double widthPt = document.PageWidth() * kPointsPerTenth;
@@ -319,23 +305,22 @@ PdfResult WritePdf(const PrintDocument& document, const std::string& path, const
     }
     cairo_surface_destroy(surface);
 
-    const bool flushed = std::fflush(sink.file) == 0 && ::fsync(::fileno(sink.file)) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(sink.file) == 0;
-    if (status != CAIRO_STATUS_SUCCESS || sink.error != 0 || !flushed || !closed) {
-        const int code = sink.error != 0 ? sink.error : flushErrno;
+    const bool written = sink.Flush();
+    if (status != CAIRO_STATUS_SUCCESS || !written) {
         result.error = "cannot write the PDF file " + path + ": " +
-                       (status != CAIRO_STATUS_SUCCESS && sink.error == 0 ? cairo_status_to_string(status)
-                                                                          : std::strerror(code));
-        ::unlink(temp.c_str());
+                       (written ? cairo_status_to_string(status) : std::strerror(file.Error()));
         return result;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        result.error = "cannot replace " + path + ": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return result;
+    switch (file.Commit()) {
+        case paths::CFileReplacement::EStep::kNone:
+            result.ok = true;
+            break;
+        case paths::CFileReplacement::EStep::kReplace:
+            result.error = "cannot replace " + path + ": " + std::strerror(file.Error());
+            break;
+        default:
+            result.error = "cannot write the PDF file " + path + ": " + std::strerror(file.Error());
     }
-    result.ok = true;
     return result;
 }
 

@@ -1,0 +1,241 @@
+// What the user confirmed is kept whole whatever ends the program: the program (the state driver) on a
+// virtual X server with openbox and a slow disk (every flush of a file held for seconds, a module
+// preloaded into the program, testing/slow_disk), Settings confirmed with OK, a print setup confirmed
+// (with a print service of the test's own) and a PDF saved, each then quit by SIGTERM while the write
+// is held, by Ctrl+Q and by "Exit": the program ends normally and the file holds what was confirmed,
+// with no temporary file beside it. A run killed in the midst of such a write leaves its temporary,
+// which the next start removes, and only that; a runtime folder made fresh for a run that was killed
+// goes with the next start too.
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/startup/library_process_support.h"
+#include "app/tests/startup/startup_test_support.h"
+#include "platform/paths/writes_under_way.h"
+#include "platform/printengine/testing/print_service.h"
+#include "testing/temp_folder.h"
+
+namespace startup_test {
+namespace {
+
+namespace fs = std::filesystem;
+using printengine::testing::CPrintService;
+
+// How long the slow disk holds each flush: longer than the quit's bound, so that a quit that did not
+// wait for the write would end the program in its midst.
+constexpr int kHoldMs = 1500;
+constexpr const char* kHeld = "slow disk: holding the flush of ";
+
+std::string Text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The temporaries of the program's writes in `folder`.
+std::vector<std::string> Temporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (paths::IsTemporaryName(entry.path().filename().string())) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    return names;
+}
+
+// True once the program holds the flush of `file` after it said `confirmed`.
+bool WritingAfter(const std::string& said, const std::string& confirmed, const fs::path& file) {
+    const std::size_t from = said.find(confirmed);
+    const std::string name = "." + file.filename().string() + ".";
+    for (std::size_t hold = from == std::string::npos ? from : said.find(kHeld, from);
+         hold != std::string::npos; hold = said.find(kHeld, hold + 1)) {
+        const std::size_t end = said.find('\n', hold);
+        if (end != std::string::npos && said.substr(hold, end - hold).find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class QuitWriteProcessTest : public widget_test::WidgetTest {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CInstallation::Shared(error)) << error;
+        ASSERT_EQ(m_service.Error(), "");
+        ASSERT_EQ(m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "")
+            << m_service.Log();
+        ASSERT_EQ(m_service.Tool({"lpadmin", "-d", "Plotter"}), "");
+    }
+    QProcessEnvironment Environment(const CXDesktop& desktop) const {
+        QProcessEnvironment environment =
+            desktop.ForProgram(m_user.ProcessEnvironment(CInstallation::Get().Root() / "machine.json"));
+        environment.insert("CUPS_SERVER", QString::fromStdString(m_service.Socket()));
+        environment.insert("LD_PRELOAD", ZEPHRA_SLOW_FSYNC);
+        environment.insert("ZEPHRA_TEST_SLOW_FSYNC_MS", QString::number(kHoldMs));
+        environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(Pdf().string()));
+        return environment;
+    }
+    fs::path Pdf() const { return m_user.Root() / "c.pdf"; }
+
+    CUserFolders m_user;
+    CPrintService m_service;
+};
+
+// What the user confirms, and how the test knows the write of it is under way.
+struct SConfirmation {
+    const char* name;
+    const char* command;    // of the state driver
+    const char* confirmed;  // its line as the user confirms
+    bool pdf;               // the PDF is written, else the settings file
+    const char* whole;      // what the whole file holds
+};
+
+const SConfirmation kConfirmations[] = {
+    {"SettingsOk", "settingsok", "shown Settings", false, "\"FillColor\" : 1193046"},
+    {"PrintSetupOk", "printsetupok", "print setup confirmed", false, "\"PrinterSetup\""},
+    {"PdfSaved", "savepdf", "pdf dialog confirmed", true, "%%EOF"},
+};
+
+enum class EQuit { kSigterm, kCtrlQ, kExit };
+
+TEST_F(QuitWriteProcessTest, AQuitNeverCutsTheWriteOfWhatTheUserConfirmed) {
+    START_DESKTOP(desktop, 1400, 900);
+    CXInput& x = desktop.Input();
+    const struct {
+        const char* name;
+        EQuit quit;
+    } quits[] = {{"Sigterm", EQuit::kSigterm}, {"CtrlQ", EQuit::kCtrlQ}, {"Exit", EQuit::kExit}};
+    for (const SConfirmation& confirmation : kConfirmations) {
+        for (const auto& quit : quits) {
+            SCOPED_TRACE(std::string(confirmation.name) + " then " + quit.name);
+            fs::remove(Pdf());
+            const fs::path file = confirmation.pdf ? Pdf() : fs::path(m_user.UserSettingsFile());
+            library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop), confirmation.command,
+                                             std::nullopt, {"/selobj=1006"});
+            ASSERT_TRUE(program.WaitUntil([&](const std::string& said) {
+                return WritingAfter(said, confirmation.confirmed, file);
+            })) << program.Said();
+            int status = -1;
+            if (quit.quit == EQuit::kSigterm) {
+                status = program.Signal(SIGTERM);
+            } else {
+                // Given once the main window has the keyboard again, from the server's queue.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
+                        return main != 0 && x.ActiveWindow() == main;
+                    },
+                    kProcessDeadlineMs));
+                if (quit.quit == EQuit::kCtrlQ) {
+                    x.Key(x.CodeOf("q"), {x.CodeOf("Control_L")});
+                } else {
+                    std::istringstream where(program.Said().substr(program.Said().find("file tab ") + 9));
+                    QPoint exit;
+                    where >> exit.rx() >> exit.ry();
+                    x.MoveTo(exit);
+                    x.Click(1);
+                }
+                status = program.Ended();
+            }
+            EXPECT_EQ(status, 0) << program.Said();
+            if (quit.quit == EQuit::kSigterm) {
+                EXPECT_EQ(program.Count("stage quit"), 1u) << program.Said();
+            }
+            EXPECT_NE(Text(file).find(confirmation.whole), std::string::npos) << Text(file);
+            EXPECT_EQ(Temporaries(file.parent_path()), std::vector<std::string>{}) << program.Said();
+        }
+    }
+}
+
+// A run killed while it writes leaves the temporary it was writing; the next start removes that, and
+// neither another file of a temporary's name nor anything else beside it.
+TEST_F(QuitWriteProcessTest, TheTemporaryOfAWriteAKilledRunLeftGoesWithTheNextStart) {
+    START_DESKTOP(desktop, 1400, 900);
+    const fs::path settings = fs::path(m_user.UserSettingsFile()).parent_path();
+    // Another program's files of such names, which no record of the program's names.
+    std::ofstream(settings / ".user.json.0badcafe") << "another program's";
+    std::ofstream(m_user.Root() / ".c.pdf.0badcafe") << "another program's";
+    for (const SConfirmation& confirmation : {kConfirmations[0], kConfirmations[2]}) {
+        SCOPED_TRACE(confirmation.name);
+        const fs::path file = confirmation.pdf ? Pdf() : fs::path(m_user.UserSettingsFile());
+        library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop), confirmation.command,
+                                         std::nullopt, {"/selobj=1006"});
+        ASSERT_TRUE(program.WaitUntil([&](const std::string& said) {
+            return WritingAfter(said, confirmation.confirmed, file);
+        })) << program.Said();
+        EXPECT_EQ(program.Signal(SIGKILL), -1);
+        EXPECT_EQ(Temporaries(file.parent_path()).size(), 2u) << "the write's and another program's";
+    }
+    QProcessEnvironment environment = Environment(desktop);
+    environment.remove("LD_PRELOAD");
+    library_process::CDriver next(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
+    ASSERT_TRUE(next.WaitFor("stage ready")) << next.Said();
+    EXPECT_EQ(Temporaries(settings), std::vector<std::string>{".user.json.0badcafe"});
+    EXPECT_EQ(Temporaries(m_user.Root()), std::vector<std::string>{".c.pdf.0badcafe"});
+    EXPECT_EQ(next.Quit(), 0) << next.Said();
+    // The run's own folders of the killed runs went as well.
+    for (const auto& entry : fs::directory_iterator(m_user.RuntimeFolder().toStdString())) {
+        EXPECT_NE(entry.path().filename().string().rfind("home-", 0), 0u) << entry.path();
+    }
+    fs::remove(settings / ".user.json.0badcafe");
+    fs::remove(m_user.Root() / ".c.pdf.0badcafe");
+}
+
+// Where the user's cache folder is too long for a socket (a long HOME, no runtime folder of the
+// session), each run makes a runtime folder of its own in TMPDIR; one whose run was killed goes with
+// the next start of the user's, while a run's that lives and a folder of that name without the lock
+// of a run stay.
+TEST_F(QuitWriteProcessTest, AFreshRuntimeFolderOfAKilledRunGoesWithTheNextStart) {
+    const CTempFolder temporary(CTempFolder::SocketParent(60));
+    const fs::path home = m_user.Root() / std::string(120, 'h');
+    fs::create_directories(home);
+    QProcessEnvironment environment = m_user.ProcessEnvironment(CInstallation::Get().Root() / "machine.json");
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.remove("XDG_CACHE_HOME");
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    environment.insert("TMPDIR", QString::fromStdString(temporary.Path().string()));
+    const auto freshFolders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temporary.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // Another program's folder of such a name, without a lock.
+    fs::create_directory(temporary.Path() / "zephra-abcdef");
+    {
+        library_process::CDriver killed(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
+        ASSERT_TRUE(killed.WaitFor("stage ready")) << killed.Said();
+        EXPECT_EQ(killed.Signal(SIGKILL), -1);
+    }
+    const std::vector<std::string> left = freshFolders();
+    ASSERT_EQ(left.size(), 2u);
+    library_process::CDriver living(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
+    ASSERT_TRUE(living.WaitFor("stage ready")) << living.Said();
+    std::vector<std::string> now = freshFolders();
+    EXPECT_EQ(now.size(), 2u) << "the killed run's folder went, the living run's came";
+    EXPECT_NE(now, left);
+    {
+        library_process::CDriver next(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
+        ASSERT_TRUE(next.WaitFor("stage ready")) << next.Said();
+        EXPECT_EQ(freshFolders().size(), 3u) << "the living run's folder stays";
+        EXPECT_EQ(next.Quit(), 0) << next.Said();
+    }
+    EXPECT_EQ(freshFolders(), now);
+    EXPECT_EQ(living.Quit(), 0) << living.Said();
+    EXPECT_EQ(freshFolders(), std::vector<std::string>{"zephra-abcdef"});
+}
+
+}  // namespace
+}  // namespace startup_test
