@@ -477,7 +477,11 @@ std::string GetUserDataFolder(bool withTrailingSlash) {
 }
 
 std::string GetCrashDumpPath() {
-    return CrashFilePath("FaultSender.dmp");
+    const std::string folder = GetUserDataFolder(true);
+    return folder.empty() ? std::string() : folder + GetCrashDumpFileName();
+}
+std::string GetCrashDumpFileName() {
+    return GetProductPrefix() + "FaultSender.dmp";
 }
 std::string GetCrashIniPath() {
     return CrashFilePath("FaultSender.ini");

@@ -122,6 +122,8 @@ std::string GetUserDataFolder(bool withTrailingSlash);
 // User data folder + "ZPHFaultSender.dmp" / "ZPHFaultSender.ini"; "" without a user data folder, so
 // that no crash file lands anywhere else.
 std::string GetCrashDumpPath();
+// The name of the crash record file beside the report ("ZPHFaultSender.dmp").
+std::string GetCrashDumpFileName();
 std::string GetCrashIniPath();
 // The machine value "SupportAddress"; "" when it is not set.
 std::string GetSupportAddress();

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/paths/user_variables.h"
 #include "platform/registry/settings_file.h"
 #include "platform/registry/settings_json.h"
 
@@ -138,7 +139,11 @@ Hive::Hive(Kind kind, std::string filePath) : kind_(kind), filePath_(std::move(f
     }
     std::string text;
     std::string reason;
-    loadResult_ = ReadSettingsFile(filePath_, kMaxSettingsFileBytes, text, reason);
+    // A run in another user's environment reads that user's settings file, but not through a link:
+    // it would read with this run's rights whatever the link leads to.
+    const Links links =
+        kind_ == Kind::kWritableFile && !paths::WhyNothingIsSaved().empty() ? Links::kRefuse : Links::kFollow;
+    loadResult_ = ReadSettingsFile(filePath_, kMaxSettingsFileBytes, text, reason, links);
     if (loadResult_ == Result::kOk && !ParseSettingsJson(text, tree_, reason)) {
         loadResult_ = Result::kIoError;
         reason = "cannot read " + filePath_ + ": " + reason;

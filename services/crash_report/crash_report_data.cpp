@@ -6,16 +6,25 @@
 
 #include <cerrno>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
+#include "services/app_environment.h"
 #include "services/fault_codes.h"
 #include "services/profile_text.h"
 
 namespace {
 
-// The first `maxBytes` bytes of the file, up to the line that starts its memory map. The report names
-// the file: only a regular file is read, never through a link and never waiting on a pipe or device.
-std::string FileHead(const std::string& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+// The first `maxBytes` bytes of the crash record `name` in `folder`, up to the line that starts its
+// memory map. Only a regular file is read, never through a link and never waiting on a pipe or device.
+std::string RecordHead(const std::string& folder, const std::string& name, std::size_t maxBytes) {
+    const int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = parent < 0 ? -1
+                              : ::openat(parent, name.c_str(),
+                                         O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (parent >= 0) {
+        ::close(parent);
+    }
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) {
@@ -42,6 +51,17 @@ std::string FileHead(const std::string& path, std::size_t maxBytes) {
         text.resize(map + 1);
     }
     return text;
+}
+
+// The head of a file the report lists, when it is the crash record the crash handler writes beside
+// the report; any other file is named as not shown. A report names what it likes: read as it names
+// them, the files would show (and copy to the clipboard) whatever the one who runs this can read.
+std::string ListedFileHead(const std::filesystem::path& reportFolder, const std::string& file) {
+    const std::filesystem::path listed = std::filesystem::path(file).lexically_normal();
+    if (listed.parent_path() != reportFolder || listed.filename() != GetCrashDumpFileName()) {
+        return "(not shown: only the crash record beside the report is shown)\n";
+    }
+    return RecordHead(reportFolder.string(), listed.filename().string(), kMaxRecordHeadBytes);
 }
 
 }  // namespace
@@ -87,8 +107,11 @@ bool LoadCrashReport(const std::string& path, SCrashReport& report, std::string&
         }
     }
     report.details = profile.Format();
+    std::error_code failed;
+    const std::filesystem::path reportFolder =
+        std::filesystem::absolute(path, failed).lexically_normal().parent_path();
     for (const std::string& file : report.files) {
-        report.details += "\n--- " + file + "\n" + FileHead(file, kMaxRecordHeadBytes);
+        report.details += "\n--- " + file + "\n" + ListedFileHead(reportFolder, file);
     }
     return true;
 }

@@ -2,9 +2,10 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 
+#include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_paths.h"
-#include "platform/registry/settings_store.h"
 
 bool ReadLibraryKey(settings::Hive& machine, std::string& key, std::string& error) {
     settings::Key cad;
@@ -26,13 +27,14 @@ bool ReadLibraryKey(settings::Hive& machine, std::string& key, std::string& erro
 }
 
 bool ReadLibraryKeyFromSettings(std::string& key, std::string& error) {
-    settings::Store store = settings::Store::OpenFromEnvironment();
-    settings::Hive& machine = store.Machine();
-    if (machine.LoadResult() != settings::Result::kOk) {
-        error = "the machine settings cannot be loaded: " + machine.LoadError();
+    // The key is a machine setting: the user's settings file is not read at all.
+    const std::unique_ptr<settings::Hive> machine =
+        settings::Hive::LoadReadOnly(settings::MachineSettingsPath());
+    if (machine->LoadResult() != settings::Result::kOk) {
+        error = "the machine settings cannot be loaded: " + machine->LoadError();
         return false;
     }
-    return ReadLibraryKey(machine, key, error);
+    return ReadLibraryKey(*machine, key, error);
 }
 
 bool ReadLibraryKeyFromStream(std::istream& in, const std::string& source, std::string& key,

@@ -178,10 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrashFilesProcessTest, ::testing::ValuesIn(kWhoR
 struct SForeignHome {
     const char* name;
     bool withSettings;  // the user's settings, crash folder and a link they put at a crash file's name
+    bool settingsLink;  // the user's settings file is a link to the administrator's file
     friend void PrintTo(const SForeignHome& row, std::ostream* out) { *out << row.name; }
 };
 
-const SForeignHome kForeignHomes[] = {{"EmptyHome", false}, {"HomeWithTheUsersSettings", true}};
+const SForeignHome kForeignHomes[] = {{"EmptyHome", false, false},
+                                      {"HomeWithTheUsersSettings", true, false},
+                                      {"HomeWhoseSettingsAreALink", false, true}};
 
 class ForeignHomeProcessTest : public widget_test::WidgetTest,
                                public ::testing::WithParamInterface<SForeignHome> {
@@ -202,7 +205,8 @@ protected:
 // refused; with settings the user also cancels the PDF dialog, saves a PDF elsewhere and cancels the
 // print and printer setup dialogs. Nothing in the home is made, changed or given to the super-user,
 // neither by the program nor by Qt (the file dialog's state, the desktop's recent files, caches),
-// and what a link there leads to stays as it was.
+// and what a link there leads to stays as it was, never even opened: the settings file too, when it
+// is a link.
 TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
     const fs::path home = m_root.Path() / "home";
     const fs::path victim = m_root.Path() / "root-owned.conf";
@@ -224,11 +228,19 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
         fs::create_directories(home / ".local/share/Harvane/Zephra 3");
         fs::create_symlink(victim, home / ".local/share/Harvane/Zephra 3/ZPHFaultSender.ini.tmp");
     }
+    if (GetParam().settingsLink) {
+        fs::create_directories(home / ".config/zephra");
+        fs::create_symlink(victim, home / ".config/zephra/user.json");
+    }
     ASSERT_TRUE(test_users::GiveTo(home, test_users::Unprivileged()));
     // The runtime folder holds the instance socket, whose path must stay short.
     const CTempFolder runtime(CTempFolder::SocketParent(std::string_view("/zephra/instance.lock").size()));
     ASSERT_TRUE(runtime.Ok());
     const auto before = Owned(home);
+    // Every open of the administrator's file is queued here as it happens.
+    const int victimOpens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(victimOpens, 0);
+    ASSERT_GE(::inotify_add_watch(victimOpens, victim.c_str(), IN_OPEN), 0);
 
     QProcessEnvironment environment = test_process::ProgramEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -263,13 +275,25 @@ TEST_P(ForeignHomeProcessTest, MakesNothingThereAndSaysNothingIsSaved) {
                             " belongs to another user (uid "),
                   1u)
             << run.Said();
+        // A settings file not read is told as such; the reports are not kept either.
         EXPECT_EQ(
-            run.Count("zephra: Zephra saves nothing in this session: neither your settings nor crash and "
+            GetParam().settingsLink
+                ? run.Count(
+                      "zephra: Your settings could not be read, so Zephra starts with its default settings "
+                      "and does not save them in this session. Cannot read " +
+                      (home / ".config/zephra/user.json").string() + ": it is a link.") *
+                      run.Count("zephra: Crash and usage reports will not be kept in this session. " +
+                                home.string() + " belongs to another user (uid ")
+                : run.Count(
+                      "zephra: Zephra saves nothing in this session: neither your settings nor crash and "
                       "usage reports. " +
                       home.string() + " belongs to another user (uid "),
             1u)
             << run.Said();
     }
+    char events[4096];
+    EXPECT_LT(::read(victimOpens, events, sizeof events), 0) << "the administrator's file was opened";
+    ::close(victimOpens);
     EXPECT_EQ(Owned(home), before);
     EXPECT_EQ(ReadFile(victim), "the administrator's file\n");
     EXPECT_TRUE(fs::is_empty(victimFolder));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "services/crash_report/crash_report_data.h"
 #include "services/crash_report/crash_report_dialog.h"
@@ -89,6 +90,53 @@ TEST_F(CrashReportTest, PipesAndLinksAreNotRead) {
                            : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A report names what files it likes; only the crash record the crash handler writes beside the report
+// is read. Any other file is named as not shown: one of another folder or name, however the user who
+// shows the report could read it, and a link in the record's place.
+TEST_F(CrashReportTest, OnlyTheCrashRecordBesideTheReportIsShown) {
+    const std::filesystem::path other = m_temp.Path() / "other";
+    std::filesystem::create_directory(other);
+    const std::string secret = m_temp.File("notes.txt");
+    std::ofstream(secret) << "the user's secret\n";
+    std::ofstream(other / "ZPHFaultSender.dmp") << "the user's secret\n";
+    const std::vector<std::string> listed = {
+        (other / ".." / "ZPHFaultSender.dmp").string(),  // the record, by another way
+        secret,
+        (other / "ZPHFaultSender.dmp").string(),
+        "ZPHFaultSender.dmp",
+    };
+    const auto write = [&](const std::string& report) {
+        std::ofstream out(report);
+        out << "[Product]\nName=Zephra\n[FaultSender]\nInfo=3221225477\nTotalFiles=" << listed.size() << "\n";
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            out << "File" << i + 1 << "=" << listed[i] << "\n";
+        }
+    };
+    write(m_report);
+    SCrashReport report;
+    std::string error;
+    ASSERT_TRUE(LoadCrashReport(m_report, report, error)) << error;
+    EXPECT_EQ(report.files, listed);
+    EXPECT_NE(report.details.find("Backtrace:"), std::string::npos) << report.details;
+    EXPECT_EQ(report.details.find("secret"), std::string::npos) << report.details;
+    std::size_t notShown = 0;
+    for (std::size_t at = report.details.find("(not shown"); at != std::string::npos;
+         at = report.details.find("(not shown", at + 1)) {
+        ++notShown;
+    }
+    EXPECT_EQ(notShown, 3u) << report.details;
+
+    // A report in the other folder whose record there is a link to the user's secret.
+    std::filesystem::remove(other / "ZPHFaultSender.dmp");
+    std::filesystem::create_symlink(secret, other / "ZPHFaultSender.dmp");
+    const std::string linked = (other / "ZPHFaultSender.ini").string();
+    std::ofstream(linked) << "[FaultSender]\nInfo=1\nTotalFiles=1\nFile1="
+                          << (other / "ZPHFaultSender.dmp").string() << "\n";
+    ASSERT_TRUE(LoadCrashReport(linked, report, error)) << error;
+    EXPECT_EQ(report.details.find("secret"), std::string::npos) << report.details;
+    EXPECT_NE(report.details.find("(cannot be read)"), std::string::npos) << report.details;
 }
 
 TEST_F(CrashReportTest, WindowShowsFaultFilesAndContact) {

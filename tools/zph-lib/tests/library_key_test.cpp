@@ -1,14 +1,18 @@
 // The library key from the machine settings: found where the program looks for it, refused with a
 // reason when missing, empty or of another type, and read from the file the environment names.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/testing/in_memory_hive.h"
+#include "testing/scoped_environment.h"
 #include "tools/zph-lib/library_key.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 
@@ -71,6 +75,36 @@ TEST(LibraryKey, ReadFromTheConfiguredMachineFile) {
     } else {
         ::unsetenv("ZEPHRA_MACHINE_CONFIG");
     }
+}
+
+// The key is a machine setting: the user's settings file is never read for it, not even opened (it
+// may be a link to what another user's run would read with the run's rights), and is left as it is.
+TEST(LibraryKey, TheUsersSettingsFileIsNotRead) {
+    const CTempFolder folder;
+    const fs::path machine = folder.Path() / "machine.json";
+    WriteText(machine, R"({ "Software\\Harvane\\Zephra\\3.2\\CAD": { "LibraryKey": "k3y" } })");
+    WriteText(folder.Path() / "secret", "not settings at all");
+    fs::create_directories(folder.Path() / "config/zephra");
+    fs::create_symlink(folder.Path() / "secret", folder.Path() / "config/zephra/user.json");
+    const CScopedEnvironment machineFile("ZEPHRA_MACHINE_CONFIG", machine.string());
+    const CScopedEnvironment configHome("XDG_CONFIG_HOME", (folder.Path() / "config").string());
+    // Every open of the file the link leads to is queued here as it happens.
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(::inotify_add_watch(opens, (folder.Path() / "secret").c_str(), IN_OPEN), 0);
+    std::string key;
+    std::string error;
+    EXPECT_TRUE(ReadLibraryKeyFromSettings(key, error)) << error;
+    EXPECT_EQ(key, "k3y");
+    char events[4096];
+    EXPECT_LT(::read(opens, events, sizeof events), 0) << "the file the link leads to was opened";
+    ::close(opens);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "config/zephra")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"user.json"});
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "config/zephra/user.json"));
 }
 
 TEST(LibraryKey, FromAFileOrAStreamNeverShownInErrors) {
