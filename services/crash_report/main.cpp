@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,9 @@
 #include "services/run_environment.h"
 
 int main(int argc, char** argv) {
+    // Its standard output and error are the crashed program's: a reader of theirs that is gone (a pipe
+    // the program's starter closed when the program ended) must not end the report with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc != 2) {
         std::fprintf(stderr, "usage: zephra-crash-report <report file>\n");
         return 2;

@@ -2,10 +2,25 @@
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <fstream>
+#include <random>
 
 #include "testing/test_waits.h"
 
-CXDesktop::CXDesktop(int width, int height) {
+namespace {
+
+// An X authority file with one entry: `cookie` (MIT-MAGIC-COOKIE-1) for any address and display.
+std::string AuthorityWithCookie(const std::string& cookie) {
+    const auto field = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)} +
+               bytes;
+    };
+    return std::string("\xFF\xFF", 2) + field("") + field("") + field("MIT-MAGIC-COOKIE-1") + field(cookie);
+}
+
+}  // namespace
+
+CXDesktop::CXDesktop(int width, int height, EAccess access) {
     for (const char* program : {"Xvfb", "openbox"}) {
         if (QStandardPaths::findExecutable(program).isEmpty()) {
             m_missing += (m_missing.empty() ? "" : " ") + std::string(program);
@@ -18,6 +33,14 @@ CXDesktop::CXDesktop(int width, int height) {
     if (!m_windowManagerHome.Ok()) {
         m_error = "no temporary folder for the window manager's home";
         return;
+    }
+    if (access == EAccess::kCookie) {
+        std::random_device random;
+        for (int i = 0; i < 16; ++i) {
+            m_cookie += static_cast<char>(random() & 0xFF);
+        }
+        m_authority = m_windowManagerHome.File("Xauthority");
+        std::ofstream(m_authority, std::ios::binary) << AuthorityWithCookie(m_cookie);
     }
     // While other servers start and stop beside it, openbox at times cannot open a server that has
     // just announced itself; a desktop that does not come up is started afresh, up to three times.
@@ -38,14 +61,22 @@ QProcessEnvironment CXDesktop::ForProgram(QProcessEnvironment environment) const
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", m_display);
     environment.remove("WAYLAND_DISPLAY");
+    if (!m_authority.empty()) {
+        environment.insert("XAUTHORITY", QString::fromStdString(m_authority));
+    }
     return environment;
 }
 
 bool CXDesktop::Start(int width, int height) {
     // The server picks a display no other server holds and writes its number on its standard output
     // once it takes connections.
-    m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0",
-                            QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+    QStringList arguments = {
+        "-displayfd", "1",  "-screen", "0", QStringLiteral("%1x%2x24").arg(width).arg(height),
+        "-nolisten",  "tcp"};
+    if (!m_authority.empty()) {
+        arguments << "-auth" << QString::fromStdString(m_authority);
+    }
+    m_server.start("Xvfb", arguments);
     const QDeadlineTimer serverDeadline(test_waits::kWaitMs);
     QByteArray announced;
     while (!announced.contains('\n') &&
@@ -57,13 +88,13 @@ bool CXDesktop::Start(int width, int height) {
         return false;
     }
     m_display = ":" + QString::fromLatin1(announced.left(announced.indexOf('\n')).trimmed());
-    m_input = std::make_unique<CXInput>(m_display);
+    m_input = std::make_unique<CXInput>(m_display, m_cookie);
     if (!m_input->IsOpen()) {
         m_error += "no X server with the test extension at " + m_display.toStdString() + "\n";
         return false;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", m_display);
+    QProcessEnvironment environment = ForProgram(QProcessEnvironment::systemEnvironment());
+    environment.remove("QT_QPA_PLATFORM");
     const QString home = QString::fromStdString(m_windowManagerHome.Path().string());
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/.config");

@@ -2,7 +2,9 @@
 // X server of a given size (Xvfb) with a window manager (openbox) on it, and a connection to it for
 // input and for what the window manager records (CXInput). Both processes end with the object. Keys
 // held down are not repeated. The window manager's home, configuration and cache (its log) are a
-// temporary folder of the desktop's own, so it neither reads nor writes the user's.
+// temporary folder of the desktop's own, so it neither reads nor writes the user's. A desktop with
+// EAccess::kCookie lets in only the clients that have the cookie of its authority file (as a user's
+// desktop does), which XAUTHORITY names for the programs started on it.
 #pragma once
 
 #include <QProcess>
@@ -16,7 +18,8 @@
 
 class CXDesktop {
 public:
-    CXDesktop(int width, int height);
+    enum class EAccess { kOpen, kCookie };
+    CXDesktop(int width, int height, EAccess access = EAccess::kOpen);
     ~CXDesktop();
     CXDesktop(const CXDesktop&) = delete;
     CXDesktop& operator=(const CXDesktop&) = delete;
@@ -28,8 +31,11 @@ public:
     const std::string& Error() const { return m_error; }
     // The display's name, for DISPLAY (":12").
     const QString& Display() const { return m_display; }
-    // `environment` for a Qt program on this desktop: Qt's X11 platform on this display.
+    // `environment` for a Qt program on this desktop: Qt's X11 platform on this display, and the
+    // authority file where the desktop has one.
     QProcessEnvironment ForProgram(QProcessEnvironment environment) const;
+    // The authority file of a desktop with EAccess::kCookie; "" for an open one.
+    const std::string& AuthorityFile() const { return m_authority; }
     // The desktop's own connection; only while Ready().
     CXInput& Input() { return *m_input; }
 
@@ -39,6 +45,8 @@ private:
     void Stop();
 
     CTempFolder m_windowManagerHome;  // removed after both processes ended
+    std::string m_cookie;             // with EAccess::kCookie; "" for an open server
+    std::string m_authority;          // the authority file in the window manager's home
     QProcess m_server;
     QProcess m_windowManager;
     std::unique_ptr<CXInput> m_input;

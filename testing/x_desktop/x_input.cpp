@@ -109,9 +109,19 @@ struct CXInput::SConnection {
     }
 };
 
-CXInput::CXInput(const QString& display) : m_x(std::make_unique<SConnection>()) {
+CXInput::CXInput(const QString& display, const std::string& cookie) : m_x(std::make_unique<SConnection>()) {
     XSetErrorHandler(IgnoreXError);
+    if (!cookie.empty()) {
+        // For this connection only: the X library's default, the authority file, comes back after it.
+        static char kind[] = "MIT-MAGIC-COOKIE-1";
+        std::string data = cookie;
+        XSetAuthorization(kind, static_cast<int>(sizeof kind - 1), data.data(),
+                          static_cast<int>(data.size()));
+    }
     m_x->display = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!cookie.empty()) {
+        XSetAuthorization(nullptr, 0, nullptr, 0);
+    }
     int event = 0;
     int error = 0;
     int major = 0;

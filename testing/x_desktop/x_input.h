@@ -29,8 +29,9 @@ public:
         std::string name;
     };
 
-    // Connects to `display` (":N"); IsOpen tells whether it did (and the server has XTest).
-    explicit CXInput(const QString& display);
+    // Connects to `display` (":N"), with `cookie` (MIT-MAGIC-COOKIE-1) where the server lets in only
+    // clients that have it; IsOpen tells whether it did (and the server has XTest).
+    explicit CXInput(const QString& display, const std::string& cookie = {});
     ~CXInput();
     CXInput(const CXInput&) = delete;
     CXInput& operator=(const CXInput&) = delete;

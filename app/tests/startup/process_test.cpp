@@ -481,6 +481,37 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
     EXPECT_FALSE(std::filesystem::exists(m_user.SocketFile()));
 }
 
+// The program on a desktop whose X server lets in only the clients with the cookie of its authority
+// file (which XAUTHORITY names, as on a user's desktop) crashes: the crash report's window shows on
+// that desktop, and Esc closes it. The reporter takes the X authority the crashed run had taken as a
+// copy into its own folder, before that folder goes as the folder of a run that ended; and its output,
+// the crashed program's, whose reader has gone with the program, does not end it.
+TEST_F(ProcessTest, TheCrashReportShowsOnADesktopThatNeedsItsAuthority) {
+    START_DESKTOP_WITH(desktop, 1024, 768, CXDesktop::EAccess::kCookie);
+    CXInput& x = desktop.Input();
+    test_process::CProgramProcess zephra;
+    zephra.setProcessEnvironment(desktop.ForProgram(m_user.ProcessEnvironment(m_machine)));
+    zephra.setProcessChannelMode(QProcess::MergedChannels);
+    zephra.start(ZEPHRA_PROGRAM, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return x.WindowTitled("Zephra 3.2") != 0; }, test_waits::kWaitMs))
+        << zephra.readAll().toStdString();
+    ASSERT_TRUE(HasCrashReportFile(m_user.Root() / "share"));
+    ::kill(static_cast<pid_t>(zephra.processId()), SIGSEGV);
+    ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
+    EXPECT_EQ(zephra.exitCode(), 1);
+    CXInput::WindowId report = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            report = x.WindowTitled("Zephra crash report");
+            return report != 0 && x.ActiveWindow() == report;
+        },
+        test_waits::kWaitMs))
+        << zephra.readAll().toStdString();
+    x.Key(x.CodeOf("Escape"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return x.WindowTitled("Zephra crash report") == 0; }, test_waits::kWaitMs));
+}
+
 TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
     // The program and, beside it, a stand-in reporter that lists the descriptors it started with.
     CTempFolder bin;

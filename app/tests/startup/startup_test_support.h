@@ -280,14 +280,17 @@ inline QProcessEnvironment OnOwnDesktop(const CUserFolders& user, QProcessEnviro
     return environment;
 }
 
-// A desktop of the size for the rest of the test (CXDesktop: Xvfb with openbox): the test fails naming
-// the program that is not installed (scripts/install-deps installs both), or when the desktop does not
+// A desktop of the size for the rest of the test (CXDesktop: Xvfb with openbox), open to every client
+// or, START_DESKTOP_WITH kCookie, to those with its authority file's cookie: the test fails naming the
+// program that is not installed (scripts/install-deps installs both), or when the desktop does not
 // start.
-#define START_DESKTOP(desktop, width, height)                                                \
-    CXDesktop desktop(width, height);                                                        \
+#define START_DESKTOP_WITH(desktop, width, height, access)                                   \
+    CXDesktop desktop(width, height, access);                                                \
     ASSERT_EQ(desktop.Missing(), "") << "not installed (scripts/install-deps installs it): " \
                                      << desktop.Missing();                                   \
     ASSERT_TRUE(desktop.Ready()) << "the virtual X server with openbox did not start: " << desktop.Error()
+#define START_DESKTOP(desktop, width, height) \
+    START_DESKTOP_WITH(desktop, width, height, CXDesktop::EAccess::kOpen)
 
 // Writes `source` (encrypted with the test key) to `target` with `change` (SQL) made to its tables.
 inline void CopyChangedLibrary(const std::filesystem::path& source, const std::filesystem::path& target,
