@@ -4,7 +4,8 @@
 // SIGTERM; the figure runs from the signal until the process has ended. The tests only check that it
 // ends, normally and storing nothing; the time is this benchmark's. Some states are windows over
 // windows, each running a loop of its own; in one, "Print..." waits for a print service that takes the
-// connection and never answers.
+// connection and never answers; one is the message a run in another user's environment shows before
+// the main window.
 //
 //   BM_SigtermToEnd/<state>   quit_ms, the mean of the iterations; slowest_quit_ms
 //
@@ -41,8 +42,8 @@
 // And SIGTERM while what the user just confirmed is being written to a slow disk (every flush of a
 // file held kSlowFlushMs), the quit waiting for the write: Settings confirmed with OK, a PDF saved:
 //   BM_SigtermDuringAWriteToASlowDisk/<Settings|Pdf>   quit_ms, the mean of three; slowest_quit_ms
-// The held-thread, stalling-service and slow-disk cases report an error when a quit takes over
-// kQuitLimitMs (beyond the slow disk's own flushes): a quit ends the program within a second.
+// The states, the held-thread, stalling-service and slow-disk cases report an error when a quit takes
+// over kQuitLimitMs (beyond the slow disk's own flushes): a quit ends the program within a second.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -72,6 +73,7 @@
 #include "platform/printengine/testing/print_service.h"
 #include "platform/printengine/testing/stalling_print_service.h"
 #include "platform/printengine/testing/test_ppd.h"
+#include "testing/other_user.h"
 #include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/tls_test_server.h"
@@ -98,13 +100,16 @@ std::string QuitTooSlow(double took, double limit) {
 
 struct SState {
     const char* name;
-    const char* command;      // of the state driver
-    const char* shown;        // the driver's line that tells the state is reached
-    bool slowService;         // Check Now waits on an update service that answers one byte a second
-    bool silentPrintService;  // the print service takes connections and never answers
+    const char* command;           // of the state driver
+    const char* shown;             // the driver's line that tells the state is reached
+    bool slowService;              // Check Now waits on an update service that answers one byte a second
+    bool silentPrintService;       // the print service takes connections and never answers
+    bool anotherUsersRun = false;  // USER names another user: the run saves nothing and says so
 };
 
 const SState kStates[] = {
+    // The message before the main window of a run in another user's environment.
+    {"NothingSavedMessage", "install", "message Zephra saves nothing in this session", false, false, true},
     {"SplashWait", "splash", "stage splash wait", false, false},
     {"SettingsDialog", "settings", "shown Settings", false, false},
     // Windows over windows: the colour choice and the update check's answer over Settings.
@@ -177,6 +182,9 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
                            QString::fromStdString(MachineWithService(installation, service->Port())));
         environment.insert("ZEPHRA_TEST_CA_FILE", QString::fromStdString(service->CertificateFile()));
     }
+    if (which.anotherUsersRun) {
+        environment.insert("USER", QString::fromStdString(test_users::Unprivileged().name));
+    }
     const CSilentListener silentPrintService;
     QStringList arguments = {QString::fromLatin1(which.command)};
     if (which.silentPrintService) {
@@ -212,6 +220,10 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
             state.SkipWithError("the program did not end normally after SIGTERM");
             driver.kill();
             driver.waitForFinished();
+            return;
+        }
+        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
+            state.SkipWithError(slow.c_str());
             return;
         }
         total += took;

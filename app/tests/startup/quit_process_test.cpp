@@ -1,7 +1,9 @@
 // A quit request ends the program from every state a user can leave it in: one zephra process (the
-// state driver) per state, sent SIGTERM while the state's window shows. It ends normally (how soon
-// is quit_bench's figure), shows nothing more, writes nothing to the user's settings that the user did not
-// answer, opens nothing and leaves no temporary folder.
+// state driver) per state, sent SIGTERM while the state's window shows, every message and question
+// before the main window among them. It ends normally (how soon is quit_bench's figure; with exit
+// status 1 where start-up had failed before: the library could not be loaded), shows nothing more,
+// writes nothing to the user's settings that the user did not answer, opens nothing and leaves no
+// temporary folder.
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -14,6 +16,7 @@
 #include "app/tests/startup/startup_test_support.h"
 #include "app/tests/startup/update_service_support.h"
 #include "app/upgrade/testing/upgrade_test_support.h"
+#include "testing/other_user.h"
 #include "testing/program_process.h"
 #include "testing/silent_listener.h"
 #include "testing/test_waits.h"
@@ -25,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class EService { kNone, kOffer, kSlow };
+// The library the installation holds: the sample, none, or a file that is no library.
+enum class ELibrary { kSample, kMissing, kDamaged };
 
 struct SQuitState {
     const char* name = "";
@@ -37,9 +42,24 @@ struct SQuitState {
     bool packageNotes = false;        // ... with release notes
     QStringList arguments{};          // further arguments of the driver
     bool silentPrintService = false;  // the print service takes connections and never answers
+    ELibrary library = ELibrary::kSample;
+    bool anotherUsersRun = false;  // USER names another user: the run saves nothing and says so
+    int exitCode = 0;              // 1 where start-up had failed before the quit (the library)
 };
 
 const SQuitState kStates[] = {
+    // The messages and questions that can show before the main window.
+    {.name = "NothingSavedMessage",
+     .shown = "message Zephra saves nothing in this session",
+     .anotherUsersRun = true},
+    {.name = "NoLibraryMessage",
+     .shown = "message Could not load library!",
+     .library = ELibrary::kMissing,
+     .exitCode = 1},
+    {.name = "DamagedLibraryMessage",
+     .shown = "message Could not load library!",
+     .library = ELibrary::kDamaged,
+     .exitCode = 1},
     {.name = "SplashWait", .shown = "stage splash wait", .command = "splash"},
     {.name = "UsageQuestionAtFirstStart",
      .shown = "shown Harvane Product Improvment Program",
@@ -155,12 +175,23 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
         machineValues["SharedPath"] = "\"" + (m_user.Root() / "shared").string() + "\"";
     }
     const fs::path machine = m_user.Root() / "machine.json";
-    CInstallation::WriteMachineSettings(machine, CInstallation::Get().DataFolder(), machineValues);
+    fs::path dataFolder = CInstallation::Get().DataFolder();
+    if (state.library != ELibrary::kSample) {
+        dataFolder = m_user.Root() / "data";
+        fs::create_directories(dataFolder / "SOD");
+        if (state.library == ELibrary::kDamaged) {
+            std::ofstream(dataFolder / "SOD" / CSODefDBReader::kLibraryFileName) << std::string(8192, 'x');
+        }
+    }
+    CInstallation::WriteMachineSettings(machine, dataFolder, machineValues);
     WriteUserSettings(state.askConsent);
     const Json::Value settingsBefore = UserSettings(m_user.UserSettingsFile());
 
     QProcessEnvironment environment = m_user.ProcessEnvironment(machine);
     environment.insert("TMPDIR", QString::fromStdString((m_user.Root() / "tmp").string()));
+    if (state.anotherUsersRun) {
+        environment.insert("USER", QString::fromStdString(test_users::Unprivileged().name));
+    }
     environment.insert("ZEPHRA_TEST_CA_FILE", QString::fromStdString(m_service.CertificateFile()));
     const CSilentListener silentPrintService;
     if (state.silentPrintService) {
@@ -206,7 +237,7 @@ TEST_P(QuitProcessTest, SigtermEndsItStoringNothingUnanswered) {
     EXPECT_FALSE(HasLine(output.substr(quitTaken), "shown ")) << "shown after SIGTERM; the driver said:\n"
                                                               << output;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), state.exitCode) << program.readAllStandardError().toStdString();
 
     EXPECT_EQ(UserSettings(m_user.UserSettingsFile()), settingsBefore) << "settings the user did not answer";
     EXPECT_FALSE(HasLine(output, "open ")) << output;
