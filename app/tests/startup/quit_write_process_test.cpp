@@ -2,8 +2,9 @@
 // virtual X server with openbox and a slow disk (every flush of a file held for seconds, a module
 // preloaded into the program, testing/slow_disk), Settings confirmed with OK, a print setup confirmed
 // (with a print service of the test's own) and a PDF saved, each then quit by SIGTERM while the write
-// is held, by Ctrl+Q and by "Exit": the program ends normally and the file holds what was confirmed,
-// with no temporary file beside it. A run killed in the midst of such a write leaves its temporary,
+// is held, by Ctrl+Q and by "Exit" once the dialog has ended (the print setup's and the PDF's write
+// held still): the program ends normally and the file holds what was confirmed, with no temporary
+// file beside it. A run killed in the midst of such a write leaves its temporary,
 // which the next start removes, and only that; a runtime folder made fresh for a run that was killed
 // goes with the next start too.
 #include <sys/file.h>
@@ -96,14 +97,16 @@ struct SConfirmation {
     const char* name;
     const char* command;    // of the state driver
     const char* confirmed;  // its line as the user confirms
+    const char* closed;     // its line once the dialog has ended (after its writes for Settings)
     bool pdf;               // the PDF is written, else the settings file
     const char* whole;      // what the whole file holds
 };
 
 const SConfirmation kConfirmations[] = {
-    {"SettingsOk", "settingsok", "shown Settings", false, "\"FillColor\" : 1193046"},
-    {"PrintSetupOk", "printsetupok", "print setup confirmed", false, "\"PrinterSetup\""},
-    {"PdfSaved", "savepdf", "pdf dialog confirmed", true, "%%EOF"},
+    {"SettingsOk", "settingsok", "shown Settings", "closed Settings", false, "\"FillColor\" : 1193046"},
+    {"PrintSetupOk", "printsetupok", "print setup confirmed", "closed Print Setup", false,
+     "\"PrinterSetup\""},
+    {"PdfSaved", "savepdf", "pdf dialog confirmed", "closed Save As PDF File", true, "%%EOF"},
 };
 
 enum class EQuit { kSigterm, kCtrlQ, kExit };
@@ -129,7 +132,10 @@ TEST_F(QuitWriteProcessTest, AQuitNeverCutsTheWriteOfWhatTheUserConfirmed) {
             if (quit.quit == EQuit::kSigterm) {
                 status = program.Signal(SIGTERM);
             } else {
-                // Given once the main window has the keyboard again, from the server's queue.
+                // Given once the program has ended the dialog and the main window has the keyboard
+                // again (for the print setup and the PDF, while the write is held: from the server's
+                // queue); into a dialog still open, a quit would be none.
+                ASSERT_TRUE(program.WaitFor(confirmation.closed)) << program.Said();
                 ASSERT_TRUE(QTest::qWaitFor(
                     [&] {
                         const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");

@@ -35,7 +35,8 @@
 //   savepdf    "Create PDF..." once a page shows (start it with /selobj=<id>), saved as
 //              $ZEPHRA_TEST_PDF ("pdf dialog confirmed", said before it is confirmed)
 //              These two and settingsok say "file tab <x> <y>" with the middle of the File tab's
-//              "Exit" on the screen before they press the File tab's button
+//              "Exit" on the screen before they press the File tab's button, and "closed <title>"
+//              once the dialog where the user confirms has ended
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended, its messages shown and answered.
 //   hold       once a page shows (start it with /selobj=<id>) and the main window is active, says
@@ -253,6 +254,12 @@ public:
             if (auto* print = qobject_cast<printengine::PrintDialog*>(window);
                 print != nullptr && m_command == "print") {
                 AcceptPrintDialog(print);
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(window);
+                dialog != nullptr && qobject_cast<CMessageBoxDlg*>(window) == nullptr &&
+                (m_command == "settingsok" || m_command == "printsetupok" || m_command == "savepdf")) {
+                QObject::connect(dialog, &QDialog::finished,
+                                 [title] { Say("closed " + title.toStdString()); });
             }
             if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(window);
                 setup != nullptr && m_command == "printsetupok") {
