@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,9 +261,14 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
     const std::string tcpNumber = std::to_string(theirTcp.Port() - 6000);
     const std::string tcpListener = "the TCP listener 127.0.0.1:" + std::to_string(theirTcp.Port()) +
                                     " belongs to another user (uid " + uid + ")";
-    const std::string number = std::to_string(59000 + ::getpid() % 500);
-    const CListeningSocket theirX(std::string(1, '\0') + "/tmp/.X11-unix/X" + number, other.uid);
-    ASSERT_TRUE(theirX.Ok());
+    std::string number;
+    std::unique_ptr<CListeningSocket> theirX;
+    for (int free = 59000 + ::getpid() % 500; (!theirX || !theirX->Ok()) && free < 59600; ++free) {
+        number = std::to_string(free);
+        theirX =
+            std::make_unique<CListeningSocket>(std::string(1, '\0') + "/tmp/.X11-unix/X" + number, other.uid);
+    }
+    ASSERT_TRUE(theirX->Ok());
     const std::string theirSocket =
         "the socket @/tmp/.X11-unix/X" + number + " belongs to another user (uid " + uid + ")";
     // An own folder of plugins with a plugin of theirs, their folder of fonts in a data folder.

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,11 +181,16 @@ TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
 // no display is told as that to the super-user, whose line names the reason of each value of its list
 // it drops; and a listener nobody has for his accessibility bus is told in a sentence of its own.
 TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
-    const std::string number = std::to_string(59000 + ::getpid() % 500);
-    const std::string socket = "/tmp/.X11-unix/X" + number;
-    ASSERT_FALSE(fs::exists(socket));
-    CListeningSocket hers(std::string(1, '\0') + socket, m_her.uid);
-    ASSERT_TRUE(hers.Ok());
+    // A display number whose abstract name is free, taken by her listener.
+    std::string number;
+    std::string socket;
+    std::unique_ptr<CListeningSocket> hers;
+    for (int free = 59000 + ::getpid() % 500; (!hers || !hers->Ok()) && free < 59600; ++free) {
+        number = std::to_string(free);
+        socket = "/tmp/.X11-unix/X" + number;
+        hers = std::make_unique<CListeningSocket>(std::string(1, '\0') + socket, m_her.uid);
+    }
+    ASSERT_TRUE(hers->Ok());
     const std::string herServer = "DISPLAY names :" + number + ", which another user serves: the socket @" +
                                   socket + " belongs to another user (uid " + std::to_string(m_her.uid) + ")";
     const std::string noDisplay =
@@ -220,7 +226,7 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
                                                            << run.Said();
         }
     }
-    EXPECT_EQ(hers.Reached().connections, 0) << "her listener was connected to";
+    EXPECT_EQ(hers->Reached().connections, 0) << "her listener was connected to";
     {
         SCOPED_TRACE("his accessibility bus that nobody listens on");
         QProcessEnvironment environment = HisEnvironment();
