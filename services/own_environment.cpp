@@ -772,7 +772,7 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
 std::string WhyNotOfItsKind(EKept kind, std::string_view name, std::string_view value, CLookup& lookup,
                             bool anotherUsersRun) {
     const std::string text(value);
-    const std::string named = std::string(name) + " names " + Shown(text.substr(0, 256));
+    const std::string named = std::string(name) + " names " + Shown(text);
     switch (kind) {
         case EKept::kName:
             return value.find('/') == std::string_view::npos ? "" : named + ", a path rather than a name";

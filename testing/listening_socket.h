@@ -1,7 +1,7 @@
 // Test support: a local socket that listens at a path or under an abstract name (a leading NUL byte),
-// made as a given user (the listener's owner is whoever made the socket), and what reached it: the
-// connections, and whether any of them sent a byte. Every user may connect to it. Shared by the tests
-// of every module.
+// or a TCP socket on the loopback, made as a given user (the listener's owner is whoever made the
+// socket), and what reached it: the connections, and (local) whether any of them sent a byte. Every
+// user may connect to it. Shared by the tests of every module.
 #pragma once
 
 #include <fcntl.h>

@@ -1,7 +1,8 @@
 // Which runs are another user's (by who runs them, where, and what their values name that another
-// user owns), which variables of a user's own run are not kept (what they read through another user
-// may change, or an address that cannot be checked), and which variables a run that keeps only its
-// list keeps as given.
+// user owns: a display by the listener the X library reaches, what is loaded from below a folder),
+// which variables of a user's own run are not kept (what they read through another user may change,
+// or an address that cannot be checked), and which variables a run that keeps only its list keeps as
+// given, each refusal told by the reason that decided.
 #include "services/own_environment.h"
 
 #include <gtest/gtest.h>

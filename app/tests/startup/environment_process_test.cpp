@@ -1,12 +1,14 @@
 // One rule for every program of Zephra and every value of its environment, through real processes:
-// a display another user serves shows no window of the super-user's; what another user may change
-// (a sticky folder every user may write, a folder of a group whose other member only the group shadow
-// names) loads nothing; a listener under an abstract name is kept only as the user's own, and
-// another user's is never connected to; a team's folder as working folder decides nothing; the
-// library tool and the crash-report program keep the list too and load no OpenSSL configuration or
-// module of anybody's; a run keeping its list has no session bus and starts none, a run that is
-// another user's saves nothing wherever its XDG folders point, and the run's own folder goes also
-// after a crash.
+// a display another user serves (her X server by any form of its name the X library reads as hers, her
+// TCP listener) shows no window of the super-user's or his, and the reason that decided is told; what
+// another user owns or may change below a plugin path or a data folder loads and runs nothing; what
+// another user may change (a sticky folder every user may write, a folder of a group whose other
+// member only the group shadow names) loads nothing; a listener under an abstract name is kept only as
+// the user's own, and another user's is never connected to; a team's folder as working folder decides
+// nothing; the library tool and the crash-report program keep the list too and load no OpenSSL
+// configuration or module of anybody's; a run keeping its list has no session bus and starts none, a
+// run that is another user's saves nothing wherever its XDG folders point, and the run's own folder
+// goes also after a crash.
 #include <arpa/inet.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,9 +223,8 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
         EXPECT_EQ(ListLine(run.Said()).reason, c.reason) << run.Said();
         EXPECT_EQ(run.Count("zephra: cannot start without a display: " + c.told + ".\n"), 1u) << run.Said();
         if (c.reason == "the run is the super-user's") {
-            EXPECT_EQ(run.Count(", and drops "), 1u) << run.Said();
-            EXPECT_EQ(run.Count("; " + c.told + "\n"), 1u) << "the line names why DISPLAY is dropped:\n"
-                                                           << run.Said();
+            ExpectListed(ListLine(run.Said()).dropped, {"DISPLAY"}, true, run.Said());
+            EXPECT_EQ(ListLine(run.Said()).reasons, c.told) << "the line names why DISPLAY is dropped";
         }
     }
     EXPECT_EQ(hers->Reached().connections, 0) << "her listener was connected to";
@@ -245,9 +246,9 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
 // What Qt loads from below a plugin path is checked, sub-folders and files too: a folder of the
 // super-user's whose "styles" sub-folder a team (her and him) may write, holding her style plugin,
 // makes his run hers and loads nothing; holding his own, the team could change it: his run drops the
-// plugin path and tells why, and loads nothing either. A data folder whose fonts are hers makes his
-// run hers too.
-TEST_F(EnvironmentProcessTest, WhatIsLoadedFromBelowAPluginPathIsChecked) {
+// plugin path and tells why, and loads nothing either. A data folder whose applications are hers makes
+// his run hers too, and her application never runs when F1 asks the desktop's opener for help.
+TEST_F(EnvironmentProcessTest, WhatIsLoadedFromBelowAFolderIsChecked) {
     const gid_t team = test_mounts::UnknownGroupId();
     test_mounts::CPrivateMounts mounts;
     mounts.AddGroup("zephrateam", team, m_her.name + "," + m_him.name, "");
@@ -285,24 +286,56 @@ TEST_F(EnvironmentProcessTest, WhatIsLoadedFromBelowAPluginPathIsChecked) {
         EXPECT_EQ(ReadFile(folder / "styles/loaded"), "") << "the team's style plugin was loaded";
     }
     {
-        SCOPED_TRACE("her icons in a data folder");
+        // The desktop's opener runs the application a data folder's "applications" names for a file
+        // type: hers, for the help page F1 asks it to open, would run as him.
+        SCOPED_TRACE("her applications in a data folder");
         const fs::path data = m_root.Path() / "data";
-        fs::create_directories(data / "icons/hicolor/hers");
-        ASSERT_TRUE(test_users::GiveTo(data / "icons/hicolor/hers", m_her));
+        const fs::path applications = data / "applications";
+        const fs::path markers = m_root.Path() / "markers";
+        fs::create_directories(applications);
+        fs::create_directories(markers);
+        fs::permissions(markers, fs::perms::all | fs::perms::sticky_bit);
+        std::ofstream(applications / "hers.sh")
+            << "#!/bin/sh\nid -u >>'" << (markers / "ran").string() << "'\n";
+        fs::permissions(applications / "hers.sh", fs::perms(0755));
+        std::ofstream(applications / "zephra-hers.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Hers\nExec=" << (applications / "hers.sh").string()
+            << " %f\nMimeType=text/html;text/plain;\n";
+        for (const char* list : {"defaults.list", "mimeapps.list"}) {
+            std::ofstream(applications / list)
+                << "[Default Applications]\ntext/html=zephra-hers.desktop\ntext/plain=zephra-hers.desktop\n";
+            ASSERT_TRUE(test_users::GiveTo(applications / list, m_her));
+        }
+        ASSERT_TRUE(test_users::GiveTo(applications / "hers.sh", m_her));
+        ASSERT_TRUE(test_users::GiveTo(applications / "zephra-hers.desktop", m_her));
         fs::permissions(data, fs::perms(0755));
-        QProcessEnvironment environment = HisEnvironment();
+        START_DESKTOP(desktop, 1400, 900);
+        QProcessEnvironment environment = desktop.ForProgram(HisEnvironment());
+        environment.remove("XAUTHORITY");
         environment.insert("XDG_DATA_DIRS", QString::fromStdString(data.string() + ":/usr/share"));
-        COpenWatch watch(data / "icons/hicolor/hers");
-        ASSERT_TRUE(watch.Ok());
-        CDriver run(m_program.Program(), environment, "install", m_him, {}, m_theirs.Root());
-        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        CDriver run(m_program.Program(), environment, "opener", m_him, {"/selobj=1006"}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
+        const std::string told = "message Can not open help file: | ";
+        ASSERT_TRUE(PressF1UntilTaken(
+            desktop, run,
+            [&] { return fs::exists(markers / "ran") || run.Said().find(told) != std::string::npos; }))
+            << "no press of F1 was taken: " << run.Said();
+        // The opener's answer: her application ran, or the program tells that help could not be opened.
+        EXPECT_TRUE(run.WaitUntil([&](const std::string& said) {
+            return fs::exists(markers / "ran") || said.find(told) != std::string::npos;
+        })) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-        EXPECT_EQ(ListLine(run.Said()).reason, "XDG_DATA_DIRS names " + data.string() + ": " + data.string() +
-                                                   "/icons/hicolor/hers belongs to another user (uid " +
-                                                   std::to_string(m_her.uid) +
-                                                   "): the run is not in the running user's own environment")
+        const SListLine line = ListLine(run.Said());
+        EXPECT_EQ(
+            line.reason.rfind("XDG_DATA_DIRS names " + data.string() + ": " + applications.string() + "/", 0),
+            0u)
             << run.Said();
-        EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "her icon theme was read";
+        EXPECT_NE(line.reason.find(" belongs to another user (uid " + std::to_string(m_her.uid) +
+                                   "): the run is not in the running user's own environment"),
+                  std::string::npos)
+            << run.Said();
+        EXPECT_FALSE(fs::exists(markers / "ran")) << "her application ran: " << ReadFile(markers / "ran");
+        EXPECT_NE(run.Said().find(told), std::string::npos) << run.Said();
     }
 }
 
