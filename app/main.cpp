@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     // Qt and the libraries it loads read the environment as they start.
     const CStartEnvironment environment;
     // Qt would abort without a display to show the windows on.
-    if (const std::string missing = DescribeMissingDisplay(); !missing.empty()) {
+    if (const std::string missing = DescribeMissingDisplay(environment.WhyDropped("DISPLAY"));
+        !missing.empty()) {
         std::cerr << "zephra: cannot start without a display: " << missing << ".\n"
                   << "Start it on a desktop, or on a virtual X server: xvfb-run zephra\n";
         return 1;

@@ -6,6 +6,8 @@
 // after it (main, and the test programs that start the program as zephra does).
 #pragma once
 
+#include <string>
+
 #include "services/run_environment.h"
 
 class CStartEnvironment {
@@ -19,6 +21,8 @@ public:
     void AfterQtStarted() const;
 
     const paths::CRuntimeFolder& RuntimeFolder() const { return *m_run.RuntimeFolder(); }
+    // CRunEnvironment::WhyDropped.
+    std::string WhyDropped(const std::string& name) const { return m_run.WhyDropped(name); }
 
 private:
     CRunEnvironment m_run;

@@ -39,7 +39,7 @@ bool DisplayAnswers(const std::string& display) {
 
 }  // namespace
 
-std::string DescribeMissingDisplay() {
+std::string DescribeMissingDisplay(const std::string& whyDisplayDropped) {
     std::vector<std::string> names = PlatformNames(Variable("QT_QPA_PLATFORM"));
     if (names.empty()) {
         names.emplace_back("xcb");  // Qt's platform on Linux, the one the program is installed with
@@ -50,5 +50,8 @@ std::string DescribeMissingDisplay() {
             return std::string();
         }
     }
-    return display.empty() ? "DISPLAY is not set" : "the display \"" + display + "\" does not answer";
+    if (display.empty()) {
+        return whyDisplayDropped.empty() ? "DISPLAY is not set" : whyDisplayDropped;
+    }
+    return "the display \"" + display + "\" does not answer";
 }

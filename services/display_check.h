@@ -9,5 +9,7 @@
 // named (offscreen, vnc, ...), which Qt judges itself. Otherwise a clause that says what is missing
 // ("DISPLAY is not set", "the display \":7\" does not answer"). The platform is the one Qt takes:
 // QT_QPA_PLATFORM (a list separated by ";" is tried in order), else X11; the display is DISPLAY.
-// Qt is given none of the program's arguments, so no -platform or -display of theirs counts.
-std::string DescribeMissingDisplay();
+// Qt is given none of the program's arguments, so no -platform or -display of theirs counts. Where the
+// run's environment dropped DISPLAY, `whyDisplayDropped` (CRunEnvironment::WhyDropped) is told instead
+// of "DISPLAY is not set".
+std::string DescribeMissingDisplay(const std::string& whyDisplayDropped);

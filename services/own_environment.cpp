@@ -1,11 +1,18 @@
 #include "services/own_environment.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -15,6 +22,7 @@
 #include "platform/paths/known_folders.h"
 #include "platform/paths/listener_owner.h"
 #include "platform/paths/own_folder.h"
+#include "services/x_display.h"
 
 extern char** environ;
 
@@ -190,9 +198,45 @@ constexpr std::string_view kReadThrough[] = {
 constexpr std::string_view kUncheckedTransports[] = {
     "tcp:", "nonce-tcp:", "unixexec:", "autolaunch:", "launchd:", "vsock:", "tcp/", "inet/", "inet6/"};
 
-// Where an X display's socket is, by its number; X libraries try the abstract name of the same text
-// before the file.
-constexpr std::string_view kXSocketFolder = "/tmp/.X11-unix/X";
+// The variables that name folders from below which something is loaded, each with the sub-folders it
+// is loaded from ("" for everything below): Qt's plugins by their kind in sub-folders and its QML
+// modules, fontconfig's configuration, the modules of the C library, the X library's locales and input
+// methods, GTK's, GIO's, OpenSSL's and the graphics drivers' modules, cursor themes; and the data
+// folders, where fonts, icons, MIME types, themes and the desktop's applications (which the opener
+// runs) are read from their sub-folders, as from the home's own font and icon folders.
+constexpr std::string_view kDataFolders[] = {"applications", "fonts", "icons", "mime", "themes"};
+constexpr std::string_view kEverythingBelow[] = {""};
+constexpr std::string_view kHomesFolders[] = {".fonts", ".icons"};
+constexpr struct {
+    std::string_view name;
+    const std::string_view* below;
+    std::size_t count;
+} kLoadedFromBelow[] = {
+    {"QT_PLUGIN_PATH", kEverythingBelow, 1},
+    {"QT_QPA_PLATFORM_PLUGIN_PATH", kEverythingBelow, 1},
+    {"QML_IMPORT_PATH", kEverythingBelow, 1},
+    {"QML2_IMPORT_PATH", kEverythingBelow, 1},
+    {"FONTCONFIG_PATH", kEverythingBelow, 1},
+    {"LOCPATH", kEverythingBelow, 1},
+    {"GCONV_PATH", kEverythingBelow, 1},
+    {"XLOCALEDIR", kEverythingBelow, 1},
+    {"XCURSOR_PATH", kEverythingBelow, 1},
+    {"GTK_PATH", kEverythingBelow, 1},
+    {"GIO_MODULE_DIR", kEverythingBelow, 1},
+    {"GIO_EXTRA_MODULES", kEverythingBelow, 1},
+    {"GDK_PIXBUF_MODULEDIR", kEverythingBelow, 1},
+    {"OPENSSL_MODULES", kEverythingBelow, 1},
+    {"OPENSSL_ENGINES", kEverythingBelow, 1},
+    {"LIBGL_DRIVERS_PATH", kEverythingBelow, 1},
+    {"LIBVA_DRIVERS_PATH", kEverythingBelow, 1},
+    {"XDG_CONFIG_DIRS", kEverythingBelow, 1},
+    {"XDG_DATA_DIRS", kDataFolders, std::size(kDataFolders)},
+    {"XDG_DATA_HOME", kDataFolders, std::size(kDataFolders)},
+    {"HOME", kHomesFolders, std::size(kHomesFolders)},
+};
+// Below a folder named so, at most this many entries are looked at (a desktop's icon themes hold some
+// ten thousand); what is loaded from a larger tree cannot be told.
+constexpr std::size_t kMaxEntriesBelow = 50000;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -384,9 +428,59 @@ public:
         return found != (*m_listeners)->end() ? std::optional<uid_t>(found->second) : std::nullopt;
     }
 
+    // The owner of the TCP listener a connection to `address` (with its port) meets on this machine:
+    // one bound to that address, else one bound to every address (an IPv6 one takes IPv4 connections
+    // too); nothing when none listens. `known` is false when the kernel could not be asked.
+    std::optional<uid_t> TcpListenerOwner(const sockaddr_storage& address, bool& known) {
+        if (!m_tcpListeners) {
+            m_tcpListeners = paths::LocalTcpListeners();
+        }
+        known = m_tcpListeners->has_value();
+        if (!known) {
+            return std::nullopt;
+        }
+        std::array<unsigned char, 16> ip{};
+        std::uint16_t port = 0;
+        bool v4 = address.ss_family == AF_INET;
+        if (v4) {
+            const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+            std::memcpy(ip.data(), &in.sin_addr, 4);
+            port = ntohs(in.sin_port);
+        } else {
+            const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+            std::memcpy(ip.data(), &in6.sin6_addr, 16);
+            port = ntohs(in6.sin6_port);
+            if (IN6_IS_ADDR_V4MAPPED(&in6.sin6_addr)) {
+                v4 = true;
+                std::memmove(ip.data(), ip.data() + 12, 4);
+                std::fill(ip.begin() + 4, ip.end(), 0);
+            }
+        }
+        // As IPv6 writes an IPv4 address: ::ffff:a.b.c.d.
+        std::array<unsigned char, 16> mapped{};
+        mapped[10] = mapped[11] = 0xFF;
+        std::memcpy(mapped.data() + 12, ip.data(), 4);
+        const std::array<unsigned char, 16> any{};
+        for (const bool exact : {true, false}) {
+            for (const paths::STcpListener& listener : **m_tcpListeners) {
+                const bool meets =
+                    listener.port == port &&
+                    (exact ? (listener.family == AF_INET
+                                  ? v4 && std::memcmp(listener.address.data(), ip.data(), 4) == 0
+                                  : listener.address == (v4 ? mapped : ip))
+                           : listener.address == any && (v4 || listener.family == AF_INET6));
+                if (meets) {
+                    return listener.owner;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
 private:
     std::string m_workingFolder;
     std::optional<std::optional<std::map<std::string, uid_t>>> m_listeners;
+    std::optional<std::optional<std::vector<paths::STcpListener>>> m_tcpListeners;
 };
 
 bool IsTrustedUser(uid_t uid) {
@@ -395,15 +489,15 @@ bool IsTrustedUser(uid_t uid) {
 
 // An abstract name as the log shows it: "@" for its leading NUL, control bytes as "?".
 std::string Shown(const std::string& address) {
-    std::string shown = address[0] == '\0' ? "@" + address.substr(1) : address;
+    std::string shown = !address.empty() && address[0] == '\0' ? "@" + address.substr(1) : address;
     for (char& c : shown) {
         c = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
     }
     return shown;
 }
 
-// Whose the listener at the abstract name (with its leading NUL) is: another user's, or one that
-// cannot be checked to be the user's own (none listens, the kernel cannot be asked).
+// Whose the listener at the abstract name (with its leading NUL) is, as a clause: another user's, or
+// one that cannot be checked to be the user's own (none listens, the kernel cannot be asked).
 SFound WhatAbstractNames(const std::string& address, CLookup& lookup) {
     bool known = false;
     const std::optional<uid_t> owner = lookup.ListenerOwner(address, known);
@@ -440,48 +534,150 @@ SFound WhatPathNames(const std::string& path, CLookup& lookup, bool toMakeFilesI
     return {};
 }
 
-// The X display's number when `display` names a local one (":0", ":0.1", "unix:0", "unix/:0"), else
-// nothing (TCP, a path, no display).
-std::optional<std::string> LocalDisplayNumber(std::string_view display) {
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string_view::npos) {
-        return std::nullopt;
+// What is loaded from below the folder `path` (of the variable `name`, kLoadedFromBelow) of anybody
+// else: the sub-folders it is loaded from, their way and everything below them.
+SFound WhatIsLoadedFromBelow(std::string_view name, const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return {};
     }
-    std::string_view host = display.substr(0, colon);
-    if (const std::size_t slash = host.find('/'); slash != std::string_view::npos) {
-        const std::string_view protocol = host.substr(0, slash);
-        if (protocol != "unix" && protocol != "local") {
-            return std::nullopt;
+    for (const auto& loaded : kLoadedFromBelow) {
+        if (loaded.name != name) {
+            continue;
         }
-        host.remove_prefix(slash + 1);
+        for (std::size_t i = 0; i < loaded.count; ++i) {
+            const std::string folder =
+                loaded.below[i].empty() ? path : paths::JoinPath(path, std::string(loaded.below[i]));
+            std::string why;
+            paths::EInTheWay found =
+                loaded.below[i].empty() ? paths::EInTheWay::kNothing : paths::WhatIsInTheWay(folder, &why);
+            if (found == paths::EInTheWay::kNothing) {
+                found = paths::WhatIsInTheWayBelow(folder, kMaxEntriesBelow, &why);
+            }
+            if (found != paths::EInTheWay::kNothing) {
+                return {found == paths::EInTheWay::kAnotherUsers ? EFound::kAnotherUsers : EFound::kUntrusted,
+                        why};
+            }
+        }
     }
-    std::string_view number = display.substr(colon + 1);
-    number = number.substr(0, number.find('.'));
-    if ((!host.empty() && host != "unix") || number.empty() ||
-        number.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return std::string(number);
+    return {};
 }
 
-// Who serves the local X display: its socket's file and the listener of its abstract name, which the
-// X library tries first; nothing found where nobody serves it.
-SFound WhatDisplayNames(const std::string& number, CLookup& lookup) {
-    const std::string socket = std::string(kXSocketFolder) + number;
-    SFound found = WhatPathNames(socket, lookup);
-    if (found.kind == EFound::kUntrusted) {
-        // Nobody serves it (no socket there to check, none by the abstract name): nothing of anybody's.
+// An address of this machine as a listener's is written: "127.0.0.1:6010", "[::1]:6010".
+std::string AddressText(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+        ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+        return std::string(text) + ":" + std::to_string(ntohs(in.sin_port));
+    }
+    const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+    ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+    return "[" + std::string(text) + "]:" + std::to_string(ntohs(in6.sin6_port));
+}
+
+// Who serves the display an X client reaches by its name, in the order the X library tries.
+enum class EServer {
+    kNoneElse,     // the user or the super-user, or nobody: nothing listens where the library connects
+    kAnotherUser,  // another user's listener or socket
+    kRemote,       // a host that is not this machine
+    kUnchecked     // a name by which the library reaches no display, or a server that cannot be told
+};
+
+struct SServer {
+    EServer who = EServer::kNoneElse;
+    std::string why;  // a clause that says whose, or what cannot be told
+};
+
+SServer ServedBy(uid_t owner, const std::string& socket) {
+    if (IsTrustedUser(owner)) {
+        return {};
+    }
+    return {EServer::kAnotherUser, socket + " belongs to another user (uid " + std::to_string(owner) + ")"};
+}
+
+// Who serves a display on `host` over TCP: the first of its addresses where something listens decides,
+// as it takes the library's connection; a host that is not this machine cannot be checked.
+SServer WhoServesOverTcp(const std::string& host, std::uint16_t port, CLookup& lookup) {
+    for (const sockaddr_storage& address : x_display::AddressesOf(host, port)) {
+        if (!x_display::IsThisMachines(address)) {
+            return {EServer::kRemote, host + " is not this machine"};
+        }
         bool known = false;
-        if (::access(socket.c_str(), F_OK) != 0 && errno == ENOENT &&
-            !lookup.ListenerOwner(std::string(1, '\0') + socket, known) && known) {
+        if (const std::optional<uid_t> owner = lookup.TcpListenerOwner(address, known)) {
+            return ServedBy(*owner, "the TCP listener " + AddressText(address));
+        }
+        if (!known) {
+            return {EServer::kUnchecked, "the kernel does not tell who listens at " + AddressText(address)};
+        }
+    }
+    return {};
+}
+
+// Who serves the display `display` names: the listener of its socket's abstract name, which the X
+// library tries first, else its socket's file where one listens there (the file's way and owner as
+// paths::WhatIsInTheWay sees them), else over TCP (":<n>" after its socket, or a host's).
+SServer WhoServes(std::string_view display, CLookup& lookup) {
+    const x_display::SRoute route = x_display::RouteOf(display);
+    if (!route.readable) {
+        return {EServer::kUnchecked, "which is no display the X library reaches"};
+    }
+    if (!route.socket.empty()) {
+        bool known = false;
+        if (const std::optional<uid_t> owner =
+                lookup.ListenerOwner(std::string(1, '\0') + route.socket, known)) {
+            return ServedBy(*owner, "the socket @" + route.socket);
+        }
+        std::string why;
+        const paths::EInTheWay inTheWay = paths::WhatIsInTheWay(route.socket, &why);
+        struct stat info {};
+        const bool there = ::lstat(route.socket.c_str(), &info) == 0 || errno != ENOENT;
+        if (inTheWay == paths::EInTheWay::kAnotherUsers) {
+            return {EServer::kAnotherUser, why};
+        }
+        if (there && inTheWay == paths::EInTheWay::kChangeable) {
+            return {EServer::kUnchecked, "whose server cannot be told: " + why};
+        }
+        // A socket nobody listens on refuses the library, which goes on to TCP.
+        if (there && (lookup.ListenerOwner(route.socket, known) || !known)) {
             return {};
         }
     }
-    return found;
+    if (!route.tcpHost.empty()) {
+        SServer server = WhoServesOverTcp(route.tcpHost, route.tcpPort, lookup);
+        if (server.who == EServer::kUnchecked) {
+            server.why = "whose server cannot be told: " + server.why;
+        }
+        return server;
+    }
+    return {};
+}
+
+// What the display a DISPLAY value names is of anybody else: served by another user, or a name by
+// which the X library reaches no display, or no server that can be told; a display on another machine
+// only where `remoteKept` is false.
+SFound WhatDisplayNames(std::string_view value, CLookup& lookup, bool remoteKept) {
+    const SServer server = WhoServes(value, lookup);
+    const std::string named = "DISPLAY names " + Shown(std::string(value)) + ", ";
+    switch (server.who) {
+        case EServer::kNoneElse:
+            return {};
+        case EServer::kAnotherUser:
+            return {EFound::kAnotherUsers, named + "which another user serves: " + server.why};
+        case EServer::kRemote:
+            if (remoteKept) {
+                return {};
+            }
+            return {EFound::kUntrusted, named + "a display of another machine (" + server.why + ")"};
+        case EServer::kUnchecked:
+            return {EFound::kUntrusted, named + server.why};
+    }
+    return {};
 }
 
 // The addresses in a value that cannot be checked (kUncheckedTransports), and those by an abstract
 // name ("abstract=<name>", the name %-decoded as D-Bus writes it), whose listener must be the user's.
+// Each told as "the address <address>: <clause>".
 SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
     SFound untrusted;
     std::size_t start = 0;
@@ -491,15 +687,16 @@ SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
             end = value.size();
         }
         const std::string_view entry = value.substr(start, end - start);
+        const std::string address = "the address " + Shown(std::string(entry.substr(0, 64))) + ": ";
         for (const std::string_view transport : kUncheckedTransports) {
             if (StartsWith(entry, transport) && untrusted.kind == EFound::kNothing) {
-                untrusted = {EFound::kUntrusted, "the address " + std::string(entry.substr(0, 64)) +
-                                                     " cannot be checked to reach the user's own"};
+                untrusted = {EFound::kUntrusted, address + "it cannot be checked to reach the user's own"};
             }
         }
         if (const std::size_t at = entry.find("abstract="); at != std::string_view::npos) {
             const std::string name = PercentDecoded(entry.substr(at + std::string_view("abstract=").size()));
             SFound found = WhatAbstractNames(std::string(1, '\0') + name, lookup);
+            found.why = address + found.why;
             if (found.kind == EFound::kAnotherUsers) {
                 return found;
             }
@@ -514,8 +711,11 @@ SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
 
 // What the value of the variable names of anybody else: another user's (wherever it stands in the
 // value) before what is untrusted (the first such part). A relative part counts where it names
-// something in the working folder.
+// something in the working folder. A display is judged as the X library reaches it (WhatDisplayNames).
 SFound WhatItNames(std::string_view name, std::string_view value, CLookup& lookup) {
+    if (name == "DISPLAY") {
+        return WhatDisplayNames(value, lookup, true);
+    }
     SFound untrusted;
     const auto note = [&untrusted, name](SFound found, const std::string& part) {
         found.why = std::string(name) + " names " + part + ": " + found.why;
@@ -523,18 +723,6 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
             untrusted = std::move(found);
         }
     };
-    if (name == "DISPLAY") {
-        if (const std::optional<std::string> number = LocalDisplayNumber(value)) {
-            SFound found = WhatDisplayNames(*number, lookup);
-            if (found.kind == EFound::kAnotherUsers) {
-                found.why = "DISPLAY names the display :" + *number + ": " + found.why;
-                return found;
-            }
-            if (found.kind == EFound::kUntrusted) {
-                note(found, "the display :" + *number);
-            }
-        }
-    }
     if (SFound found = WhatAddressesName(value, lookup); found.kind != EFound::kNothing) {
         found.why = std::string(name) + " names " + found.why;
         if (found.kind == EFound::kAnotherUsers) {
@@ -552,8 +740,9 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
             continue;
         }
         SFound found;
+        std::string path;  // where the part leads, when it leads anywhere
         if (part[0] == '/') {
-            found = WhatPathNames(part, lookup, toMakeFilesIn);
+            path = part;
         } else if (Climbs(part)) {
             found = {EFound::kUntrusted, "it leads out of the folders it is looked up in"};
         } else if (workingFolder.empty()) {
@@ -565,7 +754,13 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
             const std::string first = part.substr(0, part.find('/'));
             struct stat info {};
             if (::lstat(paths::JoinPath(workingFolder, first).c_str(), &info) == 0) {
-                found = WhatPathNames(paths::JoinPath(workingFolder, part), lookup, toMakeFilesIn);
+                path = paths::JoinPath(workingFolder, part);
+            }
+        }
+        if (!path.empty()) {
+            found = WhatPathNames(path, lookup, toMakeFilesIn);
+            if (found.kind == EFound::kNothing) {
+                found = WhatIsLoadedFromBelow(name, path);
             }
         }
         if (found.kind == EFound::kAnotherUsers) {
@@ -579,39 +774,46 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
     return untrusted;
 }
 
-bool IsKeptKind(EKept kind, std::string_view name, std::string_view value, CLookup& lookup,
-                bool anotherUsersRun) {
+// Why the variable's value is not of the kind the list keeps it as; "" when it is.
+std::string WhyNotOfItsKind(EKept kind, std::string_view name, std::string_view value, CLookup& lookup,
+                            bool anotherUsersRun) {
     const std::string text(value);
+    const std::string named = std::string(name) + " names " + Shown(text);
     switch (kind) {
         case EKept::kName:
-            return value.find('/') == std::string_view::npos;
-        case EKept::kDisplay: {
-            const std::optional<std::string> number = LocalDisplayNumber(value);
-            return number && value.find('/') == std::string_view::npos &&
-                   WhatDisplayNames(*number, lookup).kind == EFound::kNothing;
-        }
+            return value.find('/') == std::string_view::npos ? "" : named + ", a path rather than a name";
+        case EKept::kDisplay:
+            return WhatDisplayNames(value, lookup, false).why;
         case EKept::kZone:
-            return !NamesATimeZoneFile(value);
+            return !NamesATimeZoneFile(value) ? "" : named + ", a time zone's file rather than its name";
         case EKept::kPlatform:
-            return IsLocalPlatform(value);
+            return IsLocalPlatform(value) ? ""
+                                          : named + ", a platform that does not show on the local display";
         case EKept::kLook:
-            return IsLookValue(value);
+            return IsLookValue(value) ? "" : named + ", which is no number or name of a look setting";
         case EKept::kOwnXdgFolder:
             if (anotherUsersRun) {
-                return false;
+                return std::string(name) + " is the run's own in a run that is not the running user's";
             }
             [[fallthrough]];
         case EKept::kOwnFolder:
-            return paths::IsCleanAbsolutePath(text) && text.find_first_not_of('/') != std::string::npos &&
-                   paths::WhyNotOwnPath(text).empty();
-        case EKept::kTempFolder:
-            return paths::IsCleanAbsolutePath(text) && paths::WhyNotOwnFolder(text).empty();
-        case EKept::kOwnPath:
-            return WhatItNames(name, value, lookup).kind == EFound::kNothing;
         case EKept::kOwnSocketPath:
-            return paths::IsCleanAbsolutePath(text) && paths::WhyNotOwnPath(text).empty();
+        case EKept::kTempFolder: {
+            const bool isFolder = kind == EKept::kOwnFolder || kind == EKept::kOwnXdgFolder;
+            if (!paths::IsCleanAbsolutePath(text)) {
+                return named + ", which is no plain absolute path";
+            }
+            if (isFolder && text.find_first_not_of('/') == std::string::npos) {
+                return named + ", the root folder";
+            }
+            const std::string why =
+                kind == EKept::kTempFolder ? paths::WhyNotOwnFolder(text) : paths::WhyNotOwnPath(text);
+            return why.empty() ? "" : named + ": " + why;
+        }
+        case EKept::kOwnPath:
+            return WhatItNames(name, value, lookup).why;
     }
-    return false;
+    return named + ", which the run does not keep";
 }
 
 }  // namespace
@@ -676,12 +878,20 @@ std::string WhyNotKept(std::string_view name, std::string_view value, const std:
 }
 
 bool IsKeptAsGiven(std::string_view name, std::string_view value, const std::string& workingFolder,
-                   bool anotherUsersRun) {
+                   bool anotherUsersRun, std::string* why) {
+    if (why != nullptr) {
+        why->clear();
+    }
     for (const auto& kept : kKeptAsGiven) {
         const bool named = kept.name.back() == '_' ? StartsWith(name, kept.name) : name == kept.name;
         if (named) {
             CLookup lookup(workingFolder);
-            return IsKeptKind(kept.kind, name, value, lookup, anotherUsersRun);
+            std::string notKept = WhyNotOfItsKind(kept.kind, name, value, lookup, anotherUsersRun);
+            const bool isKept = notKept.empty();
+            if (why != nullptr) {
+                *why = std::move(notKept);
+            }
+            return isKept;
         }
     }
     return false;

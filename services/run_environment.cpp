@@ -205,7 +205,7 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
             (m_foreign.empty() ? std::string("the run is the super-user's")
                                : m_foreign + ": the run is not in the running user's own environment") +
                 "; it keeps only " + ListText(kept) + " as given, sets " + ListText(set) +
-                " of its own, and drops " + ListText(dropped));
+                " of its own, and drops " + ListText(dropped) + ReasonsText());
     }
 }
 
@@ -311,12 +311,16 @@ void CRunEnvironment::KeepOnlyTheList(const std::vector<std::string>& given, con
         }
         const std::string name = variable.substr(0, equals);
         const std::string value = variable.substr(equals + 1);
-        if (own_environment::IsKeptAsGiven(name, value, workingFolder, !m_foreign.empty())) {
+        std::string why;
+        if (own_environment::IsKeptAsGiven(name, value, workingFolder, !m_foreign.empty(), &why)) {
             kept.emplace_back(name, value);
             keptNames.push_back(name);
         } else if (name != "XDG_RUNTIME_DIR" ||
                    !m_options.showsWindows) {  // else told with the runtime folder
             dropped.push_back(name);
+            if (!why.empty()) {
+                m_whyDropped.emplace_back(name, std::move(why));
+            }
         }
     }
     ::clearenv();
@@ -341,12 +345,32 @@ void CRunEnvironment::DropWhatIsNotKept(const std::vector<std::string>& given,
             ::unsetenv(name.c_str());
             dropped.push_back(name);
             reasons += why + "; ";
+            m_whyDropped.emplace_back(name, why);
         }
     }
     if (!dropped.empty()) {
         Log(m_options.program,
             reasons + "the run drops " + ListText(dropped) + " and keeps the rest of its environment");
     }
+}
+
+std::string CRunEnvironment::WhyDropped(const std::string& name) const {
+    for (const auto& [dropped, why] : m_whyDropped) {
+        if (dropped == name) {
+            return why;
+        }
+    }
+    return {};
+}
+
+std::string CRunEnvironment::ReasonsText() const {
+    std::string text;
+    for (const auto& [name, why] : m_whyDropped) {
+        if (why != m_foreign) {  // the reason the line begins with is not told twice
+            text += "; " + why;
+        }
+    }
+    return text;
 }
 
 void CRunEnvironment::SetWhatTheRunNeeds(std::vector<std::string>& set) {

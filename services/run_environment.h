@@ -6,8 +6,9 @@
 // - A run of the super-user, whatever its environment, and a run that is another user's (a variable
 //   that says who runs it, the working folder or a value names another user's, as a super-user
 //   started with sudo -E or su without "-" finds it) keeps only the variables
-//   own_environment::IsKeptAsGiven lists and drops the rest, saying in one line of the log why, and
-//   what it keeps, sets and drops; it sets what it needs of its own: the system's PATH, HOME (the
+//   own_environment::IsKeptAsGiven lists and drops the rest, saying in one line of the log why (the
+//   reason that decided first), what it keeps, sets and drops, and why each variable of the list it
+//   drops was not kept; it sets what it needs of its own: the system's PATH, HOME (the
 //   user database's home where the given one is not kept, else the run's own folder) and no session
 //   bus (none is started for it either). A run that is another user's saves nothing for its user
 //   (paths::SaveNothingInThisRun): the program's settings and user data are still looked for where
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace paths {
@@ -58,6 +60,9 @@ public:
     // In the user's own run, XAUTHORITY as the user gave it and the run kept it; nothing when it was
     // not set or not kept, and in a run that keeps only its list.
     const std::optional<std::string>& UsersXAuthority() const { return m_usersXAuthority; }
+    // Why the run dropped the variable as the log told it ("DISPLAY names :5, which another user serves:
+    // ..."); "" for one it kept, or dropped as off its list without more to say.
+    std::string WhyDropped(const std::string& name) const;
     // The runtime folder of a program that shows windows; null for one that does not.
     const paths::CRuntimeFolder* RuntimeFolder() const { return m_runtime.get(); }
 
@@ -80,6 +85,8 @@ private:
     // Drops the variables of the user's own environment that are not kept (own_environment::WhyNotKept),
     // and says which and why.
     void DropWhatIsNotKept(const std::vector<std::string>& given, const std::string& workingFolder);
+    // The reasons of the variables a run keeping its list dropped from its list, each after "; ".
+    std::string ReasonsText() const;
     // A run keeping its list: what it sets of its own (named in `set`).
     void SetWhatTheRunNeeds(std::vector<std::string>& set);
     // A run keeping its list that shows windows: the libraries' folders and files of the run's own.
@@ -89,6 +96,7 @@ private:
     std::unique_ptr<paths::CRuntimeFolder> m_runtime;
     std::optional<std::string> m_usersXAuthority;  // XAUTHORITY as the user's own run kept it
     std::string m_foreign;                         // why the run is another user's; "" when it is not
+    std::vector<std::pair<std::string, std::string>> m_whyDropped;  // variables dropped, each with why
     bool m_listOnly = false;   // the run keeps only the list: the super-user's, or another user's
     std::string m_ownFolder;   // "" until made
     int m_ownFolderLock = -1;  // the lock file of the run's own folder, held while it runs

@@ -1,10 +1,11 @@
 // Test support: a local socket that listens at a path or under an abstract name (a leading NUL byte),
-// made as a given user (the listener's owner is whoever made the socket), and what reached it: the
-// connections, and whether any of them sent a byte. Every user may connect to it. Shared by the tests
-// of every module.
+// or a TCP socket on the loopback, made as a given user (the listener's owner is whoever made the
+// socket), and what reached it: the connections, and (local) whether any of them sent a byte. Every
+// user may connect to it. Shared by the tests of every module.
 #pragma once
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -85,4 +86,54 @@ private:
     }
     std::string m_address;
     int m_fd = -1;
+};
+
+// A TCP socket that listens on the loopback at a port the system chooses, made as a given user (the
+// listener's owner is whoever made the socket). Every local client may connect to it.
+class CListeningTcpSocket {
+public:
+    // `as`: the uid the socket is made as (needs root unless it is this process's own).
+    explicit CListeningTcpSocket(uid_t as = ::geteuid()) {
+        const int previous = ::setfsuid(as);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::setfsuid(static_cast<uid_t>(previous));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 16) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (m_fd >= 0) {
+                ::close(m_fd);
+            }
+            m_fd = -1;
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~CListeningTcpSocket() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    CListeningTcpSocket(const CListeningTcpSocket&) = delete;
+    CListeningTcpSocket& operator=(const CListeningTcpSocket&) = delete;
+
+    bool Ok() const { return m_fd >= 0; }
+    // The port it listens on.
+    unsigned short Port() const { return m_port; }
+    // The connections made since the last call (each taken and closed).
+    int Connections() {
+        int connections = 0;
+        for (int connection = -1; (connection = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            ++connections;
+            ::close(connection);
+        }
+        return connections;
+    }
+
+private:
+    int m_fd = -1;
+    unsigned short m_port = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/paths/own_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gshadow.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -310,7 +312,90 @@ SInTheWay WhatIsInTheWayOf(const std::string& folder, EUse use) {
     return {};
 }
 
+// Closes the folder when the scope ends.
+struct SFolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+// What WhatIsInTheWayBelow finds in one entry `path` (with `info`) below a folder checked before it; a
+// folder to walk further is appended to `pending`, also one others may change (what is another user's
+// is told before what others may change, wherever it is).
+SInTheWay WhatEntryHolds(const std::string& path, const struct stat& info, std::deque<std::string>& pending) {
+    if (!IsTrustedOwner(info.st_uid)) {
+        return AnotherUsers(path, info.st_uid);
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // Checked where it leads, the way there included.
+        SInTheWay found = WhatIsInTheWayOf(path, EUse::kRead);
+        struct stat target {};
+        if (found.kind != EInTheWay::kAnotherUsers && ::stat(path.c_str(), &target) == 0 &&
+            S_ISDIR(target.st_mode)) {
+            pending.push_back(path);
+        }
+        return found;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        pending.push_back(path);
+    }
+    // A sticky folder others may write lets them add what is loaded from it.
+    if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)) {
+        if (const std::string who = WhoElseMayWrite(info); !who.empty()) {
+            return Changeable(path + " may be changed by " + who);
+        }
+    }
+    return {};
+}
+
 }  // namespace
+
+EInTheWay WhatIsInTheWayBelow(const std::string& folder, std::size_t maxEntries, std::string* why) {
+    SInTheWay changeable;  // the first entry others may change, told where nothing is another user's
+    const auto told = [why](SInTheWay found) {
+        if (why != nullptr) {
+            *why = std::move(found.why);
+        }
+        return found.kind;
+    };
+    std::deque<std::string> pending{folder};
+    std::size_t looked = 0;
+    while (!pending.empty()) {
+        const std::string at = pending.front();
+        pending.pop_front();
+        const int fd = ::open(at.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            // No folder, or one this user may not list: nothing below it that it could load.
+            continue;
+        }
+        const std::unique_ptr<DIR, SFolderCloser> listing(::fdopendir(fd));
+        if (!listing) {
+            ::close(fd);
+            continue;
+        }
+        while (const dirent* entry = ::readdir(listing.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            if (++looked > maxEntries) {
+                return told(Changeable("more than " + std::to_string(maxEntries) + " entries below " +
+                                       folder + " to check"));
+            }
+            const std::string path = at + (at.back() == '/' ? "" : "/") + std::string(name);
+            struct stat info {};
+            if (::fstatat(::dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;  // gone meanwhile
+            }
+            SInTheWay found = WhatEntryHolds(path, info, pending);
+            if (found.kind == EInTheWay::kAnotherUsers) {
+                return told(std::move(found));
+            }
+            if (found.kind == EInTheWay::kChangeable && changeable.kind == EInTheWay::kNothing) {
+                changeable = std::move(found);
+            }
+        }
+    }
+    return told(std::move(changeable));
+}
 
 std::string WhyNotOwnFolder(const std::string& folder) {
     return WhatIsInTheWayOf(folder, EUse::kMake).why;

@@ -16,6 +16,7 @@
 // every user may write (as /tmp) is trusted only for what this user or the super-user owns in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace paths {
@@ -43,5 +44,13 @@ std::string WhyNotOwnPath(const std::string& path);
 enum class EInTheWay { kNothing, kAnotherUsers, kChangeable };
 EInTheWay WhatIsInTheWay(const std::string& path, std::string* why = nullptr,
                          bool folderToMakeFilesIn = false);
+
+// What is in the way of what is loaded from below the folder `folder` (plugins by their kind in
+// sub-folders, fonts, icons), told apart as WhatIsInTheWay tells it: every folder and file below it
+// (links followed and checked where they lead, the folders they lead to walked too) must belong to
+// this user or the super-user and be no other user's to change. `folder` itself is WhatIsInTheWay's;
+// one that is not a folder has nothing below it. At most `maxEntries` entries are looked at: below a
+// larger tree what is loaded cannot be told (kChangeable).
+EInTheWay WhatIsInTheWayBelow(const std::string& folder, std::size_t maxEntries, std::string* why = nullptr);
 
 }  // namespace paths

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     // The C, X and D-Bus libraries and Qt read the environment as they start.
     const CRunEnvironment environment({"zephra-crash-report", true, 0});
-    if (const std::string missing = DescribeMissingDisplay(); !missing.empty()) {
+    if (const std::string missing = DescribeMissingDisplay(environment.WhyDropped("DISPLAY"));
+        !missing.empty()) {
         std::fprintf(stderr, "zephra-crash-report: cannot show the report without a display: %s.\n",
                      missing.c_str());
         return 1;

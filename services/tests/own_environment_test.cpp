@@ -1,7 +1,8 @@
 // Which runs are another user's (by who runs them, where, and what their values name that another
-// user owns), which variables of a user's own run are not kept (what they read through another user
-// may change, or an address that cannot be checked), and which variables a run that keeps only its
-// list keeps as given.
+// user owns: a display by the listener the X library reaches, what is loaded from below a folder),
+// which variables of a user's own run are not kept (what they read through another user may change,
+// or an address that cannot be checked), and which variables a run that keeps only its list keeps as
+// given, each refusal told by the reason that decided.
 #include "services/own_environment.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,19 @@ protected:
         std::ofstream(m_temp.Path() / "own/file") << "x";
         std::ofstream(m_temp.Path() / "open/file") << "x";
         fs::create_directory_symlink(m_temp.Path() / "open", m_temp.Path() / "own/m");
+        // Plugins by their kind, and data folders: "{own}/plugins", "{own}/data".
+        fs::create_directories(m_temp.Path() / "own/plugins/styles");
+        fs::create_directories(m_temp.Path() / "own/plugins/platforms");
+        std::ofstream(m_temp.Path() / "own/plugins/styles/libzstyle.so") << "x";
+        fs::create_directories(m_temp.Path() / "own/data/fonts");
+        fs::create_directories(m_temp.Path() / "own/data/other");
+        // A plugin every user may change, and a data folder's fonts folder every user may write.
+        fs::create_directories(m_temp.Path() / "own/plugins2/imageformats");
+        std::ofstream(m_temp.Path() / "own/plugins2/imageformats/libzimg.so") << "x";
+        fs::permissions(m_temp.Path() / "own/plugins2/imageformats/libzimg.so", fs::perms(0666));
+        fs::create_directories(m_temp.Path() / "own/data2/fonts/truetype");
+        fs::permissions(m_temp.Path() / "own/data2/fonts/truetype", fs::perms::all);
+        fs::permissions(m_temp.Path() / "own/data/other", fs::perms::all);
     }
     std::string Value(std::string text) const {
         std::string encoded = (m_temp.Path() / "open").string();
@@ -102,7 +117,7 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
         {"TZ", "Europe/Berlin", "{own}", ""},
         {"XDG_SEAT_PATH", "/org/freedesktop/DisplayManager/Seat0", "{own}", ""},
         {"LESSOPEN", "| /usr/bin/lesspipe %s", "{own}", ""},
-        {"QT_PLUGIN_PATH", "{own}:{open}/plugins", "{own}",
+        {"QT_PLUGIN_PATH", "{own}/plugins:{open}/plugins", "{own}",
          "{open}/plugins: {open} may be changed by every user"},
         {"QT_PLUGIN_PATH", "{sticky}", "{own}", "{sticky}: {sticky} may be changed by every user"},
         {"QT_PLUGIN_PATH", "{sticky}/mine", "{own}", ""},
@@ -126,18 +141,36 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
         // Addresses: by an abstract name only where the user's own listener has it; TCP and programs
         // never.
         {"DBUS_SESSION_BUS_ADDRESS", "unix:abstract={bus}", "{own}",
-         "no listener of the user's own has the abstract name @{bus}"},
-        {"IBUS_ADDRESS", "unix:abstract={bus},guid=2", "{own}", "no listener of the user's own"},
+         "the address unix:abstract={bus}: no listener of the user's own has the abstract name @{bus}"},
+        {"IBUS_ADDRESS", "unix:abstract={bus},guid=2", "{own}",
+         "the address unix:abstract={bus}: no listener of the user's own"},
         {"DBUS_SESSION_BUS_ADDRESS", "tcp:host=127.0.0.1,port=4000", "{own}",
-         "the address tcp:host=127.0.0.1 cannot be checked"},
+         "the address tcp:host=127.0.0.1: it cannot be checked to reach the user's own"},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent;autolaunch:", "{own}",
-         "the address autolaunch: cannot be checked"},
+         "the address autolaunch:: it cannot be checked"},
         {"DBUS_SESSION_BUS_ADDRESS", "unixexec:path=/bin/sh,argv1=-c", "{own}", "the address unixexec:"},
-        {"SESSION_MANAGER", "tcp/host:4000", "{own}", "the address tcp/host:4000 cannot be checked"},
-        {"PULSE_SERVER", "tcp:host:4713", "{own}", "the address tcp:host:4713 cannot be checked"},
-        // A display nobody serves is nobody's; one far away is as the user's desktop gives it.
+        {"SESSION_MANAGER", "tcp/host:4000", "{own}", "the address tcp/host:4000: it cannot be checked"},
+        {"PULSE_SERVER", "tcp:host:4713", "{own}", "the address tcp:host:4713: it cannot be checked"},
+        // A display nobody serves is nobody's, by its socket or over TCP; one on another machine is as the
+        // user's desktop gives it. A name by which the X library reaches no display is not kept.
         {"DISPLAY", ":59998", "{own}", ""},
-        {"DISPLAY", "remote.example:10.0", "{own}", ""},
+        {"DISPLAY", "localhost:59998", "{own}", ""},
+        {"DISPLAY", "203.0.113.5:10.0", "{own}", ""},
+        {"DISPLAY", "localhost/unix:59998", "{own}",
+         "localhost/unix:59998, which is no display the X library reaches"},
+        {"DISPLAY", ":1.x", "{own}", ":1.x, which is no display the X library reaches"},
+        // What is loaded from below a plugin path or a data folder: every folder and file there, links
+        // followed; other sub-folders of a data folder are not read.
+        {"QT_PLUGIN_PATH", "{own}/plugins", "{own}", ""},
+        {"QT_PLUGIN_PATH", "{own}/plugins:{own}", "{own}", "{own}: "},
+        {"QT_PLUGIN_PATH", "{own}/plugins2", "{own}",
+         "{own}/plugins2: {own}/plugins2/imageformats/libzimg.so may be changed by every user"},
+        {"QT_QPA_PLATFORM_PLUGIN_PATH", "{own}/plugins2/imageformats", "{own}",
+         "{own}/plugins2/imageformats: {own}/plugins2/imageformats/libzimg.so may be changed"},
+        {"XDG_DATA_DIRS", "{own}/data:{own}", "{own}", ""},
+        {"XDG_DATA_DIRS", "/usr/share:{own}/data2", "{own}",
+         "{own}/data2: {own}/data2/fonts/truetype may be changed by every user"},
+        {"QT_PLUGIN_PATH", "{own}/m", "{own}", "{own}/m: {open} may be changed by every user"},
         // Relative paths are looked up in the working folder, through its links; a word that names
         // nothing there names nothing.
         {"QT_PLUGIN_PATH", "plugins", "{own}", ""},
@@ -222,6 +255,28 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
     ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "theirs", other));
     const CListeningSocket theirBus(std::string(1, '\0') + BusName("theirs"), other.uid);
     ASSERT_TRUE(theirBus.Ok());
+    // Their display: an X server's socket under its abstract name only, and their listener on TCP, at
+    // the port of a display (6000 + its number).
+    const CListeningTcpSocket theirTcp(other.uid);
+    ASSERT_TRUE(theirTcp.Ok() && theirTcp.Port() > 6000);
+    const std::string tcpNumber = std::to_string(theirTcp.Port() - 6000);
+    const std::string tcpListener = "the TCP listener 127.0.0.1:" + std::to_string(theirTcp.Port()) +
+                                    " belongs to another user (uid " + uid + ")";
+    std::string number;
+    std::unique_ptr<CListeningSocket> theirX;
+    for (int free = 59000 + ::getpid() % 500; (!theirX || !theirX->Ok()) && free < 59600; ++free) {
+        number = std::to_string(free);
+        theirX =
+            std::make_unique<CListeningSocket>(std::string(1, '\0') + "/tmp/.X11-unix/X" + number, other.uid);
+    }
+    ASSERT_TRUE(theirX->Ok());
+    const std::string theirSocket =
+        "the socket @/tmp/.X11-unix/X" + number + " belongs to another user (uid " + uid + ")";
+    // An own folder of plugins with a plugin of theirs, their folder of fonts in a data folder.
+    fs::create_directories(m_temp.Path() / "own/plugins/styles/theirs");
+    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/plugins/styles/libzstyle.so", other));
+    fs::create_directories(m_temp.Path() / "own/data/fonts/theirs");
+    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/data/fonts/theirs", other));
     const std::string theirs = Value("{own}/file belongs to another user (uid ") + uid + ")";
     const std::string theirFolder = (m_temp.Path() / "theirs").string();
     const struct {
@@ -238,9 +293,46 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
              " belongs to another user (uid " + uid + ")"},
         {{"DBUS_SESSION_BUS_ADDRESS=unix:abstract=" + BusName("theirs")},
          "{own}",
-         "DBUS_SESSION_BUS_ADDRESS names the socket @" + BusName("theirs") +
-             " belongs to another user (uid " + uid + ")"},
+         "DBUS_SESSION_BUS_ADDRESS names the address unix:abstract=" + BusName("theirs") + ": the socket @" +
+             BusName("theirs") + " belongs to another user (uid " + uid + ")"},
         {{"OLDPWD={own}/file", "PWD={own}/file", "MAIL={own}/file"}, "{own}", ""},
+        // A display as the X library reads its name, by the listener it reaches: the socket's abstract
+        // name, TCP after the socket, TCP to this machine by any of its names.
+        {{"DISPLAY=:" + number},
+         "{own}",
+         "DISPLAY names :" + number + ", which another user serves: " + theirSocket},
+        {{"DISPLAY=:0" + number + ".0"},
+         "{own}",
+         "DISPLAY names :0" + number + ".0, which another user serves: " + theirSocket},
+        {{"DISPLAY=unix:0" + number},
+         "{own}",
+         "DISPLAY names unix:0" + number + ", which another user serves: " + theirSocket},
+        {{"DISPLAY=:+" + number},
+         "{own}",
+         "DISPLAY names :+" + number + ", which another user serves: " + theirSocket},
+        {{"DISPLAY=: " + number},
+         "{own}",
+         "DISPLAY names : " + number + ", which another user serves: " + theirSocket},
+        {{"DISPLAY=:" + tcpNumber},
+         "{own}",
+         "DISPLAY names :" + tcpNumber + ", which another user serves: " + tcpListener},
+        {{"DISPLAY=localhost:" + tcpNumber + ".0"},
+         "{own}",
+         "DISPLAY names localhost:" + tcpNumber + ".0, which another user serves: " + tcpListener},
+        {{"DISPLAY=127.0.0.1:" + tcpNumber},
+         "{own}",
+         "DISPLAY names 127.0.0.1:" + tcpNumber + ", which another user serves: " + tcpListener},
+        {{"DISPLAY=tcp/127.0.0.2:" + tcpNumber}, "{own}", ""},
+        {{"DISPLAY=unix:" + tcpNumber}, "{own}", ""},
+        // Below a plugin path or a data folder's fonts.
+        {{"QT_PLUGIN_PATH=/usr/lib/nonexistent:{own}/plugins"},
+         "{own}",
+         "QT_PLUGIN_PATH names {own}/plugins: {own}/plugins/styles/libzstyle.so belongs to another user "
+         "(uid " +
+             uid + ")"},
+        {{"XDG_DATA_DIRS={own}/data"},
+         "{own}",
+         "XDG_DATA_DIRS names {own}/data: {own}/data/fonts/theirs belongs to another user (uid " + uid + ")"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> variables;
@@ -262,8 +354,9 @@ TEST_F(OwnEnvironment, ARunKeepingItsListKeepsOnlyWhatItNeedsAndOnlyWhenItIsTheU
         {"DISPLAY", ":59998", true, false},
         {"DISPLAY", ":59998.0", true, false},
         {"DISPLAY", "/tmp/x:0", false, false},
-        {"DISPLAY", "localhost:10.0", false, false},
-        {"DISPLAY", "127.0.0.1:0", false, false},
+        {"DISPLAY", "localhost:59998.0", true, false},
+        {"DISPLAY", "203.0.113.5:0", false, false},
+        {"DISPLAY", "localhost/unix:59998", false, false},
         {"LANG", "de_DE.UTF-8", true, false},
         {"LC_NUMERIC", "de_DE.UTF-8", true, false},
         {"LC_ALL", "{own}/locale", false, false},
@@ -316,6 +409,31 @@ TEST_F(OwnEnvironment, ARunKeepingItsListKeepsOnlyWhatItNeedsAndOnlyWhenItIsTheU
                      (c.anotherUsersRun ? " in another user's run" : ""));
         EXPECT_EQ(own_environment::IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), c.anotherUsersRun),
                   c.kept);
+    }
+    // A display the user serves over TCP (as an ssh server's forward) is kept.
+    const CListeningTcpSocket own;
+    ASSERT_TRUE(own.Ok() && own.Port() > 6000);
+    EXPECT_TRUE(own_environment::IsKeptAsGiven(
+        "DISPLAY", "localhost:" + std::to_string(own.Port() - 6000) + ".0", Value("{own}"), false));
+    // What is not kept is told by the reason that decided.
+    const struct {
+        const char* name;
+        const char* value;
+        const char* why;
+    } reasons[] = {
+        {"DISPLAY", "203.0.113.5:0",
+         "DISPLAY names 203.0.113.5:0, a display of another machine (203.0.113.5 is not this machine)"},
+        {"DISPLAY", "tcp/:0", "DISPLAY names tcp/:0, which is no display the X library reaches"},
+        {"TZ", ":/etc/localtime", "TZ names :/etc/localtime, a time zone's file rather than its name"},
+        {"HOME", "{open}", "HOME names {open}: {open} may be changed by every user"},
+        {"LANG", "de_DE.UTF-8", ""},
+        {"PATH", "/usr/bin", ""},
+    };
+    for (const auto& c : reasons) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        std::string why = "unset";
+        own_environment::IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), false, &why);
+        EXPECT_EQ(why, Value(c.why));
     }
 }
 

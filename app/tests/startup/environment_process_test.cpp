@@ -1,12 +1,15 @@
 // One rule for every program of Zephra and every value of its environment, through real processes:
-// a display another user serves shows no window of the super-user's; what another user may change
-// (a sticky folder every user may write, a folder of a group whose other member only the group shadow
-// names) loads nothing; a listener under an abstract name is kept only as the user's own, and
-// another user's is never connected to; a team's folder as working folder decides nothing; the
-// library tool and the crash-report program keep the list too and load no OpenSSL configuration or
-// module of anybody's; a run keeping its list has no session bus and starts none, a run that is
-// another user's saves nothing wherever its XDG folders point, and the run's own folder goes also
-// after a crash.
+// a display another user serves (her X server by any form of its name the X library reads as hers, her
+// TCP listener) shows no window of the super-user's or his, and the reason that decided is told; what
+// another user owns or may change below a plugin path or a data folder loads and runs nothing; what
+// another user may change (a sticky folder every user may write, a folder of a group whose other
+// member only the group shadow names) loads nothing; a listener under an abstract name is kept only as
+// the user's own, and another user's is never connected to; a team's folder as working folder decides
+// nothing; the library tool and the crash-report program keep the list too and load no OpenSSL
+// configuration or module of anybody's; a run keeping its list has no session bus and starts none, a
+// run that is another user's saves nothing wherever its XDG folders point, and the run's own folder
+// goes also after a crash.
+#include <arpa/inet.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "app/tests/startup/foreign_environment_support.h"
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
+#include "services/x_display.h"
 #include "testing/listening_socket.h"
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
@@ -91,8 +96,26 @@ protected:
     const test_users::SUser m_her = Her();
 };
 
-// The super-user, and he, on a display her own X server serves (its socket hers): the run is taken
-// for hers, the display is not kept and no window of theirs shows on her server; the reason is told.
+// The machine's own name where it names the loopback (as an X client resolves it); "" where it does not.
+std::string LoopbackHostName() {
+    char name[256] = "";
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
+        return {};
+    }
+    for (const sockaddr_storage& address : x_display::AddressesOf(name, 6000)) {
+        if (address.ss_family != AF_INET ||
+            (ntohl(reinterpret_cast<const sockaddr_in&>(address).sin_addr.s_addr) >> 24) != 127) {
+            return {};
+        }
+    }
+    return name;
+}
+
+// The super-user, and he, on a display her own X server serves (its sockets hers) and on her TCP
+// listener at a display's port (a forward of hers to her server), by every form of the display's name
+// that the X library reads as hers: the run is taken for hers, the display is not kept, the reason is
+// told in the log and where the user is told that there is no display, and nothing of theirs reaches
+// her server (whose audit names every client) or her listener.
 TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
     // The folder of the X sockets is the super-user's, as the system makes it, before she starts hers.
     if (!fs::exists("/tmp/.X11-unix")) {
@@ -102,35 +125,218 @@ TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
     QProcess server;
     const test_users::SUser her = m_her;
     server.setChildProcessModifier([her] { test_users::DropToOrExit(her); });
-    server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    server.start("Xvfb",
+                 {"-displayfd", "1", "-nolisten", "tcp", "-audit", "4", "-screen", "0", "640x480x24"});
     QByteArray announced;
     while (!announced.contains('\n') && server.waitForReadyRead(kProcessDeadlineMs)) {
         announced += server.readAllStandardOutput();
     }
     ASSERT_TRUE(announced.contains('\n')) << "her Xvfb did not start";
     const std::string number = announced.left(announced.indexOf('\n')).trimmed().toStdString();
+    CListeningTcpSocket forward(m_her.uid);
+    ASSERT_TRUE(forward.Ok() && forward.Port() > 6000);
+    const std::string tcp = std::to_string(forward.Port() - 6000);
+    const std::string uid = std::to_string(m_her.uid);
+    const std::string bySocket =
+        "the socket @/tmp/.X11-unix/X" + number + " belongs to another user (uid " + uid + ")";
+    const std::string byTcp = "the TCP listener 127.0.0.1:" + std::to_string(forward.Port()) +
+                              " belongs to another user (uid " + uid + ")";
+    const std::string host = LoopbackHostName();
+    const struct {
+        bool asHim;
+        std::string display;
+        const std::string& clause;
+    } cases[] = {
+        {false, ":" + number, bySocket},      {false, ":0" + number, bySocket},
+        {false, "unix:0" + number, bySocket}, {false, ":0" + number + ".0", bySocket},
+        {false, "localhost:" + tcp, byTcp},   {true, ":0" + number, bySocket},
+        {true, "unix:0" + number, bySocket},  {true, ":+" + number, bySocket},
+        {true, ": " + number, bySocket},      {true, "localhost:" + tcp + ".0", byTcp},
+        {true, "127.0.0.1:" + tcp, byTcp},    {true, (host.empty() ? "localhost" : host) + ":" + tcp, byTcp},
+    };
     const CRunnableCopy zephra(ZEPHRA_PROGRAM);
-    for (const bool asHim : {false, true}) {
-        SCOPED_TRACE(asHim ? "he runs it" : "the super-user runs it");
-        const CUserFolders& user = asHim ? m_theirs : m_user;
-        QProcessEnvironment environment = asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.asHim ? "he runs it on " : "the super-user runs it on ") + c.display);
+        const CUserFolders& user = c.asHim ? m_theirs : m_user;
+        QProcessEnvironment environment = c.asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", QString::fromStdString(":" + number));
+        environment.insert("DISPLAY", QString::fromStdString(c.display));
         environment.remove("XAUTHORITY");
-        CDriver run(zephra.Path(), environment, "", asHim ? std::optional(m_him) : std::nullopt, {},
+        CDriver run(zephra.Path(), environment, "", c.asHim ? std::optional(m_him) : std::nullopt, {},
                     user.Root());
         EXPECT_EQ(run.Ended(), 1) << run.Said();
-        EXPECT_EQ(ListLine(run.Said()).reason,
-                  "DISPLAY names the display :" + number + ": /tmp/.X11-unix/X" + number +
-                      " belongs to another user (uid " + std::to_string(m_her.uid) +
-                      ") in the shared folder /tmp/.X11-unix: the run is not in the running user's own "
-                      "environment")
+        const std::string why = "DISPLAY names " + c.display + ", which another user serves: " + c.clause;
+        EXPECT_EQ(ListLine(run.Said()).reason, why + ": the run is not in the running user's own environment")
             << run.Said();
         ExpectListed(ListLine(run.Said()).dropped, {"DISPLAY"}, true, run.Said());
-        EXPECT_EQ(run.Count("zephra: cannot start without a display: DISPLAY is not set."), 1u) << run.Said();
+        EXPECT_EQ(run.Count("zephra: cannot start without a display: " + why + ".\n"), 1u) << run.Said();
     }
+    EXPECT_EQ(forward.Connections(), 0) << "her listener was connected to";
     server.terminate();
     server.waitForFinished(kProcessDeadlineMs);
+    const QByteArray audit = server.readAllStandardError();
+    EXPECT_FALSE(audit.contains(" connected")) << "a client reached her server:\n" << audit.toStdString();
+}
+
+// The reason told is the one that decided. Her X server by its abstract name alone: the super-user and
+// he are told that she serves it, and never reach her listener. A name by which the X library reaches
+// no display is told as that to the super-user, whose line names the reason of each value of its list
+// it drops; and a listener nobody has for his accessibility bus is told in a sentence of its own.
+TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
+    // A display number whose abstract name is free, taken by her listener.
+    std::string number;
+    std::string socket;
+    std::unique_ptr<CListeningSocket> hers;
+    for (int free = 59000 + ::getpid() % 500; (!hers || !hers->Ok()) && free < 59600; ++free) {
+        number = std::to_string(free);
+        socket = "/tmp/.X11-unix/X" + number;
+        hers = std::make_unique<CListeningSocket>(std::string(1, '\0') + socket, m_her.uid);
+    }
+    ASSERT_TRUE(hers->Ok());
+    const std::string herServer = "DISPLAY names :" + number + ", which another user serves: the socket @" +
+                                  socket + " belongs to another user (uid " + std::to_string(m_her.uid) + ")";
+    const std::string noDisplay =
+        "DISPLAY names localhost/unix:" + number + ", which is no display the X library reaches";
+    const std::string bus = "zephra-test-atspi-" + std::to_string(::getpid());
+    const struct {
+        bool asHim;
+        std::string display;
+        std::string told;    // after "cannot start without a display: "
+        std::string reason;  // the log line's first reason
+    } cases[] = {
+        {false, ":" + number, herServer,
+         herServer + ": the run is not in the running user's own environment"},
+        {true, ":" + number, herServer, herServer + ": the run is not in the running user's own environment"},
+        {false, "localhost/unix:" + number, noDisplay, "the run is the super-user's"},
+    };
+    const CRunnableCopy zephra(ZEPHRA_PROGRAM);
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.asHim ? "he runs it on " : "the super-user runs it on ") + c.display);
+        const CUserFolders& user = c.asHim ? m_theirs : m_user;
+        QProcessEnvironment environment = c.asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(c.display));
+        environment.remove("XAUTHORITY");
+        CDriver run(zephra.Path(), environment, "", c.asHim ? std::optional(m_him) : std::nullopt, {},
+                    user.Root());
+        EXPECT_EQ(run.Ended(), 1) << run.Said();
+        EXPECT_EQ(ListLine(run.Said()).reason, c.reason) << run.Said();
+        EXPECT_EQ(run.Count("zephra: cannot start without a display: " + c.told + ".\n"), 1u) << run.Said();
+        if (c.reason == "the run is the super-user's") {
+            ExpectListed(ListLine(run.Said()).dropped, {"DISPLAY"}, true, run.Said());
+            EXPECT_EQ(ListLine(run.Said()).reasons, c.told) << "the line names why DISPLAY is dropped";
+        }
+    }
+    EXPECT_EQ(hers->Reached().connections, 0) << "her listener was connected to";
+    {
+        SCOPED_TRACE("his accessibility bus that nobody listens on");
+        QProcessEnvironment environment = HisEnvironment();
+        environment.insert("AT_SPI_BUS_ADDRESS", QString::fromStdString("unix:abstract=" + bus));
+        CDriver run(m_program.Program(), environment, "install", m_him, {}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(run.Count("zephra: AT_SPI_BUS_ADDRESS names the address unix:abstract=" + bus +
+                            ": no listener of the user's own has the abstract name @" + bus +
+                            "; the run drops AT_SPI_BUS_ADDRESS and keeps the rest of its environment\n"),
+                  1u)
+            << run.Said();
+    }
+}
+
+// What Qt loads from below a plugin path is checked, sub-folders and files too: a folder of the
+// super-user's whose "styles" sub-folder a team (her and him) may write, holding her style plugin,
+// makes his run hers and loads nothing; holding his own, the team could change it: his run drops the
+// plugin path and tells why, and loads nothing either. A data folder whose applications are hers makes
+// his run hers too, and her application never runs when F1 asks the desktop's opener for help.
+TEST_F(EnvironmentProcessTest, WhatIsLoadedFromBelowAFolderIsChecked) {
+    const gid_t team = test_mounts::UnknownGroupId();
+    test_mounts::CPrivateMounts mounts;
+    mounts.AddGroup("zephrateam", team, m_her.name + "," + m_him.name, "");
+    ASSERT_EQ(mounts.Error(), "");
+    const auto pluginFolder = [&](const char* name, const test_users::SUser& owner) {
+        const fs::path folder = m_root.Path() / name;
+        PlaceMarker(ZEPHRA_MARKER_STYLE, folder / "styles/libzstyle.so", owner);
+        EXPECT_EQ(::chown((folder / "styles").c_str(), 0, team), 0);
+        fs::permissions(folder / "styles", fs::perms(02775));
+        fs::permissions(folder, fs::perms(0755));
+        return folder;
+    };
+    const fs::path herPlugin = pluginFolder("herplugin", m_her);
+    const fs::path hisPlugin = pluginFolder("hisplugin", m_him);
+    for (const auto& [folder, told] :
+         {std::pair{herPlugin, "QT_PLUGIN_PATH names " + herPlugin.string() + ": " + herPlugin.string() +
+                                   "/styles/libzstyle.so belongs to another user (uid " +
+                                   std::to_string(m_her.uid) +
+                                   "): the run is not in the running user's own "
+                                   "environment; it keeps only "},
+          std::pair{hisPlugin,
+                    "zephra: QT_PLUGIN_PATH names " + hisPlugin.string() + ": " + hisPlugin.string() +
+                        "/styles may be changed by the other members of the group zephrateam (gid " +
+                        std::to_string(team) +
+                        "); the run drops QT_PLUGIN_PATH and keeps the rest of "
+                        "its environment\n"}}) {
+        SCOPED_TRACE(folder.string());
+        QProcessEnvironment environment = HisEnvironment();
+        environment.insert("QT_PLUGIN_PATH", QString::fromStdString(folder.string()));
+        environment.insert("QT_STYLE_OVERRIDE", "zstyle");
+        CDriver run(m_program.Program(), environment, "install", m_him, {}, m_theirs.Root(), &mounts);
+        ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        EXPECT_EQ(run.Count(told), 1u) << run.Said();
+        EXPECT_EQ(ReadFile(folder / "styles/loaded"), "") << "the team's style plugin was loaded";
+    }
+    {
+        // The desktop's opener runs the application a data folder's "applications" names for a file
+        // type: hers, for the help page F1 asks it to open, would run as him.
+        SCOPED_TRACE("her applications in a data folder");
+        const fs::path data = m_root.Path() / "data";
+        const fs::path applications = data / "applications";
+        const fs::path markers = m_root.Path() / "markers";
+        fs::create_directories(applications);
+        fs::create_directories(markers);
+        fs::permissions(markers, fs::perms::all | fs::perms::sticky_bit);
+        std::ofstream(applications / "hers.sh")
+            << "#!/bin/sh\nid -u >>'" << (markers / "ran").string() << "'\n";
+        fs::permissions(applications / "hers.sh", fs::perms(0755));
+        std::ofstream(applications / "zephra-hers.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Hers\nExec=" << (applications / "hers.sh").string()
+            << " %f\nMimeType=text/html;text/plain;\n";
+        for (const char* list : {"defaults.list", "mimeapps.list"}) {
+            std::ofstream(applications / list)
+                << "[Default Applications]\ntext/html=zephra-hers.desktop\ntext/plain=zephra-hers.desktop\n";
+            ASSERT_TRUE(test_users::GiveTo(applications / list, m_her));
+        }
+        ASSERT_TRUE(test_users::GiveTo(applications / "hers.sh", m_her));
+        ASSERT_TRUE(test_users::GiveTo(applications / "zephra-hers.desktop", m_her));
+        fs::permissions(data, fs::perms(0755));
+        START_DESKTOP(desktop, 1400, 900);
+        QProcessEnvironment environment = desktop.ForProgram(HisEnvironment());
+        environment.remove("XAUTHORITY");
+        environment.insert("XDG_DATA_DIRS", QString::fromStdString(data.string() + ":/usr/share"));
+        CDriver run(m_program.Program(), environment, "opener", m_him, {"/selobj=1006"}, m_theirs.Root());
+        ASSERT_TRUE(run.WaitFor("\nready\n")) << run.Said();
+        const std::string told = "message Can not open help file: | ";
+        ASSERT_TRUE(PressF1UntilTaken(
+            desktop, run,
+            [&] { return fs::exists(markers / "ran") || run.Said().find(told) != std::string::npos; }))
+            << "no press of F1 was taken: " << run.Said();
+        // The opener's answer: her application ran, or the program tells that help could not be opened.
+        EXPECT_TRUE(run.WaitUntil([&](const std::string& said) {
+            return fs::exists(markers / "ran") || said.find(told) != std::string::npos;
+        })) << run.Said();
+        EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+        const SListLine line = ListLine(run.Said());
+        EXPECT_EQ(
+            line.reason.rfind("XDG_DATA_DIRS names " + data.string() + ": " + applications.string() + "/", 0),
+            0u)
+            << run.Said();
+        EXPECT_NE(line.reason.find(" belongs to another user (uid " + std::to_string(m_her.uid) +
+                                   "): the run is not in the running user's own environment"),
+                  std::string::npos)
+            << run.Said();
+        EXPECT_FALSE(fs::exists(markers / "ran")) << "her application ran: " << ReadFile(markers / "ran");
+        EXPECT_NE(run.Said().find(told), std::string::npos) << run.Said();
+    }
 }
 
 // What another user may change loads nothing: his plugin path and style naming a sticky folder every
@@ -210,10 +416,10 @@ TEST_F(EnvironmentProcessTest, AnAbstractNameIsKeptOnlyWhereTheUsersOwnListenerH
                     asHim ? std::optional(m_him) : std::nullopt, {}, user.Root());
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
-        EXPECT_EQ(ListLine(run.Said()).reason, "DBUS_SESSION_BUS_ADDRESS names the socket @" + name +
-                                                   "-hers belongs to another user (uid " +
-                                                   std::to_string(m_her.uid) +
-                                                   "): the run is not in the running user's own environment")
+        EXPECT_EQ(ListLine(run.Said()).reason,
+                  "DBUS_SESSION_BUS_ADDRESS names the address unix:abstract=" + name + "-hers: the socket @" +
+                      name + "-hers belongs to another user (uid " + std::to_string(m_her.uid) +
+                      "): the run is not in the running user's own environment")
             << run.Said();
         EXPECT_EQ(hers.Reached().connections, 0) << "her listener was connected to";
     }

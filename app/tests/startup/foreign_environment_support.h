@@ -205,6 +205,7 @@ struct SListLine {
     std::string kept;     // the names it keeps as given, each as " NAME,"
     std::string set;      // the names it sets of its own, each as " NAME,"
     std::string dropped;  // the names it drops, each as " NAME,"
+    std::string reasons;  // why it dropped values of its list, after the names it drops ("" for none)
 };
 
 inline SListLine ListLine(const std::string& said) {
@@ -222,6 +223,7 @@ inline SListLine ListLine(const std::string& said) {
     const std::size_t asGiven = line.find(" as given, sets ");
     const std::size_t ofItsOwn = line.find(" of its own, and drops ");
     const std::size_t drops = line.find(", and drops ");
+    const std::size_t reasons = drops == std::string::npos ? std::string::npos : line.find("; ", drops);
     if (begin == std::string::npos || asGiven == std::string::npos || drops == std::string::npos) {
         return {};
     }
@@ -232,7 +234,10 @@ inline SListLine ListLine(const std::string& said) {
         return " " + names + ",";
     };
     return {said.substr(begin, at - begin), listed(line.substr(0, asGiven)),
-            listed(line.substr(asGiven + 16, ofItsOwn - asGiven - 16)), listed(line.substr(drops + 12))};
+            listed(line.substr(asGiven + 16, ofItsOwn - asGiven - 16)),
+            listed(line.substr(drops + 12,
+                               reasons == std::string::npos ? std::string::npos : reasons - drops - 12)),
+            reasons == std::string::npos ? std::string() : line.substr(reasons + 2)};
 }
 
 // Expects each of the names in the list (as ListLine gives it) or, with `in` false, none of them.

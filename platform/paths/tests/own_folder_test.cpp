@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -381,6 +382,92 @@ TEST(OwnPath, AFileOrSocketAtItsEndIsTheUsersOrNamedAsAnotherUsers) {
     EXPECT_EQ(
         paths::WhyNotOwnPath((temp.Path() / "link").string()),
         (temp.Path() / "file").string() + " belongs to another user (uid " + std::to_string(other.uid) + ")");
+}
+
+// What is loaded from below a folder (plugins by their kind in sub-folders): every folder and file
+// there, and where links lead, is the user's own and no other user's to change; a tree larger than the
+// bound cannot be told.
+TEST(OwnPathBelow, EveryFolderAndFileBelowIsTheUsersOwn) {
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const bool asRoot = test_users::WhyNoOtherUser().empty();
+    const test_users::SUser other = test_users::Unprivileged();
+    const auto plugins = [&temp](const std::string& name) {
+        const fs::path folder = temp.Path() / name;
+        fs::create_directories(folder / "styles");
+        fs::create_directories(folder / "imageformats/deeper");
+        std::ofstream(folder / "styles/libzstyle.so") << "x";
+        std::ofstream(folder / "imageformats/deeper/libzimg.so") << "x";
+        return folder;
+    };
+    fs::create_directories(temp.Path() / "open");
+    fs::permissions(temp.Path() / "open", fs::perms::all);
+    const struct {
+        const char* name;
+        std::function<fs::path()> make;
+        std::string refused;  // what the clause begins with, below the case's folder; "" for nothing
+        paths::EInTheWay kind;
+        bool needsOtherUser;
+    } cases[] = {
+        {"AllOwn", [&] { return plugins("own"); }, "", paths::EInTheWay::kNothing, false},
+        {"AFileEveryUserMayWrite",
+         [&] {
+             const fs::path folder = plugins("openfile");
+             fs::permissions(folder / "imageformats/deeper/libzimg.so", fs::perms(0646));
+             return folder;
+         },
+         "/imageformats/deeper/libzimg.so may be changed by every user", paths::EInTheWay::kChangeable,
+         false},
+        {"AStickyFolderEveryUserMayWrite",
+         [&] {
+             const fs::path folder = plugins("sticky");
+             fs::permissions(folder / "styles", fs::perms::all | fs::perms::sticky_bit);
+             return folder;
+         },
+         "/styles may be changed by every user", paths::EInTheWay::kChangeable, false},
+        {"ALinkToAFolderEveryUserMayWrite",
+         [&] {
+             const fs::path folder = plugins("link");
+             fs::create_directory_symlink(temp.Path() / "open", folder / "styles/more");
+             return folder;
+         },
+         "", paths::EInTheWay::kChangeable, false},
+        {"AnotherUsersPlugin",
+         [&] {
+             const fs::path folder = plugins("theirs");
+             EXPECT_TRUE(test_users::GiveTo(folder / "styles/libzstyle.so", other));
+             return folder;
+         },
+         "/styles/libzstyle.so belongs to another user (uid " + std::to_string(other.uid) + ")",
+         paths::EInTheWay::kAnotherUsers, true},
+        {"NoFolder", [&] { return temp.Path() / "own/styles/libzstyle.so"; }, "", paths::EInTheWay::kNothing,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsOtherUser && !asRoot) {
+            continue;
+        }
+        const fs::path folder = c.make();
+        std::string why;
+        EXPECT_EQ(paths::WhatIsInTheWayBelow(folder.string(), 100, &why), c.kind) << why;
+        if (c.kind == paths::EInTheWay::kNothing) {
+            EXPECT_EQ(why, "");
+        } else if (!c.refused.empty()) {
+            EXPECT_EQ(why.rfind(folder.string() + c.refused, 0), 0u) << why;
+        }
+    }
+    // A link is checked where it leads.
+    std::string why;
+    EXPECT_EQ(paths::WhatIsInTheWayBelow((temp.Path() / "link").string(), 100, &why),
+              paths::EInTheWay::kChangeable);
+    EXPECT_EQ(why, (temp.Path() / "open").string() + " may be changed by every user");
+    // Beyond the bound nothing can be told.
+    EXPECT_EQ(paths::WhatIsInTheWayBelow((temp.Path() / "own").string(), 3, &why),
+              paths::EInTheWay::kChangeable);
+    EXPECT_EQ(why, "more than 3 entries below " + (temp.Path() / "own").string() + " to check");
 }
 
 }  // namespace
