@@ -27,8 +27,13 @@
 //              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
 //              and is accepted only once that file exists
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
-//              message box. Both say "print system asked" while the printer waits for the print
-//              system's answer before its dialog
+//              message box; once its dialog knows what the printer offers (or why no printer is
+//              asked) says "print setup dialog: <its line under the printer>", chooses the paper
+//              ZEPHRA_TEST_SETUP_PAPER names in ZEPHRA_TEST_SETUP_ORIENTATION ("landscape"; portrait
+//              when unset) and confirms ("print setup accepted"), or cancels without a paper named;
+//              with ZEPHRA_TEST_PDF set, once the setup has ended, saves the pages there with "Create
+//              PDF..." and says "pdf saved". Both say "print system asked" while the printer waits for
+//              the print system's answer before its dialog
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended, its messages shown and answered.
 //   hold       once a page shows (start it with /selobj=<id>) and the main window is active, says
@@ -244,6 +249,10 @@ public:
                 print != nullptr && m_command == "print") {
                 AcceptPrintDialog(print);
             }
+            if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(window);
+                setup != nullptr && m_command == "printsetup") {
+                AnswerSetupDialog(setup);
+            }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
                 TellElements(*dialog, "[tooltip]", "tip");
                 TellElements(*dialog, "a", "link");
@@ -329,6 +338,37 @@ private:
             poll->stop();
             Say("print dialog accepted");
             print->accept();
+        });
+        poll->start();
+    }
+
+    // Once the printer setup knows what its printer offers, or why no printer is asked, says "print
+    // setup dialog: <its line under the printer>" and chooses the paper ZEPHRA_TEST_SETUP_PAPER names
+    // (by the printer's name for it) and ZEPHRA_TEST_SETUP_ORIENTATION's orientation and confirms
+    // ("print setup accepted"); without a paper named it cancels.
+    static void AnswerSetupDialog(printengine::PrinterSetupDialog* setup) {
+        auto* poll = new QTimer(setup);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, setup, [setup, poll] {
+            if (setup->Offer() == nullptr) {
+                return;
+            }
+            poll->stop();
+            Say("print setup dialog: " + setup->Status().replace("\n", " | ").toStdString());
+            const QString paper = qEnvironmentVariable("ZEPHRA_TEST_SETUP_PAPER");
+            auto* papers = setup->findChild<QComboBox*>(QStringLiteral("papers"));
+            if (paper.isEmpty() || papers == nullptr || papers->findData(paper) < 0) {
+                setup->reject();
+                return;
+            }
+            papers->setCurrentIndex(papers->findData(paper));
+            const QString orientation = qEnvironmentVariable("ZEPHRA_TEST_SETUP_ORIENTATION");
+            if (auto* turn = setup->findChild<QAbstractButton*>(
+                    orientation.isEmpty() ? QStringLiteral("portrait") : orientation)) {
+                turn->click();
+            }
+            Say("print setup accepted");
+            setup->accept();
         });
         poll->start();
     }
@@ -833,6 +873,40 @@ void SetPaneCursors(CZephraApp& app) {
     timer->start();
 }
 
+// "Create PDF..." from the File tab, saved as $ZEPHRA_TEST_PDF; says "pdf saved" once it is written.
+void SavePdf(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, clicked = false]() mutable {
+        CMainFrame* frame = app.MainFrame();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (frame == nullptr) {
+            return;
+        }
+        if (!clicked && modal == nullptr) {
+            frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+            if (QPushButton* button = FileButton(*frame, QStringLiteral("Create PDF..."))) {
+                // From the event loop: the button runs its dialog before it returns.
+                QTimer::singleShot(0, button, &QPushButton::click);
+                clicked = true;
+            }
+        } else if (clicked && modal != nullptr && modal->isVisible()) {
+            if (auto* name = modal->findChild<QLineEdit*>("fileNameEdit")) {
+                name->setText(qEnvironmentVariable("ZEPHRA_TEST_PDF"));
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->accept();
+            }
+        } else if (clicked && modal == nullptr &&
+                   QFileInfo::exists(qEnvironmentVariable("ZEPHRA_TEST_PDF"))) {
+            timer->stop();
+            timer->deleteLater();
+            Say("pdf saved");
+        }
+    });
+    timer->start();
+}
+
 // Clicks the File tab's button for the command once it can be used.
 void RunCommand(CZephraApp& app, const std::string& command) {
     const QString text = command == "pdf"          ? QStringLiteral("Create PDF...")
@@ -868,12 +942,16 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         Say("print system asked");
         auto* poll = new QTimer(&app);
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [poll, &app] {
+        QObject::connect(poll, &QTimer::timeout, [poll, &app, text] {
             const CQtPagePrinter* asking = SZephraAppPeer::PagePrinter(app);
             if (asking == nullptr || !asking->Busy()) {
                 poll->stop();
                 poll->deleteLater();
                 Say("command ended");
+                if (text == QStringLiteral("Print setup...") &&
+                    !qEnvironmentVariableIsEmpty("ZEPHRA_TEST_PDF")) {
+                    SavePdf(app);
+                }
             }
         });
         poll->start();
