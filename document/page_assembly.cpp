@@ -368,6 +368,7 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         parts.headingColumns = table.HeadingColumns();
         for (std::size_t r = 0; r < parts.rowHeights.size(); ++r) {
             parts.groupLevels.push_back(table.GroupLevel(r));
+            parts.unitNotesHeight += table.IsUnitNote(r) ? parts.rowHeights[r] : 0;
         }
     }
     parts.scaledTextHeights = ScaledTextHeights(drawing);
