@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/testing/peers.h"
 #include "document/tests/page_fixture.h"
 #include "document/tests/page_overlaps.h"
 #include "document/tests/sheet_drawing.h"
@@ -127,6 +128,7 @@ protected:
         CVpeTable table(engine);
         std::string name;
         EXPECT_TRUE(m_doc->BuildPage(page.id, block, table, name));
+        SZephraDocPeer::GrowMarks(*m_doc, page, block);
         CQM2DPoint minimum(DBL_MAX, DBL_MAX);
         CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
         for (const CCadEntity& entity : block.GetEntities()) {
