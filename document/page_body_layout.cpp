@@ -213,8 +213,8 @@ std::size_t PlainRowsOn(const CRowGroups& groups, const std::vector<STableBlock>
 
 // The table in blocks of every column, each with the heading rows in front at most `height` high
 // (RunEnd).
-std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups,
-                                   std::int32_t height) {
+std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups, std::int32_t height,
+                                   bool wholeSections) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
     const Indexes columns = Range(0, parts.columnWidths.size());
@@ -224,37 +224,40 @@ std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     std::vector<STableBlock> chunks;
     for (std::size_t start = heading; start < count;) {
-        // The chunks stand on one sheet: a chunk ends before a section it would cut.
+        // The chunks stand on one sheet: keeping sections whole, a chunk ends before a section it
+        // would cut.
         std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
-        end = CutSection(groups, start, end, count).value_or(end);
+        if (wholeSections) {
+            end = CutSection(groups, start, end, count).value_or(end);
+        }
         chunks.push_back(RunBlock(parts, groups, columns, start, end));
         start = end;
     }
     return chunks;
 }
 
-// The table in at most `count` blocks side by side on one sheet, the tallest as low as it can be
-// with every section whole in one of them.
+// The table in at most `count` blocks side by side on one sheet, the tallest as low as it can be;
+// with `wholeSections`, every section whole in one of them.
 std::vector<STableBlock> BalancedChunks(const SPageBodyParts& parts, const CRowGroups& groups,
-                                        std::size_t count) {
+                                        std::size_t count, bool wholeSections) {
     const auto holds = [&](const std::vector<STableBlock>& chunks) {
         return chunks.size() <= count &&
-               std::none_of(chunks.begin(), chunks.end(), [&](const STableBlock& chunk) {
+               (!wholeSections || std::none_of(chunks.begin(), chunks.end(), [&](const STableBlock& chunk) {
                    return std::any_of(chunk.continued.begin(), chunk.continued.end(),
                                       [&](std::size_t h) { return groups.Level(h) == 1; });
-               });
+               }));
     };
     std::int32_t low = 0;
     std::int32_t high = std::accumulate(parts.rowHeights.begin(), parts.rowHeights.end(), 0);
     while (low < high) {
         const std::int32_t middle = low + (high - low) / 2;
-        if (holds(RowChunks(parts, groups, middle))) {
+        if (holds(RowChunks(parts, groups, middle, wholeSections))) {
             high = middle;
         } else {
             low = middle + 1;
         }
     }
-    return RowChunks(parts, groups, high);
+    return RowChunks(parts, groups, high, wholeSections);
 }
 
 // Places the blocks side by side, the row of them centred on `centre`; returns its left edge.
@@ -508,8 +511,7 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         return *largestFit;
     };
     const double fifthScale = fit(CVpePainter::SRect{body.left, body.top, body.right,
-                                                     std::min(body.bottom, body.top + parts.sheetHeight / 5 -
-                                                                               parts.unitNotesHeight)})
+                                                     std::min(body.bottom, body.top + parts.sheetHeight / 5)})
                                   .scale;
     // Every such text legible at any scale from this one; those the sheet can print legibly from
     // the other, worked out when a drawing prints some of them smaller.
@@ -529,6 +531,14 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         }
         return atLeast >= *legibleScale || largest().scale < kClearlyLarger * scale;
     };
+    // Whether a drawing above the table in the area is usable with the room of the table's unit notes
+    // given back: the drawing gives up that room rather than the page its arrangement, so that a note
+    // only some units add (pounds) changes no more than it must.
+    const auto usableAbove = [&](const CVpePainter::SRect& area) {
+        CVpePainter::SRect given = area;
+        given.bottom += given.bottom < 0 ? -parts.unitNotesHeight : parts.unitNotesHeight;
+        return usable(fit(given).scale);
+    };
 
     // The page's own arrangement: the drawing hugs the top, the reserve below it. The reserve
     // holds the room of an object title line: a page without one (a comparison of several
@@ -542,21 +552,28 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         SSheetPlan plan = first;
         plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
         ownScale = fit(*plan.drawing).scale;
-        if (usable(ownScale)) {
+        if (usableAbove(*plan.drawing)) {
             plan.blocks = {whole};
             plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
             own = std::move(plan);
         }
     }
 
-    // The other arrangements that keep everything on one sheet, the drawing as large as it can be.
+    // The other arrangements that keep everything on one sheet, the drawing as large as it can be:
+    // those that keep every section whole in one block first, those that cut one only where none of
+    // the others is usable.
     std::optional<SSheetPlan> best;
     double bestScale = 0.0;
-    const auto consider = [&](SSheetPlan&& plan) {
+    std::optional<SSheetPlan> bestCut;
+    double bestCutScale = 0.0;
+    const auto consider = [&](SSheetPlan&& plan, bool cutsSection) {
         const double planScale = fit(*plan.drawing).scale;
-        if (usable(planScale) && (!best || planScale > bestScale)) {
-            bestScale = planScale;
-            best = std::move(plan);
+        const bool fits = plan.underDrawing ? usableAbove(*plan.drawing) : usable(planScale);
+        std::optional<SSheetPlan>& kept = cutsSection ? bestCut : best;
+        double& keptScale = cutsSection ? bestCutScale : bestScale;
+        if (fits && (!kept || planScale > keptScale)) {
+            keptScale = planScale;
+            kept = std::move(plan);
         }
     };
     // The width of the table, its title line and its notes where they stand beside the drawing.
@@ -566,20 +583,28 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     if (whole.width <= bodyWidth) {
         // The table in blocks side by side under the drawing; one block is the page's own
         // arrangement wherever that is usable.
-        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
-             ++count) {
+        const auto sideBySide = [&](std::size_t count, bool wholeSections) -> std::optional<SSheetPlan> {
             SSheetPlan plan = first;
-            plan.blocks = BalancedChunks(parts, groups, static_cast<std::size_t>(count));
-            if (plan.blocks.size() < static_cast<std::size_t>(count)) {
-                break;  // fewer blocks already hold every row
-            }
+            plan.blocks = BalancedChunks(parts, groups, count, wholeSections);
             const std::int32_t bottom = body.bottom - below(TallestOf(plan.blocks));
-            if (bottom <= body.top) {
-                continue;
+            if (plan.blocks.size() < count || bottom <= body.top) {
+                return std::nullopt;
             }
             plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -bottom};
             plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
-            consider(std::move(plan));
+            return plan;
+        };
+        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
+             ++count) {
+            const auto blocks = static_cast<std::size_t>(count);
+            if (BalancedChunks(parts, groups, blocks, false).size() < blocks) {
+                break;  // fewer blocks already hold every row
+            }
+            for (const bool wholeSections : {true, false}) {
+                if (std::optional<SSheetPlan> plan = sideBySide(blocks, wholeSections)) {
+                    consider(std::move(*plan), !wholeSections);
+                }
+            }
         }
         // The table beside the drawing, both from the top of the body; the drawing keeps at least
         // half the body's width.
@@ -593,8 +618,12 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
             plan.blocks = {whole};
             plan.blocks.front().x = plan.partsLeft;
             plan.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
-            consider(std::move(plan));
+            consider(std::move(plan), false);
         }
+    }
+    if (!best) {
+        best = std::move(bestCut);
+        bestScale = bestCutScale;
     }
     if (own && (!best || bestScale < kClearlyLarger * ownScale)) {
         return {std::move(*own)};

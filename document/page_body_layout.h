@@ -55,9 +55,9 @@ struct SPageBodyParts {
     // One per row (or none): 0 a row of the table, 1 a section's heading, 2 the heading of a group
     // within a section (CVpeTable::GroupLevel).
     std::vector<int> groupLevels;
-    // The height of the table's notes that only some units add (CVpeTable::IsUnitNote): the drawing
-    // gives up their room before it counts as too small, so that a change of unit keeps the
-    // arrangement.
+    // The height of the table's notes that only some units add (CVpeTable::IsUnitNote): a drawing
+    // above the table gives up their room before it counts as too small, so that a change of unit
+    // keeps the arrangement.
     std::int32_t unitNotesHeight = 0;
     // The heights of the drawing's texts that grow with its scale (drawing units): callout numbers
     // and labels, which the page wants to print at a legible size.
