@@ -284,13 +284,10 @@ std::int32_t TallestOf(const std::vector<STableBlock>& blocks) {
     return tallest;
 }
 
-// A room a sheet gives the table: its left edge and top (from the left of the sheet's table and the
-// top of the sheet's table), its height and its width.
+// The room a sheet gives the table: its height from the top of the sheet's table and its width.
 struct SRegion {
     std::int32_t height = 0;
     std::int32_t width = 0;
-    std::int32_t left = 0;
-    std::int32_t top = 0;
 };
 
 // The blocks of the table, sheet by sheet, poured as a newspaper column into the `first` sheet's
@@ -301,7 +298,7 @@ struct SRegion {
 // A section stays whole on a sheet where it can: a block whose rows go on on the same sheet ends
 // before the heading of a section it would cut, and a block that would go on with a section begun on
 // its sheet opens the next sheet. The rows from `together` on stand in one block (where it fits): no
-// block ends among them. x is from the left of the sheet's table, y from its top.
+// block ends among them. x is from the left of the sheet's region, y from the top of the sheet's table.
 std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, const CRowGroups& groups,
                                                 SRegion first, SRegion further, std::size_t together) {
     const std::size_t count = parts.rowHeights.size();
@@ -406,8 +403,8 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
             }
             STableBlock block = RunBlock(parts, groups, columns, start, end);
             place(flow, spot, block);
-            block.x = region.left + spot.left;
-            block.y = region.top + spot.top;
+            block.x = spot.left;
+            block.y = spot.top;
             if (sheets.size() <= spot.sheet) {
                 sheets.resize(spot.sheet + 1);
             }
@@ -642,11 +639,9 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         return bodyHeight - (withTitle ? parts.titleLineHeight + kTableGap : 0);
     };
     const SRegion further{topRoom(furtherTitle), bodyWidth};
-    // The painted height of a drawing fitted so: its fit's, rounded up for the painter's truncation.
-    const auto paintedHeight = [](const SDrawingFit& drawn) {
-        return static_cast<std::int32_t>(std::ceil(drawn.height)) + 1;
-    };
-    const SRegion underRegion{bodyHeight - paintedHeight(largest()) - titleHeight - kTableGap, bodyWidth};
+    const std::int32_t drawingHeight =
+        static_cast<std::int32_t>(std::ceil(largest().height)) + 1;  // the painter's truncation
+    const SRegion underRegion{bodyHeight - drawingHeight - titleHeight - kTableGap, bodyWidth};
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
     // No sheet but the first holds fewer than kLeastRows rows of the table where the sheets before can
@@ -674,15 +669,10 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     std::vector<std::vector<STableBlock>> flowed = flowTable(underRegion);
     SRegion firstRegion = underRegion;
     bool beside = false;
-    const CVpePainter::SRect besideArea{body.left, body.top, besideRight, -body.bottom};
-    const std::optional<SDrawingFit> besideFit =
-        besideRight > body.left ? std::optional<SDrawingFit>(fit(besideArea)) : std::nullopt;
-    if (besideFit && usable(besideFit->scale)) {
-        // The table's first column beside the drawing, from the top of the body. x from the left of
-        // the sheet, y from the top of the sheet's table.
-        const SRegion besideRegion{topRoom(titleLine), besideWidth, besideRight + kBlockGap, 0};
+    if (besideRight > body.left &&
+        usable(fit(CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom}).scale)) {
+        const SRegion besideRegion{topRoom(titleLine), besideWidth};
         std::vector<std::vector<STableBlock>> besideFlow = flowTable(besideRegion);
-
         if (besideFlow.size() < flowed.size()) {
             flowed = std::move(besideFlow);
             firstRegion = besideRegion;
@@ -702,10 +692,13 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         sheet.blocks = flowed[s];
         if (s == 0 && beside) {
             sheet.underDrawing = false;
-            sheet.drawing = besideArea;
+            sheet.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
             sheet.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
             sheet.partsLeft = besideRight + kBlockGap;
             sheet.notesLeft = sheet.partsLeft;
+            for (STableBlock& block : sheet.blocks) {
+                block.x += sheet.partsLeft;
+            }
         } else if (s == 0 && sheet.blocks.empty()) {
             // The drawing alone, centred, its title line under it.
             sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, drawingBottom};
