@@ -394,6 +394,7 @@ unsigned WriteLabels(CVpeTable& table, const std::vector<SRow>& rows, int firstR
         } else if (row.kind == SRow::kFootnote) {
             label.border = kBorderTop;
             label.key = std::to_string(section);
+            table.SetUnitNote(static_cast<std::size_t>(r));
         } else {
             table.Cell(r, 1).text = row.unit;
             if (row.kind == SRow::kGroup) {

@@ -37,8 +37,9 @@ public:
     // Every page through the print dialog. A job the print system takes is followed for a while
     // after it has been handed over; `failed` is told when it does not print, at once or later.
     virtual void PrintWithDialog(Pages pages, Failed failed) = 0;
-    // The printer setup dialog, starting from `current`; `chosen` gets the setup the user confirmed,
-    // `failed` why there is no printer to set up or the chosen paper cannot take the pages.
+    // The printer setup dialog, starting from `current`, also where no printer can be asked (it then
+    // offers the common papers); `chosen` gets the setup the user confirmed, `failed` why the chosen
+    // paper cannot take the pages.
     virtual void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
                                  Failed failed) = 0;
 };

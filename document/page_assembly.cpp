@@ -35,6 +35,12 @@ constexpr std::int32_t kReserveBelowDrawing = 300;  // the page's own room for t
 constexpr std::int32_t kNotesReserve = 80;
 constexpr std::int32_t kFooterGap = 20;  // kept free above the footer rule
 constexpr std::int32_t kKeyGap = 50;     // between the names of a comparison's key
+// The page height of a text that prints at kLegiblePoints (the painter truncates), how many times the
+// numbered discs are drawn again at most, and how much larger than just legible they are drawn (the
+// larger discs may make the drawing a little smaller).
+const double kLegibleTenths = std::ceil(kLegiblePoints * 254.0 / 72.0);
+constexpr int kMarkRedraws = 3;
+constexpr double kMarkMargin = 1.04;
 constexpr COLORREF kGadgetOutline = 0xFF8000;
 constexpr COLORREF kGadgetDetails = 0xFFA000;
 constexpr std::array<COLORREF, 8> kJetBlastContourColours{0xA50000, 0xFFDF7F, 0x00FF3F, 0x7F7FFF,
@@ -216,6 +222,7 @@ void CZephraDoc::BuildPages(const SPageMargins& margins) {
         CVpeTable table(engine);
         std::string name;
         m_drawingBox.reset();
+        m_redrawMarks = nullptr;
         const bool built = BuildPage(pageId, drawing, table, name);
         if (built) {
             m_builtPages.push_back({pageId, name});
@@ -368,6 +375,7 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         parts.headingColumns = table.HeadingColumns();
         for (std::size_t r = 0; r < parts.rowHeights.size(); ++r) {
             parts.groupLevels.push_back(table.GroupLevel(r));
+            parts.unitNotesHeight += table.IsUnitNote(r) ? parts.rowHeights[r] : 0;
         }
     }
     parts.scaledTextHeights = ScaledTextHeights(drawing);
@@ -382,6 +390,24 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         return SDrawingFit{painter.GetScale(), painter.GetFitHeight()};
     };
     std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
+    // Numbered discs that would print smaller than legible at the scale the first sheet gives the
+    // drawing are drawn again larger, as often as the larger discs make the drawing smaller.
+    double growth = 1.0;
+    for (int pass = 0; m_redrawMarks && pass < kMarkRedraws && !parts.scaledTextHeights.empty(); ++pass) {
+        const double least =
+            *std::min_element(parts.scaledTextHeights.begin(), parts.scaledTextHeights.end());
+        const double printed = fit(*sheets.front().drawing).scale * least;  // 0.1 mm
+        if (printed >= kLegibleTenths) {
+            break;
+        }
+        growth *= kLegibleTenths / printed * kMarkMargin;
+        m_redrawMarks(growth, drawing);
+        m_builtPages.back().markGrowth = growth;
+        m_drawingBox.reset();
+        parts.scaledTextHeights = ScaledTextHeights(drawing);
+        sheets = PlanPageBody(parts, fit);
+    }
+    m_redrawMarks = nullptr;
     // A comparison whose first sheet does not show every airplane's column names them under its
     // drawing, each in its colour, so that sheet still tells which outline is which.
     std::vector<std::string> titleTexts = title;

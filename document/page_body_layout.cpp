@@ -179,10 +179,42 @@ STableBlock RunBlock(const SPageBodyParts& parts, const CRowGroups& groups, cons
     return block;
 }
 
+// The heading of the section that a block of the rows [start, end) would cut, where the block holds
+// the heading and a row before it: a cut before the heading keeps the section whole for the next
+// block. None when the block cuts no section (or ends the table).
+std::optional<std::size_t> CutSection(const CRowGroups& groups, std::size_t start, std::size_t end,
+                                      std::size_t count) {
+    if (end >= count) {
+        return std::nullopt;
+    }
+    for (std::size_t h = end; h-- > start + 1;) {
+        if (groups.Level(h) == 1) {
+            if (groups.GroupEnd(h) > end) {
+                return h;
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The rows of the table that are no heading shown in the blocks as their own (not their heading rows
+// nor their continued headings).
+std::size_t PlainRowsOn(const CRowGroups& groups, const std::vector<STableBlock>& blocks,
+                        std::size_t headingRows) {
+    std::size_t rows = 0;
+    for (const STableBlock& block : blocks) {
+        for (std::size_t i = headingRows + block.continued.size(); i < block.rows.size(); ++i) {
+            rows += groups.Level(block.rows[i]) == 0 ? 1U : 0U;
+        }
+    }
+    return rows;
+}
+
 // The table in blocks of every column, each with the heading rows in front at most `height` high
 // (RunEnd).
-std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups,
-                                   std::int32_t height) {
+std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups, std::int32_t height,
+                                   bool wholeSections) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
     const Indexes columns = Range(0, parts.columnWidths.size());
@@ -192,27 +224,40 @@ std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     std::vector<STableBlock> chunks;
     for (std::size_t start = heading; start < count;) {
-        const std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
+        // The chunks stand on one sheet: keeping sections whole, a chunk ends before a section it
+        // would cut.
+        std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
+        if (wholeSections) {
+            end = CutSection(groups, start, end, count).value_or(end);
+        }
         chunks.push_back(RunBlock(parts, groups, columns, start, end));
         start = end;
     }
     return chunks;
 }
 
-// The table in at most `count` blocks, the tallest as low as it can be.
+// The table in at most `count` blocks side by side on one sheet, the tallest as low as it can be;
+// with `wholeSections`, every section whole in one of them.
 std::vector<STableBlock> BalancedChunks(const SPageBodyParts& parts, const CRowGroups& groups,
-                                        std::size_t count) {
+                                        std::size_t count, bool wholeSections) {
+    const auto holds = [&](const std::vector<STableBlock>& chunks) {
+        return chunks.size() <= count &&
+               (!wholeSections || std::none_of(chunks.begin(), chunks.end(), [&](const STableBlock& chunk) {
+                   return std::any_of(chunk.continued.begin(), chunk.continued.end(),
+                                      [&](std::size_t h) { return groups.Level(h) == 1; });
+               }));
+    };
     std::int32_t low = 0;
     std::int32_t high = std::accumulate(parts.rowHeights.begin(), parts.rowHeights.end(), 0);
     while (low < high) {
         const std::int32_t middle = low + (high - low) / 2;
-        if (RowChunks(parts, groups, middle).size() <= count) {
+        if (holds(RowChunks(parts, groups, middle, wholeSections))) {
             high = middle;
         } else {
             low = middle + 1;
         }
     }
-    return RowChunks(parts, groups, high);
+    return RowChunks(parts, groups, high, wholeSections);
 }
 
 // Places the blocks side by side, the row of them centred on `centre`; returns its left edge.
@@ -246,60 +291,124 @@ struct SRegion {
 };
 
 // The blocks of the table, sheet by sheet, poured as a newspaper column into the `first` sheet's
-// region (which may hold none) and the `further` region of each further sheet: column group by
-// column group (groups as wide as the further region allows), each block as high as the room left
-// where it starts; the next block goes below the last one where its heading rows, its continued
-// headings and its first row fit with the rows its headings keep, otherwise beside it, otherwise
-// on a new sheet. x is from the left of the sheet's region, y from the top of the sheet's table.
+// region (which may hold none) and the `further` region of each further sheet: column group by column
+// group (groups as wide as the further region allows), each block as high as the room left where it
+// starts; the next block goes below the last one where its heading rows, its continued headings and
+// its first row fit with the rows its headings keep, otherwise beside it, otherwise on a new sheet.
+// A section stays whole on a sheet where it can: a block whose rows go on on the same sheet ends
+// before the heading of a section it would cut, and a block that would go on with a section begun on
+// its sheet opens the next sheet. The rows from `together` on stand in one block (where it fits): no
+// block ends among them. x is from the left of the sheet's region, y from the top of the sheet's table.
 std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, const CRowGroups& groups,
-                                                SRegion first, SRegion further) {
+                                                SRegion first, SRegion further, std::size_t together) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
-    std::vector<std::vector<STableBlock>> sheets(1);
-    const auto region = [&] { return sheets.size() == 1 ? first : further; };
-    // The column being filled on the sheet.
-    std::int32_t columnLeft = 0;
-    std::int32_t columnWidth = 0;
-    std::int32_t columnBottom = 0;
-    // Whether a block of the rows from `start` fits from `top` down: its heading rows, its
-    // continued headings and its first row, ending where its headings keep their rows.
-    const auto fits = [&](std::size_t start, std::int32_t top) {
-        const std::int32_t height = region().height - top;
+    // Where the flow stands: the sheet and the column being filled there.
+    struct SFlow {
+        std::size_t sheet = 0;
+        bool sheetEmpty = true;
+        bool sheetHasGroup = false;  // the sheet shows a block of the column group being poured
+        std::int32_t columnLeft = 0;
+        std::int32_t columnWidth = 0;
+        std::int32_t columnBottom = 0;
+    };
+    // Where the next block goes: its sheet and its place in the sheet's region.
+    struct SSpot {
+        std::size_t sheet = 0;
+        std::int32_t left = 0;
+        std::int32_t top = 0;
+    };
+    const auto regionOf = [&](std::size_t sheet) -> const SRegion& { return sheet == 0 ? first : further; };
+    // Whether a block of the rows from `start` fits from `top` down in the region: its heading rows,
+    // its continued headings and its first row, ending where its headings keep their rows.
+    const auto fits = [&](const SRegion& region, std::size_t start, std::int32_t top) {
+        const std::int32_t height = region.height - top;
         if (start >= count) {
             return headingHeight <= height;
         }
         const std::int32_t opening =
             headingHeight + SumOf(parts.rowHeights, groups.Open(start)) + parts.rowHeights[start];
-        return opening <= height && RunEnd(parts, groups, start, headingHeight, height).keepsHeadings;
+        if (opening > height) {
+            return false;
+        }
+        const SRun run = RunEnd(parts, groups, start, headingHeight, height);
+        return run.keepsHeadings && (start != together || run.end == count);
     };
+    // Whether a block from `start` goes on with a section (not a group within one) a block before it
+    // shows.
+    const auto goesOnWithSection = [&](std::size_t start) {
+        const Indexes open = start < count ? groups.Open(start) : Indexes();
+        return std::any_of(open.begin(), open.end(), [&](std::size_t h) { return groups.Level(h) == 1; });
+    };
+    const auto spotFor = [&](const SFlow& flow, std::size_t start, std::int32_t groupWidth) {
+        const SSpot next{flow.sheet + 1, 0, 0};
+        const SRegion& region = regionOf(flow.sheet);
+        if (flow.sheetHasGroup && goesOnWithSection(start)) {
+            return next;  // a section begun on the sheet goes on on the next one
+        }
+        if (flow.sheetEmpty) {
+            // An empty further sheet takes the block whatever its size; the first may hold none.
+            return flow.sheet > 0 || (groupWidth <= region.width && fits(region, start, 0))
+                       ? SSpot{flow.sheet, 0, 0}
+                       : next;
+        }
+        if (flow.columnLeft + std::max(flow.columnWidth, groupWidth) <= region.width &&
+            fits(region, start, flow.columnBottom + kBlockGap)) {
+            return SSpot{flow.sheet, flow.columnLeft, flow.columnBottom + kBlockGap};
+        }
+        if (flow.columnLeft + flow.columnWidth + kBlockGap + groupWidth <= region.width &&
+            fits(region, start, 0)) {
+            return SSpot{flow.sheet, flow.columnLeft + flow.columnWidth + kBlockGap, 0};
+        }
+        return next;
+    };
+    // Puts the block at the spot: on a new sheet or in a new column where the spot says so.
+    const auto place = [](SFlow& flow, const SSpot& spot, const STableBlock& block) {
+        if (spot.sheet != flow.sheet) {
+            flow = SFlow{spot.sheet};
+        }
+        if (spot.left != flow.columnLeft) {
+            flow.columnWidth = 0;
+        }
+        flow.columnLeft = spot.left;
+        flow.columnWidth = std::max(flow.columnWidth, block.width);
+        flow.columnBottom = spot.top + block.height;
+        flow.sheetEmpty = false;
+        flow.sheetHasGroup = true;
+    };
+
+    std::vector<std::vector<STableBlock>> sheets(1);
+    SFlow flow;
     for (const Indexes& columns : ColumnGroups(parts, further.width)) {
         const std::int32_t groupWidth = SumOf(parts.columnWidths, columns);
+        flow.sheetHasGroup = false;
         std::size_t start = heading;
         do {
-            std::int32_t top = 0;
-            const bool empty = sheets.back().empty();
-            if (!empty && columnLeft + std::max(columnWidth, groupWidth) <= region().width &&
-                fits(start, columnBottom + kBlockGap)) {
-                top = columnBottom + kBlockGap;
-            } else if (!empty && columnLeft + columnWidth + kBlockGap + groupWidth <= region().width &&
-                       fits(start, 0)) {
-                columnLeft += columnWidth + kBlockGap;
-                columnWidth = 0;
-            } else if (!empty || (sheets.size() == 1 && (groupWidth > first.width || !fits(start, 0)))) {
-                sheets.emplace_back();
-                columnLeft = 0;
-                columnWidth = 0;
+            const SSpot spot = spotFor(flow, start, groupWidth);
+            const SRegion& region = regionOf(spot.sheet);
+            std::size_t end = start < count
+                                  ? RunEnd(parts, groups, start, headingHeight, region.height - spot.top).end
+                                  : count;
+            if (start < together && together < end && end < count) {
+                end = together;
             }
-            const std::size_t end =
-                start < count ? RunEnd(parts, groups, start, headingHeight, region().height - top).end
-                              : count;
+            // Rows that go on on the same sheet leave a section they would cut whole for the next block.
+            if (const std::optional<std::size_t> section = CutSection(groups, start, end, count)) {
+                SFlow after = flow;
+                place(after, spot, RunBlock(parts, groups, columns, start, *section));
+                if (spotFor(after, *section, groupWidth).sheet == spot.sheet) {
+                    end = *section;
+                }
+            }
             STableBlock block = RunBlock(parts, groups, columns, start, end);
-            block.x = columnLeft;
-            block.y = top;
-            columnWidth = std::max(columnWidth, block.width);
-            columnBottom = top + block.height;
-            sheets.back().push_back(std::move(block));
+            place(flow, spot, block);
+            block.x = spot.left;
+            block.y = spot.top;
+            if (sheets.size() <= spot.sheet) {
+                sheets.resize(spot.sheet + 1);
+            }
+            sheets[spot.sheet].push_back(std::move(block));
             start = end;
         } while (start < count);
     }
@@ -419,6 +528,14 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         }
         return atLeast >= *legibleScale || largest().scale < kClearlyLarger * scale;
     };
+    // Whether a drawing above the table in the area is usable with the room of the table's unit notes
+    // given back: the drawing gives up that room rather than the page its arrangement, so that a note
+    // only some units add (pounds) changes no more than it must.
+    const auto usableAbove = [&](const CVpePainter::SRect& area) {
+        CVpePainter::SRect given = area;
+        given.bottom += given.bottom < 0 ? -parts.unitNotesHeight : parts.unitNotesHeight;
+        return usable(fit(given).scale);
+    };
 
     // The page's own arrangement: the drawing hugs the top, the reserve below it. The reserve
     // holds the room of an object title line: a page without one (a comparison of several
@@ -432,21 +549,28 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
         SSheetPlan plan = first;
         plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
         ownScale = fit(*plan.drawing).scale;
-        if (usable(ownScale)) {
+        if (usableAbove(*plan.drawing)) {
             plan.blocks = {whole};
             plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
             own = std::move(plan);
         }
     }
 
-    // The other arrangements that keep everything on one sheet, the drawing as large as it can be.
+    // The other arrangements that keep everything on one sheet, the drawing as large as it can be:
+    // those that keep every section whole in one block first, those that cut one only where none of
+    // the others is usable.
     std::optional<SSheetPlan> best;
     double bestScale = 0.0;
-    const auto consider = [&](SSheetPlan&& plan) {
+    std::optional<SSheetPlan> bestCut;
+    double bestCutScale = 0.0;
+    const auto consider = [&](SSheetPlan&& plan, bool cutsSection) {
         const double planScale = fit(*plan.drawing).scale;
-        if (usable(planScale) && (!best || planScale > bestScale)) {
-            bestScale = planScale;
-            best = std::move(plan);
+        const bool fits = plan.underDrawing ? usableAbove(*plan.drawing) : usable(planScale);
+        std::optional<SSheetPlan>& kept = cutsSection ? bestCut : best;
+        double& keptScale = cutsSection ? bestCutScale : bestScale;
+        if (fits && (!kept || planScale > keptScale)) {
+            keptScale = planScale;
+            kept = std::move(plan);
         }
     };
     // The width of the table, its title line and its notes where they stand beside the drawing.
@@ -456,20 +580,28 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     if (whole.width <= bodyWidth) {
         // The table in blocks side by side under the drawing; one block is the page's own
         // arrangement wherever that is usable.
-        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
-             ++count) {
+        const auto sideBySide = [&](std::size_t count, bool wholeSections) -> std::optional<SSheetPlan> {
             SSheetPlan plan = first;
-            plan.blocks = BalancedChunks(parts, groups, static_cast<std::size_t>(count));
-            if (plan.blocks.size() < static_cast<std::size_t>(count)) {
-                break;  // fewer blocks already hold every row
-            }
+            plan.blocks = BalancedChunks(parts, groups, count, wholeSections);
             const std::int32_t bottom = body.bottom - below(TallestOf(plan.blocks));
-            if (bottom <= body.top) {
-                continue;
+            if (plan.blocks.size() < count || bottom <= body.top) {
+                return std::nullopt;
             }
             plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -bottom};
             plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
-            consider(std::move(plan));
+            return plan;
+        };
+        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
+             ++count) {
+            const auto blocks = static_cast<std::size_t>(count);
+            if (BalancedChunks(parts, groups, blocks, false).size() < blocks) {
+                break;  // fewer blocks already hold every row
+            }
+            for (const bool wholeSections : {true, false}) {
+                if (std::optional<SSheetPlan> plan = sideBySide(blocks, wholeSections)) {
+                    consider(std::move(*plan), !wholeSections);
+                }
+            }
         }
         // The table beside the drawing, both from the top of the body; the drawing keeps at least
         // half the body's width.
@@ -483,8 +615,12 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
             plan.blocks = {whole};
             plan.blocks.front().x = plan.partsLeft;
             plan.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
-            consider(std::move(plan));
+            consider(std::move(plan), false);
         }
+    }
+    if (!best) {
+        best = std::move(bestCut);
+        bestScale = bestCutScale;
     }
     if (own && (!best || bestScale < kClearlyLarger * ownScale)) {
         return {std::move(*own)};
@@ -506,13 +642,37 @@ std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingF
     const std::int32_t drawingHeight =
         static_cast<std::int32_t>(std::ceil(largest().height)) + 1;  // the painter's truncation
     const SRegion underRegion{bodyHeight - drawingHeight - titleHeight - kTableGap, bodyWidth};
-    std::vector<std::vector<STableBlock>> flowed = FlowTable(parts, groups, underRegion, further);
+    const std::size_t count = parts.rowHeights.size();
+    const std::size_t heading = std::min(parts.headingRows, count);
+    // No sheet but the first holds fewer than kLeastRows rows of the table where the sheets before can
+    // give it some: the rows from the last section heading that leaves it that many (else the last
+    // rows) then go on together, unless that takes a further sheet.
+    const auto flowTable = [&](const SRegion& region) {
+        std::vector<std::vector<STableBlock>> sheets = FlowTable(parts, groups, region, further, count);
+        if (sheets.size() < 2 || PlainRowsOn(groups, sheets.back(), heading) >= kLeastRows ||
+            groups.RowsIn(heading, count) < 2 * kLeastRows) {
+            return sheets;
+        }
+        std::size_t together = count;
+        while (together > heading && groups.RowsIn(together, count) < kLeastRows) {
+            --together;
+        }
+        for (std::size_t h = together + 1; h-- > heading;) {
+            if (groups.Level(h) == 1) {
+                together = h;
+                break;
+            }
+        }
+        std::vector<std::vector<STableBlock>> balanced = FlowTable(parts, groups, region, further, together);
+        return balanced.size() <= sheets.size() ? balanced : sheets;
+    };
+    std::vector<std::vector<STableBlock>> flowed = flowTable(underRegion);
     SRegion firstRegion = underRegion;
     bool beside = false;
     if (besideRight > body.left &&
         usable(fit(CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom}).scale)) {
         const SRegion besideRegion{topRoom(titleLine), besideWidth};
-        std::vector<std::vector<STableBlock>> besideFlow = FlowTable(parts, groups, besideRegion, further);
+        std::vector<std::vector<STableBlock>> besideFlow = flowTable(besideRegion);
         if (besideFlow.size() < flowed.size()) {
             flowed = std::move(besideFlow);
             firstRegion = besideRegion;

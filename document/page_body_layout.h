@@ -16,7 +16,12 @@
 // is cut into groups of columns, each repeating the table's heading columns. Every block repeats
 // the heading rows; no section or group heading ends a block with fewer than two of its rows, and a
 // block that goes on with a section or a group repeats its heading as continued. Every further
-// sheet carries the object title line as continued, so each sheet names its object.
+// sheet carries the object title line as continued, so each sheet names its object. A section stays
+// whole on a sheet: no block goes on with a section begun in another block of its sheet (blocks side
+// by side hold whole sections, a flowing block ends before a section that would go on beside it or
+// under it). No further sheet holds fewer than kLeastRows rows where the sheets before can give it
+// some: the last rows go on together. A note that only some units add to the table (pounds) does
+// not count against the drawing's usable size, so that a change of unit keeps the arrangement.
 //
 // Units are page units (0.1 mm), y growing downwards.
 #pragma once
@@ -50,6 +55,10 @@ struct SPageBodyParts {
     // One per row (or none): 0 a row of the table, 1 a section's heading, 2 the heading of a group
     // within a section (CVpeTable::GroupLevel).
     std::vector<int> groupLevels;
+    // The height of the table's notes that only some units add (CVpeTable::IsUnitNote): a drawing
+    // above the table gives up their room before it counts as too small, so that a change of unit
+    // keeps the arrangement.
+    std::int32_t unitNotesHeight = 0;
     // The heights of the drawing's texts that grow with its scale (drawing units): callout numbers
     // and labels, which the page wants to print at a legible size.
     std::vector<double> scaledTextHeights;
@@ -102,6 +111,10 @@ inline constexpr int kLegiblePoints = 6;
 
 // Another arrangement replaces the page's own only when it shows the drawing at least this much larger.
 inline constexpr double kClearlyLarger = 1.25;
+
+// A table that goes on over further sheets leaves none of them but the first with fewer of its rows
+// than this, where the sheets before can give it some.
+inline constexpr std::size_t kLeastRows = 3;
 
 // The sheets of one page, the first first. Without table rows, one sheet with the drawing centred
 // in the body and the title line under it.

@@ -191,9 +191,8 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
             table.Cell(row, 2 * pair).text = std::to_string(i + 1);
             table.Cell(row, 2 * pair + 1).text = name;
         }
-        // Each disc asks for its place ahead of its vehicle; where that is taken (a tyre of the
-        // airplane, another disc), the placer moves it and a leader joins it to its vehicle.
-        CMarkPlacer placer(kMarkerRadius, kMarkerClearance * kMarkerRadius);
+        // The numbers are drawn once the page knows the scale its sheet gives the drawing: where they
+        // would print smaller than legible, the page draws them again larger (m_redrawMarks).
         std::vector<std::uint32_t> standOn;
         for (const CCadEntity& entity : page.GetEntities()) {
             const std::uint32_t fill = entity.GetFillStyle().GetColour();
@@ -202,31 +201,53 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
                 standOn.push_back(fill);
             }
         }
-        KeepMarksOffDetails(page, standOn, m_hVpeDoc, placer);
-        for (const CVehHandle handle : drawn) {
-            const SSODefServiceArrEntry& entry =
-                arrangement.FindEntry(static_cast<std::int32_t>(handle.GetId()));
-            const CQM2DPoint asked = ServiceMarkerPlace(arrangement, handle);
-            placer.AskOn(CPoint2D(asked.x, asked.y), entry.location.heading, 2.0 * kMarkerRadius);
-        }
-        const std::vector<CPoint2D> centres = placer.PlaceAll();
-        const CCadPolyLine disc = MarkerDisc(kMarkerRadius);
-        for (std::size_t i = 0; i < drawn.size(); ++i) {
-            const CQM2DPoint asked = ServiceMarkerPlace(arrangement, drawn[i]);
-            const CQM2DPoint centre(centres[i].x, centres[i].y);
-            const double moved = std::hypot(centre.x - asked.x, centre.y - asked.y);
-            if (moved > 0.0) {
-                const double stop = (moved - kMarkerRadius) / moved;
-                page.AddLineXY(SCadStyle(m_crServiceArrDark, 0), std::string(), asked.x, asked.y,
-                               asked.x + stop * (centre.x - asked.x), asked.y + stop * (centre.y - asked.y));
-            }
-            LabelServiceVehicle(*this, types, arrangement, page, disc, kMarkerRadius, centre, drawn[i]);
+        m_redrawMarks = [this, &arrangement, types, drawn, standOn, unmarked = CBlockDescriptor(page)](
+                            double growth, CBlockDescriptor& marked) {
+            marked = unmarked;
+            MarkServiceVehicles(marked, arrangement, types, drawn, standOn, growth);
+        };
+        MarkServiceVehicles(page, arrangement, types, drawn, standOn, 1.0);
+    }
+    return true;
+}
+
+void CZephraDoc::MarkServiceVehicles(CBlockDescriptor& page, const CSODefServiceArr& arrangement,
+                                     const std::vector<int>& types, const std::vector<CVehHandle>& drawn,
+                                     const std::vector<std::uint32_t>& standOn, double growth) {
+    // Each disc asks for its place ahead of its vehicle; where that is taken (a vehicle, a tyre of the
+    // airplane, another disc), the placer moves it and a leader joins it to its vehicle. A disc hides
+    // what it stands on: it keeps off every filled shape but the airplane's, the vehicles it names
+    // among them.
+    const double radius = kMarkerRadius * growth;
+    CMarkPlacer placer(radius, kMarkerClearance * radius);
+    KeepMarksOffDetails(page, standOn, m_hVpeDoc, placer);
+    for (const std::uint32_t fill : standOn) {
+        if (fill != m_settings.m_crFill) {
+            KeepMarksOffShapes(page, fill, kMarkerRadius / 4.0, placer);
         }
     }
+    for (const CVehHandle handle : drawn) {
+        const SSODefServiceArrEntry& entry = arrangement.FindEntry(static_cast<std::int32_t>(handle.GetId()));
+        const CQM2DPoint asked = ServiceMarkerPlace(arrangement, handle);
+        placer.AskOn(CPoint2D(asked.x, asked.y), entry.location.heading, 2.0 * radius);
+    }
+    const std::vector<CPoint2D> centres = placer.PlaceAll();
+    const CCadPolyLine disc = MarkerDisc(radius);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const CQM2DPoint asked = ServiceMarkerPlace(arrangement, drawn[i]);
+        const CQM2DPoint centre(centres[i].x, centres[i].y);
+        const double moved = std::hypot(centre.x - asked.x, centre.y - asked.y);
+        if (moved > 0.0) {
+            const double stop = (moved - radius) / moved;
+            page.AddLineXY(SCadStyle(m_crServiceArrDark, 0), std::string(), asked.x, asked.y,
+                           asked.x + stop * (centre.x - asked.x), asked.y + stop * (centre.y - asked.y));
+        }
+        LabelServiceVehicle(*this, types, arrangement, page, disc, radius, centre, drawn[i]);
+    }
+    // The page shows the airplane turned by a half turn; the numbers, turned before, read upright.
     CMatrix3D halfTurn;
     halfTurn.SetIdentity();
     halfTurn.RotateZ(std::numbers::pi);
     page.Transform(halfTurn);
     TurnTextsUpright(page);
-    return true;
 }

@@ -639,6 +639,10 @@ void CVpePainter::PaintText(const CCadEntity& entity) {
     if (!AllFinite(text.x, text.y, text.width, text.height, text.rotation)) {
         return;
     }
+    // A label that grows with the drawing but would print as a speck is left out.
+    if (text.height > 0.0 && TextPoints(text.height) < kLeastTextPoints) {
+        return;
+    }
     m_engine.SetFont("Arial", static_cast<int>(TextPoints(text.height)));
     std::int32_t totalHeight = 0;
     std::int32_t widest = 0;

@@ -30,6 +30,8 @@ public:
     static constexpr double kChordTolerance = 0.8;             // page units
     static constexpr std::size_t kMaxArcPoints = 20000;        // chord points of one arc at most
     static constexpr std::int32_t kUsedEmptyLow = 2147483647;  // used rectangle before the first point
+    // A text sized in drawing units that the scale would print smaller than this (points) is not painted.
+    static constexpr int kLeastTextPoints = 4;
 
     struct SRect {
         std::int32_t left = 0;
@@ -69,8 +71,9 @@ public:
     // measured in the engine's font (its attributes are left as they were).
     static printengine::TextSize MeasurePointText(CVpeEngine& engine, const std::string& text, int points);
     // Draws the copy: areas first, then every other kind (entities with a group id >= 0 in both
-    // passes). Nothing reaches the engine for an empty drawing; when no point came out, the
-    // engine's last-object box stays as it was.
+    // passes); a text sized in drawing units that would print under kLeastTextPoints is left out. Nothing
+    // reaches the engine for an empty drawing; when no point came out, the engine's last-object box stays as
+    // it was.
     void Paint();
     // Hands the painted block back (the painter keeps an empty one), so its storage can serve again.
     CBlockDescriptor TakeDrawing() { return std::move(m_drawing); }

@@ -381,6 +381,16 @@ int CVpeTable::GroupLevel(std::size_t row) const {
     return row < m_groupLevels.size() ? m_groupLevels[row] : 0;
 }
 
+void CVpeTable::SetUnitNote(std::size_t row) {
+    if (!IsUnitNote(row)) {
+        m_unitNotes.push_back(row);
+    }
+}
+
+bool CVpeTable::IsUnitNote(std::size_t row) const {
+    return std::find(m_unitNotes.begin(), m_unitNotes.end(), row) != m_unitNotes.end();
+}
+
 std::int32_t CVpeTable::Render(std::int32_t x, std::int32_t y) {
     std::vector<std::size_t> rows(m_rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {

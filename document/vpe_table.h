@@ -122,6 +122,10 @@ public:
     void SetGroupHeading(std::size_t row, int level);
     // The level SetGroupHeading gave the row; 0 for a row that heads nothing.
     int GroupLevel(std::size_t row) const;
+    // Marks the row as a note under the table's rows that only some units add (the note on values
+    // converted to pounds): the page keeps the arrangement it has without it where it can.
+    void SetUnitNote(std::size_t row);
+    bool IsUnitNote(std::size_t row) const;
     // Measured row heights and column widths, page units. The columns are wide enough for a
     // heading's continued text across the heading columns and any one other column.
     const std::vector<std::int32_t>& RowHeights() { return Measure().rowHeights; }
@@ -167,8 +171,9 @@ private:
     SVpeTableCell m_defaultCell;
     std::vector<SVpeTableColumn> m_columns;
     std::vector<SVpeTableRow> m_rowAttributes;
-    std::size_t m_headingRows = 0;     // repeated at the top of every part of the table
-    std::size_t m_headingColumns = 0;  // repeated at the left of every part of the table
-    std::vector<int> m_groupLevels;    // per row from the first; rows past its end head nothing
-    SLayout m_layout;                  // measured sizes; dropped whenever a cell, row or column is handed out
+    std::size_t m_headingRows = 0;         // repeated at the top of every part of the table
+    std::size_t m_headingColumns = 0;      // repeated at the left of every part of the table
+    std::vector<int> m_groupLevels;        // per row from the first; rows past its end head nothing
+    std::vector<std::size_t> m_unitNotes;  // the rows SetUnitNote marked
+    SLayout m_layout;  // measured sizes; dropped whenever a cell, row or column is handed out
 };

@@ -26,12 +26,14 @@
 #include "geometry/qm_values.h"
 #include "geometry/unit_server.h"
 #include "platform/registry/settings_hive.h"
+#include "vehicles/library/veh_handle.h"
 
 class CSODefCalcAirplane;
 class CSODefCalcHelicopter;
 class CSODefDataAirplane;
 class CSODefDataBase;
 class CSODefDataHelicopter;
+class CSODefServiceArr;
 class CVpeTable;
 class CQM2DPoint;
 
@@ -52,10 +54,11 @@ enum DataSheetPage : int {
 };
 
 struct SBuiltPage {
-    int id = 0;          // DataSheetPage
-    std::string name;    // shown in the page combo and the outline
-    int firstSheet = 1;  // the print-engine page the page starts on
-    int sheets = 1;      // how many print-engine pages it takes: it continues where its parts do not fit
+    int id = 0;               // DataSheetPage
+    std::string name;         // shown in the page combo and the outline
+    int firstSheet = 1;       // the print-engine page the page starts on
+    int sheets = 1;           // how many print-engine pages it takes: it continues where its parts do not fit
+    double markGrowth = 1.0;  // how many times their own size its numbered discs are drawn
 };
 
 // Page margins in 0.1 mm.
@@ -309,6 +312,11 @@ public:
 private:
     // The title and rule of a sheet of the last built page, with the margins of StartPage.
     void WritePageFrame();
+    // Numbers the drawn service vehicles on the service arrangement page drawn without them (not yet
+    // turned) with discs `growth` times their own size, and turns the page by a half turn.
+    void MarkServiceVehicles(CBlockDescriptor& page, const CSODefServiceArr& arrangement,
+                             const std::vector<int>& types, const std::vector<CVehHandle>& drawn,
+                             const std::vector<std::uint32_t>& standOn, double growth);
     // Where the footer's rule lies on a sheet; the page body ends above it.
     std::int32_t FooterRule() const;
     friend struct SZephraDocPeer;  // the tests' view (document/testing/peers.h)
@@ -329,6 +337,10 @@ private:
     std::vector<COLORREF> m_colorTable;
     std::vector<CZephraDocObserver*> m_observers;
     std::map<int, PageBuilder> m_pageBuilders;
+    // Set by the builder of a page whose numbered discs can be drawn larger (the service
+    // arrangement's): draws the page's drawing again with the discs `growth` times their own size, so
+    // that the numbers print legibly at the scale the sheet gives the drawing. Empty for other pages.
+    std::function<void(double growth, CBlockDescriptor& drawing)> m_redrawMarks;
     std::map<std::string, std::string> m_libraryProperties;  // read during the current rebuild
     // Text layouts kept from one rebuild to the next: each rebuild writes into a fresh print-engine
     // document, and the pages repeat their texts. Bounded by the cache itself.

@@ -1,5 +1,5 @@
-// The tests' view of what the document keeps for itself: its colour table, and where the painter put
-// the drawing on the page.
+// The tests' view of what the document keeps for itself: its colour table, a page drawing's numbered
+// discs drawn as large as the built page has them, and where the painter put the drawing on the page.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,13 @@
 
 struct SZephraDocPeer {
     static const std::vector<COLORREF>& GetColorTable(const CZephraDoc& o) { return o.m_colorTable; }
+    // The page drawing the last BuildPage made, with its numbered discs as large as the built page has
+    // them (SBuiltPage::markGrowth).
+    static void GrowMarks(CZephraDoc& o, const SBuiltPage& page, CBlockDescriptor& drawing) {
+        if (o.m_redrawMarks && page.markGrowth != 1.0) {
+            o.m_redrawMarks(page.markGrowth, drawing);
+        }
+    }
 };
 
 struct SVpePainterPeer {

@@ -38,6 +38,9 @@ constexpr unsigned kB777_300ER = 1013;
 constexpr unsigned kB777_200ER = 1012;
 constexpr unsigned kB787 = 1011;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The sections of the compare table, which head its rows.
+const std::vector<std::string> kSections = {"Classification", "Main dimensions", "Turning characteristics",
+                                            "Weights", "Other"};
 
 TEST(CompareOrder, LongestFirstEqualsInSelectionOrderNoNumberLast) {
     struct Case {
@@ -349,12 +352,14 @@ TEST_F(ComparePage, FiveSampleAirplanesOnA4PortraitStayInsideTheMargins) {
     }
 }
 
-// Five airplanes compared on A4, Letter and Legal, upright and across, as printed. Upright, the
-// overlay grows into the room its table leaves: its vector extents in the saved PDF are a quarter
-// of the sheet's height at least, unless the table leaves it less (the table then reaches the foot
-// of the body). Across, no sheet but the last is under half used (the boxes of its drawing and its
-// table's blocks against the paper), and the last sheet's table would not have fitted under or
-// beside the parts of a sheet before it. Every sheet names the five airplanes.
+// Five airplanes compared on A4, Letter and Legal, upright and across, in metres and kilograms, in
+// feet and inches, and in pounds, as printed. Upright, the overlay grows into the room its table
+// leaves: its vector extents in the saved PDF are a quarter of the sheet's height at least, unless the
+// table leaves it less (the table then reaches the foot of the body); the table in pounds, a note
+// longer, stays on the one sheet. Across, no sheet but the last is under half used (the boxes of its
+// drawing and its table's blocks against the paper); a further sheet holds three rows of the table at
+// least; and the last sheet's table would not have fitted in the room a sheet before it left under its
+// drawing, under its table or beside them. Every sheet names the five airplanes.
 TEST_F(ComparePage, FiveAirplanesFillTheirSheets) {
     // A fifth colour of its own, so that the overlay's paths are told from the table's black lines.
     m_doc->Settings().m_crCompare[4] = 0x008080;
@@ -372,81 +377,120 @@ TEST_F(ComparePage, FiveAirplanesFillTheirSheets) {
             names.push_back(table.Cell(0, c).text);
         }
     }
-    for (const char* paper : {"A4", "Letter", "Legal"}) {
-        for (const printengine::Orientation orientation :
-             {printengine::Orientation::kPortrait, printengine::Orientation::kLandscape}) {
-            const bool upright = orientation == printengine::Orientation::kPortrait;
-            const std::string what = std::string(paper) + (upright ? " portrait" : " landscape");
-            m_print->SetPageSetup(printengine::PaperSetup(paper, orientation));
-            ASSERT_TRUE(m_doc->SavePrinterSetup());
-            Rebuild();
-            m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
-            const double width = m_print->PageWidth();
-            const int sheets = m_print->PageCount();
-            const std::string pdf =
-                WritePagesPdf("compare_five_" + std::string(paper) + (upright ? "_P" : "_L"));
-            for (int sheet = 1; sheet <= sheets; ++sheet) {
-                std::vector<std::string> shown;
-                for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
-                    if (object.text != nullptr && object.text->framed) {
-                        shown.push_back(object.text->shown);
+    const struct {
+        const char* name;
+        int distance;
+        int weight;
+    } units[] = {{"m", 1, 0}, {"ft-in", 5, 0}, {"lb", 1, 1}};
+    for (const auto& unit : units)
+        for (const char* paper : {"A4", "Letter", "Legal"}) {
+            for (const printengine::Orientation orientation :
+                 {printengine::Orientation::kPortrait, printengine::Orientation::kLandscape}) {
+                m_doc->Settings().m_nDistUnit = unit.distance;
+                m_doc->Settings().m_nWeightUnit = unit.weight;
+                const bool upright = orientation == printengine::Orientation::kPortrait;
+                const std::string what =
+                    std::string(paper) + (upright ? " portrait" : " landscape") + " in " + unit.name;
+                m_print->SetPageSetup(printengine::PaperSetup(paper, orientation));
+                ASSERT_TRUE(m_doc->SavePrinterSetup());
+                Rebuild();
+                m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
+                const double width = m_print->PageWidth();
+                const int sheets = m_print->PageCount();
+                const std::string pdf = WritePagesPdf("compare_five_" + std::string(paper) +
+                                                      (upright ? "_P_" : "_L_") + unit.name);
+                for (int sheet = 1; sheet <= sheets; ++sheet) {
+                    std::vector<std::string> shown;
+                    for (const printengine::PageObject& object : m_print->GetPage(sheet).objects) {
+                        if (object.text != nullptr && object.text->framed) {
+                            shown.push_back(object.text->shown);
+                        }
+                    }
+                    for (const std::string& name : names) {
+                        EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end())
+                            << what << ", sheet " << sheet << " does not name " << name;
                     }
                 }
-                for (const std::string& name : names) {
-                    EXPECT_NE(std::find(shown.begin(), shown.end(), name), shown.end())
-                        << what << ", sheet " << sheet << " does not name " << name;
+                const SSheetBody first = BodyOf(m_print->GetPage(1));
+                if (upright) {
+                    EXPECT_EQ(sheets, 1) << what;
+                    // Points from the page's top, as the PDF has them.
+                    const double sheetPoints = m_print->PageHeight() * 72.0 / 254.0;
+                    const SBox overlay = PdfVectorExtents(pdf, 1, colours);
+                    ASSERT_FALSE(overlay.Empty()) << what;
+                    const double share = overlay.Height() / sheetPoints;
+                    const double tableBottom = DrawingOf(first).lowestCell;
+                    constexpr double kFooterGaps = 30.0;  // kept free above the footer rule
+                    EXPECT_TRUE(share >= 0.25 || tableBottom >= first.footerRule - kFooterGaps - 2.0)
+                        << what << ": the overlay is " << share << " of the sheet's height (" << overlay.top
+                        << ".." << overlay.bottom << " pt) and the table ends at " << tableBottom
+                        << ", the footer rule at " << first.footerRule;
+                    continue;
                 }
-            }
-            const SSheetBody first = BodyOf(m_print->GetPage(1));
-            if (upright) {
-                EXPECT_EQ(sheets, 1) << what;
-                // Points from the page's top, as the PDF has them.
-                const double sheetPoints = m_print->PageHeight() * 72.0 / 254.0;
-                const SBox overlay = PdfVectorExtents(pdf, 1, colours);
-                ASSERT_FALSE(overlay.Empty()) << what;
-                const double share = overlay.Height() / sheetPoints;
-                const double tableBottom = DrawingOf(first).lowestCell;
-                constexpr double kFooterGaps = 30.0;  // kept free above the footer rule
-                EXPECT_TRUE(share >= 0.25 || tableBottom >= first.footerRule - kFooterGaps - 2.0)
-                    << what << ": the overlay is " << share << " of the sheet's height (" << overlay.top
-                    << ".." << overlay.bottom << " pt) and the table ends at " << tableBottom
-                    << ", the footer rule at " << first.footerRule;
-                continue;
-            }
-            for (int sheet = 1; sheet < sheets; ++sheet) {
-                const double used = UsedShare(BodyOf(m_print->GetPage(sheet)), width, m_print->PageHeight());
-                EXPECT_GE(used, 0.5) << what << ", sheet " << sheet << " of " << sheets;
-            }
-            if (sheets < 2) {
-                continue;
-            }
-            // The last sheet's table against the room left on each sheet before it: under all its
-            // parts across the body, or right of them down the body.
-            SBox tail;
-            for (const SPrintedBlock& block : PrintedBlocks(BodyOf(m_print->GetPage(sheets)))) {
-                tail.left = std::min(tail.left, block.box.left);
-                tail.top = std::min(tail.top, block.box.top);
-                tail.right = std::max(tail.right, block.box.right);
-                tail.bottom = std::max(tail.bottom, block.box.bottom);
-            }
-            ASSERT_FALSE(tail.Empty()) << what;
-            for (int sheet = 1; sheet < sheets; ++sheet) {
-                const SSheetBody body = BodyOf(m_print->GetPage(sheet));
-                SBox parts = DrawingOf(body).all;
-                for (const SPrintedBlock& block : PrintedBlocks(body)) {
-                    parts.AddPoint(block.box.left, block.box.top);
-                    parts.AddPoint(block.box.right, block.box.bottom);
+                for (int sheet = 1; sheet < sheets; ++sheet) {
+                    const double used =
+                        UsedShare(BodyOf(m_print->GetPage(sheet)), width, m_print->PageHeight());
+                    EXPECT_GE(used, 0.5) << what << ", sheet " << sheet << " of " << sheets;
                 }
-                const double below = body.footerRule - 30.0 - parts.bottom - kBlockGap;
-                const double right = width - 100.0 - parts.right - kBlockGap;
-                const bool fitsBelow = tail.Height() <= below && tail.Width() <= width - 200.0;
-                const bool fitsRight = tail.Width() <= right && tail.Height() <= body.footerRule - body.rule;
-                EXPECT_FALSE(fitsBelow || fitsRight)
-                    << what << ": the last sheet's table (" << tail.Width() << " x " << tail.Height()
-                    << ") had room on sheet " << sheet;
+                if (sheets < 2) {
+                    continue;
+                }
+                // The rows of the table on each further sheet: its blocks' rows but their heading rows and
+                // the headings of its sections.
+                for (int sheet = 2; sheet <= sheets; ++sheet) {
+                    std::size_t rows = 0;
+                    for (const SPrintedBlock& block : PrintedBlocks(BodyOf(m_print->GetPage(sheet)))) {
+                        for (const std::string& label : block.labels) {
+                            const bool section =
+                                std::find(kSections.begin(), kSections.end(),
+                                          label.substr(0, label.find(kContinuedText))) != kSections.end();
+                            rows += label.find_first_not_of(' ') != std::string::npos && !section ? 1 : 0;
+                        }
+                    }
+                    EXPECT_GE(rows, kLeastRows) << what << ", sheet " << sheet << " of " << sheets;
+                }
+                // The last sheet's table against the room left on each sheet before it: under its drawing
+                // (as wide as the drawing's column where the table stands beside it), under its table, or
+                // right of both.
+                SBox tail;
+                for (const SPrintedBlock& block : PrintedBlocks(BodyOf(m_print->GetPage(sheets)))) {
+                    tail.AddPoint(block.box.left, block.box.top);
+                    tail.AddPoint(block.box.right, block.box.bottom);
+                }
+                ASSERT_FALSE(tail.Empty()) << what;
+                for (int sheet = 1; sheet < sheets; ++sheet) {
+                    const SSheetBody body = BodyOf(m_print->GetPage(sheet));
+                    const SBox drawing = DrawingOf(body).all;
+                    SBox table;
+                    for (const SPrintedBlock& block : PrintedBlocks(body)) {
+                        table.AddPoint(block.box.left, block.box.top);
+                        table.AddPoint(block.box.right, block.box.bottom);
+                    }
+                    const double foot = body.footerRule - 30.0;
+                    const double tableBeside =
+                        !table.Empty() && table.left > drawing.right ? table.left : width - 100.0;
+                    const struct {
+                        const char* where;
+                        double width, height;
+                    } rooms[] = {
+                        {"under its drawing", tableBeside - kBlockGap - 100.0,
+                         foot - drawing.bottom - kBlockGap},
+                        {"under its table", table.Empty() ? 0.0 : table.Width(),
+                         table.Empty() ? 0.0 : foot - table.bottom - kBlockGap},
+                        {"right of its parts",
+                         width - 100.0 - std::max(drawing.right, table.Empty() ? 0.0 : table.right) -
+                             kBlockGap,
+                         body.footerRule - body.rule},
+                    };
+                    for (const auto& room : rooms) {
+                        EXPECT_FALSE(tail.Width() <= room.width && tail.Height() <= room.height)
+                            << what << ": the last sheet's table (" << tail.Width() << " x " << tail.Height()
+                            << ") had room " << room.where << " on sheet " << sheet << " (" << room.width
+                            << " x " << room.height << ")";
+                    }
+                }
             }
         }
-    }
 }
 
 TEST_F(ComparePage, HeaderCellsCarryTheSelectionPlaces) {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "document/testing/peers.h"
 #include "document/tests/page_fixture.h"
 #include "document/tests/page_overlaps.h"
 #include "document/tests/sheet_drawing.h"
+#include "document/tests/sheet_reading.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_painter.h"
 #include "document/vpe_table.h"
@@ -96,7 +98,9 @@ protected:
     //   rotors turning and as wide as its rotor, by the sample's published figures;
     // - its vector extents are at least a fifth of the sheet's height, unless it spans the width
     //   between the margins (a drawing the sheet's width bounds);
-    // - every sheet of the page but the last is filled to within a few rows of its footer.
+    // - every sheet of the page but the last is filled to within a few rows of its footer, but for
+    //   the room of rows kept together on the last sheet, so that it holds no fewer than
+    //   kLeastRows (the room left is less than the last sheet's table).
     std::vector<std::string> DrawingFindings(const SBuiltPage& page, unsigned id) {
         std::vector<std::string> found;
         const double width = m_print->PageWidth();
@@ -124,6 +128,7 @@ protected:
         CVpeTable table(engine);
         std::string name;
         EXPECT_TRUE(m_doc->BuildPage(page.id, block, table, name));
+        SZephraDocPeer::GrowMarks(*m_doc, page, block);
         CQM2DPoint minimum(DBL_MAX, DBL_MAX);
         CQM2DPoint maximum(-DBL_MAX, -DBL_MAX);
         for (const CCadEntity& entity : block.GetEntities()) {
@@ -162,7 +167,16 @@ protected:
             // page keeps above its footer.
             const double lowest = std::max({parts.lowestCell, parts.parts.bottom, parts.all.bottom});
             const double room = sheetBody.footerRule - 30.0 - lowest;
-            if (room >= 3.0 * std::max(parts.tallestCell, next.tallestCell) + 50.0) {
+            // The last sheet's table, kept together, would not have fitted in the room left.
+            SBox lastTable;
+            if (sheet + 2 == page.firstSheet + page.sheets) {
+                for (const SPrintedBlock& printed : PrintedBlocks(BodyOf(m_print->GetPage(sheet + 1)))) {
+                    lastTable.AddPoint(printed.box.left, printed.box.top);
+                    lastTable.AddPoint(printed.box.right, printed.box.bottom);
+                }
+            }
+            const bool keptTogether = !lastTable.Empty() && lastTable.Height() > room;
+            if (room >= 3.0 * std::max(parts.tallestCell, next.tallestCell) + 50.0 && !keptTogether) {
                 found.push_back("sheet " + std::to_string(sheet) + " leaves " +
                                 std::to_string(std::lround(room)) +
                                 " free under its lowest part before the next sheet");

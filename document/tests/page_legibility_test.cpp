@@ -297,6 +297,77 @@ TEST_F(PageLegibility, ServiceVehiclesDockAtWhatTheyServe) {
     EXPECT_EQ(arrangements, 5);
 }
 
+// The service arrangement's numbers, and the discs round them, print at kLegiblePoints at least on
+// every paper, A5 either way round included (where its drawing is too small for discs of their own
+// size, the discs are drawn larger), and the discs keep off each other and off the vehicles they name
+// (every filled shape but the airplane's). A label that grows with its drawing (the type on the
+// jet-blast page's small airplanes, the type on the general page's fuselage) prints at
+// CVpePainter::kLeastTextPoints at least, or not at all.
+TEST_F(PageLegibility, ServiceArrangementNumbersAndLabelsReadOnEveryPaper) {
+    const std::pair<const char*, printengine::Orientation> papers[] = {
+        {"A5", printengine::Orientation::kPortrait},
+        {"A5", printengine::Orientation::kLandscape},
+        {"A4", printengine::Orientation::kPortrait},
+        {"A4", printengine::Orientation::kLandscape},
+        {"A3", printengine::Orientation::kLandscape}};
+    const Rgb disc = Rgb::FromColorRef(kArrangementDisc);
+    const Rgb airplane = Rgb::FromColorRef(m_doc->Settings().m_crFill);
+    for (const auto& [paper, orientation] : papers) {
+        m_print->SetPageSetup(printengine::PaperSetup(paper, orientation));
+        ASSERT_TRUE(m_doc->SavePrinterSetup());
+        for (const unsigned id : {kA380, kB777_300ER, 1011u, kA320}) {
+            ASSERT_TRUE(m_doc->SelectObject(id, false));
+            Rebuild();
+            const std::string what =
+                m_doc->GetSecondDesignation() + " on " + paper +
+                (orientation == printengine::Orientation::kPortrait ? " portrait" : " landscape");
+            int numbers = 0;
+            for (const SBuiltPage& page : m_doc->m_builtPages) {
+                for (int sheet = page.firstSheet; sheet < page.firstSheet + page.sheets; ++sheet) {
+                    const printengine::Page& printed = m_print->GetPage(sheet);
+                    const SSheetBody body = BodyOf(printed);
+                    const SSheetDrawing drawing = DrawingOf(body);
+                    std::vector<Rgb> vehicles;
+                    for (const printengine::PageObject& object : printed.objects) {
+                        if (object.text != nullptr && !object.text->framed &&
+                            object.box.bottom <= drawing.all.bottom && object.box.top >= body.rule) {
+                            const std::string& shown = object.text->shown;
+                            const int points = object.text->layout->points;
+                            const bool number =
+                                !shown.empty() && std::all_of(shown.begin(), shown.end(), [](char c) {
+                                    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                                });
+                            if (page.id == PAGE_SERVICE_ARRANGEMENT && number) {
+                                ++numbers;
+                                EXPECT_GE(points, kLegiblePoints) << what << ": the number " << shown;
+                            }
+                            EXPECT_GE(points, CVpePainter::kLeastTextPoints)
+                                << what << ", page \"" << page.name << "\": \"" << shown << "\"";
+                        }
+                        if (object.kind == printengine::ObjectKind::kPolygon &&
+                            object.fill.mode != printengine::FillMode::kNone &&
+                            !(object.fill.colour == disc) && !(object.fill.colour == airplane) &&
+                            !(object.fill.colour == Rgb{0, 0, 0}) &&
+                            !(object.fill.colour == Rgb{255, 255, 255}) &&
+                            std::find(vehicles.begin(), vehicles.end(), object.fill.colour) ==
+                                vehicles.end()) {
+                            vehicles.push_back(object.fill.colour);
+                        }
+                    }
+                    if (page.id == PAGE_SERVICE_ARRANGEMENT) {
+                        SOverlapColours colours = m_colours;
+                        colours.details = vehicles;
+                        for (const std::string& finding : FindOverlaps(printed, colours)) {
+                            ADD_FAILURE() << what << ", sheet " << sheet << ": " << finding;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(numbers, 0) << what;
+        }
+    }
+}
+
 // Points of several types close together beside the type name, all asking for their discs across
 // the fuselage, over the name: each disc finds a free place, and its leader still runs from its
 // point to it.

@@ -1,10 +1,11 @@
 // Every sheet of a page read on its own, on the papers where pages take several sheets or several
-// blocks of their table (A5 upright and across, A3 and Legal across), in metres and in feet and
-// inches: each sheet names its type (the object title line, as continued on a further sheet; the
+// blocks of their table (A5 upright and across, A3 and Legal across), in metres, in feet and inches
+// and in pounds: each sheet names its type (the object title line, as continued on a further sheet; the
 // compared airplanes' names in the table's heading row, and all of them with the drawing, in its
 // table or in the key under it); no section or group heading of a table
 // ends a block with fewer than two of its rows where its rows go on in the next block, and a block
-// that goes on with a section or group starts with its heading as continued; the drawing's callout
+// that goes on with a section or group starts with its heading as continued, and no section goes on
+// in a block beside its own start on one sheet; the drawing's callout
 // numbers and labels print at a legible size wherever the sheet lets them.
 #include <gtest/gtest.h>
 
@@ -137,6 +138,33 @@ std::vector<std::string> BlockHeadingFindings(const std::vector<SPrintedBlock>& 
     return found;
 }
 
+// What is wrong with the sections of one sheet's blocks, each a sentence: a section that goes on
+// ("..., continued") in a block of the sheet does not stand in another block of the same columns (as
+// wide) on the same sheet, as its start or as continued: a section stays whole on its sheet, its rows
+// go on on the next.
+std::vector<std::string> SheetSectionFindings(const std::vector<SPrintedBlock>& blocks) {
+    std::vector<std::string> found;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        for (const std::string& label : blocks[b].labels) {
+            bool continued = false;
+            if (HeadingLevel(label, continued) != 1 || !continued) {
+                continue;
+            }
+            const std::string section = label.substr(0, label.size() - kContinuedText.size());
+            for (std::size_t other = 0; other < blocks.size(); ++other) {
+                const std::vector<std::string>& labels = blocks[other].labels;
+                const bool sameColumns = std::abs(blocks[other].box.Width() - blocks[b].box.Width()) <= 2.0;
+                if (other != b && sameColumns &&
+                    (std::find(labels.begin(), labels.end(), section) != labels.end() ||
+                     std::find(labels.begin(), labels.end(), label) != labels.end())) {
+                    found.push_back("\"" + label + "\" stands in a block beside another of its section");
+                }
+            }
+        }
+    }
+    return found;
+}
+
 class SheetsReadAlone : public LegiblePageTest,
                         public ::testing::WithParamInterface<std::pair<const char*, Orientation>> {
 protected:
@@ -233,14 +261,20 @@ TEST_P(SheetsReadAlone, EverySheetNamesItsTypeKeepsHeadingsWithTheirRowsAndPrint
     const auto [paper, orientation] = GetParam();
     m_print->SetPageSetup(printengine::PaperSetup(paper, orientation));
     ASSERT_TRUE(m_doc->SavePrinterSetup());
-    for (const int unit : {1, 5}) {
+    // Metres, feet and inches, and pounds.
+    const struct {
+        int distance;
+        int weight;
+    } units[] = {{1, 0}, {5, 0}, {1, 1}};
+    for (const auto [unit, weight] : units) {
         m_doc->Settings().m_nDistUnit = unit;
+        m_doc->Settings().m_nWeightUnit = weight;
         for (const SSelection& selection : kSelections) {
             Select(selection);
             Rebuild();
             const std::string what = std::string(selection.name) + " on " + paper +
                                      (orientation == Orientation::kPortrait ? " portrait" : " landscape") +
-                                     " in " + DistanceUnitName(unit);
+                                     " in " + DistanceUnitName(unit) + (weight == 1 ? " and lb" : "");
             ASSERT_FALSE(m_doc->m_builtPages.empty()) << what;
             const std::string title = m_doc->GetSecondDesignation() + " - " + m_doc->GetFirstDesignation();
             const std::vector<std::string> names =
@@ -282,6 +316,9 @@ TEST_P(SheetsReadAlone, EverySheetNamesItsTypeKeepsHeadingsWithTheirRowsAndPrint
                             << where << ", sheet " << sheet << " does not say \"" << expected << "\"";
                     }
                     const std::vector<SPrintedBlock> sheetBlocks = PrintedBlocks(body);
+                    for (const std::string& finding : SheetSectionFindings(sheetBlocks)) {
+                        ADD_FAILURE() << where << ", sheet " << sheet << ": " << finding;
+                    }
                     blocks.insert(blocks.end(), sheetBlocks.begin(), sheetBlocks.end());
                 }
                 for (const std::string& finding : BlockHeadingFindings(blocks)) {

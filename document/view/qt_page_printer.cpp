@@ -153,7 +153,7 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
     }
     m_worker->Ask<printengine::SHandOver>(
         [queue = print->choice.printer, file = print->file,
-         options = printengine::JobOptions(print->choice, check.media, print->setup.orientation),
+         options = printengine::JobOptions(print->choice, check.media),
          waitingAccepted](printengine::CQuestionStop& stop) {
             return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
         },
@@ -228,16 +228,19 @@ void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, Setu
 
 void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
                                      const Failed& failed, const printengine::SReadyDialog& ready) {
-    if (!ready.why.empty()) {
-        End(failed, ready.why);
-        return;
-    }
     if (ready.stopped) {
         End();
         return;
     }
+    // Without a printer to ask (no print service, no printer for the user) the paper of the pages and
+    // PDFs is still chosen: the dialog says why no printer is asked and offers the common papers.
+    printengine::SDialogStart start = ready.start;
+    if (!ready.why.empty()) {
+        start = printengine::SDialogStart{};
+        start.noPrinter = ready.why;
+    }
     const std::optional<printengine::SSetupChoice> choice =
-        m_dialogs.AskSetup(ready.start, current, std::bind_front(&CQtPagePrinter::AskOffer, this));
+        m_dialogs.AskSetup(start, current, std::bind_front(&CQtPagePrinter::AskOffer, this));
     EndOfferQuestion();
     if (!choice || m_stopped) {
         End();

@@ -18,8 +18,9 @@ struct PaperEntry {
 };
 
 constexpr PaperEntry kPapers[] = {
-    {"A0", {8410, 11890}},    {"A1", {5940, 8410}},    {"A2", {4200, 5940}},
-    {"A3", {2970, 4200}},     {"A4", {2100, 2970}},    {"A5", {1480, 2100}},
+    {"A0", {8410, 11890}},    {"A1", {5940, 8410}},    {"A2", {4200, 5940}},      {"A3", {2970, 4200}},
+    {"A4", {2100, 2970}},     {"A5", {1480, 2100}},    {"B0", {10000, 14140}},    {"B1", {7070, 10000}},
+    {"B2", {5000, 7070}},     {"B3", {3530, 5000}},    {"B4", {2500, 3530}},      {"B5", {1760, 2500}},
     {"Letter", {2159, 2794}}, {"Legal", {2159, 3556}}, {"Tabloid", {2794, 4318}},
 };
 
@@ -112,6 +113,10 @@ PaperSize SizeOf(const CustomPaper& paper) {
 
 std::string MillimetreText(std::int32_t tenths) {
     return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
+}
+
+std::string LengthText(std::int32_t tenths, LengthUnit unit) {
+    return unit == LengthUnit::kInch ? SideText(tenths / 254.0, DecimalsOf(unit)) : MillimetreText(tenths);
 }
 
 std::string PaperText(const PageSetup& setup) {

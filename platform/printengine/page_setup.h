@@ -35,9 +35,11 @@ inline constexpr std::size_t kMaxSetupBytes = 16 * 1024;
 inline constexpr PaperSize kSmallestPaper{1480, 2100};
 inline constexpr std::int32_t kLongestPaperSide = 50000;
 
-// A common paper by name: "A0" to "A5", "Letter", "Legal", "Tabloid"; nullopt for any other name.
+// A common paper by name: the ISO papers "A0" to "A5" and "B0" to "B5", "Letter", "Legal", "Tabloid";
+// nullopt for any other name.
 std::optional<PaperSize> PaperSizeOf(std::string_view paperName);
-// The names of those common papers, from the largest A paper on.
+// The names of those common papers, from the largest A paper on: the papers offered where no printer
+// names its own.
 std::vector<std::string> CommonPaperNames();
 // The size as a portrait paper: the shorter side as its width.
 PaperSize PortraitSize(PaperSize size);
@@ -64,6 +66,9 @@ std::optional<CustomPaper> CustomPaperOf(std::string_view paperName);
 PaperSize SizeOf(const CustomPaper& paper);
 // A length of 0.1 mm in millimetres, with its tenth where it has one: "914.4", "210".
 std::string MillimetreText(std::int32_t tenths);
+// A length of 0.1 mm in the unit: in millimetres as MillimetreText, in inches with at most two
+// decimals and no trailing zeros ("36", "11.69"); without the unit's name.
+std::string LengthText(std::int32_t tenths, LengthUnit unit);
 // The paper as the user reads it: "A2" (420 x 594 mm); a paper of the user's own size as it was given:
 // "Custom" (400 x 600 mm), "Custom" (11.5 x 17 in).
 std::string PaperText(const PageSetup& setup);

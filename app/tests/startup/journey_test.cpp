@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
@@ -40,6 +41,7 @@
 #include "platform/printengine/testing/test_ppd.h"
 #include "services/testing/help_clock.h"
 #include "testing/scoped_environment.h"
+#include "testing/temp_folder.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 #include "widgets/message_box_dlg.h"
@@ -538,6 +540,94 @@ TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
                            "\"Roll36\" (914.4 x 1219.2 mm), which the printer \"Office\" does not offer."))
         << refused.toStdString();
     EXPECT_TRUE(readable) << "a line wider than 90 characters";
+    app.ExitInstance();
+}
+
+// Without a print service: "Print setup..." shows its dialog all the same, saying why no printer is
+// asked, and the paper chosen there (A5 across, then A4 across) is the paper of the pages and the PDFs:
+// the A380's service arrangement and jet blast on A5 in feet and inches and pounds, and five airplanes
+// compared on A4 across. Each shot, each PDF left beside the pictures.
+TEST_F(JourneyTest, WithoutAPrintServicePrintSetupChoosesThePaperOfThePagesAndPdfs) {
+    const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
+    const CScopedEnvironment server("CUPS_SERVER", (socketFolder.Path() / "no-print-service").string());
+    SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
+    options.commandLine = "/selobj=" + std::to_string(kA380);
+    std::filesystem::create_directories(m_user.Root() / "pdf");
+    CFakePdfDialog pdfDialog(m_user.Root() / "pdf");
+    options.pdfDialog = &pdfDialog;
+    options.launcher = std::make_shared<CRecordingLauncher>();
+    CZephraApp app(std::move(options));
+    ASSERT_TRUE(app.InitInstance());
+    CZephraDoc& doc = *app.Document();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.IsSelected(kA380); }, test_waits::kWaitMs));
+    const CQtPagePrinter& printer = *SZephraAppPeer::PagePrinter(app);
+    // The setup's dialog, once it shows what it offers: the paper chosen across, confirmed.
+    const auto setUp = [&](const char* paper, const QString& shot) {
+        QString line;
+        widget_test::OnNextWindow<printengine::PrinterSetupDialog>(
+            [] {
+                auto* shown =
+                    qobject_cast<printengine::PrinterSetupDialog*>(QApplication::activeModalWidget());
+                return shown != nullptr && shown->isVisible() && shown->Offer() != nullptr ? shown : nullptr;
+            },
+            [&](printengine::PrinterSetupDialog* shown) {
+                line = shown->Status();
+                auto* papers = shown->findChild<QComboBox*>("papers");
+                papers->setCurrentIndex(papers->findData(QString::fromLatin1(paper)));
+                shown->findChild<QRadioButton*>("landscape")->click();
+                Shot(shot);
+                shown->accept();
+            },
+            "print setup dialog");
+        doc.OnFilePrintSetup();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+        EXPECT_TRUE(line.startsWith("The print service is not running on this computer"))
+            << line.toStdString();
+        ASSERT_NE(doc.m_hVpeDoc, nullptr);
+        EXPECT_EQ(doc.m_hVpeDoc->GetPageSetup().paper, paper);
+        EXPECT_EQ(doc.m_hVpeDoc->GetPageSetup().orientation, printengine::Orientation::kLandscape);
+    };
+    // The pages as PDF, left beside the pictures under `name`.
+    const auto savePdf = [&](const std::string& name) {
+        ASSERT_TRUE(doc.CreatePdf());
+        const std::filesystem::path saved = m_user.Root() / "pdf" / pdfDialog.proposed.back();
+        EXPECT_NE(PdfInfo(saved.string()).find("Page size:"), std::string::npos);
+        if (Screenshots()) {
+            std::filesystem::copy_file(
+                saved, qEnvironmentVariable("ZEPHRA_SCREENSHOT_DIR").toStdString() + "/" + name,
+                std::filesystem::copy_options::overwrite_existing);
+        }
+    };
+
+    setUp("A5", "12-print-setup-without-print-service");
+    doc.Settings().m_nDistUnit = 5;    // feet and inches
+    doc.Settings().m_nWeightUnit = 1;  // pounds
+    doc.UpdateAllViews(HINT_SETTINGS_CHANGED);
+    // New settings and a new setup show the File tab's thumbnails, as after Settings... and Print
+    // setup... there; back on the Overview the page shows.
+    app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+    app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_OVERVIEW);
+    for (const auto& [page, shot] :
+         {std::pair{PAGE_SERVICE_ARRANGEMENT, "12-a380-service-arrangement-a5-landscape"},
+          std::pair{PAGE_JET_BLAST, "12-a380-jet-blast-a5-landscape"}}) {
+        EXPECT_TRUE(doc.GoToPage(page));
+        doc.UpdateAllViews(HINT_PAGE_CHANGED);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(*app.View()) > 500; }, test_waits::kWaitMs))
+            << shot;
+        Shot(shot);
+    }
+    savePdf("A380-800 A5 landscape ft-in lb.pdf");
+
+    setUp("A4", "12-print-setup-a4-landscape");
+    app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_COMPARE);
+    for (const unsigned id : {1012u, 1013u, 1014u, kA320}) {
+        EXPECT_TRUE(doc.SelectObject(id, true)) << id;
+    }
+    ASSERT_EQ(doc.GetAirplanes().size(), 5U);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.m_builtPages.size() == 1; }, test_waits::kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(*app.View()) > 500; }, test_waits::kWaitMs));
+    Shot("12-compare-five-a4-landscape");
+    savePdf("Aircraft comparison A4 landscape ft-in lb.pdf");
     app.ExitInstance();
 }
 

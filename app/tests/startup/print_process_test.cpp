@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,21 @@ namespace {
 
 using printengine::testing::CPrintService;
 using printengine::testing::CStallingPrintService;
+
+// The "Page size:" line pdfinfo gives for the file's first page.
+std::string PdfPageSize(const std::filesystem::path& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf.string())});
+    if (!info.waitForFinished(kProcessDeadlineMs)) {
+        return "pdfinfo did not end";
+    }
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Page size:")) {
+            return line.simplified().toStdString();
+        }
+    }
+    return "no page size in " + pdf.string();
+}
 
 class PrintProcessTest : public widget_test::WidgetTest {
 protected:
@@ -56,7 +72,6 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
         std::string told;
     } cases[] = {
         {"print", "message The pages could not be printed: | " + notRunning},
-        {"printsetup", "message The printer could not be set up: | " + notRunning},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -67,7 +82,6 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
         EXPECT_EQ(program.Count("message "), 1u) << program.Said();
         EXPECT_EQ(program.Count("shown Print"), 0u) << "no print dialog with an empty printer\n"
                                                     << program.Said();
-        EXPECT_EQ(program.Count("shown Page Setup"), 0u) << program.Said();
         EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
     }
 
@@ -92,6 +106,63 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
     ASSERT_TRUE(program.WaitFor(cases[0].told)) << program.Said();
     EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
     EXPECT_EQ(program.Count("message "), 1u) << program.Said();
+}
+
+// A planner without a printer still chooses the paper: with no print service, and with one that has
+// no printer, "Print setup..." shows its dialog, whose line says why no printer is asked, and offers the
+// common papers; A3 landscape chosen there is the paper of the pages and of the PDF saved next, and
+// stays the paper at the next start (the setup is kept in the settings), where the dialog starts on it.
+TEST_F(PrintProcessTest, WithoutAPrinterPrintSetupChoosesThePaperOfThePagesAndPdfs) {
+    START_DESKTOP(desktop, 1400, 900);
+    const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
+    const std::string nowhere = (socketFolder.Path() / "no-print-service").string();
+    CPrintService empty;
+    ASSERT_EQ(empty.Error(), "");
+    const struct {
+        const char* name;
+        std::string service;
+        std::string line;  // the dialog's line under the printer
+    } cases[] = {
+        {"NoPrintService", nowhere,
+         "The print service is not running on this computer: nothing answers at " + nowhere + "."},
+        {"NoPrinter", empty.Socket(), "No printer is set up on this computer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUserFolders user;
+        QProcessEnvironment environment =
+            desktop.ForProgram(user.ProcessEnvironment(CInstallation::Get().Root() / "machine.json"));
+        environment.insert("CUPS_SERVER", QString::fromStdString(c.service));
+        const std::string line = "print setup dialog: " + c.line + " | The pages and PDFs can be set up";
+        // A3 landscape chosen, and the pages saved as PDF on it.
+        const std::filesystem::path chosen = user.Root() / "chosen.pdf";
+        environment.insert("ZEPHRA_TEST_SETUP_PAPER", "A3");
+        environment.insert("ZEPHRA_TEST_SETUP_ORIENTATION", "landscape");
+        environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(chosen.string()));
+        {
+            library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "printsetup", std::nullopt,
+                                             {"/selobj=1006"});
+            ASSERT_TRUE(program.WaitFor("pdf saved")) << program.Said();
+            EXPECT_EQ(program.Count("shown Print Setup"), 1u) << program.Said();
+            EXPECT_EQ(program.Count(line), 1u) << program.Said();
+            EXPECT_EQ(program.Count("print setup accepted"), 1u) << program.Said();
+            EXPECT_EQ(program.Count("message "), 0u) << program.Said();
+            EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
+        }
+        // A3 across: 420 x 297 mm.
+        EXPECT_EQ(PdfPageSize(chosen).rfind("Page size: 1190.55 x 841.89 pts", 0), 0u) << PdfPageSize(chosen);
+        // The next start: the dialog starts on the paper kept (cancelled), and the PDF is on it.
+        const std::filesystem::path kept = user.Root() / "kept.pdf";
+        environment.insert("ZEPHRA_TEST_SETUP_PAPER", "");
+        environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(kept.string()));
+        library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "printsetup", std::nullopt,
+                                         {"/selobj=1006"});
+        ASSERT_TRUE(program.WaitFor("pdf saved")) << program.Said();
+        EXPECT_EQ(program.Count(line), 1u) << program.Said();
+        EXPECT_EQ(program.Count("print setup accepted"), 0u) << program.Said();
+        EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
+        EXPECT_EQ(PdfPageSize(kept).rfind("Page size: 1190.55 x 841.89 pts", 0), 0u) << PdfPageSize(kept);
+    }
 }
 
 // A print service that stops answering after its first N connections, as one that stalls or is being

@@ -27,11 +27,17 @@
 //              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
 //              and is accepted only once that file exists
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
-//              message box. Both say "print system asked" while the printer waits for the print
-//              system's answer before its dialog
-//   printsetupok  as printsetup, and once the setup dialog knows what its printer offers, turns the
-//              page (landscape for portrait and back) and confirms with OK ("print setup confirmed",
-//              said before OK is pressed)
+//              message box; once its dialog knows what the printer offers (or why no printer is
+//              asked) says "print setup dialog: <its line under the printer>", chooses the paper
+//              ZEPHRA_TEST_SETUP_PAPER names in ZEPHRA_TEST_SETUP_ORIENTATION ("landscape"; portrait
+//              when unset) and confirms ("print setup accepted"), or cancels without a paper named;
+//              with ZEPHRA_TEST_PDF set, once the setup has ended, saves the pages there with "Create
+//              PDF..." and says "pdf saved". Both say "print system asked" while the printer waits for
+//              the print system's answer before its dialog
+//   printsetupok  "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
+//              message box; once the setup dialog knows what its printer offers, turns the page
+//              (landscape for portrait and back) and confirms with OK ("print setup confirmed", said
+//              before OK is pressed)
 //   savepdf    "Create PDF..." once a page shows (start it with /selobj=<id>), saved as
 //              $ZEPHRA_TEST_PDF ("pdf dialog confirmed", said before it is confirmed)
 //              These two and settingsok say "file tab <x> <y>" with the middle of the File tab's
@@ -121,7 +127,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
@@ -261,10 +266,7 @@ public:
                 QObject::connect(dialog, &QDialog::finished,
                                  [title] { Say("closed " + title.toStdString()); });
             }
-            if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(window);
-                setup != nullptr && m_command == "printsetupok") {
-                ConfirmTurnedPage(setup);
-            }
+
             if (auto* save = qobject_cast<QFileDialog*>(window); save != nullptr && m_command == "savepdf") {
                 QPointer<QFileDialog> guard = save;
                 QTimer::singleShot(0, [guard] {
@@ -274,6 +276,10 @@ public:
                         static_cast<QDialog*>(guard.data())->accept();
                     }
                 });
+            }
+            if (auto* setup = qobject_cast<printengine::PrinterSetupDialog*>(window);
+                setup != nullptr && (m_command == "printsetup" || m_command == "printsetupok")) {
+                AnswerSetupDialog(setup, m_command == "printsetupok");
             }
             if (CHTMDialog* dialog = CHTMDialog::DialogForWindow(window)) {
                 TellElements(*dialog, "[tooltip]", "tip");
@@ -364,23 +370,46 @@ private:
         poll->start();
     }
 
-    // Turns the page in the setup dialog (landscape for portrait and back) once it knows what its
-    // printer offers, and confirms it: each confirmation changes the stored setup.
-    static void ConfirmTurnedPage(printengine::PrinterSetupDialog* setup) {
+    // Once the printer setup knows what its printer offers, or why no printer is asked, says "print
+    // setup dialog: <its line under the printer>" and chooses the paper ZEPHRA_TEST_SETUP_PAPER names
+    // (by the printer's name for it) and ZEPHRA_TEST_SETUP_ORIENTATION's orientation and confirms
+    // ("print setup accepted"); without a paper named it cancels. With `turnThePage` it turns the page
+    // instead (landscape for portrait and back), says "print setup confirmed" and confirms: each
+    // confirmation changes the stored setup.
+    static void AnswerSetupDialog(printengine::PrinterSetupDialog* setup, bool turnThePage) {
         auto* poll = new QTimer(setup);
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, setup, [setup, poll] {
+        QObject::connect(poll, &QTimer::timeout, setup, [setup, poll, turnThePage] {
             if (setup->Offer() == nullptr) {
                 return;
             }
             poll->stop();
-            for (QRadioButton* button : setup->findChildren<QRadioButton*>()) {
-                if (!button->isChecked()) {
-                    button->setChecked(true);
-                    break;
+            Say("print setup dialog: " + setup->Status().replace("\n", " | ").toStdString());
+            if (turnThePage) {
+                for (const char* side : {"portrait", "landscape"}) {
+                    if (auto* turn = setup->findChild<QAbstractButton*>(side);
+                        turn != nullptr && !turn->isChecked()) {
+                        turn->click();
+                        break;
+                    }
                 }
+                Say("print setup confirmed");
+                setup->accept();
+                return;
             }
-            Say("print setup confirmed");
+            const QString paper = qEnvironmentVariable("ZEPHRA_TEST_SETUP_PAPER");
+            auto* papers = setup->findChild<QComboBox*>(QStringLiteral("papers"));
+            if (paper.isEmpty() || papers == nullptr || papers->findData(paper) < 0) {
+                setup->reject();
+                return;
+            }
+            papers->setCurrentIndex(papers->findData(paper));
+            const QString orientation = qEnvironmentVariable("ZEPHRA_TEST_SETUP_ORIENTATION");
+            if (auto* turn = setup->findChild<QAbstractButton*>(
+                    orientation.isEmpty() ? QStringLiteral("portrait") : orientation)) {
+                turn->click();
+            }
+            Say("print setup accepted");
             setup->accept();
         });
         poll->start();
@@ -886,6 +915,40 @@ void SetPaneCursors(CZephraApp& app) {
     timer->start();
 }
 
+// "Create PDF..." from the File tab, saved as $ZEPHRA_TEST_PDF; says "pdf saved" once it is written.
+void SavePdf(CZephraApp& app) {
+    auto* timer = new QTimer(&app);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, clicked = false]() mutable {
+        CMainFrame* frame = app.MainFrame();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (frame == nullptr) {
+            return;
+        }
+        if (!clicked && modal == nullptr) {
+            frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
+            if (QPushButton* button = FileButton(*frame, QStringLiteral("Create PDF..."))) {
+                // From the event loop: the button runs its dialog before it returns.
+                QTimer::singleShot(0, button, &QPushButton::click);
+                clicked = true;
+            }
+        } else if (clicked && modal != nullptr && modal->isVisible()) {
+            if (auto* name = modal->findChild<QLineEdit*>("fileNameEdit")) {
+                name->setText(qEnvironmentVariable("ZEPHRA_TEST_PDF"));
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->accept();
+            }
+        } else if (clicked && modal == nullptr &&
+                   QFileInfo::exists(qEnvironmentVariable("ZEPHRA_TEST_PDF"))) {
+            timer->stop();
+            timer->deleteLater();
+            Say("pdf saved");
+        }
+    });
+    timer->start();
+}
+
 // Clicks the File tab's button for the command once it can be used.
 void RunCommand(CZephraApp& app, const std::string& command) {
     const QString text = command == "pdf" || command == "savepdf" ? QStringLiteral("Create PDF...")
@@ -928,12 +991,16 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         Say("print system asked");
         auto* poll = new QTimer(&app);
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [poll, &app] {
+        QObject::connect(poll, &QTimer::timeout, [poll, &app, text] {
             const CQtPagePrinter* asking = SZephraAppPeer::PagePrinter(app);
             if (asking == nullptr || !asking->Busy()) {
                 poll->stop();
                 poll->deleteLater();
                 Say("command ended");
+                if (text == QStringLiteral("Print setup...") &&
+                    !qEnvironmentVariableIsEmpty("ZEPHRA_TEST_PDF")) {
+                    SavePdf(app);
+                }
             }
         });
         poll->start();

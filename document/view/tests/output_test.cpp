@@ -50,6 +50,7 @@ public:
                                                       const printengine::PageSetup&,
                                                       const printengine::OfferAsker&) override {
         ++setups;
+        noPrinter = start.noPrinter;
         if (!confirm) {
             return std::nullopt;
         }
@@ -61,6 +62,7 @@ public:
     }
     bool confirm = true;
     int setups = 0;
+    std::string noPrinter;  // of the last setup asked
 };
 
 class FakePdfDialog : public IPdfSaveDialog {
@@ -321,7 +323,7 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
 // Print and Print setup ask the print system off the user-interface thread: the event loop turns
 // while it is asked, a second Print or Print setup meanwhile starts nothing, and the user is told why
 // there is nothing to print on: the print service does not run (at once), does not answer, or has
-// no printer.
+// no printer. Print setup shows all the same, its line saying why no printer is asked.
 TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldingTheWindow) {
     const CSilentListener silent;
     ASSERT_NE(silent.Port(), 0);
@@ -346,6 +348,7 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     };
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
     m_hints.hints.clear();
+    m_dialogs.confirm = false;
     // The command ends only once its message has been shown and answered.
     m_messages.busy = [this] { return m_printer.Busy(); };
     for (const auto& c : cases) {
@@ -379,14 +382,17 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The pages could not be printed:\n" + c.why});
         if (!c.answersLate) {
             m_messages.shown.clear();
-            m_doc->OnFilePrintSetup();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
-            askAgainWhileSilent(&CZephraDoc::OnFilePrintSetup, "The printer could not be set up:\n");
-            EXPECT_EQ(m_messages.shown,
-                      std::vector<std::string>{"The printer could not be set up:\n" + c.why});
+            const int setups = m_dialogs.setups;
+            for (int retry = 0; retry < 5 && (m_dialogs.setups == setups || m_dialogs.noPrinter == noAnswer);
+                 ++retry) {
+                m_doc->OnFilePrintSetup();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+            }
+            EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+            EXPECT_EQ(m_dialogs.noPrinter, c.why);
         }
     }
-    EXPECT_EQ(m_dialogs.setups, 0);
+    EXPECT_GE(m_dialogs.setups, 2);
     EXPECT_TRUE(m_hints.hints.empty());
     ASSERT_FALSE(m_messages.busyWhenShown.empty());
     EXPECT_EQ(std::count(m_messages.busyWhenShown.begin(), m_messages.busyWhenShown.end(), false), 0)
@@ -646,6 +652,9 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         const std::string options((std::istreambuf_iterator<char>(optionsFile)),
                                   std::istreambuf_iterator<char>());
         EXPECT_NE(options.find(std::string("media=") + media), std::string::npos) << options;
+        // The pages come the way round they are laid out: no orientation that would turn them again.
+        EXPECT_EQ(options.find("landscape"), std::string::npos) << options;
+        EXPECT_EQ(options.find("orientation-requested"), std::string::npos) << options;
         QProcess info;
         info.start("pdfinfo", {QString::fromStdString(job.string())});
         ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));

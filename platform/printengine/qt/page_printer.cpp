@@ -251,8 +251,7 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
     return {};
 }
 
-std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media,
-                                  Orientation orientation) {
+std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media) {
     std::vector<JobOption> options;
     options.emplace_back("media", media);
     if (choice.copies > 1) {
@@ -271,9 +270,6 @@ std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string&
         case ESides::kShortEdge:
             options.emplace_back("sides", "two-sided-short-edge");
             break;
-    }
-    if (orientation == Orientation::kLandscape) {
-        options.emplace_back("landscape", "");
     }
     return options;
 }

@@ -27,6 +27,9 @@ struct SDialogStart {
     std::vector<std::string> printers;  // offered to the user, in the print system's order
     std::string defaultPrinter;         // the user's default among them; "" for none
     std::string chosen;                 // the printer the dialog starts on
+    // Why no printer can be asked (no print service, no printer the user may print on); "" when
+    // `printers` holds some. The printer setup then offers the common papers for the pages and PDFs.
+    std::string noPrinter;
 };
 
 // What the user chose in the print dialog.
@@ -116,9 +119,9 @@ std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier);
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
                          const std::string& path);
 
-// The options a job asks the print system for: the printer's paper, copies, collation, sides and
-// orientation.
-std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media,
-                                  Orientation orientation);
+// The options a job asks the print system for: the printer's paper, copies, collation and sides. No
+// orientation: the job's pages are painted the way round they are laid out (PaintJobFile), and an
+// orientation asked for besides would turn them again.
+std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media);
 
 }  // namespace printengine

@@ -1,5 +1,6 @@
 #include "platform/printengine/qt/print_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,9 +13,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace printengine {
 
@@ -61,30 +65,78 @@ const char* SidesText(ESides sides) {
 
 // --- PrinterDialog ------------------------------------------------------------------------------
 
+namespace {
+
+// The printer list: its closed box shows a name too long for it cut in the middle ("Plotter_on_the_
+// ...er_Number_39"), the popup list and the tooltip show it whole.
+class CPrinterList : public QComboBox {
+public:
+    explicit CPrinterList(QWidget* parent) : QComboBox(parent) {
+        view()->setTextElideMode(Qt::ElideNone);
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(24);
+        connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
+    }
+    // The current entry as the closed box shows it.
+    QString Shown() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().elidedText(currentText(), Qt::ElideMiddle, field.width());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.currentText = Shown();
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+    void showPopup() override {
+        // The popup as wide as its longest name, so that the list shows every name whole.
+        view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth() +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
 PrinterDialog::PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget* parent)
-    : QDialog(parent), m_ask(std::move(ask)) {
+    : QDialog(parent), m_ask(std::move(ask)), m_noPrinter(start.noPrinter) {
     auto* layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     layout->addLayout(m_form);
-    m_printers = new QComboBox(this);
+    m_printers = new CPrinterList(this);
     m_printers->setObjectName(QStringLiteral("printers"));
     for (const std::string& printer : start.printers) {
         m_printers->addItem(printer == start.defaultPrinter ? Text(printer + " (default)") : Text(printer),
                             Text(printer));
     }
+    if (start.printers.empty()) {
+        m_printers->addItem(QStringLiteral("None"), QString());
+        m_printers->setEnabled(false);
+    }
     m_printers->setCurrentIndex(std::max(0, m_printers->findData(Text(start.chosen))));
+    m_printers->setToolTip(m_printers->currentText());
     m_form->addRow(QStringLiteral("Printe&r:"), m_printers);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
-    m_form->addRow(QString(), m_status);
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addStretch(1);
-    layout->addWidget(m_buttons);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_askAgain = new QPushButton(QStringLiteral("As&k again"), this);
+    m_askAgain->setObjectName(QStringLiteral("askAgain"));
+    m_askAgain->setAutoDefault(false);
+    m_askAgain->hide();
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_askAgain, 0, Qt::AlignTop);
+    m_form->addRow(QString(), statusRow);
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] { AskAboutChosen(); });
+    connect(m_askAgain, &QPushButton::clicked, this, [this] { AskAboutChosen(); });
     // Wide enough for the line under the printer and a printer's range of sizes on one line each.
     setMinimumWidth(kDialogCharacters * fontMetrics().averageCharWidth());
 }
@@ -97,13 +149,44 @@ QString PrinterDialog::Status() const {
     return m_status->text();
 }
 
+QString PrinterDialog::ShownPrinter() const {
+    return static_cast<const CPrinterList*>(m_printers)->Shown();
+}
+
+void PrinterDialog::EndRows() {
+    // Made after the rows: Tab goes the way the widgets were made.
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->addStretch(1);
+    layout->addWidget(m_buttons);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QPushButton* PrinterDialog::ConfirmButton() const {
+    return m_buttons->button(QDialogButtonBox::Ok);
+}
+
 void PrinterDialog::SetConfirmEnabled(bool enabled) {
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(enabled);
+    ConfirmButton()->setEnabled(enabled);
 }
 
 void PrinterDialog::AskAboutChosen() {
     m_asked = Printer();
     m_offer.reset();
+    // The focus leaves "Ask again" for the list before the button hides.
+    if (m_askAgain->hasFocus()) {
+        m_printers->setFocus();
+    }
+    m_askAgain->hide();
+    if (!m_noPrinter.empty()) {
+        m_offer.emplace();  // names no papers: takes any, the common ones listed
+        m_status->setText(Text(m_noPrinter + "\nThe pages and PDFs can be set up on the usual papers; a "
+                                             "printer is asked when the pages are printed."));
+        ShowOffer(&*m_offer);
+        SetConfirmEnabled(true);
+        return;
+    }
     m_status->setText(Text("Asking the print system about the printer \"" + m_asked + "\"..."));
     SetConfirmEnabled(false);
     ShowOffer(nullptr);
@@ -120,12 +203,12 @@ void PrinterDialog::AskAboutChosen() {
 }
 
 void PrinterDialog::TakeOffer(const SPrinterOffer& offer) {
-    if (offer.service != EPrintService::kAnswered) {
-        m_status->setText(Text(ServiceFailureText(offer.service)));
-        return;
-    }
-    if (!offer.exists) {
-        m_status->setText(Text("The printer \"" + offer.queue + "\" is no longer set up on this computer."));
+    if (offer.service != EPrintService::kAnswered || !offer.exists) {
+        m_status->setText(
+            Text(offer.service != EPrintService::kAnswered
+                     ? ServiceFailureText(offer.service)
+                     : "The printer \"" + offer.queue + "\" is no longer set up on this computer."));
+        m_askAgain->show();
         return;
     }
     m_offer = offer;
@@ -195,9 +278,8 @@ PrintDialog::PrintDialog(const SDialogStart& start, int pageCount, OfferAsker as
     m_sides->setObjectName(QStringLiteral("sides"));
     form->addRow(QStringLiteral("&Two-sided:"), m_sides);
 
-    if (QPushButton* print = findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)) {
-        print->setText(QStringLiteral("&Print"));
-    }
+    EndRows();
+    ConfirmButton()->setText(QStringLiteral("&Print"));
     AskAboutChosen();
 }
 
@@ -287,8 +369,10 @@ PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetu
         });
     }
     setUnit(LengthUnit::kMillimetre, false);
-    connect(m_unit, &QComboBox::currentIndexChanged, this,
-            [this, setUnit] { setUnit(static_cast<LengthUnit>(m_unit->currentData().toInt()), true); });
+    connect(m_unit, &QComboBox::currentIndexChanged, this, [this, setUnit] {
+        setUnit(static_cast<LengthUnit>(m_unit->currentData().toInt()), true);
+        ShowRange();
+    });
     // Until a printer's papers are known: the setup's paper as it was given, else its size.
     const std::optional<CustomPaper> given = CustomPaperOf(current.paper);
     if (given) {
@@ -312,6 +396,7 @@ PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetu
     orientation->addWidget(m_landscape);
     orientation->addStretch(1);
     form->addRow(QStringLiteral("Orientation:"), orientation);
+    EndRows();
     AskAboutChosen();
 }
 
@@ -319,6 +404,9 @@ void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
     m_papers->clear();
     m_papers->setEnabled(offer != nullptr);
     if (offer == nullptr) {
+        m_anySize = false;
+        m_customRange.reset();
+        ShowRange();
         ShowCustomFields();
         return;
     }
@@ -348,13 +436,12 @@ void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
             byDefault = index;
         }
     }
+    m_anySize = anyPaper;
+    m_customRange = offer->custom;
     if (anyPaper || offer->custom) {
         m_papers->addItem(QStringLiteral("A size of your own"), kOwnSize);
-        m_range->setText(anyPaper ? QStringLiteral("Any size.")
-                                  : Text("Sizes " + RangeText(*offer->custom) + "."));
-    } else {
-        m_range->setText(QStringLiteral("The printer takes no paper of a size of your own."));
     }
+    ShowRange();
     const int own = m_papers->findData(kOwnSize);
     if (chosen < 0 && own >= 0 && CustomPaperOf(m_current.paper)) {
         chosen = own;
@@ -368,10 +455,33 @@ void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
     ShowCustomFields();
 }
 
+void PrinterSetupDialog::ShowRange() {
+    if (m_anySize) {
+        m_range->setText(QStringLiteral("Any size."));
+    } else if (m_customRange) {
+        m_range->setText(
+            Text("Sizes " +
+                 RangeText(*m_customRange, static_cast<LengthUnit>(m_unit->currentData().toInt())) + "."));
+    } else {
+        m_range->setText(m_papers->isEnabled()
+                             ? QStringLiteral("The printer takes no paper of a size of your own.")
+                             : QString());
+    }
+}
+
 void PrinterSetupDialog::ShowCustomFields() {
     const bool own = m_papers->isEnabled() && IsOwnSize(m_papers->currentData());
     m_customRow->setEnabled(own);
     m_range->setEnabled(own);
+    // Greyed, the fields show the size of the paper chosen, in the unit chosen: never one given earlier
+    // for another paper.
+    if (!own && m_papers->currentIndex() >= 0) {
+        const bool inch = m_unit->currentData().toInt() == static_cast<int>(LengthUnit::kInch);
+        const PaperSize size = PortraitSize(PaperSize{m_papers->currentData(Qt::UserRole + 1).toInt(),
+                                                      m_papers->currentData(Qt::UserRole + 2).toInt()});
+        m_width->setValue(size.width / (inch ? 254.0 : 10.0));
+        m_height->setValue(size.height / (inch ? 254.0 : 10.0));
+    }
 }
 
 SSetupChoice PrinterSetupDialog::Choice() const {
@@ -381,7 +491,10 @@ SSetupChoice PrinterSetupDialog::Choice() const {
     }
     PageSetup& setup = choice.setup;
     setup = m_current;
-    setup.printer = Printer();
+    // Without a printer to ask, the setup keeps its printer.
+    if (std::string printer = Printer(); !printer.empty()) {
+        setup.printer = std::move(printer);
+    }
     setup.orientation = m_landscape->isChecked() ? Orientation::kLandscape : Orientation::kPortrait;
     const QVariant entry = m_papers->currentData();
     if (IsOwnSize(entry)) {

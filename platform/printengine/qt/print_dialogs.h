@@ -18,6 +18,7 @@ class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QWidget;
@@ -25,36 +26,47 @@ class QWidget;
 namespace printengine {
 
 // What both dialogs share: the printer list, the line that tells what is asked or what the printer
-// is, and the question about the printer chosen.
+// is (with "Ask again" where the question failed), and the question about the printer chosen. The
+// list's closed box cuts a long printer name in the middle, so that names that differ at their end
+// stay told apart; the list and the box's tooltip show it whole. Without a printer to ask
+// (SDialogStart::noPrinter) the line says why and the dialog offers the common papers.
 class PrinterDialog : public QDialog {
     Q_OBJECT
 public:
-    // The printer chosen in the list.
+    // The printer chosen in the list; "" where there is none to ask.
     std::string Printer() const;
     // What the chosen printer offers; null while it is asked or when it could not be had.
     const SPrinterOffer* Offer() const { return m_offer ? &*m_offer : nullptr; }
     // The line under the printer list.
     QString Status() const;
+    // The chosen printer as the list's closed box shows it.
+    QString ShownPrinter() const;
 
 protected:
     PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget* parent);
-    // Asks about the printer the list shows; the dialog's own constructor calls it last.
+    // Asks about the printer the list shows; the dialog's own constructor calls it last, after
+    // EndRows.
     void AskAboutChosen();
+    // Adds the buttons under the dialog's rows, so that Tab goes down the rows and then to them.
+    void EndRows();
     // Fills the dialog's own fields from the offer; null: none to be had (asked, or failed).
     virtual void ShowOffer(const SPrinterOffer* offer) = 0;
     QFormLayout* Form() const { return m_form; }
-    // The confirming button.
+    // The confirming button (once EndRows made it).
+    QPushButton* ConfirmButton() const;
     void SetConfirmEnabled(bool enabled);
 
 private:
     void TakeOffer(const SPrinterOffer& offer);
 
     OfferAsker m_ask;
+    std::string m_noPrinter;  // SDialogStart::noPrinter
     QFormLayout* m_form;
     QComboBox* m_printers;
     QLabel* m_status;
-    QDialogButtonBox* m_buttons;
-    std::string m_asked;  // the printer whose offer is awaited
+    QPushButton* m_askAgain;                // shown where the question about the printer failed
+    QDialogButtonBox* m_buttons = nullptr;  // made by EndRows
+    std::string m_asked;                    // the printer whose offer is awaited
     std::optional<SPrinterOffer> m_offer;
 };
 
@@ -90,9 +102,14 @@ public:
 
 private:
     void ShowOffer(const SPrinterOffer* offer) override;
+    // The size fields: a size of one's own to give, or greyed with the size of the paper chosen.
     void ShowCustomFields();
+    // The printer's range of sizes of one's own in the unit chosen.
+    void ShowRange();
 
     PageSetup m_current;
+    std::optional<SCustomRange> m_customRange;  // of the printer asked; none: no size of one's own
+    bool m_anySize = false;                     // the printer takes any size
     QComboBox* m_papers;
     QWidget* m_customRow;
     QDoubleSpinBox* m_width;

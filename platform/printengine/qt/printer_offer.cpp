@@ -334,10 +334,11 @@ SPrinterOffer AskPrinterOffer(const std::string& queue, CQuestionStop* stop) {
     return offer;
 }
 
-std::string RangeText(const SCustomRange& range) {
-    return "from " + MillimetreText(range.smallest.width) + " x " + MillimetreText(range.smallest.height) +
-           " mm to " + MillimetreText(range.largest.width) + " x " + MillimetreText(range.largest.height) +
-           " mm";
+std::string RangeText(const SCustomRange& range, LengthUnit unit) {
+    const std::string name = unit == LengthUnit::kInch ? " in" : " mm";
+    return "from " + LengthText(range.smallest.width, unit) + " x " +
+           LengthText(range.smallest.height, unit) + name + " to " + LengthText(range.largest.width, unit) +
+           " x " + LengthText(range.largest.height, unit) + name;
 }
 
 SPaperMatch MatchPaper(const PageSetup& setup, const SPrinterOffer& offer) {

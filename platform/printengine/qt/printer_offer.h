@@ -77,7 +77,8 @@ struct SPaperMatch {
 };
 SPaperMatch MatchPaper(const PageSetup& setup, const SPrinterOffer& offer);
 
-// The range as the user reads it: "from 100 x 100 mm to 914.4 x 15240 mm".
-std::string RangeText(const SCustomRange& range);
+// The range as the user reads it, in the unit: "from 100 x 100 mm to 914.4 x 15240 mm", "from 4 x 4 in
+// to 36 x 600 in".
+std::string RangeText(const SCustomRange& range, LengthUnit unit = LengthUnit::kMillimetre);
 
 }  // namespace printengine

@@ -132,39 +132,21 @@ TEST(JobOptionsOfAPrint, ThePrintersPaperAndWhatTheDialogSet) {
         int copies;
         bool collate;
         ESides sides;
-        Orientation orientation;
         std::vector<JobOption> expected;
     } cases[] = {
-        {"OneCopy",
-         1,
-         true,
-         ESides::kOneSided,
-         Orientation::kPortrait,
-         {{"media", "A2"}, {"sides", "one-sided"}}},
-        {"CopiesCollatedLandscape",
+        {"OneCopy", 1, true, ESides::kOneSided, {{"media", "A2"}, {"sides", "one-sided"}}},
+        {"CopiesCollated",
          3,
          true,
          ESides::kOneSided,
-         Orientation::kLandscape,
-         {{"media", "A2"}, {"copies", "3"}, {"Collate", "True"}, {"sides", "one-sided"}, {"landscape", ""}}},
+         {{"media", "A2"}, {"copies", "3"}, {"Collate", "True"}, {"sides", "one-sided"}}},
         {"CopiesNotCollated",
          2,
          false,
          ESides::kOneSided,
-         Orientation::kPortrait,
          {{"media", "A2"}, {"copies", "2"}, {"sides", "one-sided"}}},
-        {"LongEdge",
-         1,
-         true,
-         ESides::kLongEdge,
-         Orientation::kPortrait,
-         {{"media", "A2"}, {"sides", "two-sided-long-edge"}}},
-        {"ShortEdge",
-         1,
-         true,
-         ESides::kShortEdge,
-         Orientation::kLandscape,
-         {{"media", "A2"}, {"sides", "two-sided-short-edge"}, {"landscape", ""}}},
+        {"LongEdge", 1, true, ESides::kLongEdge, {{"media", "A2"}, {"sides", "two-sided-long-edge"}}},
+        {"ShortEdge", 1, true, ESides::kShortEdge, {{"media", "A2"}, {"sides", "two-sided-short-edge"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +154,7 @@ TEST(JobOptionsOfAPrint, ThePrintersPaperAndWhatTheDialogSet) {
         choice.copies = c.copies;
         choice.collate = c.collate;
         choice.sides = c.sides;
-        EXPECT_EQ(JobOptions(choice, "A2", c.orientation), c.expected);
+        EXPECT_EQ(JobOptions(choice, "A2"), c.expected);
     }
 }
 

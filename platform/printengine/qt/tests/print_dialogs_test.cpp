@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,7 +58,7 @@ SPrinterOffer Office() {
     return offer;
 }
 
-const SDialogStart kStart{{"Office", "Plotter"}, "Office", "Plotter"};
+const SDialogStart kStart{{"Office", "Plotter"}, "Office", "Plotter", ""};
 
 QPushButton* Confirm(QDialog& dialog) {
     return dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
@@ -172,6 +174,185 @@ TEST_F(PrintDialogsTest, ThePrinterSetupTakesASizeOfOnesOwnWithTheKeyboardAlone)
     EXPECT_EQ(choice.setup.orientation, Orientation::kLandscape);
     EXPECT_EQ(PaperText(choice.setup), "\"Custom\" (400 x 600 mm)");
     EXPECT_EQ(choice.offer.queue, "Plotter");
+}
+
+// Tab goes down the rows from the printer, then to the buttons, confirming one first, in both dialogs.
+TEST_F(PrintDialogsTest, TabGoesDownTheRowsThenToTheButtons) {
+    SAsked printAsked;
+    SAsked setupAsked;
+    PrintDialog print(kStart, 5, printAsked.Asker());
+    PrinterSetupDialog setup(kStart, PaperSetup("A4"), setupAsked.Asker());
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &setup}) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, test_waits::kWaitMs));
+        (dialog == &print ? printAsked : setupAsked).Answer(Plotter());
+        auto* printers = dialog->findChild<QComboBox*>("printers");
+        printers->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printers->hasFocus(); }, test_waits::kWaitMs));
+        std::vector<QWidget*> visited{printers};
+        for (int i = 0; i < 20; ++i) {
+            Key(*dialog, Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == printers) {
+                break;
+            }
+            visited.push_back(focus);
+        }
+        std::string order;
+        for (QWidget* widget : visited) {
+            order += (widget->objectName().isEmpty() ? std::string(widget->metaObject()->className())
+                                                     : widget->objectName().toStdString()) +
+                     " ";
+        }
+        QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_GE(visited.size(), 4u) << order;
+        EXPECT_EQ(visited[visited.size() - 2], buttons->button(QDialogButtonBox::Ok)) << order;
+        EXPECT_EQ(visited.back(), buttons->button(QDialogButtonBox::Cancel)) << order;
+        int top = -1;
+        for (std::size_t i = 0; i + 2 < visited.size(); ++i) {
+            const int y = visited[i]->mapTo(dialog, QPoint(0, 0)).y();
+            EXPECT_GE(y, top) << "Tab goes up the rows: " << order;
+            top = y;
+        }
+        // Every row with a field that takes the keyboard is visited: the printer, the pages, the
+        // copies and the sides; the printer, the paper and the orientation.
+        EXPECT_EQ(visited.size(), dialog == &print ? 6u : 5u) << order;
+        dialog->reject();
+    }
+}
+
+// A printer whose question failed is asked again where it stands: "Ask again" shows beside the line
+// that says why, and takes its letter.
+TEST_F(PrintDialogsTest, AFailedQuestionIsAskedAgainInPlace) {
+    SAsked asked;
+    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), asked.Asker());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
+    auto* again = dialog.findChild<QPushButton*>("askAgain");
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isVisible());
+    SPrinterOffer silent;
+    silent.queue = "Plotter";
+    silent.service = EPrintService::kSilent;
+    asked.Answer(silent);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_FALSE(Confirm(dialog)->isEnabled());
+    Key(dialog, Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.order.size() == 2; }, test_waits::kWaitMs));
+    EXPECT_EQ(asked.order, (std::vector<std::string>{"Plotter", "Plotter"}));
+    EXPECT_FALSE(again->isVisible());
+    EXPECT_EQ(dialog.Status(), "Asking the print system about the printer \"Plotter\"...");
+    asked.Answer(Plotter());
+    EXPECT_TRUE(Confirm(dialog)->isEnabled());
+    EXPECT_FALSE(again->isVisible());
+}
+
+// Long printer names that differ at their end stay told apart in the closed list: cut in the middle,
+// whole in the list and the tooltip.
+TEST_F(PrintDialogsTest, LongPrinterNamesAreCutInTheMiddle) {
+    const std::string stem = "Engineering_Department_Building_7_Second_Floor_Large_Format_Printer_Number_";
+    const SDialogStart start{{stem + "3", stem + "39"}, "", stem + "3", ""};
+    SAsked asked;
+    PrintDialog dialog(start, 5, asked.Asker());
+    dialog.resize(dialog.sizeHint());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, test_waits::kWaitMs));
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    for (int i = 0; i < 2; ++i) {
+        printers->setCurrentIndex(i);
+        const std::string name = stem + (i == 0 ? "3" : "39");
+        const QString shown = dialog.ShownPrinter();
+        EXPECT_LT(shown.size(), static_cast<qsizetype>(name.size())) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString("Number_" + name.substr(stem.size()))))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith("Engineering")) << shown.toStdString();
+        EXPECT_EQ(printers->toolTip().toStdString(), name);
+        EXPECT_EQ(printers->itemText(i).toStdString(), name);
+    }
+    EXPECT_LE(dialog.width(), 1000);
+}
+
+// The range of sizes of one's own reads in the unit chosen; greyed, the size fields show the size of
+// the paper chosen in that unit, never a size given for another paper.
+TEST_F(PrintDialogsTest, TheRangeReadsInTheUnitChosenAndGreyedFieldsShowThePaperChosen) {
+    SAsked asked;
+    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), asked.Asker());
+    dialog.show();
+    asked.Answer(Plotter());
+    auto* papers = dialog.findChild<QComboBox*>("papers");
+    auto* unit = dialog.findChild<QComboBox*>("customUnit");
+    auto* width = dialog.findChild<QDoubleSpinBox*>("customWidth");
+    auto* height = dialog.findChild<QDoubleSpinBox*>("customHeight");
+    auto* range = dialog.findChild<QLabel*>("customRange");
+    papers->setCurrentIndex(papers->count() - 1);  // a size of one's own
+    width->setValue(400);
+    height->setValue(600);
+    unit->setCurrentIndex(unit->findText("in"));
+    EXPECT_EQ(range->text(), "Sizes from 4 x 4 in to 36 x 600 in.");
+    EXPECT_NEAR(width->value(), 15.75, 0.005);
+    unit->setCurrentIndex(unit->findText("mm"));
+    EXPECT_EQ(range->text(), "Sizes from 101.6 x 101.6 mm to 914.4 x 15240 mm.");
+    const struct {
+        const char* paper;
+        const char* unit;
+        double width, height;
+    } cases[] = {{"Roll36", "mm", 914.4, 1219.2}, {"A4", "in", 8.27, 11.69}, {"Roll36", "in", 36, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " in " + c.unit);
+        papers->setCurrentIndex(papers->count() - 1);
+        unit->setCurrentIndex(unit->findText(c.unit));
+        width->setValue(123);
+        papers->setCurrentIndex(papers->findData(QString::fromLatin1(c.paper)));
+        EXPECT_FALSE(width->isEnabled());
+        EXPECT_NEAR(width->value(), c.width, 0.005);
+        EXPECT_NEAR(height->value(), c.height, 0.005);
+    }
+}
+
+// Without a printer to ask (no print service, no printer), the printer setup still chooses the paper
+// of the pages and PDFs: its line says why no printer is asked, it offers the common papers, a size of
+// one's own and both orientations, and the setup keeps its printer.
+TEST_F(PrintDialogsTest, WithoutAPrinterTheSetupOffersTheCommonPapers) {
+    SDialogStart start;
+    start.noPrinter = "The print service is not running on this computer: nothing answers at localhost:631.";
+    PageSetup current = PaperSetup("A4");
+    current.printer = "Office";
+    bool asked = false;
+    PrinterSetupDialog dialog(start, current, [&](const std::string&, auto) { asked = true; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(dialog.Status().startsWith(QString::fromStdString(start.noPrinter)))
+        << dialog.Status().toStdString();
+    EXPECT_TRUE(Confirm(dialog)->isEnabled());
+    auto* papers = dialog.findChild<QComboBox*>("papers");
+    QStringList offered;
+    for (int i = 0; i < papers->count(); ++i) {
+        offered << papers->itemText(i);
+    }
+    for (const char* paper :
+         {"A0  (841 x 1189 mm)", "A3  (297 x 420 mm)", "A5  (148 x 210 mm)", "B0  (1000 x 1414 mm)",
+          "B4  (250 x 353 mm)", "B5  (176 x 250 mm)", "Letter  (215.9 x 279.4 mm)",
+          "Legal  (215.9 x 355.6 mm)", "Tabloid  (279.4 x 431.8 mm)", "A size of your own"}) {
+        EXPECT_TRUE(offered.contains(paper)) << paper << " in " << offered.join(", ").toStdString();
+    }
+    EXPECT_EQ(papers->currentText(), "A4  (210 x 297 mm)");
+    Key(dialog, Qt::Key_A, Qt::AltModifier);  // "Paper"
+    Key(dialog, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i) {
+        Key(dialog, Qt::Key_Down);  // A0, A1, A2, A3
+    }
+    Choose(dialog, Qt::Key_L, "landscape");
+    Key(dialog, Qt::Key_Return);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const SSetupChoice choice = dialog.Choice();
+    EXPECT_EQ(choice.setup.paper, "A3");
+    EXPECT_EQ(choice.setup.paperSize.width, 2970);
+    EXPECT_EQ(choice.setup.paperSize.height, 4200);
+    EXPECT_EQ(choice.setup.orientation, Orientation::kLandscape);
+    EXPECT_EQ(choice.setup.printer, "Office");
+    EXPECT_EQ(AcceptSetup(choice, current), "");
 }
 
 // Both dialogs fit a screen of 1024 x 768, with long printer and paper names.
