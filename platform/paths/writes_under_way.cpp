@@ -113,8 +113,8 @@ void RemoveRecordedTemporaries(const std::string& folder) {
         const std::filesystem::path temporary = std::filesystem::read_symlink(record, unread);
         const std::string name = temporary.filename().string();
         if (!unread && temporary.is_absolute() && IsTemporaryName(name)) {
-            // Judged and removed by its name in the folder as opened: a link on the way to the
-            // folder leads where it led when the record was made, and the file itself is never one.
+            // Judged and removed by its name in the one folder opened for both, the file itself never
+            // followed when it is a link.
             const int parent = ::open(temporary.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             struct stat info {};
             if (parent >= 0 && ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
