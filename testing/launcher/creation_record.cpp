@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@
 #include <optional>
 #include <system_error>
 
+#include "testing/process_file.h"
+
 namespace fs = std::filesystem;
+using test_process::ReadProcessFile;
 
 namespace run_test {
 namespace {
@@ -321,7 +325,7 @@ void CCreationRecord::Answer() {
         const fs::path path = MadePath(static_cast<pid_t>(call->pid), call->data);
         // What was read is the caller's own only while the call still waits.
         if (!path.empty() && ::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_ID_VALID, &call->id) == 0) {
-            Note(path);
+            Note(path, static_cast<pid_t>(call->pid), call->data.nr);
         }
         std::fill(response.begin(), response.end(), 0);
         auto* answer = reinterpret_cast<seccomp_notif_resp*>(response.data());
@@ -331,7 +335,7 @@ void CCreationRecord::Answer() {
     }
 }
 
-void CCreationRecord::Note(const fs::path& path) {
+void CCreationRecord::Note(const fs::path& path, pid_t caller, long call) {
     if (std::find(m_shared.begin(), m_shared.end(), path) != m_shared.end() ||
         std::any_of(m_own.begin(), m_own.end(),
                     [&path](const fs::path& own) { return path == own || Inside(path, own); })) {
@@ -347,20 +351,64 @@ void CCreationRecord::Note(const fs::path& path) {
     if (holder == nullptr) {
         return;
     }
-    const fs::path entry = *holder / *path.lexically_relative(*holder).begin();
+    const std::string entry = (*holder / *path.lexically_relative(*holder).begin()).string();
     struct stat info {};
-    if (std::find(m_made.begin(), m_made.end(), entry.string()) == m_made.end() &&
+    if (std::none_of(m_made.begin(), m_made.end(),
+                     [&entry](const SMade& made) { return !made.taken && made.path == entry; }) &&
         ::lstat(entry.c_str(), &info) != 0 && errno == ENOENT) {
-        m_made.push_back(entry.string());
+        SMade made;
+        made.path = entry;
+        ::clock_gettime(CLOCK_REALTIME, &made.noted);
+        made.caller = caller;
+        made.call = call;
+        m_made.push_back(made);
     }
 }
 
-std::vector<std::string> CCreationRecord::Left() const {
+bool CCreationRecord::TakeMade() {
+    // An entry born well before the call was let go came by a rename (kept as not the test's).
+    constexpr time_t kSlack = 1;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bool toCome = false;
+    std::erase_if(m_made, [&](SMade& made) {
+        if (made.taken) {
+            return false;
+        }
+        struct statx info {};
+        if (::statx(AT_FDCWD, made.path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) {
+            // Not there: the call is still to run, or it failed, or what it made is gone already (then a
+            // later entry of that name is another's). Still to run while its thread waits in that call,
+            // or has not run since it was let go (for a second at most).
+            const std::string inCall = ReadProcessFile("/proc/" + std::to_string(made.caller) + "/syscall");
+            const bool waits = inCall.starts_with(std::to_string(made.call) + " ") ||
+                               (inCall.starts_with("running") && now.tv_sec - made.noted.tv_sec <= kSlack);
+            toCome = toCome || waits;
+            return !waits;
+        }
+        const time_t born = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec : now.tv_sec;
+        if (born < made.noted.tv_sec - kSlack || info.stx_uid != ::geteuid()) {
+            return true;
+        }
+        made.taken = true;
+        made.device = ::makedev(info.stx_dev_major, info.stx_dev_minor);
+        made.inode = info.stx_ino;
+        made.born = {static_cast<time_t>(info.stx_btime.tv_sec), static_cast<long>(info.stx_btime.tv_nsec)};
+        return false;
+    });
+    return toCome;
+}
+
+std::vector<std::string> CCreationRecord::Left() {
+    TakeMade();
     std::vector<std::string> left;
-    for (const std::string& entry : m_made) {
-        struct stat info {};
-        if (::lstat(entry.c_str(), &info) == 0 && info.st_uid == ::geteuid()) {
-            left.push_back(entry);
+    for (const SMade& made : m_made) {
+        struct statx info {};
+        if (made.taken &&
+            ::statx(AT_FDCWD, made.path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) == 0 &&
+            ::makedev(info.stx_dev_major, info.stx_dev_minor) == made.device && info.stx_ino == made.inode &&
+            info.stx_btime.tv_sec == made.born.tv_sec && info.stx_btime.tv_nsec == made.born.tv_nsec) {
+            left.push_back(made.path);
         }
     }
     return left;

@@ -2,13 +2,20 @@
 // the test a view of its own of them (CSharedView: a user that may not have a mount namespace). Every
 // process the program starts hands the calls that make a file, folder, link or socket to the launcher
 // before they run (a seccomp filter with the launcher as its listener); the launcher notes the entry of
-// a shared folder that the call is to make, where there is none yet, and lets the call go on. What the
-// test left there is so known to be its own: what the user or another run makes there meanwhile is
-// never named nor touched, however the times fall.
+// a shared folder that the call is to make, where there is none yet, lets the call go on and, a moment
+// later, takes the entry that came as the test's own: that file, by its inode and birth time. What the
+// test left there is so known to be its own: what the user or another run makes there meanwhile, also
+// under a name the test used and gave up (an X server's socket), is never named nor touched.
+//
+// A launcher inside a test that such a launcher runs gets no filter of its own (one listener to a
+// process's calls): the calls of what it runs go to the launcher above it.
 //
 // The filter needs no privilege, but its processes may gain none (no set-user-id programs); the
 // program is given it just before it starts, the launcher is not.
 #pragma once
+
+#include <sys/types.h>
+#include <time.h>
 
 #include <filesystem>
 #include <string>
@@ -44,15 +51,33 @@ public:
     // Notes what each call waiting is to make and lets it go on.
     void Answer();
 
-    // The entries noted that are there now: what the test left in the shared folders, as full paths.
-    std::vector<std::string> Left() const;
+    // Takes the entries that came since they were noted as the test's own; whether some are still to
+    // come (then look again within kLookAgainMs).
+    bool TakeMade();
+    static constexpr int kLookAgainMs = 20;
+
+    // The entries the test made that are there now, the same files: what the test left in the shared
+    // folders, as full paths.
+    std::vector<std::string> Left();
 
 private:
-    void Note(const std::filesystem::path& path);
+    // An entry of a shared folder that a call of the test was to make.
+    struct SMade {
+        std::string path;    // the entry, in its shared folder
+        timespec noted{};    // when the call was let go
+        pid_t caller = 0;    // the thread that made the call
+        long call = 0;       // the call's number
+        bool taken = false;  // the entry came, and is the one below
+        dev_t device = 0;    // the file that came: its file system, inode and birth
+        ino_t inode = 0;
+        timespec born{};
+    };
+
+    void Note(const std::filesystem::path& path, pid_t caller, long call);
 
     std::vector<std::filesystem::path> m_shared;
     std::vector<std::filesystem::path> m_own;
-    std::vector<std::string> m_made;  // entries of the shared folders noted, each once
+    std::vector<SMade> m_made;  // entries noted, each once while it is still to come
     int m_listener = -1;
 };
 

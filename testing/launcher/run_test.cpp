@@ -375,6 +375,11 @@ private:
         if (m_memoryLimit > 0) {
             until = until ? std::min(*until, m_nextLook) : m_nextLook;
         }
+        if (m_record != nullptr && m_record->TakeMade()) {
+            const Clock::time_point soon =
+                Clock::now() + std::chrono::milliseconds(run_test::CCreationRecord::kLookAgainMs);
+            until = until ? std::min(*until, soon) : soon;
+        }
         // The calls waiting for the record are answered first: the program's processes wait for them.
         pollfd watched[3] = {{m_record != nullptr ? m_record->Descriptor() : -1, POLLIN, 0},
                              {signals, POLLIN, 0},

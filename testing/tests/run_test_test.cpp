@@ -720,6 +720,12 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
     // As the unprivileged user when this is root, else as this user.
     const test_users::SUser nobody = test_users::Unprivileged();
     const test_users::SUser* user = ::geteuid() == 0 ? &nobody : nullptr;
+    if (user == nullptr &&
+        test_process::ReadProcessFile("/proc/self/status").find("\nSeccomp:\t0\n") == std::string::npos) {
+        GTEST_SKIP() << "this test runs under a launcher that notes what its processes make (a run without "
+                        "root): the launchers it starts can note nothing of their own; as root they run as "
+                        "another user under a launcher that has a view";
+    }
     const test_users::CReachableTempFolder reachable;
     ASSERT_EQ(reachable.Error(), "");
     const std::string mark = "/tmp/zephra-made-" + std::to_string(::getpid());
@@ -727,8 +733,8 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
     const struct SRemoved {
         const std::string& mark;
         ~SRemoved() {
-            for (const char* made :
-                 {"-notes.txt", "-project", "-a", "-b", "-c", "-a-socket", "-b-socket", "-c-socket"}) {
+            for (const char* made : {"-notes.txt", "-project", "-a", "-b", "-c", "-a-socket", "-b-socket",
+                                     "-c-socket", "-a-gone", "-b-gone", "-c-gone"}) {
                 std::filesystem::remove_all(mark + made);
             }
         }
@@ -750,14 +756,16 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
     std::vector<std::unique_ptr<CLaunch>> launches;
     for (const auto& r : runs) {
         // Each makes a folder with a file in /tmp, a socket there and a file in the temporary folder it
-        // was given, then waits until this test lets it end, and writes to the user's file beside it.
+        // was given, and a file it removes again (whose name the user takes after it), then waits
+        // until this test lets it end, and writes to the user's file beside it.
         const std::string go = r.given.File(std::string("go-") + r.run);
         ASSERT_EQ(::mkfifo(go.c_str(), 0666), 0) << go;
         ASSERT_EQ(::chmod(go.c_str(), 0666), 0) << go;
         const std::string made = mark + "-" + r.run;
         launches.push_back(std::make_unique<CLaunch>(
             r.given,
-            "mkdir " + made + " && echo data >" + made + "/results.csv && touch $TMPDIR/../../made-" + r.run +
+            "touch " + made + "-gone && rm " + made + "-gone && mkdir " + made + " && echo data >" + made +
+                "/results.csv && touch $TMPDIR/../../made-" + r.run +
                 " && python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind(\\\"" + made +
                 "-socket\\\")\" && echo ready; cat " + go + " >/dev/null; echo seen >>" + mark + "-notes.txt",
             "", CLaunch::EParent::kTest, user));
@@ -765,8 +773,12 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
     for (const auto& launch : launches) {
         ASSERT_TRUE(launch->WaitForLine("ready")) << launch->Output();
     }
-    // Beside the runs, as their user: a file, and a folder with a file, in /tmp.
+    // Beside the runs, as their user: a file, and a folder with a file, in /tmp, and a file under each
+    // name a run gave up.
     const auto makeBeside = [&mark] {
+        for (const char* run : {"-a", "-b", "-c"}) {
+            std::ofstream(mark + run + "-gone") << "the user's\n";
+        }
         std::ofstream(mark + "-notes.txt") << "notes\n";
         std::filesystem::create_directory(mark + "-project");
         std::ofstream(mark + "-project/results.csv") << "data\n";
@@ -806,13 +818,15 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
             }
         }
         EXPECT_EQ(line.find("-notes.txt"), std::string::npos) << run << ": " << line;
+        EXPECT_EQ(line.find("-gone"), std::string::npos) << run << ": " << line;
         EXPECT_EQ(line.find("-project"), std::string::npos) << run << ": " << line;
         EXPECT_FALSE(std::filesystem::exists(mark + "-" + run)) << run;
         EXPECT_FALSE(std::filesystem::exists(mark + "-" + run + "-socket")) << run;
         EXPECT_FALSE(std::filesystem::exists(runs[i].given.File("made-" + run))) << run;
     }
-    EXPECT_TRUE(std::filesystem::exists(mark + "-notes.txt"));
-    EXPECT_TRUE(std::filesystem::exists(mark + "-project/results.csv"));
+    for (const char* beside : {"-notes.txt", "-project/results.csv", "-a-gone", "-b-gone", "-c-gone"}) {
+        EXPECT_TRUE(std::filesystem::exists(mark + beside)) << beside;
+    }
 }
 
 // A second launcher in the same temporary folder leaves the folders of a live run alone, however long
