@@ -861,6 +861,10 @@ TEST(RunTest, ASecondRunLeavesTheFoldersOfALiveOneAlone) {
 // A test program that a fault ends prints the stack of the thread that faulted, with its functions,
 // files and lines, before the launcher names the signal and the test it was running.
 TEST(RunTest, AFaultPrintsTheStackOfTheThreadThatFaulted) {
+#ifndef ZEPHRA_CRASHING_PROGRAM
+    GTEST_SKIP()
+        << "the sanitizer build prints the stack of a fault itself (AddressSanitizer), not through gdb";
+#else
     CTempFolder temporary;
     ASSERT_TRUE(temporary.Ok());
     const SLaunch launch = Launch(temporary, std::string("ulimit -c 0; exec ") + ZEPHRA_CRASHING_PROGRAM);
@@ -880,6 +884,7 @@ TEST(RunTest, AFaultPrintsTheStackOfTheThreadThatFaulted) {
               std::string::npos)
         << launch.output;
     EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
+#endif
 }
 
 }  // namespace
