@@ -121,7 +121,6 @@ std::vector<sock_filter> Filter() {
         toNotify.emplace_back(filter.size(), true);
         toAllow.emplace_back(filter.size(), false);
         add(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT, 0, 0));
-        add(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
     }
     const std::size_t allow = filter.size();
     add(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
