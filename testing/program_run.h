@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/temp_folder.h"
@@ -63,6 +65,18 @@ public:
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
+        // Made before fork(): the child of a process with threads only dups, changes folder and execs.
+        std::vector<char*> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view entry(*variable);
+            if (std::none_of(
+                    std::begin(kTestVariables), std::end(kTestVariables), [&entry](const char* name) {
+                        return entry.starts_with(name) && entry.substr(std::strlen(name)).starts_with('=');
+                    })) {
+                environment.push_back(*variable);
+            }
+        }
+        environment.push_back(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(ends[1], STDOUT_FILENO);
@@ -71,11 +85,8 @@ public:
             } else if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
                 ::dup2(quiet, STDERR_FILENO);
             }
-            for (const char* variable : kTestVariables) {
-                ::unsetenv(variable);
-            }
             if (::chdir(m_folder.Path().c_str()) == 0) {
-                ::execv(program.c_str(), argv.data());
+                ::execve(program.c_str(), argv.data(), environment.data());
             }
             ::_exit(127);
         }
