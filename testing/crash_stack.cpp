@@ -99,8 +99,8 @@ void OnFault(int signal) {
     }
     Say("*** end of the stack\n");
     errno = savedError;
-    // The handler was reset to the default one as it was entered: the signal ends the program as soon
-    // as the handler returns, the one raised here as a fault that comes again.
+    // The handler was reset to the default one as it was entered: once it returns, the signal raised
+    // here (or the fault, which comes again) ends the program as it would have without the handler.
     ::raise(signal);
 }
 
