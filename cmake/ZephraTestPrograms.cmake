@@ -77,11 +77,6 @@ set(ZEPHRA_MEMORY_LIMIT 2048)
 if(ZEPHRA_SANITIZE)
   set(ZEPHRA_MEMORY_LIMIT 8192)
 endif()
-# What the tests leave in the shared temporary folders (/tmp, /dev/shm, the TMPDIR of the run) fails the
-# test that left it where the launcher gives each test a view of its own of them (as root); elsewhere
-# the run's last test, run.left, names what this user made there since its first, run.began, and
-# removes it. Every test requires that fixture.
-set(ZEPHRA_RUN_FIXTURE shared_folders)
 
 # zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
 #                 COMMAND <command> [<argument>...])
@@ -101,7 +96,7 @@ function(zephra_add_test)
   add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit}
                                     --memory-limit ${ZEPHRA_MEMORY_LIMIT} ${long} -- ${ARG_COMMAND})
   math(EXPR timeout "${limit} + ${ZEPHRA_TIMEOUT_MARGIN}")
-  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout} FIXTURES_REQUIRED ${ZEPHRA_RUN_FIXTURE})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # zephra_register_tests(<target> <environment>)
@@ -136,7 +131,7 @@ function(zephra_register_tests target environment)
     file(WRITE ${properties}
          "if(${target}_TESTS)\n"
          "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
-         "                       FIXTURES_REQUIRED [==[sample_library;${ZEPHRA_RUN_FIXTURE}]==]\n"
+         "                       FIXTURES_REQUIRED sample_library\n"
          "                       TIMEOUT ${timeout})\n"
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
@@ -144,7 +139,7 @@ function(zephra_register_tests target environment)
   zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER COMMAND $<TARGET_FILE:${target}>)
   # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
-                                                  FIXTURES_REQUIRED "sample_library;${ZEPHRA_RUN_FIXTURE}"
+                                                  FIXTURES_REQUIRED sample_library
                                                   COST 1000)
 endfunction()
 
@@ -162,6 +157,10 @@ function(zephra_test_program target)
   zephra_set_warnings(${target})
   zephra_apply_sanitizers(${target})
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1> -fPIC)
+  if(NOT target STREQUAL "zephra_tests_pch" AND TARGET zephra_crash_stack)
+    # A fault names its place: the stack of the thread that faulted (testing/crash_stack.cpp).
+    target_link_libraries(${target} PRIVATE zephra_crash_stack)
+  endif()
   if(NOT target STREQUAL "zephra_tests_pch")
     if(NOT TARGET zephra_tests_pch)
       # Written only when it changed, so that a new CMake run does not make it compile again.

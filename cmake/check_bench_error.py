@@ -25,7 +25,6 @@ def entry(ctest, build, name):
     if listing.returncode != 0:
         print(listing.stderr)
         return None
-    # The run's fixtures (run.began, run.left) are listed with it.
     tests = [test for test in json.loads(listing.stdout).get("tests", []) if test.get("name") == name]
     return tests[0] if len(tests) == 1 else None
 

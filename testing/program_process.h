@@ -7,38 +7,25 @@
 // environment: the program gets none of the variables the test run gives its tests.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <filesystem>
 
-#include "testing/temp_folder.h"
+#include "testing/program_run.h"
 
 namespace test_process {
-
-// The working folder, a base of CProgramProcess so that it is made before the process and removed
-// after it.
-class COwnWorkingFolder {
-protected:
-    COwnWorkingFolder() {
-        if (m_folder.Ok()) {
-            ::chmod(m_folder.Path().c_str(), 0755);
-        }
-    }
-    CTempFolder m_folder;
-};
 
 class CProgramProcess : private COwnWorkingFolder, public QProcess {
 public:
     CProgramProcess() { setWorkingDirectory(QString::fromStdString(m_folder.Path().string())); }
 };
 
-// `environment` without the variables the test run gives its tests and the program does not read: the
-// sample library CTest prepared in the build folder (ZEPHRA_SAMPLE_LIBRARY).
+// `environment` without the variables the test run gives its tests and the program does not read
+// (kTestVariables).
 inline QProcessEnvironment WithoutTestVariables(QProcessEnvironment environment) {
-    environment.remove(QStringLiteral("ZEPHRA_SAMPLE_LIBRARY"));
+    for (const char* variable : kTestVariables) {
+        environment.remove(QString::fromUtf8(variable));
+    }
     return environment;
 }
 

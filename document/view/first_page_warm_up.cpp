@@ -87,6 +87,11 @@ void CFirstPageWarmUp::Finish() {
         return;
     }
     m_finished = true;
-    m_cursorWindow.reset();  // when a pick stopped the steps between the two for the cursor
+    if (m_cursorWindow) {
+        // A pick stopped the steps between the two for the cursor: the window goes, and steps run
+        // again for a new size make it again before they read the cursor on it.
+        m_cursorWindow.reset();
+        m_stepsRun = kCursorWindowStep;
+    }
     emit Finished();
 }

@@ -204,6 +204,23 @@ TEST(HelpRequests, TheClockCountsFromTheProgramsStart) {
     EXPECT_LE(clock, age + kTicks) << "the clock started before the process did";
 }
 
+// One request a second at most: a request within a second of the last one taken is refused, one a
+// second or more after it is taken and counts from then; none in the program's first second.
+TEST(HelpRequests, ARequestWithinASecondOfTheLastTakenIsRefused) {
+    std::chrono::milliseconds now(0);
+    SetHelpClock([&now] { return now; });
+    const struct {
+        int at;  // ms on the program's clock
+        bool taken;
+    } requests[] = {{0, false},   {999, false},  {1000, true}, {1000, false}, {1999, false},
+                    {2000, true}, {2500, false}, {3001, true}, {3999, false}, {4001, true}};
+    for (const auto& request : requests) {
+        now = std::chrono::milliseconds(request.at);
+        EXPECT_EQ(TakeHelpRequest(), request.taken) << "a request at " << request.at << " ms";
+    }
+    SetHelpClock({});
+}
+
 }  // namespace
 
 namespace {

@@ -4,22 +4,21 @@
 //
 //   zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] [--long-temp-folder] [--]
 //                   <program> [<argument>...]
-//   zephra_run_test [...] --run-began <stamp> [<folder>...]   the first test of a run
-//   zephra_run_test [...] --run-left <stamp>                  the last
 //
 // Folders: a fresh folder in the temporary folder the run was given holds the test's own temporary
 // folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
 // user as /tmp is stays open) and its home (HOME, with XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME and
-// XDG_STATE_HOME inside it). XDG_RUNTIME_DIR is removed, so that nothing the test starts meets the
-// session of the person who runs it. No test reads or writes that person's home. USER and LOGNAME name
-// the user the test runs as, and what says where the shell that started the run stood (PWD, OLDPWD)
-// or who started it through sudo, pkexec or doas goes: a test's programs take none of that for theirs.
-// A test that needs a folder in /tmp (a short path for sockets, a folder other users can reach) makes
-// it in a fresh folder of its own there, which ZEPHRA_TEST_TMP names (CTempFolder::TmpFolder): every
-// user may pass through it, and it is removed with the others whatever way the test ended.
-// --long-temp-folder: the test's temporary folder has a path at least 230 bytes long, open to every user
-// as /tmp is (tests act as other users). Tests must not depend on that path: not on where a message box
-// wraps a long file name, not on a socket path that no longer fits.
+// XDG_STATE_HOME inside it). XDG_RUNTIME_DIR is removed and the session bus is none
+// (DBUS_SESSION_BUS_ADDRESS=disabled:, so that D-Bus starts none either), so that nothing the test
+// starts meets the session of the person who runs it. No test reads or writes that person's home. USER
+// and LOGNAME name the user the test runs as, and what says where the shell that started the run stood
+// (PWD, OLDPWD) or who started it through sudo, pkexec or doas goes: a test's programs take none of
+// that for theirs. A test that needs a folder in /tmp (a short path for sockets, a folder other users
+// can reach) makes it in a fresh folder of its own there, which ZEPHRA_TEST_TMP names
+// (CTempFolder::TmpFolder): every user may pass through it, and it is removed with the others whatever
+// way the test ended. --long-temp-folder: the test's temporary folder has a path at least 230 bytes
+// long, open to every user as /tmp is (tests act as other users). Tests must not depend on that path:
+// not on where a message box wraps a long file name, not on a socket path that no longer fits.
 //
 // Leftovers: whatever the program leaves in its temporary folder, its folder in /tmp, its home or the
 // run's folder that holds them is listed and fails the run, even when every test passed; so does a
@@ -31,23 +30,30 @@
 // removed afterwards.
 //
 // Shared temporary folders: where this user may have a mount namespace (root), the program gets a view
-// of /tmp, /dev/shm and the temporary folder the run was given of its own (CSharedView): what it leaves
-// there fails the run, named, and goes with the view. Elsewhere the first and the last test of a CTest
-// run (--run-began, --run-left: run_leftovers.h) name and remove what the run's tests left there.
+// of /tmp, /var/tmp, /dev/shm and the temporary folder the run was given of its own (CSharedView): what
+// it leaves there fails the run, named, and goes with the view. Elsewhere the program's processes hand
+// every call that makes an entry to this program before it runs (CCreationRecord), which notes what the
+// test makes in those folders: what is still there when the test ended fails the run, named, and is
+// removed. Either way only what the test made is named and removed, never what the user or another run
+// made there meanwhile.
 //
 // Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
 // then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
 // has no result yet) and the folders are removed. CTest's own timeout, set a little later, would kill
 // the run without a word on the test and leave the folders.
 //
-// Interruptions: SIGINT, SIGTERM or SIGHUP to this program (Ctrl-C, a CI run cancelled), the end of
-// the process that started it (CTest ended by a signal of its own: this program gets SIGHUP then) and
-// the end of the reader of its output end the run the same way, with 128 + the signal as its result:
-// everything the program started is stopped, one line names the signal, the test and what was ended,
-// and the folders are removed before this program ends. This program runs the program from a process
-// of its own, which it watches and which watches it: should either be killed (SIGKILL), the other ends
-// everything the program started, says so and removes the folders. Folders that neither could remove
-// (both killed at once) are removed by a later run in the same folders, once no launcher holds them.
+// Interruptions: SIGINT, SIGTERM, SIGHUP or SIGQUIT to this program (Ctrl-C, a CI run cancelled), the
+// end of the process that started it (CTest ended by a signal of its own: this program gets SIGHUP
+// then) and the end of the reader of its output end the run the same way, with 128 + the signal as its
+// result: everything the program started is stopped, one line names the signal, the test and what was
+// ended, and the folders are removed before this program ends. Killed: the launcher is three
+// processes, this one (CTest's child), a watcher in a session of its own (which a kill of CTest's
+// process group does not reach) and the process that runs the program; each is the subreaper of what
+// is below it, watches the one it started and is watched by it. Whichever of them are killed
+// (SIGKILL), one that lives ends everything the program started, wherever it went (a session of its
+// own, signals ignored), says that the launcher was killed by SIGKILL and removes the folders. Folders
+// that none could remove (all three killed at once) are removed by a later run in the same folders,
+// once no launcher holds them.
 //
 // Memory limit: when the processes the program started, itself included, hold more than <megabytes>
 // of resident memory together (a walk that does not end, filling a list), they are killed at once,
@@ -70,6 +76,7 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,9 +95,9 @@
 #include <system_error>
 #include <vector>
 
+#include "testing/launcher/creation_record.h"
 #include "testing/launcher/process_tree.h"
 #include "testing/launcher/run_folders.h"
-#include "testing/launcher/run_leftovers.h"
 #include "testing/launcher/shared_view.h"
 #include "testing/temp_folder.h"
 
@@ -106,16 +113,11 @@ constexpr auto kGrace =
     std::chrono::seconds(10);  // for a process to end after SIGTERM, and for leftovers to end
 constexpr auto kMemoryLook = std::chrono::milliseconds(250);  // between two looks at the memory held
 
-// What the launcher is asked to do: run a program, or one of the checks around a whole run.
-enum class EMode { kRun, kRunBegan, kRunLeft };
-
 struct SOptions {
-    EMode mode = EMode::kRun;
     double timeLimit = 0;           // seconds; 0: none
     std::uint64_t memoryLimit = 0;  // bytes; 0: none
     bool longTempFolder = false;
-    std::vector<char*> command;  // the program and its arguments, ending with a null pointer; the
-                                 // stamp and its folders for the checks around a run
+    std::vector<char*> command;  // the program and its arguments, ending with a null pointer
 };
 
 std::optional<SOptions> ParseOptions(int argc, char** argv) {
@@ -129,10 +131,6 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
             options.memoryLimit = std::strtoull(argv[++i], nullptr, 10) * 1024 * 1024;
         } else if (argument == "--long-temp-folder") {
             options.longTempFolder = true;
-        } else if (argument == "--run-began" || argument == "--run-left") {
-            options.mode = argument == "--run-began" ? EMode::kRunBegan : EMode::kRunLeft;
-            ++i;
-            break;
         } else if (argument == "--") {
             ++i;
             break;
@@ -140,7 +138,7 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
             break;
         }
     }
-    if (i >= argc || (options.mode == EMode::kRunLeft && i + 1 != argc)) {
+    if (i >= argc) {
         return std::nullopt;
     }
     options.command.assign(argv + i, argv + argc);
@@ -157,6 +155,10 @@ void SetEnvironment(const SFolders& folders) {
     ::setenv("XDG_DATA_HOME", (folders.home / ".local/share").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (folders.home / ".local/state").c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
+    // A bus address that names none: without one, D-Bus on a program of the tests' X servers would
+    // start a bus for it (dbus-launch --autolaunch, where dbus-x11 is installed), which writes in the
+    // home and outlives the test.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     // Where the runner's shell stood, and who started the run through sudo (SUDO_USER, SUDO_UID,
     // SUDO_HOME, ...), pkexec or doas.
     std::vector<std::string> dropped = {"PWD", "OLDPWD", "PKEXEC_UID", "DOAS_USER"};
@@ -194,6 +196,12 @@ fs::path BuildFolder() {
     return working;
 }
 
+// Whether a signal that asks the run to end tells that a process of the launcher above this one was
+// killed: passed on with SIGKILL as its value by the watcher whose own watcher ended (Watch).
+bool TellsOfAKilledLauncher(const signalfd_siginfo& info) {
+    return info.ssi_code == SI_QUEUE && info.ssi_int == SIGKILL;
+}
+
 // What ended the wait for the program, or for the processes it left.
 enum class EWaitEnd {
     kEnded,  // the program ended; or, waiting for what it left, no child of this one is left
@@ -210,9 +218,14 @@ public:
     explicit CRun(std::uint64_t memoryLimit) : m_memoryLimit(memoryLimit) {}
 
     // Starts `command` with its standard output through this program; false when it cannot start.
-    bool Start(const std::vector<char*>& command, std::string& error) {
+    // With `record`, what the program's processes make in the shared temporary folders is noted there;
+    // where it cannot be, `unrecorded` says why.
+    bool Start(const std::vector<char*>& command, run_test::CCreationRecord* record, std::string& unrecorded,
+               std::string& error) {
         int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0) {
+        int listener[2] = {-1, -1};
+        if (::pipe2(output, O_CLOEXEC) != 0 ||
+            (record != nullptr && ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, listener) != 0)) {
             error = std::string("no pipe: ") + std::strerror(errno);
             return false;
         }
@@ -222,7 +235,17 @@ public:
             error = std::string("cannot start a process: ") + std::strerror(errno);
             return false;
         }
+        if (m_program > 0 && record != nullptr) {
+            ::close(listener[1]);
+            if (record->Receive(listener[0], unrecorded)) {
+                m_record = record;
+            }
+            ::close(listener[0]);
+        }
         if (m_program == 0) {
+            if (record != nullptr) {
+                run_test::CCreationRecord::Install(listener[1]);
+            }
             // Killed with this program, should it be killed before it could stop the program.
             ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
             if (::getppid() != launcher) {
@@ -335,6 +358,8 @@ public:
     // The signal that asked this program to end: SIGHUP when its parent ended, SIGPIPE when the reader
     // of its output did.
     int Signal() const { return m_signal; }
+    // Whether the signal told that a process of the launcher above this one was killed.
+    bool LauncherKilled() const { return m_launcherKilled; }
     // Bytes the processes held when they passed the memory limit; 0 while they did not.
     std::uint64_t MemoryHeld() const { return m_memoryHeld; }
     // The processes StopAll and KillAll ended.
@@ -350,24 +375,36 @@ private:
         if (m_memoryLimit > 0) {
             until = until ? std::min(*until, m_nextLook) : m_nextLook;
         }
-        pollfd watched[2] = {{signals, POLLIN, 0}, {m_output, POLLIN, 0}};
+        if (m_record != nullptr && m_record->TakeMade()) {
+            const Clock::time_point soon =
+                Clock::now() + std::chrono::milliseconds(run_test::CCreationRecord::kLookAgainMs);
+            until = until ? std::min(*until, soon) : soon;
+        }
+        // The calls waiting for the record are answered first: the program's processes wait for them.
+        pollfd watched[3] = {{m_record != nullptr ? m_record->Descriptor() : -1, POLLIN, 0},
+                             {signals, POLLIN, 0},
+                             {m_output, POLLIN, 0}};
         int timeout = -1;
         if (until) {
             timeout = static_cast<int>(std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count() + 1));
         }
-        if (::poll(watched, m_output >= 0 ? 2 : 1, timeout) < 0) {
+        if (::poll(watched, 3, timeout) < 0) {
             return errno == EINTR && m_memoryHeld == 0;
         }
+        if ((watched[0].revents & POLLIN) != 0) {
+            m_record->Answer();
+        }
         bool goOn = true;
-        if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (m_output >= 0 && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             goOn = Read();
         }
-        if ((watched[0].revents & POLLIN) != 0) {
+        if ((watched[1].revents & POLLIN) != 0) {
             signalfd_siginfo info{};
             while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 if (info.ssi_signo != SIGCHLD) {
                     m_signal = static_cast<int>(info.ssi_signo);
+                    m_launcherKilled = m_launcherKilled || TellsOfAKilledLauncher(info);
                     goOn = false;
                 }
             }
@@ -453,10 +490,12 @@ private:
 
     pid_t m_program = -1;
     int m_output = -1;
-    std::optional<int> m_status;        // the program's result once it ended
-    int m_endSignal = 0;                // the signal that ended the program
+    run_test::CCreationRecord* m_record = nullptr;  // notes what the program makes in the shared folders
+    std::optional<int> m_status;                    // the program's result once it ended
+    int m_endSignal = 0;                            // the signal that ended the program
     bool m_hasChildren = true;          // whether a child of this one still runs or waits to be collected
     int m_signal = 0;                   // a signal that asked this program to end
+    bool m_launcherKilled = false;      // the signal told that a process of the launcher was killed
     bool m_readerGone = false;          // whether the reader of this program's output has ended
     std::uint64_t m_memoryLimit;        // bytes; 0: none
     Clock::time_point m_nextLook;       // the next look at the memory held
@@ -522,13 +561,25 @@ void PrintMemoryHeld(const std::string& name, std::uint64_t held, std::uint64_t 
 // Runs the program in the run's folders (SetEnvironment), in `view` of the shared temporary folders
 // (where this user may have one), and tells what it left; the run's result.
 int RunProgram(const SOptions& options, const SFolders& folders, const std::string& name, int signals,
-               pid_t watcher, const run_test::CSharedView& view) {
+               pid_t watcher, const run_test::CSharedView& view, bool viewMade) {
     SetEnvironment(folders);
     CRun run(options.memoryLimit);
+    // Without a view of its own, what the program makes in the shared folders is noted as it makes it.
+    std::optional<run_test::CCreationRecord> record;
+    if (!viewMade) {
+        record.emplace(run_test::CCreationRecord::SharedFolders(folders.given),
+                       std::vector<fs::path>{folders.base, folders.inTmp, BuildFolder()});
+    }
+    std::string unrecorded;
     std::string error;
-    if (!run.Start(options.command, error)) {
+    if (!run.Start(options.command, record ? &*record : nullptr, unrecorded, error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
+    }
+    if (!unrecorded.empty()) {
+        std::printf("%s: %s; what the test leaves in the shared temporary folders is not looked for\n",
+                    name.c_str(), unrecorded.c_str());
+        std::fflush(stdout);
     }
     std::optional<Clock::time_point> until;
     if (options.timeLimit > 0) {
@@ -562,9 +613,10 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
         if (run.Signal() != SIGPIPE) {
             const std::string ended = run.Ended().empty() ? "nothing of the test was left running"
                                                           : "it ended " + run_test::Named(run.Ended());
+            const bool killed = run.LauncherKilled() || ::getppid() != watcher;
             std::printf("%s: the run was %s by %s, %s; %s, and the run's folders are removed\n", name.c_str(),
-                        ::getppid() == watcher ? "asked to end" : "ended as its launcher was killed",
-                        SignalName(run.Signal()).c_str(), where.c_str(), ended.c_str());
+                        killed ? "ended as its launcher was killed" : "asked to end",
+                        SignalName(killed ? SIGKILL : run.Signal()).c_str(), where.c_str(), ended.c_str());
         }
         std::fflush(stdout);
         return 128 + run.Signal();
@@ -608,6 +660,13 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
         problems.push_back("left in the shared temporary folders (removed with the run): " +
                            run_test::Listed(entries));
     }
+    if (const auto entries = record ? record->Left() : std::vector<std::string>(); !entries.empty()) {
+        for (const std::string& entry : entries) {
+            run_test::Remove(entry);
+        }
+        problems.push_back("left in the shared temporary folders (removed now): " +
+                           run_test::Listed(entries));
+    }
     int result = *run.Status();
     if (!problems.empty() || run.MemoryHeld() > 0) {
         std::fflush(stdout);
@@ -622,10 +681,15 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
     return result;
 }
 
-// Watches the launcher (`launcher`, this process's child) and passes it the signals that ask the run to
-// end; should it be killed, ends everything the test started (which becomes this process's, its
-// subreaper's) and says so. Removes the run's folders once nothing of the run is left; the run's result.
-int Watch(pid_t launcher, const SFolders& folders, const std::string& name, int signals) {
+// Watches `child`, the process of the launcher this one started, and passes it the signals that ask
+// the run to end. The end of this process's parent (`parent`) is passed on as such a signal too, with
+// SIGKILL as its value where that parent is a process of the launcher (`parentIsLauncher`), which
+// reads the signals that ask a program to end and so ends before its child only when killed. Should
+// `child` be killed, ends everything the test started (which becomes this process's,
+// its subreaper's) and says so. Removes the run's folders once nothing of the run is left below this
+// process; the run's result.
+int Watch(pid_t child, pid_t parent, bool parentIsLauncher, const SFolders& folders, const std::string& name,
+          int signals) {
     int status = 0;
     for (bool ended = false; !ended;) {
         pollfd readable{signals, POLLIN, 0};
@@ -634,13 +698,17 @@ int Watch(pid_t launcher, const SFolders& folders, const std::string& name, int 
         }
         signalfd_siginfo info{};
         while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            if (info.ssi_signo != SIGCHLD) {
-                ::kill(launcher, static_cast<int>(info.ssi_signo));
+            if (info.ssi_signo == SIGCHLD) {
+                continue;
             }
+            sigval value{};
+            value.sival_int =
+                (parentIsLauncher && ::getppid() != parent) || TellsOfAKilledLauncher(info) ? SIGKILL : 0;
+            ::sigqueue(child, static_cast<int>(info.ssi_signo), value);
         }
         int collected = 0;
         for (pid_t pid = 0; (pid = ::waitpid(-1, &collected, WNOHANG)) > 0;) {
-            if (pid == launcher) {
+            if (pid == child) {
                 status = collected;
                 ended = true;
             }
@@ -674,11 +742,21 @@ int Watch(pid_t launcher, const SFolders& folders, const std::string& name, int 
     return result;
 }
 
+// Makes this process, just started by `parent`, a subreaper that is told of its parent's end by SIGHUP;
+// where the parent ended before that could be asked, the signal comes all the same.
+void FollowParent(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP, 0, 0, 0);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    if (::getppid() != parent) {
+        ::kill(::getpid(), SIGHUP);
+    }
+}
+
 // The signals this program reads in turn from a descriptor, among the program's output.
 int ReadSignals() {
     sigset_t handled;
     sigemptyset(&handled);
-    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP}) {
+    for (const int number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         sigaddset(&handled, number);
     }
     ::sigprocmask(SIG_BLOCK, &handled, nullptr);
@@ -692,17 +770,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] "
-                     "[--long-temp-folder] [--] <program> [<argument>...]\n"
-                     "       zephra_run_test [...] --run-began <stamp> [<folder>...]\n"
-                     "       zephra_run_test [...] --run-left <stamp>\n");
+                     "[--long-temp-folder] [--] <program> [<argument>...]\n");
         return 2;
-    }
-    if (options->mode == EMode::kRunBegan) {
-        return run_test::NoteRunBegan(options->command[0],
-                                      {options->command.begin() + 1, options->command.end() - 1});
-    }
-    if (options->mode == EMode::kRunLeft) {
-        return run_test::CheckRunLeft(options->command[0]);
     }
     const std::string name = fs::path(options->command[0]).filename().string();
     const pid_t parent = ::getppid();
@@ -728,31 +797,42 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
-    // This process watches the launcher, which runs the program: killed, either leaves the other to end
-    // the run.
-    const pid_t watcher = ::getpid();
-    const pid_t launcher = ::fork();
-    if (launcher < 0) {
+    // Three processes: this one, CTest's child; the watcher, in a session of its own, which a signal to
+    // CTest's process group (a cancelled CI job) does not reach; and the launcher, which runs the
+    // program. Each is the subreaper of what is below it and watches the one it started, which watches
+    // it in turn: whichever of them are killed, one that lives ends everything the test started, says
+    // so and removes the folders.
+    const pid_t top = ::getpid();
+    const pid_t watcher = ::fork();
+    if (watcher < 0) {
         std::fprintf(stderr, "%s: cannot start a process: %s\n", name.c_str(), std::strerror(errno));
         run_test::Remove(folders->base);
         run_test::Remove(folders->inTmp);
         return 1;
     }
+    if (watcher > 0) {
+        return Watch(watcher, parent, false, *folders, name, signals);
+    }
+    ::setsid();
+    FollowParent(top);
+    const pid_t watching = ::getpid();
+    const pid_t launcher = ::fork();
+    if (launcher < 0) {
+        std::fprintf(stderr, "%s: cannot start a process: %s\n", name.c_str(), std::strerror(errno));
+        return 1;
+    }
     if (launcher > 0) {
-        return Watch(launcher, *folders, name, signals);
+        return Watch(launcher, top, true, *folders, name, signals);
     }
-    ::prctl(PR_SET_PDEATHSIG, SIGHUP, 0, 0, 0);
-    if (::getppid() != watcher) {
-        return 128 + SIGHUP;
-    }
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    FollowParent(watching);
     run_test::CSharedView view;
-    std::string why;  // none, as root; else the end of the run looks at the shared folders
-    view.Make(folders->given, folders->view, {folders->base, folders->inTmp, BuildFolder()}, why);
-    const int result = RunProgram(*options, *folders, name, signals, watcher, view);
+    std::string why;  // none, as root; else what the program makes there is noted (CCreationRecord)
+    const bool viewMade =
+        view.Make(folders->given, folders->view, {folders->base, folders->inTmp, BuildFolder()}, why);
+    const int result = RunProgram(*options, *folders, name, signals, watching, view, viewMade);
     // The folders are removed by the process that watches this one once nothing of the run is left;
     // should it have been killed, by this one, out of the view.
-    if (::getppid() != watcher) {
+    if (::getppid() != watching) {
         view.Leave();
         run_test::Remove(folders->base);
         run_test::Remove(folders->inTmp);

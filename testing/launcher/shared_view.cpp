@@ -69,7 +69,7 @@ bool CSharedView::Make(const fs::path& given, const fs::path& holder, const std:
                        std::string& why) {
     // The shared folders, each once and none inside another, whose layer covers it.
     std::vector<fs::path> shared;
-    for (const fs::path& folder : {given, fs::path("/tmp"), fs::path("/dev/shm")}) {
+    for (const fs::path& folder : {given, fs::path("/tmp"), fs::path("/var/tmp"), fs::path("/dev/shm")}) {
         std::error_code failed;
         const fs::path real = fs::canonical(folder, failed);
         if (!failed && fs::is_directory(real, failed) &&

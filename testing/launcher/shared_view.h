@@ -1,6 +1,6 @@
-// A view of the shared temporary folders (/tmp, /dev/shm and the temporary folder the run was given)
-// that is the program's own: what it writes there goes to a layer of its own over each, so that what it
-// leaves is known to be its own and goes with the run. Everything already there stays visible; the
+// A view of the shared temporary folders (/tmp, /var/tmp, /dev/shm and the temporary folder the run was
+// given) that is the program's own: what it writes there goes to a layer of its own over each, so that
+// what it leaves is known to be its own and goes with the run. Everything already there stays visible; the
 // run's own folders are the real ones. Made with a mount namespace of the program's own, where this
 // user may have one (CAP_SYS_ADMIN: root). Not through a user namespace, in which the files of root and
 // of other users would show as nobody's, which the program's checks of who owns a file would read.
@@ -24,8 +24,9 @@ public:
     ~CSharedView();
 
     // Gives this process, and what it starts from now on, its own view of the shared temporary folders
-    // (those of `given`, /tmp and /dev/shm), its layers held in `holder` (a fresh folder), with each of
-    // `own` (the run's folders and the build folder) the real folder wherever it lies in a shared one.
+    // (those of `given`, /tmp, /var/tmp and /dev/shm), its layers held in `holder` (a fresh folder), with
+    // each of `own` (the run's folders and the build folder) the real folder wherever it lies in a
+    // shared one.
     // False, with `why`, where this user may not have one: nothing is changed then.
     bool Make(const std::filesystem::path& given, const std::filesystem::path& holder,
               const std::vector<std::filesystem::path>& own, std::string& why);

@@ -45,8 +45,9 @@ struct SLaunch {
 class CLaunch {
 public:
     // Who starts the launcher: this test, or a shell between them (whose end is that of the process
-    // that started the launcher, as CTest's end is; the shell prints "launcher=<pid>").
-    enum class EParent { kTest, kShell };
+    // that started the launcher, as CTest's end is; the shell prints "launcher=<pid>"), or the
+    // launcher itself as the leader of a process group of its own (as CTest's process group).
+    enum class EParent { kTest, kShell, kGroupLeader };
 
     // `user`: the launcher runs as that user; null: as this test's.
     CLaunch(const CTempFolder& temporary, const std::string& script, const std::string& options = "",
@@ -55,13 +56,16 @@ public:
         const std::string launcher =
             std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
         const std::string command =
-            parent == EParent::kTest ? "exec " + launcher : launcher + " & echo launcher=$!; wait";
+            parent == EParent::kShell ? launcher + " & echo launcher=$!; wait" : "exec " + launcher;
         int output[2];
         if (::pipe2(output, O_CLOEXEC) != 0) {
             return;
         }
         m_pid = ::fork();
         if (m_pid == 0) {
+            if (parent == EParent::kGroupLeader) {
+                ::setpgid(0, 0);
+            }
             ::dup2(output[1], STDOUT_FILENO);
             ::dup2(output[1], STDERR_FILENO);
             if (user != nullptr) {
@@ -267,6 +271,7 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
                                   "echo home=$HOME; echo tmp=$TMPDIR; echo config=$XDG_CONFIG_HOME; "
                                   "echo cache=$XDG_CACHE_HOME; echo runtime=${XDG_RUNTIME_DIR-none}; "
                                   "echo intmp=$ZEPHRA_TEST_TMP; echo user=$USER; "
+                                  "echo bus=${DBUS_SESSION_BUS_ADDRESS-none}; "
                                   "tr \"\\000\" \"\\n\" </proc/$$/environ | sed \"s/^/got /\"; exit 3");
     EXPECT_EQ(launch.status, 3) << launch.output;
     const std::string home = Printed(launch.output, "home");
@@ -278,6 +283,8 @@ TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     EXPECT_EQ(Printed(launch.output, "config"), home + "/.config");
     EXPECT_EQ(Printed(launch.output, "cache"), home + "/.cache");
     EXPECT_EQ(Printed(launch.output, "runtime"), "none");
+    // A bus address that names none, so that D-Bus starts no bus on a test's X server for its programs.
+    EXPECT_EQ(Printed(launch.output, "bus"), "disabled:");
     EXPECT_NE(launch.output.find("\ngot HOME=" + home + "\n"), std::string::npos) << launch.output;
     for (const char* name : runners) {
         EXPECT_EQ(launch.output.find("\ngot " + std::string(name) + "="), std::string::npos)
@@ -551,38 +558,58 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
     }
 }
 
-// The launcher killed (SIGKILL), so that it cannot stop the program itself: the process it started
-// to run the program (which the launcher watches in turn) ends everything the program started, wherever
-// it went, says so and removes the run's folders; and the other way round.
+// The launcher's three processes (the one CTest started, the watcher in a session of its own, the one
+// that runs the program) killed (SIGKILL), one or two at once, or the whole process group of the
+// process that started the launcher (a cancelled CI job): one that lives ends everything the program
+// started, wherever it went (a session of its own that ignores SIGTERM and SIGHUP), says that the
+// launcher was killed by SIGKILL and removes the run's folders.
 TEST(RunTest, AKilledLauncherLeavesNothing) {
     const std::string mark = std::to_string(::getpid());  // this test's own
     const std::string sleep = "sleep 9" + mark;
     const std::string script = "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; " + sleep +
-                               " >/dev/null & setsid " + sleep + " >/dev/null & (" + sleep +
-                               " >/dev/null &); echo ready; exec " + sleep;
+                               " >/dev/null & (trap \"\" TERM HUP; exec setsid " + sleep +
+                               " >/dev/null) & (" + sleep + " >/dev/null &); echo ready; exec " + sleep;
+    enum EKilled { kTop = 1, kWatcher = 2, kRunner = 4, kGroup = 8 };
     const struct {
         const char* name;
-        bool inner;  // the process that runs the program, not the one started
-        const char* told;
+        int killed;
     } cases[] = {
-        {"the launcher", false, "sh: the run was ended as its launcher was killed by SIGHUP (Hangup), "},
-        {"the process that runs the program", true,
-         "sh: the run's launcher was killed by SIGKILL (Killed); "},
+        {"the process CTest started", kTop},
+        {"the watcher", kWatcher},
+        {"the process that runs the program", kRunner},
+        {"the process CTest started and the one that runs the program", kTop | kRunner},
+        {"the process CTest started and the watcher", kTop | kWatcher},
+        {"the watcher and the process that runs the program", kWatcher | kRunner},
+        {"the process group of the launcher's parent", kGroup},
     };
     for (const auto& c : cases) {
         CTempFolder temporary;
         ASSERT_TRUE(temporary.Ok());
-        CLaunch launch(temporary, script);
+        CLaunch launch(temporary, script, "",
+                       c.killed == kGroup ? CLaunch::EParent::kGroupLeader : CLaunch::EParent::kTest);
         ASSERT_TRUE(launch.WaitForLine("ready")) << c.name << ": " << launch.Output();
-        pid_t killed = launch.Pid();
-        if (c.inner) {
-            std::istringstream children(test_process::ReadProcessFile(
-                "/proc/" + std::to_string(killed) + "/task/" + std::to_string(killed) + "/children"));
-            children >> killed;
+        const auto childOf = [](pid_t parent) {
+            pid_t child = -1;
+            std::istringstream(test_process::ReadProcessFile("/proc/" + std::to_string(parent) + "/task/" +
+                                                             std::to_string(parent) + "/children")) >>
+                child;
+            return child;
+        };
+        const pid_t top = launch.Pid();
+        const pid_t watcher = childOf(top);
+        const pid_t runner = childOf(watcher);
+        ASSERT_GT(runner, 0) << c.name;
+        if (c.killed == kGroup) {
+            ASSERT_EQ(::kill(-launch.Pid(), SIGKILL), 0) << c.name;
         }
-        ASSERT_EQ(::kill(killed, SIGKILL), 0) << c.name;
+        for (const auto& [which, pid] : {std::pair{kTop, top}, {kWatcher, watcher}, {kRunner, runner}}) {
+            if ((c.killed & which) != 0) {
+                ASSERT_EQ(::kill(pid, SIGKILL), 0) << c.name;
+            }
+        }
         const SLaunch ended = launch.Finish();
-        EXPECT_NE(ended.output.find(c.told), std::string::npos) << c.name << ": " << ended.output;
+        EXPECT_NE(ended.output.find("launcher was killed by SIGKILL (Killed)"), std::string::npos)
+            << c.name << ": " << ended.output;
         EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << c.name << ": processes it started still run";
         EXPECT_TRUE(test_waits::PollUntil([&] { return IsEmpty(temporary); }))
             << c.name << ": its folders are removed";
@@ -633,13 +660,13 @@ TEST(RunTest, TheFoldersOfAKilledRunAreRemovedByTheNext) {
 
 // With a view of the shared temporary folders of its own (as root), what the program leaves there
 // fails its run, named, and is gone with the run: a file beside its folders, in the temporary folder
-// the run was given, in /tmp and in /dev/shm, and the socket an X server killed leaves; what it removes
-// there stays. Files it leaves in its build folder are its own (the sample library it prepares).
+// the run was given, in /tmp, /var/tmp and /dev/shm, and the socket an X server killed leaves; what it
+// removes there stays. Files it leaves in its build folder are its own (the sample library it prepares).
 TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
     if (!run_test::CSharedView::Possible()) {
         GTEST_SKIP()
             << "this user may not have a mount namespace of its own (root may): what a test leaves in the "
-               "shared folders is found at the end of the run (RunTest.WhatARunLeavesInTheSharedFolders...)";
+               "shared folders is noted as it is made (RunTest.WithoutAViewWhatTheProgramMade...)";
     }
     const std::string mark = "zephra-left-" + std::to_string(::getpid());
     // Something of another's in /tmp, in the real folder, which the program removes in its view.
@@ -656,6 +683,7 @@ TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
         {"beside its temporary folder", "touch $TMPDIR/../" + mark, "left in the run's folder "},
         {"in /tmp", "mkfifo /tmp/" + mark, "/tmp/" + mark},
         {"in /dev/shm", "touch /dev/shm/" + mark, "/dev/shm/" + mark},
+        {"in /var/tmp", "mkdir /var/tmp/" + mark, "/var/tmp/" + mark},
         {"an X server's socket",
          "mkdir -p /tmp/.X11-unix && python3 -c \"import socket; "
          "socket.socket(socket.AF_UNIX).bind(\\\"/tmp/.X11-unix/X" +
@@ -677,66 +705,186 @@ TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
         EXPECT_FALSE(std::filesystem::exists("/tmp/" + mark)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(CTempFolder::TmpFolder() / mark)) << c.name;
         EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + mark)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists("/var/tmp/" + mark)) << c.name;
         EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + mark.substr(12))) << c.name;
         EXPECT_TRUE(std::filesystem::exists(another.Path())) << c.name;
     }
 }
 
-// Without a view of its own (a user that may not have one), what the tests of a run left in the shared
-// folders since the run began is named at its end and removed, but for what a process still holds and
-// what was there before: the run's last test fails for it.
-TEST(RunTest, WhatARunLeavesInTheSharedFoldersFailsTheCheckAtItsEnd) {
+// Without a view of its own (a user that may not have one), what the program's processes make in the
+// shared folders is noted as they make it: what is still there when the test ended fails its run,
+// named, and is removed. What the same user makes there meanwhile outside the run (a file, a folder with
+// a file in it) and what other runs make at the same time, in the same temporary folder or another, is
+// neither named nor touched; each run names its own.
+TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) {
     // As the unprivileged user when this is root, else as this user.
     const test_users::SUser nobody = test_users::Unprivileged();
     const test_users::SUser* user = ::geteuid() == 0 ? &nobody : nullptr;
+    if (user == nullptr &&
+        test_process::ReadProcessFile("/proc/self/status").find("\nSeccomp:\t0\n") == std::string::npos) {
+        GTEST_SKIP() << "this test runs under a launcher that notes what its processes make (a run without "
+                        "root): the launchers it starts can note nothing of their own; as root they run as "
+                        "another user under a launcher that has a view";
+    }
     const test_users::CReachableTempFolder reachable;
     ASSERT_EQ(reachable.Error(), "");
-    // A short path for the socket.
-    CTempFolder given(CTempFolder::SocketParent(std::string_view("/stale-socket").size()));
-    CTempFolder tmp(CTempFolder::TmpFolder());
-    ASSERT_TRUE(given.Ok() && tmp.Ok());
+    const std::string mark = "/tmp/zephra-made-" + std::to_string(::getpid());
+    // What the runs and the user make in /tmp goes with the test, however it ends.
+    const struct SRemoved {
+        const std::string& mark;
+        ~SRemoved() {
+            for (const char* made : {"-notes.txt", "-project", "-a", "-b", "-c", "-a-socket", "-b-socket",
+                                     "-c-socket", "-a-gone", "-b-gone", "-c-gone"}) {
+                std::filesystem::remove_all(mark + made);
+            }
+        }
+    } removed{mark};
+    CTempFolder shared(CTempFolder::TmpFolder());
+    CTempFolder other(CTempFolder::TmpFolder());
+    CTempFolder tmp(CTempFolder::TmpFolder());  // where the launchers make their folders in /tmp
+    ASSERT_TRUE(shared.Ok() && other.Ok() && tmp.Ok());
     if (user != nullptr) {
-        ASSERT_TRUE(test_users::GiveTo(given.Path(), *user) && test_users::GiveTo(tmp.Path(), *user));
+        for (const CTempFolder* folder : {&shared, &other, &tmp}) {
+            ASSERT_TRUE(test_users::GiveTo(folder->Path(), *user)) << folder->Path();
+        }
     }
     const CScopedEnvironment inTmp(CTempFolder::kTmpFolderVariable, tmp.Path().string());
-    const std::string stamp = given.File("run-began.stamp");
-    const std::string launcher = std::string(ZEPHRA_RUN_TEST) + " --time-limit 60 --memory-limit 100 ";
-    // Before the run: there, and not the run's.
-    std::ofstream(given.File("made-before")) << "before";
-    ASSERT_TRUE(user == nullptr || test_users::GiveTo(given.File("made-before"), *user));
-    const SLaunch began =
-        CLaunch(given, "exec " + launcher + "--run-began " + stamp + " " + given.Path().string(), "",
-                CLaunch::EParent::kTest, user)
-            .Finish();
-    ASSERT_EQ(began.status, 0) << began.output;
-    // A process that outlives the run and holds what it made.
-    const SLaunch run = CLaunch(given,
-                                "touch $TMPDIR/../../left-file; mkdir $TMPDIR/../../left-folder; "
-                                "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind(\\\"" +
-                                    given.File("stale-socket") + "\\\")\"",
-                                "", CLaunch::EParent::kTest, user)
-                            .Finish();
-    EXPECT_EQ(run.status, 0) << "its launcher cannot tell: " << run.output;
-    CLaunch holder(given, "exec 3>" + given.File("held") + "; echo ready; exec sleep 60", "",
-                   CLaunch::EParent::kTest, user);
-    ASSERT_TRUE(holder.WaitForLine("ready")) << holder.Output();
-    const SLaunch left =
-        CLaunch(given, "exec " + launcher + "--run-left " + stamp, "", CLaunch::EParent::kTest, user)
-            .Finish();
-    EXPECT_EQ(left.status, 1) << left.output;
-    for (const char* name : {"left-file", "left-folder", "stale-socket"}) {
-        EXPECT_NE(left.output.find(given.File(name)), std::string::npos) << name << ": " << left.output;
-        EXPECT_FALSE(std::filesystem::exists(given.File(name))) << name;
+    const struct {
+        const char* run;
+        const CTempFolder& given;
+    } runs[] = {{"a", shared}, {"b", shared}, {"c", other}};
+    std::vector<std::unique_ptr<CLaunch>> launches;
+    for (const auto& r : runs) {
+        // Each makes a folder with a file in /tmp, a socket there and a file in the temporary folder it
+        // was given, and a file it removes again (whose name the user takes after it), then waits
+        // until this test lets it end, and writes to the user's file beside it.
+        const std::string go = r.given.File(std::string("go-") + r.run);
+        ASSERT_EQ(::mkfifo(go.c_str(), 0666), 0) << go;
+        ASSERT_EQ(::chmod(go.c_str(), 0666), 0) << go;
+        const std::string made = mark + "-" + r.run;
+        launches.push_back(std::make_unique<CLaunch>(
+            r.given,
+            "touch " + made + "-gone && rm " + made + "-gone && mkdir " + made + " && echo data >" + made +
+                "/results.csv && touch $TMPDIR/../../made-" + r.run +
+                " && python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind(\\\"" + made +
+                "-socket\\\")\" && echo ready; cat " + go + " >/dev/null; echo seen >>" + mark + "-notes.txt",
+            "", CLaunch::EParent::kTest, user));
     }
-    for (const char* name : {"held", "made-before", "run-began.stamp"}) {
-        EXPECT_EQ(left.output.find(given.File(name)), std::string::npos) << name << ": " << left.output;
-        EXPECT_TRUE(std::filesystem::exists(given.File(name))) << name;
+    for (const auto& launch : launches) {
+        ASSERT_TRUE(launch->WaitForLine("ready")) << launch->Output();
     }
-    // Nothing left since: the check passes.
-    const SLaunch again =
-        CLaunch(given, "exec " + launcher + "--run-left " + stamp, "", CLaunch::EParent::kTest, user)
-            .Finish();
-    EXPECT_EQ(again.status, 0) << again.output;
+    // Beside the runs, as their user: a file, and a folder with a file, in /tmp, and a file under each
+    // name a run gave up.
+    const auto makeBeside = [&mark] {
+        for (const char* run : {"-a", "-b", "-c"}) {
+            std::ofstream(mark + run + "-gone") << "the user's\n";
+        }
+        std::ofstream(mark + "-notes.txt") << "notes\n";
+        std::filesystem::create_directory(mark + "-project");
+        std::ofstream(mark + "-project/results.csv") << "data\n";
+    };
+    if (user == nullptr) {
+        makeBeside();
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            test_users::DropToOrExit(*user);
+            makeBeside();
+            ::_exit(0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0);
+    }
+    ASSERT_TRUE(std::filesystem::exists(mark + "-project/results.csv"));
+    for (const auto& r : runs) {
+        const int go = ::open(r.given.File(std::string("go-") + r.run).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(go, 0) << r.run;
+        ::close(go);
+    }
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+        const std::string run = runs[i].run;
+        const SLaunch ended = launches[i]->Finish();
+        EXPECT_EQ(ended.status, 1) << run << ": " << ended.output;
+        const std::size_t at = ended.output.find("sh: left in the shared temporary folders (removed now): ");
+        ASSERT_NE(at, std::string::npos) << run << ": " << ended.output;
+        const std::string line = ended.output.substr(at, ended.output.find('\n', at) - at);
+        for (const auto& r : runs) {
+            const std::string theirs = r.run;
+            for (const std::string& entry : {mark + "-" + theirs, mark + "-" + theirs + "-socket",
+                                             runs[i].given.File("made-" + theirs)}) {
+                EXPECT_EQ(line.find(entry + ",") != std::string::npos || line.ends_with(entry), theirs == run)
+                    << run << " and " << entry << ": " << line;
+            }
+        }
+        EXPECT_EQ(line.find("-notes.txt"), std::string::npos) << run << ": " << line;
+        EXPECT_EQ(line.find("-gone"), std::string::npos) << run << ": " << line;
+        EXPECT_EQ(line.find("-project"), std::string::npos) << run << ": " << line;
+        EXPECT_FALSE(std::filesystem::exists(mark + "-" + run)) << run;
+        EXPECT_FALSE(std::filesystem::exists(mark + "-" + run + "-socket")) << run;
+        EXPECT_FALSE(std::filesystem::exists(runs[i].given.File("made-" + run))) << run;
+    }
+    for (const char* beside : {"-notes.txt", "-project/results.csv", "-a-gone", "-b-gone", "-c-gone"}) {
+        EXPECT_TRUE(std::filesystem::exists(mark + beside)) << beside;
+    }
+}
+
+// A second launcher in the same temporary folder leaves the folders of a live run alone, however long
+// nothing changed in them: each run holds (locks) its own while it lives.
+TEST(RunTest, ASecondRunLeavesTheFoldersOfALiveOneAlone) {
+    CTempFolder temporary;
+    ASSERT_TRUE(temporary.Ok());
+    const std::string sleep = "sleep 9" + std::to_string(::getpid());  // this test's own
+    CLaunch live(
+        temporary,
+        "exec 2>/dev/null; echo base=${TMPDIR%/*}; echo intmp=$ZEPHRA_TEST_TMP; echo ready; exec " + sleep);
+    ASSERT_TRUE(live.WaitForLine("ready")) << live.Output();
+    const std::filesystem::path base = Printed(live.Output(), "base");
+    const std::filesystem::path inTmp = Printed(live.Output(), "intmp");
+    // Unchanged for two minutes, as the folders of a run whose launcher was killed would be.
+    const timespec then[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    for (const auto& folder : {base, inTmp}) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << folder;
+    }
+    const SLaunch second = Launch(temporary, "true");
+    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output.find("removed the folders"), std::string::npos) << second.output;
+    EXPECT_TRUE(std::filesystem::exists(base / "home")) << base;
+    EXPECT_TRUE(std::filesystem::exists(inTmp)) << inTmp;
+    ASSERT_EQ(::kill(live.Pid(), SIGTERM), 0);
+    const SLaunch ended = live.Finish();
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ended.output;
+    EXPECT_EQ(KillAllWith(sleep + " ").size(), 0u) << "processes it started still run";
+    EXPECT_TRUE(IsEmpty(temporary));
+}
+
+// A test program that a fault ends prints the stack of the thread that faulted, with its functions,
+// files and lines, before the launcher names the signal and the test it was running.
+TEST(RunTest, AFaultPrintsTheStackOfTheThreadThatFaulted) {
+#ifndef ZEPHRA_CRASHING_PROGRAM
+    GTEST_SKIP()
+        << "the sanitizer build prints the stack of a fault itself (AddressSanitizer), not through gdb";
+#else
+    CTempFolder temporary;
+    ASSERT_TRUE(temporary.Ok());
+    const SLaunch launch = Launch(temporary, std::string("ulimit -c 0; exec ") + ZEPHRA_CRASHING_PROGRAM);
+    EXPECT_EQ(launch.status, 128 + SIGSEGV) << launch.output;
+    const std::size_t begins = launch.output.find("*** SIGSEGV in the thread ");
+    const std::size_t ends = launch.output.find("*** end of the stack", begins);
+    ASSERT_NE(begins, std::string::npos) << launch.output;
+    ASSERT_NE(ends, std::string::npos) << launch.output;
+    const std::string stack = launch.output.substr(begins, ends - begins);
+    EXPECT_NE(stack.find("<signal handler called>\n#3  WriteThroughANullPointer () at "), std::string::npos)
+        << stack;
+    EXPECT_NE(stack.find("crashing_program.cpp:"), std::string::npos) << stack;
+    // The thread that faulted, not the program's first, which waits for it.
+    EXPECT_EQ(stack.find("main ("), std::string::npos) << stack;
+    EXPECT_NE(launch.output.find("ended by the signal SIGSEGV (Segmentation fault), in the test "
+                                 "Crash.OnAThreadOfItsOwn"),
+              std::string::npos)
+        << launch.output;
+    EXPECT_TRUE(IsEmpty(temporary)) << "its folders are removed";
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The test support the other tests rely on: acting as another user reports every way the child can
-// end, an environment variable and a shared value set for a scope are put back however the test or
-// the scope ended, a folder for
+// end, a program a test starts runs in a folder of its own without the test run's variables, an
+// environment variable and a shared value set for a scope are put back however the test or the scope
+// ended, a folder for
 // sockets keeps their paths short whatever the temporary folder's path, and a walk that does not end
 // is told once however many walks it runs inside.
 #include <gtest/gtest-spi.h>
@@ -8,6 +9,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,9 +18,11 @@
 
 #include "testing/bounded_walk.h"
 #include "testing/other_user.h"
+#include "testing/program_run.h"
 #include "testing/restored_at_end.h"
 #include "testing/scoped_environment.h"
 #include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 
@@ -94,6 +98,26 @@ void SetAndFail(const char* name) {
     const CScopedEnvironment set(name, std::string("inside"));
     ASSERT_STREQ(::getenv(name), "inside");
     FAIL() << "the test fails while the variable is set";
+}
+
+// A program a test starts runs in a working folder of its own, never the test's (the build folder),
+// without the variables the test run gives its tests, and the folder goes once it ended; what it
+// prints is read, its errors only when asked for.
+TEST(ProgramRun, RunsInAFolderOfItsOwnWithoutTheTestRunsVariables) {
+    const CScopedEnvironment library("ZEPHRA_SAMPLE_LIBRARY", std::string("/build/sample.zph3obj"));
+    const std::string script = "pwd; echo library=${ZEPHRA_SAMPLE_LIBRARY-none}; echo error >&2; exit 3";
+    for (const bool withErrors : {false, true}) {
+        const test_process::SProgramRun run =
+            test_process::CProgramRun().Run("/bin/sh", {"-c", script}, withErrors, test_waits::kWait);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 3) << run.output;
+        const std::filesystem::path folder = run.output.substr(0, run.output.find('\n'));
+        EXPECT_NE(folder, std::filesystem::current_path()) << run.output;
+        EXPECT_EQ(folder.parent_path(), std::filesystem::temp_directory_path()) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "its working folder stays: " << folder;
+        EXPECT_NE(run.output.find("\nlibrary=none\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("error\n") != std::string::npos, withErrors) << run.output;
+    }
 }
 
 TEST(ScopedEnvironment, PutsTheVariableBackAlsoWhenTheTestFails) {

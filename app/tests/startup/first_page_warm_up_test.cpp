@@ -160,6 +160,51 @@ TEST_F(FirstPageWarmUpTest, ANewSizeOfTheWindowIsPreparedForAgain) {
     EXPECT_FALSE(program.App().Document()->HasSelection());
 }
 
+// Picks an airplane (as the document takes a pick) at the turn of the event loop after the step that
+// made the window the busy cursor is read on, before the step that reads the cursor on it.
+class CPickBetweenTheCursorSteps : public QObject {
+public:
+    explicit CPickBetweenTheCursorSteps(CZephraApp& app) : m_app(app) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const CFirstPageWarmUp* warmUp = SZephraAppPeer::FirstPageWarmUp(m_app);
+        if (!picked && warmUp != nullptr && watched == warmUp && event->type() == QEvent::MetaCall &&
+            SFirstPageWarmUpPeer::HoldsCursorWindow(*warmUp)) {
+            picked = m_app.Document()->SelectObject(kA320, false);
+        }
+        return false;
+    }
+    bool picked = false;
+
+private:
+    CZephraApp& m_app;
+};
+
+// A pick that stops the steps between the window made for the cursor and the cursor read on it lets
+// that window go; a new size of the window after it runs the steps again, the window made again
+// before the cursor is read on it (not the one let go), and every step runs.
+TEST_F(FirstPageWarmUpTest, ANewSizeAfterAPickBetweenTheCursorStepsRunsThemAgain) {
+    CWatchedProgram program(m_user.Options(CInstallation::Get().Root() / "machine.json"));
+    CPickBetweenTheCursorSteps pick(program.App());
+    QCoreApplication::instance()->installEventFilter(&pick);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitForPaint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.Reported("warm-up ended"); }, test_waits::kWaitMs));
+    QCoreApplication::instance()->removeEventFilter(&pick);
+    ASSERT_TRUE(pick.picked) << "the steps ended before the window for the cursor was made";
+    const CFirstPageWarmUp& warmUp = *SZephraAppPeer::FirstPageWarmUp(program.App());
+    EXPECT_FALSE(SFirstPageWarmUpPeer::HoldsCursorWindow(warmUp)) << "the window made for the cursor stays";
+    const qsizetype windows = QGuiApplication::allWindows().size();
+    CMainFrame& frame = *program.App().MainFrame();
+    frame.resize(frame.size() + QSize(300, 200));
+    const auto ends = [&] {
+        return std::count(program.stages.begin(), program.stages.end(), "warm-up ended");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends() == 2; }, test_waits::kWaitMs));
+    EXPECT_EQ(SFirstPageWarmUpPeer::StepsRun(warmUp), CFirstPageWarmUp::StepCount());
+    EXPECT_EQ(QGuiApplication::allWindows().size(), windows) << "the window the cursor was read on stays";
+    EXPECT_TRUE(program.App().Document()->IsSelected(kA320));
+}
+
 TEST_F(FirstPageWarmUpTest, EndsWithTheWindowOnAQuit) {
     CWatchedProgram program(m_user.Options(CInstallation::Get().Root() / "machine.json"));
     ASSERT_TRUE(program.Start());

@@ -10,4 +10,6 @@ struct SFirstPageWarmUpPeer {
     static bool IsFinished(const CFirstPageWarmUp& o) { return o.m_finished; }
     // The number of steps that ran.
     static std::size_t StepsRun(const CFirstPageWarmUp& o) { return o.m_stepsRun; }
+    // The window the cursor is read on has been made and the cursor not yet read.
+    static bool HoldsCursorWindow(const CFirstPageWarmUp& o) { return o.m_cursorWindow != nullptr; }
 };

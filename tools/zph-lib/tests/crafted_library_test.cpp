@@ -5,14 +5,12 @@
 // a walk of the whole copy, a shared value is read once per row or a claimed size is taken at its word; it
 // must list within a bound that a bounded read keeps far below.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "testing/program_run.h"
 #include "tools/zph-lib/library_build.h"
 #include "tools/zph-lib/testing/sample_source.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
@@ -27,55 +25,9 @@ namespace {
 // per row, a definition read whole) take many minutes.
 constexpr std::chrono::minutes kToolDeadline{5};
 
-// A run of the tool: whether it ended within the deadline, its exit status and what it printed.
-struct SRun {
-    bool ended = false;
-    int status = -1;
-    std::string output;
-};
-
-SRun RunTool(const std::vector<std::string>& arguments) {
-    SRun run;
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        return run;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(ends[1], 1);
-        ::dup2(ends[1], 2);
-        ::close(ends[0]);
-        std::vector<char*> argv = {const_cast<char*>(ZPHLIB_PROGRAM)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(ZPHLIB_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    ::close(ends[1]);
-    const auto end = std::chrono::steady_clock::now() + kToolDeadline;
-    pollfd pipe{ends[0], POLLIN, 0};
-    char chunk[4096];
-    while (std::chrono::steady_clock::now() < end) {
-        if (::poll(&pipe, 1, 100) > 0) {
-            const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
-            if (got <= 0) {
-                break;  // the tool closed its output: it has ended
-            }
-            run.output.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-    if (::waitpid(child, &run.status, WNOHANG) == child) {
-        run.ended = true;
-    } else if (std::chrono::steady_clock::now() < end && ::waitpid(child, &run.status, 0) == child) {
-        run.ended = true;
-    } else {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &run.status, 0);
-    }
-    ::close(ends[0]);
-    return run;
+// The tool run as the tests start every program (testing/program_run.h), its errors with its output.
+test_process::SProgramRun RunTool(const std::vector<std::string>& arguments) {
+    return test_process::CProgramRun().Run(ZPHLIB_PROGRAM, arguments, true, kToolDeadline);
 }
 
 TEST(CraftedLibrary, ListsWithinSecondsAndWithoutTheRejectedRows) {
@@ -115,7 +67,7 @@ TEST(CraftedLibrary, ListsWithinSecondsAndWithoutTheRejectedRows) {
             << db.GetErrorText();
     }
     // A few seconds where every row is read once; many minutes where each costs a walk of the copy.
-    const SRun run = RunTool({"tree", library.string()});
+    const test_process::SProgramRun run = RunTool({"tree", library.string()});
     ASSERT_TRUE(run.ended) << "still reading the library after " << kToolDeadline.count() << " minutes";
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output.substr(0, 2000);
     EXPECT_NE(run.output.find("A320-200  [1006]"), std::string::npos) << run.output.substr(0, 2000);
@@ -173,7 +125,7 @@ class CraftedLibraryListing : public ::testing::TestWithParam<SCraftedCase> {};
 TEST_P(CraftedLibraryListing, WithinSeconds) {
     CTempFolder folder;
     BuildChangedLibrary(folder.Path(), GetParam().change);
-    const SRun run = RunTool({"tree", folder.Path().string()});
+    const test_process::SProgramRun run = RunTool({"tree", folder.Path().string()});
     ASSERT_TRUE(run.ended) << "still reading the library after " << kToolDeadline.count() << " minutes";
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output.substr(0, 2000);
     EXPECT_NE(run.output.find(GetParam().listed), std::string::npos) << run.output.substr(0, 2000);

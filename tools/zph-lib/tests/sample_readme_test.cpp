@@ -4,14 +4,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "testing/program_run.h"
+#include "testing/test_waits.h"
 #include "tools/zph-lib/tests/zphlib_test_util.h"
 
 using namespace zphlib_test;
@@ -60,19 +62,16 @@ struct SToolRun {
     int status = -1;     // the exit status; -1 when the tool did not end normally
 };
 
+// The tool run as the tests start every program (testing/program_run.h).
 SToolRun RunTool(const std::string& arguments, bool withErrors) {
-    SToolRun run;
-    const std::string command =
-        std::string("'") + ZPHLIB_PROGRAM + "' " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
-    if (FILE* tool = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, tool) != nullptr) {
-            run.output += buffer;
-        }
-        const int status = ::pclose(tool);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> words;
+    std::istringstream split(arguments);
+    for (std::string word; split >> word;) {
+        words.push_back(word);
     }
-    return run;
+    const test_process::SProgramRun run =
+        test_process::CProgramRun().Run(ZPHLIB_PROGRAM, words, withErrors, test_waits::kWait);
+    return {run.output, run.ended && WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1};
 }
 
 }  // namespace
