@@ -14,7 +14,7 @@
 #include "platform/printengine/qt/print_worker.h"
 
 // Prints pages on the desktop's printers through the preview's renderer, and sets the printer up,
-// through the dialogs given (the program's QtPrintDialogs, a test's stand-in), without the
+// through the dialogs given (the program's OwnPrintDialogs, a test's stand-in), without the
 // user-interface thread waiting on the print system: a CPrintSystemWorker asks it, the dialogs show
 // once it has named its printers and ask what the printer chosen offers on a worker of their own, the
 // pages are painted into a file of the print's own and handed over off the thread. Where the print

@@ -510,10 +510,10 @@ SSetupChoice PrinterSetupDialog::Choice() const {
     return choice;
 }
 
-// --- QtPrintDialogs -------------------------------------------------------------------------------
+// --- OwnPrintDialogs ------------------------------------------------------------------------------
 
-std::optional<SPrintChoice> QtPrintDialogs::AskPrint(const SDialogStart& start, int pageCount,
-                                                     const OfferAsker& ask) {
+std::optional<SPrintChoice> OwnPrintDialogs::AskPrint(const SDialogStart& start, int pageCount,
+                                                      const OfferAsker& ask) {
     PrintDialog dialog(start, pageCount, ask, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Offer() == nullptr) {
         return std::nullopt;
@@ -521,8 +521,8 @@ std::optional<SPrintChoice> QtPrintDialogs::AskPrint(const SDialogStart& start, 
     return dialog.Choice();
 }
 
-std::optional<SSetupChoice> QtPrintDialogs::AskSetup(const SDialogStart& start, const PageSetup& current,
-                                                     const OfferAsker& ask) {
+std::optional<SSetupChoice> OwnPrintDialogs::AskSetup(const SDialogStart& start, const PageSetup& current,
+                                                      const OfferAsker& ask) {
     PrinterSetupDialog dialog(start, current, ask, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Offer() == nullptr) {
         return std::nullopt;

@@ -120,12 +120,13 @@ private:
     QRadioButton* m_landscape;
 };
 
-// The program's dialogs, with `parent` over them; the question about a stopped queue goes to the
-// program's own question box, `ask` (without one, nothing is printed on a stopped queue).
-class QtPrintDialogs : public PrintDialogs {
+// The program's own print and printer setup dialogs (PrintDialog, PrinterSetupDialog), each modal with
+// `parent` under it; the question about a stopped queue goes to the program's own question box, `ask`
+// (without one, nothing is printed on a stopped queue).
+class OwnPrintDialogs : public PrintDialogs {
 public:
     using Question = std::function<bool(const std::string& question)>;
-    explicit QtPrintDialogs(QWidget* parent, Question ask = {}) : m_parent(parent), m_ask(std::move(ask)) {}
+    explicit OwnPrintDialogs(QWidget* parent, Question ask = {}) : m_parent(parent), m_ask(std::move(ask)) {}
     std::optional<SPrintChoice> AskPrint(const SDialogStart& start, int pageCount,
                                          const OfferAsker& ask) override;
     std::optional<SSetupChoice> AskSetup(const SDialogStart& start, const PageSetup& current,
