@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printengine/qt/print_queue.h"
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine::print_system {
@@ -32,9 +32,6 @@ struct SIppDelete {
     void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using IppAnswer = std::unique_ptr<ipp_t, SIppDelete>;
-
-// Where the print system is looked for: "localhost:631", or its local socket.
-std::string ServiceAddress();
 
 // How long a connection waits for its answer, and its stop flag: the print system's client asks the
 // callback at every step of a wait.

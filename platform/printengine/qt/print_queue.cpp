@@ -28,7 +28,6 @@ using print_system::Connection;
 using print_system::CPrintQuestion;
 using print_system::Granted;
 using print_system::IppAnswer;
-using print_system::ServiceAddress;
 using print_system::SWaitBound;
 using print_system::TextOf;
 using print_system::TextsOf;
@@ -205,20 +204,6 @@ std::string QueueName(const std::string& queue) {
 }
 
 }  // namespace
-
-std::string ServiceFailureText(EPrintService service) {
-    switch (service) {
-        case EPrintService::kNotRunning:
-            return "The print service is not running on this computer: nothing answers at " +
-                   ServiceAddress() + ".";
-        case EPrintService::kSilent:
-            return "The print service at " + ServiceAddress() + " does not answer.";
-        case EPrintService::kAnswered:
-        case EPrintService::kStopped:
-            break;
-    }
-    return {};
-}
 
 std::optional<SQueueState> AskQueue(const std::string& queue, CQuestionStop* stop, EPrintService* service) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);

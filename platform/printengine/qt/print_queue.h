@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
@@ -30,18 +31,6 @@ struct SHandedJob {
     int id = 0;                    // the print system's id of the job
     bool waitingAccepted = false;  // the user chose to print on a stopped queue: the job may wait
 };
-
-// How the print system took a question.
-enum class EPrintService {
-    kAnswered,    // it answered, whatever it said
-    kNotRunning,  // nothing takes connections where the print system is looked for
-    kSilent,      // it took the connection and gave no answer in time
-    kStopped,     // the question was given up because its stop flag was set
-};
-
-// Why the print system could not be asked, as a sentence for the user (naming where it was looked
-// for); "" for kAnswered and kStopped.
-std::string ServiceFailureText(EPrintService service);
 
 // How a queue stands, as the print system tells it.
 struct SQueueState {

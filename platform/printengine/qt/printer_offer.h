@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/printengine/page_setup.h"
-#include "platform/printengine/qt/print_queue.h"
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
