@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/doc_output.h"
+#include "platform/printengine/qt/job_watch.h"
 #include "platform/printengine/qt/page_printer.h"
 #include "platform/printengine/qt/print_queue.h"
 #include "platform/printengine/qt/print_worker.h"
