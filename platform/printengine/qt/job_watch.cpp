@@ -69,11 +69,6 @@ std::string Reason(ipp_t* answer) {
     return !message.empty() ? message : ReasonText(TextsOf(answer, "job-state-reasons"));
 }
 
-// The print system's text as a sentence of ours: with its full stop.
-std::string Sentence(const std::string& text) {
-    return text.empty() || text.back() == '.' ? text : text + ".";
-}
-
 struct SJobState {
     int state = 0;
     std::string reason;
@@ -163,26 +158,27 @@ void CJobWatch::Run() {
                     finish({}, false);
                     return;
                 case kCancelled:
-                    finish(Sentence(job + " was cancelled" + (reason.empty() ? "" : ": " + reason)), false);
+                    finish(WithFullStop(job + " was cancelled" + (reason.empty() ? "" : ": " + reason)),
+                           false);
                     return;
                 case kAborted:
-                    finish(Sentence(job + " was aborted" + (reason.empty() ? "" : " (" + reason + ")")),
+                    finish(WithFullStop(job + " was aborted" + (reason.empty() ? "" : " (" + reason + ")")),
                            false);
                     return;
                 case kHeld:
-                    finish(Sentence(job + " is held by the print system" +
-                                    (reason.empty() ? "" : ": " + reason)),
+                    finish(WithFullStop(job + " is held by the print system" +
+                                        (reason.empty() ? "" : ": " + reason)),
                            true);
                     return;
                 case kProcessingStopped:
-                    finish(Sentence(job + " has stopped" + (reason.empty() ? "" : ": " + reason)), true);
+                    finish(WithFullStop(job + " has stopped" + (reason.empty() ? "" : ": " + reason)), true);
                     return;
                 case kPending:
                     if (!m_job.waitingAccepted) {
                         if (const std::optional<SQueueState> queue = AskQueue(m_job.queue, &m_stop);
                             queue && queue->exists && queue->stopped) {
-                            finish(Sentence(job + " waits: the printer has stopped" +
-                                            (queue->message.empty() ? "" : ": " + queue->message)),
+                            finish(WithFullStop(job + " waits: the printer has stopped" +
+                                                (queue->message.empty() ? "" : ": " + queue->message)),
                                    true);
                             return;
                         }

@@ -26,7 +26,8 @@ namespace {
 
 // The entry of the paper list that stands for a size of the user's own.
 constexpr int kOwnSize = -1;
-// The dialogs' least width, in average characters.
+// The dialogs' least width in average characters: the line under the printer and a printer's range
+// of sizes stay on one line each.
 constexpr int kDialogCharacters = 72;
 
 QString Text(const std::string& text) {
@@ -137,7 +138,6 @@ PrinterDialog::PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget*
     m_form->addRow(QString(), statusRow);
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] { AskAboutChosen(); });
     connect(m_askAgain, &QPushButton::clicked, this, [this] { AskAboutChosen(); });
-    // Wide enough for the line under the printer and a printer's range of sizes on one line each.
     setMinimumWidth(kDialogCharacters * fontMetrics().averageCharWidth());
 }
 

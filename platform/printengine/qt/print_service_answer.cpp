@@ -28,4 +28,8 @@ std::string ServiceFailureText(EPrintService service) {
     return {};
 }
 
+std::string WithFullStop(const std::string& text) {
+    return text.empty() || text.back() == '.' ? text : text + ".";
+}
+
 }  // namespace printengine

@@ -1,6 +1,7 @@
-// How the print system (CUPS) took a question, and what the user is told when it did not answer. Every
-// question to it reports this (print_connection.h), whichever asks: the queues and jobs
-// (print_queue.h), a printer's offer (printer_offer.h), the watch on a job (job_watch.h).
+// How the print system (CUPS) took a question, and what the user is told of it: why it did not answer,
+// and its own texts as sentences of ours. Every question to it reports this (print_connection.h),
+// whichever asks: the queues and jobs (print_queue.h), a printer's offer (printer_offer.h), the watch
+// on a job (job_watch.h).
 #pragma once
 
 #include <string>
@@ -18,5 +19,9 @@ enum class EPrintService {
 // Why the print system could not be asked, as a sentence for the user (naming where it was looked
 // for); "" for kAnswered and kStopped.
 std::string ServiceFailureText(EPrintService service);
+
+// A text with the print system's in it (a queue's message, a job's state, a refusal) as a sentence of
+// ours: with its full stop, which the print system's texts may or may not have.
+std::string WithFullStop(const std::string& text);
 
 }  // namespace printengine
