@@ -25,8 +25,8 @@
 // of where it is looked up (".."), or is an address that cannot be checked (one by an abstract name
 // whose listener is not the user's own, one by a path or a name whose %-escapes do not decode, TCP, a
 // program to run, a name by which the X library reaches no display): each of those is dropped on its
-// own. A display on another machine is the user's to
-// choose, kept in the user's own run only. A variable nothing reads through decides nothing.
+// own. A display on another machine is the user's to choose, kept in the user's own run only. A
+// variable nothing reads through decides nothing.
 #pragma once
 
 #include <string>

@@ -5,13 +5,13 @@
 // user-interface thread, and while it is asked the dialog says so, goes on painting and taking input,
 // and cannot be confirmed.
 //
-// They are the program's own on purpose: Qt's print dialogs ask the print system on the user-interface
-// thread without a time limit, and cannot be made to ask off it. Also on purpose, they offer what a
-// job asks the print system for (printer, pages, copies, collation, sides, paper: JobOptions) and no
-// more: no pages of the printer driver's own options, no lpoptions instances ("Plotter/draft": the list
-// offers queues), no pages per sheet (each page is laid out for a whole sheet, its texts at a legible size),
-// no odd or even pages only, no banner pages, no colour mode. What those set stays as the queue's defaults,
-// which the print system's own tools change.
+// They are the program's own on purpose: Qt's print dialogs ask the print system on the
+// user-interface thread without a time limit, and cannot be made to ask off it. Also on purpose,
+// they offer what a job asks the print system for (printer, pages, copies, collation, sides, paper:
+// JobOptions) and no more: no pages of the printer driver's own options, no lpoptions instances
+// ("Plotter/draft": the list offers queues), no pages per sheet (each page is laid out for a whole
+// sheet, its texts at a legible size), no odd or even pages only, no banner pages, no colour mode.
+// What those set stays as the queue's defaults, which the print system's own tools change.
 #pragma once
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 // What the print system (CUPS) says about its queues, the hand-over of a job to one, and the
-// cancelling of a job handed over. Every question goes over a connection of its own with bounded waits and
-// gives up at once when its stop flag is set: a print system that refuses the connection (not running) is
-// answered at once, one that takes it and says nothing is given up on after a few seconds without
-// progress. A job handed over is followed by a CJobWatch (job_watch.h).
+// cancelling of a job handed over. Every question goes over a connection of its own with bounded
+// waits and gives up at once when its stop flag is set: a print system that refuses the connection
+// (not running) is answered at once, one that takes it and says nothing is given up on after a few
+// seconds without progress. A job handed over is followed by a CJobWatch (job_watch.h).
 //
 // These questions wait on the print system (print_connection.h): none of them runs on the
 // user-interface thread (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
