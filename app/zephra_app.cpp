@@ -607,7 +607,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
     m_doc->AddObserver(m_barFollower.get());
 
     // Printing, printer setup and PDF of the view's pages go through the program's dialogs.
-    m_printDialogs = std::make_unique<printengine::QtPrintDialogs>(m_frame, AskPrintOnStoppedQueue);
+    m_printDialogs = std::make_unique<printengine::OwnPrintDialogs>(m_frame, AskPrintOnStoppedQueue);
     IPdfSaveDialog* pdfDialog = m_options.pdfDialog;
     if (pdfDialog == nullptr) {
         m_pdfDialog = std::make_unique<CQtPdfSaveDialog>(m_frame, userHive);

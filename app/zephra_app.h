@@ -55,7 +55,7 @@ class CRuntimeFolder;
 namespace printengine {
 class FontSet;
 class QtFontFaces;
-class QtPrintDialogs;
+class OwnPrintDialogs;
 }  // namespace printengine
 
 struct SZephraAppOptions {
@@ -208,7 +208,7 @@ private:
     std::unique_ptr<CQtSearchTimer> m_searchTimer;
     std::unique_ptr<CTopBarControls> m_barControls;
     std::unique_ptr<CTopBarLogic> m_barLogic;
-    std::unique_ptr<printengine::QtPrintDialogs> m_printDialogs;
+    std::unique_ptr<printengine::OwnPrintDialogs> m_printDialogs;
     std::unique_ptr<IPdfSaveDialog> m_pdfDialog;
     std::unique_ptr<IOutputMessages> m_messages;
     std::unique_ptr<CQtPagePrinter> m_pagePrinter;

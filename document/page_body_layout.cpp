@@ -459,270 +459,388 @@ double LegibleScale(const std::vector<double>& textHeights, double largest) {
     return scale;
 }
 
-}  // namespace
-
-std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingFit& fit) {
-    const CVpePainter::SRect& body = parts.body;
-    const std::int32_t bodyWidth = body.right - body.left;
-    const std::int32_t bodyHeight = body.bottom - body.top;
-    const std::int32_t centre = (body.left + body.right) / 2;
-    const bool titleLine = parts.titleLineWidth > 0;
-    const bool notes = parts.notesHeight > 0;
-    // What follows the drawing when the table is `blocksHeight` high.
-    const std::int32_t titleHeight = titleLine ? kTitleLineGap + parts.titleLineHeight : 0;
-    const std::int32_t notesHeight = notes ? kNotesGap + parts.notesHeight : 0;
-    const auto below = [&](std::int32_t blocksHeight) {
-        return titleHeight + (blocksHeight > 0 ? kTableGap + blocksHeight : 0) + notesHeight;
-    };
-
+// The first sheet before an arrangement places anything: the title line and the notes follow the
+// drawing.
+SSheetPlan FirstSheet(const SPageBodyParts& parts) {
     SSheetPlan first;
-    first.titleLine = titleLine;
-    first.notes = notes;
-    first.notesLeft = body.left;
+    first.titleLine = parts.titleLineWidth > 0;
+    first.notes = parts.notesHeight > 0;
+    first.notesLeft = parts.body.left;
     first.underDrawing = true;
+    return first;
+}
 
-    // The drawing above its title line, as large as the first sheet lets it be.
-    const std::int32_t drawingBottom = body.bottom - titleHeight;
-    if (parts.rowHeights.empty()) {
-        // The drawing centred in the body, what follows it under it.
-        first.drawing = CVpePainter::SRect{body.left, body.top, body.right, body.bottom - below(0)};
-        first.partsLeft = centre;
-        return {first};
-    }
+// What follows a drawing above the table when the table is `blocksHeight` high (0: no table): the
+// title line, the table and the notes, each with its gap.
+std::int32_t HeightBelow(const SPageBodyParts& parts, std::int32_t blocksHeight) {
+    const std::int32_t titleHeight = parts.titleLineWidth > 0 ? kTitleLineGap + parts.titleLineHeight : 0;
+    const std::int32_t notesHeight = parts.notesHeight > 0 ? kNotesGap + parts.notesHeight : 0;
+    return titleHeight + (blocksHeight > 0 ? kTableGap + blocksHeight : 0) + notesHeight;
+}
 
-    const CRowGroups groups(parts);
-    const Indexes allRows = Range(0, parts.rowHeights.size());
-    const Indexes allColumns = Range(0, parts.columnWidths.size());
-    const STableBlock whole = Block(parts, allRows, allColumns);
+// A page without table rows: the drawing centred in the body, what follows it under it.
+SSheetPlan DrawingAlone(const SPageBodyParts& parts) {
+    const CVpePainter::SRect& body = parts.body;
+    SSheetPlan sheet = FirstSheet(parts);
+    sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, body.bottom - HeightBelow(parts, 0)};
+    sheet.partsLeft = (body.left + body.right) / 2;
+    return sheet;
+}
 
-    // A usable drawing: at least as large as in a band of the body's width and a fifth of the
-    // sheet's height, where it is a fifth of the sheet high or as wide as the body; and its texts
-    // that grow with it (callout numbers, labels) legible, unless the sheet cannot show them
-    // clearly larger.
+// An arrangement of the page with the scale it shows the drawing at.
+struct SScaledPlan {
+    std::optional<SSheetPlan> plan;
+    double scale = 0.0;
+};
+
+// Plans the sheets of a page with a table, in the steps PlanPageBody takes: whether one sheet holds
+// everything with a usable drawing (the page's own arrangement, or another that shows the drawing
+// clearly larger), and otherwise the table flowing over further sheets.
+class CBodyPlanner {
+public:
+    CBodyPlanner(const SPageBodyParts& parts, const DrawingFit& fit);
+
+    // The one sheet that holds everything with a usable drawing; none when no arrangement does.
+    std::optional<SSheetPlan> OneSheet() const;
+    // The sheets the table flows over, the first with the drawing, the notes after the table.
+    std::vector<SSheetPlan> FlowingSheets() const;
+
+private:
+    // --- The drawing's usable size
     // The drawing at the largest scale the first sheet gives it, fitted when first asked for.
-    std::optional<SDrawingFit> largestFit;
-    const auto largest = [&]() -> const SDrawingFit& {
-        if (!largestFit) {
-            largestFit = fit(CVpePainter::SRect{body.left, body.top, body.right, drawingBottom});
-        }
-        return *largestFit;
-    };
-    const double fifthScale = fit(CVpePainter::SRect{body.left, body.top, body.right,
-                                                     std::min(body.bottom, body.top + parts.sheetHeight / 5)})
-                                  .scale;
-    // Every such text legible at any scale from this one; those the sheet can print legibly from
-    // the other, worked out when a drawing prints some of them smaller.
-    const double allLegibleScale =
-        LegibleScale(parts.scaledTextHeights, std::numeric_limits<double>::infinity());
-    std::optional<double> legibleScale;
-    const auto usable = [&](double scale) {
-        const double atLeast = scale * (1.0 + 1e-9);
-        if (atLeast < fifthScale) {
-            return false;
-        }
-        if (atLeast >= allLegibleScale) {
-            return true;
-        }
-        if (!legibleScale) {
-            legibleScale = LegibleScale(parts.scaledTextHeights, largest().scale);
-        }
-        return atLeast >= *legibleScale || largest().scale < kClearlyLarger * scale;
-    };
+    const SDrawingFit& Largest() const;
+    // A usable drawing: at least as large as in a band of the body's width and a fifth of the sheet's
+    // height, where it is a fifth of the sheet high or as wide as the body; and its texts that grow
+    // with it (callout numbers, labels) legible, unless the sheet cannot show them clearly larger.
+    bool Usable(double scale) const;
     // Whether a drawing above the table in the area is usable with the room of the table's unit notes
     // given back: the drawing gives up that room rather than the page its arrangement, so that a note
     // only some units add (pounds) changes no more than it must.
-    const auto usableAbove = [&](const CVpePainter::SRect& area) {
-        CVpePainter::SRect given = area;
-        given.bottom += given.bottom < 0 ? -parts.unitNotesHeight : parts.unitNotesHeight;
-        return usable(fit(given).scale);
-    };
+    bool UsableAbove(const CVpePainter::SRect& area) const;
 
-    // The page's own arrangement: the drawing hugs the top, the reserve below it. The reserve
-    // holds the room of an object title line: a page without one (a comparison of several
-    // airplanes) gives the drawing all the room its table leaves.
-    std::optional<SSheetPlan> own;
-    double ownScale = 0.0;
-    const std::int32_t reserveBottom = parts.bottomMargin - parts.pageReserve;
-    const std::int32_t ownBottom = std::max(
-        body.top, titleLine ? reserveBottom : std::max(reserveBottom, body.bottom - below(whole.height)));
-    if (whole.width <= bodyWidth && ownBottom + below(whole.height) <= body.bottom) {
-        SSheetPlan plan = first;
-        plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -ownBottom};
-        ownScale = fit(*plan.drawing).scale;
-        if (usableAbove(*plan.drawing)) {
-            plan.blocks = {whole};
-            plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
-            own = std::move(plan);
-        }
-    }
-
+    // --- One sheet
+    // The page's own arrangement: the drawing hugs the top, the reserve below it, the whole table
+    // centred under it. Its scale is told wherever the sheet holds it; the plan only where the drawing
+    // is usable.
+    SScaledPlan OwnArrangement() const;
     // The other arrangements that keep everything on one sheet, the drawing as large as it can be:
     // those that keep every section whole in one block first, those that cut one only where none of
-    // the others is usable.
-    std::optional<SSheetPlan> best;
-    double bestScale = 0.0;
-    std::optional<SSheetPlan> bestCut;
-    double bestCutScale = 0.0;
-    const auto consider = [&](SSheetPlan&& plan, bool cutsSection) {
-        const double planScale = fit(*plan.drawing).scale;
-        const bool fits = plan.underDrawing ? usableAbove(*plan.drawing) : usable(planScale);
-        std::optional<SSheetPlan>& kept = cutsSection ? bestCut : best;
-        double& keptScale = cutsSection ? bestCutScale : bestScale;
-        if (fits && (!kept || planScale > keptScale)) {
-            keptScale = planScale;
-            kept = std::move(plan);
-        }
-    };
-    // The width of the table, its title line and its notes where they stand beside the drawing.
-    const std::int32_t besideWidth =
-        std::max({WidestColumnGroup(parts, bodyWidth), parts.titleLineWidth, parts.notesWidth});
-    const std::int32_t besideRight = body.right - besideWidth - kBlockGap;
-    if (whole.width <= bodyWidth) {
-        // The table in blocks side by side under the drawing; one block is the page's own
-        // arrangement wherever that is usable.
-        const auto sideBySide = [&](std::size_t count, bool wholeSections) -> std::optional<SSheetPlan> {
-            SSheetPlan plan = first;
-            plan.blocks = BalancedChunks(parts, groups, count, wholeSections);
-            const std::int32_t bottom = body.bottom - below(TallestOf(plan.blocks));
-            if (plan.blocks.size() < count || bottom <= body.top) {
-                return std::nullopt;
-            }
-            plan.drawing = CVpePainter::SRect{body.left, body.top, body.right, -bottom};
-            plan.partsLeft = PlaceSideBySide(plan.blocks, centre);
-            return plan;
-        };
-        for (std::int32_t count = own ? 2 : 1; count * whole.width + (count - 1) * kBlockGap <= bodyWidth;
-             ++count) {
-            const auto blocks = static_cast<std::size_t>(count);
-            if (BalancedChunks(parts, groups, blocks, false).size() < blocks) {
-                break;  // fewer blocks already hold every row
-            }
-            for (const bool wholeSections : {true, false}) {
-                if (std::optional<SSheetPlan> plan = sideBySide(blocks, wholeSections)) {
-                    consider(std::move(*plan), !wholeSections);
-                }
-            }
-        }
-        // The table beside the drawing, both from the top of the body; the drawing keeps at least
-        // half the body's width.
-        if (below(whole.height) - (titleLine ? kTitleLineGap : kTableGap) <= bodyHeight &&
-            besideRight - body.left >= bodyWidth / 2) {
-            SSheetPlan plan = first;
-            plan.underDrawing = false;
-            plan.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
-            plan.partsLeft = body.right - besideWidth;
-            plan.notesLeft = plan.partsLeft;
-            plan.blocks = {whole};
-            plan.blocks.front().x = plan.partsLeft;
-            plan.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
-            consider(std::move(plan), false);
-        }
-    }
-    if (!best) {
-        best = std::move(bestCut);
-        bestScale = bestCutScale;
-    }
-    if (own && (!best || bestScale < kClearlyLarger * ownScale)) {
-        return {std::move(*own)};
-    }
-    if (best) {
-        return {std::move(*best)};
-    }
+    // the others is usable. `ownUsable`: the page's own arrangement is usable, so one block under the
+    // drawing is not tried again.
+    SScaledPlan BestOtherArrangement(bool ownUsable) const;
+    // The table in `count` blocks side by side under the drawing (every section whole in one of them
+    // with `wholeSections`); none where the table needs fewer or the drawing would have no room.
+    std::optional<SSheetPlan> BlocksSideBySide(std::size_t count, bool wholeSections) const;
+    // The table beside the drawing, both from the top of the body; none where the table is too high or
+    // the drawing would keep less than half the body's width.
+    std::optional<SSheetPlan> TableBeside() const;
+    // Keeps the plan in `kept` where its drawing is usable and larger than the one kept.
+    void Consider(SScaledPlan& kept, SSheetPlan&& plan) const;
 
-    // No sheet holds it all with a usable drawing: the table flows over further sheets, each with
-    // the title line on top (unless the page keeps it to the first). Either the drawing takes the first sheet
-    // at the largest scale it has there and the table runs on under it, or, where that saves a sheet, the
-    // drawing keeps a usable size beside the table's first column. The notes follow the table.
-    const bool furtherTitle = titleLine && parts.titleLineOnFurtherSheets;
-    // A table on top of a sheet starts right under the title rule, or under the title line.
-    const auto topRoom = [&](bool withTitle) {
-        return bodyHeight - (withTitle ? parts.titleLineHeight + kTableGap : 0);
-    };
-    const SRegion further{topRoom(furtherTitle), bodyWidth};
-    const std::int32_t drawingHeight =
-        static_cast<std::int32_t>(std::ceil(largest().height)) + 1;  // the painter's truncation
-    const SRegion underRegion{bodyHeight - drawingHeight - titleHeight - kTableGap, bodyWidth};
-    const std::size_t count = parts.rowHeights.size();
-    const std::size_t heading = std::min(parts.headingRows, count);
-    // No sheet but the first holds fewer than kLeastRows rows of the table where the sheets before can
-    // give it some: the rows from the last section heading that leaves it that many (else the last
-    // rows) then go on together, unless that takes a further sheet.
-    const auto flowTable = [&](const SRegion& region) {
-        std::vector<std::vector<STableBlock>> sheets = FlowTable(parts, groups, region, further, count);
-        if (sheets.size() < 2 || PlainRowsOn(groups, sheets.back(), heading) >= kLeastRows ||
-            groups.RowsIn(heading, count) < 2 * kLeastRows) {
-            return sheets;
+    // --- Further sheets
+    // The room a sheet's table has from the top of the body: all of it, or what the title line leaves.
+    std::int32_t TopRoom(bool withTitle) const;
+    // The table flowed from the first sheet's `first` region on (FlowTable), with no sheet but the
+    // first holding fewer than kLeastRows rows of the table where the sheets before can give it some.
+    std::vector<std::vector<STableBlock>> FlowWithLastRowsTogether(const SRegion& first) const;
+    // A further sheet: the title line on top (it says the page goes on), the table or the notes under it.
+    SSheetPlan FurtherSheet() const;
+    // The sheets of the flowed blocks: the drawing on the first (beside its blocks with `beside`, else
+    // above them), the title line as continued on each further one.
+    std::vector<SSheetPlan> SheetsOf(std::vector<std::vector<STableBlock>> flowed, bool beside) const;
+    // The notes under the last sheet's table where they fit in its region, else on a sheet of their own.
+    void AddNotes(std::vector<SSheetPlan>& sheets, const SRegion& firstRegion) const;
+
+    const SPageBodyParts& m_parts;
+    const DrawingFit& m_fit;
+    const CVpePainter::SRect& m_body;
+    const std::int32_t m_bodyWidth;
+    const std::int32_t m_bodyHeight;
+    const std::int32_t m_centre;         // of the body, across
+    const std::int32_t m_titleHeight;    // the title line with its gap; 0 without one
+    const std::int32_t m_drawingBottom;  // the first sheet's drawing above its title line
+    const bool m_furtherTitle;           // further sheets repeat the title line
+    const SRegion m_further;             // the table's room on a further sheet
+    const std::size_t m_headingRows;     // of the table's rows
+    const CRowGroups m_groups;
+    const STableBlock m_whole;         // the whole table in one block
+    const std::int32_t m_besideWidth;  // the table, its title line and its notes beside the drawing
+    const std::int32_t m_besideRight;  // the right of a drawing beside them
+    const double m_fifthScale;         // the drawing in a fifth of the sheet's height
+    const double m_allLegibleScale;    // every text that grows with the drawing legible from it on
+    const SSheetPlan m_first;
+    mutable std::optional<SDrawingFit> m_largest;
+    // The scale from which the texts the sheet can print legibly are, worked out when a drawing prints
+    // some of them smaller.
+    mutable std::optional<double> m_legibleScale;
+};
+
+CBodyPlanner::CBodyPlanner(const SPageBodyParts& parts, const DrawingFit& fit)
+    : m_parts(parts),
+      m_fit(fit),
+      m_body(parts.body),
+      m_bodyWidth(m_body.right - m_body.left),
+      m_bodyHeight(m_body.bottom - m_body.top),
+      m_centre((m_body.left + m_body.right) / 2),
+      m_titleHeight(parts.titleLineWidth > 0 ? kTitleLineGap + parts.titleLineHeight : 0),
+      m_drawingBottom(m_body.bottom - m_titleHeight),
+      m_furtherTitle(parts.titleLineWidth > 0 && parts.titleLineOnFurtherSheets),
+      m_further{TopRoom(m_furtherTitle), m_bodyWidth},
+      m_headingRows(std::min(parts.headingRows, parts.rowHeights.size())),
+      m_groups(parts),
+      m_whole(Block(parts, Range(0, parts.rowHeights.size()), Range(0, parts.columnWidths.size()))),
+      m_besideWidth(
+          std::max({WidestColumnGroup(parts, m_bodyWidth), parts.titleLineWidth, parts.notesWidth})),
+      m_besideRight(m_body.right - m_besideWidth - kBlockGap),
+      m_fifthScale(fit(CVpePainter::SRect{m_body.left, m_body.top, m_body.right,
+                                          std::min(m_body.bottom, m_body.top + parts.sheetHeight / 5)})
+                       .scale),
+      m_allLegibleScale(LegibleScale(parts.scaledTextHeights, std::numeric_limits<double>::infinity())),
+      m_first(FirstSheet(parts)) {}
+
+const SDrawingFit& CBodyPlanner::Largest() const {
+    if (!m_largest) {
+        m_largest = m_fit(CVpePainter::SRect{m_body.left, m_body.top, m_body.right, m_drawingBottom});
+    }
+    return *m_largest;
+}
+
+bool CBodyPlanner::Usable(double scale) const {
+    const double atLeast = scale * (1.0 + 1e-9);
+    if (atLeast < m_fifthScale) {
+        return false;
+    }
+    if (atLeast >= m_allLegibleScale) {
+        return true;
+    }
+    if (!m_legibleScale) {
+        m_legibleScale = LegibleScale(m_parts.scaledTextHeights, Largest().scale);
+    }
+    return atLeast >= *m_legibleScale || Largest().scale < kClearlyLarger * scale;
+}
+
+bool CBodyPlanner::UsableAbove(const CVpePainter::SRect& area) const {
+    CVpePainter::SRect given = area;
+    given.bottom += given.bottom < 0 ? -m_parts.unitNotesHeight : m_parts.unitNotesHeight;
+    return Usable(m_fit(given).scale);
+}
+
+std::optional<SSheetPlan> CBodyPlanner::OneSheet() const {
+    SScaledPlan own = OwnArrangement();
+    SScaledPlan best = BestOtherArrangement(own.plan.has_value());
+    if (own.plan && (!best.plan || best.scale < kClearlyLarger * own.scale)) {
+        return std::move(own.plan);
+    }
+    return std::move(best.plan);
+}
+
+SScaledPlan CBodyPlanner::OwnArrangement() const {
+    // The reserve holds the room of an object title line: a page without one (a comparison of several
+    // airplanes) gives the drawing all the room its table leaves.
+    SScaledPlan own;
+    const std::int32_t below = HeightBelow(m_parts, m_whole.height);
+    const std::int32_t reserveBottom = m_parts.bottomMargin - m_parts.pageReserve;
+    const std::int32_t ownBottom = std::max(
+        m_body.top, m_first.titleLine ? reserveBottom : std::max(reserveBottom, m_body.bottom - below));
+    if (m_whole.width > m_bodyWidth || ownBottom + below > m_body.bottom) {
+        return own;
+    }
+    SSheetPlan plan = m_first;
+    plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -ownBottom};
+    own.scale = m_fit(*plan.drawing).scale;
+    if (UsableAbove(*plan.drawing)) {
+        plan.blocks = {m_whole};
+        plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre);
+        own.plan = std::move(plan);
+    }
+    return own;
+}
+
+SScaledPlan CBodyPlanner::BestOtherArrangement(bool ownUsable) const {
+    SScaledPlan wholeSections;
+    SScaledPlan cutSections;
+    if (m_whole.width > m_bodyWidth) {
+        return wholeSections;
+    }
+    for (std::int32_t count = ownUsable ? 2 : 1;
+         count * m_whole.width + (count - 1) * kBlockGap <= m_bodyWidth; ++count) {
+        const auto blocks = static_cast<std::size_t>(count);
+        if (BalancedChunks(m_parts, m_groups, blocks, false).size() < blocks) {
+            break;  // fewer blocks already hold every row
         }
-        std::size_t together = count;
-        while (together > heading && groups.RowsIn(together, count) < kLeastRows) {
-            --together;
-        }
-        for (std::size_t h = together + 1; h-- > heading;) {
-            if (groups.Level(h) == 1) {
-                together = h;
-                break;
+        for (const bool whole : {true, false}) {
+            if (std::optional<SSheetPlan> plan = BlocksSideBySide(blocks, whole)) {
+                Consider(whole ? wholeSections : cutSections, std::move(*plan));
             }
         }
-        std::vector<std::vector<STableBlock>> balanced = FlowTable(parts, groups, region, further, together);
-        return balanced.size() <= sheets.size() ? balanced : sheets;
-    };
-    std::vector<std::vector<STableBlock>> flowed = flowTable(underRegion);
-    SRegion firstRegion = underRegion;
+    }
+    if (std::optional<SSheetPlan> plan = TableBeside()) {
+        Consider(wholeSections, std::move(*plan));
+    }
+    return wholeSections.plan ? std::move(wholeSections) : std::move(cutSections);
+}
+
+std::optional<SSheetPlan> CBodyPlanner::BlocksSideBySide(std::size_t count, bool wholeSections) const {
+    SSheetPlan plan = m_first;
+    plan.blocks = BalancedChunks(m_parts, m_groups, count, wholeSections);
+    const std::int32_t bottom = m_body.bottom - HeightBelow(m_parts, TallestOf(plan.blocks));
+    if (plan.blocks.size() < count || bottom <= m_body.top) {
+        return std::nullopt;
+    }
+    plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -bottom};
+    plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre);
+    return plan;
+}
+
+std::optional<SSheetPlan> CBodyPlanner::TableBeside() const {
+    const std::int32_t aboveTable = m_first.titleLine ? kTitleLineGap : kTableGap;
+    if (HeightBelow(m_parts, m_whole.height) - aboveTable > m_bodyHeight ||
+        m_besideRight - m_body.left < m_bodyWidth / 2) {
+        return std::nullopt;
+    }
+    SSheetPlan plan = m_first;
+    plan.underDrawing = false;
+    plan.partsTop = m_body.top - aboveTable;
+    plan.partsLeft = m_body.right - m_besideWidth;
+    plan.notesLeft = plan.partsLeft;
+    plan.blocks = {m_whole};
+    plan.blocks.front().x = plan.partsLeft;
+    plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
+    return plan;
+}
+
+void CBodyPlanner::Consider(SScaledPlan& kept, SSheetPlan&& plan) const {
+    const double scale = m_fit(*plan.drawing).scale;
+    const bool usable = plan.underDrawing ? UsableAbove(*plan.drawing) : Usable(scale);
+    if (usable && (!kept.plan || scale > kept.scale)) {
+        kept.scale = scale;
+        kept.plan = std::move(plan);
+    }
+}
+
+std::int32_t CBodyPlanner::TopRoom(bool withTitle) const {
+    // A table on top of a sheet starts right under the title rule, or under the title line.
+    return m_bodyHeight - (withTitle ? m_parts.titleLineHeight + kTableGap : 0);
+}
+
+std::vector<SSheetPlan> CBodyPlanner::FlowingSheets() const {
+    // Either the drawing takes the first sheet at the largest scale it has there and the table runs on
+    // under it, or, where that saves a sheet, the drawing keeps a usable size beside the table's first
+    // column.
+    const std::int32_t drawingHeight =
+        static_cast<std::int32_t>(std::ceil(Largest().height)) + 1;  // the painter's truncation
+    const SRegion under{m_bodyHeight - drawingHeight - m_titleHeight - kTableGap, m_bodyWidth};
+    std::vector<std::vector<STableBlock>> flowed = FlowWithLastRowsTogether(under);
+    SRegion firstRegion = under;
     bool beside = false;
-    if (besideRight > body.left &&
-        usable(fit(CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom}).scale)) {
-        const SRegion besideRegion{topRoom(titleLine), besideWidth};
-        std::vector<std::vector<STableBlock>> besideFlow = flowTable(besideRegion);
+    if (m_besideRight > m_body.left &&
+        Usable(m_fit(CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom}).scale)) {
+        const SRegion besideRegion{TopRoom(m_first.titleLine), m_besideWidth};
+        std::vector<std::vector<STableBlock>> besideFlow = FlowWithLastRowsTogether(besideRegion);
         if (besideFlow.size() < flowed.size()) {
             flowed = std::move(besideFlow);
             firstRegion = besideRegion;
             beside = true;
         }
     }
-    first.notes = false;
-    // A further sheet: the title line on top (it says the page goes on), the table under it.
-    SSheetPlan next;
-    next.titleLine = furtherTitle;
-    next.continuation = true;
-    next.partsTop = body.top - (furtherTitle ? kTitleLineGap : kTableGap);
-    next.notesLeft = body.left;
+    std::vector<SSheetPlan> sheets = SheetsOf(std::move(flowed), beside);
+    AddNotes(sheets, firstRegion);
+    return sheets;
+}
+
+std::vector<std::vector<STableBlock>> CBodyPlanner::FlowWithLastRowsTogether(const SRegion& first) const {
+    // The rows from the last section heading that leaves the last sheet kLeastRows rows (else the last
+    // rows) go on together, unless that takes a further sheet.
+    const std::size_t count = m_parts.rowHeights.size();
+    std::vector<std::vector<STableBlock>> sheets = FlowTable(m_parts, m_groups, first, m_further, count);
+    if (sheets.size() < 2 || PlainRowsOn(m_groups, sheets.back(), m_headingRows) >= kLeastRows ||
+        m_groups.RowsIn(m_headingRows, count) < 2 * kLeastRows) {
+        return sheets;
+    }
+    std::size_t together = count;
+    while (together > m_headingRows && m_groups.RowsIn(together, count) < kLeastRows) {
+        --together;
+    }
+    for (std::size_t h = together + 1; h-- > m_headingRows;) {
+        if (m_groups.Level(h) == 1) {
+            together = h;
+            break;
+        }
+    }
+    std::vector<std::vector<STableBlock>> balanced = FlowTable(m_parts, m_groups, first, m_further, together);
+    return balanced.size() <= sheets.size() ? balanced : sheets;
+}
+
+SSheetPlan CBodyPlanner::FurtherSheet() const {
+    SSheetPlan sheet;
+    sheet.titleLine = m_furtherTitle;
+    sheet.continuation = true;
+    sheet.partsTop = m_body.top - (m_furtherTitle ? kTitleLineGap : kTableGap);
+    sheet.notesLeft = m_body.left;
+    return sheet;
+}
+
+std::vector<SSheetPlan> CBodyPlanner::SheetsOf(std::vector<std::vector<STableBlock>> flowed,
+                                               bool beside) const {
+    SSheetPlan first = m_first;
+    first.notes = false;  // AddNotes places them
+    const SSheetPlan next = FurtherSheet();
     std::vector<SSheetPlan> sheets;
     for (std::size_t s = 0; s < flowed.size(); ++s) {
         SSheetPlan sheet = s == 0 ? first : next;
-        sheet.blocks = flowed[s];
+        sheet.blocks = std::move(flowed[s]);
         if (s == 0 && beside) {
             sheet.underDrawing = false;
-            sheet.drawing = CVpePainter::SRect{body.left, body.top, besideRight, -body.bottom};
-            sheet.partsTop = body.top - (titleLine ? kTitleLineGap : kTableGap);
-            sheet.partsLeft = besideRight + kBlockGap;
+            sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
+            sheet.partsTop = m_body.top - (m_first.titleLine ? kTitleLineGap : kTableGap);
+            sheet.partsLeft = m_besideRight + kBlockGap;
             sheet.notesLeft = sheet.partsLeft;
             for (STableBlock& block : sheet.blocks) {
                 block.x += sheet.partsLeft;
             }
         } else if (s == 0 && sheet.blocks.empty()) {
             // The drawing alone, centred, its title line under it.
-            sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, drawingBottom};
-            sheet.partsLeft = centre - parts.titleLineWidth / 2;
+            sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, m_drawingBottom};
+            sheet.partsLeft = m_centre - m_parts.titleLineWidth / 2;
         } else {
             if (s == 0) {
-                sheet.drawing = CVpePainter::SRect{body.left, body.top, body.right, -drawingBottom};
+                sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -m_drawingBottom};
             }
-            sheet.partsLeft = CentreBlocks(sheet.blocks, centre);
+            sheet.partsLeft = CentreBlocks(sheet.blocks, m_centre);
         }
         sheets.push_back(std::move(sheet));
     }
-    if (notes) {
-        SSheetPlan& last = sheets.back();
-        const std::int32_t room = sheets.size() == 1 ? firstRegion.height : further.height;
-        if (!last.blocks.empty() && BottomOf(last.blocks) + notesHeight <= room) {
-            last.notes = true;
-        } else {
-            SSheetPlan sheet = next;
-            sheet.partsTop = body.top - (furtherTitle ? kTitleLineGap : kNotesGap);
-            sheet.partsLeft = body.left;
-            sheet.notes = true;
-            sheets.push_back(std::move(sheet));
-        }
-    }
     return sheets;
+}
+
+void CBodyPlanner::AddNotes(std::vector<SSheetPlan>& sheets, const SRegion& firstRegion) const {
+    if (m_parts.notesHeight <= 0) {
+        return;
+    }
+    SSheetPlan& last = sheets.back();
+    const std::int32_t room = sheets.size() == 1 ? firstRegion.height : m_further.height;
+    if (!last.blocks.empty() && BottomOf(last.blocks) + kNotesGap + m_parts.notesHeight <= room) {
+        last.notes = true;
+        return;
+    }
+    SSheetPlan sheet = FurtherSheet();
+    sheet.partsTop = m_body.top - (m_furtherTitle ? kTitleLineGap : kNotesGap);
+    sheet.partsLeft = m_body.left;
+    sheet.notes = true;
+    sheets.push_back(std::move(sheet));
+}
+
+}  // namespace
+
+std::vector<SSheetPlan> PlanPageBody(const SPageBodyParts& parts, const DrawingFit& fit) {
+    if (parts.rowHeights.empty()) {
+        return {DrawingAlone(parts)};
+    }
+    const CBodyPlanner planner(parts, fit);
+    if (std::optional<SSheetPlan> sheet = planner.OneSheet()) {
+        return {std::move(*sheet)};
+    }
+    // No sheet holds it all with a usable drawing: the table flows over further sheets, each with the
+    // title line on top (unless the page keeps it to the first).
+    return planner.FlowingSheets();
 }

@@ -18,10 +18,10 @@
 #include <optional>
 #include <set>
 
-#include "platform/paths/hex_digit.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/listener_owner.h"
 #include "platform/paths/own_folder.h"
+#include "platform/paths/percent_decoding.h"
 #include "services/x_display.h"
 
 extern char** environ;
@@ -267,25 +267,9 @@ bool NamesATimeZoneFile(std::string_view zone) {
     return StartsWith(zone, "/") || Climbs(zone);
 }
 
-// The text with each "%XX" turned into its byte, as addresses carry paths ("%2fhome%2fann"); a "%"
-// without two hex digits after it, and "%00", stay as they are.
-std::string PercentDecoded(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == '%' && i + 2 < text.size() ? paths::HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? paths::HexValue(text[i + 2]) : -1;
-        if (low < 0 || high * 16 + low == 0) {
-            decoded += text[i];
-            continue;
-        }
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
-
 // The parts of a value between its separators; where it holds "%", first as decoded (whole, then each
-// part on its own), then as written.
+// part on its own, as addresses carry paths: "%2fhome%2fann"), then as written. A text whose escapes
+// do not decode (paths::PercentDecoded) is no address and is read as written only ("firefox %s").
 std::vector<std::string> PartsOf(std::string_view value) {
     std::vector<std::string> parts;
     const auto split = [&parts](std::string_view text) {
@@ -307,10 +291,15 @@ std::vector<std::string> PartsOf(std::string_view value) {
     }
     std::vector<std::string> written;
     written.swap(parts);
-    split(PercentDecoded(value));
+    if (const std::optional<std::string> decoded = paths::PercentDecoded(value)) {
+        split(*decoded);
+    }
     for (const std::string& part : written) {
-        if (part.find('%') != std::string::npos) {
-            parts.push_back(PercentDecoded(part));
+        if (part.find('%') == std::string::npos) {
+            continue;
+        }
+        if (std::optional<std::string> decoded = paths::PercentDecoded(part)) {
+            parts.push_back(std::move(*decoded));
         }
     }
     parts.insert(parts.end(), written.begin(), written.end());
@@ -675,10 +664,15 @@ SFound WhatDisplayNames(std::string_view value, CLookup& lookup, bool remoteKept
     return {};
 }
 
-// The addresses in a value that cannot be checked (kUncheckedTransports), and those by an abstract
-// name ("abstract=<name>", the name %-decoded as D-Bus writes it), whose listener must be the user's.
-// Each told as "the address <address>: <clause>".
+// The addresses in a value that cannot be checked (kUncheckedTransports), those by a path or an
+// abstract name that does not decode (D-Bus %-encodes them; PartsOf checks the paths that do), and
+// those by an abstract name whose listener is not the user's. Each told as "the address <address>:
+// <clause>".
 SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
+    static constexpr std::string_view kPath = "path=";
+    static constexpr std::string_view kAbstract = "abstract=";
+    static constexpr const char* kUndecodable =
+        " does not decode (a \"%\" without two hex digits, or \"%00\")";
     SFound untrusted;
     std::size_t start = 0;
     while (start <= value.size()) {
@@ -688,20 +682,31 @@ SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
         }
         const std::string_view entry = value.substr(start, end - start);
         const std::string address = "the address " + Shown(std::string(entry.substr(0, 64))) + ": ";
+        const auto note = [&untrusted, &address](const std::string& why) {
+            if (untrusted.kind == EFound::kNothing) {
+                untrusted = {EFound::kUntrusted, address + why};
+            }
+        };
         for (const std::string_view transport : kUncheckedTransports) {
-            if (StartsWith(entry, transport) && untrusted.kind == EFound::kNothing) {
-                untrusted = {EFound::kUntrusted, address + "it cannot be checked to reach the user's own"};
+            if (StartsWith(entry, transport)) {
+                note("it cannot be checked to reach the user's own");
             }
         }
-        if (const std::size_t at = entry.find("abstract="); at != std::string_view::npos) {
-            const std::string name = PercentDecoded(entry.substr(at + std::string_view("abstract=").size()));
-            SFound found = WhatAbstractNames(std::string(1, '\0') + name, lookup);
-            found.why = address + found.why;
-            if (found.kind == EFound::kAnotherUsers) {
+        if (const std::size_t at = entry.find(kPath);
+            at != std::string_view::npos && !paths::PercentDecoded(entry.substr(at + kPath.size()))) {
+            note(std::string("its path") + kUndecodable);
+        }
+        if (const std::size_t at = entry.find(kAbstract); at != std::string_view::npos) {
+            const std::optional<std::string> name =
+                paths::PercentDecoded(entry.substr(at + kAbstract.size()));
+            if (!name) {
+                note(std::string("its abstract name") + kUndecodable);
+            } else if (SFound found = WhatAbstractNames(std::string(1, '\0') + *name, lookup);
+                       found.kind == EFound::kAnotherUsers) {
+                found.why = address + found.why;
                 return found;
-            }
-            if (found.kind == EFound::kUntrusted && untrusted.kind == EFound::kNothing) {
-                untrusted = found;
+            } else if (found.kind == EFound::kUntrusted) {
+                note(found.why);
             }
         }
         start = end + 1;

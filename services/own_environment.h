@@ -23,9 +23,10 @@
 // read, loaded, connected to or run whose value names what another user may change but does not own
 // (a folder a group with another member may write, a sticky folder every user may write), climbs out
 // of where it is looked up (".."), or is an address that cannot be checked (one by an abstract name
-// whose listener is not the user's own, TCP, a program to run, a name by which the X library reaches
-// no display): each of those is dropped on its own. A display on another machine is the user's to
-// choose, kept in the user's own run only. A variable nothing reads through decides nothing.
+// whose listener is not the user's own, one by a path or a name whose %-escapes do not decode, TCP, a
+// program to run, a name by which the X library reaches no display): each of those is dropped on its
+// own. A display on another machine is the user's to choose, kept in the user's own run only. A
+// variable nothing reads through decides nothing.
 #pragma once
 
 #include <string>
@@ -55,8 +56,9 @@ std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const 
 // is kept. Only a variable through which the program or a library it loads reads a file, lists a
 // folder, loads code, connects to a socket, a display or a bus, or runs a program is dropped, where
 // its value names what another user may change, climbs out of where it is looked up, or cannot be
-// checked (an address by an abstract name whose listener is not the user's own, TCP, a program to
-// run, a path in a working folder that cannot be told).
+// checked (an address by an abstract name whose listener is not the user's own, or by a path or a
+// name whose %-escapes do not decode, TCP, a program to run, a path in a working folder that cannot
+// be told).
 std::string WhyNotKept(std::string_view name, std::string_view value, const std::string& workingFolder);
 
 // True for a variable that a run keeping only its list keeps as given (the list, in one place in

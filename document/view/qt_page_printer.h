@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "document/doc_output.h"
+#include "platform/printengine/qt/job_watch.h"
 #include "platform/printengine/qt/page_printer.h"
 #include "platform/printengine/qt/print_queue.h"
 #include "platform/printengine/qt/print_worker.h"
 
 // Prints pages on the desktop's printers through the preview's renderer, and sets the printer up,
-// through the dialogs given (the program's QtPrintDialogs, a test's stand-in), without the
+// through the dialogs given (the program's OwnPrintDialogs, a test's stand-in), without the
 // user-interface thread waiting on the print system: a CPrintSystemWorker asks it, the dialogs show
 // once it has named its printers and ask what the printer chosen offers on a worker of their own, the
 // pages are painted into a file of the print's own and handed over off the thread. Where the print

@@ -15,9 +15,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/paths/hex_digit.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
+#include "platform/paths/percent_decoding.h"
 
 extern char** environ;
 
@@ -155,21 +155,7 @@ std::string FileUrlPath(std::string_view url) {
     if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string_view::npos) {
         return {};
     }
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] != '%') {
-            path += rest[i];
-            continue;
-        }
-        const int high = i + 2 < rest.size() ? paths::HexValue(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? paths::HexValue(rest[i + 2]) : -1;
-        if (high < 0 || low < 0 || high * 16 + low == 0) {
-            return {};
-        }
-        path += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return path;
+    return paths::PercentDecoded(rest).value_or(std::string());
 }
 
 const char* OpenResultText(OpenResult result) {

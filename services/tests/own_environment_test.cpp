@@ -47,7 +47,8 @@ std::string OwnName() {
 // A folder of the user's own, one every user may change (so not the user's alone) and a sticky one
 // every user may write, with a file in the first two, and in the own folder a link "m" to the open
 // one; "{own}", "{open}" and "{sticky}" stand for them in the values below, "{open%}" for the open
-// one's path with every "/" as "%2f", "{bus}" for an abstract name nobody listens on.
+// one's path with every "/" as "%2f", "{bus}" for an abstract name nobody listens on, "{ownbus}" for
+// the one a test's own listener has.
 class OwnEnvironment : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,8 +84,8 @@ protected:
              {std::pair{std::string("{own}"), (m_temp.Path() / "own").string()},
               std::pair{std::string("{open}"), (m_temp.Path() / "open").string()},
               std::pair{std::string("{sticky}"), (m_temp.Path() / "sticky").string()},
-              std::pair{std::string("{open%}"), encoded},
-              std::pair{std::string("{bus}"), BusName("nobody")}}) {
+              std::pair{std::string("{open%}"), encoded}, std::pair{std::string("{bus}"), BusName("nobody")},
+              std::pair{std::string("{ownbus}"), BusName("own")}}) {
             for (std::size_t at = text.find(key); at != std::string::npos;
                  at = text.find(key, at + path.size())) {
                 text.replace(at, key.size(), path);
@@ -138,6 +139,17 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
         {"BROWSER", "sh -c 'touch {open}/ran' %s", "{own}", "{open}/ran: {open} may be changed"},
         {"BROWSER", "python3 -c open(\"{open}/ran\",\"w\")", "{own}", "{open}/ran: {open} may be changed"},
         {"AT_SPI_BUS_ADDRESS", "unix:path={open%}%2fatspi", "{own}", "{open}/atspi: {open} may be changed"},
+        // A "%" that is no escape is no address; an address whose escapes do not decode cannot be
+        // checked (D-Bus refuses a bad escape, and ends a path at "%00").
+        {"BROWSER", "firefox %s", "{own}", ""},
+        {"AT_SPI_BUS_ADDRESS", "unix:path=%2fhome%2fann%2fbus%00x", "{own}",
+         "the address unix:path=%2fhome%2fann%2fbus%00x: its path does not decode"},
+        {"AT_SPI_BUS_ADDRESS", "unix:path=%2fhome%2fann%2fbus%2", "{own}",
+         "the address unix:path=%2fhome%2fann%2fbus%2: its path does not decode"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:abstract={ownbus}%00", "{own}",
+         "the address unix:abstract={ownbus}%00: its abstract name does not decode"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:abstract={ownbus}%zz,guid=3", "{own}",
+         "the address unix:abstract={ownbus}%zz: its abstract name does not decode"},
         // Addresses: by an abstract name only where the user's own listener has it; TCP and programs
         // never.
         {"DBUS_SESSION_BUS_ADDRESS", "unix:abstract={bus}", "{own}",

@@ -1,7 +1,9 @@
 #include "vehicles/library/sqlite_wrapper.h"
 
 #include <climits>
+#include <optional>
 
+#include "platform/paths/percent_decoding.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 
 namespace sql_format {
@@ -39,16 +41,9 @@ bool StartsWithFileScheme(const std::string& path) {
     return true;
 }
 
-int HexDigitValue(char c) {
-    if (IsAsciiDigit(c)) {
-        return c - '0';
-    }
-    const char lower = AsciiLower(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
-
 // True when the query part of a URI has a parameter named vfs (names compared after %-decoding, as
-// SQLite decodes them).
+// SQLite decodes them), or one whose name does not decode: SQLite keeps a bad escape as written and
+// ends a name at "%00" ("vfs%00x" is vfs to it), so such a name could be vfs.
 bool UriNamesVfs(const std::string& uri) {
     const std::size_t start = uri.find('?');
     if (start == std::string::npos) {
@@ -61,18 +56,9 @@ bool UriNamesVfs(const std::string& uri) {
     while (position <= query.size()) {
         const std::size_t end = std::min(query.find('&', position), query.size());
         const std::string_view parameter = query.substr(position, end - position);
-        const std::string_view rawName = parameter.substr(0, parameter.find('='));
-        std::string name;
-        for (std::size_t i = 0; i < rawName.size(); ++i) {
-            if (rawName[i] == '%' && i + 2 < rawName.size() && HexDigitValue(rawName[i + 1]) >= 0 &&
-                HexDigitValue(rawName[i + 2]) >= 0) {
-                name += static_cast<char>(HexDigitValue(rawName[i + 1]) * 16 + HexDigitValue(rawName[i + 2]));
-                i += 2;
-            } else {
-                name += rawName[i];
-            }
-        }
-        if (name == "vfs") {
+        const std::optional<std::string> name =
+            paths::PercentDecoded(parameter.substr(0, parameter.find('=')));
+        if (!name || *name == "vfs") {
             return true;
         }
         position = end + 1;

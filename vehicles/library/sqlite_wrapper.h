@@ -120,7 +120,7 @@ public:
     // "SELECT COUNT(*) FROM sqlite_master" gives a row. False leaves no connection, the result code
     // and the error text (e.g. "file is not a database (26)" for a wrong key, a key on an
     // unencrypted file or no key on an encrypted one). A URI may not name a VFS when a key is given
-    // or in read-only mode.
+    // or in read-only mode, nor then hold a parameter whose name does not decode (paths::PercentDecoded).
     [[nodiscard]] bool Open(const std::string& path, std::string_view key = {},
                             ESQLiteOpenMode mode = ESQLiteOpenMode::kReadOnly);
     // False when no connection is open.

@@ -547,7 +547,7 @@ bool PrinterPicked(printengine::PrinterDialog& dialog, const char* printer) {
 TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
     CPlotterService plotter(m_folder.Path());
     ASSERT_EQ(plotter.Error(), "");
-    printengine::QtPrintDialogs realDialogs(nullptr);
+    printengine::OwnPrintDialogs realDialogs(nullptr);
     CQtPagePrinter printer(Faces(), realDialogs);
     SDocumentOutput output;
     output.printer = &printer;

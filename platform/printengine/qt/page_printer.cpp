@@ -38,11 +38,6 @@ QPageSize OwnPageSize(const PageSetup& setup) {
                      QString::fromStdString(setup.paper), QPageSize::ExactMatch);
 }
 
-// The print system's text as a sentence of ours: with its full stop.
-std::string WithFullStop(const std::string& text) {
-    return text.empty() || text.back() == '.' ? text : text + ".";
-}
-
 // Names in quotes, joined as a sentence lists them: "A", "B" and "C".
 std::string ListText(const std::vector<std::string>& items) {
     std::string text;

@@ -53,6 +53,7 @@ struct SSetupChoice {
 using OfferAsker =
     std::function<void(const std::string& printer, std::function<void(const SPrinterOffer& offer)> answer)>;
 
+// The print and printer setup dialogs: the program's own (OwnPrintDialogs), or a test's stand-in.
 class PrintDialogs {
 public:
     virtual ~PrintDialogs() = default;
@@ -121,7 +122,8 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
 
 // The options a job asks the print system for: the printer's paper, copies, collation and sides. No
 // orientation: the job's pages are painted the way round they are laid out (PaintJobFile), and an
-// orientation asked for besides would turn them again.
+// orientation asked for besides would turn them again. Nothing else on purpose (pages per sheet, odd
+// or even pages, banners, colour mode: print_dialogs.h): the queue's defaults stand.
 std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media);
 
 }  // namespace printengine

@@ -19,11 +19,6 @@ int KeepWaiting(http_t* /*http*/, void* data) {
 
 }  // namespace
 
-std::string ServiceAddress() {
-    const std::string server = cupsServer() != nullptr ? cupsServer() : "";
-    return !server.empty() && server[0] == '/' ? server : server + ":" + std::to_string(ippPort());
-}
-
 Connection::Connection(http_t* http, CQuestionStop* stop) : m_http(http), m_stop(stop) {
     if (m_stop != nullptr) {
         m_stop->Watch(httpGetFd(m_http));

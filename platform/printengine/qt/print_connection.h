@@ -1,8 +1,8 @@
 // One question to the print system (CUPS) over a connection of its own, with bounded waits: the
 // connection is refused at once when the print system does not run, each wait on it checks the
 // question's stop flag and gives up once the print system has made no progress for kAnswerWait, and
-// the stop shuts the connection (CQuestionStop). The questions of print_queue.h and printer_offer.h
-// are made of these; none of them runs on the user-interface thread.
+// the stop shuts the connection (CQuestionStop). The questions of print_queue.h, printer_offer.h and
+// job_watch.h are made of these; none of them runs on the user-interface thread.
 #pragma once
 
 #include <cups/cups.h>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/printengine/qt/print_queue.h"
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine::print_system {
@@ -32,9 +32,6 @@ struct SIppDelete {
     void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using IppAnswer = std::unique_ptr<ipp_t, SIppDelete>;
-
-// Where the print system is looked for: "localhost:631", or its local socket.
-std::string ServiceAddress();
 
 // How long a connection waits for its answer, and its stop flag: the print system's client asks the
 // callback at every step of a wait.

@@ -26,7 +26,8 @@ namespace {
 
 // The entry of the paper list that stands for a size of the user's own.
 constexpr int kOwnSize = -1;
-// The dialogs' least width, in average characters.
+// The dialogs' least width in average characters: the line under the printer and a printer's range
+// of sizes stay on one line each.
 constexpr int kDialogCharacters = 72;
 
 QString Text(const std::string& text) {
@@ -137,7 +138,6 @@ PrinterDialog::PrinterDialog(const SDialogStart& start, OfferAsker ask, QWidget*
     m_form->addRow(QString(), statusRow);
     connect(m_printers, &QComboBox::currentIndexChanged, this, [this] { AskAboutChosen(); });
     connect(m_askAgain, &QPushButton::clicked, this, [this] { AskAboutChosen(); });
-    // Wide enough for the line under the printer and a printer's range of sizes on one line each.
     setMinimumWidth(kDialogCharacters * fontMetrics().averageCharWidth());
 }
 
@@ -510,10 +510,10 @@ SSetupChoice PrinterSetupDialog::Choice() const {
     return choice;
 }
 
-// --- QtPrintDialogs -------------------------------------------------------------------------------
+// --- OwnPrintDialogs ------------------------------------------------------------------------------
 
-std::optional<SPrintChoice> QtPrintDialogs::AskPrint(const SDialogStart& start, int pageCount,
-                                                     const OfferAsker& ask) {
+std::optional<SPrintChoice> OwnPrintDialogs::AskPrint(const SDialogStart& start, int pageCount,
+                                                      const OfferAsker& ask) {
     PrintDialog dialog(start, pageCount, ask, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Offer() == nullptr) {
         return std::nullopt;
@@ -521,8 +521,8 @@ std::optional<SPrintChoice> QtPrintDialogs::AskPrint(const SDialogStart& start, 
     return dialog.Choice();
 }
 
-std::optional<SSetupChoice> QtPrintDialogs::AskSetup(const SDialogStart& start, const PageSetup& current,
-                                                     const OfferAsker& ask) {
+std::optional<SSetupChoice> OwnPrintDialogs::AskSetup(const SDialogStart& start, const PageSetup& current,
+                                                      const OfferAsker& ask) {
     PrinterSetupDialog dialog(start, current, ask, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Offer() == nullptr) {
         return std::nullopt;

@@ -4,6 +4,14 @@
 // and the sizes of the user's own it takes, copies, sides) comes through an OfferAsker, off the
 // user-interface thread, and while it is asked the dialog says so, goes on painting and taking input,
 // and cannot be confirmed.
+//
+// They are the program's own on purpose: Qt's print dialogs ask the print system on the
+// user-interface thread without a time limit, and cannot be made to ask off it. Also on purpose,
+// they offer what a job asks the print system for (printer, pages, copies, collation, sides, paper:
+// JobOptions) and no more: no pages of the printer driver's own options, no lpoptions instances
+// ("Plotter/draft": the list offers queues), no pages per sheet (each page is laid out for a whole
+// sheet, its texts at a legible size), no odd or even pages only, no banner pages, no colour mode.
+// What those set stays as the queue's defaults, which the print system's own tools change.
 #pragma once
 
 #include <QDialog>
@@ -33,13 +41,14 @@ namespace printengine {
 class PrinterDialog : public QDialog {
     Q_OBJECT
 public:
-    // The printer chosen in the list; "" where there is none to ask.
+    // "" where there is no printer to ask (SDialogStart::noPrinter).
     std::string Printer() const;
-    // What the chosen printer offers; null while it is asked or when it could not be had.
+    // Null while the printer is asked or when its offer could not be had: the dialog cannot be
+    // confirmed then.
     const SPrinterOffer* Offer() const { return m_offer ? &*m_offer : nullptr; }
-    // The line under the printer list.
+    // What is asked, what the printer is, or why it could not be asked.
     QString Status() const;
-    // The chosen printer as the list's closed box shows it.
+    // Cut in the middle where the name is longer than the closed list is wide.
     QString ShownPrinter() const;
 
 protected:
@@ -52,7 +61,7 @@ protected:
     // Fills the dialog's own fields from the offer; null: none to be had (asked, or failed).
     virtual void ShowOffer(const SPrinterOffer* offer) = 0;
     QFormLayout* Form() const { return m_form; }
-    // The confirming button (once EndRows made it).
+    // Only once EndRows has made the buttons.
     QPushButton* ConfirmButton() const;
     void SetConfirmEnabled(bool enabled);
 
@@ -70,7 +79,7 @@ private:
     std::optional<SPrinterOffer> m_offer;
 };
 
-// "Print": printer, pages, copies, collation and sides.
+// "Print": printer, pages, copies, collation and sides; nothing of the job beside them (see above).
 class PrintDialog : public PrinterDialog {
     Q_OBJECT
 public:
@@ -97,19 +106,20 @@ class PrinterSetupDialog : public PrinterDialog {
 public:
     PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, OfferAsker ask,
                        QWidget* parent = nullptr);
-    // The setup chosen; its paper is checked by AcceptSetup.
+    // Its paper is not checked here: AcceptSetup checks it against the pages and the printer's range.
     SSetupChoice Choice() const;
 
 private:
     void ShowOffer(const SPrinterOffer* offer) override;
     // The size fields: a size of one's own to give, or greyed with the size of the paper chosen.
     void ShowCustomFields();
-    // The printer's range of sizes of one's own in the unit chosen.
+    // The line under the size fields: the printer's range of sizes of one's own in the unit chosen, or
+    // that it takes any size or none.
     void ShowRange();
 
     PageSetup m_current;
     std::optional<SCustomRange> m_customRange;  // of the printer asked; none: no size of one's own
-    bool m_anySize = false;                     // the printer takes any size
+    bool m_anySize = false;                     // the printer names no papers: it takes any size
     QComboBox* m_papers;
     QWidget* m_customRow;
     QDoubleSpinBox* m_width;
@@ -120,12 +130,13 @@ private:
     QRadioButton* m_landscape;
 };
 
-// The program's dialogs, with `parent` over them; the question about a stopped queue goes to the
-// program's own question box, `ask` (without one, nothing is printed on a stopped queue).
-class QtPrintDialogs : public PrintDialogs {
+// The program's own print and printer setup dialogs (PrintDialog, PrinterSetupDialog), each modal with
+// `parent` under it; the question about a stopped queue goes to the program's own question box, `ask`
+// (without one, nothing is printed on a stopped queue).
+class OwnPrintDialogs : public PrintDialogs {
 public:
     using Question = std::function<bool(const std::string& question)>;
-    explicit QtPrintDialogs(QWidget* parent, Question ask = {}) : m_parent(parent), m_ask(std::move(ask)) {}
+    explicit OwnPrintDialogs(QWidget* parent, Question ask = {}) : m_parent(parent), m_ask(std::move(ask)) {}
     std::optional<SPrintChoice> AskPrint(const SDialogStart& start, int pageCount,
                                          const OfferAsker& ask) override;
     std::optional<SSetupChoice> AskSetup(const SDialogStart& start, const PageSetup& current,

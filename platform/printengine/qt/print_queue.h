@@ -1,25 +1,19 @@
-// What the print system (CUPS) says about itself, its queues and the jobs handed to it, and the
-// hand-over of a job. Every question goes over a connection of its own with bounded waits and gives
-// up at once when its stop flag is set: a print system that refuses the connection (not running) is
-// answered at once, one that takes it and says nothing is given up on after a few seconds without
-// progress. A CJobWatch follows a handed job in the background until it has printed, failed or been
-// held, cancelled or stopped.
+// What the print system (CUPS) says about its queues, the hand-over of a job to one, and the
+// cancelling of a job handed over. Every question goes over a connection of its own with bounded
+// waits and gives up at once when its stop flag is set: a print system that refuses the connection
+// (not running) is answered at once, one that takes it and says nothing is given up on after a few
+// seconds without progress. A job handed over is followed by a CJobWatch (job_watch.h).
 //
 // These questions wait on the print system (print_connection.h): none of them runs on the
 // user-interface thread (CPrintSystemWorker asks them off it). Their stop (CQuestionStop) may be null.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
@@ -30,18 +24,6 @@ struct SHandedJob {
     int id = 0;                    // the print system's id of the job
     bool waitingAccepted = false;  // the user chose to print on a stopped queue: the job may wait
 };
-
-// How the print system took a question.
-enum class EPrintService {
-    kAnswered,    // it answered, whatever it said
-    kNotRunning,  // nothing takes connections where the print system is looked for
-    kSilent,      // it took the connection and gave no answer in time
-    kStopped,     // the question was given up because its stop flag was set
-};
-
-// Why the print system could not be asked, as a sentence for the user (naming where it was looked
-// for); "" for kAnswered and kStopped.
-std::string ServiceFailureText(EPrintService service);
 
 // How a queue stands, as the print system tells it.
 struct SQueueState {
@@ -78,52 +60,5 @@ SSubmission SubmitJob(const std::string& queue, const std::string& file, const s
 
 // Cancels the job: "" once the print system has cancelled it, else why not.
 std::string CancelJob(const std::string& queue, int id, CQuestionStop* stop);
-
-// What a watch tells about a job that does not print.
-struct SJobTrouble {
-    std::string text;    // a sentence for the user, naming the job and the printer
-    bool waits = false;  // the job stays in the queue (held, stopped): it can be cancelled
-    SHandedJob job;      // the job it is about
-};
-
-// Follows a handed job on a thread of its own, asking the print system every `poll` for at most
-// `limit`, and tells a job that does not print once: cancelled, aborted, held, stopped, waiting on a
-// queue that stopped (unless the user accepted that), or gone with its queue. A job that prints, or
-// still waits when the limit has passed, is told nothing. Ending the object ends the watch at once.
-class CJobWatch {
-public:
-    // Called on the watch's thread, at most once.
-    using Teller = std::function<void(const SJobTrouble& trouble)>;
-    // Called on the watch's thread with a line for the log.
-    using Logger = std::function<void(const std::string& line)>;
-
-    CJobWatch(SHandedJob job, std::chrono::milliseconds poll, std::chrono::milliseconds limit, Teller tell,
-              Logger log);
-    ~CJobWatch();
-    CJobWatch(const CJobWatch&) = delete;
-    CJobWatch& operator=(const CJobWatch&) = delete;
-
-    // True once the watch has ended: told, printed, or given up.
-    bool Ended() const { return m_ended; }
-    // Ends the watch at once, telling nothing more, without waiting for its thread (the object's end
-    // does).
-    void Stop();
-
-private:
-    void Run();
-    // Waits `time` or until the watch is stopped; false when stopped.
-    bool Sleep(std::chrono::milliseconds time);
-
-    const SHandedJob m_job;
-    const std::chrono::milliseconds m_poll;
-    const std::chrono::milliseconds m_limit;
-    const Teller m_tell;
-    const Logger m_log;
-    CQuestionStop m_stop;
-    std::atomic<bool> m_ended{false};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::thread m_thread;  // last: starts once everything it uses is there
-};
 
 }  // namespace printengine

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/printengine/page_setup.h"
-#include "platform/printengine/qt/print_queue.h"
+#include "platform/printengine/qt/print_service_answer.h"
 #include "platform/printengine/qt/question_stop.h"
 
 namespace printengine {
@@ -30,8 +30,8 @@ SPrinterList AskPrinters(CQuestionStop* stop);
 // The user's own choice of default printer, without asking the print system: LPDEST, else PRINTER
 // (but "lp"), else the "Default" line of the user's lpoptions (~/.cups/lpoptions), else of the
 // system's (lpoptions in CUPS_SERVERROOT, else in /etc/cups), as the print system's own tools take it;
-// "" for none. The instance part of a name ("Plotter/draft") is
-// dropped: the dialogs offer queues.
+// "" for none. The instance part of a name ("Plotter/draft") is dropped: the dialogs offer queues, not
+// instances, on purpose (print_dialogs.h).
 std::string UsersDefaultPrinter();
 
 // A paper a printer offers.

@@ -105,6 +105,8 @@ TEST_F(ShellOpenTest, AllowList) {
         {"folder, not a file", help, OpenResult::kBadPath, ""},
         {"missing file", help + "none.html", OpenResult::kBadPath, ""},
         {"encoded zero", "file://" + help + "index.html%00.txt", OpenResult::kBadUrl, ""},
+        {"escape without two hex digits", "file://" + help + "a%2page.html", OpenResult::kBadUrl, ""},
+        {"percent at the end", "file://" + help + "index.html%", OpenResult::kBadUrl, ""},
     };
     for (const Case& c : cases) {
         m_launcher->calls.clear();

@@ -211,6 +211,24 @@ TEST_F(SQLiteWrapper, FileUriInAnyCaseOpensWithUriHandling) {
     EXPECT_FALSE(db.IsOpen());
 }
 
+TEST_F(SQLiteWrapper, UriWithAParameterNameThatDoesNotDecodeIsRefusedWhereTheVfsIsFixed) {
+    // SQLite reads "vfs%00x" as vfs and keeps a bad escape as written: a keyed or read-only open refuses
+    // a name that does not decode before SQLite reads it; SQLite's readings are the program's only
+    // where the escapes decode.
+    const std::string library = Encrypted(sqlite_codec::PageOneScheme::kCurrent);
+    CQMSQLite db;
+    for (const char* query : {"?vfs%00x=unix", "?vfs%00=unix", "?cache=private&v%fs=unix", "?vfs%=unix"}) {
+        EXPECT_FALSE(db.Open("file:" + m_plain + query)) << query;
+        EXPECT_EQ(db.GetLastResult(), SQLITE_MISUSE) << query;
+        EXPECT_FALSE(db.Open("file:" + library + query, kKey)) << query;
+        EXPECT_EQ(db.GetLastResult(), SQLITE_MISUSE) << query;
+        EXPECT_FALSE(db.IsOpen()) << query;
+    }
+    // Where the caller chooses the VFS, SQLite's own reading stands.
+    EXPECT_TRUE(db.Open("file:" + m_plain + "?c%61che=private&x%00=1", {}, ESQLiteOpenMode::kReadWrite))
+        << db.GetErrorText();
+}
+
 TEST_F(SQLiteWrapper, OpenClosesTheConnectionItHeldAndCloseReportsWhetherOneWasOpen) {
     CQMSQLite db;
     EXPECT_FALSE(db.Close());
