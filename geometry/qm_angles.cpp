@@ -81,12 +81,12 @@ double ReduceAngleForStepping(double a) {
     return a;
 }
 
-double WrapByTurns(double a, double low, double high) {
+double WrapByTurns(double a, double low, double high, int turns) {
     a = ReduceAngleForStepping(a);
-    while (a > high) {
+    for (; turns > 0 && a > high; --turns) {
         a -= kQMTwoPi;
     }
-    while (a < low) {
+    for (; turns > 0 && a < low; --turns) {
         a += kQMTwoPi;
     }
     return a;
@@ -170,13 +170,9 @@ int CQMAngle::GetQuadrant() const {
 }
 
 double CQMAngle::GetDifference(const CQMAngle& other) const {
-    double d = m_value - other.m_value;
-    if (d < -kQMPi) {
-        d += kQMTwoPi;
-    } else if (d > kQMPi) {
-        d -= kQMTwoPi;
-    }
-    return -d;
+    // One turn at most: for two directions the difference is in [-pi, pi] after it; the subclasses'
+    // signed values seen through this slot keep what is left (their own slots loop).
+    return -WrapByTurns(m_value - other.m_value, -kQMPi, kQMPi, 1);
 }
 
 double CQMAngle::GetAbsDifference(const CQMAngle& other) const {

@@ -21,6 +21,7 @@
 // passes through unchanged and +-infinity becomes NaN (no direction).
 #pragma once
 
+#include <limits>
 #include <numbers>
 #include <string>
 
@@ -47,9 +48,13 @@ inline constexpr SQMDefinedZero kQMDefinedZero{};
 
 // +-infinity -> NaN; |a| beyond 1024 turns -> fmod(a, 2pi) (same sign); anything else unchanged.
 double ReduceAngleForStepping(double a);
+// Every turn WrapByTurns may take unless told fewer.
+inline constexpr int kQMEveryTurn = std::numeric_limits<int>::max();
 // ReduceAngleForStepping, then while a > high subtract 2pi, while a < low add 2pi: a in [low, high]
-// (high - low at least 2pi), both ends kept, nothing snapped. NaN stays NaN.
-double WrapByTurns(double a, double low, double high);
+// (high - low at least 2pi), both ends kept, nothing snapped. NaN stays NaN. With `turns`, at most
+// that many steps are taken (CQMAngle::GetDifference's one-step wrap), so a value further out stays
+// outside the range.
+double WrapByTurns(double a, double low, double high, int turns = kQMEveryTurn);
 // [-pi, pi]; |a| < 1e-8 gives 0; pi and -pi stay.
 double WrapToPi(double a);
 // [-2pi, 2pi]; within 1e-8 of 0, 2pi or -2pi gives 0.
