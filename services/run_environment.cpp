@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/paths/known_folders.h"
+#include "platform/paths/new_file.h"
 #include "platform/paths/own_folder.h"
 #include "platform/paths/run_folder_lock.h"
 #include "platform/paths/runtime_folder.h"
@@ -85,24 +86,9 @@ std::string XmlEscaped(const std::string& text) {
 }
 
 // Makes the file `path` afresh (never through a link, mode 0600) with `text`; false when that failed.
+// Not flushed: the run's own folder holds nothing a later run reads back.
 bool WriteNewFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return ::close(fd) == 0;
+    return paths::WriteNewFile(path, text, paths::ENewFileFlush::kNone);
 }
 
 // "A, B and C"

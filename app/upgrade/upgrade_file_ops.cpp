@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/paths/new_file.h"
+
 namespace {
 
 int SyncPath(const std::string& path) {
@@ -19,34 +21,6 @@ int SyncPath(const std::string& path) {
     ::close(fd);
     errno = saved;
     return result == 0 ? 0 : -1;
-}
-
-int WriteNewFile(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return -1;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            const int saved = written < 0 ? errno : EIO;
-            ::close(fd);
-            errno = saved;
-            return -1;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    }
-    return ::close(fd) == 0 ? 0 : -1;
 }
 
 }  // namespace
@@ -62,6 +36,9 @@ SUpgradeFileOps SystemUpgradeFileOps() {
     };
     ops.rmdir = [](const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : -1; };
     ops.sync = SyncPath;
-    ops.writeNewFile = WriteNewFile;
+    // The journal is what a crash is recovered from: on the disk before the step it records.
+    ops.writeNewFile = [](const std::string& path, const std::string& text) {
+        return paths::WriteNewFile(path, text, paths::ENewFileFlush::kToDisk) ? 0 : -1;
+    };
     return ops;
 }

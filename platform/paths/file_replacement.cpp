@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/paths/new_file.h"
+
 namespace paths {
 
 namespace {
@@ -55,16 +57,9 @@ CFileReplacement::~CFileReplacement() {
 }
 
 bool CFileReplacement::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            m_error = errno;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (!WriteAll(m_fd, bytes)) {
+        m_error = errno;
+        return false;
     }
     return true;
 }
