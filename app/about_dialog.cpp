@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "htmlui/htm_element.h"
-#include "htmlui/html_text.h"
+#include "platform/htmlengine/html_markup.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
 #include "services/product_version.h"
@@ -72,7 +72,11 @@ void CHTMAboutDlg::SetReleaseNotesLink(const std::string& id, const std::string&
         QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
     // The opener refuses files it was not told of; this one the box offers, so it may open.
     shell::GetShellOpener().AllowFile(path);
-    SetCellHtml(id, "<a href='" + HtmlEscape(url) + "'>Open release notes (HTML)</a>");
+    // The address as the page engine writes an attribute value: nothing in it (a quote, an entity's
+    // text) reads as markup.
+    std::string href;
+    htmlengine::AppendEscaped(href, url, true);
+    SetCellHtml(id, "<a href=\"" + href + "\">Open release notes (HTML)</a>");
 }
 
 void CHTMAboutDlg::OnClose(CHTMCtrl&, SHTMCtrlEventArgs&) {

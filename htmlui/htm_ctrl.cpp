@@ -4,17 +4,12 @@
 #include <climits>
 
 #include "htmlui/htm_dialog_window.h"
+#include "htmlui/html_text.h"
 
 namespace {
 
 constexpr int kDeferredFocusTimer = -1;
 constexpr int kDeferredFocusDelayMs = 100;
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
 
 }  // namespace
 
@@ -282,23 +277,7 @@ std::string CHTMCtrl::GetTooltipText(const std::string& /*key*/) {
 }
 
 std::string CHTMCtrl::EscapeText(const std::string& text, bool toHtml) {
-    std::string out = text;
-    if (toHtml) {
-        ReplaceAll(out, "&", "&amp;");
-        ReplaceAll(out, ">", "&gt;");
-        ReplaceAll(out, "<", "&lt;");
-        ReplaceAll(out, " ", "&nbsp;");
-        ReplaceAll(out, "\r\n", "<br>");
-        ReplaceAll(out, "\n", "<br>");
-        ReplaceAll(out, "\r", "");
-    } else {
-        ReplaceAll(out, "&nbsp;", " ");
-        ReplaceAll(out, "&gt;", ">");
-        ReplaceAll(out, "&lt;", "<");
-        ReplaceAll(out, "&amp;", "&");
-        ReplaceAll(out, "<br>", "\n");
-    }
-    return out;
+    return toHtml ? HtmlEscape(text) : HtmlUnescape(text);
 }
 
 std::string CHTMCtrl::IntToText(int value) {

@@ -111,7 +111,8 @@ public:
     virtual std::string GetTooltipText(const std::string& key);
     // Fills the context-menu state; false (state untouched) when the control has none.
     virtual bool GetContextMenuState(SHTMContextMenuState& /*state*/) { return false; }
-    // True: plain text to HTML; false: back.
+    // True: plain text to HTML (HtmlEscape); false: back (HtmlUnescape). The dialogs' texts escape
+    // through these two, with a control or without one (html_text.h).
     virtual std::string EscapeText(const std::string& text, bool toHtml);
     virtual bool OnAfterPaint() { return true; }
     // Binds on first use; true when the control has its element.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Plain text to markup: "&" "&amp;", ">" "&gt;", "<" "&lt;", blank "&nbsp;", CR LF and a lone LF
-// "<br>", a remaining CR dropped (in this order).
+// "<br>", a remaining CR dropped (in this order). CHTMCtrl::EscapeText is this and HtmlUnescape.
 std::string HtmlEscape(std::string_view text);
 // Markup back to text: "&nbsp;" blank, "&gt;" ">", "&lt;" "<", "&amp;" "&", "<br>" LF (in this
 // order). Not the inverse of HtmlEscape: CRs are lost and a literal "<br>" becomes a line break.

@@ -1,6 +1,7 @@
 // The About box's page: versions, release-notes links, the header text shown as text and the
 // graphics line on request.
 #include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "htmlui/testing/fixed_work_area.h"
 #include "htmlui/window_frame.h"
 #include "platform/htmlengine/html_selector.h"
+#include "platform/shell/testing/launcher_scope.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -28,7 +30,8 @@ public:
     QRect window;                      // the window's content on the screen
     QRect framed;                      // with the frame around it
     int pageHeight = 0;
-    QRect closeButton;  // in the window
+    QRect closeButton;               // in the window
+    bool clickProgramNotes = false;  // click the program's release-notes link before closing
 
     std::string GetProductName() override { return "Zephra"; }
     std::string GetProgramVersion() override { return "3.2.0.123"; }
@@ -55,11 +58,28 @@ protected:
         framed = window.marginsAdded(WindowFrameMargins(m_hwnd));
         pageHeight = PageHeight();
         closeButton = Page()->BorderBox(*root.FindChildById("btnClose").Element()).value_or(QRect());
+        if (clickProgramNotes) {
+            const CHTMElement link = root.FindFirst("#txtProgRelNotes a");
+            if (!link.IsEmpty()) {
+                const QRect box = Page()->BorderBox(*link.Element()).value_or(QRect());
+                QTest::mouseClick(m_hwnd, Qt::LeftButton, {}, box.center());
+            }
+        }
         EndDialog(1);
     }
 };
 
 class AboutBox : public widget_test::WidgetTest {};
+
+// Records what the box asks the desktop to open.
+class CNotesLauncher : public shell::ILauncher {
+public:
+    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler) override {
+        launched.push_back(argv);
+        return {};
+    }
+    std::vector<std::vector<std::string>> launched;
+};
 
 }  // namespace
 
@@ -89,6 +109,22 @@ TEST_F(AboutBox, FillsVersionsAndLinksOnlyExistingNotes) {
     EXPECT_NE(about.html["txtProgRelNotes"].find("Open release notes (HTML)"), std::string::npos);
     EXPECT_EQ(about.html["txtSodRelNotes"], "");
     EXPECT_EQ(about.html["txtExtraInfo"], "");
+}
+
+// Quotes, blanks and what reads as an entity in the notes' path stay what they are inside the link: a
+// click opens that file.
+TEST_F(AboutBox, TheNotesLinkOpensItsFileWhateverItsPathHolds) {
+    QTemporaryDir dir;
+    const std::string notes = dir.filePath("O'Hare & \"JFK\" &lt;notes&gt;.html").toStdString();
+    std::ofstream(notes) << "<p>notes</p>";
+    auto launcher = std::make_shared<CNotesLauncher>();
+    const shell_testing::CLauncherScope scope(launcher);
+    CTestAbout about;
+    about.programNotes = notes;
+    about.clickProgramNotes = true;
+    EXPECT_EQ(about.DoModal(nullptr), 1);
+    ASSERT_EQ(launcher->launched.size(), 1u) << about.html["txtProgRelNotes"];
+    EXPECT_EQ(launcher->launched[0].back(), notes);
 }
 
 // A library text without blanks, wider than the box, wraps inside the version column instead of
