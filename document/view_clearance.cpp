@@ -2,52 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <numbers>
 
 #include "geometry/plane_distance.h"
-
-namespace {
-
-std::vector<CPoint2D> ArcPoints(const CPoint2D& start, const CPoint2D& through, const CPoint2D& end,
-                                double tolerance) {
-    // The circle through the three points; a straight run when they lie on one line.
-    const double ax = start.x, ay = start.y, bx = through.x, by = through.y, cx = end.x, cy = end.y;
-    const double d = 2.0 * (ax * (by - cy) + bx * (cy - ay) + cx * (ay - by));
-    if (std::fabs(d) < 1e-12) {
-        return {start, end};
-    }
-    const double ux = ((ax * ax + ay * ay) * (by - cy) + (bx * bx + by * by) * (cy - ay) +
-                       (cx * cx + cy * cy) * (ay - by)) /
-                      d;
-    const double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) +
-                       (cx * cx + cy * cy) * (bx - ax)) /
-                      d;
-    const double r = std::hypot(ax - ux, ay - uy);
-    const double a0 = std::atan2(ay - uy, ax - ux);
-    const double full = 2.0 * std::numbers::pi;
-    const auto sweepTo = [&](double angle) { return std::fmod(std::fmod(angle - a0, full) + full, full); };
-    double sweep = sweepTo(std::atan2(cy - uy, cx - ux));
-    const bool closed = std::hypot(cx - ax, cy - ay) < 1e-3;
-    if (closed) {
-        sweep = full;
-    }
-    // Counter-clockwise from the start, unless the through point lies the other way round.
-    const bool counterClockwise = closed || sweepTo(std::atan2(by - uy, bx - ux)) <= sweep;
-    if (!counterClockwise) {
-        sweep -= full;
-    }
-    const double step = r > tolerance ? 2.0 * std::acos(1.0 - tolerance / r) : std::numbers::pi / 4.0;
-    const int count = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 2, 720);
-    std::vector<CPoint2D> points;
-    for (int i = 0; i <= count; ++i) {
-        const double angle = a0 + sweep * i / count;
-        points.emplace_back(ux + r * std::cos(angle), uy + r * std::sin(angle));
-    }
-    return points;
-}
-
-}  // namespace
 
 CViewShape::CViewShape(const CBlockDescriptor& block, std::size_t first, std::size_t last, double tolerance)
     : m_low(DBL_MAX, DBL_MAX), m_high(-DBL_MAX, -DBL_MAX) {
@@ -59,44 +15,10 @@ CViewShape::CViewShape(const CBlockDescriptor& block, std::size_t first, std::si
                 AddPath({CPoint2D(g.line.fromX, g.line.fromY), CPoint2D(g.line.toX, g.line.toY)}, false);
                 break;
             case eArc:
-                AddPath(
-                    ArcPoints(CPoint2D(g.arc.startX, g.arc.startY), CPoint2D(g.arc.throughX, g.arc.throughY),
-                              CPoint2D(g.arc.endX, g.arc.endY), tolerance),
-                    false);
+            case eCircle:
+            case eEllipse:
+                AddChords(entity, tolerance);
                 break;
-            case eCircle: {
-                const CPoint2D start(g.circle.centreX + g.circle.radius, g.circle.centreY);
-                AddPath(ArcPoints(start, CPoint2D(g.circle.centreX - g.circle.radius, g.circle.centreY),
-                                  start, tolerance),
-                        true);
-                break;
-            }
-            case eEllipse: {
-                const SCadEllipse& e = g.ellipse;
-                const double cosAxis = std::cos(e.axisAngle);
-                const double sinAxis = std::sin(e.axisAngle);
-                std::vector<CPoint2D> points;
-                double sweep = e.endAngle - e.startAngle;
-                if (sweep <= 0.0) {
-                    sweep += 2.0 * std::numbers::pi;
-                }
-                for (int k = 0; k <= 48; ++k) {
-                    // The point at polar angle t from the major axis.
-                    const double t = e.startAngle + sweep * k / 48.0;
-                    const double a = e.majorRadius;
-                    const double b = e.minorRadius;
-                    const double along = a * std::sin(t);
-                    const double across = b * std::cos(t);
-                    const double norm = std::sqrt(along * along + across * across);
-                    const double r = norm > 0.0 ? a * b / norm : 0.0;
-                    const double x = r * std::cos(t);
-                    const double y = r * std::sin(t);
-                    points.emplace_back(e.centreX + x * cosAxis - y * sinAxis,
-                                        e.centreY + x * sinAxis + y * cosAxis);
-                }
-                AddPath(points, false);
-                break;
-            }
             case ePolyLine:
                 AddPath(entity.GetPolyLine().Flatten(tolerance), false);
                 break;
@@ -111,6 +33,18 @@ CViewShape::CViewShape(const CBlockDescriptor& block, std::size_t first, std::si
             default:
                 break;
         }
+    }
+}
+
+void CViewShape::AddChords(const CCadEntity& curve, double tolerance) {
+    // The kernel's chords, as the envelope takes them: an arc whose ends meet and a circle go once
+    // round, an ellipse from its start angle to its end angle counter-clockwise.
+    CBlockDescriptor one;
+    one.AddEntity(curve);
+    const CBlockDescriptor chords = one.Linearize(tolerance);
+    for (const CCadEntity& chord : chords.GetEntities()) {
+        const SCadLine& l = chord.GetGeometry().line;
+        AddPath({CPoint2D(l.fromX, l.fromY), CPoint2D(l.toX, l.toY)}, false);
     }
 }
 

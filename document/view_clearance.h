@@ -13,8 +13,8 @@
 
 class CViewShape {
 public:
-    // The entities of the block from `first` to `last` (exclusive); arcs and circles as chords
-    // within the tolerance (drawing units).
+    // The entities of the block from `first` to `last` (exclusive); arcs, circles, ellipses and paths
+    // as chords within the tolerance (drawing units).
     CViewShape(const CBlockDescriptor& block, std::size_t first, std::size_t last, double tolerance);
 
     // The shape moved by (dx, dy).
@@ -28,6 +28,8 @@ private:
         CPoint2D from;
         CPoint2D to;
     };
+    // The chords CBlockDescriptor::Linearize makes of an arc, a circle or an ellipse.
+    void AddChords(const CCadEntity& curve, double tolerance);
     void AddPath(const std::vector<CPoint2D>& points, bool closed);
 
     std::vector<SStroke> m_strokes;

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <optional>
 #include <vector>
 
+#include "geometry/cad_polyline.h"
 #include "tools/zph-lib/aircraft_drawings.h"
 
 namespace {
 
 constexpr double kStep = 0.25;  // m between the points a contour's edges are checked at
+constexpr double kChordTolerance = kContourNestingTolerance / 10;  // m from an arc to its chords
 
 std::string SpeedText(double speed) {
     char text[32];
@@ -25,51 +26,25 @@ const char* ThrustName(int thrust) {
                                                    : "idle";
 }
 
-// The points of a contour's chain, its arcs in steps of at most kStep: the outline as a polygon.
+// The contour's chain as a path from its first point, its arcs as chords within kChordTolerance: the
+// outline as a polygon.
 std::vector<CPoint2D> Outline(const std::vector<SContourStep>& contour) {
-    std::vector<CPoint2D> points;
-    for (std::size_t i = 0; i < contour.size(); ++i) {
-        const SContourStep& step = contour[i];
-        if (i == 0 || !step.arc) {
-            points.push_back(step.to);
-            continue;
-        }
-        // The circle through the arc's start, its point on the way and its end.
-        const CPoint2D a = points.back();
-        const CPoint2D b = step.through;
-        const CPoint2D c = step.to;
-        const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
-        if (std::abs(d) < 1e-12) {
-            points.push_back(c);  // the three points on a line: a straight step
-            continue;
-        }
-        const auto square = [](const CPoint2D& p) { return p.x * p.x + p.y * p.y; };
-        const CPoint2D centre(
-            (square(a) * (b.y - c.y) + square(b) * (c.y - a.y) + square(c) * (a.y - b.y)) / d,
-            (square(a) * (c.x - b.x) + square(b) * (a.x - c.x) + square(c) * (b.x - a.x)) / d);
-        const double radius = std::hypot(a.x - centre.x, a.y - centre.y);
-        const auto angleOf = [&](const CPoint2D& p) { return std::atan2(p.y - centre.y, p.x - centre.x); };
-        const double start = angleOf(a);
-        // The sweep from the start to the end that passes the point on the way.
-        const auto sweepTo = [&](double angle) {
-            double sweep = angle - start;
-            while (sweep < 0.0) {
-                sweep += 2.0 * std::numbers::pi;
-            }
-            return sweep;
-        };
-        double sweep = sweepTo(angleOf(c));
-        if (sweepTo(angleOf(b)) > sweep) {
-            sweep -= 2.0 * std::numbers::pi;  // the other way round
-        }
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) * radius / kStep)));
-        for (int s = 1; s < steps; ++s) {
-            const double angle = start + sweep * s / steps;
-            points.emplace_back(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
-        }
-        points.push_back(c);
+    if (contour.empty()) {
+        return {};
     }
-    return points;
+    const CPoint2D start = contour.front().to;
+    CCadPolyLine path;
+    path.ResetToTranslation(start.x, start.y);
+    for (std::size_t i = 1; i < contour.size(); ++i) {
+        const SContourStep& step = contour[i];
+        if (step.arc) {
+            path.ArcTo(step.through.x - start.x, step.through.y - start.y, step.to.x - start.x,
+                       step.to.y - start.y);
+        } else {
+            path.LineTo(step.to.x - start.x, step.to.y - start.y);
+        }
+    }
+    return path.Flatten(kChordTolerance);
 }
 
 bool Inside(const CPoint2D& p, const std::vector<CPoint2D>& polygon) {

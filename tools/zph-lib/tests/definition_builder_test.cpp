@@ -271,10 +271,15 @@ TEST(DefinitionBuilder, RefusesFiguresThatContradictEachOther) {
     CSODefDataAirplane airplane;
     std::string error;
     EXPECT_TRUE(BuildAirplane(withinTolerance, TestLibrary(), airplane, error)) << error;
-    // A faster contour inside the slower one, narrower and shorter.
-    const SAirplaneSource nested =
-        FixtureAirplane([](Json::Value& r) { r["jet_blast"].append(TakeOffContour(22.2, 300.0, 35.0)); });
-    EXPECT_TRUE(BuildAirplane(nested, TestLibrary(), airplane, error)) << error;
+    // Faster contours inside the slower one, narrower and shorter: one wholly before its rounded end
+    // (which begins 390 m behind the tail), one whose sides run on 20 m into that rounding, inside it.
+    for (const std::pair<double, double>& lengthAndWidth : {std::pair{300.0, 35.0}, std::pair{430.0, 20.0}}) {
+        const SAirplaneSource nested = FixtureAirplane([&](Json::Value& r) {
+            r["jet_blast"].append(TakeOffContour(22.2, lengthAndWidth.first, lengthAndWidth.second));
+        });
+        EXPECT_TRUE(BuildAirplane(nested, TestLibrary(), airplane, error))
+            << lengthAndWidth.first << ": " << error;
+    }
 }
 
 TEST(DefinitionBuilder, DatesCountDaysFromTheOleEpoch) {
