@@ -88,7 +88,7 @@ bool CZephraDoc::BuildComparePage(CBlockDescriptor& page, CVpeTable& table) {
         CSODefCalcAirplane calc(*data, 1);
         CSODefCadAirplane cad(&calc);
         CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         ApplyAirplaneStyles(calc);
         const COLORREF colour = m_settings.m_crCompare[std::min(index, m_settings.m_crCompare.size() - 1)];
         ApplyCompareStyles(attr, colour, m_settings.m_bCompareFilled);

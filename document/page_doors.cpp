@@ -123,7 +123,7 @@ bool CZephraDoc::BuildDoorsPage(CBlockDescriptor& page, CVpeTable& table) {
         CSODefCalcAirplane calc(*data, 1);
         ApplyAirplaneStyles(calc);
         CSODefCadAirplane cad(&calc);
-        calc.GetModifiableAirplaneAttributes()->SetDisplayMode(3);
+        calc.GetModifiableAirplaneAttributes()->SetDisplayMode(CSODefAttrVehicle::kDisplayModeSide);
         cad.DrawView(page, true);
     }
     page.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, page);  // in place

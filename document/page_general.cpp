@@ -114,7 +114,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
         annotationStyle.code1 = ColorIndex(m_crAnnotation);
         annotationStyle.colour = m_crAnnotation;
 
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         CBlockDescriptor plan;
         cad.DrawView(plan, true);
         const double arrow = data->GetValue(10, kValuePart) / 30.0;
@@ -132,7 +132,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 e1 = {CQM2DPoint(0.0, 0.0), CQM2DPoint(0.0, 0.0)};
             }
 
-            attr.SetDisplayMode(2);
+            attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModeFront);
             CBlockDescriptor front;
             cad.DrawView(front, true);
             SQMExtent2D e2;
@@ -143,7 +143,7 @@ bool CZephraDoc::BuildGeneralPage(CBlockDescriptor& page, CVpeTable& table) {
                 front.GetGeometryExtents(g2min, g2max);
             }
 
-            attr.SetDisplayMode(3);
+            attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModeSide);
             CBlockDescriptor side;
             cad.DrawView(side, true);
             side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, side);  // in place

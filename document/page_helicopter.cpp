@@ -135,7 +135,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
         groundStyle.code1 = ColorIndex(m_crAnnotation);
 
         CBlockDescriptor plan;
-        draw(1, plan);
+        draw(CSODefAttrVehicle::kDisplayModePlan, plan);
         const double overallLength = BlockValue(data, helicopter_block::kOverallLength);
         const double arrow = overallLength / 30.0;
         const std::uint64_t flags = data.m_objectInfo.Flags;
@@ -153,7 +153,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
             page.AppendMoved(std::move(plan));
 
             CBlockDescriptor front;
-            draw(2, front);
+            draw(CSODefAttrVehicle::kDisplayModeFront, front);
             CQM2DPoint eMin;
             CQM2DPoint eMax;
             if (Extents(front, eMin, eMax)) {
@@ -169,7 +169,7 @@ bool CZephraDoc::BuildHelicopterPage(CBlockDescriptor& page, CVpeTable& table) {
             }
 
             CBlockDescriptor side;
-            draw(3, side);
+            draw(CSODefAttrVehicle::kDisplayModeSide, side);
             CBlockDescriptor mirrored;
             side.MirrorTo(CBlockDescriptor::eMirrorAtYAxis, mirrored);
             CQM2DPoint fMin;

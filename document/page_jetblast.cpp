@@ -241,7 +241,7 @@ bool DrawJetBlastRows(CZephraDoc& doc, const CSODefDataAirplane& data, CBlockDes
         CSODefCadAirplane cad(&calc);
         doc.ApplyAirplaneStyles(calc);
         CSODefAttrAirplane& attr = *calc.GetModifiableAirplaneAttributes();
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         CBlockDescriptor airplane;
         cad.DrawView(airplane, true);
         airplaneBox = Measure(airplane);

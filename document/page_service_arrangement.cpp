@@ -134,7 +134,7 @@ bool CZephraDoc::BuildServiceArrangementPage(CBlockDescriptor& page, CVpeTable& 
         for (const std::int32_t group : kHiddenGroups) {
             attr.m_gadgets.SetGroupShown(group, false);
         }
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         cad.DrawServiceView(page, true);
         page.RemoveKind(eText);
 

@@ -144,7 +144,7 @@ bool CZephraDoc::BuildServicePointsPage(CBlockDescriptor& page, CVpeTable& table
             attr.m_servicePoints.GetOrAdd(point.type).state = kShownState;
         }
         CSODefCadAirplane cad(&calc);
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         cad.DrawView(page, true);
     }
     CMatrix3D halfTurn;

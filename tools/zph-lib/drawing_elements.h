@@ -1,35 +1,15 @@
 // Stored drawings made by the library tool: elements of primitives (kinds 1 line, 2 arc through
 // three points, 3 circle, 4 elliptic arc, 5 text) addressed by (element id, view), put into a data
-// object's drawing store with an extent that boxes their primitives.
-//
-// Element ids and views the program's drawings read, and what the tool draws into them (see also
-// data/sample/README.md):
-//   (1, 5) plan outline          (1, 100) plan fill          (1, 4) plan details
-//   (2, 4) gear details in plan  (7, 5) left half outline    (60 + 8 x (thrust - 1) + speed, 5) jet blast
-//   (8, 5) / (8, 100) / (8, 4) side elevation outline, fill and details
-//   (9, 5) / (9, 100) / (9, 4) front elevation outline, fill and details
+// object's drawing store with an extent that boxes their primitives. The element ids and views the
+// program's drawings read, and what the tool draws into them: vehicles/library/drawing_numbers.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "geometry/point2d.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/drawing_store.h"
-
-namespace drawing_element {
-constexpr int kPlan = 1;
-constexpr int kGearPlan = 2;
-constexpr int kHalfOutline = 7;
-constexpr int kSideElevation = 8;
-constexpr int kFrontElevation = 9;
-constexpr int kFirstJetBlast = 60;  // + 8 x (thrust setting - 1) + contour speed sub-type
-}  // namespace drawing_element
-
-namespace drawing_view {
-constexpr int kDetails = 4;
-constexpr int kOutline = 5;
-constexpr int kFill = 100;
-}  // namespace drawing_view
 
 // The element id of a jet-blast contour.
 int JetBlastElementId(int thrust, int speedSubType);

@@ -3,18 +3,12 @@
 #include "geometry/box2d.h"
 #include "geometry/plane_distance.h"
 #include "vehicles/cad/cad_airplane.h"
-
-namespace {
-
-constexpr int kPlanElement = 1;
-constexpr int kOutlineView = 5;
-
-}  // namespace
+#include "vehicles/library/drawing_numbers.h"
 
 bool CSODefCadAirplane::IsPointInside(const CQM2DPoint& point) const {
     SBox2D box;  // the single point (0, 0) unless the plan outline gives its extent
-    if (Data().m_drawings.Contains(kPlanElement, kOutlineView)) {
-        Data().m_drawings.Find(kPlanElement, kOutlineView).GetExtent2D(box);
+    if (Data().m_drawings.Contains(drawing_element::kPlan, drawing_view::kOutline)) {
+        Data().m_drawings.Find(drawing_element::kPlan, drawing_view::kOutline).GetExtent2D(box);
     }
     std::vector<CPoint2D> polygon = box.ToPolygon();
     TransformPoints(polygon, Pose().body);

@@ -11,12 +11,10 @@
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/entry_attributes.h"
 #include "vehicles/cad/offset_contour.h"
+#include "vehicles/library/drawing_numbers.h"
 
 namespace {
 
-constexpr int kHalfOutlineElement = 7;
-constexpr int kSecondChainElement = 6;
-constexpr int kPartOutlineView = 5;
 constexpr std::size_t kImpactXOffset = 4;  // head f32: x of the contour's far end
 constexpr double kJetBlastScale = 1.5;
 // The lake cell size of the other shapes: a sweep with holes wanted, and every sweep of a
@@ -83,7 +81,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         }
         const int element = (type == 3 ? 30 : type == 2 ? 20 : 10) + (entry.code == 11 ? 1 : 0);
         bool found = false;
-        const CBlockDescriptor& stored = GetStoredDrawing(element, kPartOutlineView, &found);
+        const CBlockDescriptor& stored = GetStoredDrawing(element, drawing_view::kOutline, &found);
         if (!found) {
             return false;
         }
@@ -106,7 +104,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     }
     if (!IsClearanceCode(entry.code)) {
         bool found = false;
-        out.shape = GetStoredDrawing(entry.code, kPartOutlineView, &found);
+        out.shape = GetStoredDrawing(entry.code, drawing_view::kOutline, &found);
         out.scale = kShapeScale;
         return found;
     }
@@ -121,7 +119,7 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
     if (!(distance > 0.0) && entry.GetSubStyle(3).HasFill()) {
         return false;
     }
-    const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kPartOutlineView);
+    const CBlockDescriptor& half = Data().GetDrawing(drawing_element::kHalfOutline, drawing_view::kOutline);
     if (entry.code != 42 && distance > 0.0) {
         if (!BuildOffsetContour(half, false, out.shape, distance)) {
             return false;
@@ -163,8 +161,8 @@ bool CSODefCadAirplane::GetPartShape(const int& part, const CSODefSxeUserData& e
         out.closed = 1;
         if (entry.GetFirstCode() != 0xFFFF) {
             CBlockDescriptor second;
-            if (BuildOffsetContour(Data().GetDrawing(kSecondChainElement, kPartOutlineView), true, second,
-                                   distance)) {
+            if (BuildOffsetContour(Data().GetDrawing(drawing_element::kSecondChain, drawing_view::kOutline),
+                                   true, second, distance)) {
                 out.shape.AppendMoved(std::move(second));
             }
         }

@@ -4,16 +4,8 @@
 
 #include "vehicles/cad/elevation_drawing.h"
 #include "vehicles/library/data_vehicle.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
-
-namespace {
-
-constexpr int kSideElevationElement = 8;
-constexpr int kFrontElevationElement = 9;
-constexpr int kElevationDetailKey = 2;
-constexpr int kElevationFillKey = 3;
-
-}  // namespace
 
 CSODefCadAircraft::CSODefCadAircraft(const CSODefCalcVehicle& calc, CSODefCalcVehicle* modifiable,
                                      const CSODefAttrVehicle& attr)
@@ -47,13 +39,12 @@ void CSODefCadAircraft::AddInsert(CBlockDescriptor& block, int elementId, int vi
 }
 
 bool CSODefCadAircraft::DrawElevation(int element, CBlockDescriptor& target, bool expand) const {
-    const SElevationStyles styles{m_attr.m_display.style, Style(kElevationDetailKey),
-                                  Style(kElevationFillKey)};
+    const SElevationStyles styles{m_attr.m_display.style, Style(style_key::kDetail), Style(style_key::kFill)};
     return DrawStoredElevation(GetCalcVehicle()->GetData(), element, styles, expand, target);
 }
 
 bool CSODefCadAircraft::DrawFrontElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevation(kFrontElevationElement, target, expand)) {
+    if (!DrawElevation(drawing_element::kFrontElevation, target, expand)) {
         return false;
     }
     target.Transform(BodyMatrix());
@@ -61,7 +52,7 @@ bool CSODefCadAircraft::DrawFrontElevation(CBlockDescriptor& target, bool expand
 }
 
 bool CSODefCadAircraft::DrawSideElevation(CBlockDescriptor& target, bool expand) const {
-    if (!DrawElevation(kSideElevationElement, target, expand)) {
+    if (!DrawElevation(drawing_element::kSideElevation, target, expand)) {
         return false;
     }
     PlaceSideElevation(BodyMatrix(), target);

@@ -4,23 +4,11 @@
 #include <numbers>
 
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
 
-constexpr int kPlanElement = 1;
-constexpr int kGearDetailElement = 2;
-constexpr int kOutlineView = 5;
-constexpr int kDetailView = 4;
-constexpr int kFillView = 100;
-constexpr int kExtraView = 7;
-constexpr int kSecondExtraView = 2;
-
-constexpr int kDetailKey = 2;
-constexpr int kFillKey = 3;
-constexpr int kExtraKey = 4;
-constexpr int kSecondExtraKey = 5;
-constexpr int kWheelKey = 7;
 constexpr std::uint16_t kSecondLayerCode = 0xFFFE;
 constexpr std::uint64_t kBlockSetFlag = 0x1000000;  // the library holds the airplane's block set
 
@@ -80,9 +68,9 @@ bool CSODefCadAirplane::DrawView(CBlockDescriptor& target, bool expand) const {
                 return DrawBlockReferenceView(target);
             }
             return DrawPlanView(target, expand);
-        case 2:
+        case CSODefAttrVehicle::kDisplayModeFront:
             return DrawFrontElevation(target, expand);
-        case 3:
+        case CSODefAttrVehicle::kDisplayModeSide:
             return DrawSideElevation(target, expand);
         default:
             return false;
@@ -131,10 +119,11 @@ std::size_t CSODefCadAirplane::PlanRoom(bool expand) const {
     const auto add = [&room, this](bool drawn, int element, int view) {
         room += drawn ? Data().GetDrawing(element, view).GetCount() : 0;
     };
-    add(expand && Style(kDetailKey).HasFill(), kPlanElement, kDetailView);
-    add(!Data().m_wheelSets.sets.empty(), kGearDetailElement, kDetailView);
-    add(Style(kExtraKey).HasFill(), kPlanElement, kExtraView);
-    add(Style(kSecondExtraKey).HasFill() && HasExtraLayer(Data()), kPlanElement, kSecondExtraView);
+    add(expand && Style(style_key::kDetail).HasFill(), drawing_element::kPlan, drawing_view::kDetails);
+    add(!Data().m_wheelSets.sets.empty(), drawing_element::kGearPlan, drawing_view::kDetails);
+    add(Style(style_key::kExtra).HasFill(), drawing_element::kPlan, drawing_view::kExtra);
+    add(Style(style_key::kSecondExtra).HasFill() && HasExtraLayer(Data()), drawing_element::kPlan,
+        drawing_view::kSecondExtra);
     for (const CSODefGadgetDataWheel& set : Data().m_wheelSets.sets) {
         room += CountTyresPlanEntities(set);
     }
@@ -154,9 +143,9 @@ bool CSODefCadAirplane::DrawPlanOutline(CBlockDescriptor& block, bool expand) co
         }
     }
     const std::string& layer = Attr().m_labelText;
-    const CCadPolyLine& stored = Data().GetDrawingPolylines(kPlanElement, kOutlineView);
+    const CCadPolyLine& stored = Data().GetDrawingPolylines(drawing_element::kPlan, drawing_view::kOutline);
     if (!expand && !(width > 0.0)) {
-        AddInsert(block, kPlanElement, kOutlineView);
+        AddInsert(block, drawing_element::kPlan, drawing_view::kOutline);
         block.SetPenStyle(pen);
         block.SetLayerText(layer);
         block.SetSecondText(display.text);
@@ -178,19 +167,19 @@ bool CSODefCadAirplane::DrawPlanOutline(CBlockDescriptor& block, bool expand) co
 }
 
 bool CSODefCadAirplane::DrawPlanDetails(CBlockDescriptor& block, bool expand) const {
-    const SCadStyle pen = Style(kDetailKey);
+    const SCadStyle pen = Style(style_key::kDetail);
     if (!pen.HasFill()) {
         return true;
     }
     std::size_t first = block.GetCount();
     if (expand) {
-        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kDetailView);
+        const CBlockDescriptor& drawing = Data().GetDrawing(drawing_element::kPlan, drawing_view::kDetails);
         if (drawing.IsEmpty()) {
             return false;
         }
         first = AppendCopies(block, drawing);
     } else {
-        AddInsert(block, kPlanElement, kDetailView);
+        AddInsert(block, drawing_element::kPlan, drawing_view::kDetails);
     }
     StyleFrom(block, first, pen, Attr().m_labelText);
     return true;
@@ -200,14 +189,14 @@ bool CSODefCadAirplane::DrawGearDetails(CBlockDescriptor& block) const {
     if (Data().m_wheelSets.sets.empty()) {
         return true;
     }
-    const CBlockDescriptor& drawing = Data().GetDrawing(kGearDetailElement, kDetailView);
+    const CBlockDescriptor& drawing = Data().GetDrawing(drawing_element::kGearPlan, drawing_view::kDetails);
     if (drawing.IsEmpty()) {
         return false;
     }
     const SSODefDisplayAttr& display = Attr().m_display;
     SCadStyle pen = display.style;
     std::int16_t code = display.code;
-    const SCadStyle detail = Style(kDetailKey);
+    const SCadStyle detail = Style(style_key::kDetail);
     if (detail.HasFill()) {
         pen = detail;
         code = static_cast<std::int16_t>(kSecondLayerCode);
@@ -225,11 +214,12 @@ bool CSODefCadAirplane::DrawGearDetails(CBlockDescriptor& block) const {
 }
 
 bool CSODefCadAirplane::DrawPlanFill(CBlockDescriptor& block) const {
-    const SCadStyle fill = Style(kFillKey);
+    const SCadStyle fill = Style(style_key::kFill);
     if (!fill.HasFill()) {
         return true;
     }
-    return AddFillArea(block, Data().GetDrawingPolylines(kPlanElement, kFillView), fill, Attr().m_labelText);
+    return AddFillArea(block, Data().GetDrawingPolylines(drawing_element::kPlan, drawing_view::kFill), fill,
+                       Attr().m_labelText);
 }
 
 bool CSODefCadAirplane::DrawWheelGroup(std::size_t group, CBlockDescriptor& block,
@@ -238,11 +228,12 @@ bool CSODefCadAirplane::DrawWheelGroup(std::size_t group, CBlockDescriptor& bloc
     if (group >= sets.size()) {
         return false;
     }
-    return DrawTyresPlan(sets[group], block, wheelStyle, pen, Style(kFillKey).HasFill(), Attr().m_labelText);
+    return DrawTyresPlan(sets[group], block, wheelStyle, pen, Style(style_key::kFill).HasFill(),
+                         Attr().m_labelText);
 }
 
 bool CSODefCadAirplane::DrawPlanGear(CBlockDescriptor& block) const {
-    const SCadStyle wheelStyle = Style(kWheelKey);
+    const SCadStyle wheelStyle = Style(style_key::kWheels);
     if (!wheelStyle.HasFill()) {
         return true;
     }
@@ -282,15 +273,16 @@ bool CSODefCadAirplane::DrawPlanGear(CBlockDescriptor& block) const {
 bool CSODefCadAirplane::DrawPlanExtraLayers(CBlockDescriptor& block) const {
     bool ok = true;
     const std::string& layer = Attr().m_labelText;
-    const SCadStyle first = Style(kExtraKey);
+    const SCadStyle first = Style(style_key::kExtra);
     if (first.HasFill()) {
-        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kExtraView);
+        const CBlockDescriptor& drawing = Data().GetDrawing(drawing_element::kPlan, drawing_view::kExtra);
         ok = !drawing.IsEmpty();
         StyleFrom(block, AppendCopies(block, drawing), first, layer);
     }
-    const SCadStyle second = Style(kSecondExtraKey);
+    const SCadStyle second = Style(style_key::kSecondExtra);
     if (second.HasFill() && HasExtraLayer(Data())) {
-        const CBlockDescriptor& drawing = Data().GetDrawing(kPlanElement, kSecondExtraView);
+        const CBlockDescriptor& drawing =
+            Data().GetDrawing(drawing_element::kPlan, drawing_view::kSecondExtra);
         ok = ok && !drawing.IsEmpty();
         StyleFrom(block, AppendCopies(block, drawing), second, layer);
     }
@@ -360,7 +352,7 @@ bool CSODefCadAirplane::DrawEngineZones(CBlockDescriptor& outlines, CBlockDescri
 }
 
 bool CSODefCadAirplane::GetOutlinePolygon(std::vector<CPoint2D>& points) const {
-    const CCadPolyLine& stored = Data().GetDrawingPolylines(kPlanElement, kOutlineView);
+    const CCadPolyLine& stored = Data().GetDrawingPolylines(drawing_element::kPlan, drawing_view::kOutline);
     if (stored.GetSegmentCount() == 0) {
         return false;
     }
@@ -371,7 +363,7 @@ bool CSODefCadAirplane::GetOutlinePolygon(std::vector<CPoint2D>& points) const {
 bool CSODefCadAirplane::GetPartMatrices(std::vector<CMatrix3D>& matrices) const {
     matrices.clear();
     matrices.push_back(Pose().body);
-    if (EffectiveMode() != CSODefAttrVehicle::kDisplayModeAlternate && !Style(kWheelKey).HasFill()) {
+    if (EffectiveMode() != CSODefAttrVehicle::kDisplayModeAlternate && !Style(style_key::kWheels).HasFill()) {
         return true;
     }
     matrices.push_back(Pose().noseGear);

@@ -7,16 +7,11 @@
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/gadget_jetblast.h"
 #include "vehicles/cad/service_vehicles_view.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
 
-constexpr int kBlockSetView = 201;
-constexpr int kBodyElement = 90;
-constexpr int kBodyVariantBase = 100;
-constexpr int kNoseGearElement = 80;
-constexpr int kFirstGearGroupElement = 81;
-constexpr int kBodyStyleKey = 8;
 constexpr double kOverlayLift = 0.2;
 
 }  // namespace
@@ -25,24 +20,26 @@ bool CSODefCadAirplane::DrawBlockReferenceView(CBlockDescriptor& target) const {
     const SAirplanePose& pose = Pose();
     const CVehHandle handle = Data().m_objectInfo.Handle;
     const auto insert = [&](int element, const CMatrix3D& placement) {
-        target.AddInsertMatrix(placement, CSODefEntityRef(handle, element, kBlockSetView), std::string(),
-                               SCadStyle());
+        target.AddInsertMatrix(placement, CSODefEntityRef(handle, element, drawing_view::kBlockSet),
+                               std::string(), SCadStyle());
     };
     if (Attr().m_showState == 2) {
-        insert(kBodyElement, pose.body);
+        insert(drawing_element::kBlockSetBody, pose.body);
         const int variant = Attr().GetViewOptionValue();
-        const bool variantStored = variant != 0 && Data().m_drawings.Contains(kBodyVariantBase + variant, -1);
-        insert(variantStored ? kBodyVariantBase + variant : kBodyVariantBase, pose.body);
-        insert(kNoseGearElement, pose.noseGear);
+        const bool variantStored =
+            variant != 0 && Data().m_drawings.Contains(drawing_element::kBodyVariant + variant, -1);
+        insert(variantStored ? drawing_element::kBodyVariant + variant : drawing_element::kBodyVariant,
+               pose.body);
+        insert(drawing_element::kBlockSetNoseGear, pose.noseGear);
         int lastFound = 0;
         for (std::size_t i = 0; i < pose.gearGroups.size(); ++i) {
-            const int element = kFirstGearGroupElement + static_cast<int>(i);
+            const int element = drawing_element::kBlockSetFirstGearGroup + static_cast<int>(i);
             if (Data().m_drawings.Contains(element, -1)) {
                 lastFound = element;
             }
             insert(lastFound, pose.gearGroups[i]);
         }
-        target.SetPenStyle(Style(kBodyStyleKey));
+        target.SetPenStyle(Style(style_key::kBlockSet));
         DrawServiceVehiclesByReference(target);
     }
 

@@ -4,17 +4,11 @@
 
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/gadget_jetblast.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
 
-constexpr int kBlockSetView = 201;
-constexpr int kBodyElement = 90;
-constexpr int kNoseGearElement = 80;
-constexpr int kFirstGearGroupElement = 81;
-constexpr int kBodyVariantElement = 100;
-constexpr int kWheelKey = 7;
-constexpr int kBodyKey = 8;
 constexpr double kJetBlastLift = 0.2;  // jet blast over the body symbol
 
 // Value codes of the pilot's-eye point (x, y) in the airplane's frame, for the vehicle itself.
@@ -31,7 +25,8 @@ std::shared_ptr<CBlockDescriptor> NewBlock() {
 
 void AddBlockSetInsert(CBlockDescriptor& block, const CVehHandle& handle, int element,
                        const SCadStyle& style) {
-    block.AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kBlockSetView), std::string(), style);
+    block.AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, drawing_view::kBlockSet),
+                          std::string(), style);
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ bool CSODefCadAirplane::GetLayerDrawings(TCadBlockList& drawings) const {
     CBlockDescriptor extra;
     CBlockDescriptor jetBlast;
     CBlockDescriptor mainGear;
-    const SCadStyle wheelStyle = Style(kWheelKey);
+    const SCadStyle wheelStyle = Style(style_key::kWheels);
     const CSODefGadgetCadJetblast gadget(Data().m_jetBlast, *this);
     if (!DrawPlanOutline(outline, false) || !DrawPlanDetails(details, false) ||
         !DrawGearDetails(gearDetails) || !DrawPlanFill(fill) || !DrawPlanExtraLayers(extra) ||
@@ -69,7 +64,7 @@ bool CSODefCadAirplane::GetLayerDrawings(TCadBlockList& drawings) const {
 }
 
 bool CSODefCadAirplane::GetGearLayerDrawings(TCadBlockList& drawings) const {
-    const SCadStyle wheelStyle = Style(kWheelKey);
+    const SCadStyle wheelStyle = Style(style_key::kWheels);
     if (!wheelStyle.HasFill()) {
         return true;
     }
@@ -91,12 +86,12 @@ bool CSODefCadAirplane::GetBlockSetLayers(TCadBlockList& drawings) const {
     const CVehHandle& handle = Data().m_objectInfo.Handle;
     const CSODefDrawingStore& store = Data().m_drawings;
     auto body = NewBlock();
-    AddBlockSetInsert(*body, handle, kBodyElement, SCadStyle());
+    AddBlockSetInsert(*body, handle, drawing_element::kBlockSetBody, SCadStyle());
     const int variant = Attr().GetViewOptionValue();
-    if (variant > 0 && store.Contains(kBodyVariantElement + variant, -1)) {
-        AddBlockSetInsert(*body, handle, kBodyVariantElement + variant, SCadStyle());
+    if (variant > 0 && store.Contains(drawing_element::kBodyVariant + variant, -1)) {
+        AddBlockSetInsert(*body, handle, drawing_element::kBodyVariant + variant, SCadStyle());
     } else {
-        AddBlockSetInsert(*body, handle, kBodyVariantElement, Style(kBodyKey));
+        AddBlockSetInsert(*body, handle, drawing_element::kBodyVariant, Style(style_key::kBlockSet));
     }
     CBlockDescriptor jetBlast;
     const CSODefGadgetCadJetblast gadget(Data().m_jetBlast, *this);
@@ -107,12 +102,12 @@ bool CSODefCadAirplane::GetBlockSetLayers(TCadBlockList& drawings) const {
         body->AppendMoved(std::move(jetBlast));
     }
     auto noseGear = NewBlock();
-    AddBlockSetInsert(*noseGear, handle, kNoseGearElement, SCadStyle());
+    AddBlockSetInsert(*noseGear, handle, drawing_element::kBlockSetNoseGear, SCadStyle());
     drawings.push_back(std::move(body));
     drawings.push_back(std::move(noseGear));
     int lastFound = 0;
     for (std::size_t k = 0; k < Pose().gearGroups.size(); ++k) {
-        const int element = kFirstGearGroupElement + static_cast<int>(k);
+        const int element = drawing_element::kBlockSetFirstGearGroup + static_cast<int>(k);
         if (store.Contains(element, -1)) {
             lastFound = element;
         }

@@ -6,6 +6,7 @@
 
 #include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 #include "vehicles/library/obj_flag_test.h"
 
@@ -81,14 +82,14 @@ CMatrix3D CSODefCadGroundVehicle::CouplingMatrixAt(const SSODefCoupling& couplin
 }
 
 bool CSODefCadGroundVehicle::DrawSecondOutline(int element, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(element, kOutlineView)) {
+    if (!HasStoredElement(element, drawing_view::kOutline)) {
         return false;
     }
     if (!OutlinePen().HasFill()) {
         return true;
     }
     const std::size_t first = block.GetCount();
-    if (!PlaceElement(block, element, kOutlineView, expand)) {
+    if (!PlaceElement(block, element, drawing_view::kOutline, expand)) {
         return false;
     }
     RestyleLayerFrom(block, first, LayerName(), OutlinePen());
@@ -96,26 +97,26 @@ bool CSODefCadGroundVehicle::DrawSecondOutline(int element, CBlockDescriptor& bl
 }
 
 bool CSODefCadGroundVehicle::DrawSecondDetails(int element, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(element, kDetailView)) {
+    if (!HasStoredElement(element, drawing_view::kDetails)) {
         return false;
     }
-    if (!IsActive(kDetailKey)) {
+    if (!IsActive(style_key::kDetail)) {
         return true;
     }
     const std::size_t first = block.GetCount();
-    if (!PlaceElement(block, element, kDetailView, expand)) {
+    if (!PlaceElement(block, element, drawing_view::kDetails, expand)) {
         return false;
     }
-    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
+    RestyleLayerFrom(block, first, LayerName(), Style(style_key::kDetail));
     return true;
 }
 
 bool CSODefCadGroundVehicle::DrawExtraLayerOf(int element, CBlockDescriptor& block) const {
-    if (!IsActive(kExtraKey)) {
+    if (!IsActive(style_key::kExtra)) {
         return true;
     }
     bool found = false;
-    const CBlockDescriptor& drawing = GetStoredDrawing(element, kExtraView, &found);
+    const CBlockDescriptor& drawing = GetStoredDrawing(element, drawing_view::kExtra, &found);
     if (!found) {
         return false;
     }
@@ -123,7 +124,7 @@ bool CSODefCadGroundVehicle::DrawExtraLayerOf(int element, CBlockDescriptor& blo
     for (const CCadEntity& entity : drawing.GetEntities()) {
         block.AddEntity(entity);
     }
-    RestyleLayerFrom(block, first, LayerName(), Style(kExtraKey));
+    RestyleLayerFrom(block, first, LayerName(), Style(style_key::kExtra));
     return true;
 }
 
@@ -164,18 +165,19 @@ void TruncateBlock(CBlockDescriptor& block, std::size_t count) {
 }
 
 std::size_t CSODefCadGroundVehicle::PlanLayerRoom(int mainElement, int secondElement) const {
-    std::size_t room = StoredCount(mainElement, kOutlineView);
+    std::size_t room = StoredCount(mainElement, drawing_view::kOutline);
     if (OutlinePen().HasFill()) {
-        room += StoredCount(secondElement, kOutlineView);
+        room += StoredCount(secondElement, drawing_view::kOutline);
     }
-    if (IsActive(kFillKey)) {
+    if (IsActive(style_key::kFill)) {
         room += 2;
     }
-    if (IsActive(kDetailKey)) {
-        room += StoredCount(mainElement, kDetailView) + StoredCount(secondElement, kDetailView);
+    if (IsActive(style_key::kDetail)) {
+        room += StoredCount(mainElement, drawing_view::kDetails) +
+                StoredCount(secondElement, drawing_view::kDetails);
     }
-    if (IsActive(kExtraKey)) {
-        room += StoredCount(mainElement, kExtraView);
+    if (IsActive(style_key::kExtra)) {
+        room += StoredCount(mainElement, drawing_view::kExtra);
     }
     return room;
 }
@@ -283,12 +285,12 @@ bool CSODefCadGroundVehicle::AppendLayersAtPartMatrices(const CCadBlockList& lay
 bool CSODefCadGroundVehicle::BuildOffsetOutlineShape(int mainElement, int secondElement, double distance,
                                                      double tolerance, SPartShape& out) const {
     bool found = false;
-    out.shape = GetStoredDrawing(mainElement, kOutlineView, &found);
+    out.shape = GetStoredDrawing(mainElement, drawing_view::kOutline, &found);
     if (found) {
         OffsetShapeOutline(out.shape, distance, tolerance, out.labelPoints);
     }
     bool secondFound = false;
-    CBlockDescriptor second = GetStoredDrawing(secondElement, kOutlineView, &secondFound);
+    CBlockDescriptor second = GetStoredDrawing(secondElement, drawing_view::kOutline, &secondFound);
     if (secondFound) {
         OffsetShapeOutline(second, distance, tolerance, out.labelPoints);
         out.shape.AppendMoved(std::move(second));

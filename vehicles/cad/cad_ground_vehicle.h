@@ -24,20 +24,6 @@ using CCadBlockList = std::vector<std::shared_ptr<CBlockDescriptor>>;
 
 class CSODefCadGroundVehicle : public CSODefCadVehicle, public CSODefGadgetCadCallb, public ICSODefCadBase {
 public:
-    // Style keys of the attribute object's item map.
-    static constexpr int kDetailKey = 2;
-    static constexpr int kFillKey = 3;
-    static constexpr int kExtraKey = 4;
-    static constexpr int kWheelKey = 7;
-    static constexpr int kSymbolKey = 8;
-
-    // View kinds of the stored drawings.
-    static constexpr int kOutlineView = 5;
-    static constexpr int kDetailView = 4;
-    static constexpr int kExtraView = 7;
-    static constexpr int kFillView = 100;
-    static constexpr int kSymbolView = 201;
-
     // Object flag: a side elevation is stored.
     static constexpr std::uint64_t kSideViewFlag = 0x400000;
 

@@ -7,24 +7,10 @@
 #include "geometry/plane_distance.h"
 #include "vehicles/cad/helicopter_ground_areas.h"
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
-
-constexpr int kPlanElement = 1;
-constexpr int kSideElement = 8;
-constexpr int kFrontElement = 9;
-constexpr int kOutlineView = 5;
-constexpr int kDetailView = 4;
-constexpr int kFillView = 100;
-constexpr int kExtraView = 7;
-constexpr int kSecondExtraView = 2;
-
-constexpr int kDetailKey = 2;
-constexpr int kFillKey = 3;
-constexpr int kExtraKey = 4;
-constexpr int kSecondExtraKey = 5;
-constexpr int kWheelKey = 7;
 
 constexpr int kReadyState = 2;
 constexpr int kGroundAreaIds[] = {2, 3, 4, 5, 6, 7, 21, 22, 23, 24, 25};  // ICAO, then FAA
@@ -87,8 +73,8 @@ bool CSODefCadHelicopter::IsWheeled() const {
 
 bool CSODefCadHelicopter::IsPointInside(const CQM2DPoint& point) const {
     SBox2D box;
-    if (Data().m_drawings.Contains(kPlanElement, kOutlineView)) {
-        Data().m_drawings.Find(kPlanElement, kOutlineView).GetExtent2D(box);
+    if (Data().m_drawings.Contains(drawing_element::kPlan, drawing_view::kOutline)) {
+        Data().m_drawings.Find(drawing_element::kPlan, drawing_view::kOutline).GetExtent2D(box);
     }
     std::vector<CPoint2D> polygon = box.ToPolygon();
     TransformPoints(polygon, Pose().body);
@@ -99,10 +85,16 @@ bool CSODefCadHelicopter::IsPointInside(const CQM2DPoint& point) const {
 
 bool CSODefCadHelicopter::DrawAllLayers(CBlockDescriptor& target, bool expand) const {
     // The elevations exist only where the data hold them; everywhere else every mode is the plan.
+    // Where a helicopter's data hold them, modes 2 and 3 draw them as the airplane's, through the
+    // base both share: the helicopter's own layers are the plan's alone.
     const int mode = EffectiveMode();
     const auto& store = Data().m_drawings;
-    const bool front = mode == 2 && !store.Find(kFrontElement, kOutlineView).primitives.prims.empty();
-    const bool side = mode == 3 && !store.Find(kSideElement, kOutlineView).primitives.prims.empty();
+    const auto stored = [&store](int element) {
+        return !store.Find(element, drawing_view::kOutline).primitives.prims.empty();
+    };
+    const bool front =
+        mode == CSODefAttrVehicle::kDisplayModeFront && stored(drawing_element::kFrontElevation);
+    const bool side = mode == CSODefAttrVehicle::kDisplayModeSide && stored(drawing_element::kSideElevation);
     if (front || side) {
         if (Attr().m_showState != kReadyState) {
             return true;
@@ -129,14 +121,14 @@ bool CSODefCadHelicopter::DrawPlan(CBlockDescriptor& target, bool expand) const 
             room += CountTyresPlanEntities(data.m_wheelSets.sets[0]) +
                     CountTyresPlanEntities(data.m_wheelSets.sets[1]);
         }
-        if (expand && Style(kDetailKey).HasFill()) {
-            room += data.GetDrawing(kPlanElement, kDetailView).GetCount();
+        if (expand && Style(style_key::kDetail).HasFill()) {
+            room += data.GetDrawing(drawing_element::kPlan, drawing_view::kDetails).GetCount();
         }
-        if (Style(kExtraKey).HasFill()) {
-            room += data.GetDrawing(kPlanElement, kExtraView).GetCount();
+        if (Style(style_key::kExtra).HasFill()) {
+            room += data.GetDrawing(drawing_element::kPlan, drawing_view::kExtra).GetCount();
         }
-        if (Style(kSecondExtraKey).HasFill()) {
-            room += data.GetDrawing(kPlanElement, kSecondExtraView).GetCount();
+        if (Style(style_key::kSecondExtra).HasFill()) {
+            room += data.GetDrawing(drawing_element::kPlan, drawing_view::kSecondExtra).GetCount();
         }
     }
     CBlockDescriptor plan(room);
@@ -188,13 +180,14 @@ bool CSODefCadHelicopter::DrawPlanOutline(CBlockDescriptor& block, bool expand) 
 
 bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expand, std::size_t first) const {
     if (expand) {
-        const CCadPolyLine& stored = Data().GetDrawingPolylines(kPlanElement, kOutlineView);
+        const CCadPolyLine& stored =
+            Data().GetDrawingPolylines(drawing_element::kPlan, drawing_view::kOutline);
         if (stored.GetSegmentCount() == 0) {
             return false;
         }
         block.AddPolyLine(-1.0, SCadStyle(), std::string(), kPlainPolylineCode, std::string()) = stored;
     } else {
-        AddInsert(block, kPlanElement, kOutlineView);
+        AddInsert(block, drawing_element::kPlan, drawing_view::kOutline);
     }
     const SSODefDisplayAttr& display = Attr().m_display;
     const std::string& layer = Attr().m_labelText;
@@ -208,19 +201,19 @@ bool CSODefCadHelicopter::DrawPlanOutlineFrom(CBlockDescriptor& block, bool expa
 }
 
 bool CSODefCadHelicopter::DrawPlanDetails(CBlockDescriptor& block, bool expand) const {
-    const SCadStyle pen = Style(kDetailKey);
+    const SCadStyle pen = Style(style_key::kDetail);
     if (!pen.HasFill()) {
         return true;
     }
     const std::size_t first = block.GetCount();
     if (expand) {
-        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kDetailView);
+        const CBlockDescriptor& stored = Data().GetDrawing(drawing_element::kPlan, drawing_view::kDetails);
         if (stored.IsEmpty()) {
             return false;
         }
         AppendCopies(block, stored);
     } else {
-        AddInsert(block, kPlanElement, kDetailView);
+        AddInsert(block, drawing_element::kPlan, drawing_view::kDetails);
     }
     const std::string& layer = Attr().m_labelText;
     ChangeFrom(block, first, [&](CCadEntity& entity) {
@@ -231,12 +224,12 @@ bool CSODefCadHelicopter::DrawPlanDetails(CBlockDescriptor& block, bool expand) 
 }
 
 bool CSODefCadHelicopter::DrawPlanFill(CBlockDescriptor& block) const {
-    const SCadStyle fill = Style(kFillKey);
+    const SCadStyle fill = Style(style_key::kFill);
     if (!fill.HasFill()) {
         return true;
     }
     const std::size_t first = block.GetCount();
-    if (!AddFillArea(block, Data().GetDrawingPolylines(kPlanElement, kFillView), fill)) {
+    if (!AddFillArea(block, Data().GetDrawingPolylines(drawing_element::kPlan, drawing_view::kFill), fill)) {
         return false;
     }
     const std::string& layer = Attr().m_labelText;
@@ -248,13 +241,13 @@ void CSODefCadHelicopter::DrawWheelGroup(std::size_t group, CBlockDescriptor& bl
                                          std::size_t labelFrom) const {
     const auto& sets = Data().m_wheelSets.sets;
     if (group < sets.size()) {
-        DrawTyresPlan(sets[group], block, Style(kWheelKey), Attr().m_display.style, Style(kFillKey).HasFill(),
-                      Attr().m_labelText, labelFrom);
+        DrawTyresPlan(sets[group], block, Style(style_key::kWheels), Attr().m_display.style,
+                      Style(style_key::kFill).HasFill(), Attr().m_labelText, labelFrom);
     }
 }
 
 bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
-    if (!IsWheeled() || !Style(kWheelKey).HasFill()) {
+    if (!IsWheeled() || !Style(style_key::kWheels).HasFill()) {
         return true;
     }
     // Both groups are drawn in place behind what the block holds, which keeps its own layer texts;
@@ -277,19 +270,19 @@ bool CSODefCadHelicopter::DrawPlanWheels(CBlockDescriptor& block) const {
 
 bool CSODefCadHelicopter::DrawPlanExtraLayers(CBlockDescriptor& block) const {
     const std::size_t first = block.GetCount();
-    const SCadStyle firstPen = Style(kExtraKey);
+    const SCadStyle firstPen = Style(style_key::kExtra);
     if (firstPen.HasFill()) {
-        const CBlockDescriptor& stored = Data().GetDrawing(kPlanElement, kExtraView);
+        const CBlockDescriptor& stored = Data().GetDrawing(drawing_element::kPlan, drawing_view::kExtra);
         if (stored.IsEmpty()) {
             return false;
         }
         AppendCopies(block, stored);
         ChangeFrom(block, first, [&](CCadEntity& entity) { entity.SetPenStyle(firstPen); });
     }
-    const SCadStyle secondPen = Style(kSecondExtraKey);
+    const SCadStyle secondPen = Style(style_key::kSecondExtra);
     if (secondPen.HasFill()) {
         const std::size_t second = block.GetCount();
-        AppendCopies(block, Data().GetDrawing(kPlanElement, kSecondExtraView));
+        AppendCopies(block, Data().GetDrawing(drawing_element::kPlan, drawing_view::kSecondExtra));
         ChangeFrom(block, second, [&](CCadEntity& entity) { entity.SetPenStyle(secondPen); });
     }
     const std::string& layer = Attr().m_labelText;
@@ -303,7 +296,7 @@ bool CSODefCadHelicopter::GetPartMatrices(std::vector<CMatrix3D>& matrices) cons
     matrices.clear();
     matrices.push_back(Pose().body);
     if (EffectiveMode() == CSODefAttrVehicle::kDisplayModeAlternate ||
-        (IsWheeled() && Style(kWheelKey).HasFill())) {
+        (IsWheeled() && Style(style_key::kWheels).HasFill())) {
         matrices.push_back(Pose().steeredWheel);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "vehicles/cad/cad_towbar.h"
 
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 CSODefCadTowbar::CSODefCadTowbar(const CSODefCalcTowbar& calc)
@@ -33,10 +34,10 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
     }
     const std::string& layer = LayerName();
     // Each part is added straight to the block: only the entities added take the block's flag word.
-    if (!outlineOnly && IsActive(kFillKey)) {
+    if (!outlineOnly && IsActive(style_key::kFill)) {
         CCadPolyLine contour = MakeStripContour();
         contour.Close();
-        block.AddPolygonArea(Style(kFillKey), layer, -1).SetOuter(std::move(contour));
+        block.AddPolygonArea(Style(style_key::kFill), layer, -1).SetOuter(std::move(contour));
     }
     if (OutlinePen().HasFill()) {
         const SSODefDisplayAttr& display = Attr().m_display;
@@ -45,12 +46,12 @@ bool CSODefCadTowbar::DrawTowbar(CBlockDescriptor& block, bool outlineOnly) cons
     }
     if (!outlineOnly) {
         const double length = Data().GetLength();
-        if (IsActive(kDetailKey)) {
-            block.AddCircle(0.02, CQM2DPoint(length, 0.0), Style(kDetailKey), layer);
+        if (IsActive(style_key::kDetail)) {
+            block.AddCircle(0.02, CQM2DPoint(length, 0.0), Style(style_key::kDetail), layer);
         }
-        if (IsActive(kExtraKey)) {
+        if (IsActive(style_key::kExtra)) {
             block.AddText(Data().GetWidthValue() / 2.0, CQM2DPoint(length / 2.0, 0.0), 0.0,
-                          Data().GetTypeName(), Style(kExtraKey), layer);
+                          Data().GetTypeName(), Style(style_key::kExtra), layer);
         }
     }
     return true;
@@ -66,11 +67,11 @@ bool CSODefCadTowbar::DrawTowbarBlockReference(CBlockDescriptor& block) const {
     scale.Set(1, 1, across);
     scale.Set(2, 2, across);
     scale.MarkStale();
-    block.AddInsertMatrix(scale, CSODefEntityRef(templateHandle, kBarSymbol, kSymbolView), std::string(),
-                          Style(kSymbolKey));
+    block.AddInsertMatrix(scale, CSODefEntityRef(templateHandle, kBarSymbol, drawing_view::kBlockSet),
+                          std::string(), Style(style_key::kBlockSet));
     block.AddInsertMatrix(CMatrix3D(CPoint3D(length - kEndSymbolLength, 0.0, 0.0)),
-                          CSODefEntityRef(templateHandle, kEndSymbol, kSymbolView), std::string(),
-                          Style(kSymbolKey));
+                          CSODefEntityRef(templateHandle, kEndSymbol, drawing_view::kBlockSet), std::string(),
+                          Style(style_key::kBlockSet));
     return true;
 }
 

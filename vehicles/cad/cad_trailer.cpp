@@ -1,6 +1,7 @@
 #include "vehicles/cad/cad_trailer.h"
 
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 
 namespace {
 
@@ -23,16 +24,16 @@ bool CSODefCadTrailer::HasDrawbar(int g) const {
 // --- Plan layers -------------------------------------------------------------------------------------
 
 bool CSODefCadTrailer::DrawFillOf(int element, CBlockDescriptor& block) const {
-    if (!IsActive(kFillKey)) {
+    if (!IsActive(style_key::kFill)) {
         return true;
     }
     CCadPolyLine contour;
-    if (!GetStoredPolyline(element, kFillView, contour) &&
-        !GetStoredPolyline(element, kOutlineView, contour)) {
+    if (!GetStoredPolyline(element, drawing_view::kFill, contour) &&
+        !GetStoredPolyline(element, drawing_view::kOutline, contour)) {
         return false;
     }
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
+    block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(contour));
     return true;
 }
 
@@ -48,19 +49,19 @@ bool CSODefCadTrailer::DrawPlanFill(int g, CBlockDescriptor& block) const {
 }
 
 bool CSODefCadTrailer::DrawPlanWheels(int g, CBlockDescriptor& block) const {
-    if (!IsActive(kWheelKey)) {
+    if (!IsActive(style_key::kWheels)) {
         return true;
     }
     const SSODefAxleGroup& group = Data().GetAxleGroup(g);
     const SAxleGroupPose& pose = Group(g);
-    const bool filled = IsActive(kFillKey);
+    const bool filled = IsActive(style_key::kFill);
     const double groupHeading = pose.plan().GetAngleZ();
     ReserveWheels(block, {&group.wheelsB.sets, &group.wheelsA.sets});
     // Each wheel is drawn straight into the block and then placed there.
     for (std::size_t k = 0; k < group.wheelsB.sets.size(); ++k) {
         const CSODefGearGroup& set = group.wheelsB.sets[k];
         const std::size_t first = block.GetCount();
-        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), filled, LayerName(),
+        if (!DrawTyresPlan(set, block, Style(style_key::kWheels), OutlinePen(), filled, LayerName(),
                            block.GetCount())) {
             return false;
         }
@@ -71,12 +72,12 @@ bool CSODefCadTrailer::DrawPlanWheels(int g, CBlockDescriptor& block) const {
 }
 
 bool CSODefCadTrailer::DrawFixedWheels(int g, CBlockDescriptor& block) const {
-    const bool filled = IsActive(kFillKey);
+    const bool filled = IsActive(style_key::kFill);
     const std::vector<CSODefGearGroup>& fixed = Data().GetAxleGroup(g).wheelsA.sets;
     ReserveWheels(block, {&fixed});
     for (const CSODefGearGroup& set : fixed) {
         const std::size_t first = block.GetCount();
-        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), filled, LayerName(),
+        if (!DrawTyresPlan(set, block, Style(style_key::kWheels), OutlinePen(), filled, LayerName(),
                            block.GetCount())) {
             return false;
         }
@@ -89,7 +90,7 @@ std::size_t CSODefCadTrailer::PlanRoom() const {
     std::size_t room = 0;
     for (int g = 0; g < GroupCount(); ++g) {
         room += PlanLayerRoom(Element(g, kBody), Element(g, kSecondBody));
-        if (IsActive(kWheelKey)) {
+        if (IsActive(style_key::kWheels)) {
             const SSODefAxleGroup& group = Data().GetAxleGroup(g);
             room += PlanWheelRoom({&group.wheelsA.sets, &group.wheelsB.sets});
         }
@@ -198,19 +199,19 @@ void CSODefCadTrailer::AddSideDevice(int g, int view, CBlockDescriptor& block, b
 }
 
 bool CSODefCadTrailer::DrawSideFill(int g, CBlockDescriptor& block) const {
-    if (!IsActive(kFillKey)) {
+    if (!IsActive(style_key::kFill)) {
         return true;
     }
     CCadPolyLine contour;
-    if (!GetStoredPolyline(Element(g, kSide), kFillView, contour)) {
+    if (!GetStoredPolyline(Element(g, kSide), drawing_view::kFill, contour)) {
         return false;
     }
     block.SetLayerText(LayerName());
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
+    block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(contour));
     // The second part is filled with the outline pen, and only when that is active.
     CCadPolyLine second;
-    if (OutlinePen().HasFill() && GetStoredPolyline(Element(g, kSecondSide), kFillView, second)) {
+    if (OutlinePen().HasFill() && GetStoredPolyline(Element(g, kSecondSide), drawing_view::kFill, second)) {
         second.Close();
         block.AddPolygonArea(OutlinePen(), LayerName(), -1).SetOuter(std::move(second));
     }
@@ -221,7 +222,7 @@ bool CSODefCadTrailer::DrawDrawbar(int g, CBlockDescriptor& block, bool expand) 
     if (!HasDrawbar(g)) {
         return false;
     }
-    if (!PlaceElement(block, Element(g, kDrawbar), kOutlineView, expand)) {
+    if (!PlaceElement(block, Element(g, kDrawbar), drawing_view::kOutline, expand)) {
         return false;
     }
     RestyleLayer(block, LayerName(), OutlinePen());

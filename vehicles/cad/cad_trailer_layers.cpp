@@ -3,6 +3,7 @@
 #include "geometry/box2d.h"
 #include "vehicles/cad/cad_trailer.h"
 #include "vehicles/cad/dimension_shapes.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
@@ -75,7 +76,7 @@ bool CSODefCadTrailer::GetPartMatrices(std::vector<CMatrix3D>& out) const {
             if (HasCouplingDevice(0, g)) {
                 out.push_back(plan * GetCouplingMatrix());
             }
-            if (IsActive(kWheelKey)) {
+            if (IsActive(style_key::kWheels)) {
                 for (const CMatrix3D& axle : pose.axles) {
                     out.push_back(plan * axle);
                 }
@@ -89,7 +90,7 @@ bool CSODefCadTrailer::GetPartMatrices(std::vector<CMatrix3D>& out) const {
         if (HasCouplingDevice(0, g)) {
             out.push_back(plan * GetCouplingMatrix());
         }
-        if (mode == 4 || IsActive(kWheelKey)) {
+        if (mode == 4 || IsActive(style_key::kWheels)) {
             out.insert(out.end(), pose.wheels().begin(), pose.wheels().end());
         }
     }
@@ -98,9 +99,9 @@ bool CSODefCadTrailer::GetPartMatrices(std::vector<CMatrix3D>& out) const {
 
 bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
     const CVehHandle handle = VehicleData().m_objectInfo.Handle;
-    const SCadStyle pen = Style(kSymbolKey);
+    const SCadStyle pen = Style(style_key::kBlockSet);
     const auto insertMatrix = [&](int element) {
-        NewLayer(out)->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView),
+        NewLayer(out)->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, drawing_view::kBlockSet),
                                        std::string(), pen);
     };
     for (int g = 0; g < GroupCount(); ++g) {
@@ -142,8 +143,8 @@ bool CSODefCadTrailer::IsPointInside(const CQM2DPoint& point) const {
     SBox2D box{CPoint2D(0.0, 0.0), CPoint2D(0.0, 0.0)};
     for (int g = 0; g < GroupCount(); ++g) {
         SBox2D extent;
-        if (VehicleData().m_drawings.Contains(Element(g, 1), kOutlineView) &&
-            VehicleData().m_drawings.Find(Element(g, 1), kOutlineView).GetExtent2D(extent)) {
+        if (VehicleData().m_drawings.Contains(Element(g, 1), drawing_view::kOutline) &&
+            VehicleData().m_drawings.Find(Element(g, 1), drawing_view::kOutline).GetExtent2D(extent)) {
             box.Union(extent);
         }
     }

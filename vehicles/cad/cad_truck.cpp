@@ -1,6 +1,7 @@
 #include "vehicles/cad/cad_truck.h"
 
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 
 namespace {
 
@@ -18,19 +19,19 @@ CSODefCadTruck::CSODefCadTruck(CSODefCalcTruck& calc)
 // --- Plan layers -------------------------------------------------------------------------------------
 
 bool CSODefCadTruck::DrawPlanFill(int, CBlockDescriptor& block) const {
-    if (!IsActive(kFillKey)) {
+    if (!IsActive(style_key::kFill)) {
         return true;
     }
     CCadPolyLine contour;
-    if (!GetStoredPolyline(kBody, kFillView, contour)) {
+    if (!GetStoredPolyline(kBody, drawing_view::kFill, contour)) {
         return false;
     }
     contour.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
+    block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(contour));
     CCadPolyLine second;
-    if (GetStoredPolyline(kSecondBody, kFillView, second)) {
+    if (GetStoredPolyline(kSecondBody, drawing_view::kFill, second)) {
         second.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
+        block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(second));
     }
     return true;
 }
@@ -44,8 +45,8 @@ bool CSODefCadTruck::DrawPlanWheel(std::size_t list, std::size_t k, const CSODef
             block.AddEntity(entity);
         }
     } else {
-        if (!DrawTyresPlan(set, block, Style(kWheelKey), OutlinePen(), IsActive(kFillKey), LayerName(),
-                           block.GetCount())) {
+        if (!DrawTyresPlan(set, block, Style(style_key::kWheels), OutlinePen(), IsActive(style_key::kFill),
+                           LayerName(), block.GetCount())) {
             return false;
         }
         if (useCache && k == cache.size()) {
@@ -71,7 +72,7 @@ bool CSODefCadTruck::DrawFixedWheels(CBlockDescriptor& block, bool useCache) con
 }
 
 bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
-    if (!IsActive(kWheelKey)) {
+    if (!IsActive(style_key::kWheels)) {
         return true;
     }
     const STruckPose& pose = Truck().GetTruckPose();
@@ -93,7 +94,7 @@ bool CSODefCadTruck::DrawPlanWheels(CBlockDescriptor& block) const {
 
 std::size_t CSODefCadTruck::PlanRoom() const {
     std::size_t room = PlanLayerRoom(kBody, kSecondBody);
-    if (IsActive(kWheelKey)) {
+    if (IsActive(style_key::kWheels)) {
         room += PlanWheelRoom({&Data().m_wheelsA.sets, &Data().m_wheelsB.sets, &Data().m_wheelsC.sets});
     }
     return room;
@@ -149,21 +150,21 @@ bool CSODefCadTruck::DrawOutline(CBlockDescriptor& target) const {
 // --- Side elevation ----------------------------------------------------------------------------------
 
 bool CSODefCadTruck::DrawSideFill(CBlockDescriptor& block) const {
-    if (!IsActive(kFillKey)) {
+    if (!IsActive(style_key::kFill)) {
         return true;
     }
     CCadPolyLine contour;
-    if (GetStoredPolyline(kSide, kFillView, contour)) {
+    if (GetStoredPolyline(kSide, drawing_view::kFill, contour)) {
         block.SetLayerText(LayerName());
         contour.Close();
-        block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(contour));
+        block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(contour));
     }
     CCadPolyLine second;
-    if (!GetStoredPolyline(kSecondSide, kFillView, second)) {
+    if (!GetStoredPolyline(kSecondSide, drawing_view::kFill, second)) {
         return false;
     }
     second.Close();
-    block.AddPolygonArea(Style(kFillKey), LayerName(), -1).SetOuter(std::move(second));
+    block.AddPolygonArea(Style(style_key::kFill), LayerName(), -1).SetOuter(std::move(second));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "vehicles/cad/dimension_request.h"
 #include "vehicles/cad/dimension_shapes.h"
 #include "vehicles/cad/tyre_drawing.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
@@ -75,11 +76,11 @@ bool CSODefCadTruckAndTrailer::DrawBlockReferenceView(CBlockDescriptor& target) 
 bool CSODefCadTruckAndTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, bool expand,
                                                std::size_t first) const {
     bool result = true;
-    if (!HasStoredElement(Element(g, kBody), kOutlineView)) {
+    if (!HasStoredElement(Element(g, kBody), drawing_view::kOutline)) {
         result = DrawSecondOutline(Element(g, kSecondBody), block, expand);
     } else {
         // The second part adds nothing when it fails.
-        PlaceElement(block, Element(g, kBody), kOutlineView, expand);
+        PlaceElement(block, Element(g, kBody), drawing_view::kOutline, expand);
         DrawSecondOutline(Element(g, kSecondBody), block, expand);
     }
     StyleAsOutline(block, first);
@@ -88,15 +89,15 @@ bool CSODefCadTruckAndTrailer::DrawPlanOutline(int g, CBlockDescriptor& block, b
 
 bool CSODefCadTruckAndTrailer::DrawPlanDetails(int g, CBlockDescriptor& block, bool expand,
                                                std::size_t first) const {
-    if (!HasStoredElement(Element(g, kBody), kDetailView)) {
+    if (!HasStoredElement(Element(g, kBody), drawing_view::kDetails)) {
         return DrawSecondDetails(Element(g, kSecondBody), block, expand);
     }
-    if (!IsActive(kDetailKey)) {
+    if (!IsActive(style_key::kDetail)) {
         return true;
     }
-    PlaceElement(block, Element(g, kBody), kDetailView, expand);
+    PlaceElement(block, Element(g, kBody), drawing_view::kDetails, expand);
     DrawSecondDetails(Element(g, kSecondBody), block, expand);
-    RestyleLayerFrom(block, first, LayerName(), Style(kDetailKey));
+    RestyleLayerFrom(block, first, LayerName(), Style(style_key::kDetail));
     return true;
 }
 
@@ -105,33 +106,33 @@ bool CSODefCadTruckAndTrailer::DrawPlanExtraLayer(int g, CBlockDescriptor& block
 }
 
 bool CSODefCadTruckAndTrailer::DrawSideOutline(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kSide), kOutlineView)) {
+    if (!HasStoredElement(Element(g, kSide), drawing_view::kOutline)) {
         return DrawSecondOutline(Element(g, kSecondSide), block, expand);
     }
-    PlaceElement(block, Element(g, kSide), kOutlineView, expand);
+    PlaceElement(block, Element(g, kSide), drawing_view::kOutline, expand);
     CBlockDescriptor second;
     if (DrawSecondOutline(Element(g, kSecondSide), second, expand)) {
         block.AppendMoved(std::move(second));
     }
-    AddSideDevice(g, kOutlineView, block, expand);
+    AddSideDevice(g, drawing_view::kOutline, block, expand);
     RestyleLayer(block, LayerName(), OutlinePen());
     return true;
 }
 
 bool CSODefCadTruckAndTrailer::DrawSideDetails(int g, CBlockDescriptor& block, bool expand) const {
-    if (!HasStoredElement(Element(g, kSide), kDetailView)) {
+    if (!HasStoredElement(Element(g, kSide), drawing_view::kDetails)) {
         return DrawSecondDetails(Element(g, kSecondSide), block, expand);
     }
-    if (!IsActive(kDetailKey)) {
+    if (!IsActive(style_key::kDetail)) {
         return true;
     }
-    PlaceElement(block, Element(g, kSide), kDetailView, expand);
+    PlaceElement(block, Element(g, kSide), drawing_view::kDetails, expand);
     CBlockDescriptor second;
     if (DrawSecondDetails(Element(g, kSecondSide), second, expand)) {
         block.AppendMoved(std::move(second));
     }
-    AddSideDevice(g, kDetailView, block, expand);
-    RestyleLayer(block, LayerName(), Style(kDetailKey));
+    AddSideDevice(g, drawing_view::kDetails, block, expand);
+    RestyleLayer(block, LayerName(), Style(style_key::kDetail));
     return true;
 }
 
@@ -142,10 +143,10 @@ bool CSODefCadTruckAndTrailer::DrawSideExtraLayer(int g, CBlockDescriptor& block
 }
 
 bool CSODefCadTruckAndTrailer::DrawSideWheels(int g, CBlockDescriptor& block) const {
-    if (!IsActive(kWheelKey)) {
+    if (!IsActive(style_key::kWheels)) {
         return true;
     }
-    const bool filled = IsActive(kFillKey);
+    const bool filled = IsActive(style_key::kFill);
     const std::vector<CMatrix3D>& axles = GroupAxles(g);
     std::size_t k = 0;
     for (const SSODefWheelEntry& entry : WheelEntries()) {
@@ -158,8 +159,8 @@ bool CSODefCadTruckAndTrailer::DrawSideWheels(int g, CBlockDescriptor& block) co
         }
         const CMatrix3D placement = k < axles.size() ? axles[k] : CMatrix3D();
         CBlockDescriptor drawn;
-        if (!DrawTyresSide(wheel, drawn, placement, Style(kWheelKey), Style(kWheelKey), filled,
-                           LayerName())) {
+        if (!DrawTyresSide(wheel, drawn, placement, Style(style_key::kWheels), Style(style_key::kWheels),
+                           filled, LayerName())) {
             return false;
         }
         block.AppendMoved(std::move(drawn));
@@ -180,9 +181,9 @@ bool CSODefCadTruckAndTrailer::HasCouplingDevice(int mode, int g) const {
     }
     switch (mode == 0 ? CurrentMode() : mode) {
         case 3:
-            return HasStoredElement(Element(g, m_device.device), kOutlineView);
+            return HasStoredElement(Element(g, m_device.device), drawing_view::kOutline);
         case 4:
-            return HasStoredElement(Element(g, m_device.symbol), kSymbolView);
+            return HasStoredElement(Element(g, m_device.symbol), drawing_view::kBlockSet);
         default:
             return false;
     }
@@ -194,7 +195,8 @@ CMatrix3D CSODefCadTruckAndTrailer::GetCouplingMatrix() const {
 
 bool CSODefCadTruckAndTrailer::DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const {
     const int element = Element(g, m_device.device);
-    if (!HasStoredElement(element, kOutlineView) || !PlaceElement(block, element, kOutlineView, expand)) {
+    if (!HasStoredElement(element, drawing_view::kOutline) ||
+        !PlaceElement(block, element, drawing_view::kOutline, expand)) {
         return false;
     }
     block.SetPenStyle(OutlinePen());
@@ -203,11 +205,11 @@ bool CSODefCadTruckAndTrailer::DrawCouplingOutline(int g, CBlockDescriptor& bloc
 
 bool CSODefCadTruckAndTrailer::DrawCouplingDetails(int g, CBlockDescriptor& block, bool expand) const {
     const int element = Element(g, m_device.device);
-    if (!HasStoredElement(element, kDetailView) || !IsActive(kDetailKey) ||
-        !PlaceElement(block, element, kDetailView, expand)) {
+    if (!HasStoredElement(element, drawing_view::kDetails) || !IsActive(style_key::kDetail) ||
+        !PlaceElement(block, element, drawing_view::kDetails, expand)) {
         return false;
     }
-    block.SetPenStyle(Style(kDetailKey));
+    block.SetPenStyle(Style(style_key::kDetail));
     return true;
 }
 
@@ -237,7 +239,7 @@ bool CSODefCadTruckAndTrailer::AddPlanGroupLayers(int g, CCadBlockList& out) con
     for (CBlockDescriptor* layer : {&fill, &details, &outline}) {
         group->AppendMoved(std::move(*layer));
     }
-    if (IsActive(kWheelKey) && !DrawFixedWheelLayer(g, *group)) {
+    if (IsActive(style_key::kWheels) && !DrawFixedWheelLayer(g, *group)) {
         return false;
     }
     out.push_back(group);
@@ -246,12 +248,12 @@ bool CSODefCadTruckAndTrailer::AddPlanGroupLayers(int g, CCadBlockList& out) con
 
 bool CSODefCadTruckAndTrailer::AddPlanWheelLayers(const std::vector<CSODefGearGroup>& sets,
                                                   CCadBlockList& out) const {
-    if (!IsActive(kWheelKey)) {
+    if (!IsActive(style_key::kWheels)) {
         return true;
     }
     for (const CSODefGearGroup& set : sets) {
-        if (!DrawTyresPlan(set, *NewLayer(out), Style(kWheelKey), OutlinePen(), IsActive(kFillKey),
-                           LayerName())) {
+        if (!DrawTyresPlan(set, *NewLayer(out), Style(style_key::kWheels), OutlinePen(),
+                           IsActive(style_key::kFill), LayerName())) {
             return false;
         }
     }
@@ -259,7 +261,7 @@ bool CSODefCadTruckAndTrailer::AddPlanWheelLayers(const std::vector<CSODefGearGr
 }
 
 bool CSODefCadTruckAndTrailer::AddSideWheelLayers(int g, CCadBlockList& out) const {
-    if (!IsActive(kWheelKey)) {
+    if (!IsActive(style_key::kWheels)) {
         return true;
     }
     for (const SSODefWheelEntry& entry : WheelEntries()) {
@@ -268,8 +270,8 @@ bool CSODefCadTruckAndTrailer::AddSideWheelLayers(int g, CCadBlockList& out) con
         }
         CSODefGadgetDataWheel wheel;
         if (!VehicleData().GetWheel(entry.wheelId, wheel) ||
-            !DrawTyresSide(wheel, *NewLayer(out), CMatrix3D(), Style(kWheelKey), Style(kWheelKey),
-                           IsActive(kFillKey), LayerName())) {
+            !DrawTyresSide(wheel, *NewLayer(out), CMatrix3D(), Style(style_key::kWheels),
+                           Style(style_key::kWheels), IsActive(style_key::kFill), LayerName())) {
             return false;
         }
     }
@@ -281,7 +283,7 @@ void CSODefCadTruckAndTrailer::AddWheelSymbolLayers(int firstElement,
                                                     std::size_t count, SWheelSymbolMemory& memory,
                                                     CCadBlockList& out) const {
     const CVehHandle handle = VehicleData().m_objectInfo.Handle;
-    const SCadStyle pen = Style(kSymbolKey);
+    const SCadStyle pen = Style(style_key::kBlockSet);
     const CSODefDrawingStore& store = VehicleData().m_drawings;
     for (std::size_t j = 0; j < count; ++j) {
         const int element = firstElement + static_cast<int>(j);
@@ -295,7 +297,8 @@ void CSODefCadTruckAndTrailer::AddWheelSymbolLayers(int firstElement,
             heading = std::numbers::pi;
         }
         NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, heading),
-                                 CSODefEntityRef(handle, symbol, kSymbolView), std::string(), pen, 1.0);
+                                 CSODefEntityRef(handle, symbol, drawing_view::kBlockSet), std::string(), pen,
+                                 1.0);
     }
 }
 
@@ -316,8 +319,9 @@ bool CSODefCadTruckAndTrailer::GetPartShape(const int& part, const CSODefSxeUser
             if (!GetContourGroup(part, g)) {
                 return false;
             }
-            const int contour = HasStoredElement(Element(g, kContour), kOutlineView) ? Element(g, kContour)
-                                                                                     : Element(g, kBody);
+            const int contour = HasStoredElement(Element(g, kContour), drawing_view::kOutline)
+                                    ? Element(g, kContour)
+                                    : Element(g, kBody);
             if (!BuildOffsetOutlineShape(contour, Element(g, kSecondBody), margin, tolerance, out)) {
                 return false;
             }

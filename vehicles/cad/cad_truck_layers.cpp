@@ -3,6 +3,7 @@
 #include "geometry/box2d.h"
 #include "vehicles/cad/cad_truck.h"
 #include "vehicles/cad/dimension_shapes.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
@@ -61,14 +62,14 @@ bool CSODefCadTruck::GetPartMatrices(std::vector<CMatrix3D>& out) const {
         out.push_back(pose.body * GetCouplingMatrix());
     }
     if (mode == 3) {
-        if (IsActive(kWheelKey)) {
+        if (IsActive(style_key::kWheels)) {
             for (const CMatrix3D& axle : pose.axles) {
                 out.push_back(pose.body * axle);
             }
         }
         return true;
     }
-    if (mode == 4 || IsActive(kWheelKey)) {
+    if (mode == 4 || IsActive(style_key::kWheels)) {
         out.insert(out.end(), pose.frontWheels.begin(), pose.frontWheels.end());
         out.insert(out.end(), pose.rearWheels.begin(), pose.rearWheels.end());
     }
@@ -77,7 +78,7 @@ bool CSODefCadTruck::GetPartMatrices(std::vector<CMatrix3D>& out) const {
 
 bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
     const CVehHandle handle = VehicleData().m_objectInfo.Handle;
-    const SCadStyle pen = Style(kSymbolKey);
+    const SCadStyle pen = Style(style_key::kBlockSet);
     const CSODefDrawingStore& store = VehicleData().m_drawings;
     auto body = NewLayer(out);
     for (int element : {kBodySymbol, kSecondBodySymbol}) {
@@ -86,20 +87,21 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
         }
         // A symbol may be drawn by another library object, placed by the element's own matrix. A
         // GUID handle (an id from 1000000 on) cannot be named that way; the truck's own symbol stands in.
-        const SSODefDrawingElem& stored = store.Find(element, kSymbolView);
+        const SSODefDrawingElem& stored = store.Find(element, drawing_view::kBlockSet);
         const std::uint32_t linked = stored.value;
         if (linked != 0 && linked < CVehHandle::kFirstGuidId) {
-            body->AddInsertMatrix(stored.matrix, CSODefEntityRef(CVehHandle(linked), element, kSymbolView),
+            body->AddInsertMatrix(stored.matrix,
+                                  CSODefEntityRef(CVehHandle(linked), element, drawing_view::kBlockSet),
                                   std::string(), pen);
         } else {
-            body->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, kSymbolView), std::string(),
-                                  pen);
+            body->AddInsertMatrix(CMatrix3D(), CSODefEntityRef(handle, element, drawing_view::kBlockSet),
+                                  std::string(), pen);
         }
     }
     if (HasCouplingDevice(4, 0)) {
         NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, 0.0),
-                                 CSODefEntityRef(handle, m_device.symbol, kSymbolView), std::string(), pen,
-                                 1.0);
+                                 CSODefEntityRef(handle, m_device.symbol, drawing_view::kBlockSet),
+                                 std::string(), pen, 1.0);
     }
     // The wheels of list 3 carry on from what list 1 found.
     SWheelSymbolMemory memory{kFrontWheelSymbol, 1.0};
@@ -125,8 +127,8 @@ bool CSODefCadTruck::BuildWheelShape(int, double margin, SPartShape& out) const 
 bool CSODefCadTruck::IsPointInside(const CQM2DPoint& point) const {
     SBox2D box{CPoint2D(0.0, 0.0), CPoint2D(0.0, 0.0)};
     SBox2D extent;
-    if (VehicleData().m_drawings.Contains(1, kOutlineView) &&
-        VehicleData().m_drawings.Find(1, kOutlineView).GetExtent2D(extent)) {
+    if (VehicleData().m_drawings.Contains(1, drawing_view::kOutline) &&
+        VehicleData().m_drawings.Find(1, drawing_view::kOutline).GetExtent2D(extent)) {
         box = extent;
     }
     return IsInPlacedBox(box, Body(), point);

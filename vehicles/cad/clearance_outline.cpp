@@ -14,13 +14,12 @@
 #include "vehicles/cad/entry_attributes.h"
 #include "vehicles/cad/offset_contour.h"
 #include "vehicles/library/data_vehicle.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
 
 constexpr int kClearanceItem = 130;
-constexpr int kHalfOutlineElement = 7;
-constexpr int kOutlineView = 5;
 constexpr double kEnvelopeCell = 0.01;
 constexpr double kMinPiece = 0.001;
 constexpr std::int16_t kOutlinePolylineCode = static_cast<std::int16_t>(0xFFFE);
@@ -118,7 +117,7 @@ bool CSODefCadAirplane::BuildClearanceOutline(const std::array<float, 4>& cleara
     const double offset = static_cast<double>(clearances[1]);
     const double side = static_cast<double>(clearances[2]);
     const double rear = static_cast<double>(clearances[3]);
-    const CBlockDescriptor& half = Data().GetDrawing(kHalfOutlineElement, kOutlineView);
+    const CBlockDescriptor& half = Data().GetDrawing(drawing_element::kHalfOutline, drawing_view::kOutline);
     if (half.IsEmpty()) {
         return false;
     }

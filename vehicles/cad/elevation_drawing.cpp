@@ -5,13 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 
 namespace {
-
-constexpr int kOutlineView = 5;
-constexpr int kDetailView = 4;
-constexpr int kFillView = 100;
 
 // The stored view, expanded (false when it is empty) or as an insert of it.
 bool AddStoredView(const CSODefDataBase& data, int element, int view, bool expand, CBlockDescriptor& block) {
@@ -29,20 +26,20 @@ bool AddStoredView(const CSODefDataBase& data, int element, int view, bool expan
 bool DrawStoredElevation(const CSODefDataBase& data, int element, const SElevationStyles& styles, bool expand,
                          CBlockDescriptor& target) {
     CBlockDescriptor outline;
-    if (!AddStoredView(data, element, kOutlineView, expand, outline)) {
+    if (!AddStoredView(data, element, drawing_view::kOutline, expand, outline)) {
         return false;
     }
     outline.SetPenStyle(styles.outline);
     CBlockDescriptor details;
     if (styles.detail.HasFill()) {
-        if (!AddStoredView(data, element, kDetailView, expand, details)) {
+        if (!AddStoredView(data, element, drawing_view::kDetails, expand, details)) {
             return false;
         }
         details.SetPenStyle(styles.detail);
     }
     CBlockDescriptor fill;
     if (styles.fill.HasFill()) {
-        const CCadPolyLine& path = data.GetDrawingPolylines(element, kFillView);
+        const CCadPolyLine& path = data.GetDrawingPolylines(element, drawing_view::kFill);
         if (path.GetSegmentCount() == 0) {
             return false;
         }

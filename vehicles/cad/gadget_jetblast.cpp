@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/entity_chain_path.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/entity_ref.h"
 #include "vehicles/library/object_info.h"
 
@@ -204,7 +205,8 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
         bool found = false;
         for (const SSODefJetBlastEntry& entry : m_entries->entries) {
             if (entry.GetSetting() == request.m_code) {
-                room += owner.GetStoredDrawing(GetJetBlastElementId(entry), kContourView, &found).GetCount();
+                room += owner.GetStoredDrawing(GetJetBlastElementId(entry), drawing_view::kOutline, &found)
+                            .GetCount();
             }
         }
         result.Reserve(outlinesOnly ? room : 2 * room);
@@ -218,7 +220,8 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
         if (expand) {
             // The stored contour's entities, restyled, and behind them its surfaces.
             bool found = false;
-            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
+            const CBlockDescriptor& contour =
+                owner.GetStoredDrawing(elementId, drawing_view::kOutline, &found);
             if (!found) {
                 return false;
             }
@@ -232,14 +235,16 @@ bool CSODefGadgetCadJetblast::Draw(CBlockDescriptor& target, const CSODefStyleSe
             continue;
         }
         const CSODefObjectInfo* info = owner.GetObjectHandle();
-        const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId, kContourView);
+        const CSODefEntityRef reference(info ? info->Handle : CVehHandle(), elementId,
+                                        drawing_view::kOutline);
         CBlockDescriptor block;
         block.AddInsertMatrix(CMatrix3D(), reference, std::string(), SCadStyle());
         if (outlinesOnly) {
             block.SetPenStyle(style);
         } else {
             bool found = false;
-            const CBlockDescriptor& contour = owner.GetStoredDrawing(elementId, kContourView, &found);
+            const CBlockDescriptor& contour =
+                owner.GetStoredDrawing(elementId, drawing_view::kOutline, &found);
             if (!found) {
                 return false;
             }

@@ -13,7 +13,6 @@ int GetJetBlastElementId(const SSODefJetBlastEntry& entry);
 
 class CSODefGadgetCadJetblast : public CSODefGadgetCadBase {
 public:
-    static constexpr int kContourView = 5;
     static constexpr std::int16_t kOutlinesOnly = 255;  // fill levels from here on draw no surfaces
 
     CSODefGadgetCadJetblast(const CSODefJetBlastTable& entries, const CSODefGadgetCadCallb& owner);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vehicles/cad/cad_helicopter.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -12,8 +13,6 @@ namespace {
 constexpr int kRotorCode = 200;
 constexpr int kWheelCode = 201;
 constexpr int kSkidCode = 202;
-constexpr int kRotorElement = 2;
-constexpr int kHelicopterOutlineView = 5;
 
 bool IsShapeCode(int code) {
     return (code >= 10 && code <= 99) || (code >= 200 && code <= 249) || (code >= 300 && code <= 324);
@@ -69,7 +68,7 @@ bool CSODefCadHelicopter::GetPartShape(const int& /*part*/, const CSODefSxeUserD
 }
 
 bool CSODefCadHelicopter::GetRotorShape(const CSODefSxeUserData& entry, SPartShape& out) const {
-    out.shape = Data().GetDrawing(kRotorElement, kHelicopterOutlineView);
+    out.shape = Data().GetDrawing(drawing_element::kGearPlan, drawing_view::kOutline);
     if (out.shape.IsEmpty()) {
         return false;
     }

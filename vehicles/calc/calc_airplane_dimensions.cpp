@@ -12,6 +12,7 @@
 #include "vehicles/calc/param_list.h"
 #include "vehicles/library/aerodrome_codes.h"
 #include "vehicles/library/attr_entries.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -20,8 +21,6 @@ constexpr int kWingTipClearanceKind = 1;   // part field of codes 47 to 49
 constexpr int kGearEdgeClearanceKind = 2;  // part field of codes 43 and 44
 constexpr double kStraightLimit = 500.0;   // m; a turn centre farther out counts as straight
 constexpr double kStraightReferenceY = -200.0;
-constexpr int kOutlineElement = 7;
-constexpr int kOutlineView = 5;
 
 constexpr int kKeySingle = 0;
 constexpr int kKeyLeft = 2;
@@ -163,13 +162,14 @@ void CSODefCalcAirplane::FillOuterOutline() {
     }
     m_outerOutlineFilled = true;
     m_wingEdgeMemo = {};
-    const CBlockDescriptor& outline = m_pData->GetDrawing(kOutlineElement, kOutlineView);
+    const CBlockDescriptor& outline =
+        m_pData->GetDrawing(drawing_element::kHalfOutline, drawing_view::kOutline);
     const double ey = GetEngineReferenceY(*m_pData);
     double limit = ey + 0.1;
     if (ey == 0.0) {
         CQM2DPoint lo;
         CQM2DPoint hi;
-        m_pData->GetDrawingExtents(kOutlineElement, kOutlineView, lo, hi);
+        m_pData->GetDrawingExtents(drawing_element::kHalfOutline, drawing_view::kOutline, lo, hi);
         limit = 0.6 * hi.y;
     }
     m_outerOutline.reserve(outline.GetEntities().size());

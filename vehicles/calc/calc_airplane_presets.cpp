@@ -16,6 +16,7 @@
 #include "vehicles/calc/calc_airplane.h"
 #include "vehicles/calc/param_list.h"
 #include "vehicles/library/attr_entries.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/vehicle_dimensions.h"
 
 namespace {
@@ -210,10 +211,10 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             attr->m_display.size = 0.0f;
             attr->m_display.code = kEntityCode;
             const SCadStyle white = Style(0xFFFFFF, 0, 1);
-            attr->SetItemStyle(2, white);
-            attr->SetItemStyle(3, Style(0x00FFFF, 0, 0));
-            attr->SetItemStyle(4, Style(0x0000FF, 0, 0));
-            for (int key = 5; key <= 8; ++key) {
+            attr->SetItemStyle(style_key::kDetail, white);
+            attr->SetItemStyle(style_key::kFill, Style(0x00FFFF, 0, 0));
+            attr->SetItemStyle(style_key::kExtra, Style(0x0000FF, 0, 0));
+            for (int key = style_key::kSecondExtra; key <= style_key::kBlockSet; ++key) {
                 attr->SetItemStyle(key, white);
             }
             attr->m_outlineStyle = Style(0x0000FF, 0, 0);
@@ -244,8 +245,8 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             attr->m_showState = 2;
             attr->SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
             attr->m_display.style = Style(0xFFFFFF, 0, 1);
-            attr->SetItemStyle(7, Style(0xFFFFFF, 0, 1));
-            attr->SetItemStyle(5, Style(0xFFFFFF, 0, 0));
+            attr->SetItemStyle(style_key::kWheels, Style(0xFFFFFF, 0, 1));
+            attr->SetItemStyle(style_key::kSecondExtra, Style(0xFFFFFF, 0, 0));
             const std::vector<SSODefServicePoint>& points = m_pData->m_servicePoints.points;
             for (const int type : {4, 5, 1, 2, 3}) {
                 const bool present =
@@ -265,9 +266,9 @@ void CSODefCalcAirplane::ApplyPreset(int preset) {
             attr->m_showState = 2;
             attr->SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
             attr->m_display.style = Style(0xFF0000, 0, 1);
-            attr->SetItemStyle(2, Style(0xFF0000, 0, 1));
-            attr->SetItemStyle(6, Style(0xFF0000, 0, 1));
-            attr->SetItemStyle(7, Style(0x008000, 0, 1));
+            attr->SetItemStyle(style_key::kDetail, Style(0xFF0000, 0, 1));
+            attr->SetItemStyle(6, Style(0xFF0000, 0, 1));  // a key no drawing of the program reads
+            attr->SetItemStyle(style_key::kWheels, Style(0x008000, 0, 1));
             break;
         default:
             break;

@@ -6,6 +6,7 @@
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/calc/param_list.h"
 #include "vehicles/library/attr_entries.h"
+#include "vehicles/library/drawing_numbers.h"
 #include "vehicles/library/factory_registry.h"
 #include "vehicles/library/sodef_rtci.h"
 #include "vehicles/library/vehicle_dimensions.h"
@@ -257,23 +258,23 @@ void CSODefCalcHelicopter::ApplyPreset(int preset) {
     switch (preset) {
         case 1:
             attr->m_display.style = white;
-            attr->SetItemStyle(2, white);
-            attr->SetItemStyle(3, HelicopterStyle(0x00FFFF, 0, 0));
-            attr->SetItemStyle(4, HelicopterStyle(0xFFFFFF, 0, 0));
-            attr->SetItemStyle(5, white);
-            attr->SetItemStyle(7, white);
+            attr->SetItemStyle(style_key::kDetail, white);
+            attr->SetItemStyle(style_key::kFill, HelicopterStyle(0x00FFFF, 0, 0));
+            attr->SetItemStyle(style_key::kExtra, HelicopterStyle(0xFFFFFF, 0, 0));
+            attr->SetItemStyle(style_key::kSecondExtra, white);
+            attr->SetItemStyle(style_key::kWheels, white);
             break;
         case 2:
             attr->m_display.style = white;
-            attr->SetItemStyle(5, HelicopterStyle(0xFFFFFF, 0, 0));
-            attr->SetItemStyle(7, white);
+            attr->SetItemStyle(style_key::kSecondExtra, HelicopterStyle(0xFFFFFF, 0, 0));
+            attr->SetItemStyle(style_key::kWheels, white);
             return;
         default:
             attr->m_display.style = HelicopterStyle(0xFF0000, 0, 1);
-            attr->SetItemStyle(2, HelicopterStyle(0xFF0000, 0, 1));
-            attr->SetItemStyle(4, HelicopterStyle(0x0000FF, 0, 0));
-            attr->SetItemStyle(5, HelicopterStyle(0x0000FF, 0, 0));
-            attr->SetItemStyle(7, HelicopterStyle(0x008000, 0, 1));
+            attr->SetItemStyle(style_key::kDetail, HelicopterStyle(0xFF0000, 0, 1));
+            attr->SetItemStyle(style_key::kExtra, HelicopterStyle(0x0000FF, 0, 0));
+            attr->SetItemStyle(style_key::kSecondExtra, HelicopterStyle(0x0000FF, 0, 0));
+            attr->SetItemStyle(style_key::kWheels, HelicopterStyle(0x008000, 0, 1));
             return;
     }
 

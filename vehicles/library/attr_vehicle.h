@@ -29,8 +29,11 @@ public:
 
 class CSODefAttrVehicle : public CSODefAttrBase, public CSODefAttrVehicleIface {
 public:
-    // Display modes (the drawing classes' meanings).
+    // Display modes (the drawing classes' meanings): the plan, the front and side elevations where
+    // the data hold them, and the alternate view (an airplane's block references, else the plan).
     static constexpr std::int32_t kDisplayModePlan = 1;
+    static constexpr std::int32_t kDisplayModeFront = 2;
+    static constexpr std::int32_t kDisplayModeSide = 3;
     static constexpr std::int32_t kDisplayModeAlternate = 4;
 
     CSODefAttrVehicle() = default;

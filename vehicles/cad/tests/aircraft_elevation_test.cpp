@@ -13,14 +13,13 @@
 #include "tools/zph-lib/testing/sample_types.h"
 #include "vehicles/cad/cad_airplane.h"
 #include "vehicles/cad/tests/helicopter_fixtures.h"
+#include "vehicles/library/drawing_numbers.h"
 
 namespace {
 
 constexpr std::uint32_t kOutlinePen = 0x0000FF;
 constexpr std::uint32_t kDetailPen = 0x00FF00;
 constexpr std::uint32_t kFillColour = 0xFF0000;
-constexpr int kFrontMode = 2;
-constexpr int kSideMode = 3;
 
 // An aircraft of either kind in the elevation styles: the outline pen, the detail pen (key 2) and
 // the fill (key 3) each in a colour of its own.
@@ -35,8 +34,8 @@ struct SElevationKind {
 template <class TAttr>
 void SetElevationStyles(TAttr& attr) {
     attr.m_display.style = heli_test::Drawn(kOutlinePen);
-    attr.SetItemStyle(2, heli_test::Drawn(kDetailPen));
-    attr.SetItemStyle(3, heli_test::Drawn(kFillColour));
+    attr.SetItemStyle(style_key::kDetail, heli_test::Drawn(kDetailPen));
+    attr.SetItemStyle(style_key::kFill, heli_test::Drawn(kFillColour));
 }
 
 struct SAirplaneKind {
@@ -108,11 +107,13 @@ TEST(AircraftElevation, EachLayerInItsOwnStyle) {
     SAirplaneKind airplane;
     SHelicopterKind helicopter;
     for (const SElevationKind& kind : {airplane.Kind(), helicopter.Kind()}) {
-        for (const auto& [mode, element] : {std::pair{kFrontMode, 9}, std::pair{kSideMode, 8}}) {
+        for (const auto& [mode, element] :
+             {std::pair{CSODefAttrVehicle::kDisplayModeFront, drawing_element::kFrontElevation},
+              std::pair{CSODefAttrVehicle::kDisplayModeSide, drawing_element::kSideElevation}}) {
             SCOPED_TRACE(kind.name + ", mode " + std::to_string(mode));
             const CBlockDescriptor drawn = kind.draw(mode);
-            const int details = static_cast<int>(kind.stored(element, 4).GetCount());
-            const int outline = static_cast<int>(kind.stored(element, 5).GetCount());
+            const int details = static_cast<int>(kind.stored(element, drawing_view::kDetails).GetCount());
+            const int outline = static_cast<int>(kind.stored(element, drawing_view::kOutline).GetCount());
             ASSERT_GT(details, 0);
             ASSERT_GT(outline, 0);
             ASSERT_EQ(drawn.GetCount(), static_cast<std::size_t>(1 + details + outline));
@@ -134,15 +135,15 @@ TEST(AircraftElevation, PlacedByTheBody) {
     for (const SElevationKind& kind : {airplane.Kind(), helicopter.Kind()}) {
         SCOPED_TRACE(kind.name);
         kind.pose(Placement(0.0, 0.0, 0.0));
-        CBlockDescriptor front = kind.draw(kFrontMode);
+        CBlockDescriptor front = kind.draw(CSODefAttrVehicle::kDisplayModeFront);
         kind.pose(Placement(10.0, 5.0, 2.5));
         front.Transform(kind.body());
-        EXPECT_SAME_BYTES(DumpBlock(kind.draw(kFrontMode)), DumpBlock(front));
+        EXPECT_SAME_BYTES(DumpBlock(kind.draw(CSODefAttrVehicle::kDisplayModeFront)), DumpBlock(front));
 
         kind.pose(Placement(0.0, 0.0, std::numbers::pi));
-        CBlockDescriptor side = kind.draw(kSideMode);
+        CBlockDescriptor side = kind.draw(CSODefAttrVehicle::kDisplayModeSide);
         side.Transform(CMatrix3D(CPoint3D(-7.0, 0.0, 0.0)));
         kind.pose(Placement(-7.0, 3.0, std::numbers::pi));
-        EXPECT_SAME_BYTES(DumpBlock(kind.draw(kSideMode)), DumpBlock(side));
+        EXPECT_SAME_BYTES(DumpBlock(kind.draw(CSODefAttrVehicle::kDisplayModeSide)), DumpBlock(side));
     }
 }
