@@ -6,19 +6,19 @@
 // the pose for a chain whose step one unit refuses.
 //
 // TData and TAttr are the kind's data and attribute classes; TPose its pose record, whose members
-// body, guideMatrix and turnCentre are read here. The kind adds its own constructors, which run its
-// construction steps once the members are set, and the rest of its slots.
+// body, guideMatrix and turnCentre are read here. The kind adds its own constructor (calc_kind.h),
+// which runs its construction steps once the members are set, and the rest of its slots.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "geometry/matrix3d.h"
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_kind.h"
 #include "vehicles/library/data_vehicle.h"
 
 template <typename TData, typename TAttr, typename TPose>
-class TCSODefCalcAircraft : private TSODefOwnAttr<TAttr>, public CSODefCalcVehicle {
+class TCSODefCalcAircraft : public TSODefCalcKind<TData, TAttr> {
 public:
     // The pose alone: what else the kind keeps about its last request (why it was refused) stays.
     std::unique_ptr<CKeptPose> KeepPose() override { return std::make_unique<TKeptMembers<TPose>>(m_pose); }
@@ -30,7 +30,7 @@ public:
             case 2:
                 return m_pose.guideMatrix;
             default:
-                return GetIdentityMatrix();
+                return CSODefCalcVehicle::GetIdentityMatrix();
         }
     }
     bool GetLocation(int, SPartLocation& out) override {
@@ -55,7 +55,7 @@ public:
     }
     bool GetPartTransforms(std::vector<SPartTransform>& out) override {
         SPartTransform transform;
-        transform.part = m_coupling.unitCode;
+        transform.part = this->m_coupling.unitCode;
         transform.matrix = m_pose.body;
         transform.centre = m_pose.turnCentre;
         out.push_back(transform);
@@ -63,21 +63,13 @@ public:
     }
 
 protected:
-    // attr null: the object's own default attribute object, which the calculation may change; else
-    // the caller's, changed only through mod (null for a read-only one).
-    TCSODefCalcAircraft(const TData& data, const TAttr* attr, TAttr* mod)
-        : CSODefCalcVehicle(data, attr ? *attr : this->m_defaultAttr, attr ? mod : &this->m_defaultAttr),
-          m_pData(&data),
-          m_pAttr(attr ? attr : &this->m_defaultAttr),
-          m_pAttrMod(attr ? mod : &this->m_defaultAttr) {}
+    TCSODefCalcAircraft(const TData& data, const TSODefGivenAttr<TAttr>& given)
+        : TSODefCalcKind<TData, TAttr>(data, given) {}
 
     // The steering wheelbase (value code 5 of the vehicle).
     double Wheelbase() const {
-        return m_pData->GetValue(vehicle_value::kSteeringWheelbase, vehicle_part::kSingleVehicle);
+        return this->m_pData->GetValue(vehicle_value::kSteeringWheelbase, vehicle_part::kSingleVehicle);
     }
 
-    const TData* m_pData;  // not owned
-    const TAttr* m_pAttr;  // not owned unless it is the own default attribute object
-    TAttr* m_pAttrMod;     // null for a read-only attribute object
     TPose m_pose;
 };

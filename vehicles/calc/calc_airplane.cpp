@@ -45,20 +45,11 @@ void TakeArrangement(CSODefServiceArr& target, const CSODefServiceArr& source) {
 
 }  // namespace
 
-CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, int preset)
-    : TCSODefCalcAircraft(data, nullptr, nullptr) {
-    Construct(preset);
-}
-
-CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane& attr)
-    : TCSODefCalcAircraft(data, &attr, nullptr) {
-    Construct(kNoPreset);
-}
-
-CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAttrAirplane& attr)
-    : TCSODefCalcAircraft(data, &attr, &attr) {
+CSODefCalcAirplane::CSODefCalcAirplane(const CSODefDataAirplane& data,
+                                       const TSODefGivenAttr<CSODefAttrAirplane>& given)
+    : TCSODefCalcAircraft(data, given) {
     // Whether the object is fresh is decided before the service configuration is entered into it.
-    Construct(PresetForGiven(attr));
+    Construct(PresetOf(given));
 }
 
 CSODefCalcAirplane::~CSODefCalcAirplane() = default;

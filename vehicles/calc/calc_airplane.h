@@ -44,13 +44,9 @@ public:
     // 60 degrees, no tighter than the published figures of common airliners.
     static constexpr double kDefaultMaxSteeringAngle = 60.0 * kQMPi / 180.0;
 
-    // Uses an embedded default attribute object and applies the preset (1, 2 or 3).
-    CSODefCalcAirplane(const CSODefDataAirplane& data, int preset);
-    // Reads the caller's attribute object and never changes it.
-    CSODefCalcAirplane(const CSODefDataAirplane& data, const CSODefAttrAirplane& attr);
-    // Reads and changes the caller's attribute object; a fresh one (not locked, holding no value)
-    // receives preset 1.
-    CSODefCalcAirplane(const CSODefDataAirplane& data, CSODefAttrAirplane& attr);
+    // With a preset (1, 2 or 3) on an embedded default attribute object, on the caller's attribute
+    // object read-only, or on the caller's to change (a fresh one receives preset 1): calc_kind.h.
+    CSODefCalcAirplane(const CSODefDataAirplane& data, const TSODefGivenAttr<CSODefAttrAirplane>& given);
     ~CSODefCalcAirplane() override;
 
     int GetClassID() const override { return kClassId; }

@@ -95,29 +95,10 @@ bool StepWhole(const std::vector<std::shared_ptr<CSODefCalcVehicle>>& units, TSt
 
 // --- Construction ------------------------------------------------------------------------------------
 
-CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data, int preset)
-    : CSODefCalcVehicle(data, m_defaultAttr, &m_defaultAttr),
-      m_combinationData(&data),
-      m_combinationAttr(&m_defaultAttr),
-      m_combinationModifiable(&m_defaultAttr) {
-    Initialise(preset);
-}
-
 CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data,
-                                             const CSODefAttrCombination& attr)
-    : CSODefCalcVehicle(data, attr, nullptr),
-      m_combinationData(&data),
-      m_combinationAttr(&attr),
-      m_combinationModifiable(nullptr) {
-    Initialise(kNoPreset);
-}
-
-CSODefCalcCombination::CSODefCalcCombination(const CSODefDataCombination& data, CSODefAttrCombination& attr)
-    : CSODefCalcVehicle(data, attr, &attr),
-      m_combinationData(&data),
-      m_combinationAttr(&attr),
-      m_combinationModifiable(&attr) {
-    Initialise(PresetForGiven(attr));
+                                             const TSODefGivenAttr<CSODefAttrCombination>& given)
+    : TSODefCalcKind(data, given) {
+    Initialise(PresetOf(given));
 }
 
 void CSODefCalcCombination::Initialise(int preset) {
@@ -134,7 +115,7 @@ void CSODefCalcCombination::Initialise(int preset) {
 void CSODefCalcCombination::BuildUnits() {
     m_units.clear();
     m_complete = true;
-    const int count = m_combinationData->CountUnits(false);
+    const int count = m_pData->CountUnits(false);
     for (int n = 0; n < count; ++n) {
         std::unique_ptr<CSODefCalcVehicle> unit = MakeUnit(n);
         if (!unit) {
@@ -159,24 +140,24 @@ void CSODefCalcCombination::BuildUnits() {
 }
 
 std::unique_ptr<CSODefCalcVehicle> CSODefCalcCombination::MakeUnit(int n) {
-    const CSODefDataVehicle* data = m_combinationData->GetUnit(n);
+    const CSODefDataVehicle* data = m_pData->GetUnit(n);
     if (data == nullptr) {
         return nullptr;
     }
     if (data->HasCapability(vehicle_capability::kAirplane)) {
-        if (m_combinationModifiable != nullptr) {
-            return MakeCalcVehicleAttrRef(*data, m_combinationModifiable->GetEmbedded());
+        if (m_pAttrMod != nullptr) {
+            return MakeCalcVehicleAttrRef(*data, m_pAttrMod->GetEmbedded());
         }
-        if (m_combinationAttr->HasEmbedded()) {
-            return MakeCalcVehicleAttrCopy(*data, *m_combinationAttr->GetEmbeddedPtr());
+        if (m_pAttr->HasEmbedded()) {
+            return MakeCalcVehicleAttrCopy(*data, *m_pAttr->GetEmbeddedPtr());
         }
         // No airplane attributes to read: the unit brings its own, with the first preset.
         return MakeWithPreset(*data, 1);
     }
-    if (m_combinationModifiable != nullptr) {
-        return MakeCalcVehicleAttrRef(*data, *m_combinationModifiable);
+    if (m_pAttrMod != nullptr) {
+        return MakeCalcVehicleAttrRef(*data, *m_pAttrMod);
     }
-    return MakeCalcVehicleAttrCopy(*data, *m_combinationAttr);
+    return MakeCalcVehicleAttrCopy(*data, *m_pAttr);
 }
 
 const std::shared_ptr<CSODefCalcVehicle>& CSODefCalcCombination::FindUnitByCode(int code) const {
@@ -535,7 +516,7 @@ void CSODefCalcCombination::ApplyPreset(int preset) {
 }
 
 bool CSODefCalcCombination::BuildAttributeList(int option) {
-    if (m_combinationModifiable == nullptr || m_units.empty()) {
+    if (m_pAttrMod == nullptr || m_units.empty()) {
         return false;
     }
     if (!FirstUnit()->BuildAttributeList(option)) {

@@ -12,19 +12,19 @@
 #include <memory>
 #include <vector>
 
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_kind.h"
 #include "vehicles/library/attr_combination.h"
 #include "vehicles/library/data_combination.h"
 
-class CSODefCalcCombination : private TSODefOwnAttr<CSODefAttrCombination>, public CSODefCalcVehicle {
+class CSODefCalcCombination : public TSODefCalcKind<CSODefDataCombination, CSODefAttrCombination> {
 public:
     static constexpr int kClassId = 13;
     static constexpr int kGuideCode = 60;
     static constexpr int kReferenceCode = 71;
 
-    CSODefCalcCombination(const CSODefDataCombination& data, int preset);
-    CSODefCalcCombination(const CSODefDataCombination& data, const CSODefAttrCombination& attr);
-    CSODefCalcCombination(const CSODefDataCombination& data, CSODefAttrCombination& attr);
+    // With a preset, the caller's attribute object read-only, or the caller's to change: calc_kind.h.
+    CSODefCalcCombination(const CSODefDataCombination& data,
+                          const TSODefGivenAttr<CSODefAttrCombination>& given);
 
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCalcCombination"; }
@@ -84,15 +84,12 @@ private:
     void BuildUnits();
     // The calculation object of unit n (counted over copies); null when it cannot be made.
     std::unique_ptr<CSODefCalcVehicle> MakeUnit(int n);
-    bool HasAirplaneAttribute() const { return m_combinationAttr->HasEmbedded(); }
+    bool HasAirplaneAttribute() const { return m_pAttr->HasEmbedded(); }
     // The unit of a part code counted from 1 (code / 16); null when there is none.
     CSODefCalcVehicle* UnitOfCode(int code) const;
     CSODefCalcVehicle* FirstUnit() const { return m_units.empty() ? nullptr : m_units.front().get(); }
     CSODefCalcVehicle* LastUnit() const { return m_units.empty() ? nullptr : m_units.back().get(); }
 
-    const CSODefDataCombination* m_combinationData;           // not owned
-    const CSODefAttrCombination* m_combinationAttr;           // not owned; always set
-    CSODefAttrCombination* m_combinationModifiable;           // not owned; null when read-only
     std::vector<std::shared_ptr<CSODefCalcVehicle>> m_units;  // towing order
     bool m_complete = true;                                   // every unit of the data was built
 };

@@ -36,19 +36,10 @@ SCadStyle HelicopterStyle(std::uint32_t colour, std::int32_t index, std::int8_t 
 
 }  // namespace
 
-CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, int preset)
-    : TCSODefCalcAircraft(data, nullptr, nullptr) {
-    Construct(preset);
-}
-
-CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, const CSODefAttrHelicopter& attr)
-    : TCSODefCalcAircraft(data, &attr, nullptr) {
-    Construct(kNoPreset);
-}
-
-CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data, CSODefAttrHelicopter& attr)
-    : TCSODefCalcAircraft(data, &attr, &attr) {
-    Construct(PresetForGiven(attr));
+CSODefCalcHelicopter::CSODefCalcHelicopter(const CSODefDataHelicopter& data,
+                                           const TSODefGivenAttr<CSODefAttrHelicopter>& given)
+    : TCSODefCalcAircraft(data, given) {
+    Construct(PresetOf(given));
 }
 
 CSODefCalcHelicopter::~CSODefCalcHelicopter() = default;

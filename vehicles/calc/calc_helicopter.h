@@ -31,9 +31,9 @@ class CSODefCalcHelicopter
 public:
     static constexpr int kClassId = 57;
 
-    CSODefCalcHelicopter(const CSODefDataHelicopter& data, int preset);
-    CSODefCalcHelicopter(const CSODefDataHelicopter& data, const CSODefAttrHelicopter& attr);
-    CSODefCalcHelicopter(const CSODefDataHelicopter& data, CSODefAttrHelicopter& attr);
+    // With a preset, the caller's attribute object read-only, or the caller's to change: calc_kind.h.
+    CSODefCalcHelicopter(const CSODefDataHelicopter& data,
+                         const TSODefGivenAttr<CSODefAttrHelicopter>& given);
     ~CSODefCalcHelicopter() override;
 
     int GetClassID() const override { return kClassId; }

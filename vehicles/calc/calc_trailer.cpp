@@ -52,32 +52,14 @@ CSODefCalcTowbarFactory g_towbarFactory;
 
 // --- Construction ------------------------------------------------------------------------------------
 
-CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, int preset)
-    : CSODefCalcVehicle(data, m_defaultAttr, &m_defaultAttr),
-      m_trailerData(&data),
-      m_trailerAttr(&m_defaultAttr),
-      m_trailerModifiable(&m_defaultAttr) {
-    Initialise(preset);
-}
-
-CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, const CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, nullptr),
-      m_trailerData(&data),
-      m_trailerAttr(&attr),
-      m_trailerModifiable(nullptr) {
-    Initialise(kNoPreset);
-}
-
-CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data, CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, &attr),
-      m_trailerData(&data),
-      m_trailerAttr(&attr),
-      m_trailerModifiable(&attr) {
-    Initialise(PresetForGiven(attr));
+CSODefCalcTrailer::CSODefCalcTrailer(const CSODefDataTrailer& data,
+                                     const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given)
+    : TSODefCalcKind(data, given) {
+    Initialise(PresetOf(given));
 }
 
 void CSODefCalcTrailer::Initialise(int preset) {
-    m_entries = m_trailerData->GetWheels();
+    m_entries = m_pData->GetWheels();
     if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
@@ -87,14 +69,9 @@ void CSODefCalcTrailer::Initialise(int preset) {
     SolveGroupPoses(CMatrix3D(), CPoint3D(), IsSideView(), vehicle_part::kSingleVehicle, {}, {});
 }
 
-CSODefCalcTowbar::CSODefCalcTowbar(const CSODefDataTowbar& data, int preset)
-    : CSODefCalcTrailer(data, preset), m_towbarData(&data) {}
-
-CSODefCalcTowbar::CSODefCalcTowbar(const CSODefDataTowbar& data, const CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcTrailer(data, attr), m_towbarData(&data) {}
-
-CSODefCalcTowbar::CSODefCalcTowbar(const CSODefDataTowbar& data, CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcTrailer(data, attr), m_towbarData(&data) {}
+CSODefCalcTowbar::CSODefCalcTowbar(const CSODefDataTowbar& data,
+                                   const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given)
+    : CSODefCalcTrailer(data, given), m_towbarData(&data) {}
 
 bool CSODefCalcTowbar::GetPartTransforms(std::vector<SPartTransform>& out) {
     (void)out;
@@ -102,8 +79,7 @@ bool CSODefCalcTowbar::GetPartTransforms(std::vector<SPartTransform>& out) {
 }
 
 bool CSODefCalcTrailer::IsSideView() const {
-    return m_trailerAttr->m_alternateView > 0 || m_trailerAttr->m_displayMode == 3 ||
-           m_trailerAttr->m_displayMode == 4;
+    return m_pAttr->m_alternateView > 0 || m_pAttr->m_displayMode == 3 || m_pAttr->m_displayMode == 4;
 }
 
 // --- Kinematic core ----------------------------------------------------------------------------------
@@ -118,7 +94,7 @@ bool CSODefCalcTrailer::GetFrontUnitHitchHeight(double& height) const {
 
 void CSODefCalcTrailer::ApplySideViewRules(std::size_t index, SAxleGroupPose& group,
                                            const std::vector<CQMDiffAngle>& angles) {
-    const SSODefCoupling& front = m_trailerData->GetFrontCoupling(static_cast<int>(index));
+    const SSODefCoupling& front = m_pData->GetFrontCoupling(static_cast<int>(index));
     const double pivotX = static_cast<double>(front.value12);
     const double fx = static_cast<double>(front.x);
     const double fy = static_cast<double>(front.y);
@@ -144,7 +120,7 @@ void CSODefCalcTrailer::ApplySideViewRules(std::size_t index, SAxleGroupPose& gr
     if (m_groups.size() != 1) {
         return;
     }
-    const SSODefAxleGroup& axleGroup = m_trailerData->GetAxleGroup(0);
+    const SSODefAxleGroup& axleGroup = m_pData->GetAxleGroup(0);
     if (axleGroup.wheelsA.sets.empty() && axleGroup.wheelsB.sets.empty()) {
         // A tow-bar falls from the hitch to the towed unit's coupling.
         if (!hasFront) {
@@ -195,16 +171,16 @@ bool CSODefCalcTrailer::SolveGroupPoses(const CMatrix3D& placement, const CPoint
         body = placement * CMatrix3D(CPoint3D(-point.x, -point.y, -point.z));
         body.Set(2, 3, 0.0);
     }
-    const auto count = static_cast<std::size_t>(m_trailerData->CountAxleGroups());
+    const auto count = static_cast<std::size_t>(m_pData->CountAxleGroups());
     m_groups.resize(count);
 
-    const SSODefCoupling& front0 = m_trailerData->GetFrontCoupling(0);
+    const SSODefCoupling& front0 = m_pData->GetFrontCoupling(0);
     CQM2DLocation hitch(static_cast<double>(front0.x), static_cast<double>(front0.y), 0.0);
     double articulation = 0.0;
     std::size_t presetCursor = 0;
     for (std::size_t i = 0; i < count; ++i) {
         SAxleGroupPose& group = m_groups[i];
-        const SSODefAxleGroup& data = m_trailerData->GetAxleGroup(static_cast<int>(i));
+        const SSODefAxleGroup& data = m_pData->GetAxleGroup(static_cast<int>(i));
         group.centre = i < centres.size() ? centres[i] : StraightCentre();
         group.guide() = CMatrix3D();
 
@@ -258,12 +234,12 @@ bool CSODefCalcTrailer::SolveGroupPoses(const CMatrix3D& placement, const CPoint
 
 bool CSODefCalcTrailer::PlaceAtLocation(const CQM2DLocation& pose, const CQM2DPoint& guidePoint, int part,
                                         SSteeringInput& steering) {
-    if (m_trailerData->CountAxleGroups() == 0) {
+    if (m_pData->CountAxleGroups() == 0) {
         return false;
     }
     std::vector<CQMDiffAngle> angles;
     std::vector<CQM2DPoint> centres;
-    for (int i = 0; i < m_trailerData->CountAxleGroups(); ++i) {
+    for (int i = 0; i < m_pData->CountAxleGroups(); ++i) {
         if (i > 0 && steering.HasAngle()) {
             angles.push_back(steering.NextAngle());
         }
@@ -288,7 +264,7 @@ bool CSODefCalcTrailer::FollowPointPath(SPathFollowRequest& request) {
         request.outcome = EStepOutcome::kShortPath;
         return false;
     }
-    if (m_trailerData->CountAxleGroups() == 0) {
+    if (m_pData->CountAxleGroups() == 0) {
         request.outcome = EStepOutcome::kNoPathPoint;  // no group to find a place for
         return false;
     }
@@ -302,9 +278,9 @@ bool CSODefCalcTrailer::FollowPathFromFront(SPathFollowRequest& request) {
     CMatrix3D body;
     std::vector<CQMDiffAngle> angles;
     std::vector<CQM2DPoint> centres;
-    for (int i = 0; i < m_trailerData->CountAxleGroups(); ++i) {
-        const SSODefCoupling& front = m_trailerData->GetFrontCoupling(i);
-        const SSODefCoupling& rear = m_trailerData->GetRearCoupling(i);
+    for (int i = 0; i < m_pData->CountAxleGroups(); ++i) {
+        const SSODefCoupling& front = m_pData->GetFrontCoupling(i);
+        const SSODefCoupling& rear = m_pData->GetRearCoupling(i);
         const double rearX = static_cast<double>(rear.x);
         const double rearY = static_cast<double>(rear.y);
         const double spacing = static_cast<double>(front.x) - rearX;
@@ -343,14 +319,14 @@ bool CSODefCalcTrailer::FollowPathFromRear(SPathFollowRequest& request) {
     // From the last group to the first: each group's known point (the steered point of a trailer
     // that docks, else its rear coupling) stands on the request's location, and its front coupling
     // on the path ahead, where the group in front hangs its rear coupling.
-    const int count = m_trailerData->CountAxleGroups();
+    const int count = m_pData->CountAxleGroups();
     CQM2DLocation location = request.location;
     unsigned index = request.index;
     std::vector<double> headings(static_cast<std::size_t>(count));
     CQM2DPoint origin;
     for (int i = count - 1; i >= 0; --i) {
-        const SSODefCoupling& front = m_trailerData->GetFrontCoupling(i);
-        const SSODefCoupling& rear = m_trailerData->GetRearCoupling(i);
+        const SSODefCoupling& front = m_pData->GetFrontCoupling(i);
+        const SSODefCoupling& rear = m_pData->GetRearCoupling(i);
         const CQM2DPoint known = i == count - 1 && m_coupling.rear == nullptr
                                      ? request.steeredPoint
                                      : CQM2DPoint(static_cast<double>(rear.x), static_cast<double>(rear.y));
@@ -402,7 +378,7 @@ bool CSODefCalcTrailer::TurnWithUnitAhead(SPathFollowRequest& request) {
 
 bool CSODefCalcTrailer::WithinCouplingLimit(int group, double articulation) const {
     const double limit =
-        m_trailerData->GetValue(vehicle_value::kMaxSteeringAngle, vehicle_part::kSingleVehicle + group);
+        m_pData->GetValue(vehicle_value::kMaxSteeringAngle, vehicle_part::kSingleVehicle + group);
     return limit <= 0.0 || std::fabs(WrapToPi(articulation)) <= limit + kLimitTolerance;
 }
 
@@ -494,12 +470,12 @@ const CMatrix3D& CSODefCalcTrailer::GetPartMatrix(int type) {
         case 2:
             return m_groups.back().guide();
         case 3: {
-            const SSODefCoupling& front = m_trailerData->GetFrontCoupling(0);
+            const SSODefCoupling& front = m_pData->GetFrontCoupling(0);
             m_frontCouplingMatrix = m_groups.front().plan() * CMatrix3D(ToPoint3D(front));
             return m_frontCouplingMatrix;
         }
         case 4: {
-            const SSODefCoupling& rear = m_trailerData->GetRearCoupling(CountGroups() - 1);
+            const SSODefCoupling& rear = m_pData->GetRearCoupling(CountGroups() - 1);
             m_rearCouplingMatrix = m_groups.back().plan() * CMatrix3D(ToPoint3D(rear));
             return m_rearCouplingMatrix;
         }

@@ -17,24 +17,20 @@
 
 #include "geometry/point3d.h"
 #include "vehicles/calc/calc_axle_group.h"
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_kind.h"
 #include "vehicles/library/attr_truck_trailer.h"
 #include "vehicles/library/data_towbar.h"
 #include "vehicles/library/data_trailer.h"
 #include "vehicles/library/wheel_sets.h"
 
-class CSODefCalcTrailer : private TSODefOwnAttr<CSODefAttrTruckAndTrailer>, public CSODefCalcVehicle {
+class CSODefCalcTrailer : public TSODefCalcKind<CSODefDataTrailer, CSODefAttrTruckAndTrailer> {
 public:
     static constexpr int kClassId = 21;
     static constexpr int kGuideCode = 100;
     static constexpr int kReferenceCode = 111;
 
-    // Uses its own attribute object and applies the preset to it.
-    CSODefCalcTrailer(const CSODefDataTrailer& data, int preset);
-    // Reads the caller's attribute object and never changes it.
-    CSODefCalcTrailer(const CSODefDataTrailer& data, const CSODefAttrTruckAndTrailer& attr);
-    // Reads and changes the caller's attribute object; a fresh one receives preset 1.
-    CSODefCalcTrailer(const CSODefDataTrailer& data, CSODefAttrTruckAndTrailer& attr);
+    // With a preset, the caller's attribute object read-only, or the caller's to change: calc_kind.h.
+    CSODefCalcTrailer(const CSODefDataTrailer& data, const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given);
 
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCalcTrailer"; }
@@ -91,7 +87,7 @@ public:
     bool IsSideView() const;
 
     const std::vector<SAxleGroupPose>& GetGroups() const { return m_groups; }
-    const CSODefDataTrailer& GetTrailerData() const { return *m_trailerData; }
+    const CSODefDataTrailer& GetTrailerData() const { return *m_pData; }
     // The wheel entries of the data object (front to rear), read once at construction.
     const std::vector<SSODefWheelEntry>& GetWheelEntries() const { return m_entries; }
 
@@ -120,22 +116,17 @@ private:
     bool StepTowbar(SPathPosition& position);
     void StepAxleLines(const SPathPosition& position);
 
-    const CSODefDataTrailer* m_trailerData;          // not owned
-    const CSODefAttrTruckAndTrailer* m_trailerAttr;  // not owned; always set
-    CSODefAttrTruckAndTrailer* m_trailerModifiable;  // not owned; null when read-only
-    std::vector<SAxleGroupPose> m_groups;            // one per axle group, front to rear
-    std::vector<SSODefWheelEntry> m_entries;         // GetWheels of the data object
-    CMatrix3D m_frontCouplingMatrix;                 // GetPartMatrix(3)
-    CMatrix3D m_rearCouplingMatrix;                  // GetPartMatrix(4)
+    std::vector<SAxleGroupPose> m_groups;     // one per axle group, front to rear
+    std::vector<SSODefWheelEntry> m_entries;  // GetWheels of the data object
+    CMatrix3D m_frontCouplingMatrix;          // GetPartMatrix(3)
+    CMatrix3D m_rearCouplingMatrix;           // GetPartMatrix(4)
 };
 
 class CSODefCalcTowbar : public CSODefCalcTrailer {
 public:
     static constexpr int kClassId = 71;
 
-    CSODefCalcTowbar(const CSODefDataTowbar& data, int preset);
-    CSODefCalcTowbar(const CSODefDataTowbar& data, const CSODefAttrTruckAndTrailer& attr);
-    CSODefCalcTowbar(const CSODefDataTowbar& data, CSODefAttrTruckAndTrailer& attr);
+    CSODefCalcTowbar(const CSODefDataTowbar& data, const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given);
 
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCalcTowbar"; }

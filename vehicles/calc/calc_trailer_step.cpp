@@ -39,7 +39,7 @@ void CSODefCalcTrailer::StepAxleLines(const SPathPosition& position) {
 }
 
 bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
-    const SSODefCoupling& front = m_trailerData->GetFrontCoupling(0);
+    const SSODefCoupling& front = m_pData->GetFrontCoupling(0);
     const CPoint3D pivot(static_cast<double>(front.value12), static_cast<double>(front.y),
                          static_cast<double>(front.z));
     SAxleGroupPose& drawbarGroup = m_groups[0];
@@ -105,13 +105,13 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
         drawbarGroup.elevation() = elevation;
     }
 
-    const SSODefCoupling& front1 = m_trailerData->GetFrontCoupling(1);
+    const SSODefCoupling& front1 = m_pData->GetFrontCoupling(1);
     CMatrix3D second = drawbarGroup.plan();
     second.Translate(-static_cast<double>(front1.x), 0.0, 0.0);
     m_groups[1].plan() = second;
     m_groups[1].elevation() = NotSetMatrix();
 
-    const SSODefCoupling& rear1 = m_trailerData->GetRearCoupling(1);
+    const SSODefCoupling& rear1 = m_pData->GetRearCoupling(1);
     if (rear1.GetCode() != 0) {
         position.pose = m_groups[1].plan() * CMatrix3D(ToPoint3D(rear1));
     } else {
@@ -121,7 +121,7 @@ bool CSODefCalcTrailer::StepDrawbar(SPathPosition& position) {
 }
 
 bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
-    const SSODefCoupling& front = m_trailerData->GetFrontCoupling(0);
+    const SSODefCoupling& front = m_pData->GetFrontCoupling(0);
     SAxleGroupPose& group = m_groups[0];
     if (m_entries.empty()) {
         return false;
@@ -145,7 +145,7 @@ bool CSODefCalcTrailer::StepCoupled(SPathPosition& position) {
             return false;
         }
     }
-    const SSODefCoupling& rear0 = m_trailerData->GetRearCoupling(0);
+    const SSODefCoupling& rear0 = m_pData->GetRearCoupling(0);
     if (rear0.GetCode() != 0) {
         position.pose = group.plan() * CMatrix3D(ToPoint3D(rear0));
         position.deviceValue = HandedDeviceValue(rear0);
@@ -164,8 +164,8 @@ bool CSODefCalcTrailer::StepTowbar(SPathPosition& position) {
     group.guide() = NotSetMatrix();
     group.centre = CQM2DPoint(0.0, 9999999999.0);
 
-    const SSODefCoupling& front = m_trailerData->GetFrontCoupling(0);
-    const SSODefCoupling& rear = m_trailerData->GetRearCoupling(-1);
+    const SSODefCoupling& front = m_pData->GetFrontCoupling(0);
+    const SSODefCoupling& rear = m_pData->GetRearCoupling(-1);
     const double length = static_cast<double>(front.x) - static_cast<double>(rear.x);
     double towedHeight = kTowedHeight;
     if (m_coupling.rear != nullptr) {
@@ -201,7 +201,7 @@ bool CSODefCalcTrailer::FollowPathStep(SPathPosition& position) {
     if (count == 0) {
         return false;
     }
-    const SSODefCoupling& front0 = m_trailerData->GetFrontCoupling(0);
+    const SSODefCoupling& front0 = m_pData->GetFrontCoupling(0);
     const int kind = front0.GetCode();
     // Axle lines are rebuilt on every step; a case that fails leaves them empty.
     for (SAxleGroupPose& group : m_groups) {
@@ -224,7 +224,7 @@ bool CSODefCalcTrailer::FollowPathStep(SPathPosition& position) {
 
 bool CSODefCalcTrailer::SetPose(const CMatrix3D& pose) {
     // A trailer without groups, or one whose step rests on wheels it does not have, stays put.
-    const SSODefCoupling& front0 = m_trailerData->GetFrontCoupling(0);
+    const SSODefCoupling& front0 = m_pData->GetFrontCoupling(0);
     const bool restsOnWheels =
         (CountGroups() == 2 && front0.value12 >= 0.0f) || front0.GetCode() == 1 || front0.GetCode() == 4;
     if (CountGroups() == 0 || (restsOnWheels && m_entries.empty())) {

@@ -51,25 +51,14 @@ double GetAxleListWidth(const CSODefGearList& list) {
 
 // --- Construction ------------------------------------------------------------------------------------
 
-CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, int preset)
-    : CSODefCalcVehicle(data, m_defaultAttr, &m_defaultAttr),
-      m_truckData(&data),
-      m_truckModifiable(&m_defaultAttr) {
-    Initialise(preset);
-}
-
-CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, const CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, nullptr), m_truckData(&data), m_truckModifiable(nullptr) {
-    Initialise(kNoPreset);
-}
-
-CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data, CSODefAttrTruckAndTrailer& attr)
-    : CSODefCalcVehicle(data, attr, &attr), m_truckData(&data), m_truckModifiable(&attr) {
-    Initialise(PresetForGiven(attr));
+CSODefCalcTruck::CSODefCalcTruck(const CSODefDataTruck& data,
+                                 const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given)
+    : TSODefCalcKind(data, given) {
+    Initialise(PresetOf(given));
 }
 
 void CSODefCalcTruck::Initialise(int preset) {
-    m_entries = m_truckData->GetWheels();
+    m_entries = m_pData->GetWheels();
     if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
@@ -80,7 +69,7 @@ void CSODefCalcTruck::Initialise(int preset) {
 }
 
 double CSODefCalcTruck::GetWheelbase() const {
-    return static_cast<double>(m_truckData->m_dimensions.GetFloat(truck_block::kWheelbase));
+    return static_cast<double>(m_pData->m_dimensions.GetFloat(truck_block::kWheelbase));
 }
 
 // --- Kinematic core ----------------------------------------------------------------------------------
@@ -107,8 +96,8 @@ bool CSODefCalcTruck::SolveWheelPoses(const CMatrix3D& placement, const CPoint3D
                                       const CQM2DPoint& centre, const std::vector<CMatrix3D>* presetAxles) {
     const bool atOrigin = point.x == 0.0 && point.y == 0.0 && point.z == 0.0 && placement.IsIdentity();
     m_pose.body = atOrigin ? CMatrix3D() : placement * CMatrix3D(CPoint3D(-point.x, -point.y, -point.z));
-    m_pose.frontWheels = PoseWheels(m_truckData->m_wheelsA, centre);
-    m_pose.rearWheels = PoseWheels(m_truckData->m_wheelsC, centre);
+    m_pose.frontWheels = PoseWheels(m_pData->m_wheelsA, centre);
+    m_pose.rearWheels = PoseWheels(m_pData->m_wheelsC, centre);
     m_pose.centre = centre;
 
     m_pose.guide = CMatrix3D();
@@ -364,7 +353,7 @@ bool CSODefCalcTruck::PlaceOnSurface(IPlacementRequest& request, double defaultH
 
 CSODefCalcVehicle::SGearTriangle CSODefCalcTruck::GearTriangle() const {
     // The front axle's centre and the ends of the steered list at the rear axle.
-    return {m_entries.front().x, m_entries.back().x, GetAxleListWidth(m_truckData->m_wheelsB) / 2.0};
+    return {m_entries.front().x, m_entries.back().x, GetAxleListWidth(m_pData->m_wheelsB) / 2.0};
 }
 
 bool CSODefCalcTruck::QueryInfo(SCalcQuery& query) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geometry/point3d.h"
-#include "vehicles/calc/calc_vehicle.h"
+#include "vehicles/calc/calc_kind.h"
 #include "vehicles/library/attr_truck_trailer.h"
 #include "vehicles/library/data_truck.h"
 #include "vehicles/library/wheel_sets.h"
@@ -30,15 +30,14 @@ struct STruckPose {
 // 0: the outer width of a symmetric axle list.
 double GetAxleListWidth(const CSODefGearList& list);
 
-class CSODefCalcTruck : private TSODefOwnAttr<CSODefAttrTruckAndTrailer>, public CSODefCalcVehicle {
+class CSODefCalcTruck : public TSODefCalcKind<CSODefDataTruck, CSODefAttrTruckAndTrailer> {
 public:
     static constexpr int kClassId = 16;
     static constexpr int kGuideCode = 60;
     static constexpr int kReferenceCode = 71;
 
-    CSODefCalcTruck(const CSODefDataTruck& data, int preset);
-    CSODefCalcTruck(const CSODefDataTruck& data, const CSODefAttrTruckAndTrailer& attr);
-    CSODefCalcTruck(const CSODefDataTruck& data, CSODefAttrTruckAndTrailer& attr);
+    // With a preset, the caller's attribute object read-only, or the caller's to change: calc_kind.h.
+    CSODefCalcTruck(const CSODefDataTruck& data, const TSODefGivenAttr<CSODefAttrTruckAndTrailer>& given);
 
     int GetClassID() const override { return kClassId; }
     const char* GetClassName() const override { return "CSODefCalcTruck"; }
@@ -91,7 +90,7 @@ public:
     bool PoseWithSteeringAngle(double angle);
 
     const STruckPose& GetTruckPose() const { return m_pose; }
-    const CSODefDataTruck& GetTruckData() const { return *m_truckData; }
+    const CSODefDataTruck& GetTruckData() const { return *m_pData; }
     double GetWheelbase() const;
     // The front axle's steering limit: the stored maximum steering angle when it lies above 0 and
     // below a right angle, else a right angle.
@@ -105,8 +104,6 @@ private:
     // The points the truck rests on; needs wheel entries.
     SGearTriangle GearTriangle() const;
 
-    const CSODefDataTruck* m_truckData;            // not owned
-    CSODefAttrTruckAndTrailer* m_truckModifiable;  // not owned; null when read-only
     STruckPose m_pose;
     std::vector<SSODefWheelEntry> m_entries;  // GetWheels of the data object
     CMatrix3D m_rearCouplingMatrix;           // GetPartMatrix(4)

@@ -115,17 +115,17 @@ void RemoveEntriesWithoutRecords(CSODefAttrTruckAndTrailer& attr, CSODefCalcVehi
 // --- Trailer and tow-bar -----------------------------------------------------------------------------
 
 void CSODefCalcTrailer::ApplyPreset(int preset) {
-    if (m_trailerModifiable != nullptr) {
-        FillTruckTrailerPreset(*m_trailerModifiable, preset, CSODefAttrVehicle::kDisplayModePlan);
+    if (m_pAttrMod != nullptr) {
+        FillTruckTrailerPreset(*m_pAttrMod, preset, CSODefAttrVehicle::kDisplayModePlan);
     }
 }
 
 bool CSODefCalcTrailer::BuildAttributeList(int option) {
     (void)option;
-    if (m_trailerModifiable == nullptr) {
+    if (m_pAttrMod == nullptr) {
         return false;
     }
-    RemoveEntriesWithoutRecords(*m_trailerModifiable, *this);
+    RemoveEntriesWithoutRecords(*m_pAttrMod, *this);
     return true;
 }
 
@@ -150,28 +150,27 @@ bool CSODefCalcTrailer::GetParamValues(std::vector<SParamRecord>& out) {
 // --- Truck -------------------------------------------------------------------------------------------
 
 void CSODefCalcTruck::ApplyPreset(int preset) {
-    if (m_truckModifiable == nullptr) {
+    if (m_pAttrMod == nullptr) {
         return;
     }
     if (preset == 4) {
-        FillTruckTrailerPreset(*m_truckModifiable, 1, kSideElevation);
+        FillTruckTrailerPreset(*m_pAttrMod, 1, kSideElevation);
         if (HasRecord(*this, kElevationCode)) {
-            CSODefSxeUserData& entry = m_truckModifiable->m_entries.GetOrAdd(kElevationCode);
+            CSODefSxeUserData& entry = m_pAttrMod->m_entries.GetOrAdd(kElevationCode);
             FillListedEntry(entry, false);
         }
         return;
     }
-    if (FillTruckTrailerPreset(*m_truckModifiable, preset, CSODefAttrVehicle::kDisplayModePlan) &&
-        preset == 1) {
+    if (FillTruckTrailerPreset(*m_pAttrMod, preset, CSODefAttrVehicle::kDisplayModePlan) && preset == 1) {
         AddDimensionEntries(false);
     }
 }
 
 void CSODefCalcTruck::AddDimensionEntries(bool onlyMissing) {
-    if (m_truckModifiable == nullptr) {
+    if (m_pAttrMod == nullptr) {
         return;
     }
-    CSODefSxeUserDataList& entries = m_truckModifiable->m_entries;
+    CSODefSxeUserDataList& entries = m_pAttrMod->m_entries;
     for (int code : {kLengthCode, kWidthCode, kOverallCode}) {
         if (!HasRecord(*this, code) || (onlyMissing && entries.Contains(code))) {
             continue;
@@ -191,10 +190,10 @@ void CSODefCalcTruck::AddDimensionEntries(bool onlyMissing) {
 }
 
 bool CSODefCalcTruck::BuildAttributeList(int option) {
-    if (m_truckModifiable == nullptr) {
+    if (m_pAttrMod == nullptr) {
         return false;
     }
-    RemoveEntriesWithoutRecords(*m_truckModifiable, *this);
+    RemoveEntriesWithoutRecords(*m_pAttrMod, *this);
     if (option != 0) {
         AddDimensionEntries(true);
     }
@@ -203,7 +202,7 @@ bool CSODefCalcTruck::BuildAttributeList(int option) {
 
 bool CSODefCalcTruck::GetParamRecords(std::vector<SParamRecord>& out) {
     const double wheelbase = GetWheelbase();
-    CSODefParamList::Append(out, kLengthCode, 0, m_truckData->m_wheelsA.sets.empty() ? -wheelbase : wheelbase,
+    CSODefParamList::Append(out, kLengthCode, 0, m_pData->m_wheelsA.sets.empty() ? -wheelbase : wheelbase,
                             0.0);
     CSODefParamList::Append(out, kWidthCode, 1);
     CSODefParamList::Append(out, kOverallCode, 1);
@@ -213,7 +212,7 @@ bool CSODefCalcTruck::GetParamRecords(std::vector<SParamRecord>& out) {
 
 bool CSODefCalcTruck::GetParamValues(std::vector<SParamRecord>& out) {
     auto d = [this](std::size_t i) {
-        return static_cast<double>(m_truckData->m_dimensions.GetFloat(4 * (i - 1)));
+        return static_cast<double>(m_pData->m_dimensions.GetFloat(4 * (i - 1)));
     };
     const int unit = m_coupling.unitCode;
     auto add = [&out, unit](int code, double x, double y) {

@@ -30,7 +30,7 @@ bool CSODefCalcTruck::FollowPathStep(SPathPosition& position) {
         AppendAxleLine(entry, entry.x, m_pose.body, true, position, m_pose.axles);
     }
 
-    if ((m_truckData->m_objectInfo.Flags & kHandsOnCoupling) != 0) {
+    if ((m_pData->m_objectInfo.Flags & kHandsOnCoupling) != 0) {
         const SSODefCoupling& rear = m_data->GetCoupling(false, vehicle_part::kLastUnit);
         const CPoint3D hitch = m_pose.body.TransformPoint(ToPoint3D(rear));
         CMatrix3D pose;

@@ -54,15 +54,6 @@ struct SPathReach {
     bool pastEnd = false;  // the point lies on the extension beyond the path's last point
 };
 
-// The attribute object a calculation object makes for itself when it is given none (built with a
-// preset). A kind holds it as a base listed before CSODefCalcVehicle, which keeps its address:
-// bases are constructed in the order they are listed and every member only after them, so the
-// object exists before CSODefCalcVehicle is built and outlives it.
-template <class TAttr>
-struct TSODefOwnAttr {
-    TAttr m_defaultAttr;  // used when built with a preset
-};
-
 class CSODefCalcVehicle : public CSODefCalcBase, public CSODefCalcVehicleIface {
 public:
     // Kind filters of NextParamRecord.
