@@ -79,7 +79,8 @@ bool CSODefCadAirplane::DrawServiceView(CBlockDescriptor& target, bool expand) c
     // The vehicles draw in airplane coordinates after the layers before them, then take the body
     // placement as one range.
     const std::size_t vehiclesFrom = target.GetCount();
-    const bool mode4 = !expand && (attr.m_alternateView > 0 || attr.m_displayMode == 4);
+    const bool mode4 = !expand && (attr.m_alternateView > 0 ||
+                                   attr.m_displayMode == CSODefAttrVehicle::kDisplayModeAlternate);
     bool vehiclesOk = true;
     // An airplane drawn inside another airplane's service view (towed by one of its vehicles) shows
     // no vehicles of its own: arrangements that tow one another would otherwise never end.

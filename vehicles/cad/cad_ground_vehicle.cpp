@@ -28,7 +28,8 @@ int CSODefCadGroundVehicle::CurrentMode() const {
 
 bool CSODefCadGroundVehicle::DrawsPlan() const {
     const int mode = CurrentMode();
-    return mode == 1 || (mode == 4 && !HasBlockReferenceView());
+    return mode == CSODefAttrVehicle::kDisplayModePlan ||
+           (mode == CSODefAttrVehicle::kDisplayModeAlternate && !HasBlockReferenceView());
 }
 
 bool CSODefCadGroundVehicle::HasBlockReferenceView() const {

@@ -259,7 +259,7 @@ bool CSODefCadTrailer::DrawSideElevation(CBlockDescriptor& target, bool expand) 
         if (DrawSideFill(g, scratch)) {
             fill.AppendMoved(std::move(scratch));
         }
-        if (HasCouplingDevice(3, g)) {
+        if (HasCouplingDevice(CSODefAttrVehicle::kDisplayModeSide, g)) {
             const CMatrix3D m = GetCouplingMatrix();
             const CMatrix3D place = SidePlacement(m, m.GetAngleY());
             CBlockDescriptor device;

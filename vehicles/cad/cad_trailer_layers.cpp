@@ -21,10 +21,10 @@ bool CSODefCadTrailer::AddSteeredWheelLayers(int g, CCadBlockList& out) const {
 bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
     out.clear();
     const int mode = CurrentMode();
-    if (mode == 4) {
+    if (mode == CSODefAttrVehicle::kDisplayModeAlternate) {
         return GetBlockSetLayers(out);
     }
-    if (mode == 1) {
+    if (mode == CSODefAttrVehicle::kDisplayModePlan) {
         for (int g = 0; g < GroupCount(); ++g) {
             if (!AddPlanGroupLayers(g, out)) {
                 return false;
@@ -32,7 +32,7 @@ bool CSODefCadTrailer::GetLayerDrawings(CCadBlockList& out) const {
         }
         return true;
     }
-    if (mode == 3) {
+    if (mode == CSODefAttrVehicle::kDisplayModeSide) {
         for (int g = 0; g < GroupCount(); ++g) {
             CBlockDescriptor bar;
             if (DrawDrawbar(g, bar, false)) {
@@ -68,7 +68,7 @@ bool CSODefCadTrailer::GetPartMatrices(std::vector<CMatrix3D>& out) const {
     for (int g = 0; g < GroupCount(); ++g) {
         const SAxleGroupPose& pose = Group(g);
         const CMatrix3D& plan = pose.plan();
-        if (mode == 3) {
+        if (mode == CSODefAttrVehicle::kDisplayModeSide) {
             if (HasDrawbar(g)) {
                 out.push_back(pose.elevation());
             }
@@ -83,14 +83,14 @@ bool CSODefCadTrailer::GetPartMatrices(std::vector<CMatrix3D>& out) const {
             }
             continue;
         }
-        if (mode == 4 && HasDrawbar(g)) {
+        if (mode == CSODefAttrVehicle::kDisplayModeAlternate && HasDrawbar(g)) {
             out.push_back(pose.elevation());
         }
         out.push_back(plan);
         if (HasCouplingDevice(0, g)) {
             out.push_back(plan * GetCouplingMatrix());
         }
-        if (mode == 4 || IsActive(style_key::kWheels)) {
+        if (mode == CSODefAttrVehicle::kDisplayModeAlternate || IsActive(style_key::kWheels)) {
             out.insert(out.end(), pose.wheels().begin(), pose.wheels().end());
         }
     }
@@ -109,7 +109,7 @@ bool CSODefCadTrailer::GetBlockSetLayers(CCadBlockList& out) const {
             insertMatrix(Element(g, kDrawbarSymbol));
         }
         insertMatrix(Element(g, kBodySymbol));
-        if (HasCouplingDevice(4, g)) {
+        if (HasCouplingDevice(CSODefAttrVehicle::kDisplayModeAlternate, g)) {
             insertMatrix(Element(g, m_device.symbol));
         }
         // Each group starts remembering no symbol.

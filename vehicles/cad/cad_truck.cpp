@@ -185,7 +185,7 @@ bool CSODefCadTruck::DrawSideElevation(CBlockDescriptor& target, bool expand) co
     DrawSideFill(fill);
     CBlockDescriptor deviceOutline;
     CBlockDescriptor deviceDetails;
-    if (HasCouplingDevice(3, 0)) {
+    if (HasCouplingDevice(CSODefAttrVehicle::kDisplayModeSide, 0)) {
         const CMatrix3D m = GetCouplingMatrix();
         const CMatrix3D place = SidePlacement(m, m.GetAngleY());
         if (DrawCouplingOutline(0, deviceOutline, expand)) {

@@ -180,9 +180,9 @@ bool CSODefCadTruckAndTrailer::HasCouplingDevice(int mode, int g) const {
         return false;
     }
     switch (mode == 0 ? CurrentMode() : mode) {
-        case 3:
+        case CSODefAttrVehicle::kDisplayModeSide:
             return HasStoredElement(Element(g, m_device.device), drawing_view::kOutline);
-        case 4:
+        case CSODefAttrVehicle::kDisplayModeAlternate:
             return HasStoredElement(Element(g, m_device.symbol), drawing_view::kBlockSet);
         default:
             return false;

@@ -85,7 +85,8 @@ protected:
 
     // --- Rear coupling device ------------------------------------------------------------------------
     const SSODefCoupling& RearCoupling() const;
-    // Mode 0: the current mode; 3: a stored side drawing of group g's device; 4: its symbol.
+    // Mode 0: the current mode; kDisplayModeSide: a stored side drawing of group g's device;
+    // kDisplayModeAlternate: its symbol.
     bool HasCouplingDevice(int mode, int g) const;
     bool DrawCouplingOutline(int g, CBlockDescriptor& block, bool expand) const;
     bool DrawCouplingDetails(int g, CBlockDescriptor& block, bool expand) const;

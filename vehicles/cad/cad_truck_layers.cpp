@@ -61,7 +61,7 @@ bool CSODefCadTruck::GetPartMatrices(std::vector<CMatrix3D>& out) const {
     if (HasCouplingDevice(0, 0)) {
         out.push_back(pose.body * GetCouplingMatrix());
     }
-    if (mode == 3) {
+    if (mode == CSODefAttrVehicle::kDisplayModeSide) {
         if (IsActive(style_key::kWheels)) {
             for (const CMatrix3D& axle : pose.axles) {
                 out.push_back(pose.body * axle);
@@ -69,7 +69,7 @@ bool CSODefCadTruck::GetPartMatrices(std::vector<CMatrix3D>& out) const {
         }
         return true;
     }
-    if (mode == 4 || IsActive(style_key::kWheels)) {
+    if (mode == CSODefAttrVehicle::kDisplayModeAlternate || IsActive(style_key::kWheels)) {
         out.insert(out.end(), pose.frontWheels.begin(), pose.frontWheels.end());
         out.insert(out.end(), pose.rearWheels.begin(), pose.rearWheels.end());
     }
@@ -98,7 +98,7 @@ bool CSODefCadTruck::GetBlockSetLayers(CCadBlockList& out) const {
                                   std::string(), pen);
         }
     }
-    if (HasCouplingDevice(4, 0)) {
+    if (HasCouplingDevice(CSODefAttrVehicle::kDisplayModeAlternate, 0)) {
         NewLayer(out)->AddInsert(CQM2DLocation(0.0, 0.0, 0.0),
                                  CSODefEntityRef(handle, m_device.symbol, drawing_view::kBlockSet),
                                  std::string(), pen, 1.0);

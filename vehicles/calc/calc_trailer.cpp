@@ -79,7 +79,8 @@ bool CSODefCalcTowbar::GetPartTransforms(std::vector<SPartTransform>& out) {
 }
 
 bool CSODefCalcTrailer::IsSideView() const {
-    return m_pAttr->m_alternateView > 0 || m_pAttr->m_displayMode == 3 || m_pAttr->m_displayMode == 4;
+    return m_pAttr->m_alternateView > 0 || m_pAttr->m_displayMode == CSODefAttrVehicle::kDisplayModeSide ||
+           m_pAttr->m_displayMode == CSODefAttrVehicle::kDisplayModeAlternate;
 }
 
 // --- Kinematic core ----------------------------------------------------------------------------------
