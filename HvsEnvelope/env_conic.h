@@ -35,7 +35,8 @@ public:
     // off after a step budget that no arc of a circle through its start point needs. sweepOctants is
     // the arc's own sweep in eighths of a turn when the caller knows it: the rounded cells alone
     // cannot tell a short arc whose end cell lies just behind its start cell from one that runs
-    // almost all the way round.
+    // almost all the way round. Returns nothing: every walk ends, and no caller has a use for the
+    // constant success a result would report.
     void DrawConic(int xs, int ys, int xe, int ye, double sweepOctants = kUnknownSweep);
     // The octant (1..8) of a gradient.
     static int Octant(std::int64_t gx, std::int64_t gy);

@@ -56,7 +56,7 @@ private:
 
 // A line of two cells per step, so that a lake boundary drawn with it has no diagonal gaps: beside
 // each cell it sets (x - 1, y) for steps along y (classes 0, 3, 4) and (x, y - 1) for steps along x
-// (classes 1, 2, 5).
+// (classes 1, 2, 5). Its ends are set as a plain line's are (CAEnvLine's SetEnds).
 class CAEnvLakeLine : public CAEnvLine {
 public:
     explicit CAEnvLakeLine(CAEnvGrid* owner) : CAEnvLine(owner) {}

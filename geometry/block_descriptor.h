@@ -202,7 +202,8 @@ public:
     // --- Polyline and chords (block_linearize.cpp) ---------------------------------------------
     // The block's lines and arcs, in order and touching within 0.01, as a path placed at the first
     // start point. False for an empty block, at the first gap and at the first other kind (the
-    // segments added so far stay).
+    // segments added so far stay). The drawings' clearance outline and jet blast know this operation
+    // as GetStartMatrix.
     bool ToPolyLine(CCadPolyLine& path) const;
     // Lines copied; arcs, ellipses and circles as chords within the tolerance (default style, no
     // layer, group -1); everything else dropped.

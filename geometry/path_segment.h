@@ -1,6 +1,7 @@
 // SPathSegment: one element of a turning path (a straight run or a circular arc), with its length,
 // locations along it, crossings with other segments and the classification of a point against it.
-// Every path the program builds is made of these two kinds.
+// Every path the program builds is made of these two kinds, so a path segment of listed points is
+// not offered.
 //
 // Conventions: metres and radians, counter-clockwise positive from +x. A heading is the direction
 // of travel. A straight segment has equal start and end headings (the direction from its start

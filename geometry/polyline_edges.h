@@ -20,6 +20,7 @@ struct SEdgePoint {
     std::int32_t flags = 0;  // bit 0: corner, always kept; other bits carried through for the caller
 };
 
+// The airplane's path polylines know this class as CEdgeBuilder, its RemoveLoops as BuildEdges.
 class CIncrCurveApprox {
 public:
     static constexpr std::int32_t kCornerFlag = 1;

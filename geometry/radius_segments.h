@@ -42,14 +42,16 @@ public:
     // startIndex to the end, then backwards from startIndex - 1 to the first segment. On success
     // startIndex is the crossing segment, location the crossing with that segment's heading, and
     // distance the distance along the offset path to it. On failure startIndex drops to 0 (when
-    // it was positive).
+    // it was positive). The axle chain and the side-view steps know this operation as Calc, the
+    // offset being the radius of a wheel that rolls on the path.
     bool FindCrossing(double offset, const SPathSegment& other, int& startIndex, CQM2DLocation& location,
                       double& distance);
 
     // The location at the distance along the offset path. On a path of two segments or more, a
     // distance beyond its end gives the end of the last segment: clamped is set and distance is
     // reduced to the path's length. A single segment answers as SPathSegment::GetLocationAt.
-    // False for an empty path or a negative (or NaN) distance.
+    // False for an empty path or a negative (or NaN) distance. The side-view steps know this operation
+    // as CalcEnd.
     bool GetLocationAt(double offset, double& distance, CQM2DLocation& location, bool& clamped);
 
     // Whether the base path's first segment starts at a larger x than it ends; false when empty.

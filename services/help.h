@@ -38,8 +38,9 @@ std::chrono::milliseconds ProgramClock();
 
 // Whether a request to open help is taken now; every way to open help (F1, the File tab's "Help...",
 // a dialog's link to its help page) asks here first, so that a key held down, a double click or two
-// ways at once open it once. One request a second at most, by the program's clock, counted from the
-// last one taken (from 0 before any): none in the program's first second.
+// ways at once open it once: the one-second guard is shared by all of them, not kept for F1 alone.
+// One request a second at most, by the program's clock, counted from the last one taken (from 0
+// before any): none in the program's first second.
 bool TakeHelpRequest();
 
 // Tests count the requests by a clock of their own (an empty function: the program's clock again);

@@ -72,6 +72,7 @@ public:
 
     // With restart the type-order index is rebuilt (the first item of each type 1 to 18, in type
     // order) and the walk starts over; then the next indexed item is handed out. False at the end.
+    // The airplane calculation's attribute list knows this walk as CollectByType.
     bool NextInTypeOrder(bool restart, SSODefAttrItem*& item);
 
     using CSODefAttrItemList::Remove;  // by type, beside the subtraction below
@@ -112,6 +113,8 @@ public:
     // The value of the first pair with the key; false when there is none.
     bool FindPair(std::int32_t key, std::int32_t& value) const;
     // The jet-blast request's override of a key: the value of its first pair, 0 when there is none.
+    // The airplane's part shapes and jet-blast gadget know the request as SJetblastRequest, with this
+    // GetOverride and GetStyle.
     std::int32_t GetOverride(std::int32_t key) const;
     // The style of a style index (0 to 15, the jet-blast entry's); the default style (not set) for
     // an index beyond the eight held.

@@ -24,6 +24,7 @@ public:
     virtual void RemoveKind(const CSODefAttrBase& other) = 0;
     virtual void IntersectKind(const CSODefAttrBase& other) = 0;
     virtual bool KindTextCommand(int command) = 0;
+    // The airplane drawing's path styles know this operation as the interface's GetValue.
     virtual std::int32_t GetKindValue(int valueId) const = 0;
 };
 

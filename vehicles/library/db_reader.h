@@ -87,7 +87,8 @@ public:
     void SetReadStopCheck(std::function<bool()> stop) { m_readStop = std::move(stop); }
     void SetLoadLimits(const SLoadLimits& limits) { m_limits = limits; }
     ELibraryOpenError GetOpenError() const { return m_openError; }
-    // Closes the connection and forgets the path.
+    // Closes the connection and forgets the path, so that the library file can be replaced. The
+    // library upgrade knows this operation as CloseLibrary.
     void Close();
     // Closes the connection and keeps the path.
     void CloseConnection();

@@ -123,7 +123,7 @@ public:
         return typed && typedAttr ? std::make_unique<TCalc>(*typed, *typedAttr) : nullptr;
     }
     // The calculation's modifiable constructor gives a fresh attribute object (not locked, holding no
-    // values) preset 1.
+    // values) preset 1; the factory adds none of its own, so the preset is applied once.
     std::unique_ptr<CSODefCalcBase> Create(const CSODefDataBase& data, CSODefAttrBase& attr) override {
         const auto* typed = dynamic_cast<const TData*>(&data);
         auto* typedAttr = dynamic_cast<TAttr*>(&attr);

@@ -22,10 +22,11 @@ class CSODefDataVehicleIface;
 
 // Whether the vehicle is drawn and listed: the first entry, in list order, that has the id or is
 // the hundred-group entry of its group decides (shown when its show flag is 0); false without one.
+// The service layout knows this operation as the gadget list's IsShown.
 bool IsServicePointShown(const CSODefAttrGadgetList& gadgets, std::int32_t id);
 
 // The label of the entry with the id when it is set (or the entry is a hundred-group entry);
-// otherwise the label of the id's group.
+// otherwise the label of the id's group. The service layout knows it as the gadget list's GetLabel.
 const std::string& GetServicePointLabel(const CSODefAttrGadgetList& gadgets, std::int32_t id);
 
 // Where a walk over the sub-item styles of one vehicle stands. Each walk holds its own cursor, so
@@ -39,6 +40,7 @@ struct SSODefSubItemStyleCursor {
 // The sub-item styles a vehicle is drawn with, one per call. With first the walk starts over:
 // when the vehicle's group has a hundred-group entry, the sub-ids of that entry are visited,
 // otherwise those of the vehicle's own entry; each with GetSubItemStyle, so the vehicle's own style
-// wins where it has one. False, writing nothing, after the last sub-id.
+// wins where it has one. False, writing nothing, after the last sub-id. The service layout knows
+// it as the gadget list's NextStyle.
 bool NextSubItemStyle(const CSODefAttrGadgetList& gadgets, SSODefSubItemStyleCursor& cursor, bool first,
                       std::int32_t id, int& subId, SCadStyle& style);
