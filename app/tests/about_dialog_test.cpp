@@ -12,6 +12,7 @@
 #include "htmlui/window_frame.h"
 #include "platform/htmlengine/html_selector.h"
 #include "platform/shell/testing/launcher_scope.h"
+#include "platform/shell/testing/recording_launcher.h"
 #include "widgets/testing/widget_test_support.h"
 
 namespace {
@@ -71,16 +72,6 @@ protected:
 
 class AboutBox : public widget_test::WidgetTest {};
 
-// Records what the box asks the desktop to open.
-class CNotesLauncher : public shell::ILauncher {
-public:
-    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler) override {
-        launched.push_back(argv);
-        return {};
-    }
-    std::vector<std::vector<std::string>> launched;
-};
-
 }  // namespace
 
 TEST(AboutLibraryVersion, Format) {
@@ -117,7 +108,7 @@ TEST_F(AboutBox, TheNotesLinkOpensItsFileWhateverItsPathHolds) {
     QTemporaryDir dir;
     const std::string notes = dir.filePath("O'Hare & \"JFK\" &lt;notes&gt;.html").toStdString();
     std::ofstream(notes) << "<p>notes</p>";
-    auto launcher = std::make_shared<CNotesLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     const shell_testing::CLauncherScope scope(launcher);
     CTestAbout about;
     about.programNotes = notes;

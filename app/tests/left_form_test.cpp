@@ -10,6 +10,7 @@
 #include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/launcher_scope.h"
+#include "platform/shell/testing/recording_launcher.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/sample_library_suite.h"
 #include "vehicles/library/db_reader.h"
@@ -143,23 +144,10 @@ TEST_F(LeftForm, HandOverWordSelectsInOverviewOnly) {
     EXPECT_EQ(RequestedObjectId().load(), 0u);
 }
 
-namespace {
-
-class RecordingLauncher : public shell::ILauncher {
-public:
-    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler) override {
-        calls.push_back(argv);
-        return {};
-    }
-    std::vector<std::vector<std::string>> calls;
-};
-
-}  // namespace
-
 // The helpdesk host comes from the installation: without one the button is disabled, with a tip
 // that says why, and the command opens nothing; with one it opens the support page on that host.
 TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
-    auto launcher = std::make_shared<RecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     const shell_testing::CLauncherScope recording(launcher);
     const auto supportButton = [this] {
         m_doc->SelectTab(CZephraDoc::TAB_OVERVIEW);
@@ -173,15 +161,15 @@ TEST_F(LeftForm, RequestSupportOpensThePageOnTheConfiguredHostOnly) {
     EXPECT_NE(button->toolTip().indexOf("no support web site"), -1) << button->toolTip().toStdString();
     QTest::mouseClick(button, Qt::LeftButton);
     m_form->OnFileCommand(CLeftForm::ID_SUPPORT);
-    EXPECT_TRUE(launcher->calls.empty());
+    EXPECT_TRUE(launcher->launched.empty());
 
     m_form->SetSupportHost("helpdesk.example.org");
     button = supportButton();
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(button->toolTip().isEmpty());
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(launcher->calls.size(), 1U);
-    EXPECT_EQ(launcher->calls[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
+    ASSERT_EQ(launcher->launched.size(), 1U);
+    EXPECT_EQ(launcher->launched[0].back(), "https://helpdesk.example.org/software/en/helpdesk");
 }
 
 // A build the program starts ahead (while the splash waits) is the one the pane's tree goes on

@@ -153,7 +153,7 @@ TEST_F(JourneyTest, TreeToTheA320ComparedWithThe737SavedAsPdfThenExit) {
     CInstallation::WriteMachineSettings(machine, CInstallation::Get().DataFolder(),
                                         service.MachineValues(false));
     SZephraAppOptions options = m_user.Options(machine);
-    auto launcher = std::make_shared<CRecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     options.launcher = launcher;
     std::filesystem::create_directories(m_user.Root() / "pdf");
     CFakePdfDialog pdfDialog(m_user.Root() / "pdf");
@@ -555,7 +555,7 @@ TEST_F(JourneyTest, WithoutAPrintServicePrintSetupChoosesThePaperOfThePagesAndPd
     std::filesystem::create_directories(m_user.Root() / "pdf");
     CFakePdfDialog pdfDialog(m_user.Root() / "pdf");
     options.pdfDialog = &pdfDialog;
-    options.launcher = std::make_shared<CRecordingLauncher>();
+    options.launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     CZephraApp app(std::move(options));
     ASSERT_TRUE(app.InitInstance());
     CZephraDoc& doc = *app.Document();
@@ -645,7 +645,7 @@ TEST_F(JourneyTest, HelpInAnInstallationWithALongFolderNameNamesItInAMessageBoxO
                                data / "SOD/ObjectLibrary.zph3obj");
     CInstallation::WriteMachineSettings(root.Path() / "machine.json", data);
     SZephraAppOptions options = m_user.Options(root.Path() / "machine.json");
-    options.launcher = std::make_shared<CRecordingLauncher>();
+    options.launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     CZephraApp app(std::move(options));
     ASSERT_TRUE(app.InitInstance());
     CMainFrame& frame = *app.MainFrame();

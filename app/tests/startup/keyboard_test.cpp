@@ -65,7 +65,7 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     // A first start: no usage answer is stored yet.
     std::ofstream(m_user.UserSettingsFile()) << "{}\n";
     SZephraAppOptions options = m_user.Options(CInstallation::Get().Root() / "machine.json");
-    auto launcher = std::make_shared<CRecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     options.launcher = launcher;
     CZephraApp app(std::move(options));
 

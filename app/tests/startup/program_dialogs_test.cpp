@@ -225,7 +225,7 @@ TEST_F(ProgramDialogs, HelpThatCannotOpenIsToldInTheMessageBoxFromF1AndTheHelpBu
         QString::fromStdString("Can not open help file:\n" + HelpFolder() + "/Zephra/index.html");
     {
         SCOPED_TRACE("no help folder");
-        CZephraApp* app = Start(std::make_shared<CRecordingLauncher>());
+        CZephraApp* app = Start(std::make_shared<shell_testing::CRecordingLauncher>());
         ASSERT_NE(app, nullptr);
         const std::vector<QString> messages = AskForHelpTwice(*app, Button("Help..."));
         EXPECT_EQ(messages, (std::vector<QString>{expected, expected}));
@@ -252,7 +252,7 @@ TEST_F(ProgramDialogs, F1PressedTwiceInSettingsOpensItsHelpOnce) {
     CInstalledFiles help;
     help.Write(data / "Help/Zephra/topics.map", "109 settings.html\n");
     help.Write(data / "Help/Zephra/settings.html", "<p>Settings</p>");
-    auto launcher = std::make_shared<CRecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     ASSERT_NE(Start(launcher), nullptr);
     const CHelpTestClock helpClock;
     bool shown = false;
@@ -422,7 +422,7 @@ TEST_F(ProgramDialogs, AFailureToldTwiceWhileItsBoxIsOpenShowsOneBox) {
 }
 
 TEST_F(ProgramDialogs, CheckNowWithoutAnUpdateAddressSaysSo) {
-    ASSERT_NE(Start(std::make_shared<CRecordingLauncher>()), nullptr);
+    ASSERT_NE(Start(std::make_shared<shell_testing::CRecordingLauncher>()), nullptr);
     QString message;
     widget_test::OnNextModal([&message](QWidget* settings) {
         QAbstractButton* checkNow = widget_test::ButtonWithText(settings, "Check Now");
@@ -449,7 +449,7 @@ TEST_F(ProgramDialogs, AboutBoxShowsItsTextsWholeOpensBothReleaseNotesAndCloses)
     CInstalledFiles notes;
     notes.Write(data / "Help/ZephraReleaseNotes.html", "<p>Program notes</p>");
     notes.Write(data / "SOD/ZephraLibraryReleaseNotes.html", "<p>Library notes</p>");
-    auto launcher = std::make_shared<CRecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     CZephraApp* started = Start(launcher);
     ASSERT_NE(started, nullptr);
     CZephraApp& app = *started;

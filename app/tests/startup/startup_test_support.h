@@ -30,6 +30,7 @@
 #include "platform/registry/settings_hive.h"
 #include "platform/registry/settings_store.h"
 #include "platform/shell/shell_open.h"
+#include "platform/shell/testing/recording_launcher.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "services/http_client_manager.h"
 #include "services/testing/peers.h"
@@ -61,16 +62,6 @@ constexpr unsigned kA380 = 1015;
 constexpr unsigned kAW139 = 2003;
 constexpr const char* kAppKey = "Software\\Harvane\\Zephra\\3.2\\CAD";
 constexpr const char* kTestKey = "startup-test-key-0123456789";
-
-// Records what the program asks the desktop to open.
-class CRecordingLauncher : public shell::ILauncher {
-public:
-    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler) override {
-        launched.push_back(argv);
-        return {};
-    }
-    std::vector<std::vector<std::string>> launched;
-};
 
 // One installation: <root>/data/SOD holds the sample library, <root>/machine.json its machine
 // settings; each test gets fresh user settings, runtime and data folders.

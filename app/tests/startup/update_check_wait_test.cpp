@@ -88,7 +88,7 @@ TEST_F(UpdateCheckWaitTest, StartUpCheckKeepsTheMainWindowPaintingAndAQuitEndsIt
     CInstallation::WriteMachineSettings(m_machine, CInstallation::Get().DataFolder(),
                                         m_service.MachineValues(true));
     SZephraAppOptions options = m_user.Options(m_machine);
-    options.launcher = std::make_shared<CRecordingLauncher>();
+    options.launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     CZephraApp* program = nullptr;
     std::unique_ptr<CPaintWatch> paints;
     QTimer watch;

@@ -127,7 +127,7 @@ protected:
 
 TEST_F(UpdateOverSettingsTest, NotificationOverSettingsTakesClicksOnItsButtonsBoxAndCloseBox) {
     SZephraAppOptions options = m_user.Options(m_machine);
-    auto launcher = std::make_shared<CRecordingLauncher>();
+    auto launcher = std::make_shared<shell_testing::CRecordingLauncher>();
     options.launcher = launcher;
     CZephraApp app(std::move(options));
     ASSERT_TRUE(app.InitInstance());

@@ -29,6 +29,7 @@
 #include "platform/registry/testing/in_memory_hive.h"
 #include "platform/shell/shell_open.h"
 #include "platform/shell/testing/opener_peer.h"
+#include "platform/shell/testing/recording_launcher.h"
 #include "testing/other_user.h"
 #include "testing/scoped_environment.h"
 #include "testing/silent_listener.h"
@@ -94,19 +95,6 @@ public:
     std::vector<bool> busyWhenShown;
 };
 
-class RecordingLauncher : public shell::ILauncher {
-public:
-    shell::SLaunch Launch(const std::vector<std::string>& argv, shell::EndHandler) override {
-        launched.push_back(argv);
-        if (!failure.empty()) {
-            return {shell::SLaunch::EOutcome::kFailed, failure};
-        }
-        return {};
-    }
-    std::vector<std::vector<std::string>> launched;
-    std::string failure;  // why the desktop cannot open anything; "" when it can
-};
-
 class HintLog : public CZephraDocObserver {
 public:
     void OnDocumentUpdate(int hint) override { hints.push_back(hint); }
@@ -119,7 +107,7 @@ protected:
         TestApplication();
         std::string error;
         ASSERT_TRUE(OpenSampleLibrary(error)) << error;
-        m_launcher = std::make_shared<RecordingLauncher>();
+        m_launcher = std::make_shared<shell_testing::CRecordingLauncher>();
         m_shell.SetLauncher(m_launcher);
         shell::SShellOpenerPeer::SetLogSink(m_shell, [](const std::string&) {});
         m_doc = std::make_unique<CZephraDoc>(*m_hive);
@@ -149,7 +137,7 @@ protected:
     CQtPagePrinter m_printer{Faces(), m_dialogs};
     FakePdfDialog m_pdfDialog;
     FakeMessages m_messages;
-    std::shared_ptr<RecordingLauncher> m_launcher;
+    std::shared_ptr<shell_testing::CRecordingLauncher> m_launcher;
     shell::ShellOpener m_shell;
     HintLog m_hints;
     CTempFolder m_folder;
