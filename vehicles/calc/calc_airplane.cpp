@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/unit_client.h"
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/calc/param_list.h"
 #include "vehicles/calc/service_layout.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int kVehiclePart = 16;
 constexpr double kStraightAngle = 1e-4;  // rad; a smaller nose-gear angle steers straight
-constexpr double kDefaultSpeed = 10.0;   // in the display speed unit
 constexpr int kNoseGearGuideCode = 1;
 constexpr int kNoseGearReferenceCode = 11;
 constexpr std::uint16_t kFurtherGroupsFixed = 0x01;  // bit of the airplane flag word
@@ -148,9 +146,7 @@ CSODefServiceLayout* CSODefCalcAirplane::GetServiceLayout() {
 }
 
 void CSODefCalcAirplane::InitMotionSettings() {
-    m_ownGuide.guideCode = kNoseGearGuideCode;
-    m_ownGuide.referenceCode = kNoseGearReferenceCode;
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kDefaultSpeed));
+    SetOwnGuideDefaults(kNoseGearGuideCode, kNoseGearReferenceCode);
 }
 
 // --- Pose ------------------------------------------------------------------------------------------

@@ -6,13 +6,11 @@
 
 #include "geometry/list_walk.h"
 #include "geometry/qm_angles.h"
-#include "geometry/unit_client.h"
 #include "vehicles/calc/calc_factory.h"
 #include "vehicles/library/factory_registry.h"
 
 namespace {
 
-constexpr double kGuideSpeed = 10.0;  // in the display speed unit
 constexpr std::uint64_t kAirplaneFlag = 0x1;
 
 // Hands out only complete chains: a combination of which a unit could not be built is no
@@ -106,9 +104,7 @@ void CSODefCalcCombination::Initialise(int preset) {
     if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kGuideSpeed));
-    m_ownGuide.guideCode = kGuideCode;
-    m_ownGuide.referenceCode = kReferenceCode;
+    SetOwnGuideDefaults(kGuideCode, kReferenceCode);
     PlaceChain(CMatrix3D(), CPoint3D(), vehicle_part::kSingleVehicle, {}, {});
 }
 

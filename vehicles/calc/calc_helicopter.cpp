@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "geometry/unit_client.h"
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/calc/param_list.h"
 #include "vehicles/library/attr_entries.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr int kHelicopterVehiclePart = 16;
 constexpr double kHelicopterStraightAngle = 1e-4;  // rad
-constexpr double kHelicopterDefaultSpeed = 10.0;   // in the display speed unit
 constexpr std::int16_t kHelicopterEntityCode = -2;
 constexpr std::uint16_t kHelicopterFillLevel = 150;
 
@@ -54,9 +52,7 @@ void CSODefCalcHelicopter::Construct(int preset) {
 
 void CSODefCalcHelicopter::InitMotionSettings() {
     const bool forward = m_pData->HasWheels() && GetSteeredWheelX(*m_pData) > 0.0;
-    m_ownGuide.guideCode = forward ? 40 : 41;
-    m_ownGuide.referenceCode = forward ? 50 : 51;
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kHelicopterDefaultSpeed));
+    SetOwnGuideDefaults(forward ? 40 : 41, forward ? 50 : 51);
 }
 
 // --- Pose ------------------------------------------------------------------------------------------

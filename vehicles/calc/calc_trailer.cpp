@@ -4,7 +4,6 @@
 
 #include "geometry/archive.h"
 #include "geometry/qm_angles.h"
-#include "geometry/unit_client.h"
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/library/factory_registry.h"
 
@@ -13,7 +12,6 @@ namespace {
 constexpr double kStraight = CAkkermann::kStraight;
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kGuideSpeed = 10.0;      // in the display speed unit
 constexpr double kLimitTolerance = 1e-9;  // rad; an articulation this far past a limit is at it
 
 CQM2DPoint StraightCentre() {
@@ -63,9 +61,7 @@ void CSODefCalcTrailer::Initialise(int preset) {
     if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kGuideSpeed));
-    m_ownGuide.guideCode = kGuideCode;
-    m_ownGuide.referenceCode = kReferenceCode;
+    SetOwnGuideDefaults(kGuideCode, kReferenceCode);
     SolveGroupPoses(CMatrix3D(), CPoint3D(), IsSideView(), vehicle_part::kSingleVehicle, {}, {});
 }
 

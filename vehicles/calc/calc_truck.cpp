@@ -6,7 +6,6 @@
 #include "geometry/archive.h"
 #include "geometry/list_walk.h"
 #include "geometry/qm_angles.h"
-#include "geometry/unit_client.h"
 #include "vehicles/calc/akkermann.h"
 #include "vehicles/calc/pose_record.h"
 #include "vehicles/library/factory_registry.h"
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr double kStraight = CAkkermann::kStraight;
-constexpr double kTruckGuideSpeed = 10.0;     // in the display speed unit
 constexpr double kTruckStraightAngle = 1e-4;  // rad
 constexpr double kStraightHeading = 1e-5;     // rad
 
@@ -62,9 +60,7 @@ void CSODefCalcTruck::Initialise(int preset) {
     if (preset != kNoPreset) {
         ApplyPreset(preset);
     }
-    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kTruckGuideSpeed));
-    m_ownGuide.guideCode = kGuideCode;
-    m_ownGuide.referenceCode = kReferenceCode;
+    SetOwnGuideDefaults(kGuideCode, kReferenceCode);
     PoseWithSteeringAngle(0.0);
 }
 

@@ -7,6 +7,7 @@
 #include "geometry/list_walk.h"
 #include "geometry/path_segment.h"
 #include "geometry/radius_segments.h"
+#include "geometry/unit_client.h"
 #include "vehicles/library/attr_entries.h"
 #include "vehicles/library/attr_vehicle.h"
 #include "vehicles/library/data_vehicle.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kVehicleShownState = 2;
 constexpr int kSingleVehicleCode = 16;
 constexpr double kGroundHalfLength = 200.0;  // m each side of the pose on the settling line
+constexpr double kOwnGuideSpeed = 10.0;      // in the display speed unit
 
 // Grows a coordinate by the offset away from 0 (0 counts as positive).
 double AwayFromZero(double value, double offset) {
@@ -30,6 +32,12 @@ CSODefCalcVehicle::CSODefCalcVehicle(const CSODefDataVehicle& data, const CSODef
 
 int CSODefCalcVehicle::PresetForGiven(const CSODefAttrBase& attr) {
     return !attr.m_noPreset && !attr.IsModified() ? 1 : kNoPreset;
+}
+
+void CSODefCalcVehicle::SetOwnGuideDefaults(int guideCode, int referenceCode) {
+    m_ownGuide.speed = static_cast<float>(ConvertSpeedToMetersPerSecond(kOwnGuideSpeed));
+    m_ownGuide.guideCode = guideCode;
+    m_ownGuide.referenceCode = referenceCode;
 }
 
 bool CSODefCalcVehicle::GetActiveDimensions(CSODefSxeUserDataList& out) const {

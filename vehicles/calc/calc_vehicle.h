@@ -212,6 +212,9 @@ protected:
     // The preset a modifiable constructor gives the caller's attribute object: 1 to a fresh one (not
     // locked against presets, holding no value), none to any other.
     static int PresetForGiven(const CSODefAttrBase& attr);
+    // The own guide settings every kind is built with: its guide and reference codes and a speed of
+    // 10 in the display speed unit (kept in metres per second).
+    void SetOwnGuideDefaults(int guideCode, int referenceCode);
 
     // What the placing slots of a rigid vehicle (airplane, helicopter) hand its kinematic core: the
     // placement, the body-frame point that lands on the placement's origin, and the turn centre.
