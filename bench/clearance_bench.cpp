@@ -23,7 +23,7 @@ struct SSampleA380 {
     std::unique_ptr<CSODefCalcAirplane> calc = std::make_unique<CSODefCalcAirplane>(data, attr);
 
     SSampleA380() {
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         attr.m_clearanceGroups[data.GetIcaoCat()].values = kSet;
         CSODefSxeUserData& item = attr.m_entries.GetOrAdd(130);
         item.state = 2;

@@ -16,7 +16,7 @@ struct SSampleA380 {
     CSODefAttrAirplane attr;
     std::unique_ptr<CSODefCalcAirplane> calc = std::make_unique<CSODefCalcAirplane>(data, attr);
 
-    SSampleA380() { attr.SetDisplayMode(1); }
+    SSampleA380() { attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan); }
 };
 
 SSampleA380& Sample() {

@@ -16,7 +16,7 @@ struct SSampleAW139 {
     std::unique_ptr<CSODefCalcHelicopter> calc = std::make_unique<CSODefCalcHelicopter>(data, attr);
 
     SSampleAW139() {
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         for (const int id : {21, 22, 23, 24, 25}) {
             attr.GetAreaLabel(id).style = SCadStyle(0xFF0000, 0);
             attr.GetAreaStyleA(id) = SCadStyle(0xFF0000, 150);

@@ -152,7 +152,7 @@ void BM_FivePageDrawingsOfA380(benchmark::State& state) {
             cad.DrawView(view, true);
             entities += view.GetCount();
         }
-        attr.SetDisplayMode(1);
+        attr.SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         CBlockDescriptor service;
         cad.DrawServiceView(service, true);
         entities += service.GetCount();
@@ -196,7 +196,7 @@ void BM_FivePlanViews(benchmark::State& state) {
     for (const unsigned id : kCompared) {
         data.push_back(Airplane(id));
         calcs.push_back(std::make_unique<CSODefCalcAirplane>(*data.back(), 1));
-        calcs.back()->GetModifiableAirplaneAttributes()->SetDisplayMode(1);
+        calcs.back()->GetModifiableAirplaneAttributes()->SetDisplayMode(CSODefAttrVehicle::kDisplayModePlan);
         cads.push_back(std::make_unique<CSODefCadAirplane>(calcs.back().get()));
     }
     std::size_t entities = 0;
