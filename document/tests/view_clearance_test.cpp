@@ -43,6 +43,21 @@ const SCurveCase kCurveCases[] = {
          b.AddArc(CQM2DPoint(0, 1), CQM2DPoint(0, -1), CQM2DPoint(1, 0), SCadStyle(), "");
      },
      CQM2DPoint(1.05, 0), CQM2DPoint(-1.05, 0)},
+    // The same half circle as the arc of a polyline (outlines are drawn so), either way round.
+    {"PolylineArcCounterClockwise",
+     [](CBlockDescriptor& b) {
+         CCadPolyLine& path = b.AddPolyLine(0.0, SCadStyle(), "", 0, "");
+         path.ResetToTranslation(0, -1);
+         path.ArcTo(1, 1, 0, 2);
+     },
+     CQM2DPoint(1.05, 0), CQM2DPoint(-1.05, 0)},
+    {"PolylineArcClockwise",
+     [](CBlockDescriptor& b) {
+         CCadPolyLine& path = b.AddPolyLine(0.0, SCadStyle(), "", 0, "");
+         path.ResetToTranslation(0, 1);
+         path.ArcTo(1, -1, 0, -2);
+     },
+     CQM2DPoint(1.05, 0), CQM2DPoint(-1.05, 0)},
     // Ends closer than 0.001: the whole circle, not the sliver between them.
     {"ArcWhoseEndsMeet",
      [](CBlockDescriptor& b) {
