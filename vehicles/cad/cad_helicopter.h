@@ -64,9 +64,8 @@ public:
 
     // Plan layers in the body frame, each appended to the block, as the airplane's are: the plan
     // draws them all into one block (no block of each to copy again), the layer drawings each into a
-    // block of its own. Details, fill, wheels and extra layers
-    // style only the entities they add; the outline styles every entity of the block, but in the
-    // plan only its own.
+    // block of its own. Details, fill, wheels and extra layers style only the entities they add; the
+    // outline styles every entity of the block, but in the plan only its own.
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const override;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;
