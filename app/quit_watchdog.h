@@ -12,7 +12,8 @@
 // watchdog waits for it, however long the disk takes, and the shut-down gets the bound again from
 // there. Once the watchdog ends the process no further write begins (paths::HoldWritesForTheEnd), so
 // none is cut; what a shut-down cut short does not do is remove the run's private folders and its
-// instance lock, which the next start takes over as it does after a crash.
+// instance lock, which the next start takes over as it does after a crash. A library install is
+// not waited for: its journal lets the next start roll it back or finish it.
 //
 // One watchdog per process (the program's main owns it); without one, arming does nothing (tests
 // that run the application in their own process).

@@ -405,7 +405,8 @@ bool CZephraApp::OpenLibraryAfterRecovery(std::string& key) {
     bool stopped = false;
     Stage("library opening");
     if (!OpenLibrary(key, stopped)) {
-        // A quit request that stopped the open ends start-up as asked; a library that failed, failed.
+        // A quit request that stopped the open ends start-up as asked; a library that failed, failed,
+        // also where a quit ends its message: start-up had failed before the quit came.
         return EndStartUp(stopped ? 0 : 1);
     }
     return true;

@@ -59,8 +59,8 @@ endmacro()
 # with what it started, naming the test it was running, and its folders are removed. CTest's TIMEOUT,
 # a minute later, only catches a launcher that could not end it. Each limit is ten times or more the
 # longest run of its kind on a quiet machine and three times or more the longest on a busy two-core one
-# (two busy loops on the two cores the tests ran on, README), so that a machine ten times slower still
-# passes while a hang fails and names its test:
+# (two busy loops on the two cores the tests ran on, docs/testing.md), so that a machine ten times
+# slower still passes while a hang fails and names its test:
 set(ZEPHRA_TIME_LIMIT_TEST 600)         # one test of a test program: up to 40 s quiet, 180 s busy
 set(ZEPHRA_TIME_LIMIT_WHOLE 3600)       # a test program whole: the start-up tests 160 s quiet, 890 s busy
 set(ZEPHRA_TIME_LIMIT_SANITIZED 7200)   # a test program whole, unoptimised and checked by the sanitizers

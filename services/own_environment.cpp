@@ -203,7 +203,8 @@ constexpr std::string_view kUncheckedTransports[] = {
 // modules, fontconfig's configuration, the modules of the C library, the X library's locales and input
 // methods, GTK's, GIO's, OpenSSL's and the graphics drivers' modules, cursor themes; and the data
 // folders, where fonts, icons, MIME types, themes and the desktop's applications (which the opener
-// runs) are read from their sub-folders, as from the home's own font and icon folders.
+// runs) are read from their sub-folders, as from the home's own font and icon folders. They are walked
+// at every start, not remembered: what is loaded is what is there at that start.
 constexpr std::string_view kDataFolders[] = {"applications", "fonts", "icons", "mime", "themes"};
 constexpr std::string_view kEverythingBelow[] = {""};
 constexpr std::string_view kHomesFolders[] = {".fonts", ".icons"};
@@ -586,7 +587,8 @@ SServer ServedBy(uid_t owner, const std::string& socket) {
 }
 
 // Who serves a display on `host` over TCP: the first of its addresses where something listens decides,
-// as it takes the library's connection; a host that is not this machine cannot be checked.
+// as it takes the library's connection; a host that is not this machine cannot be checked, nor a
+// listener where the kernel does not tell whose it is (no sock_diag): such a display is not kept.
 SServer WhoServesOverTcp(const std::string& host, std::uint16_t port, CLookup& lookup) {
     for (const sockaddr_storage& address : x_display::AddressesOf(host, port)) {
         if (!x_display::IsThisMachines(address)) {

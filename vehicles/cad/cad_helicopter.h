@@ -62,10 +62,10 @@ public:
     bool DrawGroundAreas(int type, CBlockDescriptor& block) const;
     bool DrawFaaGroundAreas(int type, CBlockDescriptor& block) const;
 
-    // Plan layers in the body frame, each appended to the block: the plan draws them all into one
-    // block, the layer drawings each into a block of its own. Details, fill, wheels and extra layers
-    // style only the entities they add; the outline styles every entity of the block, but in the
-    // plan only its own.
+    // Plan layers in the body frame, each appended to the block, as the airplane's are: the plan
+    // draws them all into one block (no block of each to copy again), the layer drawings each into a
+    // block of its own. Details, fill, wheels and extra layers style only the entities they add; the
+    // outline styles every entity of the block, but in the plan only its own.
     bool DrawPlanOutline(CBlockDescriptor& block, bool expand) const override;
     bool DrawPlanDetails(CBlockDescriptor& block, bool expand) const;
     bool DrawPlanFill(CBlockDescriptor& block) const;

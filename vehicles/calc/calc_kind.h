@@ -46,7 +46,8 @@ protected:
 
     // The preset the construction steps apply: the number given with no attribute object, preset 1
     // to a fresh attribute object given to change (PresetForGiven), none to a read-only one. A kind
-    // asks before its steps enter anything into the attribute object.
+    // asks before its steps enter anything into the attribute object. Applied once, there: the
+    // factory that builds a kind applies none of its own.
     static int PresetOf(const TSODefGivenAttr<TAttr>& given) {
         if (given.attr == nullptr) {
             return given.preset;
