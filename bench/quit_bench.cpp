@@ -89,14 +89,35 @@ constexpr double kQuitLimitMs = 5000;
 // How long the slow disk holds every flush of a file.
 constexpr int kSlowFlushMs = 2000;
 
-// The error of a quit that took `took` ms, more than `limit`; "" within it.
-std::string QuitTooSlow(double took, double limit) {
+// False, and the benchmark failed, when a quit took longer than `limit` ms.
+bool QuitWithin(benchmark::State& state, double took, double limit) {
     if (took <= limit) {
-        return {};
+        return true;
     }
-    return "the quit took " + std::to_string(static_cast<long>(took)) + " ms, more than " +
-           std::to_string(static_cast<long>(limit)) + " ms";
+    const std::string error = "the quit took " + std::to_string(static_cast<long>(took)) + " ms, more than " +
+                              std::to_string(static_cast<long>(limit)) + " ms";
+    state.SkipWithError(error.c_str());
+    return false;
 }
+
+// The quits of a benchmark's iterations: their mean and the longest as its counters.
+class CQuitTimes {
+public:
+    void Add(double took) {
+        m_total += took;
+        m_slowest = std::max(m_slowest, took);
+        ++m_count;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["quit_ms"] = m_count > 0 ? m_total / m_count : 0;
+        state.counters["slowest_quit_ms"] = m_slowest;
+    }
+
+private:
+    double m_total = 0;
+    double m_slowest = 0;
+    int m_count = 0;
+};
 
 struct SState {
     const char* name;
@@ -191,9 +212,7 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
         environment.insert("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(silentPrintService.Port()));
         arguments << QStringLiteral("/selobj=1006");
     }
-    double total = 0;
-    double slowest = 0;
-    int iterations = 0;
+    CQuitTimes quits;
     for (auto _ : state) {
         state.PauseTiming();
         test_process::CProgramProcess driver;
@@ -222,16 +241,12 @@ void BM_SigtermToEnd(benchmark::State& state, const SState& which) {
             driver.waitForFinished();
             return;
         }
-        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
-            state.SkipWithError(slow.c_str());
+        if (!QuitWithin(state, took, kQuitLimitMs)) {
             return;
         }
-        total += took;
-        slowest = std::max(slowest, took);
-        ++iterations;
+        quits.Add(took);
     }
-    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
-    state.counters["slowest_quit_ms"] = slowest;
+    quits.Report(state);
 }
 
 // --- Quits during a load -------------------------------------------------------------------------
@@ -473,9 +488,7 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
         environment.insert("CUPS_SERVER",
                            QString::fromStdString((installation.root.Path() / "no-print-service").string()));
     }
-    double total = 0;
-    double slowest = 0;
-    int iterations = 0;
+    CQuitTimes quits;
     for (auto _ : state) {
         test_process::CProgramProcess driver;
         driver.setProcessEnvironment(environment);
@@ -529,12 +542,9 @@ void BM_QuitFromTheFileTab(benchmark::State& state, const SUserQuit& quit) {
             return;
         }
         std::fprintf(stderr, "%s: ended after %.1f ms\n", quit.name, took);
-        total += took;
-        slowest = std::max(slowest, took);
-        ++iterations;
+        quits.Add(took);
     }
-    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
-    state.counters["slowest_quit_ms"] = slowest;
+    quits.Report(state);
 }
 
 // A print service of the benchmark's own: a plotter with papers, sizes of one's own and two sides, the
@@ -593,9 +603,7 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
         return;
     }
     CXInput& x = desktop.Input();
-    double total = 0;
-    double slowest = 0;
-    int iterations = 0;
+    CQuitTimes quits;
     for (auto _ : state) {
         const printengine::testing::CStallingPrintService stalling(service.Socket(), forwarded);
         if (!stalling.Error().empty()) {
@@ -647,17 +655,13 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
             driver.waitForFinished();
             return;
         }
-        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
-            state.SkipWithError(slow.c_str());
+        if (!QuitWithin(state, took, kQuitLimitMs)) {
             return;
         }
         std::fprintf(stderr, "%d connections answered: ended after %.1f ms\n", forwarded, took);
-        total += took;
-        slowest = std::max(slowest, took);
-        ++iterations;
+        quits.Add(took);
     }
-    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
-    state.counters["slowest_quit_ms"] = slowest;
+    quits.Report(state);
 }
 
 // --- Quits the watchdog ends, and quits that wait for a write -------------------------------------
@@ -713,9 +717,7 @@ void BM_SigtermWithTheWindowsThreadHeld(benchmark::State& state, const char* hol
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_TEST_HOLD", hold);
     const std::string shown = std::string(hold) == "now" ? "\nholding\n" : "\nready\n";
-    double total = 0;
-    double slowest = 0;
-    int iterations = 0;
+    CQuitTimes quits;
     for (auto _ : state) {
         test_process::CProgramProcess driver;
         std::string said;
@@ -731,16 +733,12 @@ void BM_SigtermWithTheWindowsThreadHeld(benchmark::State& state, const char* hol
             state.SkipWithError(("the program did not end normally: " + said.substr(0, 2000)).c_str());
             return;
         }
-        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs); !slow.empty()) {
-            state.SkipWithError(slow.c_str());
+        if (!QuitWithin(state, took, kQuitLimitMs)) {
             return;
         }
-        total += took;
-        slowest = std::max(slowest, took);
-        ++iterations;
+        quits.Add(took);
     }
-    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
-    state.counters["slowest_quit_ms"] = slowest;
+    quits.Report(state);
 }
 
 struct SSlowWrite {
@@ -772,9 +770,7 @@ void BM_SigtermDuringAWriteToASlowDisk(benchmark::State& state, const SSlowWrite
     environment.insert("ZEPHRA_TEST_SLOW_FSYNC_MS", QString::number(kSlowFlushMs));
     environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
     const std::string held = std::string("slow disk: holding the flush of ");
-    double total = 0;
-    double slowest = 0;
-    int iterations = 0;
+    CQuitTimes quits;
     for (auto _ : state) {
         std::filesystem::remove(pdf);
         test_process::CProgramProcess driver;
@@ -810,22 +806,17 @@ void BM_SigtermDuringAWriteToASlowDisk(benchmark::State& state, const SSlowWrite
              at = said.find(held, at + 1)) {
             ++flushes;
         }
-        if (const std::string slow = QuitTooSlow(took, kQuitLimitMs + flushes * kSlowFlushMs);
-            !slow.empty()) {
-            state.SkipWithError(slow.c_str());
+        if (!QuitWithin(state, took, kQuitLimitMs + flushes * kSlowFlushMs)) {
             return;
         }
         if (said.find("the quit waits for a file of the program's own being written") == std::string::npos) {
             state.SkipWithError(("the quit did not wait for the write: " + said.substr(0, 3000)).c_str());
             return;
         }
-        total += took;
-        slowest = std::max(slowest, took);
-        ++iterations;
+        quits.Add(took);
     }
     std::filesystem::remove(pdf);
-    state.counters["quit_ms"] = iterations > 0 ? total / iterations : 0;
-    state.counters["slowest_quit_ms"] = slowest;
+    quits.Report(state);
 }
 
 }  // namespace
