@@ -17,7 +17,7 @@
 //   settings   "Settings...", where it picks another regulation and unticks "Check on Startup"
 //   settingsok "Settings...", where it picks another regulation, distance unit and fill colour,
 //              flips "Check on Startup" and the usage consent, and confirms with OK; then says
-//              "settings confirmed"
+//              "settings confirmed"; started with /selobj=<id>, once that page shows
 //   checknow   "Settings...", then its "Check Now"
 //   settingscolor  "Settings...", then its fill colour's button, whose colour choice shows over it
 //   pdf        "Create PDF..." once a page shows (start it with /selobj=<id>)
@@ -968,8 +968,12 @@ void RunCommand(CZephraApp& app, const std::string& command) {
         }
         frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
         QPushButton* button = FileButton(*frame, text);
-        const bool needsPage = text == QStringLiteral("Create PDF...") ||
-                               text == QStringLiteral("Print...") || text == QStringLiteral("Print setup...");
+        // A selection asked on the command line is waited for too where the test quits through
+        // "Exit": its page, shown later, would take the File tab from under the test's click.
+        const bool needsPage =
+            text == QStringLiteral("Create PDF...") || text == QStringLiteral("Print...") ||
+            text == QStringLiteral("Print setup...") ||
+            (tellsExit && QCoreApplication::arguments().join(' ').contains(QStringLiteral("selobj=")));
         if (button == nullptr || !button->isEnabled() ||
             (needsPage && app.Document()->GetAirplanes().empty())) {
             return;
