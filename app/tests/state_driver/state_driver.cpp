@@ -959,21 +959,21 @@ void RunCommand(CZephraApp& app, const std::string& command) {
                                               : QStringLiteral("Settings...");
     // What the user confirms is written; the test quits the program through "Exit" meanwhile.
     const bool tellsExit = command == "settingsok" || command == "savepdf" || command == "printsetupok";
+    // A selection asked on the command line is waited for too where the test quits through "Exit":
+    // its page, shown later, would take the File tab from under the test's click.
+    const bool waitsForSelection =
+        tellsExit && QCoreApplication::arguments().join(' ').contains(QStringLiteral("selobj="));
     auto* timer = new QTimer(&app);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [&app, timer, text, tellsExit] {
+    QObject::connect(timer, &QTimer::timeout, [&app, timer, text, tellsExit, waitsForSelection] {
         CMainFrame* frame = app.MainFrame();
         if (frame == nullptr) {
             return;
         }
         frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
         QPushButton* button = FileButton(*frame, text);
-        // A selection asked on the command line is waited for too where the test quits through
-        // "Exit": its page, shown later, would take the File tab from under the test's click.
-        const bool needsPage =
-            text == QStringLiteral("Create PDF...") || text == QStringLiteral("Print...") ||
-            text == QStringLiteral("Print setup...") ||
-            (tellsExit && QCoreApplication::arguments().join(' ').contains(QStringLiteral("selobj=")));
+        const bool needsPage = waitsForSelection || text == QStringLiteral("Create PDF...") ||
+                               text == QStringLiteral("Print...") || text == QStringLiteral("Print setup...");
         if (button == nullptr || !button->isEnabled() ||
             (needsPage && app.Document()->GetAirplanes().empty())) {
             return;
