@@ -6,11 +6,15 @@ namespace printengine::print_system {
 
 namespace {
 
-// Connections are tried, and answers waited for, in short steps, so that a question asked to stop
-// stops at once; a refusal comes within a connection step's first half.
+// Connections are tried in short steps, so that a question asked to stop stops at once; a refusal
+// comes within a connection step's first half.
 constexpr int kConnectStepMilliseconds = 100;
 constexpr auto kRefusedWithin = std::chrono::milliseconds(kConnectStepMilliseconds / 2);
-constexpr double kWaitStepSeconds = 0.02;
+// The print system's client waits for an answer in steps of this length, asking KeepWaiting after
+// each, but for the body of an answer whose head has come it waits one step only, asking nothing: a
+// step shorter than the whole wait would give up on a service that sends the body a moment after the
+// head. A stop does not wait for the step: it shuts the connection.
+constexpr double kWaitStepSeconds = std::chrono::duration<double>(kAnswerWait).count();
 
 int KeepWaiting(http_t* /*http*/, void* data) {
     const auto* bound = static_cast<const SWaitBound*>(data);
@@ -39,6 +43,10 @@ Connection Connect(SWaitBound& bound, EPrintService& service) {
     // The connection is taken within the wait, however long the requests before it took.
     bound.Progressed();
     for (;;) {
+        if (bound.Stopped()) {
+            service = EPrintService::kStopped;
+            return {};
+        }
         const Clock::time_point tried = Clock::now();
         int cancel = 0;
         if (http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -52,14 +60,19 @@ Connection Connect(SWaitBound& bound, EPrintService& service) {
             service = EPrintService::kNotRunning;
             return {};
         }
-        if (bound.Stopped() || bound.TimedOut()) {
-            service = bound.Stopped() ? EPrintService::kStopped : EPrintService::kSilent;
+        if (bound.TimedOut()) {
+            service = EPrintService::kSilent;
             return {};
         }
     }
 }
 
 http_t* CPrintQuestion::Http() {
+    // A stopped question sends nothing more: the print system's client would take the shut connection
+    // for a broken one and make another, which the stop does not shut.
+    if (m_service == EPrintService::kAnswered && m_bound.Stopped()) {
+        m_service = EPrintService::kStopped;
+    }
     if (m_service != EPrintService::kAnswered) {
         return nullptr;
     }

@@ -1,8 +1,9 @@
 // One question to the print system (CUPS) over a connection of its own, with bounded waits: the
-// connection is refused at once when the print system does not run, each wait on it checks the
-// question's stop flag and gives up once the print system has made no progress for kAnswerWait, and
-// the stop shuts the connection (CQuestionStop). The questions of print_queue.h, printer_offer.h and
-// job_watch.h are made of these; none of them runs on the user-interface thread.
+// connection is refused at once when the print system does not run, a wait on it gives up once the
+// print system has made no progress for kAnswerWait (seen at the end of a step as long, so within
+// twice that), and the question's stop shuts the connection, which ends its wait (CQuestionStop).
+// The questions of print_queue.h, printer_offer.h and job_watch.h are made of these; none of them
+// runs on the user-interface thread.
 #pragma once
 
 #include <cups/cups.h>

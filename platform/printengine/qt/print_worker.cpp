@@ -8,8 +8,8 @@ namespace printengine {
 
 namespace {
 
-// Longer than a step of a question's waits (print_queue.cpp): a question asked to stop has ended
-// by then.
+// Longer than a step of a connection's making (print_connection.cpp): a question asked to stop has
+// ended by then.
 constexpr auto kStopStep = std::chrono::milliseconds(250);
 
 }  // namespace

@@ -4,8 +4,9 @@
 // taking input while the print system is asked.
 //
 // Stop() gives the question up at once: the questions of print_queue.h and printer_offer.h end at
-// their stop flag within a step of their waits, and an answer that comes after Stop() is dropped. The
-// end of the worker does not wait for a question longer than a step of those waits.
+// their stop flag (their connection is shut, or one being made gives up within a step of its making),
+// and an answer that comes after Stop() is dropped. The end of the worker does not wait for a question
+// longer than such a step.
 #pragma once
 
 #include <QObject>

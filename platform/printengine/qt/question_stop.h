@@ -1,8 +1,8 @@
 // CQuestionStop: the stop flag of questions to the print system. Setting it gives every question
-// asked with it up at once: each wait checks the flag at its steps, and the connection a question
-// waits on is shut (its socket shut down, not closed, so that its number is not reused meanwhile), so
-// that a wait the print system's client makes on its own (it waits up to a second for an early answer
-// after sending a request) ends too.
+// asked with it up at once: the connection a question waits on is shut (its socket shut down, not
+// closed, so that its number is not reused meanwhile), which ends every wait on it, those the print
+// system's client makes without asking (for an early answer after a request, for the rest of an
+// answer) among them; a connection being made checks the flag at its steps.
 #pragma once
 
 #include <atomic>

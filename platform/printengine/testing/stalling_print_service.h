@@ -3,7 +3,8 @@
 // the test's own (CPrintService::Socket()): the first `forwarded` connections it takes go through to
 // that service both ways; every later one it takes and never answers (nor reads). With an answer delay,
 // each piece the service sends back reaches the client that much later: a slow service that still
-// answers every request. Everything ends with the object.
+// answers every request; or, with ELate::kBody, what follows the head of an answer comes that much
+// after the head, as over a network. Everything ends with the object.
 //
 //   CStallingPrintService stalling(service.Socket(), 3);
 //   ASSERT_EQ(stalling.Error(), "");
@@ -29,14 +30,22 @@
 
 namespace printengine::testing {
 
+// What of an answer the delay holds back.
+enum class ELate {
+    kEveryPiece,
+    kBody,  // what follows the head of an answer other than "100 Continue", which goes at once
+};
+
 class CStallingPrintService {
 public:
     CStallingPrintService(std::string upstream, int forwarded,
-                          std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0))
+                          std::chrono::milliseconds answerDelay = std::chrono::milliseconds(0),
+                          ELate late = ELate::kEveryPiece)
         : m_folder(CTempFolder::SocketParent(std::string_view("/stalling.sock").size())),
           m_upstream(std::move(upstream)),
           m_forwarded(forwarded),
-          m_answerDelay(answerDelay) {
+          m_answerDelay(answerDelay),
+          m_late(late) {
         if (!m_folder.Ok() || ::pipe2(m_stop.data(), O_CLOEXEC) != 0) {
             m_error = "no folder or pipe for the stalling print service";
             return;
@@ -84,22 +93,53 @@ private:
         return address;
     }
 
-    // Everything `from` has to give, to `to`; false once either side has ended.
-    static bool Pass(int from, int to) {
-        std::array<char, 64 * 1024> piece{};
-        const ssize_t got = ::read(from, piece.data(), piece.size());
-        if (got <= 0) {
-            return false;
-        }
-        for (ssize_t sent = 0; sent < got;) {
-            const ssize_t wrote =
-                ::send(to, piece.data() + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+    static bool Send(int to, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t wrote = ::send(to, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (wrote <= 0) {
                 return false;
             }
-            sent += wrote;
+            bytes.remove_prefix(static_cast<std::size_t>(wrote));
         }
         return true;
+    }
+
+    // Where the body of the piece's first answer other than "100 Continue" begins; npos without one.
+    static std::size_t BodyStart(std::string_view piece) {
+        for (std::size_t head = 0; head < piece.size();) {
+            const std::size_t end = piece.find("\r\n\r\n", head);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            if (piece.substr(head, 13) != "HTTP/1.1 100 ") {
+                return end + 4;
+            }
+            head = end + 4;
+        }
+        return std::string_view::npos;
+    }
+
+    // Everything `from` has to give, to `to`, what the delay holds back that much later; false once
+    // either side has ended.
+    bool Pass(int from, int to, std::chrono::milliseconds delay) const {
+        if (m_late == ELate::kEveryPiece) {
+            std::this_thread::sleep_for(delay);
+        }
+        std::array<char, 64 * 1024> buffer{};
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got <= 0) {
+            return false;
+        }
+        std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
+        if (m_late == ELate::kBody) {
+            const std::size_t body = BodyStart(piece);
+            if (body != std::string_view::npos && !Send(to, piece.substr(0, body))) {
+                return false;
+            }
+            piece.remove_prefix(body != std::string_view::npos ? body : 0);
+            std::this_thread::sleep_for(delay);
+        }
+        return Send(to, piece);
     }
 
     void Run() {
@@ -127,11 +167,10 @@ private:
                 const pollfd& service = polled[3 + 2 * i];
                 bool alive = true;
                 if (client.revents != 0) {
-                    alive = Pass(relays[i].client, relays[i].service);
+                    alive = Pass(relays[i].client, relays[i].service, std::chrono::milliseconds(0));
                 }
                 if (alive && service.revents != 0) {
-                    std::this_thread::sleep_for(m_answerDelay);
-                    alive = Pass(relays[i].service, relays[i].client);
+                    alive = Pass(relays[i].service, relays[i].client, m_answerDelay);
                 }
                 if (alive) {
                     open.push_back(relays[i]);
@@ -175,6 +214,7 @@ private:
     std::string m_upstream;
     int m_forwarded;
     std::chrono::milliseconds m_answerDelay;
+    ELate m_late;
     std::string m_error;
     std::array<int, 2> m_stop{-1, -1};
     int m_listener = -1;

@@ -89,19 +89,31 @@ TEST_F(PrinterOfferTest, APrintersPapersRangeAndSidesComeAsItNamesThem) {
 }
 
 // A print service that answers every request, each after a while, is not taken for one that says
-// nothing: the wait is for the print system's next answer, not for the whole question. The printer
-// list takes three requests (all queues, the user's, the default), each answered 2 s late here: 6 s
-// in all, more than one answer may take.
+// nothing: the wait is for the print system's next answer, not for the whole question (the printer
+// list takes three requests: all queues, the user's, the default; answered 2 s late, 6 s in all, more
+// than one answer may take). Nor is one whose answers' bodies come a while after their heads, as a
+// busy or distant service's do.
 TEST_F(PrinterOfferTest, ASlowServiceThatAnswersEveryRequestIsWaitedFor) {
-    const testing::CStallingPrintService slow(service.Socket(), 1000, std::chrono::seconds(2));
-    ASSERT_EQ(slow.Error(), "");
-    const CScopedEnvironment server("CUPS_SERVER", slow.Socket());
-    cupsSetServer(slow.Socket().c_str());
-    const SPrinterList list = AskPrinters(nullptr);
-    service.ServeThisProcess();
-    EXPECT_EQ(list.service, EPrintService::kAnswered);
-    EXPECT_EQ(list.offered, (std::vector<std::string>{"Office", "Plotter", "Raw"}));
-    EXPECT_EQ(list.defaultPrinter, "Office");
+    const struct {
+        const char* name;
+        std::chrono::milliseconds delay;
+        testing::ELate late;
+    } cases[] = {
+        {"EveryAnswerLate", std::chrono::seconds(2), testing::ELate::kEveryPiece},
+        {"TheBodyAfterTheHead", std::chrono::milliseconds(500), testing::ELate::kBody},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::CStallingPrintService slow(service.Socket(), 1000, c.delay, c.late);
+        ASSERT_EQ(slow.Error(), "");
+        const CScopedEnvironment server("CUPS_SERVER", slow.Socket());
+        cupsSetServer(slow.Socket().c_str());
+        const SPrinterList list = AskPrinters(nullptr);
+        service.ServeThisProcess();
+        EXPECT_EQ(list.service, EPrintService::kAnswered);
+        EXPECT_EQ(list.offered, (std::vector<std::string>{"Office", "Plotter", "Raw"}));
+        EXPECT_EQ(list.defaultPrinter, "Office");
+    }
 }
 
 // The dialogs start on the user's default: LPDEST, else PRINTER (but "lp"), else the user's lpoptions
