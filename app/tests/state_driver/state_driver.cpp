@@ -40,9 +40,9 @@
 //              before OK is pressed)
 //   savepdf    "Create PDF..." once a page shows (start it with /selobj=<id>), saved as
 //              $ZEPHRA_TEST_PDF ("pdf dialog confirmed", said before it is confirmed)
-//              These two and settingsok say "file tab <x> <y>" with the middle of the File tab's
-//              "Exit" on the screen before they press the File tab's button, and "closed <title>"
-//              once the dialog where the user confirms has ended
+//              These two and settingsok wait for the main window to be active, say "file tab <x> <y>"
+//              with the middle of the File tab's "Exit" on the screen before they press the File
+//              tab's button, and "closed <title>" once the dialog where the user confirms has ended
 //              These and pdf, about and settings say "command ended" once the button's command has
 //              ended, its messages shown and answered.
 //   hold       once a page shows (start it with /selobj=<id>) and the main window is active, says
@@ -967,7 +967,9 @@ void RunCommand(CZephraApp& app, const std::string& command) {
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [&app, timer, text, tellsExit, waitsForSelection] {
         CMainFrame* frame = app.MainFrame();
-        if (frame == nullptr) {
+        // Where the test clicks "Exit" is told once the window manager has framed the window (the
+        // frame moves it) and made it active.
+        if (frame == nullptr || (tellsExit && !frame->isActiveWindow())) {
             return;
         }
         frame->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
