@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/printengine/qt/print_queue.h"
 #include "platform/printengine/testing/print_service.h"
 #include "platform/printengine/testing/stalling_print_service.h"
 #include "platform/printengine/testing/test_ppd.h"
@@ -92,8 +93,10 @@ TEST_F(PrinterOfferTest, APrintersPapersRangeAndSidesComeAsItNamesThem) {
 // nothing: the wait is for the print system's next answer, not for the whole question (the printer
 // list takes three requests: all queues, the user's, the default; answered 2 s late, 6 s in all, more
 // than one answer may take). Nor is one whose answers' bodies come a while after their heads, as a
-// busy or distant service's do.
+// busy or distant service's do. A job handed to either is taken, not told as refused.
 TEST_F(PrinterOfferTest, ASlowServiceThatAnswersEveryRequestIsWaitedFor) {
+    const std::string pages = folder.File("pages.pdf");
+    std::ofstream(pages) << "%PDF-1.4\n%%EOF\n";
     const struct {
         const char* name;
         std::chrono::milliseconds delay;
@@ -109,10 +112,14 @@ TEST_F(PrinterOfferTest, ASlowServiceThatAnswersEveryRequestIsWaitedFor) {
         const CScopedEnvironment server("CUPS_SERVER", slow.Socket());
         cupsSetServer(slow.Socket().c_str());
         const SPrinterList list = AskPrinters(nullptr);
+        const SSubmission job = SubmitJob("Raw", pages, c.name, {}, nullptr);
         service.ServeThisProcess();
         EXPECT_EQ(list.service, EPrintService::kAnswered);
         EXPECT_EQ(list.offered, (std::vector<std::string>{"Office", "Plotter", "Raw"}));
         EXPECT_EQ(list.defaultPrinter, "Office");
+        EXPECT_EQ(job.service, EPrintService::kAnswered);
+        EXPECT_EQ(job.refusal, "");
+        EXPECT_GT(job.id, 0);
     }
 }
 
