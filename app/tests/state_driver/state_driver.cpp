@@ -959,8 +959,8 @@ void RunCommand(CZephraApp& app, const std::string& command) {
                                               : QStringLiteral("Settings...");
     // What the user confirms is written; the test quits the program through "Exit" meanwhile.
     const bool tellsExit = command == "settingsok" || command == "savepdf" || command == "printsetupok";
-    // A selection asked on the command line is waited for too where the test quits through "Exit":
-    // its page, shown later, would take the File tab from under the test's click.
+    // A selection asked on the command line is waited for too where the test quits through "Exit", so
+    // that its page is built before the dialog, not while the test quits.
     const bool waitsForSelection =
         tellsExit && QCoreApplication::arguments().join(' ').contains(QStringLiteral("selobj="));
     auto* timer = new QTimer(&app);

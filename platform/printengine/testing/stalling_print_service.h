@@ -119,11 +119,12 @@ private:
         return std::string_view::npos;
     }
 
-    // Everything `from` has to give, to `to`, what the delay holds back that much later; false once
-    // either side has ended.
-    bool Pass(int from, int to, std::chrono::milliseconds delay) const {
-        if (m_late == ELate::kEveryPiece) {
-            std::this_thread::sleep_for(delay);
+    // Everything `from` has to give, to `to`; of an answer (from the service), what the delay holds
+    // back that much later. False once either side has ended.
+    bool Pass(int from, int to, bool answer) const {
+        const bool late = answer && m_answerDelay.count() > 0;
+        if (late && m_late == ELate::kEveryPiece) {
+            std::this_thread::sleep_for(m_answerDelay);
         }
         std::array<char, 64 * 1024> buffer{};
         const ssize_t got = ::read(from, buffer.data(), buffer.size());
@@ -131,13 +132,13 @@ private:
             return false;
         }
         std::string_view piece(buffer.data(), static_cast<std::size_t>(got));
-        if (m_late == ELate::kBody) {
+        if (late && m_late == ELate::kBody) {
             const std::size_t body = BodyStart(piece);
             if (body != std::string_view::npos && !Send(to, piece.substr(0, body))) {
                 return false;
             }
             piece.remove_prefix(body != std::string_view::npos ? body : 0);
-            std::this_thread::sleep_for(delay);
+            std::this_thread::sleep_for(m_answerDelay);
         }
         return Send(to, piece);
     }
@@ -167,10 +168,10 @@ private:
                 const pollfd& service = polled[3 + 2 * i];
                 bool alive = true;
                 if (client.revents != 0) {
-                    alive = Pass(relays[i].client, relays[i].service, std::chrono::milliseconds(0));
+                    alive = Pass(relays[i].client, relays[i].service, false);
                 }
                 if (alive && service.revents != 0) {
-                    alive = Pass(relays[i].service, relays[i].client, m_answerDelay);
+                    alive = Pass(relays[i].service, relays[i].client, true);
                 }
                 if (alive) {
                     open.push_back(relays[i]);
