@@ -136,8 +136,12 @@ std::vector<sock_filter> Filter() {
     return filter;
 }
 
+// Where a read of a process's memory may end early: a path ends at its NUL; a structure (an address,
+// open_how) is read whole, its zero bytes included.
+enum class EReadTo { kNul, kSize };
+
 // Up to `size` bytes of the process's memory at `address`, as far as they can be read.
-std::string ReadMemory(pid_t process, std::uint64_t address, std::size_t size) {
+std::string ReadMemory(pid_t process, std::uint64_t address, std::size_t size, EReadTo to) {
     std::string bytes;
     while (bytes.size() < size) {
         // Within one page at a time: the next may not be mapped.
@@ -152,7 +156,7 @@ std::string ReadMemory(pid_t process, std::uint64_t address, std::size_t size) {
             break;
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
-        if (std::memchr(chunk, '\0', static_cast<std::size_t>(got)) != nullptr) {
+        if (to == EReadTo::kNul && std::memchr(chunk, '\0', static_cast<std::size_t>(got)) != nullptr) {
             break;
         }
     }
@@ -189,7 +193,7 @@ fs::path Absolute(pid_t process, const seccomp_data& call, int folder, const std
 fs::path MadePath(pid_t process, const seccomp_data& call) {
     for (const SOpening& opening : kOpening) {
         if (call.nr == opening.number) {
-            const auto path = UpToNul(ReadMemory(process, call.args[opening.path], PATH_MAX));
+            const auto path = UpToNul(ReadMemory(process, call.args[opening.path], PATH_MAX, EReadTo::kNul));
             return path ? Absolute(process, call, opening.folder, *path) : fs::path();
         }
     }
@@ -199,7 +203,8 @@ fs::path MadePath(pid_t process, const seccomp_data& call) {
         }
         if (making.number == __NR_bind) {
             const std::string address =
-                ReadMemory(process, call.args[1], std::min<std::uint64_t>(call.args[2], sizeof(sockaddr_un)));
+                ReadMemory(process, call.args[1], std::min<std::uint64_t>(call.args[2], sizeof(sockaddr_un)),
+                           EReadTo::kSize);
             sa_family_t family = 0;
             if (address.size() > offsetof(sockaddr_un, sun_path)) {
                 std::memcpy(&family, address.data(), sizeof family);
@@ -211,7 +216,7 @@ fs::path MadePath(pid_t process, const seccomp_data& call) {
             return Absolute(process, call, making.folder, path.substr(0, path.find('\0')));
         }
         if (making.number == __NR_openat2) {
-            const std::string how = ReadMemory(process, call.args[2], sizeof(open_how));
+            const std::string how = ReadMemory(process, call.args[2], sizeof(open_how), EReadTo::kSize);
             open_how flags{};
             if (how.size() < sizeof flags.flags) {
                 return {};
@@ -221,7 +226,7 @@ fs::path MadePath(pid_t process, const seccomp_data& call) {
                 return {};
             }
         }
-        const auto path = UpToNul(ReadMemory(process, call.args[making.path], PATH_MAX));
+        const auto path = UpToNul(ReadMemory(process, call.args[making.path], PATH_MAX, EReadTo::kNul));
         return path ? Absolute(process, call, making.folder, *path) : fs::path();
     }
     return {};
@@ -374,12 +379,14 @@ bool CCreationRecord::TakeMade() {
         if (made.taken) {
             return false;
         }
+        // Where the caller's thread is, looked at before the entry: a call that ended before the look
+        // at the entry has made it by then, or made nothing.
+        const std::string inCall = ReadProcessFile("/proc/" + std::to_string(made.caller) + "/syscall");
         struct statx info {};
         if (::statx(AT_FDCWD, made.path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0) {
             // Not there: the call is still to run, or it failed, or what it made is gone already (then a
-            // later entry of that name is another's). Still to run while its thread waits in that call,
-            // or has not run since it was let go (for a second at most).
-            const std::string inCall = ReadProcessFile("/proc/" + std::to_string(made.caller) + "/syscall");
+            // later entry of that name is another's). Still to run while its thread waited in that call,
+            // or had not run since it was let go (for a second at most).
             const bool waits = inCall.starts_with(std::to_string(made.call) + " ") ||
                                (inCall.starts_with("running") && now.tv_sec - made.noted.tv_sec <= kSlack);
             toCome = toCome || waits;

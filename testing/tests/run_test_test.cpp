@@ -754,10 +754,22 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
         const CTempFolder& given;
     } runs[] = {{"a", shared}, {"b", shared}, {"c", other}};
     std::vector<std::unique_ptr<CLaunch>> launches;
+    // Binds a socket at the path it is given, its address lying across a page boundary with the zero
+    // byte of its family before the boundary, as an address on a program's stack may.
+    const std::string bind =
+        "import ctypes, mmap, socket, sys\n"
+        "s = socket.socket(socket.AF_UNIX)\n"
+        "pages = mmap.mmap(-1, 2 * mmap.PAGESIZE)\n"
+        "address = socket.AF_UNIX.to_bytes(2, sys.byteorder) + sys.argv[1].encode()\n"
+        "at = mmap.PAGESIZE - 2\n"
+        "pages[at:at + len(address)] = address\n"
+        "start = ctypes.addressof(ctypes.c_char.from_buffer(pages))\n"
+        "sys.exit(ctypes.CDLL(None).bind(s.fileno(), ctypes.c_void_p(start + at), len(address)))\n";
     for (const auto& r : runs) {
         // Each makes a folder with a file in /tmp, a socket there and a file in the temporary folder it
         // was given, and a file it removes again (whose name the user takes after it), then waits
         // until this test lets it end, and writes to the user's file beside it.
+        std::ofstream(r.given.File("bind.py")) << bind;
         const std::string go = r.given.File(std::string("go-") + r.run);
         ASSERT_EQ(::mkfifo(go.c_str(), 0666), 0) << go;
         ASSERT_EQ(::chmod(go.c_str(), 0666), 0) << go;
@@ -765,9 +777,9 @@ TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) 
         launches.push_back(std::make_unique<CLaunch>(
             r.given,
             "touch " + made + "-gone && rm " + made + "-gone && mkdir " + made + " && echo data >" + made +
-                "/results.csv && touch $TMPDIR/../../made-" + r.run +
-                " && python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind(\\\"" + made +
-                "-socket\\\")\" && echo ready; cat " + go + " >/dev/null; echo seen >>" + mark + "-notes.txt",
+                "/results.csv && touch $TMPDIR/../../made-" + r.run + " && python3 " +
+                r.given.File("bind.py") + " " + made + "-socket && echo ready; cat " + go +
+                " >/dev/null; echo seen >>" + mark + "-notes.txt",
             "", CLaunch::EParent::kTest, user));
     }
     for (const auto& launch : launches) {
