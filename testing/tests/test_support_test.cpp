@@ -1,11 +1,13 @@
 // The test support the other tests rely on: acting as another user reports every way the child can
 // end, a program a test starts runs in a folder of its own without the test run's variables, an
 // environment variable and a shared value set for a scope are put back however the test or the scope
-// ended, a folder for
-// sockets keeps their paths short whatever the temporary folder's path, and a walk that does not end
-// is told once however many walks it runs inside.
+// ended, a folder for sockets keeps their paths short whatever the temporary folder's path, a display
+// number held for a test is taken neither by another holder nor by an X server, and a walk that does
+// not end is told once however many walks it runs inside.
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "testing/bounded_walk.h"
+#include "testing/held_display.h"
 #include "testing/other_user.h"
 #include "testing/program_run.h"
 #include "testing/restored_at_end.h"
@@ -190,6 +193,45 @@ TEST(TempFolder, SocketsGoWhereTheirPathsFit) {
         ASSERT_TRUE(sockets.Ok());
         EXPECT_LE(sockets.Path().string().size() + kBelow, 107u) << sockets.Path();
     }
+}
+
+// The lowest free display number, held: a second holder and an X server that picks the lowest free
+// number itself (Xvfb -displayfd) each take another.
+TEST(HeldDisplay, NeitherAnotherHolderNorAnXServerTakesIt) {
+    const CHeldDisplay held(0, 1000);
+    ASSERT_TRUE(held.Ok());
+    const CHeldDisplay next(0, 1000);
+    ASSERT_TRUE(next.Ok());
+    EXPECT_NE(next.Number(), held.Number());
+
+    int announced[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(announced, O_CLOEXEC), 0);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        ::dup2(announced[1], STDOUT_FILENO);
+        const int silent = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(silent, STDERR_FILENO);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "64x64x24",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(announced[1]);
+    std::string number;
+    pollfd ready{announced[0], POLLIN, 0};
+    char byte = 0;
+    while (number.find('\n') == std::string::npos && ::poll(&ready, 1, test_waits::kWaitMs) == 1 &&
+           ::read(announced[0], &byte, 1) == 1) {
+        number += byte;
+    }
+    ::close(announced[0]);
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
+    number.pop_back();
+    EXPECT_NE(number, held.Number());
+    EXPECT_NE(number, next.Number());
 }
 
 // An inner walk whose cursor does not advance, inside an outer one that never ends either: one

@@ -17,7 +17,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "services/x_display.h"
+#include "testing/held_display.h"
 #include "testing/listening_socket.h"
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
@@ -184,15 +184,11 @@ TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
 // it drops; and a listener nobody has for his accessibility bus is told in a sentence of its own.
 TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
     // A display number whose abstract name is free, taken by her listener.
-    std::string number;
-    std::string socket;
-    std::unique_ptr<CListeningSocket> hers;
-    for (int free = 59000 + ::getpid() % 500; (!hers || !hers->Ok()) && free < 59600; ++free) {
-        number = std::to_string(free);
-        socket = "/tmp/.X11-unix/X" + number;
-        hers = std::make_unique<CListeningSocket>(std::string(1, '\0') + socket, m_her.uid);
-    }
-    ASSERT_TRUE(hers->Ok());
+    const int from = 59000 + ::getpid() % 500;
+    CHeldDisplay hers(from, from + 100, m_her.uid);
+    ASSERT_TRUE(hers.Ok());
+    const std::string number = hers.Number();
+    const std::string socket = "/tmp/.X11-unix/X" + number;
     const std::string herServer = "DISPLAY names :" + number + ", which another user serves: the socket @" +
                                   socket + " belongs to another user (uid " + std::to_string(m_her.uid) + ")";
     const std::string noDisplay =
@@ -227,7 +223,7 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
             EXPECT_EQ(ListLine(run.Said()).reasons, c.told) << "the line names why DISPLAY is dropped";
         }
     }
-    EXPECT_EQ(hers->Reached().connections, 0) << "her listener was connected to";
+    EXPECT_EQ(hers.Listener().Reached().connections, 0) << "her listener was connected to";
     {
         SCOPED_TRACE("his accessibility bus that nobody listens on");
         QProcessEnvironment environment = HisEnvironment();

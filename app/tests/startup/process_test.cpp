@@ -24,6 +24,7 @@
 #include "document/view/zephra_view.h"
 #include "document/zephra_doc.h"
 #include "testing/event_loop_waits.h"
+#include "testing/held_display.h"
 #include "testing/program_process.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
@@ -330,11 +331,18 @@ TEST_F(ProcessTest, SigtermDuringALongLibraryOpenEndsTheProgram) {
 // nothing of a missing runtime folder). Sessions on other displays (a super-user's on two users'
 // displays, with one user's XDG_RUNTIME_DIR) run apart. With the cache folder taken as well, each
 // start runs in a fresh folder of its own and says so; a runtime folder too long for the socket gives
-// way as well. Nothing is left in the temporary folder.
+// way as well. Nothing is left in the temporary folder. The two displays are the user's own, held by
+// the test, whatever X servers of other users run beside it.
 TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making folders of another user needs root; CI runs the tests as root";
     }
+    const int from = 500 + ::getpid() % 400;
+    const CHeldDisplay display(from, from + 100);
+    const CHeldDisplay secondDisplay(from, from + 100);
+    ASSERT_TRUE(display.Ok() && secondDisplay.Ok());
+    const std::string one = display.Number();
+    const std::string two = secondDisplay.Number();
     const test_users::SUser other = test_users::Unprivileged();
     const std::string uid = std::to_string(other.uid);
     // Short enough for a socket in a fresh folder, also under a long TMPDIR.
@@ -383,31 +391,30 @@ TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting
 
     {
         SCOPED_TRACE("XDG_RUNTIME_DIR not set");
-        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, "93"), "",
+        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, one), "",
                                        std::nullopt);
         ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
-        EXPECT_EQ(first.Count("XDG_RUNTIME_DIR is not set; the instance lock is kept in " + inCache("93")),
-                  1u)
+        EXPECT_EQ(first.Count("XDG_RUNTIME_DIR is not set; the instance lock is kept in " + inCache(one)), 1u)
             << first.Said();
-        EXPECT_TRUE(fs::is_regular_file(inCache("93") + "/zephra/instance.lock"));
+        EXPECT_TRUE(fs::is_regular_file(inCache(one) + "/zephra/instance.lock"));
         EXPECT_EQ(first.Count("QStandardPaths"), 0u) << first.Said();
-        EXPECT_TRUE(handsOver(environmentOf(std::nullopt, "93")));
+        EXPECT_TRUE(handsOver(environmentOf(std::nullopt, one)));
         EXPECT_EQ(first.Quit(), 0) << first.Said();
     }
     {
         SCOPED_TRACE("another user's XDG_RUNTIME_DIR, two displays");
         // Such a run is another user's: it saves nothing and says so in a message, answered OK.
-        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "93"), "install",
+        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), one), "install",
                                        std::nullopt);
         ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
         EXPECT_EQ(first.Count(theirs.string() + " belongs to another user (uid " + uid +
-                              "); the instance lock is kept in " + inCache("93")),
+                              "); the instance lock is kept in " + inCache(one)),
                   1u)
             << first.Said();
-        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), "94"), "install",
+        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(theirs.string(), two), "install",
                                         std::nullopt);
         EXPECT_TRUE(second.WaitFor("stage ready")) << second.Said();
-        EXPECT_TRUE(handsOver(environmentOf(theirs.string(), "93"), "install"));
+        EXPECT_TRUE(handsOver(environmentOf(theirs.string(), one), "install"));
         EXPECT_EQ(second.Quit(), 0) << second.Said();
         EXPECT_EQ(first.Quit(), 0) << first.Said();
         EXPECT_TRUE(fs::is_empty(theirs));
@@ -417,7 +424,7 @@ TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting
         const fs::path tooLong = root.Path() / std::string(100, 'x');
         fs::create_directory(tooLong);
         fs::permissions(tooLong, fs::perms(0700));
-        library_process::CDriver run(ZEPHRA_STATE_DRIVER, environmentOf(tooLong.string(), "93"), "",
+        library_process::CDriver run(ZEPHRA_STATE_DRIVER, environmentOf(tooLong.string(), one), "",
                                      std::nullopt);
         ASSERT_TRUE(run.WaitFor("stage ready")) << run.Said();
         EXPECT_EQ(run.Count(tooLong.string() + " is too long for a socket in it"), 1u) << run.Said();
@@ -431,13 +438,13 @@ TEST_F(ProcessTest, NoFolderNameAnotherUserTakesFirstKeepsTheProgramFromStarting
         const std::string told = "XDG_RUNTIME_DIR is not set, and " + (home / ".cache/zephra").string() +
                                  " belongs to another user (uid " + uid + "); the instance lock is kept in " +
                                  temporary.string() + "/zephra-";
-        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, "93"), "",
+        library_process::CDriver first(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, one), "",
                                        std::nullopt);
         ASSERT_TRUE(first.WaitFor("stage ready")) << first.Said();
         EXPECT_EQ(first.Count(told), 1u) << first.Said();
         EXPECT_EQ(first.Count("a folder of this run alone: a later start does not hand its request over"), 1u)
             << first.Said();
-        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, "93"), "",
+        library_process::CDriver second(ZEPHRA_STATE_DRIVER, environmentOf(std::nullopt, one), "",
                                         std::nullopt);
         EXPECT_TRUE(second.WaitFor("stage ready")) << second.Said();
         EXPECT_EQ(second.Quit(), 0) << second.Said();
