@@ -507,16 +507,20 @@ TEST_F(ProcessTest, TheCrashReportShowsOnADesktopThatNeedsItsAuthority) {
     ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(zephra.exitCode(), 1);
     CXInput::WindowId report = 0;
-    EXPECT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             report = x.WindowTitled("Zephra crash report");
             return report != 0 && x.ActiveWindow() == report;
         },
         test_waits::kWaitMs))
         << zephra.readAll().toStdString();
+    // The key goes once the reporter has taken what the server gave it (the focus among it).
+    ASSERT_TRUE(x.HasTakenInput(report, test_waits::kWaitMs)) << "the reporter does not answer";
     x.Key(x.CodeOf("Escape"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return x.WindowTitled("Zephra crash report") == 0; }, test_waits::kWaitMs));
+        QTest::qWaitFor([&] { return x.WindowTitled("Zephra crash report") == 0; }, test_waits::kWaitMs))
+        << "Esc was not taken; the active window " << x.ActiveWindow() << ", the report " << report
+        << (x.AnswersPing(report, test_waits::kWaitMs) ? ", which answers" : ", which does not answer");
 }
 
 TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
