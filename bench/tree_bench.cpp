@@ -25,7 +25,7 @@ const std::filesystem::path* Library(int airplanes, std::string& error) {
     static std::map<int, std::unique_ptr<CTempFolder>> folders;
     std::unique_ptr<CTempFolder>& folder = folders[airplanes];
     if (!folder) {
-        folder = std::make_unique<CTempFolder>();
+        folder = std::make_unique<CTempFolder>(CTempFolder::ProgramParent());
         if (!sample_testing::BuildGeneratedLibrary(folder->Path(), airplanes, kKey, error)) {
             return nullptr;
         }

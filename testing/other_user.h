@@ -90,13 +90,14 @@ inline std::string WhyNoOtherUser() {
 }
 
 // A folder for the folders a whole test program shares, which every user may pass through: the
-// temporary folder when test_users::Unprivileged() may pass through it, else a folder made in /tmp
-// (CTempFolder::TmpFolder) at the first call and removed with everything in it when the program ends.
+// temporary folder the program started with (CTempFolder::ProgramParent) when
+// test_users::Unprivileged() may pass through it, else a folder made in /tmp (CTempFolder::TmpFolder)
+// at the first call and removed with everything in it when the program ends.
 inline const std::filesystem::path& ReachableParent() {
     static std::optional<CTempFolder> own;
     static const std::filesystem::path parent = [] {
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-        if (CanPassThrough(std::filesystem::absolute(temporary), Unprivileged())) {
+        const std::filesystem::path& temporary = CTempFolder::ProgramParent();
+        if (CanPassThrough(temporary, Unprivileged())) {
             return temporary;
         }
         own.emplace(CTempFolder::TmpFolder());

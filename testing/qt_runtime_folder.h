@@ -15,7 +15,8 @@ inline void ProvideRuntimeFolder() {
     if (::getenv("XDG_RUNTIME_DIR") != nullptr) {
         return;
     }
-    static const CTempFolder folder;  // mode 0700, as Qt asks of a runtime folder
+    // Mode 0700, as Qt asks of a runtime folder.
+    static const CTempFolder folder(CTempFolder::ProgramParent());
     if (folder.Ok()) {
         ::setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
     }

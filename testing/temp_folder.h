@@ -62,7 +62,20 @@ public:
         return (temporary / kPattern).string().size() + below <= kMaxSocketPath ? temporary : TmpFolder();
     }
 
+    // The temporary folder as the test program found it when it started: the parent of what lives as
+    // long as the program. A test may point TMPDIR at a folder of its own that goes with the test
+    // (test_users::CReachableTempFolder); what is first made during that test must not go with it.
+    static const std::filesystem::path& ProgramParent() { return s_programParent; }
+
 private:
+    static std::filesystem::path StartingTemporaryFolder() {
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        return error ? std::filesystem::path("/tmp") : std::filesystem::absolute(temporary, error);
+    }
+
     static constexpr const char* kPattern = "zephra-test-XXXXXX";
+    // Taken while the program starts, before any test runs.
+    inline static const std::filesystem::path s_programParent = StartingTemporaryFolder();
     std::filesystem::path m_path;
 };

@@ -67,18 +67,21 @@ TEST(OtherUser, TheChildsTextAndStatusAreReported) {
 
 // Given a temporary folder closed to other users (as mktemp -d makes one), a test that acts as another
 // user gets one they can reach for its scope, and the given one back afterwards with nothing left.
+// What the whole program shares outlives that scope, also when the scope's test is the first to ask.
 TEST(OtherUser, ATestGetsATemporaryFolderTheUserCanReachWhateverItWasGiven) {
     CTempFolder closed;
     ASSERT_EQ(::chmod(closed.Path().c_str(), 0700), 0);
     const CScopedEnvironment given("TMPDIR", closed.Path().string());
     const test_users::SUser nobody = test_users::Unprivileged();
     std::filesystem::path reached;
+    std::filesystem::path shared;
     {
         const test_users::CReachableTempFolder reachable(nobody);
         ASSERT_EQ(reachable.Error(), "");
         reached = std::filesystem::temp_directory_path();
         EXPECT_NE(reached, closed.Path());
         EXPECT_TRUE(test_users::CanPassThrough(reached, nobody)) << reached;
+        shared = test_users::ReachableParent();
         if (test_users::WhyNoOtherUser().empty()) {
             const CTempFolder inside;
             EXPECT_EQ(test_users::RunAs(nobody,
@@ -92,6 +95,8 @@ TEST(OtherUser, ATestGetsATemporaryFolderTheUserCanReachWhateverItWasGiven) {
     }
     EXPECT_EQ(std::filesystem::temp_directory_path(), closed.Path());
     EXPECT_FALSE(std::filesystem::exists(reached)) << reached;
+    EXPECT_TRUE(std::filesystem::is_directory(shared)) << shared;
+    EXPECT_TRUE(test_users::CanPassThrough(shared, nobody)) << shared;
     // A folder the user can reach already is kept.
     const test_users::CReachableTempFolder open(test_users::SUser{::geteuid(), ::getegid(), "self"});
     EXPECT_EQ(std::filesystem::temp_directory_path(), closed.Path());

@@ -28,7 +28,7 @@ namespace widget_test {
 inline QApplication& TestApplication() {
     QApplication& app = test_scope::TestApplication<QApplication>("zephra_widget_tests");
     // Qt's own dialogs keep their state in a folder of the test program's, never in the home.
-    static const CTempFolder qtSettingsParent;
+    static const CTempFolder qtSettingsParent(CTempFolder::ProgramParent());
     static const CQtSettingsFolder qtSettings(qtSettingsParent.Path().string());
     return app;
 }

@@ -20,7 +20,7 @@ constexpr int kAirplanes = 5000;
 
 // The library, made once for the test program and removed with it.
 const fs::path& LargeInstallation(std::string& error) {
-    static CTempFolder root;
+    static CTempFolder root(CTempFolder::ProgramParent());
     static std::string failure;
     static const bool made = [] {
         const fs::path data = root.Path() / "data";

@@ -53,7 +53,7 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
 // library.json of that version. Built once per version and process.
 inline const std::string& LibraryBytes(int version) {
     static std::map<int, std::string> built;
-    static CTempFolder folder;
+    static CTempFolder folder(CTempFolder::ProgramParent());
     auto found = built.find(version);
     if (found != built.end()) {
         return found->second;
