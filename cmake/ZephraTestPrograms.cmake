@@ -99,11 +99,12 @@ function(zephra_add_test)
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
-# zephra_register_tests(<target> <environment>)
+# zephra_register_tests(<target> <environment> <cost>)
 # Registers every test case of the test program with CTest, each run alone in a process of its own
 # (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
 # all its tests in one process, one after the other, so that state a test leaves behind (a flag, a
-# singleton, a pending timer) fails there. <environment> is the tests' environment (VAR=value list).
+# singleton, a pending timer) fails there. <environment> is the tests' environment (VAR=value list);
+# <cost> the whole run's CTest COST: CTest starts the tests of higher cost first.
 # Every test also finds the sample library that CTest prepared for the run in ZEPHRA_SAMPLE_LIBRARY
 # (tools/zph-lib builds it once, before the first test that needs it), so that test processes copy it
 # instead of each building it again.
@@ -112,7 +113,7 @@ endfunction()
 # build's run.
 # Each test runs through zephra_run_test (zephra_add_test); the whole program's temporary folder has a
 # long path: no test depends on that path, and none leaves anything behind.
-function(zephra_register_tests target environment)
+function(zephra_register_tests target environment cost)
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
   if(NOT ZEPHRA_SANITIZE)
     # gtest_discover_tests starts the program, to list its tests once it is built and in each test,
@@ -137,10 +138,9 @@ function(zephra_register_tests target environment)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
   endif()
   zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER COMMAND $<TARGET_FILE:${target}>)
-  # A high cost makes CTest start the whole programs, the longest tests of a run, before the others.
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
                                                   FIXTURES_REQUIRED sample_library
-                                                  COST 1000)
+                                                  COST ${cost})
 endfunction()
 
 # zephra_test_program(<target>)
@@ -178,7 +178,7 @@ function(zephra_test_program target)
 endfunction()
 
 # zephra_add_test_program(<target> SOURCES <files...> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>]
-#                         [REOPENED <namespaces...>] [CHECK_WITHOUT_SAMPLE_LIBRARY]
+#                         [REOPENED <namespaces...>] [CHECK_WITHOUT_SAMPLE_LIBRARY] [LONGEST_WHOLE_RUN]
 #                         [SANITIZER_TESTS <gtest filter>])
 # The test program <target> from <files> (paths relative to the calling CMakeLists.txt), linked with
 # <targets>, built into the calling directory's build folder and registered with CTest. ENVIRONMENT
@@ -186,7 +186,9 @@ endfunction()
 # zephra_test_unity_sources. CHECK_WITHOUT_SAMPLE_LIBRARY also registers
 # without_sample_library.<target>: the program run whole with the prepared sample library missing,
 # whose tests that need it must each fail naming the cause while the program goes on and ends
-# normally (cmake/check_without_sample_library.py).
+# normally (cmake/check_without_sample_library.py). The whole programs, the longest tests of a run,
+# start before the others; LONGEST_WHOLE_RUN, for the program whose whole run takes longest, starts
+# that one before them all, so that the run does not end waiting on it alone.
 # The program is defined in a directory of its own (cmake/test_program), whose C++ compiler is the
 # test programs' compiler; the calling CMakeLists.txt goes on to set its properties, definitions and
 # dependencies as for any target.
@@ -195,7 +197,7 @@ endfunction()
 # but of their test programs only those given SANITIZER_TESTS, and runs only the tests the filter
 # names (sanitized.<target>), the program's own processes among them.
 function(zephra_add_test_program target)
-  cmake_parse_arguments(ZEPHRA_TEST "CHECK_WITHOUT_SAMPLE_LIBRARY" "SANITIZER_TESTS"
+  cmake_parse_arguments(ZEPHRA_TEST "CHECK_WITHOUT_SAMPLE_LIBRARY;LONGEST_WHOLE_RUN" "SANITIZER_TESTS"
                         "SOURCES;DEPS;ENVIRONMENT;REOPENED" ${ARGN})
   if(ZEPHRA_SANITIZE AND ZEPHRA_QT_MODULE AND NOT ZEPHRA_TEST_SANITIZER_TESTS)
     return()
