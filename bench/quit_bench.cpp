@@ -627,8 +627,7 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
             return done();
         };
         const bool ready = until([&] {
-            const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-            return said.find("\nready\n") != std::string::npos && main != 0 && x.ActiveWindow() == main;
+            return said.find("\nready\n") != std::string::npos && x.HasKeyboard(x.WindowTitled("Zephra 3.2"));
         });
         if (ready) {
             x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});

@@ -255,6 +255,30 @@ CXInput::WindowId CXInput::ActiveWindow() const {
     return active.empty() ? 0 : active.front();
 }
 
+bool CXInput::HasKeyboard(WindowId window) const {
+    if (window == 0 || ActiveWindow() != window) {
+        return false;
+    }
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(m_x->display, &focus, &revertTo);
+    // From the focus up to the root: None and PointerRoot are no window.
+    while (focus != None && focus != PointerRoot && focus != window) {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(m_x->display, focus, &root, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        focus = parent == root ? None : parent;
+    }
+    return focus == window;
+}
+
 std::vector<CXInput::WindowId> CXInput::Windows() const {
     return m_x->Items(m_x->Root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
 }

@@ -78,6 +78,11 @@ public:
     bool WindowManagerRuns() const;
     // The window the window manager has made active; 0 when none is.
     WindowId ActiveWindow() const;
+    // Whether `window` is the active one and the server gives it the keys: its input focus is the
+    // window or inside it. Keys go to a window only once both hold; the window manager may name the
+    // window it activates before the server's focus has moved there, and a key sent in between goes
+    // to the window that still has the focus.
+    bool HasKeyboard(WindowId window) const;
     // The managed windows, bottom of the stack first.
     std::vector<WindowId> Windows() const;
     // The top-most managed window with this title; 0 when there is none.

@@ -124,7 +124,7 @@ protected:
                         m_main = window;
                     }
                 }
-                return (m_main != 0 && x.ActiveWindow() == m_main) || !Running();
+                return x.HasKeyboard(m_main) || !Running();
             },
             test_waits::kWaitMs);
         ASSERT_TRUE(shown && Running()) << "the main window did not show" << Ended();

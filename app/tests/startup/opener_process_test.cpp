@@ -242,7 +242,12 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
 
     ASSERT_TRUE(program.WaitFor("link btnMoreInfo ")) << program.Said();
     const std::string question = "Harvane Product Improvment Program";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()) == question; }, test_waits::kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CXInput::WindowId active = x.ActiveWindow();
+            return x.Title(active) == question && x.HasKeyboard(active);
+        },
+        test_waits::kWaitMs))
         << "active: " << x.Title(x.ActiveWindow());
     const CXInput::WindowId consent = x.ActiveWindow();
     const std::vector<int> link = ToldNumbers(program.Said(), "link btnMoreInfo ", 4);

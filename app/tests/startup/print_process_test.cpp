@@ -93,13 +93,9 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
     // The driver's own line, not start-up's "stage ready": a page shows and the window has the keyboard.
     ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
     CXInput& x = desktop.Input();
-    // The keys go where the window manager puts the keyboard: to the main window once it is active.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-            return main != 0 && x.ActiveWindow() == main;
-        },
-        kProcessDeadlineMs));
+    // The keys go to the main window once it is active and the server gives it the keyboard.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return x.HasKeyboard(x.WindowTitled("Zephra 3.2")); }, kProcessDeadlineMs));
     for (int i = 0; i < 12; ++i) {
         x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});
     }
@@ -191,12 +187,8 @@ TEST_F(PrintProcessTest, APrintServiceThatStopsAnsweringHoldsNeitherTheWindowNor
         library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop, stalling.Socket()),
                                          "printthensetup", std::nullopt, {"/selobj=1006"});
         ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-                return main != 0 && x.ActiveWindow() == main;
-            },
-            kProcessDeadlineMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return x.HasKeyboard(x.WindowTitled("Zephra 3.2")); }, kProcessDeadlineMs));
         x.Key(x.CodeOf("p"), {x.CodeOf("Control_L")});
         ASSERT_TRUE(program.WaitUntil([](const std::string& said) {
             return said.find("print setup dialog shown") != std::string::npos ||

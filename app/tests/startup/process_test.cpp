@@ -510,7 +510,7 @@ TEST_F(ProcessTest, TheCrashReportShowsOnADesktopThatNeedsItsAuthority) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             report = x.WindowTitled("Zephra crash report");
-            return report != 0 && x.ActiveWindow() == report;
+            return x.HasKeyboard(report);
         },
         test_waits::kWaitMs))
         << zephra.readAll().toStdString();

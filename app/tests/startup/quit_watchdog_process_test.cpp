@@ -50,12 +50,8 @@ TEST_F(QuitWatchdogProcessTest, AQuitEndsTheProgramWhateverHoldsTheWindowsThread
         const std::string settingsBefore = Settings();
         int status = -1;
         if (c.ctrlQ) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-                    return main != 0 && x.ActiveWindow() == main;
-                },
-                kProcessDeadlineMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return x.HasKeyboard(x.WindowTitled("Zephra 3.2")); },
+                                        kProcessDeadlineMs));
             x.Key(x.CodeOf("q"), {x.CodeOf("Control_L")});
             status = program.Ended();
         } else {

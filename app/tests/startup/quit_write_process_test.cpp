@@ -136,12 +136,8 @@ TEST_F(QuitWriteProcessTest, AQuitNeverCutsTheWriteOfWhatTheUserConfirmed) {
                 // again (for the print setup and the PDF, while the write is held: from the server's
                 // queue); into a dialog still open, a quit would be none.
                 ASSERT_TRUE(program.WaitFor(confirmation.closed)) << program.Said();
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] {
-                        const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-                        return main != 0 && x.ActiveWindow() == main;
-                    },
-                    kProcessDeadlineMs));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return x.HasKeyboard(x.WindowTitled("Zephra 3.2")); },
+                                            kProcessDeadlineMs));
                 if (quit.quit == EQuit::kCtrlQ) {
                     x.Key(x.CodeOf("q"), {x.CodeOf("Control_L")});
                 } else {

@@ -63,11 +63,15 @@ std::string Describe(CXInput& x, const std::vector<CXInput::WindowId>& windows) 
     return text;
 }
 
-// Waits up to a minute until the window manager has made a window whose title holds `title` active, so
-// that keys go to it.
+// Waits up to a minute until the window manager has made a window whose title holds `title` active and
+// the server gives it the keyboard, so that keys go to it.
 bool WaitUntilActive(CXInput& x, const std::string& title) {
-    return QTest::qWaitFor([&] { return x.Title(x.ActiveWindow()).find(title) != std::string::npos; },
-                           test_waits::kWaitMs);
+    return QTest::qWaitFor(
+        [&] {
+            const CXInput::WindowId active = x.ActiveWindow();
+            return x.Title(active).find(title) != std::string::npos && x.HasKeyboard(active);
+        },
+        test_waits::kWaitMs);
 }
 
 class WindowManagerTest : public widget_test::WidgetTest {
