@@ -9,13 +9,24 @@
 #include <optional>
 #include <string>
 
+#include "app/quit_signal_thread.h"
 #include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/start_environment.h"
 #include "app/zephra_app.h"
 #include "services/display_check.h"
 
+// The quit signals are blocked before the libraries' own initialisers run, as the executable's first
+// initialiser: one that comes before main waits for the signal thread main starts.
+[[gnu::used, gnu::section(".preinit_array")]] static constexpr void (*kBlockQuitSignalsFirst)(
+    int, char**, char**) = &CQuitSignalThread::Block;
+
 int main(int argc, char** argv) {
+    // A quit is heard from the first moment, whatever the program is doing then: the quit's watchdog,
+    // which ends the process within its bound, then the thread that takes the quit signals. Every other
+    // thread is made after them, with the signals blocked.
+    const CQuitWatchdog watchdog;
+    const CQuitSignalThread quitSignals("zephra");
     // A write past the file-size limit (RLIMIT_FSIZE) would end the process by SIGXFSZ halfway through
     // a settings or report file; ignored, the write fails with EFBIG, its temporary file is removed
     // and the failure is reported like any other.
@@ -29,6 +40,10 @@ int main(int argc, char** argv) {
     }
     // Qt and the libraries it loads read the environment as they start.
     const CStartEnvironment environment;
+    // A quit that came while the environment was checked ends the start before anything shows.
+    if (CQuitSignalThread::Taken()) {
+        return 0;
+    }
     // Qt would abort without a display to show the windows on.
     if (const std::string missing = DescribeMissingDisplay(environment.WhyDropped("DISPLAY"));
         !missing.empty()) {
@@ -36,9 +51,6 @@ int main(int argc, char** argv) {
                   << "Start it on a desktop, or on a virtual X server: xvfb-run zephra\n";
         return 1;
     }
-    // Ends the process within its bound once a quit has come, whatever holds the user-interface
-    // thread; it outlives the application and ends last.
-    const CQuitWatchdog watchdog;
     // Qt is given the program's name alone, none of its arguments.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

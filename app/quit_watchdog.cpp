@@ -2,23 +2,27 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <system_error>
 
+#include "app/quit_signal_thread.h"
+#include "app/readable_or_ended.h"
 #include "platform/paths/writes_under_way.h"
 
 namespace {
 
-// The arming pipe's write end as the signal handler and Arm see it; -1 while no watchdog runs.
+// The arming pipe's write end as Arm sees it; -1 while no watchdog runs.
 std::atomic<int> g_armWrite{-1};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the pipe's end");
 // Set once a quit armed the watchdog.
 std::atomic<bool> g_armed{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler sets the flag");
+std::atomic<int> g_exitStatus{0};
+std::atomic<CQuitWatchdog::WaitNotice> g_notice{nullptr};
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -81,7 +85,13 @@ CQuitWatchdog::CQuitWatchdog() {
     m_armWrite = arm[1];
     m_endRead = end[0];
     m_endWrite = end[1];
+    // Made with the quit signals blocked, as every thread of the program: they are the signal thread's
+    // alone (CQuitSignalThread), never ended by their default action on this one.
+    const sigset_t quitSignals = CQuitSignalThread::Signals();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &quitSignals, &before);
     m_thread = std::thread([armRead = m_armRead, endRead = m_endRead] { Run(armRead, endRead); });
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     g_armWrite = m_armWrite;
 }
 
@@ -105,37 +115,31 @@ CQuitWatchdog::~CQuitWatchdog() {
 }
 
 void CQuitWatchdog::Arm() {
-    ArmInSignalHandler();
-}
-
-void CQuitWatchdog::ArmInSignalHandler() {
-    const int savedErrno = errno;
     if (const int fd = g_armWrite.load(); fd >= 0) {
         g_armed = true;
         WriteByte(fd);
     }
-    errno = savedErrno;
+}
+
+bool CQuitWatchdog::Armed() {
+    return g_armed;
+}
+
+void CQuitWatchdog::SetExitStatus(int status) {
+    g_exitStatus = status;
+}
+
+void CQuitWatchdog::SetWaitNotice(WaitNotice notice) {
+    g_notice = notice;
 }
 
 void CQuitWatchdog::Run(int armRead, int endRead) {
-    pollfd waited[2] = {{armRead, POLLIN, 0}, {endRead, POLLIN, 0}};
-    for (;;) {
-        if (::poll(waited, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if ((waited[1].revents & POLLIN) != 0) {
-            return;  // the process ends normally
-        }
-        if ((waited[0].revents & POLLIN) != 0) {
-            break;
-        }
+    if (!ReadableUnlessEnded(armRead, endRead)) {
+        return;  // the process ends normally
     }
     // Armed: the process ends by itself within the bound, or here. A file of the program's own being
-    // written then (what the user confirmed just before the quit) is written whole first, and the
-    // shut-down gets the bound again from there.
+    // written then (what the user confirmed just before the quit) is written whole first, unless it
+    // stalls, and the shut-down gets the bound again from there.
     const int bound = static_cast<int>(kQuitBound.count());
     if (Readable(endRead, bound)) {
         return;
@@ -144,13 +148,27 @@ void CQuitWatchdog::Run(int armRead, int endRead) {
     while (!paths::HoldWritesForTheEnd()) {
         if (!toldTheWait) {
             toldTheWait = true;
-            Tell("the quit waits for a file of the program's own being written");
+            Tell("the quit waits for a file of the program's own being written: " +
+                 paths::DescribeWritesUnderWay());
+            if (const WaitNotice notice = g_notice.load()) {
+                try {
+                    std::thread(notice).detach();
+                } catch (const std::system_error&) {
+                    // No thread to tell it on: the log has told it.
+                }
+            }
         }
-        paths::WaitUntilNoWriteIsUnderWay();
+        if (std::string stalled; !paths::WaitUntilNoWriteIsUnderWay(kStallBound, stalled)) {
+            Tell("the quit gives up writing " + stalled + ": nothing of it has moved for " +
+                 std::to_string(kStallBound.count() / 1000) +
+                 " s (its folder does not answer); the file keeps what it held before, and the next start "
+                 "removes what the write left");
+            ::_exit(g_exitStatus);
+        }
         if (Readable(endRead, bound)) {
             return;
         }
     }
     Tell("the quit was not taken within " + std::to_string(bound) + " ms: the program ends now");
-    ::_exit(0);
+    ::_exit(g_exitStatus);
 }

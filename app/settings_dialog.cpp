@@ -219,7 +219,7 @@ void CSettingsDlg::accept() {
     // Every answer is stored now, not at exit: a crash, a kill or the end of the desktop session
     // keeps it. The answers are one write under way for a quit that comes meanwhile: all of them are
     // kept, not the first few.
-    const paths::CWriteUnderWay storing;
+    const paths::CWriteUnderWay storing("the settings");
     m_doc.StoreSettings();
     if (m_services != nullptr) {
         m_services->SetStartupCheck(m_startupCheck->isChecked());

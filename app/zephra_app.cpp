@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/about_dialog.h"
+#include "app/closed_window_quit_key.h"
 #include "app/instance_manager.h"
 #include "app/left_form.h"
 #include "app/library_upgrader.h"
@@ -19,6 +20,7 @@
 #include "app/object_tree_ctrl.h"
 #include "app/qt_upgrade_seams.h"
 #include "app/quit_signals.h"
+#include "app/quit_wait_notice.h"
 #include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/settings_fault_reporter.h"
@@ -130,7 +132,7 @@ bool CZephraApp::Stopped() {
     if (!m_quitRequested) {
         return false;
     }
-    m_exitCode = 0;
+    SetExitCode(0);
     return true;
 }
 
@@ -254,29 +256,34 @@ bool CZephraApp::InitInstance() {
     return true;
 }
 
+void CZephraApp::SetExitCode(int exitCode) {
+    m_exitCode = exitCode;
+    CQuitWatchdog::SetExitStatus(exitCode);
+}
+
 bool CZephraApp::EndStartUp(int exitCode) {
     delete m_splash;
     m_splash = nullptr;
-    m_exitCode = exitCode;
+    SetExitCode(exitCode);
     return false;
 }
 
 void CZephraApp::ConnectProcessServices() {
-    // A quit signal also cancels, from inside its handler, the request the update check's worker
-    // waits on, so that the check ends at once. The client exists before the handler can run, so
-    // that the handler only stores a flag.
+    // A quit signal also cancels, on the signal thread as it is taken, the request the update check's
+    // worker waits on, so that the check ends at once. The client exists before a signal can reach it.
     g_httpClient = &Hv::Http::GetHttpClientManager();
     // A run starts from the defaults, also after an earlier run in this process (tests): that run
     // cancelled the client as it ended and left its update settings behind.
     g_httpClient->Resume();
     Hv::Http::GetUpdateManager() = Hv::Http::CHvAutomaticUpdateManager();
-    // The signal also arms the quit's watchdog, which ends the process should the user-interface thread
-    // not take the quit within its bound.
-    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); },
-                                                   [] {
-                                                       g_httpClient->Cancel();
-                                                       CQuitWatchdog::ArmInSignalHandler();
-                                                   });
+    // The signal thread has armed the quit's watchdog, which ends the process should the user-interface
+    // thread not take the quit within its bound.
+    m_quitSignals = std::make_unique<CQuitSignals>([this] { RequestQuit(); }, [] { g_httpClient->Cancel(); });
+    // A quit that waits for a write says so on the program's windows, which the write keeps from
+    // painting.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        CQuitWatchdog::SetWaitNotice(ShowTheQuitWaitsOnTheWindows);
+    }
     // Opening through the desktop never waits for the opener: its end comes to the main loop, and a
     // failure is told in the program's message box whenever it comes.
     shell::ShellOpener& opener = shell::GetShellOpener();
@@ -348,17 +355,17 @@ bool CZephraApp::StartSingleInstance() {
         case CInstanceManager::Role::Primary:
             break;
         case CInstanceManager::Role::HandedOver:
-            m_exitCode = 0;
+            SetExitCode(0);
             return false;
         case CInstanceManager::Role::Failed:
             if (runtime->Kind() == paths::CRuntimeFolder::EKind::kNone) {
                 error = QString::fromStdString(
                     "There is no runtime folder for the instance lock: " + runtime->Why() + ".");
             }
+            SetExitCode(1);
             PrintError(std::string(kCannotStartMessage) + " " + error.toStdString());
             ShowMessageBoxNoCheck(QString::fromLatin1(kCannotStartMessage) + "\n\n" + error,
                                   QString::fromStdString(GetProductName()));
-            m_exitCode = 1;
             return false;
     }
     m_instance->SetActivateHandler([this] {
@@ -522,6 +529,8 @@ void CZephraApp::ReportNoLibrary(const std::string& reason) {
 }
 
 void CZephraApp::ReportStartUpFault(const std::string& heading, const std::string& reason) {
+    // Start-up has failed from here, also for a quit that ends the process while the message shows.
+    SetExitCode(1);
     PrintError(heading + " " + reason);
     // The splash is top-most: it steps aside so that the message can be read.
     m_splash->Show(false, 0);
@@ -595,6 +604,12 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
     m_frame = new CMainFrame(*m_doc, m_view, version.GetVersionText(), std::move(treeSource));
     m_frame->installEventFilter(this);
     CMainFrame& frame = *m_frame;
+    // Ctrl+Q typed into a dialog whose OK was still writing is the main window's Ctrl+Q.
+    m_closedWindowQuitKey = std::make_unique<CClosedWindowQuitKey>(this, [this] {
+        if (m_frame) {
+            m_frame->LeftForm().OnFileCommand(CLeftForm::ID_APP_EXIT);
+        }
+    });
 
     // The top bar's controls answer to the document's top-bar logic.
     m_searchTimer = std::make_unique<CQtSearchTimer>();
@@ -701,6 +716,7 @@ int CZephraApp::ExitInstance() {
     CSODefDBReader::Instance().SetReadStopCheck(nullptr);
     delete m_splash;
     m_splash = nullptr;
+    m_closedWindowQuitKey.reset();
     if (m_frame) {
         m_frame->removeEventFilter(this);
     }

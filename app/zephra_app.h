@@ -23,6 +23,7 @@
 #include "services/product_version.h"
 #include "services/update_service.h"
 
+class CClosedWindowQuitKey;
 class CHTMZPHSplash;
 class CInstanceManager;
 class CQuitSignals;
@@ -168,6 +169,8 @@ private:
     bool StartUsageCounting();
     // The update check of start-up; false when the program was shut down or a quit came meanwhile.
     bool RunStartUpUpdateCheck(const CModuleVersion& version);
+    // The process's exit code from now on, also where the quit's watchdog ends the process.
+    void SetExitCode(int exitCode);
     // Ends start-up with the exit code, the splash closed. Always false.
     bool EndStartUp(int exitCode);
     // False when start-up is to end: the library did not open (reported), or a quit stopped the open
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<CInstanceManager> m_instance;
     std::unique_ptr<CQtSettingsFolder> m_qtSettings;  // Qt's own dialog state, in the instance's folder
     std::unique_ptr<CQuitSignals> m_quitSignals;
+    std::unique_ptr<CClosedWindowQuitKey> m_closedWindowQuitKey;
     // The desktop openers' ends reach the main loop through this object; with it go the ends not
     // yet handled when the program shuts down.
     std::unique_ptr<QObject> m_openerEnds;

@@ -42,8 +42,18 @@
 // And SIGTERM while what the user just confirmed is being written to a slow disk (every flush of a
 // file held kSlowFlushMs), the quit waiting for the write: Settings confirmed with OK, a PDF saved:
 //   BM_SigtermDuringAWriteToASlowDisk/<Settings|Pdf>   quit_ms, the mean of three; slowest_quit_ms
+// And SIGTERM while the window's thread is asleep in the kernel on a folder that stopped answering (a
+// FUSE folder of the benchmark's own, as root), in the midst of a PDF's write: from the signal until the
+// quit gives the write up (the process ends once the folder lets its thread go, which the benchmark then
+// does):
+//   BM_SigtermDuringAWriteToAFolderThatStopsAnswering   quit_ms, the mean of three; slowest_quit_ms
+// And SIGTERM at the first moment of a start (once main has made its first thread) whose XDG_DATA_DIRS
+// names 12,000 folders, about as many as the kernel passes in one variable (128 KiB), on two busy cores:
+// from the signal until the process has ended, with status 0:
+//   BM_SigtermAtTheFirstMomentOfAStart   quit_ms, the mean of five; slowest_quit_ms
 // The states, the held-thread, stalling-service and slow-disk cases report an error when a quit takes
-// over kQuitLimitMs (beyond the slow disk's own flushes): a quit ends the program within a second.
+// over kQuitLimitMs (beyond the slow disk's own flushes, and the quit's bound for a write that does not
+// move): a quit ends the program within a second.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -67,6 +77,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/quit_watchdog.h"
 #include "bench/bench_errors.h"
 #include "bench/bench_once.h"
 #include "bench/sample_installation.h"
@@ -76,6 +87,7 @@
 #include "testing/other_user.h"
 #include "testing/program_process.h"
 #include "testing/silent_listener.h"
+#include "testing/stalled_folder.h"
 #include "testing/tls_test_server.h"
 #include "testing/x_desktop/x_desktop.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
@@ -665,6 +677,23 @@ void BM_SigtermAfterPrintAndSetupOnAStallingPrintService(benchmark::State& state
 
 // --- Quits the watchdog ends, and quits that wait for a write -------------------------------------
 
+// The sample installation's environment for a program on Qt's offscreen platform, the benchmark and its
+// children on two busy cores; false, the benchmark failed, where either is not to be had.
+bool OffscreenOnBusyCores(benchmark::State& state, std::unique_ptr<CBusyCores>& cores,
+                          QProcessEnvironment& environment) {
+    SSampleInstallation& installation = SampleInstallation();
+    if (!installation.ready) {
+        state.SkipWithError(installation.error.c_str());
+        return false;
+    }
+    if (!TakeBusyCores(state, cores)) {
+        return false;
+    }
+    environment = test_process::WithoutTestVariables(installation.Environment());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
 // Starts the state driver with `arguments` in `environment` and reads what it says until `done`
 // accepts it or a minute has passed; false (the driver killed) when it did not come.
 bool StartUntil(test_process::CProgramProcess& driver, const QProcessEnvironment& environment,
@@ -702,18 +731,29 @@ double SigtermToEnd(test_process::CProgramProcess& driver, std::string& said) {
     return took;
 }
 
+// Sends SIGTERM and counts the time until the end among `quits`; false, the benchmark failed, when the
+// program did not end with status 0 within `limit` ms.
+bool CountSigtermToEnd(benchmark::State& state, test_process::CProgramProcess& driver, std::string& said,
+                       double limit, CQuitTimes& quits) {
+    const double took = SigtermToEnd(driver, said);
+    state.SetIterationTime(std::max(took, 0.0) / 1000.0);
+    if (took < 0) {
+        state.SkipWithError(("the program did not end with status 0: " + said.substr(0, 3000)).c_str());
+        return false;
+    }
+    if (!QuitWithin(state, took, limit)) {
+        return false;
+    }
+    quits.Add(took);
+    return true;
+}
+
 void BM_SigtermWithTheWindowsThreadHeld(benchmark::State& state, const char* hold) {
-    SSampleInstallation& installation = SampleInstallation();
-    if (!installation.ready) {
-        state.SkipWithError(installation.error.c_str());
-        return;
-    }
     std::unique_ptr<CBusyCores> cores;
-    if (!TakeBusyCores(state, cores)) {
+    QProcessEnvironment environment;
+    if (!OffscreenOnBusyCores(state, cores, environment)) {
         return;
     }
-    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ZEPHRA_TEST_HOLD", hold);
     const std::string shown = std::string(hold) == "now" ? "\nholding\n" : "\nready\n";
     CQuitTimes quits;
@@ -726,16 +766,9 @@ void BM_SigtermWithTheWindowsThreadHeld(benchmark::State& state, const char* hol
             state.SkipWithError(("the window's thread was not held: " + said.substr(0, 2000)).c_str());
             return;
         }
-        const double took = SigtermToEnd(driver, said);
-        state.SetIterationTime(std::max(took, 0.0) / 1000.0);
-        if (took < 0) {
-            state.SkipWithError(("the program did not end normally: " + said.substr(0, 2000)).c_str());
+        if (!CountSigtermToEnd(state, driver, said, kQuitLimitMs, quits)) {
             return;
         }
-        if (!QuitWithin(state, took, kQuitLimitMs)) {
-            return;
-        }
-        quits.Add(took);
     }
     quits.Report(state);
 }
@@ -753,18 +786,12 @@ const SSlowWrite kSlowWrites[] = {
 };
 
 void BM_SigtermDuringAWriteToASlowDisk(benchmark::State& state, const SSlowWrite& write) {
-    SSampleInstallation& installation = SampleInstallation();
-    if (!installation.ready) {
-        state.SkipWithError(installation.error.c_str());
-        return;
-    }
     std::unique_ptr<CBusyCores> cores;
-    if (!TakeBusyCores(state, cores)) {
+    QProcessEnvironment environment;
+    if (!OffscreenOnBusyCores(state, cores, environment)) {
         return;
     }
-    const std::filesystem::path pdf = installation.root.Path() / "saved.pdf";
-    QProcessEnvironment environment = test_process::WithoutTestVariables(installation.Environment());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const std::filesystem::path pdf = SampleInstallation().root.Path() / "saved.pdf";
     environment.insert("LD_PRELOAD", ZEPHRA_SLOW_FSYNC);
     environment.insert("ZEPHRA_TEST_SLOW_FSYNC_MS", QString::number(kSlowFlushMs));
     environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
@@ -815,6 +842,105 @@ void BM_SigtermDuringAWriteToASlowDisk(benchmark::State& state, const SSlowWrite
         quits.Add(took);
     }
     std::filesystem::remove(pdf);
+    quits.Report(state);
+}
+
+// The folder that stops answering: the PDF is saved into it, and its server leaves the lookup of the
+// PDF's temporary file without an answer.
+void BM_SigtermDuringAWriteToAFolderThatStopsAnswering(benchmark::State& state) {
+    std::unique_ptr<CBusyCores> cores;
+    QProcessEnvironment environment;
+    if (!OffscreenOnBusyCores(state, cores, environment)) {
+        return;
+    }
+    CQuitTimes quits;
+    int iteration = 0;
+    for (auto _ : state) {
+        // A folder of its own each time: the dialog opens in the folder last used, and the next start takes
+        // over the record of the write given up.
+        const std::filesystem::path mount =
+            SampleInstallation().root.Path() / ("network-" + std::to_string(++iteration));
+        environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString((mount / "c.pdf").string()));
+        const std::string givenUp = "the quit gives up writing " + (mount / "c.pdf").string();
+        test_folders::CStalledFolder folder(ZEPHRA_STALLED_FOLDER, mount, ".c.pdf.");
+        if (!folder.Error().empty()) {
+            state.SkipWithError(folder.Error().c_str());
+            return;
+        }
+        test_process::CProgramProcess driver;
+        std::string said;
+        if (!StartUntil(
+                driver, environment, {QStringLiteral("savepdf"), QStringLiteral("/selobj=1006")},
+                [](const std::string& text) {
+                    return text.find("pdf dialog confirmed") != std::string::npos;
+                },
+                said) ||
+            folder.WaitUntilStalled().empty()) {
+            state.SkipWithError(("the write did not stall: " + said.substr(0, 3000)).c_str());
+            return;
+        }
+        const Clock::time_point from = Clock::now();
+        ::kill(static_cast<pid_t>(driver.processId()), SIGTERM);
+        const auto deadline = from + std::chrono::minutes(1);
+        while (said.find(givenUp) == std::string::npos && Clock::now() < deadline) {
+            driver.waitForReadyRead(100);
+            said += driver.readAllStandardOutput().toStdString();
+        }
+        const double took = MillisecondsSince(from);
+        state.SetIterationTime(took / 1000.0);
+        folder.Release();
+        const bool ended = driver.waitForFinished(60000);
+        said += driver.readAllStandardOutput().toStdString();
+        if (said.find(givenUp) == std::string::npos || !ended ||
+            driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0) {
+            driver.kill();
+            driver.waitForFinished();
+            state.SkipWithError(("the quit did not give the write up: " + said.substr(0, 3000)).c_str());
+            return;
+        }
+        if (!QuitWithin(state, took,
+                        kQuitLimitMs + static_cast<double>(CQuitWatchdog::kStallBound.count()))) {
+            return;
+        }
+        quits.Add(took);
+    }
+    quits.Report(state);
+}
+
+void BM_SigtermAtTheFirstMomentOfAStart(benchmark::State& state) {
+    std::unique_ptr<CBusyCores> cores;
+    QProcessEnvironment environment;
+    if (!OffscreenOnBusyCores(state, cores, environment)) {
+        return;
+    }
+    QString folders;
+    for (int i = 0; i < 12000; ++i) {
+        folders += QStringLiteral("/u%1:").arg(i);
+    }
+    environment.insert("XDG_DATA_DIRS", folders + QStringLiteral("/usr/share"));
+    CQuitTimes quits;
+    for (auto _ : state) {
+        test_process::CProgramProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(ZEPHRA_PROGRAM), {});
+        if (!program.waitForStarted()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        // Its main has begun once it has a second thread (the quit's watchdog, its first).
+        const std::filesystem::path tasks = "/proc/" + std::to_string(program.processId()) + "/task";
+        const auto deadline = Clock::now() + std::chrono::minutes(1);
+        for (std::error_code error; std::distance(std::filesystem::directory_iterator(tasks, error),
+                                                  std::filesystem::directory_iterator()) < 2 &&
+                                    !error && Clock::now() < deadline;) {
+            std::this_thread::yield();
+        }
+        std::string said;
+        if (!CountSigtermToEnd(state, program, said, kQuitLimitMs, quits)) {
+            return;
+        }
+    }
     quits.Report(state);
 }
 
@@ -892,6 +1018,18 @@ int main(int argc, char** argv) {
             ->Iterations(IterationsOrOnce(3))
             ->Unit(benchmark::kMillisecond);
     }
+    // The folder that stops answering is a FUSE mount, which needs root (testing/stalled_folder.h).
+    if (::geteuid() == 0) {
+        benchmark::RegisterBenchmark("BM_SigtermDuringAWriteToAFolderThatStopsAnswering",
+                                     BM_SigtermDuringAWriteToAFolderThatStopsAnswering)
+            ->UseManualTime()
+            ->Iterations(IterationsOrOnce(3))
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_SigtermAtTheFirstMomentOfAStart", BM_SigtermAtTheFirstMomentOfAStart)
+        ->UseManualTime()
+        ->Iterations(IterationsOrOnce(5))
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     const int status = RunBenchmarksTellingErrors();
     benchmark::Shutdown();

@@ -138,17 +138,20 @@ bool CZephraDoc::CreatePdf() {
     }
     const std::string proposed = m_nMode == MODE_COMPARE ? std::string("Aircraft comparison.pdf")
                                                          : SafePdfFileName(GetFirstDesignation());
-    const std::optional<std::string> chosen = m_output.pdfDialog->AskPdfPath(proposed);
-    if (!chosen || chosen->empty()) {
+    std::optional<SChosenPdf> chosen = m_output.pdfDialog->AskPdfPath(proposed);
+    if (!chosen || chosen->path.empty()) {
         return false;
     }
     // The shell opens what was written, so the file always carries the PDF ending.
-    const std::string path = WithPdfEnding(*chosen);
+    const std::string path = WithPdfEnding(chosen->path);
     printengine::PdfInfo info;
     info.title = kPdfTitle;
     info.author = kPdfTitle;
     info.clock = m_output.pdfClock;
     const printengine::PdfResult result = printengine::WritePdf(*m_hVpeDoc, path, info);
+    // What the user confirmed is written, or failed: a quit waits no longer, and never for an answer to
+    // the messages below.
+    chosen->confirmed.reset();
     IOutputMessages* messages = m_output.messages;
     if (!result.ok) {
         if (messages != nullptr) {

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/paths/writes_under_way.h"
 #include "platform/printengine/page_setup.h"
 
 namespace printengine {
@@ -44,11 +46,20 @@ public:
                                  Failed failed) = 0;
 };
 
+// Where the user chose to save the PDF. A confirmed PDF is a write under way from the user's
+// confirmation until its file is in place, with whatever the dialog writes of its own on the way (its
+// remembered state): a quit that comes meanwhile lets all of it end. `confirmed` holds that write from
+// the moment the dialog took the answer (null where nothing needs holding before the PDF's own write).
+struct SChosenPdf {
+    std::string path;
+    std::unique_ptr<paths::CWriteUnderWay> confirmed;
+};
+
 // Asks where to save the PDF; nothing when the user cancelled.
 class IPdfSaveDialog {
 public:
     virtual ~IPdfSaveDialog() = default;
-    virtual std::optional<std::string> AskPdfPath(const std::string& proposedName) = 0;
+    virtual std::optional<SChosenPdf> AskPdfPath(const std::string& proposedName) = 0;
 };
 
 // Tells the user that something failed.

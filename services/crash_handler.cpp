@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -338,6 +339,15 @@ bool CFaultSenderHandler::StartReporter() {
         // program held open (its quit pipe, its lock file, sockets, descriptors it inherited itself)
         // is none of the reporter's business and must not be kept alive by it.
         CloseDescriptorsFrom(3);
+        // And the signals as a program started from a shell has them: none blocked (the faulting
+        // thread blocks the quit signals, which only the program's signal thread takes, and the fault's
+        // own) and none ignored (the program ignores SIGXFSZ).
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(SIGXFSZ, &byDefault, nullptr);
         ::execve(g_reporterPath, g_reporterArgv, environ);
         ::_exit(127);
     }

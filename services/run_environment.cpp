@@ -197,7 +197,9 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
 
 CRunEnvironment::~CRunEnvironment() {
     paths::SetRecordFolder({});
-    if (!m_ownFolder.empty()) {
+    // Records taken over from an ended run whose temporaries could not be removed yet (a folder that does
+    // not answer) stay with the folder, for a later run.
+    if (!m_ownFolder.empty() && !paths::AdoptedRecordsRemain()) {
         // The run's own folder (mode 0700): links in it are removed, never followed.
         std::error_code ignored;
         std::filesystem::remove_all(m_ownFolder, ignored);
@@ -233,8 +235,9 @@ void CRunEnvironment::RemoveFoldersOfEndedRuns() const {
         RemoveOwnFoldersOfEndedRuns(m_runtime->Path());
     }
     // A runtime folder made fresh for a run (paths::CRuntimeFolder) goes with the run; one whose run
-    // ended without removing it goes now, with what its runs left.
-    paths::CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(RemoveOwnFoldersOfEndedRuns);
+    // ended without removing it goes now, with what its runs left, but for the one this run uses.
+    paths::CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(
+        m_runtime != nullptr ? m_runtime->Path() : std::string(), RemoveOwnFoldersOfEndedRuns);
 }
 
 void CRunEnvironment::RemoveOwnFoldersOfEndedRuns(const std::string& runtimeFolder) {
@@ -248,10 +251,12 @@ void CRunEnvironment::RemoveOwnFoldersOfEndedRuns(const std::string& runtimeFold
             !paths::RunOfFolderEnded(folder.string())) {
             continue;
         }
-        // The temporaries of the writes the run did not end, then the folder with its records.
-        paths::RemoveRecordedTemporaries(folder.string());
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        // The temporaries of the writes the run did not end are this run's to remove, aside from the start;
+        // the folder goes once its records are taken over.
+        if (paths::AdoptRecordedTemporaries(folder.string())) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
     }
 }
 

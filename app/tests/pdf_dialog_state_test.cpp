@@ -38,7 +38,7 @@ TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
     ASSERT_TRUE(folder.isValid());
     CQtPdfSaveDialog pdfDialog(nullptr, *m_hive);
     OnNextModal([&](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    EXPECT_EQ(pdfDialog.AskPdfPath("A320-200.pdf"), std::nullopt);
+    EXPECT_FALSE(pdfDialog.AskPdfPath("A320-200.pdf").has_value());
     EXPECT_TRUE(StoredState().empty());
 
     const QString chosen = QDir(folder.path()).filePath("A320-200.pdf");
@@ -49,7 +49,10 @@ TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
         static_cast<QDialog*>(dialog)->accept();  // as the Save button does
     });
-    EXPECT_EQ(pdfDialog.AskPdfPath("A320-200.pdf"), chosen.toStdString());
+    const std::optional<SChosenPdf> saved = pdfDialog.AskPdfPath("A320-200.pdf");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->path, chosen.toStdString());
+    EXPECT_NE(saved->confirmed, nullptr) << "the PDF is not a write under way from the user's confirmation";
     ASSERT_FALSE(StoredState().empty());
 
     // A new run: Qt's own settings of the run before are gone.
@@ -66,7 +69,7 @@ TEST_F(PdfDialogStateTest, TheStateWhenAFileIsChosenIsGivenToTheNextDialog) {
         opensIn = dialog->directory().canonicalPath();
         dialog->reject();
     });
-    EXPECT_EQ(pdfDialog.AskPdfPath("A380-800.pdf"), std::nullopt);
+    EXPECT_FALSE(pdfDialog.AskPdfPath("A380-800.pdf").has_value());
     EXPECT_TRUE(history.contains(folder.path())) << history.join(", ").toStdString();
     EXPECT_EQ(name, "A380-800.pdf");
     EXPECT_EQ(opensIn, QDir(folder.path()).canonicalPath()) << "the folder last used";

@@ -1,12 +1,22 @@
 #include "document/view/view_output.h"
 
+#include <memory>
+#include <utility>
+
 #include "services/app_environment.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/qm_file_dialog.h"
 
-std::optional<std::string> CQtPdfSaveDialog::AskPdfPath(const std::string& proposedName) {
+std::optional<SChosenPdf> CQtPdfSaveDialog::AskPdfPath(const std::string& proposedName) {
+    // Made before the dialog, so that it outlives what the dialog writes of its own as it ends.
+    std::unique_ptr<paths::CWriteUnderWay> confirmed;
     CQMFileDialog dialog(QString::fromStdString(proposedName), m_parent);
     dialog.SetTitle("Save As PDF File");
+    // The user's confirmation, after a question whether to replace a file: from here the PDF is being
+    // written.
+    QObject::connect(&dialog, &QDialog::accepted, [&confirmed, &dialog] {
+        confirmed = std::make_unique<paths::CWriteUnderWay>(dialog.selectedFiles().value(0).toStdString());
+    });
     settings::Key key;
     settings::Bytes state;
     if (m_hive.OpenKey(GetAppRegistryKey(), key) == settings::Result::kOk &&
@@ -22,7 +32,7 @@ std::optional<std::string> CQtPdfSaveDialog::AskPdfPath(const std::string& propo
     if (m_hive.CreateKey(GetAppRegistryKey(), key) == settings::Result::kOk) {
         static_cast<void>(key.WriteBytes(kStateValue, settings::Bytes(remembered.begin(), remembered.end())));
     }
-    return dialog.selectedFiles().front().toStdString();
+    return SChosenPdf{dialog.selectedFiles().front().toStdString(), std::move(confirmed)};
 }
 
 void CQtOutputMessages::ShowError(const std::string& text) {

@@ -12,14 +12,15 @@ class QWidget;
 
 // The program's PDF save dialog (title "Save As PDF File", asks before replacing a file). What the
 // dialog remembers between runs (its folder, recent folders and view) is kept as the user value
-// kStateValue, written when the user chooses a file; a session that saves nothing keeps none.
+// kStateValue, written when the user chooses a file; a session that saves nothing keeps none. The
+// PDF's write counts as under way from the user's confirmation on (SChosenPdf).
 class CQtPdfSaveDialog : public IPdfSaveDialog {
 public:
     static constexpr const char* kStateValue = "PdfDialogState";
 
     // `userHive` must outlive this object.
     CQtPdfSaveDialog(QWidget* parent, settings::Hive& userHive) : m_parent(parent), m_hive(userHive) {}
-    std::optional<std::string> AskPdfPath(const std::string& proposedName) override;
+    std::optional<SChosenPdf> AskPdfPath(const std::string& proposedName) override;
 
 private:
     QWidget* m_parent;

@@ -28,7 +28,8 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-CFileReplacement::CFileReplacement(const std::string& target, mode_t mode) : m_target(target) {
+CFileReplacement::CFileReplacement(const std::string& target, mode_t mode)
+    : m_underWay(target), m_target(target) {
     const std::filesystem::path named(target);
     const std::filesystem::path folder = named.parent_path().empty() ? "." : named.parent_path();
     std::random_device random;
@@ -40,6 +41,7 @@ CFileReplacement::CFileReplacement(const std::string& target, mode_t mode) : m_t
         // O_EXCL and O_NOFOLLOW: never a file or link that someone else put there.
         m_fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd >= 0) {
+            NoteWriteProgress();
             m_temporary = temporary;
             return;
         }
@@ -61,6 +63,7 @@ bool CFileReplacement::Write(std::string_view bytes) {
         m_error = errno;
         return false;
     }
+    NoteWriteProgress();
     return true;
 }
 
@@ -73,6 +76,7 @@ CFileReplacement::EStep CFileReplacement::Commit() {
         Discard();
         return EStep::kFlush;
     }
+    NoteWriteProgress();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
@@ -85,6 +89,7 @@ CFileReplacement::EStep CFileReplacement::Commit() {
         Discard();
         return EStep::kReplace;
     }
+    NoteWriteProgress();
     m_temporary.clear();
     DropRecord(m_record);
     m_record.clear();

@@ -238,7 +238,10 @@ CRuntimeFolder::~CRuntimeFolder() {
 }
 
 void CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(
-    const std::function<void(const std::string&)>& beforeRemoving) {
+    const std::string& inUse, const std::function<void(const std::string&)>& beforeRemoving) {
+    // The folder in use by what it is, whichever spelling names it.
+    struct stat used {};
+    const bool knowsUsed = !inUse.empty() && ::stat(inUse.c_str(), &used) == 0;
     std::vector<std::string> parents = {"/tmp"};
     if (const std::string given = TrimmedFolder(EnvironmentText("TMPDIR"));
         IsCleanAbsolutePath(given) && given != "/tmp" && WhyNotOwnFolder(given).empty()) {
@@ -254,6 +257,7 @@ void CRuntimeFolder::RemoveFreshFoldersOfEndedRuns(
             // mkdtemp's six characters after the prefix, a folder of this user's that is no link.
             if (name.size() != kFreshFolderPrefix.size() + 6 || name.rfind(kFreshFolderPrefix, 0) != 0 ||
                 ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
+                (knowsUsed && info.st_dev == used.st_dev && info.st_ino == used.st_ino) ||
                 !RunOfFolderEnded(folder)) {
                 continue;
             }

@@ -40,8 +40,11 @@ public:
     // Removes a fresh folder with everything in it; the others stay.
     ~CRuntimeFolder();
     // Removes the fresh folders of this user's runs that ended (in $TMPDIR and /tmp), each once
-    // `beforeRemoving` has had it (for what the runs left in it that must go first).
-    static void RemoveFreshFoldersOfEndedRuns(const std::function<void(const std::string&)>& beforeRemoving);
+    // `beforeRemoving` has had it (for what the runs left in it that must go first); never `inUse`, the
+    // folder this run uses (a run started by one that ended, such as the crash reporter, is given the
+    // ended run's folder and has no lock of its own there).
+    static void RemoveFreshFoldersOfEndedRuns(const std::string& inUse,
+                                              const std::function<void(const std::string&)>& beforeRemoving);
     CRuntimeFolder(const CRuntimeFolder&) = delete;
     CRuntimeFolder& operator=(const CRuntimeFolder&) = delete;
 

@@ -1,5 +1,6 @@
 #include "platform/shell/shell_open.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -282,10 +283,24 @@ SLaunch SpawnLauncher::Launch(const std::vector<std::string>& argv, EndHandler o
         variables.push_back(const_cast<char*>(variable.c_str()));
     }
     variables.push_back(nullptr);
+    // The opener starts with the signals as a program started from a shell has them: none blocked (the
+    // program's threads block its quit signals, which only its signal thread takes) and none ignored
+    // (the program ignores SIGXFSZ).
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    sigaddset(&ignored, SIGXFSZ);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &ignored);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    if (const int error =
-            ::posix_spawn(&child, path.c_str(), nullptr, nullptr, pointers.data(), variables.data());
-        error != 0) {
+    const int error =
+        ::posix_spawn(&child, path.c_str(), nullptr, &attributes, pointers.data(), variables.data());
+    ::posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
         return {Outcome::kNotStarted, argv[0] + " could not be started: " +
                                           std::error_code(error, std::generic_category()).message() + "."};
     }

@@ -9,9 +9,12 @@
 
 #include "app/instance_manager.h"
 #include "app/left_form.h"
+#include "app/quit_signal_thread.h"
 #include "app/quit_signals.h"
 
 int main(int argc, char** argv) {
+    // As zephra: the quit signals are taken by a thread of their own.
+    const CQuitSignalThread quitSignals("instance_peer");
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: instance_peer hold|send <runtime folder> [id]\n");

@@ -54,9 +54,9 @@ namespace {
 class CFakePdfDialog : public IPdfSaveDialog {
 public:
     explicit CFakePdfDialog(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-    std::optional<std::string> AskPdfPath(const std::string& proposedName) override {
+    std::optional<SChosenPdf> AskPdfPath(const std::string& proposedName) override {
         proposed.push_back(proposedName);
-        return (m_folder / proposedName).string();
+        return SChosenPdf{(m_folder / proposedName).string(), nullptr};
     }
     std::vector<std::string> proposed;
 

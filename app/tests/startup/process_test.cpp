@@ -26,6 +26,7 @@
 #include "testing/event_loop_waits.h"
 #include "testing/held_display.h"
 #include "testing/program_process.h"
+#include "testing/temp_folder.h"
 #include "testing/test_waits.h"
 #include "vehicles/library/db_reader.h"
 
@@ -492,48 +493,74 @@ TEST_F(ProcessTest, SigtermWhileTheNoLibraryMessageShowsEndsStartUp) {
 // file (which XAUTHORITY names, as on a user's desktop) crashes: the crash report's window shows on
 // that desktop, and Esc closes it. The reporter takes the X authority the crashed run had taken as a
 // copy into its own folder, before that folder goes as the folder of a run that ended; and its output,
-// the crashed program's, whose reader has gone with the program, does not end it.
+// the crashed program's, whose reader has gone with the program, does not end it. So in a run whose
+// runtime folder was made fresh for it (no XDG_RUNTIME_DIR, a home too long for a socket below it): the
+// reporter is given that folder, whose run has ended, and its sweep of the folders of ended runs keeps
+// the one it uses itself.
 TEST_F(ProcessTest, TheCrashReportShowsOnADesktopThatNeedsItsAuthority) {
     START_DESKTOP_WITH(desktop, 1024, 768, CXDesktop::EAccess::kCookie);
     CXInput& x = desktop.Input();
-    test_process::CProgramProcess zephra;
-    zephra.setProcessEnvironment(desktop.ForProgram(m_user.ProcessEnvironment(m_machine)));
-    zephra.setProcessChannelMode(QProcess::MergedChannels);
-    zephra.start(ZEPHRA_PROGRAM, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return x.WindowTitled("Zephra 3.2") != 0; }, test_waits::kWaitMs))
-        << zephra.readAll().toStdString();
-    ASSERT_TRUE(HasCrashReportFile(m_user.Root() / "share"));
-    ::kill(static_cast<pid_t>(zephra.processId()), SIGSEGV);
-    ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
-    EXPECT_EQ(zephra.exitCode(), 1);
-    CXInput::WindowId report = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            report = x.WindowTitled("Zephra crash report");
-            return x.HasKeyboard(report);
-        },
-        test_waits::kWaitMs))
-        << zephra.readAll().toStdString();
-    // The key goes once the reporter has taken what the server gave it (the focus among it).
-    ASSERT_TRUE(x.HasTakenInput(report, test_waits::kWaitMs)) << "the reporter does not answer";
-    x.Key(x.CodeOf("Escape"));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return x.WindowTitled("Zephra crash report") == 0; }, test_waits::kWaitMs))
-        << "Esc was not taken; the active window " << x.ActiveWindow() << ", the report " << report
-        << (x.AnswersPing(report, test_waits::kWaitMs) ? ", which answers" : ", which does not answer");
+    const CTempFolder temporary(CTempFolder::SocketParent(60));
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "InAFreshRuntimeFolder" : "InTheSessionsRuntimeFolder");
+        QProcessEnvironment environment = desktop.ForProgram(m_user.ProcessEnvironment(m_machine));
+        if (fresh) {
+            const std::filesystem::path home = m_user.Root() / std::string(150, 'h');
+            std::filesystem::create_directories(home);
+            environment.remove("XDG_RUNTIME_DIR");
+            environment.remove("XDG_CACHE_HOME");
+            environment.insert("HOME", QString::fromStdString(home.string()));
+            environment.insert("TMPDIR", QString::fromStdString(temporary.Path().string()));
+        }
+        test_process::CProgramProcess zephra;
+        zephra.setProcessEnvironment(environment);
+        zephra.setProcessChannelMode(QProcess::MergedChannels);
+        zephra.start(ZEPHRA_PROGRAM, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return x.WindowTitled("Zephra 3.2") != 0; }, test_waits::kWaitMs))
+            << zephra.readAll().toStdString();
+        ASSERT_TRUE(HasCrashReportFile(m_user.Root() / "share"));
+        ::kill(static_cast<pid_t>(zephra.processId()), SIGSEGV);
+        ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
+        EXPECT_EQ(zephra.exitCode(), 1);
+        CXInput::WindowId report = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                report = x.WindowTitled("Zephra crash report");
+                return x.HasKeyboard(report);
+            },
+            test_waits::kWaitMs))
+            << zephra.readAll().toStdString();
+        // The key goes once the reporter has taken what the server gave it (the focus among it).
+        ASSERT_TRUE(x.HasTakenInput(report, test_waits::kWaitMs)) << "the reporter does not answer";
+        x.Key(x.CodeOf("Escape"));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return x.WindowTitled("Zephra crash report") == 0; }, test_waits::kWaitMs))
+            << "Esc was not taken; the active window " << x.ActiveWindow() << ", the report " << report
+            << (x.AnswersPing(report, test_waits::kWaitMs) ? ", which answers" : ", which does not answer");
+        // The reporter has ended once its own folder in the fresh runtime folder has gone with it (it took
+        // the crashed run's as that of a run that ended).
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::error_code error;
+                for (const auto& entry :
+                     std::filesystem::recursive_directory_iterator(temporary.Path(), error)) {
+                    if (entry.path().filename().string().rfind("home-", 0) == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            test_waits::kWaitMs));
+    }
 }
 
-TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
-    // The program and, beside it, a stand-in reporter that lists the descriptors it started with.
+TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOrSignalStateOfTheCrashedProgram) {
+    // The program and, beside it, a stand-in reporter that tells the descriptors and signals it started
+    // with.
     CTempFolder bin;
     const std::filesystem::path program = bin.Path() / "zephra";
-    const std::filesystem::path reporter = bin.Path() / "zephra-crash-report";
     std::filesystem::copy_file(ZEPHRA_PROGRAM, program);
-    // (The shell keeps a copy of a descriptor it redirects for one command: the whole script's output
-    // is redirected instead.)
-    std::ofstream(reporter) << "#!/bin/sh\nexec >\"$1.fds.tmp\"\nls -l /proc/$$/fd\nexec >&2\n"
-                               "mv \"$1.fds.tmp\" \"$1.fds\"\n";
-    std::filesystem::permissions(reporter, std::filesystem::perms::owner_all);
+    std::filesystem::copy_file(ZEPHRA_STARTED_STATE, bin.Path() / "zephra-crash-report");
 
     // A descriptor the program inherits without close-on-exec, as from a careless parent; its own
     // (the quit pipe, the lock file, the instance socket, the library) it opens itself.
@@ -553,36 +580,38 @@ TEST_F(ProcessTest, TheCrashReporterStartsWithNoDescriptorOfTheCrashedProgram) {
     ASSERT_TRUE(zephra.waitForFinished(test_waits::kWaitMs));
     EXPECT_EQ(zephra.exitCode(), 1);
 
-    std::filesystem::path listing;
+    std::filesystem::path told;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             std::error_code error;
             for (const auto& entry :
                  std::filesystem::recursive_directory_iterator(m_user.Root() / "share", error)) {
-                if (entry.path().extension() == ".fds") {
-                    listing = entry.path();
+                if (entry.path().extension() == ".state") {
+                    told = entry.path();
                 }
             }
-            return !listing.empty();
+            return !told.empty();
         },
         test_waits::kWaitMs))
         << "the reporter did not run";
-    std::ifstream lines(listing);
-    std::string line;
+    std::ifstream lines(told);
     std::vector<std::string> descriptors;
-    while (std::getline(lines, line)) {
-        const std::size_t arrow = line.find(" -> ");
-        if (arrow == std::string::npos) {
-            continue;  // "total 0"
-        }
-        const std::size_t blank = line.rfind(' ', arrow - 1);
-        const int fd = std::stoi(line.substr(blank + 1, arrow - blank - 1));
-        const std::string target = line.substr(arrow + 4);
-        if (fd > 2 && target != reporter.string()) {  // the shell holds its script open
-            descriptors.push_back(std::to_string(fd) + " -> " + target);
+    unsigned long long blocked = ~0ull;
+    unsigned long long ignored = ~0ull;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("fd ", 0) == 0) {
+            descriptors.push_back(line);
+        } else if (line.rfind("blocked ", 0) == 0) {
+            blocked = std::stoull(line.substr(8), nullptr, 16);
+        } else if (line.rfind("ignored ", 0) == 0) {
+            ignored = std::stoull(line.substr(8), nullptr, 16);
         }
     }
     EXPECT_TRUE(descriptors.empty()) << ::testing::PrintToString(descriptors);
+    // Nor with the signals the program blocks (the quit signals, which only its signal thread takes, and
+    // the fault's) or ignores (SIGXFSZ).
+    EXPECT_EQ(blocked, 0u);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u);
 }
 
 }  // namespace

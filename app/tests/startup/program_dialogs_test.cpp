@@ -274,7 +274,7 @@ TEST_F(ProgramDialogs, F1PressedTwiceInSettingsOpensItsHelpOnce) {
 class CChosenPdfPath : public IPdfSaveDialog {
 public:
     explicit CChosenPdfPath(std::string path) : m_path(std::move(path)) {}
-    std::optional<std::string> AskPdfPath(const std::string&) override { return m_path; }
+    std::optional<SChosenPdf> AskPdfPath(const std::string&) override { return SChosenPdf{m_path, nullptr}; }
 
 private:
     std::string m_path;

@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/settings_dialog.h"
 #include "app/testing/peers.h"
+#include "app/testing/quit_signal.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "document/zephra_doc.h"
 
@@ -21,6 +22,7 @@ namespace {
 class QuitDuringModalTest : public CInstalledProgramTest {};
 
 TEST_F(QuitDuringModalTest, AModalWindowShownAfterTheQuitEndsAndShutDownWaitsForTheLoopsBelow) {
+    const CQuitSignalThread quitSignals("quit_during_modal_test");
     CZephraApp app(m_user.Options(CInstallation::Get().Root() / "machine.json"));
     ASSERT_TRUE(app.InitInstance());
     app.MainFrame()->TopBar().Tabs()->setCurrentIndex(CZephraDoc::TAB_FILE);
@@ -31,7 +33,7 @@ TEST_F(QuitDuringModalTest, AModalWindowShownAfterTheQuitEndsAndShutDownWaitsFor
     widget_test::OnNextModal([&](QWidget* modal) {
         QPointer<CSettingsDlg> settings = qobject_cast<CSettingsDlg*>(modal);
         settingsShown = settings != nullptr;
-        ::raise(SIGTERM);  // taken by the program's own handler, from the event loop
+        EXPECT_TRUE(app_test::SendQuitSignal(SIGTERM));  // taken by the program from the event loop
         settingsEnded =
             QTest::qWaitFor([&] { return !settings || !settings->isVisible(); }, kProcessDeadlineMs);
         app.OnAppAbout();  // a modal window of the program's after the quit

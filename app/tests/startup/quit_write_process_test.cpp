@@ -2,11 +2,14 @@
 // virtual X server with openbox and a slow disk (every flush of a file held for seconds, a module
 // preloaded into the program, testing/slow_disk), Settings confirmed with OK, a print setup confirmed
 // (with a print service of the test's own) and a PDF saved, each then quit by SIGTERM while the write
-// is held, by Ctrl+Q and by "Exit" once the dialog has ended (the print setup's and the PDF's write
-// held still): the program ends normally and the file holds what was confirmed, with no temporary
-// file beside it. A run killed in the midst of such a write leaves its temporary,
-// which the next start removes, and only that; a runtime folder made fresh for a run that was killed
-// goes with the next start too.
+// is held (for the PDF also while what the dialog keeps of its own is written, before the PDF's first
+// byte), by Ctrl+Q and by "Exit" once the dialog has ended (the print setup's and the PDF's write
+// held still), and Ctrl+Q typed into Settings while its OK writes: the program ends normally and the
+// file holds what was confirmed, with no temporary file beside it. A run killed in the midst of such a
+// write leaves its temporary, which the next start removes, and only that; a runtime folder made fresh
+// for a run that was killed goes with the next start too. A folder that stops answering (a FUSE folder
+// of the test's own, testing/stalled_folder) holds a PDF's write or the start itself in the kernel: a
+// quit is heard all the same, gives the write up after its bound, and the next start is not held.
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -20,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "app/quit_wait_notice.h"
+#include "app/quit_watchdog.h"
 #include "app/tests/startup/library_process_support.h"
 #include "app/tests/startup/startup_test_support.h"
 #include "platform/paths/writes_under_way.h"
 #include "platform/printengine/testing/print_service.h"
+#include "testing/stalled_folder.h"
 #include "testing/temp_folder.h"
 
 namespace startup_test {
@@ -53,14 +59,17 @@ std::vector<std::string> Temporaries(const fs::path& folder) {
     return names;
 }
 
-// True once the program holds the flush of `file` after it said `confirmed`.
-bool WritingAfter(const std::string& said, const std::string& confirmed, const fs::path& file) {
+// True once the program holds the flush of `file` after it said `confirmed`; with `other`, the flush of
+// any file but that.
+bool WritingAfter(const std::string& said, const std::string& confirmed, const fs::path& file,
+                  bool other = false) {
     const std::size_t from = said.find(confirmed);
     const std::string name = "." + file.filename().string() + ".";
     for (std::size_t hold = from == std::string::npos ? from : said.find(kHeld, from);
          hold != std::string::npos; hold = said.find(kHeld, hold + 1)) {
         const std::size_t end = said.find('\n', hold);
-        if (end != std::string::npos && said.substr(hold, end - hold).find(name) != std::string::npos) {
+        if (end != std::string::npos &&
+            (said.substr(hold, end - hold).find(name) != std::string::npos) != other) {
             return true;
         }
     }
@@ -100,13 +109,18 @@ struct SConfirmation {
     const char* closed;     // its line once the dialog has ended (after its writes for Settings)
     bool pdf;               // the PDF is written, else the settings file
     const char* whole;      // what the whole file holds
+    bool heldBefore;        // the quit comes while another file is written before the PDF's first
+                            // byte (what the dialog keeps of its own), else while the file itself is
 };
 
 const SConfirmation kConfirmations[] = {
-    {"SettingsOk", "settingsok", "shown Settings", "closed Settings", false, "\"FillColor\" : 1193046"},
-    {"PrintSetupOk", "printsetupok", "print setup confirmed", "closed Print Setup", false,
-     "\"PrinterSetup\""},
-    {"PdfSaved", "savepdf", "pdf dialog confirmed", "closed Save As PDF File", true, "%%EOF"},
+    {"SettingsOk", "settingsok", "shown Settings", "closed Settings", false, "\"FillColor\" : 1193046",
+     false},
+    {"PrintSetupOk", "printsetupok", "print setup confirmed", "closed Print Setup", false, "\"PrinterSetup\"",
+     false},
+    {"PdfSaved", "savepdf", "pdf dialog confirmed", "closed Save As PDF File", true, "%%EOF", false},
+    {"PdfSavedQuitBeforeItsFirstByte", "savepdf", "pdf dialog confirmed", "closed Save As PDF File", true,
+     "%%EOF", true},
 };
 
 enum class EQuit { kSigterm, kCtrlQ, kExit };
@@ -120,13 +134,16 @@ TEST_F(QuitWriteProcessTest, AQuitNeverCutsTheWriteOfWhatTheUserConfirmed) {
     } quits[] = {{"Sigterm", EQuit::kSigterm}, {"CtrlQ", EQuit::kCtrlQ}, {"Exit", EQuit::kExit}};
     for (const SConfirmation& confirmation : kConfirmations) {
         for (const auto& quit : quits) {
+            if (confirmation.heldBefore && quit.quit != EQuit::kSigterm) {
+                continue;  // keys and clicks wait in the server's queue behind the writes: the PdfSaved row
+            }
             SCOPED_TRACE(std::string(confirmation.name) + " then " + quit.name);
             fs::remove(Pdf());
             const fs::path file = confirmation.pdf ? Pdf() : fs::path(m_user.UserSettingsFile());
             library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop), confirmation.command,
                                              std::nullopt, {"/selobj=1006"});
             ASSERT_TRUE(program.WaitUntil([&](const std::string& said) {
-                return WritingAfter(said, confirmation.confirmed, file);
+                return WritingAfter(said, confirmation.confirmed, file, confirmation.heldBefore);
             })) << program.Said();
             int status = -1;
             if (quit.quit == EQuit::kSigterm) {
@@ -152,6 +169,10 @@ TEST_F(QuitWriteProcessTest, AQuitNeverCutsTheWriteOfWhatTheUserConfirmed) {
             EXPECT_EQ(status, 0) << program.Said();
             if (quit.quit == EQuit::kSigterm) {
                 EXPECT_EQ(program.Count("stage quit"), 1u) << program.Said();
+                EXPECT_EQ(
+                    program.Count("zephra: the quit waits for a file of the program's own being written: "),
+                    1u)
+                    << program.Said();
             }
             EXPECT_NE(Text(file).find(confirmation.whole), std::string::npos) << Text(file);
             EXPECT_EQ(Temporaries(file.parent_path()), std::vector<std::string>{}) << program.Said();
@@ -237,6 +258,89 @@ TEST_F(QuitWriteProcessTest, AFreshRuntimeFolderOfAKilledRunGoesWithTheNextStart
     EXPECT_EQ(freshFolders(), now);
     EXPECT_EQ(living.Quit(), 0) << living.Said();
     EXPECT_EQ(freshFolders(), std::vector<std::string>{"zephra-abcdef"});
+}
+
+// Ctrl+Q typed into Settings while its OK writes (every flush held): the dialog has closed by the time
+// the program takes the key, and the key still quits the program once the settings are written.
+TEST_F(QuitWriteProcessTest, CtrlQTypedWhileSettingsWritesItsOkQuitsOnceItIsWritten) {
+    START_DESKTOP(desktop, 1400, 900);
+    CXInput& x = desktop.Input();
+    const fs::path file = m_user.UserSettingsFile();
+    library_process::CDriver program(ZEPHRA_STATE_DRIVER, Environment(desktop), "settingsok", std::nullopt,
+                                     {"/selobj=1006"});
+    ASSERT_TRUE(program.WaitUntil([&](const std::string& said) {
+        return WritingAfter(said, "shown Settings", file);
+    })) << program.Said();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return x.HasKeyboard(x.WindowTitled("Settings")); }, kProcessDeadlineMs));
+    x.Key(x.CodeOf("q"), {x.CodeOf("Control_L")});
+    EXPECT_EQ(program.Ended(), 0) << "the Ctrl+Q typed while Settings wrote was lost:\n" << program.Said();
+    EXPECT_NE(Text(file).find("\"FillColor\" : 1193046"), std::string::npos) << Text(file);
+    EXPECT_EQ(Temporaries(file.parent_path()), std::vector<std::string>{}) << program.Said();
+}
+
+// The window's thread asleep in the kernel on a folder that stopped answering (a network share that went
+// away) in the midst of a PDF's write: SIGTERM is heard at once, the main window's title says that the
+// program saves and then closes, and once nothing of the write has moved for the quit's bound for it the
+// quit gives the write up, naming it; the program ends with status 0 as soon as the kernel lets its
+// thread go. What was written before, the dialog's state in the settings, is whole, and the next start
+// is not held by the folder.
+TEST_F(QuitWriteProcessTest, AQuitIsHeardAndGivesUpAWriteToAFolderThatStopsAnswering) {
+    START_DESKTOP(desktop, 1400, 900);
+    CXInput& x = desktop.Input();
+    test_folders::CStalledFolder share(ZEPHRA_STALLED_FOLDER, m_user.Root() / "network", ".c.pdf.");
+    if (!share.Error().empty()) {
+        GTEST_SKIP() << share.Error();
+    }
+    const std::string pdf = (share.Path() / "c.pdf").string();
+    QProcessEnvironment environment = Environment(desktop);
+    environment.remove("LD_PRELOAD");
+    environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf));
+    library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "savepdf", std::nullopt,
+                                     {"/selobj=1006"});
+    ASSERT_TRUE(program.WaitFor("pdf dialog confirmed")) << program.Said();
+    ASSERT_EQ(share.WaitUntilStalled().rfind(".c.pdf.", 0), 0u) << program.Said();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.WaitFor("zephra: SIGTERM came")) << "the quit was not heard:\n" << program.Said();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return x.WindowTitled(std::string("Zephra 3.2") + kQuitWaitTitleSuffix) != 0; },
+                        kProcessDeadlineMs))
+        << "the window does not say that the program saves before it closes";
+    EXPECT_TRUE(program.WaitFor("zephra: the quit gives up writing " + pdf + ":", 1,
+                                static_cast<int>(CQuitWatchdog::kStallBound.count()) + kProcessDeadlineMs))
+        << program.Said();
+    share.Release();
+    EXPECT_EQ(program.Ended(), 0) << program.Said();
+    EXPECT_NE(Text(m_user.UserSettingsFile()).find("\"PdfDialogState\""), std::string::npos);
+    // The next start, with the folder not answering again, takes over the record of the write given up
+    // and starts: the temporary's removal waits for the folder aside from it.
+    test_folders::CStalledFolder again(ZEPHRA_STALLED_FOLDER, share.Path(), ".c.pdf.");
+    ASSERT_EQ(again.Error(), "");
+    environment.remove("ZEPHRA_TEST_PDF");
+    library_process::CDriver next(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
+    EXPECT_EQ(again.WaitUntilStalled().rfind(".c.pdf.", 0), 0u) << next.Said();
+    EXPECT_TRUE(next.WaitFor("stage ready")) << next.Said();
+    again.Release();
+    EXPECT_EQ(next.Quit(), 0) << next.Said();
+}
+
+// The start held in the kernel by a home on a folder that stopped answering, before the application
+// exists: SIGTERM is heard at once, the quit's watchdog ends the program within its bound, and it ends
+// with status 0 once the kernel lets its thread go.
+TEST_F(QuitWriteProcessTest, AQuitIsHeardWhileTheStartWaitsOnAHomeThatStopsAnswering) {
+    test_folders::CStalledFolder share(ZEPHRA_STALLED_FOLDER, m_user.Root() / "network", "home");
+    if (!share.Error().empty()) {
+        GTEST_SKIP() << share.Error();
+    }
+    QProcessEnvironment environment = m_user.ProcessEnvironment(CInstallation::Get().Root() / "machine.json");
+    environment.insert("HOME", QString::fromStdString((share.Path() / "home").string()));
+    library_process::CDriver program(ZEPHRA_PROGRAM, environment, "", std::nullopt);
+    ASSERT_EQ(share.WaitUntilStalled(), "home");
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.Process().processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.WaitFor("zephra: the quit was not taken within ")) << program.Said();
+    EXPECT_EQ(program.Count("zephra: SIGTERM came"), 1u) << program.Said();
+    share.Release();
+    EXPECT_EQ(program.Ended(), 0) << program.Said();
 }
 
 }  // namespace

@@ -49,6 +49,8 @@
 //              "ready"; with ZEPHRA_TEST_HOLD "now" it then says "holding" and holds the user-interface
 //              thread in a read that never returns, as a library call that waits on a service that
 //              never answers; with "shutdown" it does so when the shut-down deletes the main window
+//              With ZEPHRA_TEST_HOLD "message", whatever the command, the user-interface thread is held so
+//              as the program's message box shows ("holding")
 //   printthensetup  once a page shows (start it with /selobj=<id>) and the main window has the
 //              keyboard, says "ready"; once a print is asked for (Ctrl+P, which the test gives), cancels
 //              its dialog once the dialog knows what its printer offers or why not ("print dialog
@@ -144,6 +146,7 @@
 #include "app/left_form.h"
 #include "app/main_frame.h"
 #include "app/object_tree_ctrl.h"
+#include "app/quit_signal_thread.h"
 #include "app/quit_watchdog.h"
 #include "app/selobj_request.h"
 #include "app/settings_dialog.h"
@@ -175,6 +178,9 @@ void Say(const std::string& line) {
 
 // How many message boxes have shown so far.
 int g_messagesShown = 0;
+
+// Holds the calling thread for good (below).
+[[noreturn]] void HoldForGood();
 
 // Tells what the program would open instead of opening it.
 class CTellingLauncher : public shell::ILauncher {
@@ -250,6 +256,9 @@ public:
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
                 ++g_messagesShown;
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
+                if (qEnvironmentVariable("ZEPHRA_TEST_HOLD") == "message") {
+                    QTimer::singleShot(0, [] { HoldForGood(); });
+                }
                 if (m_command == "install" || m_command == "savesettings" || m_command == "opener" ||
                     m_command == "dialogs" || m_command == "print" || m_command == "printsetup" ||
                     m_command == "printsetupok" || m_command == "printthensetup") {
@@ -1200,7 +1209,15 @@ void RunDialogs(CZephraApp& app) {
 
 }  // namespace
 
+// The quit signals are blocked before the libraries' own initialisers run, as the executable's first
+// initialiser: one that comes before main waits for the signal thread main starts.
+[[gnu::used, gnu::section(".preinit_array")]] static constexpr void (*kBlockQuitSignalsFirst)(
+    int, char**, char**) = &CQuitSignalThread::Block;
+
 int main(int argc, char** argv) {
+    // As zephra: a quit is heard from the first moment, whatever holds the user-interface thread.
+    const CQuitWatchdog watchdog;
+    const CQuitSignalThread quitSignals("zephra");
     // As zephra does: a write past the file-size limit fails with EFBIG instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     // The command, when one comes first; the program's arguments after it, taken as zephra takes them,
@@ -1221,8 +1238,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const CStartEnvironment environment;
-    // As zephra: a quit ends the process within its bound, whatever holds the user-interface thread.
-    const CQuitWatchdog watchdog;
+    if (CQuitSignalThread::Taken()) {
+        return 0;
+    }
     // As zephra does: Qt is given the program's name alone.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -1272,8 +1290,8 @@ int main(int argc, char** argv) {
             Say("requested " + std::to_string(RequestedObjectId().load()));
         }
         if (command == "openquit" && stage == "library opening") {
-            // Taken at once by the handler: the open that follows finds it on its first check.
-            std::raise(SIGTERM);
+            // To the process, as a user's kill: taken by the signal thread while the library opens.
+            ::kill(::getpid(), SIGTERM);
             Say("sigterm sent");
         }
         if (command == "treeahead" && stage == "splash waited") {

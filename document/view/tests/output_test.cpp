@@ -68,9 +68,12 @@ public:
 
 class FakePdfDialog : public IPdfSaveDialog {
 public:
-    std::optional<std::string> AskPdfPath(const std::string& proposedName) override {
+    std::optional<SChosenPdf> AskPdfPath(const std::string& proposedName) override {
         proposed = proposedName;
-        return answer;
+        if (!answer) {
+            return std::nullopt;
+        }
+        return SChosenPdf{*answer, nullptr};
     }
     std::string proposed;
     std::optional<std::string> answer;

@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths/file_replacement.h"
 #include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 
@@ -101,9 +105,12 @@ TEST_F(WritesUnderWayTest, AReplacementNotCommittedLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(Records()));
 }
 
-// What a run's records name is removed when it is a regular file of this user with the program's
-// temporary name; everything else stays, and every record goes.
+// The records of a run that ended are taken over, and what they name is removed, aside from the caller,
+// when it is a regular file of this user with the program's temporary name; everything else stays, and
+// every record goes. A run without a record folder of its own takes nothing over.
 TEST_F(WritesUnderWayTest, OnlyRecordedTemporariesAreRemoved) {
+    const fs::path ended = m_temp.Path() / "ended";
+    fs::create_directory(ended);
     const fs::path kept = Files() / "kept";
     fs::create_directory(kept);
     std::ofstream(kept / "important") << "data";
@@ -131,10 +138,15 @@ TEST_F(WritesUnderWayTest, OnlyRecordedTemporariesAreRemoved) {
     std::ofstream(Files() / ".user.json.abcdef12") << "another program's";
     int number = 0;
     for (const auto& c : cases) {
-        ASSERT_EQ(::symlink(c.target.c_str(), (Records() / ("write-" + std::to_string(++number))).c_str()),
-                  0);
+        ASSERT_EQ(::symlink(c.target.c_str(), (ended / ("write-" + std::to_string(++number))).c_str()), 0);
     }
-    paths::RemoveRecordedTemporaries(Records().string());
+    paths::SetRecordFolder({});
+    EXPECT_FALSE(paths::AdoptRecordedTemporaries(ended.string())) << "no record folder to take them over";
+    EXPECT_TRUE(fs::exists(Files() / ".c.pdf.1234abcd"));
+    paths::SetRecordFolder(Records().string());
+    EXPECT_TRUE(paths::AdoptRecordedTemporaries(ended.string()));
+    EXPECT_TRUE(fs::is_empty(ended));
+    ASSERT_TRUE(test_waits::PollUntil([] { return !paths::AdoptedRecordsRemain(); }));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         struct stat info {};
@@ -146,6 +158,63 @@ TEST_F(WritesUnderWayTest, OnlyRecordedTemporariesAreRemoved) {
     EXPECT_EQ(Text(kept / "important"), "data");
     EXPECT_TRUE(fs::exists(Files() / ".user.json.abcdef12"));
     EXPECT_TRUE(fs::is_empty(Records()));
+}
+
+// A quit waits for the writes under way while any of them moves, and gives them up, naming them, once
+// none has for the bound: a thread asleep in the kernel (as on a folder that stopped answering) does
+// not move; one whose steps end, or one busy on the processor (drawing the PDF's pages), does. Each
+// write lasts longer than the bound.
+TEST_F(WritesUnderWayTest, AQuitGivesUpOnlyAWriteThatDoesNotMove) {
+    constexpr std::chrono::milliseconds kBound{1500};
+    constexpr auto kLasts = 2 * kBound;
+    enum class EHow { kAsleepInTheKernel, kStepsEnding, kBusyOnTheProcessor };
+    const struct {
+        const char* name;
+        EHow how;
+        bool givenUp;
+    } cases[] = {
+        {"AsleepInTheKernel", EHow::kAsleepInTheKernel, true},
+        {"StepsEnding", EHow::kStepsEnding, false},
+        {"BusyOnTheProcessor", EHow::kBusyOnTheProcessor, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int wake[2] = {-1, -1};
+        ASSERT_EQ(::pipe(wake), 0);
+        std::atomic<bool> begun{false};
+        std::thread writer([&] {
+            const paths::CWriteUnderWay group("the settings");
+            const paths::CWriteUnderWay file((Files() / "user.json").string());
+            begun = true;
+            const auto end = std::chrono::steady_clock::now() + kLasts;
+            switch (c.how) {
+                case EHow::kAsleepInTheKernel: {
+                    char byte = 0;
+                    [[maybe_unused]] const ssize_t read = ::read(wake[0], &byte, 1);
+                    break;
+                }
+                case EHow::kStepsEnding:
+                    while (std::chrono::steady_clock::now() < end) {
+                        paths::NoteWriteProgress();
+                        ::usleep(20000);
+                    }
+                    break;
+                case EHow::kBusyOnTheProcessor:
+                    while (std::chrono::steady_clock::now() < end) {
+                    }
+                    break;
+            }
+        });
+        ASSERT_TRUE(test_waits::PollUntil([&] { return begun.load(); }));
+        std::string stalled;
+        EXPECT_EQ(paths::WaitUntilNoWriteIsUnderWay(kBound, stalled), !c.givenUp);
+        EXPECT_EQ(stalled, c.givenUp ? "the settings, " + (Files() / "user.json").string() : std::string());
+        ASSERT_EQ(::write(wake[1], "x", 1), 1);
+        writer.join();
+        ::close(wake[0]);
+        ::close(wake[1]);
+        EXPECT_EQ(paths::DescribeWritesUnderWay(), "");
+    }
 }
 
 }  // namespace

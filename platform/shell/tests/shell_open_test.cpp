@@ -218,6 +218,44 @@ TEST(SpawnLauncher, StartsTheProgramFromAnOwnFolderInTheLaunchEnvironment) {
     EXPECT_NE(text.find("\nown\n"), std::string::npos) << text;
 }
 
+// The program starts with the signals as a program started from a shell has them, whatever the
+// launching thread blocks (the program's threads block its quit signals) or the process ignores
+// (SIGXFSZ).
+TEST(SpawnLauncher, StartsTheProgramWithNoSignalBlockedOrIgnored) {
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    std::filesystem::copy_file(ZEPHRA_STARTED_STATE, temp.File("tell"));
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGTERM);
+    sigset_t before;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &quit, &before), 0);
+    const auto ignoredBefore = std::signal(SIGXFSZ, SIG_IGN);
+    shell::SetLaunchEnvironment(std::vector<std::string>{"PATH=" + temp.Path().string() + ":/usr/bin:/bin"});
+    shell::SpawnLauncher launcher;
+    CEndWait told;
+    const shell::SLaunch launch = launcher.Launch({"tell", temp.File("started")}, told.Handler());
+    shell::SetLaunchEnvironment(std::nullopt);
+    std::signal(SIGXFSZ, ignoredBefore);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_EQ(launch.outcome, shell::SLaunch::EOutcome::kOpened) << launch.cause;
+    ASSERT_TRUE(told.Wait().has_value());
+    std::ifstream in(temp.File("started.state"));
+    std::string blocked;
+    std::string ignored;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("blocked ", 0) == 0) {
+            blocked = line.substr(8);
+        } else if (line.rfind("ignored ", 0) == 0) {
+            ignored = line.substr(8);
+        }
+    }
+    ASSERT_FALSE(blocked.empty());
+    ASSERT_FALSE(ignored.empty());
+    EXPECT_EQ(std::stoull(blocked, nullptr, 16), 0u) << blocked;
+    EXPECT_EQ(std::stoull(ignored, nullptr, 16) & (1ull << (SIGXFSZ - 1)), 0u) << ignored;
+}
+
 // The process's children that have not been reaped (running or zombies), from /proc.
 std::vector<int> ChildrenLeft() {
     std::vector<int> children;
