@@ -95,9 +95,17 @@ void CZephraDoc::OnFilePrintSetup() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
         return;
     }
+    // A paper was chosen once a setup is stored that the pages take; else the pages are on the default
+    // paper, and the dialog starts on the printer's.
+    settings::Bytes stored;
+    const bool paperChosen =
+        m_settingsKey.ReadBytes(kPrinterSetupValue, stored) == settings::Result::kOk &&
+        printengine::SetupFromBytes(
+            std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size()))
+            .has_value();
     IOutputMessages* messages = m_output.messages;
     m_output.printer->RunPrinterSetup(
-        m_hVpeDoc->GetPageSetup(),
+        m_hVpeDoc->GetPageSetup(), paperChosen,
         [this](const printengine::PageSetup& setup) {
             if (m_hVpeDoc == nullptr) {
                 return;

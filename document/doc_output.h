@@ -37,10 +37,11 @@ public:
     // Every page through the print dialog. A job the print system takes is followed for a while
     // after it has been handed over; `failed` is told when it does not print, at once or later.
     virtual void PrintWithDialog(Pages pages, Failed failed) = 0;
-    // The printer setup dialog, starting from `current`, also where no printer can be asked (it then
+    // The printer setup dialog, starting from `current` (from the printer's default paper where the
+    // paper was never chosen: `paperChosen` false), also where no printer can be asked (it then
     // offers the common papers); `chosen` gets the setup the user confirmed, `failed` why the chosen
     // paper cannot take the pages.
-    virtual void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
+    virtual void RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen, SetupChosen chosen,
                                  Failed failed) = 0;
 };
 

@@ -58,7 +58,7 @@ public:
 class CRecordingPrinter : public IPagePrinter {
 public:
     void PrintWithDialog(Pages, Failed) override { ++prints; }
-    void RunPrinterSetup(const printengine::PageSetup&, SetupChosen, Failed) override { ++setups; }
+    void RunPrinterSetup(const printengine::PageSetup&, bool, SetupChosen, Failed) override { ++setups; }
     int prints = 0;
     int setups = 0;
 };

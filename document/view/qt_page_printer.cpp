@@ -214,20 +214,23 @@ void CQtPagePrinter::Cancel(const printengine::SHandedJob& job, const Failed& fa
     m_cancels.push_back(std::move(cancel));
 }
 
-void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
-                                     Failed failed) {
+void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen,
+                                     SetupChosen chosen, Failed failed) {
     if (m_busy || m_stopped) {
         return;
     }
     const std::string preferred = !current.printer.empty() ? current.printer : m_lastPrinter;
     m_busy = m_worker->Ask<printengine::SReadyDialog>(
         [preferred](printengine::CQuestionStop& stop) { return printengine::ReadyDialog(preferred, stop); },
-        [this, current, chosen = std::move(chosen), failed = std::move(failed)](
-            const printengine::SReadyDialog& ready) { ShowSetupDialog(current, chosen, failed, ready); });
+        [this, current, paperChosen, chosen = std::move(chosen),
+         failed = std::move(failed)](const printengine::SReadyDialog& ready) {
+            ShowSetupDialog(current, paperChosen, chosen, failed, ready);
+        });
 }
 
-void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
-                                     const Failed& failed, const printengine::SReadyDialog& ready) {
+void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, bool paperChosen,
+                                     const SetupChosen& chosen, const Failed& failed,
+                                     const printengine::SReadyDialog& ready) {
     if (ready.stopped) {
         End();
         return;
@@ -240,7 +243,7 @@ void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, cons
         start.noPrinter = ready.why;
     }
     const std::optional<printengine::SSetupChoice> choice =
-        m_dialogs.AskSetup(start, current, std::bind_front(&CQtPagePrinter::AskOffer, this));
+        m_dialogs.AskSetup(start, current, paperChosen, std::bind_front(&CQtPagePrinter::AskOffer, this));
     EndOfferQuestion();
     if (!choice || m_stopped) {
         End();

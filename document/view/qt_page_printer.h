@@ -35,7 +35,8 @@ public:
     CQtPagePrinter(const CQtPagePrinter&) = delete;
     CQtPagePrinter& operator=(const CQtPagePrinter&) = delete;
     void PrintWithDialog(Pages pages, Failed failed) override;
-    void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen, Failed failed) override;
+    void RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen, SetupChosen chosen,
+                         Failed failed) override;
 
     // A print or printer setup is under way: the print system is asked, its dialog shows, or the
     // message that ends it shows.
@@ -48,7 +49,7 @@ private:
     void ShowPrintDialog(const std::shared_ptr<SPrint>& print, const printengine::SReadyDialog& ready);
     void PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print, const printengine::SQueueCheck& check);
     void HandedOver(const std::shared_ptr<SPrint>& print, const printengine::SHandOver& handOver);
-    void ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
+    void ShowSetupDialog(const printengine::PageSetup& current, bool paperChosen, const SetupChosen& chosen,
                          const Failed& failed, const printengine::SReadyDialog& ready);
     void Follow(const printengine::SHandedJob& job, const Failed& failed);
     void Cancel(const printengine::SHandedJob& job, const Failed& failed);

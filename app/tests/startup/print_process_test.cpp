@@ -174,7 +174,8 @@ TEST_F(PrintProcessTest, APrintServiceThatStopsAnsweringHoldsNeitherTheWindowNor
     const std::string plotter = ppds.File("plotter.ppd");
     printengine::testing::WriteTestPpd(plotter, "Test Plotter",
                                        {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
-                                       printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+                                       printengine::testing::STestCustomRange{288, 288, 2592, 43200},
+                                       printengine::testing::ETestSides::kTwoSided);
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter, "-E"}), "")
         << service.Log();
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-E"}), "");

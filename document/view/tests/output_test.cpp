@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,10 +51,11 @@ public:
     bool AskPrintOnStoppedQueue(const std::string&) override { return false; }
     // Letter landscape on the printer the dialog starts on, which takes any paper.
     std::optional<printengine::SSetupChoice> AskSetup(const printengine::SDialogStart& start,
-                                                      const printengine::PageSetup&,
+                                                      const printengine::PageSetup&, bool chosen,
                                                       const printengine::OfferAsker&) override {
         ++setups;
         noPrinter = start.noPrinter;
+        paperChosen = chosen;
         if (!confirm) {
             return std::nullopt;
         }
@@ -63,7 +67,8 @@ public:
     }
     bool confirm = true;
     int setups = 0;
-    std::string noPrinter;  // of the last setup asked
+    std::string noPrinter;     // of the last setup asked
+    bool paperChosen = false;  // whether the last setup asked had its paper chosen before
 };
 
 class FakePdfDialog : public IPdfSaveDialog {
@@ -387,7 +392,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         << "a message shown after its command had ended";
 }
 
-// With a printer set up (on a print service of the test's own).
+// With a printer set up (on a print service of the test's own). The setup's dialog is told whether its
+// paper was ever chosen: not before a setup is stored.
 TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     printengine::testing::CPrintService service;
     ASSERT_EQ(service.Error(), "");
@@ -398,6 +404,7 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     m_doc->OnFilePrintSetup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
     EXPECT_EQ(m_dialogs.setups, 1);
+    EXPECT_FALSE(m_dialogs.paperChosen) << "no setup stored: the dialog starts on the printer's paper";
     EXPECT_TRUE(m_hints.hints.empty());
     printengine::PrintDocument untouched(Fonts());
     m_doc->m_hVpeDoc = &untouched;
@@ -408,6 +415,11 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     m_doc->OnFilePrintSetup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
     EXPECT_EQ(m_hints.hints, std::vector<int>{HINT_PRINTER_SETUP_CHANGED});
+    // Once stored, the setup's paper is the one chosen.
+    m_dialogs.confirm = false;
+    m_doc->OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(m_dialogs.paperChosen);
 
     m_doc.reset();
     CZephraDoc next(*m_hive);
@@ -543,7 +555,6 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
     m_doc->SetOutput(output);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
 
-    const std::string stayOnOwnSize = "The pages stay on \"Custom\" (400 x 600 mm).";
     const struct {
         const char* name;
         const char* paper;     // the paper's name as the printer gives it; null: a size of one's own
@@ -552,7 +563,8 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         bool landscape;
         std::int32_t pageWidth, pageHeight;  // of the pages laid out, 0.1 mm
         const char* stored;                  // the paper's name as stored
-        std::string refused;                 // the message; "" for a paper taken
+        std::string refused;                 // the message, or what the dialog says under the size typed
+                                             // (OK greyed, the dialog cancelled); "" for a paper taken
     } cases[] = {
         {"A2Landscape", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
         {"Tabloid", "Tabloid", 0, 0, "", false, 2794, 4318, "Tabloid", ""},
@@ -563,9 +575,7 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
          "\"Roll36\" (914.4 x 1219.2 mm)."},
         {"OwnSize", nullptr, 400, 600, "mm", false, 4000, 6000, "Custom.400x600mm", ""},
         {"OwnSizeWiderThanTheRoll", nullptr, 1000, 950, "mm", false, 4000, 6000, "Custom.400x600mm",
-         "The printer could not be set up:\nThe printer \"Plotter\" takes papers of a size of your own from "
-         "101.6 x 101.6 mm to 914.4 x 15240 mm, not \"Custom\" (1000 x 950 mm). " +
-             stayOnOwnSize},
+         "1000 x 950 mm is outside these sizes."},
         {"OwnSizeInInches", nullptr, 11.5, 17, "in", true, 4318, 2921, "Custom.11.5x17in", ""},
         {"A2Again", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
     };
@@ -573,6 +583,7 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         SCOPED_TRACE(c.name);
         m_messages.shown.clear();
         QStringList offered;
+        std::string inPlace;  // under the size typed, where OK is greyed
         CDialogAnswer<printengine::PrinterSetupDialog> answer([&](printengine::PrinterSetupDialog& dialog) {
             if (!PrinterPicked(dialog, "Plotter")) {
                 return false;
@@ -587,11 +598,17 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
                 papers->setCurrentIndex(papers->count() - 1);  // "A size of your own"
                 auto* unit = dialog.findChild<QComboBox*>("customUnit");
                 unit->setCurrentIndex(unit->findText(QString::fromLatin1(c.unit)));
-                dialog.findChild<QDoubleSpinBox*>("customWidth")->setValue(c.width);
-                dialog.findChild<QDoubleSpinBox*>("customHeight")->setValue(c.height);
+                dialog.findChild<QLineEdit*>("customWidth")->setText(QString::number(c.width));
+                dialog.findChild<QLineEdit*>("customHeight")->setText(QString::number(c.height));
             }
             dialog.findChild<QRadioButton*>(c.landscape ? "landscape" : "portrait")->click();
-            dialog.accept();
+            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            if (ok->isEnabled()) {
+                ok->click();
+            } else {
+                inPlace = dialog.findChild<QLabel*>("customProblem")->text().toStdString();
+                dialog.reject();
+            }
             return true;
         });
         m_doc->OnFilePrintSetup();
@@ -600,8 +617,12 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         ASSERT_TRUE(offered.contains("A size of your own")) << offered.join(", ").toStdString();
         if (c.refused.empty()) {
             EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
-        } else {
+            EXPECT_EQ(inPlace, "");
+        } else if (inPlace.empty()) {
             EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.refused});
+        } else {
+            EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+            EXPECT_EQ(inPlace, c.refused);
         }
         // The next start lays the pages out for the paper stored.
         printengine::PrintDocument built(Fonts());
@@ -640,9 +661,10 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         const std::string options((std::istreambuf_iterator<char>(optionsFile)),
                                   std::istreambuf_iterator<char>());
         EXPECT_NE(options.find(std::string("media=") + media), std::string::npos) << options;
-        // The pages come the way round they are laid out: no orientation that would turn them again.
+        // The pages come the way round they are laid out: turned by no orientation (page_printer_test
+        // prints them on queues of every default orientation).
         EXPECT_EQ(options.find("landscape"), std::string::npos) << options;
-        EXPECT_EQ(options.find("orientation-requested"), std::string::npos) << options;
+        EXPECT_NE(options.find("orientation-requested=3"), std::string::npos) << options;
         QProcess info;
         info.start("pdfinfo", {QString::fromStdString(job.string())});
         ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
