@@ -57,7 +57,7 @@ public:
 // Records what the document asks the printer for; every dialog is cancelled.
 class CRecordingPrinter : public IPagePrinter {
 public:
-    void PrintWithDialog(Pages, Failed) override { ++prints; }
+    void PrintWithDialog(Pages, JobName, SPrintTold) override { ++prints; }
     void RunPrinterSetup(const printengine::PageSetup&, bool, SetupChosen, Failed) override { ++setups; }
     int prints = 0;
     int setups = 0;

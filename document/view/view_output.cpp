@@ -1,5 +1,7 @@
 #include "document/view/view_output.h"
 
+#include <QStatusBar>
+
 #include "services/app_environment.h"
 #include "widgets/message_box_dlg.h"
 #include "widgets/qm_file_dialog.h"
@@ -33,6 +35,18 @@ bool CQtOutputMessages::OfferToCancel(const std::string& text) {
     bool unused = false;
     return AskOkCancel("Cancel the job", "Keep it", QString(), unused, QString(), nullptr,
                        QString::fromStdString(text)) == 0;
+}
+
+bool CQtOutputMessages::OfferPdf(const std::string& text) {
+    bool unused = false;
+    return AskOkCancel("Create PDF...", "Close", QString(), unused, QString(), nullptr,
+                       QString::fromStdString(text)) == 0;
+}
+
+void CQtOutputMessages::ShowNews(const std::string& text) {
+    if (auto* bar = m_mainWindow ? m_mainWindow->findChild<QStatusBar*>() : nullptr) {
+        bar->showMessage(QString::fromStdString(text));
+    }
 }
 
 bool AskPrintOnStoppedQueue(const std::string& question) {

@@ -630,6 +630,17 @@ TEST_F(JourneyTest, WithoutAPrintServicePrintSetupChoosesThePaperOfThePagesAndPd
         }
     };
 
+    // "Print..." says why nothing prints and offers to save the pages instead.
+    QString offered;
+    OnNextMessageBox([&](CMessageBoxDlg* shown) {
+        Shot("12-print-without-print-service");
+        offered = shown->Button(CMessageBoxDlg::kOk)->text();
+        shown->Button(CMessageBoxDlg::kCancel)->click();
+    });
+    doc.OnFilePrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(offered.remove('&'), "Create PDF...");
+
     setUp("A5", "12-print-setup-without-print-service");
     doc.Settings().m_nDistUnit = 5;    // feet and inches
     doc.Settings().m_nWeightUnit = 1;  // pounds

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -93,8 +94,15 @@ public:
         shown.push_back(text);
         return cancel;
     }
+    bool OfferPdf(const std::string& text) override {
+        ShowError(text);
+        return savePdf;
+    }
+    void ShowNews(const std::string& text) override { news.push_back(text); }
     std::vector<std::string> shown;
-    bool cancel = false;  // the answer to an offer to cancel a job
+    std::vector<std::string> news;
+    bool cancel = false;   // the answer to an offer to cancel a job
+    bool savePdf = false;  // the answer to an offer to save the pages as PDF
     // Whether the command that shows a message is still under way then, for each message.
     std::function<bool()> busy;
     std::vector<bool> busyWhenShown;
@@ -316,7 +324,8 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
 // Print and Print setup ask the print system off the user-interface thread: the event loop turns
 // while it is asked, a second Print or Print setup meanwhile starts nothing, and the user is told why
 // there is nothing to print on: the print service does not run (at once), does not answer, or has
-// no printer. Print setup shows all the same, its line saying why no printer is asked.
+// no printer; the same message offers to save the pages as PDF, which "Create PDF..." there does. Print
+// setup shows all the same, its line saying why no printer is asked.
 TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldingTheWindow) {
     const CSilentListener silent;
     ASSERT_NE(silent.Port(), 0);
@@ -326,6 +335,7 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     // Where the print system's socket would be: a path that a socket address holds.
     const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
     const std::string nowhere = (socketFolder.Path() / "no-print-service").string();
+    const std::string pdfOffer = "\nThey can be saved as a PDF file with \"Create PDF...\" instead.";
     const struct {
         const char* name;
         std::string address;
@@ -364,7 +374,7 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         const std::string noAnswer = "The print service at " + c.address + " does not answer.";
         const auto askAgainWhileSilent = [&](void (CZephraDoc::*command)(), const std::string& failed) {
             for (int retry = 0; retry < 5 && !c.answersLate &&
-                                m_messages.shown == std::vector<std::string>{failed + noAnswer};
+                                m_messages.shown == std::vector<std::string>{failed + noAnswer + pdfOffer};
                  ++retry) {
                 m_messages.shown.clear();
                 (m_doc.get()->*command)();
@@ -372,7 +382,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
             }
         };
         askAgainWhileSilent(&CZephraDoc::OnFilePrint, "The pages could not be printed:\n");
-        EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The pages could not be printed:\n" + c.why});
+        EXPECT_EQ(m_messages.shown,
+                  std::vector<std::string>{"The pages could not be printed:\n" + c.why + pdfOffer});
         if (!c.answersLate) {
             m_messages.shown.clear();
             const int setups = m_dialogs.setups;
@@ -384,6 +395,18 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
             EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
             EXPECT_EQ(m_dialogs.noPrinter, c.why);
         }
+    }
+    EXPECT_TRUE(m_pdfDialog.proposed.empty()) << "a PDF was offered to be saved although the user declined";
+    // "Create PDF..." in that message saves the pages.
+    {
+        const CScopedEnvironment server("CUPS_SERVER", nowhere);
+        m_doc->BuildPages(SPageMargins{});
+        m_messages.savePdf = true;
+        m_pdfDialog.answer = (m_folder.Path() / "A320 instead.pdf").string();
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+        EXPECT_EQ(m_pdfDialog.proposed, "A320-200.pdf");
+        EXPECT_TRUE(std::filesystem::is_regular_file(*m_pdfDialog.answer));
     }
     EXPECT_GE(m_dialogs.setups, 2);
     EXPECT_TRUE(m_hints.hints.empty());
@@ -441,8 +464,8 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
 
 // The print service with a plotter that offers papers of every size (A4, A2, Tabloid, B4, a 36-inch
 // roll and A6) and papers of the user's own size from 4 x 4 in to 36 x 600 in, the default printer, and
-// an office printer that offers A4 and Letter only. Their backend keeps each job's options and data in
-// the folder given.
+// an office printer that offers A4 and Letter only and prints both sides by default. Their backend
+// keeps each job's title, options and data in the folder given.
 class CPlotterService {
 public:
     explicit CPlotterService(const std::filesystem::path& jobs) {
@@ -452,12 +475,14 @@ public:
         }
         // Each file is written aside and then renamed, so that a reader finds it whole: the job's
         // data last, once its options are in place.
+        const std::string title = (jobs / "title").string();
         const std::string options = (jobs / "options").string();
         const std::string job = (jobs / "job.pdf").string();
-        m_error = m_service.AddBackend("recording", "[ $# -eq 0 ] && exit 0\necho \"$5\" >'" + options +
-                                                        ".part' && mv '" + options + ".part' '" + options +
-                                                        "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" + job +
-                                                        ".part' && mv '" + job + ".part' '" + job + "'\n");
+        m_error = m_service.AddBackend(
+            "recording", "[ $# -eq 0 ] && exit 0\necho \"$3\" >'" + title + ".part' && mv '" + title +
+                             ".part' '" + title + "' || exit 1\necho \"$5\" >'" + options + ".part' && mv '" +
+                             options + ".part' '" + options + "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" +
+                             job + ".part' && mv '" + job + ".part' '" + job + "'\n");
         const std::string plotter = (jobs / "plotter.ppd").string();
         printengine::testing::WriteTestPpd(plotter, "Test Plotter",
                                            {{"A4", "A4", 595, 842},
@@ -468,8 +493,9 @@ public:
                                             {"A6", "A6", 297, 420}},
                                            printengine::testing::STestCustomRange{288, 288, 2592, 43200});
         const std::string office = (jobs / "office.ppd").string();
-        printengine::testing::WriteTestPpd(office, "Test Office Printer",
-                                           {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}});
+        printengine::testing::WriteTestPpd(
+            office, "Test Office Printer", {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}},
+            std::nullopt, printengine::testing::ETestSides::kTwoSidedByDefault);
         if (m_error.empty()) {
             m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", plotter, "-E"}) +
                       m_service.Tool({"lpadmin", "-p", "Office", "-v", "recording:/", "-P", office, "-E"}) +
@@ -722,6 +748,83 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         print("Office");
         EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.told});
         EXPECT_EQ(plotter.Jobs(), jobsBefore) << "a job went to the print system";
+    }
+}
+
+// A print through the program's dialogs on an office printer that prints both sides by default: the
+// dialog starts on the queue's default and the job leaves it to the queue (the job names no sides);
+// what the user changes is asked for. The queue lists each job by what it holds, and the job handed
+// over is told with its printer and number.
+TEST_F(OutputTest, APrintKeepsTheQueuesDefaultsIsNamedByWhatItHoldsAndIsTold) {
+    CPlotterService service(m_folder.Path());
+    ASSERT_EQ(service.Error(), "");
+    printengine::OwnPrintDialogs realDialogs(nullptr);
+    CQtPagePrinter printer(Faces(), realDialogs);
+    SDocumentOutput output;
+    output.printer = &printer;
+    output.messages = &m_messages;
+    m_doc->SetOutput(output);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->BuildPages(SPageMargins{});
+    ASSERT_EQ(m_pages->PageCount(), 5);
+    const std::filesystem::path job = m_folder.Path() / "job.pdf";
+    const auto read = [&](const char* name) {
+        std::ifstream file(m_folder.Path() / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const struct {
+        const char* name;
+        bool firstPageOnly;
+        bool oneSided;      // the user turns two-sided printing off
+        const char* sides;  // what the dialog shows once asked
+        const char* title;  // the job's name in the queue
+        bool sidesAsked;    // the job names its sides
+    } cases[] = {
+        {"TheQueuesDefaults", true, false, "Long edge", "Zephra: A320-200, General page\n", false},
+        {"OneSidedChosen", false, true, "Long edge",
+         "Zephra: A320-200, General, Doors, Service points, Service arrangement and Jet blast impact length "
+         "pages\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(job);
+        m_messages.shown.clear();
+        m_messages.news.clear();
+        QString shownSides;
+        CDialogAnswer<printengine::PrintDialog> answer([&](printengine::PrintDialog& dialog) {
+            if (!PrinterPicked(dialog, "Office")) {
+                return false;
+            }
+            auto* sides = dialog.findChild<QComboBox*>("sides");
+            shownSides = sides->currentText();
+            if (c.oneSided) {
+                sides->setCurrentIndex(sides->findText("Off"));
+            }
+            if (c.firstPageOnly) {
+                dialog.findChild<QRadioButton*>("somePages")->click();
+                dialog.findChild<QSpinBox*>("toPage")->setValue(1);
+            }
+            dialog.accept();
+            return true;
+        });
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+        EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+        EXPECT_EQ(shownSides, c.sides);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
+            << "the job did not reach the printer";
+        EXPECT_EQ(read("title"), c.title);
+        const std::string options = read("options");
+        EXPECT_EQ(options.find("sides=") != std::string::npos, c.sidesAsked) << options;
+        if (c.sidesAsked) {
+            EXPECT_NE(options.find("sides=one-sided"), std::string::npos) << options;
+        }
+        ASSERT_EQ(m_messages.news.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(m_messages.news[0])
+                        .contains(QRegularExpression("^The pages went to the printer \"Office\" as print job "
+                                                     "[0-9]+\\.$")))
+            << m_messages.news[0];
     }
 }
 

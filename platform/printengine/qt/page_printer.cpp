@@ -129,10 +129,10 @@ SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuesti
     return check;
 }
 
-SHandOver HandOverJob(const std::string& queue, const std::string& file,
+SHandOver HandOverJob(const std::string& queue, const std::string& file, const std::string& name,
                       const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop) {
     SHandOver handOver;
-    const SSubmission submission = SubmitJob(queue, file, kJobName, options, &stop);
+    const SSubmission submission = SubmitJob(queue, file, name, options, &stop);
     if (submission.service == EPrintService::kStopped) {
         handOver.stopped = true;
         return handOver;
@@ -234,7 +234,7 @@ std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier) {
 }
 
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
-                         const std::string& path) {
+                         const std::string& title, const std::string& path) {
     // Only a file made here: never one that is there already, nor one a link leads to.
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -244,7 +244,7 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(kJobResolution);
-        pdf.setTitle(QString::fromUtf8(kJobName));
+        pdf.setTitle(QString::fromStdString(title));
         pdf.setPageLayout(QPageLayout(
             OwnPageSize(document.GetPageSetup()),
             orientation == Orientation::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,

@@ -19,9 +19,6 @@
 
 namespace printengine {
 
-// What the print system names a job of the program's, and the title of its pages' file.
-inline constexpr const char* kJobName = "Zephra 3";
-
 // The printers a dialog offers, and the one it starts on.
 struct SDialogStart {
     std::vector<std::string> printers;  // offered to the user, in the print system's order
@@ -100,14 +97,14 @@ struct SQueueCheck {
 };
 SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop);
 
-// Hands the job's file to the queue. A job the print system refuses is told with its answer, or as a
-// queue removed, or closed to the user, since it was asked.
+// Hands the job's file to the queue as the job named `name`. A job the print system refuses is told
+// with its answer, or as a queue removed, or closed to the user, since it was asked.
 struct SHandOver {
     std::string why;                // "" when the print system took the job
     std::optional<SHandedJob> job;  // the job taken, to follow
     bool stopped = false;           // `stop` was set
 };
-SHandOver HandOverJob(const std::string& queue, const std::string& file,
+SHandOver HandOverJob(const std::string& queue, const std::string& file, const std::string& name,
                       const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop);
 
 // --- On the user-interface thread: no question to the print system. -----------------------------
@@ -121,10 +118,11 @@ std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier);
 // in the unit: "from 148 x 210 mm to 914.4 x 5000 mm, either way round"; "" where it takes none.
 std::string OwnSizeRangeText(const SPrinterOffer& offer, LengthUnit unit);
 // Paints the pages of `range` (those the document has) into the PDF file at `path` (a new file: one
-// already there is not written), each page whole from the sheet's corner on a sheet of the document's paper
-// and orientation: the data of a print job. "" when written; else why not, naming the file.
+// already there is not written), titled `title`, each page whole from the sheet's corner on a sheet of
+// the document's paper and orientation: the data of a print job. "" when written; else why not, naming
+// the file.
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
-                         const std::string& path);
+                         const std::string& title, const std::string& path);
 
 // The options a job asks the print system for: the printer's paper, and the copies, collation and
 // sides where the user changed them from the queue's defaults: where the dialog still shows a

@@ -47,7 +47,7 @@ TEST_F(PagePrinterTest, TheJobsFileHoldsThePageRangeOnTheDocumentsPaper) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.File(std::string(c.name) + ".pdf");
-        ASSERT_EQ(PaintJobFile(*document, *faces, c.range, path), "");
+        ASSERT_EQ(PaintJobFile(*document, *faces, c.range, "Zephra: sample pages", path), "");
         const std::string info = testing::RunTool("pdfinfo '" + path + "'");
         EXPECT_NE(info.find(c.pages), std::string::npos) << info;
         EXPECT_NE(info.find("Page size:       1191 x 842 pts"), std::string::npos) << info;
@@ -68,7 +68,7 @@ TEST_F(PagePrinterTest, TheJobsFileIsMadeNewOrNotAtAll) {
     std::filesystem::create_symlink(target, link);
     for (const std::string& path : {folder.File("no such folder/pages.pdf"), taken, link}) {
         SCOPED_TRACE(path);
-        const std::string why = PaintJobFile(*document, *faces, {1, 2}, path);
+        const std::string why = PaintJobFile(*document, *faces, {1, 2}, "Zephra: sample pages", path);
         EXPECT_EQ(why.rfind("The pages could not be written into " + path + ": ", 0), 0u) << why;
     }
     EXPECT_EQ(testing::ReadFile(taken), "the user's");
@@ -281,11 +281,11 @@ TEST_F(PagePrinterTest, EveryPageComesOutTheWayRoundItIsLaidOutOnEveryQueue) {
     service.ServeThisProcess();
     const std::string portraitPages = folder.File("portrait.pdf");
     const std::string landscapePages = folder.File("landscape.pdf");
-    ASSERT_EQ(PaintJobFile(*document, *faces, {1, 2}, portraitPages), "");
+    ASSERT_EQ(PaintJobFile(*document, *faces, {1, 2}, "Zephra: portrait pages", portraitPages), "");
     PrintDocument landscape(*testing::SharedFonts());
     landscape.SetPageSetup(PaperSetup("A4", Orientation::kLandscape));
     testing::BuildSamplePages(landscape);
-    ASSERT_EQ(PaintJobFile(landscape, *faces, {1, 2}, landscapePages), "");
+    ASSERT_EQ(PaintJobFile(landscape, *faces, {1, 2}, "Zephra: landscape pages", landscapePages), "");
     const std::vector<JobOption> options = JobOptions(SPrintChoice{}, "A4");
     for (const char* queue : orientations) {
         for (const auto& [pages, expected] :
@@ -294,7 +294,7 @@ TEST_F(PagePrinterTest, EveryPageComesOutTheWayRoundItIsLaidOutOnEveryQueue) {
                         "portrait sheet, page turned left\nportrait sheet, page turned left\n"}}) {
             SCOPED_TRACE(std::string(queue) + ": " + pages);
             CQuestionStop stop;
-            const SHandOver handed = HandOverJob(queue, pages, options, false, stop);
+            const SHandOver handed = HandOverJob(queue, pages, "Zephra: pages", options, false, stop);
             ASSERT_EQ(handed.why, "");
             ASSERT_TRUE(handed.job);
             const std::string received = jobs + "/" + std::to_string(handed.job->id) + ".pdf";
