@@ -629,7 +629,7 @@ void CZephraApp::CreateFrame(const CModuleVersion& version,
         m_pdfDialog = std::make_unique<CQtPdfSaveDialog>(m_frame, userHive);
         pdfDialog = m_pdfDialog.get();
     }
-    m_messages = std::make_unique<CQtOutputMessages>();
+    m_messages = std::make_unique<CQtOutputMessages>(m_frame);
     SDocumentOutput output;
     if (m_faces) {
         m_pagePrinter = std::make_unique<CQtPagePrinter>(*m_faces, *m_printDialogs);

@@ -569,9 +569,10 @@ public:
             return;
         }
         const std::string plotter = m_ppds.File("plotter.ppd");
-        printengine::testing::WriteTestPpd(
-            plotter, "Bench Plotter", {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
-            printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+        printengine::testing::WriteTestPpd(plotter, "Bench Plotter",
+                                           {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
+                                           printengine::testing::STestCustomRange{288, 288, 2592, 43200},
+                                           printengine::testing::ETestSides::kTwoSided);
         for (const std::vector<std::string>& tool :
              {std::vector<std::string>{"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter,
                                        "-E"},

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "document/zephra_doc.h"
 #include "platform/printengine/pdf/pdf_writer.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr const char* kPrinterSetupValue = "PrinterSetup";  // the setup's bytes, user value
 constexpr const char* kPdfTitle = "Zephra 3";               // title and author of every PDF
 constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr std::size_t kMaxJobNameBytes = 255;  // the longest name the print system takes
 constexpr std::string_view kPdfEnding = ".pdf";
 
 bool IsForbiddenInName(unsigned char c) {
@@ -34,6 +37,29 @@ std::string CutOnCharacter(const std::string& text, std::size_t limit) {
         --end;
     }
     return text.substr(0, end);
+}
+
+// What the print system names the job of the sheets chosen, by what they hold: "Zephra: A320-200,
+// General page", "Zephra: A320-200, B737-800, Compare Aircraft page", "Zephra: A320-200, General, Doors
+// and Service points pages"; cut to what the print system takes.
+std::string JobNameOf(const CZephraDoc& doc, std::pair<int, int> sheets, int sheetCount) {
+    std::string name = "Zephra: ";
+    const std::vector<std::shared_ptr<CSODefDataBase>> shown = doc.GetSelectedObjects();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        name += (i == 0 ? "" : ", ") + shown[i]->m_objectInfo.Name;
+    }
+    std::vector<std::string> pages;
+    for (int sheet = std::max(1, sheets.first); sheet <= std::min(sheets.second, sheetCount); ++sheet) {
+        const SBuiltPage* page = doc.BuiltPageOfSheet(sheet);
+        if (page != nullptr && (pages.empty() || pages.back() != page->name)) {
+            pages.push_back(page->name);
+        }
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        name += (i == 0 ? ", " : i + 1 == pages.size() ? " and " : ", ") + pages[i];
+    }
+    return CutOnCharacter(pages.empty() ? name : name + (pages.size() == 1 ? " page" : " pages"),
+                          kMaxJobNameBytes);
 }
 
 }  // namespace
@@ -74,30 +100,56 @@ void CZephraDoc::OnFilePrint() {
     // A failure is told when it comes: once the print system has answered, or when it gives up the job
     // later; a job left waiting in its queue is offered to be cancelled.
     IOutputMessages* messages = m_output.messages;
-    m_output.printer->PrintWithDialog(
-        [this] { return m_hVpeDoc; },
-        [messages](const std::string& cause, const std::function<void()>& cancel) {
-            if (messages == nullptr) {
-                return;
-            }
-            // A job the print system holds or has stopped has not failed: it waits in its queue, and its
-            // message says so.
-            if (!cancel) {
-                messages->ShowError("The pages could not be printed:\n" + cause);
-            } else if (messages->OfferToCancel(cause + "\nCancel the print job? Otherwise it stays in the "
-                                                       "printer's queue.")) {
-                cancel();
-            }
-        });
+    IPagePrinter::SPrintTold told;
+    told.failed = [messages](const std::string& cause, const std::function<void()>& cancel) {
+        if (messages == nullptr) {
+            return;
+        }
+        // A job the print system holds or has stopped has not failed: it waits in its queue, and its
+        // message says so.
+        if (!cancel) {
+            messages->ShowError("The pages could not be printed:\n" + cause);
+        } else if (messages->OfferToCancel(cause + "\nCancel the print job? Otherwise it stays in the "
+                                                   "printer's queue.")) {
+            cancel();
+        }
+    };
+    // With nothing to print on, the pages can still be saved.
+    told.nothingToPrintOn = [this, messages](const std::string& why) {
+        if (messages != nullptr &&
+            messages->OfferPdf("The pages could not be printed:\n" + why +
+                               "\nThey can be saved as a PDF file with \"Create PDF...\" instead.")) {
+            CreatePdf();
+        }
+    };
+    told.handedOver = [messages](const std::string& news) {
+        if (messages != nullptr) {
+            messages->ShowNews(news);
+        }
+    };
+    m_output.printer->PrintWithDialog([this] { return m_hVpeDoc; },
+                                      [this](std::pair<int, int> sheets) {
+                                          return JobNameOf(*this, sheets,
+                                                           m_hVpeDoc != nullptr ? m_hVpeDoc->PageCount() : 0);
+                                      },
+                                      std::move(told));
 }
 
 void CZephraDoc::OnFilePrintSetup() {
     if (m_hVpeDoc == nullptr || m_output.printer == nullptr) {
         return;
     }
+    // A paper was chosen once a setup is stored that the pages take; else the pages are on the default
+    // paper, and the dialog starts on the printer's.
+    settings::Bytes stored;
+    const bool paperChosen =
+        m_settingsKey.ReadBytes(kPrinterSetupValue, stored) == settings::Result::kOk &&
+        printengine::SetupFromBytes(
+            std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size()))
+            .has_value();
     IOutputMessages* messages = m_output.messages;
     m_output.printer->RunPrinterSetup(
-        m_hVpeDoc->GetPageSetup(),
+        m_hVpeDoc->GetPageSetup(), paperChosen,
         [this](const printengine::PageSetup& setup) {
             if (m_hVpeDoc == nullptr) {
                 return;

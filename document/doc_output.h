@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/paths/writes_under_way.h"
 #include "platform/printengine/page_setup.h"
@@ -32,17 +33,32 @@ public:
     // The pages as they are now: asked for when the print dialog has been answered (the pages may have
     // been built anew while the print system was asked); null when there are none.
     using Pages = std::function<const printengine::PrintDocument*()>;
+    // What the print system is to name the job of the pages chosen (first and last): what they hold, in
+    // at most 255 bytes.
+    using JobName = std::function<std::string(std::pair<int, int> pages)>;
     // The setup the user confirmed.
     using SetupChosen = std::function<void(const printengine::PageSetup& setup)>;
+    // What a print tells, each when it comes; any may be empty.
+    struct SPrintTold {
+        // Why the pages could not be printed, at once or later.
+        Failed failed;
+        // Why there is nothing to print on (the print service does not run, answer or let the user in;
+        // no printer for the user), instead of `failed`: the pages can still be saved as PDF.
+        std::function<void(const std::string& why)> nothingToPrintOn;
+        // The print system took the job: a sentence naming the printer and the job's number.
+        std::function<void(const std::string& news)> handedOver;
+    };
 
     virtual ~IPagePrinter() = default;
-    // Every page through the print dialog. A job the print system takes is followed for a while
-    // after it has been handed over; `failed` is told when it does not print, at once or later.
-    virtual void PrintWithDialog(Pages pages, Failed failed) = 0;
-    // The printer setup dialog, starting from `current`, also where no printer can be asked (it then
+    // Every page through the print dialog, as a job named `name`. A job the print system takes is
+    // followed for a while after it has been handed over; `told` hears how the print went, at once
+    // or later.
+    virtual void PrintWithDialog(Pages pages, JobName name, SPrintTold told) = 0;
+    // The printer setup dialog, starting from `current` (from the printer's default paper where the
+    // paper was never chosen: `paperChosen` false), also where no printer can be asked (it then
     // offers the common papers); `chosen` gets the setup the user confirmed, `failed` why the chosen
     // paper cannot take the pages.
-    virtual void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
+    virtual void RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen, SetupChosen chosen,
                                  Failed failed) = 0;
 };
 
@@ -70,6 +86,11 @@ public:
     // Tells a failure that left a print job waiting in its queue and asks whether to cancel it: true
     // to cancel, false to keep it (also when the question is dismissed).
     virtual bool OfferToCancel(const std::string& text) = 0;
+    // Tells why nothing can be printed and offers to save the pages as PDF instead: true to save them,
+    // false (also when the question is dismissed) not.
+    virtual bool OfferPdf(const std::string& text) = 0;
+    // Tells news that asks for no answer where the user sees it in passing (the status bar).
+    virtual void ShowNews(const std::string& text) = 0;
 };
 
 // The desktop side of the document's output; each pointer must outlive its use. Without a printer

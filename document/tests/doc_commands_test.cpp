@@ -57,8 +57,8 @@ public:
 // Records what the document asks the printer for; every dialog is cancelled.
 class CRecordingPrinter : public IPagePrinter {
 public:
-    void PrintWithDialog(Pages, Failed) override { ++prints; }
-    void RunPrinterSetup(const printengine::PageSetup&, SetupChosen, Failed) override { ++setups; }
+    void PrintWithDialog(Pages, JobName, SPrintTold) override { ++prints; }
+    void RunPrinterSetup(const printengine::PageSetup&, bool, SetupChosen, Failed) override { ++setups; }
     int prints = 0;
     int setups = 0;
 };

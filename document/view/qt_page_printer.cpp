@@ -8,10 +8,12 @@
 // What a print keeps from one step to the next.
 struct CQtPagePrinter::SPrint {
     Pages pages;
-    Failed failed;
+    JobName name;
+    SPrintTold told;
     printengine::PageSetup setup;  // of the pages when the print was asked for
     printengine::SPrintChoice choice;
-    std::string file;  // the job's pages, painted
+    std::string jobName;  // of the pages chosen
+    std::string file;     // the job's pages, painted
 };
 
 CQtPagePrinter::CQtPagePrinter(const printengine::QtFontFaces& faces, printengine::PrintDialogs& dialogs)
@@ -75,14 +77,15 @@ void CQtPagePrinter::EndOfferQuestion() {
     }
 }
 
-void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
+void CQtPagePrinter::PrintWithDialog(Pages pages, JobName name, SPrintTold told) {
     const printengine::PrintDocument* shown = pages ? pages() : nullptr;
     if (m_busy || m_stopped || shown == nullptr) {
         return;
     }
     auto print = std::make_shared<SPrint>();
     print->pages = std::move(pages);
-    print->failed = std::move(failed);
+    print->name = std::move(name);
+    print->told = std::move(told);
     print->setup = shown->GetPageSetup();
     const std::string preferred = !print->setup.printer.empty() ? print->setup.printer : m_lastPrinter;
     m_busy = m_worker->Ask<printengine::SReadyDialog>(
@@ -93,7 +96,14 @@ void CQtPagePrinter::PrintWithDialog(Pages pages, Failed failed) {
 void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
                                      const printengine::SReadyDialog& ready) {
     if (!ready.why.empty()) {
-        End(print->failed, ready.why);
+        // Nothing to print on: told as such where the document listens for it (the pages can still be
+        // saved), the print under way until that is answered.
+        if (print->told.nothingToPrintOn) {
+            print->told.nothingToPrintOn(ready.why);
+            End();
+        } else {
+            End(print->told.failed, ready.why);
+        }
         return;
     }
     const printengine::PrintDocument* shown = print->pages();
@@ -122,11 +132,12 @@ void CQtPagePrinter::ShowPrintDialog(const std::shared_ptr<SPrint>& print,
         why = "The pages are no longer there to print.";
     } else {
         print->file = m_jobFolder->filePath(QStringLiteral("pages.pdf")).toStdString();
-        why = printengine::PaintJobFile(*pages, m_faces, choice->pages, print->file);
+        print->jobName = print->name ? print->name(choice->pages) : std::string("Zephra");
+        why = printengine::PaintJobFile(*pages, m_faces, choice->pages, print->jobName, print->file);
     }
     if (!why.empty()) {
         m_jobFolder.reset();
-        End(print->failed, why);
+        End(print->told.failed, why);
         return;
     }
     print->setup = pages->GetPageSetup();
@@ -141,7 +152,7 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
                                          const printengine::SQueueCheck& check) {
     if (!check.why.empty() || check.stopped) {
         m_jobFolder.reset();
-        End(print->failed, check.why);
+        End(print->told.failed, check.why);
         return;
     }
     // Where the queue has stopped, the pages would wait in it: only when the user says so.
@@ -152,10 +163,10 @@ void CQtPagePrinter::PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print,
         return;
     }
     m_worker->Ask<printengine::SHandOver>(
-        [queue = print->choice.printer, file = print->file,
+        [queue = print->choice.printer, file = print->file, name = print->jobName,
          options = printengine::JobOptions(print->choice, check.media),
          waitingAccepted](printengine::CQuestionStop& stop) {
-            return printengine::HandOverJob(queue, file, options, waitingAccepted, stop);
+            return printengine::HandOverJob(queue, file, name, options, waitingAccepted, stop);
         },
         [this, print](const printengine::SHandOver& handOver) { HandedOver(print, handOver); });
 }
@@ -164,9 +175,13 @@ void CQtPagePrinter::HandedOver(const std::shared_ptr<SPrint>& print,
                                 const printengine::SHandOver& handOver) {
     m_jobFolder.reset();
     if (handOver.job) {
-        Follow(*handOver.job, print->failed);
+        if (print->told.handedOver) {
+            print->told.handedOver("The pages went to the printer \"" + handOver.job->queue +
+                                   "\" as print job " + std::to_string(handOver.job->id) + ".");
+        }
+        Follow(*handOver.job, print->told.failed);
     }
-    End(print->failed, handOver.why);
+    End(print->told.failed, handOver.why);
 }
 
 void CQtPagePrinter::Follow(const printengine::SHandedJob& job, const Failed& failed) {
@@ -214,20 +229,23 @@ void CQtPagePrinter::Cancel(const printengine::SHandedJob& job, const Failed& fa
     m_cancels.push_back(std::move(cancel));
 }
 
-void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen,
-                                     Failed failed) {
+void CQtPagePrinter::RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen,
+                                     SetupChosen chosen, Failed failed) {
     if (m_busy || m_stopped) {
         return;
     }
     const std::string preferred = !current.printer.empty() ? current.printer : m_lastPrinter;
     m_busy = m_worker->Ask<printengine::SReadyDialog>(
         [preferred](printengine::CQuestionStop& stop) { return printengine::ReadyDialog(preferred, stop); },
-        [this, current, chosen = std::move(chosen), failed = std::move(failed)](
-            const printengine::SReadyDialog& ready) { ShowSetupDialog(current, chosen, failed, ready); });
+        [this, current, paperChosen, chosen = std::move(chosen),
+         failed = std::move(failed)](const printengine::SReadyDialog& ready) {
+            ShowSetupDialog(current, paperChosen, chosen, failed, ready);
+        });
 }
 
-void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
-                                     const Failed& failed, const printengine::SReadyDialog& ready) {
+void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, bool paperChosen,
+                                     const SetupChosen& chosen, const Failed& failed,
+                                     const printengine::SReadyDialog& ready) {
     if (ready.stopped) {
         End();
         return;
@@ -240,7 +258,7 @@ void CQtPagePrinter::ShowSetupDialog(const printengine::PageSetup& current, cons
         start.noPrinter = ready.why;
     }
     const std::optional<printengine::SSetupChoice> choice =
-        m_dialogs.AskSetup(start, current, std::bind_front(&CQtPagePrinter::AskOffer, this));
+        m_dialogs.AskSetup(start, current, paperChosen, std::bind_front(&CQtPagePrinter::AskOffer, this));
     EndOfferQuestion();
     if (!choice || m_stopped) {
         End();

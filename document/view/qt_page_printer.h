@@ -18,12 +18,13 @@
 // through the dialogs given (the program's OwnPrintDialogs, a test's stand-in), without the
 // user-interface thread waiting on the print system: a CPrintSystemWorker asks it, the dialogs show
 // once it has named its printers and ask what the printer chosen offers on a worker of their own, the
-// pages are painted into a file of the print's own and handed over off the thread. Where the print
-// system has no printer to offer (or does not run), a print is refused naming why, and the printer
-// setup shows all the same, offering the common papers for the pages and PDFs. The next print
-// starts on the printer of the setup, else on the one chosen last. A job handed to a queue is
-// followed in the background (CJobWatch) for kFollowLimit. Stop() (a quit) gives up every question
-// and watch at once; ending the printer does too.
+// pages are painted into a file of the print's own and handed over off the thread, and the job
+// handed over is told with its printer and number. Where the print system has no printer to offer (or
+// does not run), a print is refused naming why, and the printer setup shows all the same, offering the
+// common papers for the pages and PDFs. The next print starts on the printer of the setup, else on the
+// one chosen last. A job handed to a queue is followed in the background (CJobWatch) for
+// kFollowLimit. Stop() (a quit) gives up every question and watch at once; ending the printer does
+// too.
 class CQtPagePrinter : public IPagePrinter {
 public:
     static constexpr std::chrono::milliseconds kFollowPoll{500};
@@ -34,8 +35,9 @@ public:
     ~CQtPagePrinter() override;
     CQtPagePrinter(const CQtPagePrinter&) = delete;
     CQtPagePrinter& operator=(const CQtPagePrinter&) = delete;
-    void PrintWithDialog(Pages pages, Failed failed) override;
-    void RunPrinterSetup(const printengine::PageSetup& current, SetupChosen chosen, Failed failed) override;
+    void PrintWithDialog(Pages pages, JobName name, SPrintTold told) override;
+    void RunPrinterSetup(const printengine::PageSetup& current, bool paperChosen, SetupChosen chosen,
+                         Failed failed) override;
 
     // A print or printer setup is under way: the print system is asked, its dialog shows, or the
     // message that ends it shows.
@@ -48,7 +50,7 @@ private:
     void ShowPrintDialog(const std::shared_ptr<SPrint>& print, const printengine::SReadyDialog& ready);
     void PrintOnCheckedQueue(const std::shared_ptr<SPrint>& print, const printengine::SQueueCheck& check);
     void HandedOver(const std::shared_ptr<SPrint>& print, const printengine::SHandOver& handOver);
-    void ShowSetupDialog(const printengine::PageSetup& current, const SetupChosen& chosen,
+    void ShowSetupDialog(const printengine::PageSetup& current, bool paperChosen, const SetupChosen& chosen,
                          const Failed& failed, const printengine::SReadyDialog& ready);
     void Follow(const printengine::SHandedJob& job, const Failed& failed);
     void Cancel(const printengine::SHandedJob& job, const Failed& failed);

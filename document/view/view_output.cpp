@@ -1,5 +1,6 @@
 #include "document/view/view_output.h"
 
+#include <QStatusBar>
 #include <memory>
 #include <utility>
 
@@ -43,6 +44,18 @@ bool CQtOutputMessages::OfferToCancel(const std::string& text) {
     bool unused = false;
     return AskOkCancel("Cancel the job", "Keep it", QString(), unused, QString(), nullptr,
                        QString::fromStdString(text)) == 0;
+}
+
+bool CQtOutputMessages::OfferPdf(const std::string& text) {
+    bool unused = false;
+    return AskOkCancel("Create PDF...", "Close", QString(), unused, QString(), nullptr,
+                       QString::fromStdString(text)) == 0;
+}
+
+void CQtOutputMessages::ShowNews(const std::string& text) {
+    if (auto* bar = m_mainWindow ? m_mainWindow->findChild<QStatusBar*>() : nullptr) {
+        bar->showMessage(QString::fromStdString(text));
+    }
 }
 
 bool AskPrintOnStoppedQueue(const std::string& question) {

@@ -2,6 +2,7 @@
 // PDF save dialog and the message box; the printer is qt_page_printer.h.
 #pragma once
 
+#include <QPointer>
 #include <optional>
 #include <string>
 
@@ -27,12 +28,22 @@ private:
     settings::Hive& m_hive;
 };
 
-// The program's message box: one OK button, or the offer to cancel a print job.
+// The program's message box: one OK button, the offer to cancel a print job or to save the pages as PDF;
+// news in the main window's status bar.
 class CQtOutputMessages : public IOutputMessages {
 public:
+    // News goes to the status bar of `mainWindow` while it lives (null: nowhere).
+    explicit CQtOutputMessages(QWidget* mainWindow = nullptr) : m_mainWindow(mainWindow) {}
     void ShowError(const std::string& text) override;
     // "Cancel the job" or "Keep it", which dismissing the box answers.
     bool OfferToCancel(const std::string& text) override;
+    // "Create PDF..." or "Close", which dismissing the box answers.
+    bool OfferPdf(const std::string& text) override;
+    // In the status bar until other news replaces it.
+    void ShowNews(const std::string& text) override;
+
+private:
+    QPointer<QWidget> m_mainWindow;
 };
 
 // Asks the user, in the program's message box, whether to print on a queue that has stopped: "Print"

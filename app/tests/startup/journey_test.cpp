@@ -7,9 +7,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QRadioButton>
@@ -430,7 +431,8 @@ TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
     printengine::testing::WriteTestPpd(
         plotter, "Test Plotter",
         {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}, {"Roll36", "Roll 36 in", 2592, 3456}},
-        printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+        printengine::testing::STestCustomRange{288, 288, 2592, 43200},
+        printengine::testing::ETestSides::kTwoSided);
     const std::string office = ppds.File("office.ppd");
     printengine::testing::WriteTestPpd(office, "Test Office Printer",
                                        {{"A4", "A4", 595, 842}, {"Letter", "US Letter", 612, 792}});
@@ -501,21 +503,28 @@ TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
     EXPECT_EQ(printers, (QStringList{"Office", "Plotter (default)"}));
 
     QString range;
+    QString outside;
     widget_test::OnNextWindow<printengine::PrinterDialog>(
         dialog(true),
         [&](printengine::PrinterDialog* shown) {
             auto* papers = shown->findChild<QComboBox*>("papers");
             papers->setCurrentIndex(papers->count() - 1);
-            shown->findChild<QDoubleSpinBox*>("customWidth")->setValue(400);
-            shown->findChild<QDoubleSpinBox*>("customHeight")->setValue(600);
+            shown->findChild<QLineEdit*>("customWidth")->setText("400");
+            shown->findChild<QLineEdit*>("customHeight")->setText("600");
             range = shown->findChild<QLabel*>("customRange")->text();
             Shot("11-print-setup-own-size");
+            // A size beyond the roll: told under the sizes the setup takes.
+            shown->findChild<QLineEdit*>("customWidth")->setText("1000");
+            shown->findChild<QLineEdit*>("customHeight")->setText("950");
+            outside = shown->findChild<QLabel*>("customProblem")->text();
+            Shot("11-print-setup-own-size-outside");
             shown->reject();
         },
         "print setup dialog");
     doc.OnFilePrintSetup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
-    EXPECT_EQ(range, "Sizes from 101.6 x 101.6 mm to 914.4 x 15240 mm.");
+    EXPECT_EQ(range, "Sizes from 148 x 210 mm to 914.4 x 5000 mm, either way round.");
+    EXPECT_EQ(outside, "1000 x 950 mm is outside these sizes.");
 
     // The plotter's roll on the office printer: refused, the message wrapped at a readable width.
     printengine::PageSetup roll = printengine::PaperSetup("A4");
@@ -523,6 +532,28 @@ TEST_F(JourneyTest, PrintAndPrintSetupOnAPlotterThatTakesSizesOfOnesOwn) {
     roll.paper = "Roll36";
     roll.paperSize = {9144, 12192};
     doc.m_hVpeDoc->SetPageSetup(roll);
+    ASSERT_TRUE(doc.SavePrinterSetup());
+    // The setup opened on it says that the office printer does not offer the roll; the dialog grows for
+    // that line, which the picture waits for (its rows fit, in the frame the window manager gave it).
+    QString note;
+    widget_test::OnNextWindow<printengine::PrinterDialog>(
+        [answered = dialog(true)]() -> printengine::PrinterDialog* {
+            printengine::PrinterDialog* shown = answered();
+            return shown != nullptr && shown->frameGeometry().height() > shown->height() &&
+                           shown->layout()->totalHeightForWidth(shown->width()) <= shown->height()
+                       ? shown
+                       : nullptr;
+        },
+        [&](printengine::PrinterDialog* shown) {
+            note = shown->findChild<QLabel*>("paperNote")->text();
+            Shot("11-print-setup-paper-not-offered");
+            shown->reject();
+        },
+        "print setup dialog");
+    doc.OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(note.startsWith("The printer \"Office\" does not offer the paper \"Roll36\""))
+        << note.toStdString();
     widget_test::OnNextWindow<printengine::PrinterDialog>(
         dialog(true), [](printengine::PrinterDialog* shown) { shown->accept(); }, "print dialog");
     QString refused;
@@ -598,6 +629,17 @@ TEST_F(JourneyTest, WithoutAPrintServicePrintSetupChoosesThePaperOfThePagesAndPd
                 std::filesystem::copy_options::overwrite_existing);
         }
     };
+
+    // "Print..." says why nothing prints and offers to save the pages instead.
+    QString offered;
+    OnNextMessageBox([&](CMessageBoxDlg* shown) {
+        Shot("12-print-without-print-service");
+        offered = shown->Button(CMessageBoxDlg::kOk)->text();
+        shown->Button(CMessageBoxDlg::kCancel)->click();
+    });
+    doc.OnFilePrint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_EQ(offered.remove('&'), "Create PDF...");
 
     setUp("A5", "12-print-setup-without-print-service");
     doc.Settings().m_nDistUnit = 5;    // feet and inches

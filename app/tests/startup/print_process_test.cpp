@@ -71,17 +71,26 @@ TEST_F(PrintProcessTest, WithoutAPrintServiceTheWindowIsNotHeldAndPrintAndPrintS
         const char* command;
         std::string told;
     } cases[] = {
-        {"print", "message The pages could not be printed: | " + notRunning},
+        {"print", "message The pages could not be printed: | " + notRunning +
+                      " | They can be saved as a PDF file with \"Create PDF...\" instead."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, c.command, std::nullopt,
+        // The message's "Create PDF..." saves the pages.
+        QProcessEnvironment saving = environment;
+        const std::filesystem::path instead = m_user.Root() / "instead.pdf";
+        saving.insert("ZEPHRA_TEST_ANSWER", "pdf");
+        saving.insert("ZEPHRA_TEST_PDF", QString::fromStdString(instead.string()));
+        library_process::CDriver program(ZEPHRA_STATE_DRIVER, saving, c.command, std::nullopt,
                                          {"/selobj=1006"});
         ASSERT_TRUE(program.WaitFor("command ended")) << program.Said();
         EXPECT_EQ(program.Count(c.told), 1u) << program.Said();
         EXPECT_EQ(program.Count("message "), 1u) << program.Said();
         EXPECT_EQ(program.Count("shown Print"), 0u) << "no print dialog with an empty printer\n"
                                                     << program.Said();
+        // A4 upright: 210 x 297 mm.
+        EXPECT_EQ(PdfPageSize(instead).rfind("Page size: 595.276 x 841.89 pts", 0), 0u)
+            << PdfPageSize(instead);
         EXPECT_EQ(program.Signal(SIGTERM), 0) << program.Said();
     }
 
@@ -174,7 +183,8 @@ TEST_F(PrintProcessTest, APrintServiceThatStopsAnsweringHoldsNeitherTheWindowNor
     const std::string plotter = ppds.File("plotter.ppd");
     printengine::testing::WriteTestPpd(plotter, "Test Plotter",
                                        {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}},
-                                       printengine::testing::STestCustomRange{288, 288, 2592, 43200}, true);
+                                       printengine::testing::STestCustomRange{288, 288, 2592, 43200},
+                                       printengine::testing::ETestSides::kTwoSided);
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter, "-E"}), "")
         << service.Log();
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-E"}), "");
@@ -294,6 +304,7 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
         std::size_t messages;                          // message boxes in all
         bool dialog;                                   // the print dialog showed
         bool jobWaits;                                 // a job waits in a queue afterwards
+        const char* handedTo = nullptr;                // the printer the job went to, as the status bar tells
     } cases[] = {
         {"QueueTakesNoJobs",
          {{"cupsreject", "-r", "Paper jam in tray 2", "Plotter"}},
@@ -313,7 +324,8 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          "",
          1,
          true,
-         true},
+         true,
+         "Plotter"},
         {"JobCancelledWhileItWaits",
          {stopPlotter},
          "",
@@ -322,7 +334,8 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          " on the printer \"Plotter\" was cancelled",
          2,
          true,
-         false},
+         false,
+         "Plotter"},
         // Held: told as held (not as pages that could not be printed) and offered to be cancelled,
         // which the user does.
         {"JobTheBackendFails",
@@ -335,7 +348,8 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          "the print job? Otherwise it stays in the printer's queue.",
          1,
          true,
-         false},
+         false,
+         "Faulty"},
         {"QueueRemovedWhileTheDialogIsOpen",
          {},
          "",
@@ -360,7 +374,7 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
          1,
          root,
          false},
-        {"QueueTakesTheJob", {}, "", EThen::kNothing, "", "", 0, true, false},
+        {"QueueTakesTheJob", {}, "", EThen::kNothing, "", "", 0, true, false, "Plotter"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,6 +423,11 @@ TEST_P(PrintOutcomeProcessTest, EveryOutcomeIsToldNamingTheQueueAndItsCause) {
         }
         EXPECT_EQ(program.Count("message "), c.messages) << program.Said();
         EXPECT_EQ(program.Count("print dialog accepted"), c.dialog ? 1u : 0u) << program.Said();
+        // The job handed over is told in the status bar with its printer and number.
+        const std::string handed = "status The pages went to the printer \"" +
+                                   std::string(c.handedTo ? c.handedTo : "") + "\" as print job ";
+        EXPECT_EQ(program.Count(handed), c.handedTo ? 1u : 0u) << program.Said();
+        EXPECT_EQ(program.Count("status "), c.handedTo ? 1u : 0u) << program.Said();
         // A job cancelled from the offer leaves the queue once the print system has taken the cancel.
         if (!c.jobWaits) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return Jobs().empty(); }, kProcessDeadlineMs)) << Jobs();

@@ -25,7 +25,10 @@
 //              print dialog offers ("print dialog accepted") and answers OK to every message box (Cancel
 //              where a question offers it and ZEPHRA_TEST_ANSWER is "cancel"); with
 //              ZEPHRA_TEST_PRINT_DIALOG_HOLD naming a file, the print dialog says "print dialog shown"
-//              and is accepted only once that file exists
+//              and is accepted only once that file exists; tells the news of the main window's status
+//              bar ("status <text>"); a message that offers to save the pages as PDF instead is answered
+//              "Create PDF..." where ZEPHRA_TEST_ANSWER is "pdf", the pages then saved as
+//              $ZEPHRA_TEST_PDF (every command answers that offer with "Close" otherwise)
 //   printsetup "Print setup..." once a page shows (start it with /selobj=<id>); answers OK to every
 //              message box; once its dialog knows what the printer offers (or why no printer is
 //              asked) says "print setup dialog: <its line under the printer>", chooses the paper
@@ -129,6 +132,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QWindow>
@@ -253,6 +257,13 @@ public:
             const QString title = window->windowTitle();
             Say("shown " +
                 (title.isEmpty() ? std::string(window->metaObject()->className()) : title.toStdString()));
+            if (auto* frame = qobject_cast<CMainFrame*>(window); frame != nullptr && m_command == "print") {
+                QObject::connect(frame->statusBar(), &QStatusBar::messageChanged, [](const QString& text) {
+                    if (!text.isEmpty()) {
+                        Say("status " + text.toStdString());
+                    }
+                });
+            }
             if (auto* box = qobject_cast<CMessageBoxDlg*>(window)) {
                 ++g_messagesShown;
                 Say("message " + widget_test::ShownMessage(*box).replace("\n", " | ").toStdString());
@@ -276,7 +287,8 @@ public:
                                  [title] { Say("closed " + title.toStdString()); });
             }
 
-            if (auto* save = qobject_cast<QFileDialog*>(window); save != nullptr && m_command == "savepdf") {
+            if (auto* save = qobject_cast<QFileDialog*>(window);
+                save != nullptr && (m_command == "savepdf" || m_command == "print")) {
                 QPointer<QFileDialog> guard = save;
                 QTimer::singleShot(0, [guard] {
                     if (auto* name = guard ? guard->findChild<QLineEdit*>("fileNameEdit") : nullptr) {
@@ -425,7 +437,8 @@ private:
     }
 
     // "Install now" of the question that offers a new library, OK of any other box; Cancel of a box
-    // that offers it when ZEPHRA_TEST_ANSWER is "cancel".
+    // that offers it when ZEPHRA_TEST_ANSWER is "cancel", and of the offer to save the pages as PDF
+    // unless it is "pdf".
     static void PressInstallNow(CMessageBoxDlg& box) {
         QPointer<CMessageBoxDlg> guard = &box;
         QTimer::singleShot(0, [guard] {
@@ -438,13 +451,16 @@ private:
                     return;
                 }
             }
+            const QString answer = qEnvironmentVariable("ZEPHRA_TEST_ANSWER");
+            QPushButton* ok = guard->Button(CMessageBoxDlg::kOk);
+            const bool pdfOffer = ok != nullptr && ok->text().remove('&') == "Create PDF...";
             if (QPushButton* cancel = guard->Button(CMessageBoxDlg::kCancel);
                 cancel != nullptr && cancel->isVisible() &&
-                qEnvironmentVariable("ZEPHRA_TEST_ANSWER") == "cancel") {
+                (answer == "cancel" || (pdfOffer && answer != "pdf"))) {
                 cancel->click();
                 return;
             }
-            if (QPushButton* ok = guard->Button(CMessageBoxDlg::kOk); ok != nullptr && ok->isVisible()) {
+            if (ok != nullptr && ok->isVisible()) {
                 ok->click();
             }
         });

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -48,10 +52,11 @@ public:
     bool AskPrintOnStoppedQueue(const std::string&) override { return false; }
     // Letter landscape on the printer the dialog starts on, which takes any paper.
     std::optional<printengine::SSetupChoice> AskSetup(const printengine::SDialogStart& start,
-                                                      const printengine::PageSetup&,
+                                                      const printengine::PageSetup&, bool chosen,
                                                       const printengine::OfferAsker&) override {
         ++setups;
         noPrinter = start.noPrinter;
+        paperChosen = chosen;
         if (!confirm) {
             return std::nullopt;
         }
@@ -63,7 +68,8 @@ public:
     }
     bool confirm = true;
     int setups = 0;
-    std::string noPrinter;  // of the last setup asked
+    std::string noPrinter;     // of the last setup asked
+    bool paperChosen = false;  // whether the last setup asked had its paper chosen before
 };
 
 class FakePdfDialog : public IPdfSaveDialog {
@@ -91,8 +97,15 @@ public:
         shown.push_back(text);
         return cancel;
     }
+    bool OfferPdf(const std::string& text) override {
+        ShowError(text);
+        return savePdf;
+    }
+    void ShowNews(const std::string& text) override { news.push_back(text); }
     std::vector<std::string> shown;
-    bool cancel = false;  // the answer to an offer to cancel a job
+    std::vector<std::string> news;
+    bool cancel = false;   // the answer to an offer to cancel a job
+    bool savePdf = false;  // the answer to an offer to save the pages as PDF
     // Whether the command that shows a message is still under way then, for each message.
     std::function<bool()> busy;
     std::vector<bool> busyWhenShown;
@@ -314,7 +327,8 @@ TEST_F(OutputTest, UnwritableFolderShowsTheMessageAndLeavesNoFile) {
 // Print and Print setup ask the print system off the user-interface thread: the event loop turns
 // while it is asked, a second Print or Print setup meanwhile starts nothing, and the user is told why
 // there is nothing to print on: the print service does not run (at once), does not answer, or has
-// no printer. Print setup shows all the same, its line saying why no printer is asked.
+// no printer; the same message offers to save the pages as PDF, which "Create PDF..." there does. Print
+// setup shows all the same, its line saying why no printer is asked.
 TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldingTheWindow) {
     const CSilentListener silent;
     ASSERT_NE(silent.Port(), 0);
@@ -324,6 +338,7 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
     // Where the print system's socket would be: a path that a socket address holds.
     const CTempFolder socketFolder(CTempFolder::SocketParent(std::string_view("/no-print-service").size()));
     const std::string nowhere = (socketFolder.Path() / "no-print-service").string();
+    const std::string pdfOffer = "\nThey can be saved as a PDF file with \"Create PDF...\" instead.";
     const struct {
         const char* name;
         std::string address;
@@ -362,7 +377,7 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         const std::string noAnswer = "The print service at " + c.address + " does not answer.";
         const auto askAgainWhileSilent = [&](void (CZephraDoc::*command)(), const std::string& failed) {
             for (int retry = 0; retry < 5 && !c.answersLate &&
-                                m_messages.shown == std::vector<std::string>{failed + noAnswer};
+                                m_messages.shown == std::vector<std::string>{failed + noAnswer + pdfOffer};
                  ++retry) {
                 m_messages.shown.clear();
                 (m_doc.get()->*command)();
@@ -370,7 +385,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
             }
         };
         askAgainWhileSilent(&CZephraDoc::OnFilePrint, "The pages could not be printed:\n");
-        EXPECT_EQ(m_messages.shown, std::vector<std::string>{"The pages could not be printed:\n" + c.why});
+        EXPECT_EQ(m_messages.shown,
+                  std::vector<std::string>{"The pages could not be printed:\n" + c.why + pdfOffer});
         if (!c.answersLate) {
             m_messages.shown.clear();
             const int setups = m_dialogs.setups;
@@ -383,6 +399,18 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
             EXPECT_EQ(m_dialogs.noPrinter, c.why);
         }
     }
+    EXPECT_TRUE(m_pdfDialog.proposed.empty()) << "a PDF was offered to be saved although the user declined";
+    // "Create PDF..." in that message saves the pages.
+    {
+        const CScopedEnvironment server("CUPS_SERVER", nowhere);
+        m_doc->BuildPages(SPageMargins{});
+        m_messages.savePdf = true;
+        m_pdfDialog.answer = (m_folder.Path() / "A320 instead.pdf").string();
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+        EXPECT_EQ(m_pdfDialog.proposed, "A320-200.pdf");
+        EXPECT_TRUE(std::filesystem::is_regular_file(*m_pdfDialog.answer));
+    }
     EXPECT_GE(m_dialogs.setups, 2);
     EXPECT_TRUE(m_hints.hints.empty());
     ASSERT_FALSE(m_messages.busyWhenShown.empty());
@@ -390,7 +418,8 @@ TEST_F(OutputTest, PrintAndPrintSetupTellWhyThereIsNothingToPrintOnWithoutHoldin
         << "a message shown after its command had ended";
 }
 
-// With a printer set up (on a print service of the test's own).
+// With a printer set up (on a print service of the test's own). The setup's dialog is told whether its
+// paper was ever chosen: not before a setup is stored.
 TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     printengine::testing::CPrintService service;
     ASSERT_EQ(service.Error(), "");
@@ -401,6 +430,7 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     m_doc->OnFilePrintSetup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
     EXPECT_EQ(m_dialogs.setups, 1);
+    EXPECT_FALSE(m_dialogs.paperChosen) << "no setup stored: the dialog starts on the printer's paper";
     EXPECT_TRUE(m_hints.hints.empty());
     printengine::PrintDocument untouched(Fonts());
     m_doc->m_hVpeDoc = &untouched;
@@ -411,6 +441,11 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
     m_doc->OnFilePrintSetup();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
     EXPECT_EQ(m_hints.hints, std::vector<int>{HINT_PRINTER_SETUP_CHANGED});
+    // Once stored, the setup's paper is the one chosen.
+    m_dialogs.confirm = false;
+    m_doc->OnFilePrintSetup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_printer.Busy(); }, test_waits::kWaitMs));
+    EXPECT_TRUE(m_dialogs.paperChosen);
 
     m_doc.reset();
     CZephraDoc next(*m_hive);
@@ -432,8 +467,8 @@ TEST_F(OutputTest, ConfirmedSetupIsUsedByTheNextDocumentOnTheSameSettings) {
 
 // The print service with a plotter that offers papers of every size (A4, A2, Tabloid, B4, a 36-inch
 // roll and A6) and papers of the user's own size from 4 x 4 in to 36 x 600 in, the default printer, and
-// an office printer that offers A4 and Letter only. Their backend keeps each job's options and data in
-// the folder given.
+// an office printer that offers A4 and Letter only and prints both sides by default. Their backend
+// keeps each job's title, options and data in the folder given.
 class CPlotterService {
 public:
     explicit CPlotterService(const std::filesystem::path& jobs) {
@@ -443,12 +478,14 @@ public:
         }
         // Each file is written aside and then renamed, so that a reader finds it whole: the job's
         // data last, once its options are in place.
+        const std::string title = (jobs / "title").string();
         const std::string options = (jobs / "options").string();
         const std::string job = (jobs / "job.pdf").string();
-        m_error = m_service.AddBackend("recording", "[ $# -eq 0 ] && exit 0\necho \"$5\" >'" + options +
-                                                        ".part' && mv '" + options + ".part' '" + options +
-                                                        "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" + job +
-                                                        ".part' && mv '" + job + ".part' '" + job + "'\n");
+        m_error = m_service.AddBackend(
+            "recording", "[ $# -eq 0 ] && exit 0\necho \"$3\" >'" + title + ".part' && mv '" + title +
+                             ".part' '" + title + "' || exit 1\necho \"$5\" >'" + options + ".part' && mv '" +
+                             options + ".part' '" + options + "' || exit 1\ncat \"${6:-/dev/stdin}\" >'" +
+                             job + ".part' && mv '" + job + ".part' '" + job + "'\n");
         const std::string plotter = (jobs / "plotter.ppd").string();
         printengine::testing::WriteTestPpd(plotter, "Test Plotter",
                                            {{"A4", "A4", 595, 842},
@@ -459,8 +496,9 @@ public:
                                             {"A6", "A6", 297, 420}},
                                            printengine::testing::STestCustomRange{288, 288, 2592, 43200});
         const std::string office = (jobs / "office.ppd").string();
-        printengine::testing::WriteTestPpd(office, "Test Office Printer",
-                                           {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}});
+        printengine::testing::WriteTestPpd(
+            office, "Test Office Printer", {{"A4", "A4", 595, 842}, {"Letter", "Letter", 612, 792}},
+            std::nullopt, printengine::testing::ETestSides::kTwoSidedByDefault);
         if (m_error.empty()) {
             m_error = m_service.Tool({"lpadmin", "-p", "Plotter", "-v", "recording:/", "-P", plotter, "-E"}) +
                       m_service.Tool({"lpadmin", "-p", "Office", "-v", "recording:/", "-P", office, "-E"}) +
@@ -546,7 +584,6 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
     m_doc->SetOutput(output);
     ASSERT_TRUE(m_doc->SelectObject(kA320, false));
 
-    const std::string stayOnOwnSize = "The pages stay on \"Custom\" (400 x 600 mm).";
     const struct {
         const char* name;
         const char* paper;     // the paper's name as the printer gives it; null: a size of one's own
@@ -555,7 +592,8 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         bool landscape;
         std::int32_t pageWidth, pageHeight;  // of the pages laid out, 0.1 mm
         const char* stored;                  // the paper's name as stored
-        std::string refused;                 // the message; "" for a paper taken
+        std::string refused;                 // the message, or what the dialog says under the size typed
+                                             // (OK greyed, the dialog cancelled); "" for a paper taken
     } cases[] = {
         {"A2Landscape", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
         {"Tabloid", "Tabloid", 0, 0, "", false, 2794, 4318, "Tabloid", ""},
@@ -566,9 +604,7 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
          "\"Roll36\" (914.4 x 1219.2 mm)."},
         {"OwnSize", nullptr, 400, 600, "mm", false, 4000, 6000, "Custom.400x600mm", ""},
         {"OwnSizeWiderThanTheRoll", nullptr, 1000, 950, "mm", false, 4000, 6000, "Custom.400x600mm",
-         "The printer could not be set up:\nThe printer \"Plotter\" takes papers of a size of your own from "
-         "101.6 x 101.6 mm to 914.4 x 15240 mm, not \"Custom\" (1000 x 950 mm). " +
-             stayOnOwnSize},
+         "1000 x 950 mm is outside these sizes."},
         {"OwnSizeInInches", nullptr, 11.5, 17, "in", true, 4318, 2921, "Custom.11.5x17in", ""},
         {"A2Again", "A2", 0, 0, "", true, 5940, 4200, "A2", ""},
     };
@@ -576,6 +612,7 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         SCOPED_TRACE(c.name);
         m_messages.shown.clear();
         QStringList offered;
+        std::string inPlace;  // under the size typed, where OK is greyed
         CDialogAnswer<printengine::PrinterSetupDialog> answer([&](printengine::PrinterSetupDialog& dialog) {
             if (!PrinterPicked(dialog, "Plotter")) {
                 return false;
@@ -590,11 +627,17 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
                 papers->setCurrentIndex(papers->count() - 1);  // "A size of your own"
                 auto* unit = dialog.findChild<QComboBox*>("customUnit");
                 unit->setCurrentIndex(unit->findText(QString::fromLatin1(c.unit)));
-                dialog.findChild<QDoubleSpinBox*>("customWidth")->setValue(c.width);
-                dialog.findChild<QDoubleSpinBox*>("customHeight")->setValue(c.height);
+                dialog.findChild<QLineEdit*>("customWidth")->setText(QString::number(c.width));
+                dialog.findChild<QLineEdit*>("customHeight")->setText(QString::number(c.height));
             }
             dialog.findChild<QRadioButton*>(c.landscape ? "landscape" : "portrait")->click();
-            dialog.accept();
+            auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            if (ok->isEnabled()) {
+                ok->click();
+            } else {
+                inPlace = dialog.findChild<QLabel*>("customProblem")->text().toStdString();
+                dialog.reject();
+            }
             return true;
         });
         m_doc->OnFilePrintSetup();
@@ -603,8 +646,12 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         ASSERT_TRUE(offered.contains("A size of your own")) << offered.join(", ").toStdString();
         if (c.refused.empty()) {
             EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
-        } else {
+            EXPECT_EQ(inPlace, "");
+        } else if (inPlace.empty()) {
             EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.refused});
+        } else {
+            EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+            EXPECT_EQ(inPlace, c.refused);
         }
         // The next start lays the pages out for the paper stored.
         printengine::PrintDocument built(Fonts());
@@ -643,9 +690,10 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         const std::string options((std::istreambuf_iterator<char>(optionsFile)),
                                   std::istreambuf_iterator<char>());
         EXPECT_NE(options.find(std::string("media=") + media), std::string::npos) << options;
-        // The pages come the way round they are laid out: no orientation that would turn them again.
+        // The pages come the way round they are laid out: turned by no orientation (page_printer_test
+        // prints them on queues of every default orientation).
         EXPECT_EQ(options.find("landscape"), std::string::npos) << options;
-        EXPECT_EQ(options.find("orientation-requested"), std::string::npos) << options;
+        EXPECT_NE(options.find("orientation-requested=3"), std::string::npos) << options;
         QProcess info;
         info.start("pdfinfo", {QString::fromStdString(job.string())});
         ASSERT_TRUE(info.waitForFinished(test_waits::kWaitMs));
@@ -703,6 +751,83 @@ TEST_F(OutputTest, ThePaperPickedInThePrintSetupIsLaidOutForAndPrintedOn) {
         print("Office");
         EXPECT_EQ(m_messages.shown, std::vector<std::string>{c.told});
         EXPECT_EQ(plotter.Jobs(), jobsBefore) << "a job went to the print system";
+    }
+}
+
+// A print through the program's dialogs on an office printer that prints both sides by default: the
+// dialog starts on the queue's default and the job leaves it to the queue (the job names no sides);
+// what the user changes is asked for. The queue lists each job by what it holds, and the job handed
+// over is told with its printer and number.
+TEST_F(OutputTest, APrintKeepsTheQueuesDefaultsIsNamedByWhatItHoldsAndIsTold) {
+    CPlotterService service(m_folder.Path());
+    ASSERT_EQ(service.Error(), "");
+    printengine::OwnPrintDialogs realDialogs(nullptr);
+    CQtPagePrinter printer(Faces(), realDialogs);
+    SDocumentOutput output;
+    output.printer = &printer;
+    output.messages = &m_messages;
+    m_doc->SetOutput(output);
+    ASSERT_TRUE(m_doc->SelectObject(kA320, false));
+    m_doc->BuildPages(SPageMargins{});
+    ASSERT_EQ(m_pages->PageCount(), 5);
+    const std::filesystem::path job = m_folder.Path() / "job.pdf";
+    const auto read = [&](const char* name) {
+        std::ifstream file(m_folder.Path() / name);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const struct {
+        const char* name;
+        bool firstPageOnly;
+        bool oneSided;      // the user turns two-sided printing off
+        const char* sides;  // what the dialog shows once asked
+        const char* title;  // the job's name in the queue
+        bool sidesAsked;    // the job names its sides
+    } cases[] = {
+        {"TheQueuesDefaults", true, false, "Long edge", "Zephra: A320-200, General page\n", false},
+        {"OneSidedChosen", false, true, "Long edge",
+         "Zephra: A320-200, General, Doors, Service points, Service arrangement and Jet blast impact length "
+         "pages\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(job);
+        m_messages.shown.clear();
+        m_messages.news.clear();
+        QString shownSides;
+        CDialogAnswer<printengine::PrintDialog> answer([&](printengine::PrintDialog& dialog) {
+            if (!PrinterPicked(dialog, "Office")) {
+                return false;
+            }
+            auto* sides = dialog.findChild<QComboBox*>("sides");
+            shownSides = sides->currentText();
+            if (c.oneSided) {
+                sides->setCurrentIndex(sides->findText("Off"));
+            }
+            if (c.firstPageOnly) {
+                dialog.findChild<QRadioButton*>("somePages")->click();
+                dialog.findChild<QSpinBox*>("toPage")->setValue(1);
+            }
+            dialog.accept();
+            return true;
+        });
+        m_doc->OnFilePrint();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.Busy(); }, test_waits::kWaitMs));
+        EXPECT_TRUE(m_messages.shown.empty()) << m_messages.shown.front();
+        EXPECT_EQ(shownSides, c.sides);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(job); }, test_waits::kWaitMs))
+            << "the job did not reach the printer";
+        EXPECT_EQ(read("title"), c.title);
+        const std::string options = read("options");
+        EXPECT_EQ(options.find("sides=") != std::string::npos, c.sidesAsked) << options;
+        if (c.sidesAsked) {
+            EXPECT_NE(options.find("sides=one-sided"), std::string::npos) << options;
+        }
+        ASSERT_EQ(m_messages.news.size(), 1u);
+        EXPECT_TRUE(QString::fromStdString(m_messages.news[0])
+                        .contains(QRegularExpression("^The pages went to the printer \"Office\" as print job "
+                                                     "[0-9]+\\.$")))
+            << m_messages.news[0];
     }
 }
 

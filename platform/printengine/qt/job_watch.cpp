@@ -104,6 +104,15 @@ std::optional<SJobState> AskJob(const std::string& queue, int id, CQuestionStop&
     return job;
 }
 
+// The print system's text in brackets within a sentence of ours, which ends with the sentence's own
+// full stop: "(The device reported a hardware fault)".
+std::string Bracketed(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return " (" + text + ")";
+}
+
 std::string QueueName(const std::string& queue) {
     return "the printer \"" + queue.substr(0, queue.find('/')) + "\"";
 }
@@ -162,7 +171,7 @@ void CJobWatch::Run() {
                            false);
                     return;
                 case kAborted:
-                    finish(WithFullStop(job + " was aborted" + (reason.empty() ? "" : " (" + reason + ")")),
+                    finish(WithFullStop(job + " was aborted" + (reason.empty() ? "" : Bracketed(reason))),
                            false);
                     return;
                 case kHeld:

@@ -129,10 +129,10 @@ SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuesti
     return check;
 }
 
-SHandOver HandOverJob(const std::string& queue, const std::string& file,
+SHandOver HandOverJob(const std::string& queue, const std::string& file, const std::string& name,
                       const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop) {
     SHandOver handOver;
-    const SSubmission submission = SubmitJob(queue, file, kJobName, options, &stop);
+    const SSubmission submission = SubmitJob(queue, file, name, options, &stop);
     if (submission.service == EPrintService::kStopped) {
         handOver.stopped = true;
         return handOver;
@@ -188,28 +188,53 @@ SReadyDialog ReadyDialog(const std::string& preferred, CQuestionStop& stop) {
     return ready;
 }
 
+std::string OwnSizeRangeText(const SPrinterOffer& offer, LengthUnit unit) {
+    if (!offer.custom && !TakesAnyPaper(offer)) {
+        return {};
+    }
+    const std::optional<SCustomRange> range = OwnSizeRange(offer.custom);
+    return range ? RangeText(*range, unit) + ", either way round" : std::string();
+}
+
 std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier) {
     const std::string stay = " The pages stay on " + PaperText(earlier) + ".";
+    // A size of one's own: within what the pages and the printer take, the one rule the dialog tells
+    // where the size is typed.
+    if (const std::optional<CustomPaper> own = CustomPaperOf(chosen.setup.paper)) {
+        const std::string printer = "The printer \"" + chosen.offer.queue + "\"";
+        const std::string range = OwnSizeRangeText(chosen.offer, own->unit);
+        if (range.empty()) {
+            return printer +
+                   (chosen.offer.custom
+                        ? " takes no paper of a size of your own that the pages can be laid out on."
+                        : " takes no paper of a size of your own.") +
+                   stay;
+        }
+        if (!TakesOwnSize(*OwnSizeRange(chosen.offer.custom), chosen.setup.paperSize)) {
+            const std::string takers = TakesAnyPaper(chosen.offer)
+                                           ? "the pages take"
+                                           : "the pages and the printer \"" + chosen.offer.queue + "\" take";
+            return "The paper " + PaperText(chosen.setup) + " cannot be set up: " + takers +
+                   " papers of a size of your own " + range + "." + stay;
+        }
+        return {};
+    }
     if (!PaperTakesPages(chosen.setup.paperSize)) {
         return "The pages cannot be laid out on the paper " + PaperText(chosen.setup) +
                ": they need a paper of at least " + MillimetreText(kSmallestPaper.width) + " x " +
                MillimetreText(kSmallestPaper.height) + " mm with no side longer than " +
                MillimetreText(kLongestPaperSide) + " mm." + stay;
     }
-    // A paper of the printer's own list always matches; one of the user's own size only within the
-    // printer's range.
+    // A paper of the printer's own list always matches.
     if (const SPaperMatch match = MatchPaper(chosen.setup, chosen.offer); !match.why.empty()) {
-        const std::string printer = "The printer \"" + chosen.offer.queue + "\"";
-        return chosen.offer.custom
-                   ? printer + " takes papers of a size of your own " + RangeText(*chosen.offer.custom) +
-                         ", not " + PaperText(chosen.setup) + "." + stay
-                   : printer + " takes no paper of a size of your own." + stay;
+        return "The printer \"" + chosen.offer.queue + "\" does not offer the paper " +
+               PaperText(chosen.setup) + "." + stay;
     }
     return {};
 }
 
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
-                         const std::string& path) {
+                         const std::string& title, const std::string& path) {
     // Only a file made here: never one that is there already, nor one a link leads to.
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -219,7 +244,7 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(kJobResolution);
-        pdf.setTitle(QString::fromUtf8(kJobName));
+        pdf.setTitle(QString::fromStdString(title));
         pdf.setPageLayout(QPageLayout(
             OwnPageSize(document.GetPageSetup()),
             orientation == Orientation::kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -249,22 +274,16 @@ std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts
 std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media) {
     std::vector<JobOption> options;
     options.emplace_back("media", media);
-    if (choice.copies > 1) {
+    // The pages as painted: "portrait" turns no page, where a queue's own default orientation would.
+    options.emplace_back("orientation-requested", "3");
+    if (choice.copies != choice.queueCopies) {
         options.emplace_back("copies", std::to_string(choice.copies));
-        if (choice.collate) {
-            options.emplace_back("Collate", "True");
-        }
     }
-    switch (choice.sides) {
-        case ESides::kOneSided:
-            options.emplace_back("sides", "one-sided");
-            break;
-        case ESides::kLongEdge:
-            options.emplace_back("sides", "two-sided-long-edge");
-            break;
-        case ESides::kShortEdge:
-            options.emplace_back("sides", "two-sided-short-edge");
-            break;
+    if (choice.copies > 1 && choice.collate) {
+        options.emplace_back("Collate", "True");
+    }
+    if (choice.sides != choice.queueSides) {
+        options.emplace_back("sides", SidesKeyword(choice.sides));
     }
     return options;
 }

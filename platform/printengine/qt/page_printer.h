@@ -19,9 +19,6 @@
 
 namespace printengine {
 
-// What the print system names a job of the program's, and the title of its pages' file.
-inline constexpr const char* kJobName = "Zephra 3";
-
 // The printers a dialog offers, and the one it starts on.
 struct SDialogStart {
     std::vector<std::string> printers;  // offered to the user, in the print system's order
@@ -32,13 +29,15 @@ struct SDialogStart {
     std::string noPrinter;
 };
 
-// What the user chose in the print dialog.
+// What the user chose in the print dialog, beside the queue's own defaults that the dialog started on.
 struct SPrintChoice {
     std::string printer;
     int copies = 1;
     bool collate = true;  // copies page by page, each copy whole
     ESides sides = ESides::kOneSided;
     std::pair<int, int> pages{1, 1};  // first and last page printed
+    int queueCopies = 1;              // the queue's default
+    ESides queueSides = ESides::kOneSided;
 };
 
 // What the user chose in the printer setup dialog, with what its printer offers.
@@ -60,10 +59,10 @@ public:
     // Lets the user choose printer, pages, copies and sides; none when cancelled.
     virtual std::optional<SPrintChoice> AskPrint(const SDialogStart& start, int pageCount,
                                                  const OfferAsker& ask) = 0;
-    // Lets the user choose printer, paper and orientation, starting from `current`; none when
-    // cancelled.
+    // Lets the user choose printer, paper and orientation, starting from `current` (from the printer's
+    // default paper where the paper was never chosen: `paperChosen` false); none when cancelled.
     virtual std::optional<SSetupChoice> AskSetup(const SDialogStart& start, const PageSetup& current,
-                                                 const OfferAsker& ask) = 0;
+                                                 bool paperChosen, const OfferAsker& ask) = 0;
     // Asks whether to hand the job to a queue that has stopped, where it would wait; the question
     // names the queue and why it stopped. False: nothing is printed.
     virtual bool AskPrintOnStoppedQueue(const std::string& question) = 0;
@@ -98,32 +97,39 @@ struct SQueueCheck {
 };
 SQueueCheck CheckQueue(const std::string& queue, const PageSetup& setup, CQuestionStop& stop);
 
-// Hands the job's file to the queue. A job the print system refuses is told with its answer, or as a
-// queue removed, or closed to the user, since it was asked.
+// Hands the job's file to the queue as the job named `name`. A job the print system refuses is told
+// with its answer, or as a queue removed, or closed to the user, since it was asked.
 struct SHandOver {
     std::string why;                // "" when the print system took the job
     std::optional<SHandedJob> job;  // the job taken, to follow
     bool stopped = false;           // `stop` was set
 };
-SHandOver HandOverJob(const std::string& queue, const std::string& file,
+SHandOver HandOverJob(const std::string& queue, const std::string& file, const std::string& name,
                       const std::vector<JobOption>& options, bool waitingAccepted, CQuestionStop& stop);
 
 // --- On the user-interface thread: no question to the print system. -----------------------------
 
 // The setup chosen in the printer setup dialog: "" when the pages can be laid out on its paper
-// (PaperTakesPages) and, for a paper of the user's own size, the printer takes it; else why not, naming
-// the paper (and the printer's range), and that the pages stay on `earlier`.
+// (PaperTakesPages) and, for a paper of the user's own size, the sizes of one's own the setup takes
+// for the pages on its printer hold it (OwnSizeRange); else why not, naming the paper (and that range),
+// and that the pages stay on `earlier`.
 std::string AcceptSetup(const SSetupChoice& chosen, const PageSetup& earlier);
+// The sizes of one's own the setup takes for the pages on the printer offered, as the user reads them
+// in the unit: "from 148 x 210 mm to 914.4 x 5000 mm, either way round"; "" where it takes none.
+std::string OwnSizeRangeText(const SPrinterOffer& offer, LengthUnit unit);
 // Paints the pages of `range` (those the document has) into the PDF file at `path` (a new file: one
-// already there is not written), each page whole from the sheet's corner on a sheet of the document's paper
-// and orientation: the data of a print job. "" when written; else why not, naming the file.
+// already there is not written), titled `title`, each page whole from the sheet's corner on a sheet of
+// the document's paper and orientation: the data of a print job. "" when written; else why not, naming
+// the file.
 std::string PaintJobFile(const PrintDocument& document, const QtFontFaces& fonts, std::pair<int, int> range,
-                         const std::string& path);
+                         const std::string& title, const std::string& path);
 
-// The options a job asks the print system for: the printer's paper, copies, collation and sides. No
-// orientation: the job's pages are painted the way round they are laid out (PaintJobFile), and an
-// orientation asked for besides would turn them again. Nothing else on purpose (pages per sheet, odd
-// or even pages, banners, colour mode: print_dialogs.h): the queue's defaults stand.
+// The options a job asks the print system for: the printer's paper, and the copies, collation and
+// sides where the user changed them from the queue's defaults: where the dialog still shows a
+// default, the queue's own stands. Each page as painted: the job's pages are painted the way round
+// they are laid out (PaintJobFile), and a queue whose default orientation is another (landscape,
+// reverse portrait) would turn them again. Nothing else on purpose (pages per sheet, odd or even
+// pages, banners, colour mode: print_dialogs.h): the queue's defaults stand.
 std::vector<JobOption> JobOptions(const SPrintChoice& choice, const std::string& media);
 
 }  // namespace printengine

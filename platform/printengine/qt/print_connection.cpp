@@ -1,6 +1,12 @@
 #include "platform/printengine/qt/print_connection.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace printengine::print_system {
 
@@ -15,6 +21,28 @@ constexpr auto kRefusedWithin = std::chrono::milliseconds(kConnectStepMillisecon
 // step shorter than the whole wait would give up on a service that sends the body a moment after the
 // head. A stop does not wait for the step: it shuts the connection.
 constexpr double kWaitStepSeconds = std::chrono::duration<double>(kAnswerWait).count();
+
+// How a local socket of the print system takes this user, once the print system's client found it
+// refusing: kNotAllowed where its permissions keep the user out, else kNotRunning (nothing listens).
+// Asked with a connection of its own, which a local socket takes or refuses at once.
+EPrintService RefusedLocally() {
+    const char* server = cupsServer();
+    sockaddr_un address{};
+    const std::size_t length = server != nullptr ? std::strlen(server) : 0;
+    if (length == 0 || server[0] != '/' || length >= sizeof address.sun_path) {
+        return EPrintService::kNotRunning;
+    }
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        return EPrintService::kNotRunning;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, server, length);
+    const bool denied = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                        (errno == EACCES || errno == EPERM);
+    ::close(probe);
+    return denied ? EPrintService::kNotAllowed : EPrintService::kNotRunning;
+}
 
 int KeepWaiting(http_t* /*http*/, void* data) {
     const auto* bound = static_cast<const SWaitBound*>(data);
@@ -57,7 +85,7 @@ Connection Connect(SWaitBound& bound, EPrintService& service) {
         }
         // A connection that is neither taken nor refused uses up its whole step.
         if (Clock::now() - tried < kRefusedWithin) {
-            service = EPrintService::kNotRunning;
+            service = RefusedLocally();
             return {};
         }
         if (bound.TimedOut()) {

@@ -1,5 +1,6 @@
 // One question to the print system (CUPS) over a connection of its own, with bounded waits: the
-// connection is refused at once when the print system does not run, a wait on it gives up once the
+// connection is refused at once when the print system does not run or its local socket keeps the user
+// out (told apart: EPrintService), a wait on it gives up once the
 // print system has made no progress for kAnswerWait (seen at the end of a step as long, so within
 // twice that), and the question's stop shuts the connection, which ends its wait (CQuestionStop).
 // The questions of print_queue.h, printer_offer.h and job_watch.h are made of these; none of them
@@ -68,7 +69,8 @@ private:
 };
 
 // A connection to the print system with the bound's waits; none when the print system refused it
-// (not running), did not take it in time, or the bound's stop flag was set (`service` says which).
+// (not running, or not to this user), did not take it in time, or the bound's stop flag was set
+// (`service` says which).
 Connection Connect(SWaitBound& bound, EPrintService& service);
 
 // How a file the print system serves came back.

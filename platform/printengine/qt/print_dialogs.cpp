@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,7 +17,9 @@
 #include <QStylePainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace printengine {
@@ -26,9 +28,9 @@ namespace {
 
 // The entry of the paper list that stands for a size of the user's own.
 constexpr int kOwnSize = -1;
-// The dialogs' least width in average characters: the line under the printer and a printer's range
-// of sizes stay on one line each.
-constexpr int kDialogCharacters = 72;
+// The dialogs' least width in average characters: the line under the printer and the sizes of one's
+// own the setup takes stay on one line each.
+constexpr int kDialogCharacters = 88;
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -48,6 +50,37 @@ bool SamePaper(PaperSize a, PaperSize b) {
 
 bool IsOwnSize(const QVariant& entry) {
     return entry.typeId() == QMetaType::Int && entry.toInt() == kOwnSize;
+}
+
+const char* UnitName(LengthUnit unit) {
+    return unit == LengthUnit::kInch ? "in" : "mm";
+}
+
+// A side as typed, in the C locale; none for what is no number.
+std::optional<double> NumberOf(const QString& typed) {
+    const std::string text = typed.trimmed().toStdString();
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || read.ec != std::errc() || read.ptr != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A length of 0.1 mm as a side's field shows it in the unit.
+QString SideText(std::int32_t tenths, LengthUnit unit) {
+    return Text(LengthText(tenths, unit));
+}
+
+// A side as typed in one unit, in the other; as typed where it is no number or beyond any paper.
+QString ConvertedSide(const QString& typed, LengthUnit from, LengthUnit to) {
+    const std::optional<double> value = NumberOf(typed);
+    if (!value || from == to || std::abs(*value) > 1e6) {
+        return typed;
+    }
+    return SideText(
+        static_cast<std::int32_t>(std::lround(*value * (from == LengthUnit::kInch ? 254.0 : 10.0))), to);
 }
 
 const char* SidesText(ESides sides) {
@@ -167,8 +200,30 @@ QPushButton* PrinterDialog::ConfirmButton() const {
     return m_buttons->button(QDialogButtonBox::Ok);
 }
 
-void PrinterDialog::SetConfirmEnabled(bool enabled) {
-    ConfirmButton()->setEnabled(enabled);
+void PrinterDialog::UpdateConfirm() {
+    if (m_buttons == nullptr) {
+        return;  // the rows are still being made
+    }
+    ConfirmButton()->setEnabled(m_offer.has_value() && Confirmable());
+}
+
+void PrinterDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FitContent();
+}
+
+void PrinterDialog::FitContent() {
+    // A top-level window does not grow by itself for lines that wrap at its width.
+    auto* rows = layout();
+    if (rows == nullptr || !isVisible()) {
+        return;
+    }
+    rows->activate();
+    const int needed =
+        rows->hasHeightForWidth() ? rows->totalHeightForWidth(width()) : rows->totalMinimumSize().height();
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 void PrinterDialog::AskAboutChosen() {
@@ -184,12 +239,14 @@ void PrinterDialog::AskAboutChosen() {
         m_status->setText(Text(m_noPrinter + "\nThe pages and PDFs can be set up on the usual papers; a "
                                              "printer is asked when the pages are printed."));
         ShowOffer(&*m_offer);
-        SetConfirmEnabled(true);
+        UpdateConfirm();
+        FitContent();
         return;
     }
     m_status->setText(Text("Asking the print system about the printer \"" + m_asked + "\"..."));
-    SetConfirmEnabled(false);
     ShowOffer(nullptr);
+    UpdateConfirm();
+    FitContent();
     if (!m_ask) {
         return;
     }
@@ -209,6 +266,7 @@ void PrinterDialog::TakeOffer(const SPrinterOffer& offer) {
                      ? ServiceFailureText(offer.service)
                      : "The printer \"" + offer.queue + "\" is no longer set up on this computer."));
         m_askAgain->show();
+        FitContent();
         return;
     }
     m_offer = offer;
@@ -218,7 +276,8 @@ void PrinterDialog::TakeOffer(const SPrinterOffer& offer) {
     }
     m_status->setText(Text(about));
     ShowOffer(&*m_offer);
-    SetConfirmEnabled(true);
+    UpdateConfirm();
+    FitContent();
 }
 
 // --- PrintDialog ----------------------------------------------------------------------------------
@@ -272,11 +331,16 @@ PrintDialog::PrintDialog(const SDialogStart& start, int pageCount, OfferAsker as
     copies->addStretch(1);
     form->addRow(QStringLiteral("Cop&ies:"), copies);
     qobject_cast<QLabel*>(form->labelForField(copies))->setBuddy(m_copies);
-    connect(m_copies, &QSpinBox::valueChanged, this, [this](int count) { m_collate->setEnabled(count > 1); });
+    // Set by the user: ShowOffer sets them with their signals blocked.
+    connect(m_copies, &QSpinBox::valueChanged, this, [this](int count) {
+        m_copiesChanged = true;
+        m_collate->setEnabled(count > 1);
+    });
 
     m_sides = new QComboBox(this);
     m_sides->setObjectName(QStringLiteral("sides"));
     form->addRow(QStringLiteral("&Two-sided:"), m_sides);
+    connect(m_sides, &QComboBox::currentIndexChanged, this, [this] { m_sidesChanged = true; });
 
     EndRows();
     ConfirmButton()->setText(QStringLiteral("&Print"));
@@ -284,19 +348,34 @@ PrintDialog::PrintDialog(const SDialogStart& start, int pageCount, OfferAsker as
 }
 
 void PrintDialog::ShowOffer(const SPrinterOffer* offer) {
+    const QSignalBlocker quietCopies(m_copies);
+    const QSignalBlocker quietSides(m_sides);
     m_copies->setRange(1, offer != nullptr ? std::max(1, offer->maxCopies) : 1);
+    if (offer != nullptr && !m_copiesChanged) {
+        m_copies->setValue(offer->defaultCopies);
+    }
     m_copies->setEnabled(offer != nullptr);
     m_collate->setEnabled(offer != nullptr && m_copies->value() > 1);
-    const ESides before =
-        m_sides->count() > 0 ? static_cast<ESides>(m_sides->currentData().toInt()) : ESides::kOneSided;
+    const ESides before = ShownSides();
     m_sides->clear();
-    if (offer != nullptr) {
-        for (const ESides sides : offer->sides) {
-            m_sides->addItem(QString::fromLatin1(SidesText(sides)), static_cast<int>(sides));
-        }
+    if (offer == nullptr) {
+        m_sides->setEnabled(false);
+        return;
     }
-    m_sides->setCurrentIndex(std::max(0, m_sides->findData(static_cast<int>(before))));
+    for (const ESides sides : offer->sides) {
+        m_sides->addItem(QString::fromLatin1(SidesText(sides)), static_cast<int>(sides));
+    }
+    // The queue's default, unless the user chose sides this printer prints too.
+    int shown = m_sidesChanged ? m_sides->findData(static_cast<int>(before)) : -1;
+    if (shown < 0) {
+        shown = m_sides->findData(static_cast<int>(offer->defaultSides));
+    }
+    m_sides->setCurrentIndex(std::max(0, shown));
     m_sides->setEnabled(m_sides->count() > 1);
+}
+
+ESides PrintDialog::ShownSides() const {
+    return m_sides->count() > 0 ? static_cast<ESides>(m_sides->currentData().toInt()) : ESides::kOneSided;
 }
 
 SPrintChoice PrintDialog::Choice() const {
@@ -304,32 +383,43 @@ SPrintChoice PrintDialog::Choice() const {
     choice.printer = Printer();
     choice.copies = m_copies->value();
     choice.collate = m_collate->isChecked();
-    choice.sides =
-        m_sides->count() > 0 ? static_cast<ESides>(m_sides->currentData().toInt()) : ESides::kOneSided;
+    choice.sides = ShownSides();
     choice.pages = m_somePages->isChecked() ? std::pair<int, int>{m_from->value(), m_to->value()}
                                             : std::pair<int, int>{1, m_pageCount};
+    if (const SPrinterOffer* offer = Offer()) {
+        choice.queueCopies = offer->defaultCopies;
+        choice.queueSides = offer->defaultSides;
+    }
     return choice;
 }
 
 // --- PrinterSetupDialog ---------------------------------------------------------------------------
 
-PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, OfferAsker ask,
-                                       QWidget* parent)
-    : PrinterDialog(start, std::move(ask), parent), m_current(current) {
+PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, bool paperChosen,
+                                       OfferAsker ask, QWidget* parent)
+    : PrinterDialog(start, std::move(ask), parent), m_current(current), m_paperChosen(paperChosen) {
     setWindowTitle(QStringLiteral("Print Setup"));
     QFormLayout* form = Form();
 
     m_papers = new QComboBox(this);
     m_papers->setObjectName(QStringLiteral("papers"));
     form->addRow(QStringLiteral("P&aper:"), m_papers);
+    m_paperNote = new QLabel(this);
+    m_paperNote->setObjectName(QStringLiteral("paperNote"));
+    m_paperNote->setWordWrap(true);
+    m_paperNote->hide();
+    form->addRow(QString(), m_paperNote);
 
     m_customRow = new QWidget(this);
     auto* custom = new QHBoxLayout(m_customRow);
     custom->setContentsMargins(0, 0, 0, 0);
-    m_width = new QDoubleSpinBox(m_customRow);
-    m_height = new QDoubleSpinBox(m_customRow);
+    m_width = new QLineEdit(m_customRow);
+    m_height = new QLineEdit(m_customRow);
     m_width->setObjectName(QStringLiteral("customWidth"));
     m_height->setObjectName(QStringLiteral("customHeight"));
+    for (QLineEdit* side : {m_width, m_height}) {
+        side->setMaximumWidth(10 * fontMetrics().averageCharWidth() + 2 * fontMetrics().height());
+    }
     m_unit = new QComboBox(m_customRow);
     m_unit->setObjectName(QStringLiteral("customUnit"));
     m_unit->addItem(QStringLiteral("mm"), static_cast<int>(LengthUnit::kMillimetre));
@@ -345,45 +435,43 @@ PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetu
     m_range->setObjectName(QStringLiteral("customRange"));
     m_range->setWordWrap(true);
     form->addRow(QString(), m_range);
-    // The sides as given, in the unit chosen: 0.1 mm or 0.01 in, up to the longest paper the pages take.
-    // Each keeps its length in millimetres too, for a change of unit.
-    const auto setUnit = [this](LengthUnit unit, bool convert) {
-        const bool inch = unit == LengthUnit::kInch;
-        for (QDoubleSpinBox* side : {m_width, m_height}) {
-            const double millimetres = side->property("mm").toDouble();
-            const QSignalBlocker quiet(side);
-            side->setDecimals(inch ? 2 : 1);
-            side->setSingleStep(inch ? 0.5 : 10);
-            side->setRange(inch ? 0.01 : 0.1, kLongestPaperSide / (inch ? 254.0 : 10.0));
-            if (convert) {
-                side->setValue(inch ? millimetres / 25.4 : millimetres);
-                side->setProperty("mm", millimetres);
-            }
-        }
-    };
-    for (QDoubleSpinBox* side : {m_width, m_height}) {
-        connect(side, &QDoubleSpinBox::valueChanged, this, [this, side](double value) {
-            side->setProperty("mm", m_unit->currentData().toInt() == static_cast<int>(LengthUnit::kInch)
-                                        ? value * 25.4
-                                        : value);
-        });
-    }
-    setUnit(LengthUnit::kMillimetre, false);
-    connect(m_unit, &QComboBox::currentIndexChanged, this, [this, setUnit] {
-        setUnit(static_cast<LengthUnit>(m_unit->currentData().toInt()), true);
-        ShowRange();
-    });
-    // Until a printer's papers are known: the setup's paper as it was given, else its size.
-    const std::optional<CustomPaper> given = CustomPaperOf(current.paper);
-    if (given) {
+    m_sizeProblem = new QLabel(this);
+    m_sizeProblem->setObjectName(QStringLiteral("customProblem"));
+    m_sizeProblem->setWordWrap(true);
+    m_sizeProblem->hide();
+    form->addRow(QString(), m_sizeProblem);
+
+    // The size of one's own as the setup gives it, else the setup's paper's size: what the fields hold
+    // once "A size of your own" is chosen.
+    if (const std::optional<CustomPaper> given = CustomPaperOf(current.paper)) {
+        const PaperSize size = SizeOf(*given);
         m_unit->setCurrentIndex(m_unit->findData(static_cast<int>(given->unit)));
-        m_width->setValue(given->width);
-        m_height->setValue(given->height);
+        m_ownWidth = SideText(size.width, given->unit);
+        m_ownHeight = SideText(size.height, given->unit);
     } else {
         const PaperSize size = PortraitSize(current.paperSize);
-        m_width->setValue(size.width / 10.0);
-        m_height->setValue(size.height / 10.0);
+        m_ownWidth = SideText(size.width, LengthUnit::kMillimetre);
+        m_ownHeight = SideText(size.height, LengthUnit::kMillimetre);
     }
+    // Typed by the user: kept as typed and checked at once (ShowCustomFields fills them quietly).
+    connect(m_width, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_ownWidth = text;
+        CheckOwnSize();
+    });
+    connect(m_height, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_ownHeight = text;
+        CheckOwnSize();
+    });
+    // A new unit takes the size of one's own along, where its sides are numbers.
+    m_unit->setProperty("shown", m_unit->currentData());
+    connect(m_unit, &QComboBox::currentIndexChanged, this, [this] {
+        const auto before = static_cast<LengthUnit>(m_unit->property("shown").toInt());
+        m_unit->setProperty("shown", m_unit->currentData());
+        m_ownWidth = ConvertedSide(m_ownWidth, before, Unit());
+        m_ownHeight = ConvertedSide(m_ownHeight, before, Unit());
+        ShowRange();
+        ShowCustomFields();
+    });
     connect(m_papers, &QComboBox::currentIndexChanged, this, [this] { ShowCustomFields(); });
 
     m_portrait = new QRadioButton(QStringLiteral("&Portrait"), this);
@@ -400,35 +488,47 @@ PrinterSetupDialog::PrinterSetupDialog(const SDialogStart& start, const PageSetu
     AskAboutChosen();
 }
 
+LengthUnit PrinterSetupDialog::Unit() const {
+    return static_cast<LengthUnit>(m_unit->currentData().toInt());
+}
+
+bool PrinterSetupDialog::OwnSizeChosen() const {
+    return m_papers->isEnabled() && IsOwnSize(m_papers->currentData());
+}
+
 void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
+    // The entries come whole (with their sizes) before the fields show the one chosen.
+    const QSignalBlocker quiet(m_papers);
     m_papers->clear();
     m_papers->setEnabled(offer != nullptr);
+    m_paperNote->clear();
+    m_paperNote->hide();
     if (offer == nullptr) {
-        m_anySize = false;
-        m_customRange.reset();
         ShowRange();
         ShowCustomFields();
         return;
     }
-    // A queue that names no papers takes any: the common ones, and any size.
+    // A queue that takes any paper: the common ones, and the setup's own where it is none of them.
     std::vector<SOfferedPaper> papers = offer->papers;
-    const bool anyPaper = papers.empty();
-    if (anyPaper) {
+    const bool ownStored = CustomPaperOf(m_current.paper).has_value();
+    if (TakesAnyPaper(*offer)) {
         for (const std::string& name : CommonPaperNames()) {
             papers.push_back(SOfferedPaper{name, name, *PaperSizeOf(name)});
         }
+        if (!ownStored && !PaperSizeOf(m_current.paper)) {
+            papers.push_back(SOfferedPaper{m_current.paper, m_current.paper, m_current.paperSize});
+        }
     }
-    int chosen = -1;
+    int stored = -1;
     int bySize = -1;
     int byDefault = -1;
-    for (std::size_t i = 0; i < papers.size(); ++i) {
-        const SOfferedPaper& paper = papers[i];
+    for (const SOfferedPaper& paper : papers) {
         m_papers->addItem(PaperEntryText(paper.name, paper.size), Text(paper.key));
         const int index = m_papers->count() - 1;
         m_papers->setItemData(index, paper.size.width, Qt::UserRole + 1);
         m_papers->setItemData(index, paper.size.height, Qt::UserRole + 2);
         if (paper.key == m_current.paper && SamePaper(paper.size, m_current.paperSize)) {
-            chosen = index;
+            stored = index;
         } else if (bySize < 0 && SamePaper(paper.size, m_current.paperSize)) {
             bySize = index;
         }
@@ -436,17 +536,36 @@ void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
             byDefault = index;
         }
     }
-    m_anySize = anyPaper;
-    m_customRange = offer->custom;
-    if (anyPaper || offer->custom) {
+    const std::optional<SCustomRange> ownRange = OwnSizeRange(offer->custom);
+    const bool ownSizes = (offer->custom || TakesAnyPaper(*offer)) && ownRange;
+    if (ownSizes) {
         m_papers->addItem(QStringLiteral("A size of your own"), kOwnSize);
+        if (ownStored) {
+            stored = m_papers->count() - 1;
+        }
     }
     ShowRange();
-    const int own = m_papers->findData(kOwnSize);
-    if (chosen < 0 && own >= 0 && CustomPaperOf(m_current.paper)) {
-        chosen = own;
+    int chosen = m_paperChosen ? (stored >= 0 ? stored : bySize) : byDefault;
+    if (chosen < 0 && m_paperChosen) {
+        // The printer does not offer the setup's paper: said, and its size kept as one of one's own
+        // where the printer takes that.
+        const std::string printer = "The printer \"" + offer->queue + "\"";
+        std::string note;
+        if (ownSizes && TakesOwnSize(*ownRange, m_current.paperSize)) {
+            chosen = m_papers->count() - 1;
+            note = printer + " does not offer the paper " + PaperText(m_current) +
+                   " of the pages: its size is given as a size of your own.";
+        } else if (ownStored) {
+            note = printer + " takes no paper of a size of your own, such as the paper " +
+                   PaperText(m_current) + " of the pages: choose one of its papers.";
+        } else {
+            note = printer + " does not offer the paper " + PaperText(m_current) +
+                   " of the pages: choose one of its papers.";
+        }
+        m_paperNote->setText(Text(note));
+        m_paperNote->show();
     }
-    for (const int index : {chosen, bySize, byDefault, 0}) {
+    for (const int index : {chosen, stored, bySize, byDefault, 0}) {
         if (index >= 0) {
             m_papers->setCurrentIndex(index);
             break;
@@ -456,32 +575,93 @@ void PrinterSetupDialog::ShowOffer(const SPrinterOffer* offer) {
 }
 
 void PrinterSetupDialog::ShowRange() {
-    if (m_anySize) {
-        m_range->setText(QStringLiteral("Any size."));
-    } else if (m_customRange) {
-        m_range->setText(
-            Text("Sizes " +
-                 RangeText(*m_customRange, static_cast<LengthUnit>(m_unit->currentData().toInt())) + "."));
+    const SPrinterOffer* offer = Offer();
+    if (offer == nullptr) {
+        m_range->clear();
+        return;
+    }
+    if (const std::string range = OwnSizeRangeText(*offer, Unit()); !range.empty()) {
+        m_range->setText(Text("Sizes " + range + "."));
     } else {
-        m_range->setText(m_papers->isEnabled()
-                             ? QStringLiteral("The printer takes no paper of a size of your own.")
-                             : QString());
+        m_range->setText(
+            offer->custom ? QStringLiteral("The printer takes no paper of a size of your own that the pages "
+                                           "can be laid out on.")
+                          : QStringLiteral("The printer takes no paper of a size of your own."));
     }
 }
 
 void PrinterSetupDialog::ShowCustomFields() {
-    const bool own = m_papers->isEnabled() && IsOwnSize(m_papers->currentData());
+    const bool own = OwnSizeChosen();
     m_customRow->setEnabled(own);
     m_range->setEnabled(own);
-    // Greyed, the fields show the size of the paper chosen, in the unit chosen: never one given earlier
-    // for another paper.
+    const QSignalBlocker quietWidth(m_width);
+    const QSignalBlocker quietHeight(m_height);
+    // Greyed, the fields show the size of the paper chosen, in the unit chosen: never one given for
+    // another paper. The size of one's own stays as it was typed.
     if (!own && m_papers->currentIndex() >= 0) {
-        const bool inch = m_unit->currentData().toInt() == static_cast<int>(LengthUnit::kInch);
         const PaperSize size = PortraitSize(PaperSize{m_papers->currentData(Qt::UserRole + 1).toInt(),
                                                       m_papers->currentData(Qt::UserRole + 2).toInt()});
-        m_width->setValue(size.width / (inch ? 254.0 : 10.0));
-        m_height->setValue(size.height / (inch ? 254.0 : 10.0));
+        m_width->setText(SideText(size.width, Unit()));
+        m_height->setText(SideText(size.height, Unit()));
+    } else {
+        m_width->setText(m_ownWidth);
+        m_height->setText(m_ownHeight);
     }
+    CheckOwnSize();
+}
+
+std::optional<CustomPaper> PrinterSetupDialog::TypedOwnSize(std::string* problem) const {
+    const LengthUnit unit = Unit();
+    const int decimals = unit == LengthUnit::kInch ? 2 : 1;
+    CustomPaper paper{0, 0, unit};
+    for (const auto& [typed, side, value] :
+         {std::tuple{m_ownWidth, "width", &paper.width}, std::tuple{m_ownHeight, "height", &paper.height}}) {
+        const QString text = typed.trimmed();
+        const std::optional<double> number = NumberOf(text);
+        std::string why;
+        if (text.isEmpty()) {
+            why = std::string("The ") + side + " is missing.";
+        } else if (!number) {
+            why = std::string("The ") + side + " \"" + text.toStdString() + "\" is not a number.";
+        } else if (const qsizetype point = text.indexOf('.'); point >= 0 &&
+                                                              text.size() - point - 1 > decimals &&
+                                                              !text.contains('e', Qt::CaseInsensitive)) {
+            why = std::string("The ") + side + " " + text.toStdString() + " " + UnitName(unit) +
+                  " has more than " + (decimals == 1 ? "one decimal." : "two decimals.");
+        }
+        if (!why.empty()) {
+            if (problem != nullptr) {
+                *problem = why;
+            }
+            return std::nullopt;
+        }
+        *value = *number;
+    }
+    return paper;
+}
+
+void PrinterSetupDialog::CheckOwnSize() {
+    std::string problem;
+    const SPrinterOffer* offer = Offer();
+    if (OwnSizeChosen() && offer != nullptr) {
+        if (const std::optional<CustomPaper> paper = TypedOwnSize(&problem)) {
+            const std::optional<SCustomRange> range = OwnSizeRange(offer->custom);
+            const bool paperSized = std::abs(paper->width) <= 1e6 && std::abs(paper->height) <= 1e6 &&
+                                    paper->width > 0 && paper->height > 0;
+            if (!range || !paperSized || !TakesOwnSize(*range, SizeOf(*paper))) {
+                problem = m_ownWidth.trimmed().toStdString() + " x " + m_ownHeight.trimmed().toStdString() +
+                          " " + UnitName(paper->unit) + " is outside these sizes.";
+            }
+        }
+    }
+    m_sizeProblem->setText(Text(problem));
+    m_sizeProblem->setVisible(!problem.empty());
+    UpdateConfirm();
+    FitContent();
+}
+
+bool PrinterSetupDialog::Confirmable() const {
+    return !OwnSizeChosen() || m_sizeProblem->text().isEmpty();
 }
 
 SSetupChoice PrinterSetupDialog::Choice() const {
@@ -498,10 +678,11 @@ SSetupChoice PrinterSetupDialog::Choice() const {
     setup.orientation = m_landscape->isChecked() ? Orientation::kLandscape : Orientation::kPortrait;
     const QVariant entry = m_papers->currentData();
     if (IsOwnSize(entry)) {
-        const CustomPaper paper{m_width->value(), m_height->value(),
-                                static_cast<LengthUnit>(m_unit->currentData().toInt())};
-        setup.paper = CustomPaperName(paper);
-        setup.paperSize = PortraitSize(SizeOf(paper));
+        // A size the setup does not take leaves the paper as it was (the dialog is not confirmed then).
+        if (const std::optional<CustomPaper> paper = TypedOwnSize(); paper && Confirmable()) {
+            setup.paper = CustomPaperName(*paper);
+            setup.paperSize = PortraitSize(SizeOf(*paper));
+        }
     } else if (m_papers->currentIndex() >= 0) {
         setup.paper = entry.toString().toStdString();
         setup.paperSize = PortraitSize(PaperSize{m_papers->currentData(Qt::UserRole + 1).toInt(),
@@ -522,8 +703,8 @@ std::optional<SPrintChoice> OwnPrintDialogs::AskPrint(const SDialogStart& start,
 }
 
 std::optional<SSetupChoice> OwnPrintDialogs::AskSetup(const SDialogStart& start, const PageSetup& current,
-                                                      const OfferAsker& ask) {
-    PrinterSetupDialog dialog(start, current, ask, m_parent);
+                                                      bool paperChosen, const OfferAsker& ask) {
+    PrinterSetupDialog dialog(start, current, paperChosen, ask, m_parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Offer() == nullptr) {
         return std::nullopt;
     }

@@ -11,7 +11,9 @@
 // JobOptions) and no more: no pages of the printer driver's own options, no lpoptions instances
 // ("Plotter/draft": the list offers queues), no pages per sheet (each page is laid out for a whole
 // sheet, its texts at a legible size), no odd or even pages only, no banner pages, no colour mode.
-// What those set stays as the queue's defaults, which the print system's own tools change.
+// What those set stays as the queue's defaults, which the print system's own tools change; the
+// dialogs start on the queue's defaults of what they offer too (copies, sides; the paper where the
+// setup names none), and a job asks for nothing the user left at the queue's default (JobOptions).
 #pragma once
 
 #include <QDialog>
@@ -23,9 +25,9 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -63,7 +65,13 @@ protected:
     QFormLayout* Form() const { return m_form; }
     // Only once EndRows has made the buttons.
     QPushButton* ConfirmButton() const;
-    void SetConfirmEnabled(bool enabled);
+    // The dialog can be confirmed once the printer's offer is known and its own fields allow it.
+    void UpdateConfirm();
+    // Grows the dialog to hold its lines as they wrap at its width, after a line changed.
+    void FitContent();
+    void showEvent(QShowEvent* event) override;
+    // Whether the dialog's own fields hold what can be confirmed.
+    virtual bool Confirmable() const { return true; }
 
 private:
     void TakeOffer(const SPrinterOffer& offer);
@@ -80,6 +88,8 @@ private:
 };
 
 // "Print": printer, pages, copies, collation and sides; nothing of the job beside them (see above).
+// Copies and sides start on the queue's defaults and follow the printer chosen until the user changes
+// them.
 class PrintDialog : public PrinterDialog {
     Q_OBJECT
 public:
@@ -88,6 +98,7 @@ public:
 
 private:
     void ShowOffer(const SPrinterOffer* offer) override;
+    ESides ShownSides() const;
 
     int m_pageCount;
     QRadioButton* m_allPages;
@@ -97,35 +108,53 @@ private:
     QSpinBox* m_copies;
     QCheckBox* m_collate;
     QComboBox* m_sides;
+    bool m_copiesChanged = false;  // by the user: a printer chosen after keeps them
+    bool m_sidesChanged = false;
 };
 
-// "Print Setup": printer, paper (one the printer offers, or a size of the user's own within the
-// printer's range) and orientation.
+// "Print Setup": printer, paper (one the printer offers, or a size of the user's own) and orientation.
+// It opens on the setup's paper as it is stored, a size of one's own with its sides as given, with a
+// printer and without; where the printer chosen does not offer that paper, a line under the list says
+// so. A size of one's own is taken as it is typed: the line under its fields states the sizes the
+// setup takes (OwnSizeRangeText, the rule AcceptSetup applies), and a size that is no number or lies
+// outside them is told under it, the dialog then not confirmed; nothing typed is changed.
 class PrinterSetupDialog : public PrinterDialog {
     Q_OBJECT
 public:
-    PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, OfferAsker ask,
+    // `paperChosen` false: the setup's paper is only the pages' default, never chosen; the dialog then
+    // starts on the printer's default paper.
+    PrinterSetupDialog(const SDialogStart& start, const PageSetup& current, bool paperChosen, OfferAsker ask,
                        QWidget* parent = nullptr);
     // Its paper is not checked here: AcceptSetup checks it against the pages and the printer's range.
     SSetupChoice Choice() const;
 
 private:
     void ShowOffer(const SPrinterOffer* offer) override;
-    // The size fields: a size of one's own to give, or greyed with the size of the paper chosen.
+    bool Confirmable() const override;
+    bool OwnSizeChosen() const;
+    LengthUnit Unit() const;
+    // The size fields: the size of one's own as typed, or greyed with the size of the paper chosen.
     void ShowCustomFields();
-    // The line under the size fields: the printer's range of sizes of one's own in the unit chosen, or
-    // that it takes any size or none.
+    // The line under the size fields: the sizes of one's own the setup takes, in the unit chosen, or
+    // that the printer takes none.
     void ShowRange();
+    // The line under that: what is wrong with the size of one's own as typed, when it is chosen.
+    void CheckOwnSize();
+    // The size of one's own as typed: none where a side is no number of the unit (`problem` says why).
+    std::optional<CustomPaper> TypedOwnSize(std::string* problem = nullptr) const;
 
     PageSetup m_current;
-    std::optional<SCustomRange> m_customRange;  // of the printer asked; none: no size of one's own
-    bool m_anySize = false;                     // the printer names no papers: it takes any size
+    bool m_paperChosen;
+    QString m_ownWidth;   // the size of one's own as typed, in the unit chosen
+    QString m_ownHeight;  //
     QComboBox* m_papers;
+    QLabel* m_paperNote;  // the printer does not offer the setup's paper
     QWidget* m_customRow;
-    QDoubleSpinBox* m_width;
-    QDoubleSpinBox* m_height;
+    QLineEdit* m_width;
+    QLineEdit* m_height;
     QComboBox* m_unit;
     QLabel* m_range;
+    QLabel* m_sizeProblem;
     QRadioButton* m_portrait;
     QRadioButton* m_landscape;
 };
@@ -140,7 +169,7 @@ public:
     std::optional<SPrintChoice> AskPrint(const SDialogStart& start, int pageCount,
                                          const OfferAsker& ask) override;
     std::optional<SSetupChoice> AskSetup(const SDialogStart& start, const PageSetup& current,
-                                         const OfferAsker& ask) override;
+                                         bool paperChosen, const OfferAsker& ask) override;
     bool AskPrintOnStoppedQueue(const std::string& question) override { return m_ask && m_ask(question); }
 
 private:

@@ -1,6 +1,10 @@
 #include "platform/printengine/qt/print_service_answer.h"
 
 #include <cups/cups.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
 
 namespace printengine {
 
@@ -12,6 +16,17 @@ std::string ServiceAddress() {
     return !server.empty() && server[0] == '/' ? server : server + ":" + std::to_string(ippPort());
 }
 
+// The user this process runs as, by name (its number where the user database has none).
+std::string ThisUser() {
+    std::array<char, 16384> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(::geteuid());
+}
+
 }  // namespace
 
 std::string ServiceFailureText(EPrintService service) {
@@ -19,6 +34,9 @@ std::string ServiceFailureText(EPrintService service) {
         case EPrintService::kNotRunning:
             return "The print service is not running on this computer: nothing answers at " +
                    ServiceAddress() + ".";
+        case EPrintService::kNotAllowed:
+            return "The print service at " + ServiceAddress() + " may not be used by this user (\"" +
+                   ThisUser() + "\").";
         case EPrintService::kSilent:
             return "The print service at " + ServiceAddress() + " does not answer.";
         case EPrintService::kAnswered:

@@ -12,6 +12,7 @@ namespace printengine {
 enum class EPrintService {
     kAnswered,    // it answered, whatever it said
     kNotRunning,  // nothing takes connections where the print system is looked for
+    kNotAllowed,  // its local socket refuses this user the connection (its permissions)
     kSilent,      // it took the connection and gave no answer in time
     kStopped,     // the question was given up because its stop flag was set
 };

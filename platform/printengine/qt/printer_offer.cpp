@@ -276,9 +276,9 @@ SPrinterOffer AskPrinterOffer(const std::string& queue, CQuestionStop* stop) {
         offer.exists = false;
         return offer;
     }
-    static constexpr std::array<const char*, 7> kAsked = {
-        "printer-info",    "printer-make-and-model", "printer-location", "copies-supported",
-        "sides-supported", "media-supported",        "media-default"};
+    static constexpr std::array<const char*, 9> kAsked = {
+        "printer-info",    "printer-make-and-model", "printer-location", "copies-supported", "copies-default",
+        "sides-supported", "sides-default",          "media-supported",  "media-default"};
     AskFor(request, kAsked);
     CPrintQuestion question(stop);
     const IppAnswer answer = question.Ask(request, true);
@@ -302,15 +302,20 @@ SPrinterOffer AskPrinterOffer(const std::string& queue, CQuestionStop* stop) {
             ippGetRange(copies, 0, &upper);  // gives the lower value, and the upper through `upper`
             offer.maxCopies = std::max(1, upper);
         }
-        const std::vector<std::string> sides = TextsOf(answer.get(), "sides-supported");
-        const auto has = [&](const char* keyword) {
-            return std::find(sides.begin(), sides.end(), keyword) != sides.end();
-        };
-        if (has("two-sided-long-edge")) {
-            offer.sides.push_back(ESides::kLongEdge);
+        if (ipp_attribute_t* copies = ippFindAttribute(answer.get(), "copies-default", IPP_TAG_INTEGER)) {
+            offer.defaultCopies = std::clamp(ippGetInteger(copies, 0), 1, offer.maxCopies);
         }
-        if (has("two-sided-short-edge")) {
-            offer.sides.push_back(ESides::kShortEdge);
+        const std::vector<std::string> sides = TextsOf(answer.get(), "sides-supported");
+        for (const ESides printed : {ESides::kLongEdge, ESides::kShortEdge}) {
+            if (std::find(sides.begin(), sides.end(), SidesKeyword(printed)) != sides.end()) {
+                offer.sides.push_back(printed);
+            }
+        }
+        const std::string sidesDefault = TextOf(answer.get(), "sides-default");
+        for (const ESides printed : offer.sides) {
+            if (sidesDefault == SidesKeyword(printed)) {
+                offer.defaultSides = printed;
+            }
         }
     }
     // The papers as the printer names them, from its PPD; a printer without one by their IPP names; a
@@ -341,9 +346,49 @@ std::string RangeText(const SCustomRange& range, LengthUnit unit) {
            " x " + LengthText(range.largest.height, unit) + name;
 }
 
+bool TakesAnyPaper(const SPrinterOffer& offer) {
+    return offer.papers.empty() && !offer.custom;
+}
+
+std::optional<SCustomRange> OwnSizeRange(const std::optional<SCustomRange>& printer) {
+    // What the pages take, shorter side first.
+    SCustomRange range{kSmallestPaper, {kLongestPaperSide, kLongestPaperSide}};
+    if (printer) {
+        // The printer's range as it takes a size either way round: the way round whose longer side
+        // reaches farther (a roll: its width across, any length along), shorter side first.
+        const bool across = printer->largest.width <= printer->largest.height;
+        const auto shorter = [across](PaperSize size) { return across ? size.width : size.height; };
+        const auto longer = [across](PaperSize size) { return across ? size.height : size.width; };
+        range.smallest = {std::max(range.smallest.width, shorter(printer->smallest)),
+                          std::max(range.smallest.height, longer(printer->smallest))};
+        range.largest = {std::min(range.largest.width, shorter(printer->largest)),
+                         std::min(range.largest.height, longer(printer->largest))};
+    }
+    if (range.smallest.width > range.largest.width || range.smallest.height > range.largest.height) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+bool TakesOwnSize(const SCustomRange& range, PaperSize size) {
+    return Within(PortraitSize(size), range);
+}
+
+const char* SidesKeyword(ESides sides) {
+    switch (sides) {
+        case ESides::kLongEdge:
+            return "two-sided-long-edge";
+        case ESides::kShortEdge:
+            return "two-sided-short-edge";
+        case ESides::kOneSided:
+            break;
+    }
+    return "one-sided";
+}
+
 SPaperMatch MatchPaper(const PageSetup& setup, const SPrinterOffer& offer) {
     SPaperMatch match;
-    if (offer.papers.empty() && !offer.custom) {
+    if (TakesAnyPaper(offer)) {
         match.media = setup.paper;  // the queue takes any paper
         return match;
     }

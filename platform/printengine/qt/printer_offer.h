@@ -1,7 +1,8 @@
 // What the print system (CUPS) offers the user to print on: its printers, the user's default printer,
 // and for one printer its papers (named as the printer names them, with their sizes), the range of
-// custom sizes it takes, how many copies and which sides it prints. The print and printer setup
-// dialogs show these; a print checks its paper against them before any job is sent.
+// custom sizes it takes, how many copies and which sides it prints, and the queue's own defaults of
+// those. The print and printer setup dialogs show these; a print checks its paper against them before
+// any job is sent.
 //
 // AskPrinters and AskPrinterOffer wait on the print system (print_connection.h): they never run on
 // the user-interface thread. Their stop may be null.
@@ -49,6 +50,8 @@ struct SCustomRange {
 
 // The sides a printer prints.
 enum class ESides : std::uint8_t { kOneSided, kLongEdge, kShortEdge };
+// The sides as the print system names them in a job ("two-sided-long-edge").
+const char* SidesKeyword(ESides sides);
 
 // What one printer offers. Without a list of papers (a queue that hands the data on as it is) the
 // printer takes any paper.
@@ -63,8 +66,13 @@ struct SPrinterOffer {
     std::string defaultPaper;            // the key of the printer's default paper; may be empty
     int maxCopies = 1;
     std::vector<ESides> sides{ESides::kOneSided};  // what it prints, one-sided first
+    // The queue's own defaults, which a job leaves to it where the user changed nothing.
+    int defaultCopies = 1;
+    ESides defaultSides = ESides::kOneSided;
 };
 SPrinterOffer AskPrinterOffer(const std::string& queue, CQuestionStop* stop);
+// Whether the printer takes any paper: it names no papers and no range of the user's own sizes.
+bool TakesAnyPaper(const SPrinterOffer& offer);
 
 // The paper a printer is asked for in a job of pages laid out for the setup's paper: among those it
 // offers the one of that name and size, else one of that size (within a millimetre, either way
@@ -80,5 +88,13 @@ SPaperMatch MatchPaper(const PageSetup& setup, const SPrinterOffer& offer);
 // The range as the user reads it, in the unit: "from 100 x 100 mm to 914.4 x 15240 mm", "from 4 x 4 in
 // to 36 x 600 in".
 std::string RangeText(const SCustomRange& range, LengthUnit unit = LengthUnit::kMillimetre);
+
+// The sizes of the user's own that the printer setup takes for the pages: what the pages can be laid
+// out on (PaperTakesPages) and, where a printer's range is given, what it takes (none: a queue that
+// takes any size). In portrait terms, a size being taken either way round: `smallest` and `largest`
+// hold the shorter side as their width. None when no size is both.
+std::optional<SCustomRange> OwnSizeRange(const std::optional<SCustomRange>& printer);
+// Whether the size, either way round, lies within such a range.
+bool TakesOwnSize(const SCustomRange& range, PaperSize size);
 
 }  // namespace printengine

@@ -1,6 +1,8 @@
 // Test support: a PPD of the test's own for a queue of a print service of the test's own
 // (print_service.h): a printer that offers the papers given, optionally papers of the user's own size
-// within a range and two-sided printing, and whose job data goes to its backend unfiltered.
+// within a range and two-sided printing (by default or not), and whose job data goes to its backend
+// unfiltered, or through the print system's PDF filter (pdftopdf, of cups-filters), which applies the
+// job's options (orientation, sides, paper) to the pages as a printer driver's chain does.
 //
 //   WriteTestPpd(folder / "plotter.ppd", "Test Plotter", {{"A4", "A4", 595, 842}}, STestCustomRange{...});
 //   service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", ppd, "-E"});
@@ -24,9 +26,16 @@ struct STestCustomRange {
     int minWidth, minHeight, maxWidth, maxHeight;
 };
 
+// Whether the printer prints both sides, and whether it does so by default.
+enum class ETestSides { kOneSided, kTwoSided, kTwoSidedByDefault };
+// How a job's data reaches the backend.
+enum class ETestChain { kUnfiltered, kPdfFilter };
+
 inline void WriteTestPpd(const std::filesystem::path& path, const char* model,
                          const std::vector<STestPaper>& papers,
-                         std::optional<STestCustomRange> custom = std::nullopt, bool twoSided = false) {
+                         std::optional<STestCustomRange> custom = std::nullopt,
+                         ETestSides sides = ETestSides::kOneSided,
+                         ETestChain chain = ETestChain::kUnfiltered) {
     std::ofstream file(path);
     file << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: "
             "English\n"
@@ -37,7 +46,8 @@ inline void WriteTestPpd(const std::filesystem::path& path, const char* model,
          << "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
             "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
             "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n*cupsVersion: 2.4\n"
-            "*cupsFilter: \"application/pdf 0 -\"\n";
+         << (chain == ETestChain::kPdfFilter ? "*cupsFilter: \"application/vnd.cups-pdf 0 -\"\n"
+                                             : "*cupsFilter: \"application/pdf 0 -\"\n");
     for (const char* option : {"PageSize", "PageRegion"}) {
         file << "*OpenUI *" << option << ": PickOne\n*OrderDependency: 10 AnySetup *" << option
              << "\n*Default" << option << ": " << papers.front().key << "\n";
@@ -66,8 +76,10 @@ inline void WriteTestPpd(const std::filesystem::path& path, const char* model,
                 "0 0\n"
              << "*ParamCustomPageSize Orientation: 5 int 0 0\n";
     }
-    if (twoSided) {
-        file << "*OpenUI *Duplex/2-Sided: PickOne\n*DefaultDuplex: None\n*Duplex None/Off: \"\"\n"
+    if (sides != ETestSides::kOneSided) {
+        file << "*OpenUI *Duplex/2-Sided: PickOne\n*DefaultDuplex: "
+             << (sides == ETestSides::kTwoSidedByDefault ? "DuplexNoTumble" : "None")
+             << "\n*Duplex None/Off: \"\"\n"
                 "*Duplex DuplexNoTumble/Long Edge: \"\"\n*Duplex DuplexTumble/Short Edge: \"\"\n*CloseUI: "
                 "*Duplex\n";
     }

@@ -46,6 +46,15 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
     ASSERT_EQ(service.Error(), "");
     ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-E"}), "")
         << service.Log();
+    // A printer with a fault, whose queue gives up a job that fails.
+    ASSERT_EQ(service.AddBackend("faulty",
+                                 "[ $# -eq 0 ] && exit 0\ncat \"${6:-/dev/stdin}\" >/dev/null\n"
+                                 "echo 'ERROR: The device reported a hardware fault.' >&2\nexit 1\n"),
+              "");
+    ASSERT_EQ(service.Tool({"lpadmin", "-p", "Faulty", "-v", "faulty:/", "-o",
+                            "printer-error-policy=abort-job", "-E"}),
+              "")
+        << service.Log();
     service.ServeThisProcess();
     CTempFolder folder;
     const std::string file = folder.File("pages.pdf");
@@ -53,6 +62,7 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
 
     const struct {
         const char* name;
+        const char* queue;
         bool queueStopped;
         std::vector<JobOption> options;
         bool waitingAccepted;
@@ -63,6 +73,7 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
         const char* logged;
     } cases[] = {
         {"StoppedAfterTheDialog",
+         "Plotter",
          true,
          {},
          false,
@@ -72,6 +83,7 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
          true,
          ""},
         {"WaitingAccepted",
+         "Plotter",
          true,
          {},
          true,
@@ -80,8 +92,9 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
          "",
          false,
          "it has not printed yet"},
-        {"EndedWhileFollowing", true, {}, true, std::chrono::minutes(10), true, "", false, ""},
+        {"EndedWhileFollowing", "Plotter", true, {}, true, std::chrono::minutes(10), true, "", false, ""},
         {"Held",
+         "Plotter",
          false,
          {{"job-hold-until", "indefinite"}},
          false,
@@ -92,6 +105,17 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
          "is released.",
          true,
          ""},
+        // The printer's own sentence in brackets, the sentence ending with one full stop.
+        {"AbortedWithThePrintersMessage",
+         "Faulty",
+         false,
+         {},
+         false,
+         std::chrono::minutes(10),
+         false,
+         "The print job N on the printer \"Faulty\" was aborted (The device reported a hardware fault).",
+         false,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,11 +123,11 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
                                                                          "Stopped for service", "Plotter"}
                                               : std::vector<std::string>{"cupsenable", "Plotter"}),
                   "");
-        const SSubmission submission = SubmitJob("Plotter", file, c.name, c.options, nullptr);
+        const SSubmission submission = SubmitJob(c.queue, file, c.name, c.options, nullptr);
         ASSERT_EQ(submission.service, EPrintService::kAnswered);
         ASSERT_EQ(submission.refusal, "");
         ASSERT_GT(submission.id, 0);
-        const SHandedJob job{"Plotter", submission.id, c.waitingAccepted};
+        const SHandedJob job{c.queue, submission.id, c.waitingAccepted};
         SHeard heard;
         auto watch = std::make_unique<CJobWatch>(job, std::chrono::milliseconds(20), c.limit, heard.Teller(),
                                                  heard.Logger());
@@ -129,6 +153,9 @@ TEST(JobWatch, AJobThatWaitsIsToldUnlessItMayWaitAndOneHeldCanBeCancelled) {
             EXPECT_EQ(heard.told[0].job.id, job.id);
         }
         EXPECT_NE(heard.log.find(c.logged), std::string::npos) << heard.log;
+        if (std::string(c.queue) != "Plotter") {
+            continue;  // the job has ended
+        }
         // A job that waits is cancelled, and so no longer in the queue.
         std::string jobs;
         ASSERT_EQ(service.Tool({"lpstat", "-W", "not-completed", "-o"}, &jobs), "");

@@ -104,7 +104,7 @@ TEST_F(PageRendererTest, ImageMatchesThePdfFromCairo) {
 // The pages a print job hands to the print system.
 TEST_F(PageRendererTest, PrintJobPdfMatchesAndKeepsItsText) {
     const std::string pdf = folder.File("printer.pdf");
-    ASSERT_EQ(PaintJobFile(*document, *faces, {1, document->PageCount()}, pdf), "");
+    ASSERT_EQ(PaintJobFile(*document, *faces, {1, document->PageCount()}, "Zephra: sample pages", pdf), "");
     ExpectMatchesRaster(RasterisePdf(folder, pdf, "printer", document->PageCount()), "printer PDF");
     const std::string text = testing::RunTool("pdftotext -layout '" + pdf + "' -");
     EXPECT_TRUE(std::regex_search(text, std::regex("Zephra 3 - Doors +Page 2 of 2"))) << text;

@@ -9,15 +9,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QWindow>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/printengine/qt/tests/qt_test_support.h"
 #include "testing/test_waits.h"
@@ -146,7 +148,7 @@ TEST_F(PrintDialogsTest, ThePrintDialogIsUsedWithTheKeyboardAlone) {
 // A paper of one's own size, landscape, with the keyboard alone; the printer's range is named.
 TEST_F(PrintDialogsTest, ThePrinterSetupTakesASizeOfOnesOwnWithTheKeyboardAlone) {
     SAsked asked;
-    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), asked.Asker());
+    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), true, asked.Asker());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
     asked.Answer(Plotter());
@@ -154,7 +156,7 @@ TEST_F(PrintDialogsTest, ThePrinterSetupTakesASizeOfOnesOwnWithTheKeyboardAlone)
     EXPECT_EQ(papers->currentText(), "A4  (210 x 297 mm)");  // the setup's paper
     EXPECT_EQ(papers->itemText(papers->count() - 1), "A size of your own");
     EXPECT_EQ(dialog.findChild<QLabel*>("customRange")->text(),
-              "Sizes from 101.6 x 101.6 mm to 914.4 x 15240 mm.");
+              "Sizes from 148 x 210 mm to 914.4 x 5000 mm, either way round.");
     Key(dialog, Qt::Key_A, Qt::AltModifier);  // "Paper"
     Key(dialog, Qt::Key_End);
     Key(dialog, Qt::Key_S, Qt::AltModifier);  // "Size": its width
@@ -181,7 +183,7 @@ TEST_F(PrintDialogsTest, TabGoesDownTheRowsThenToTheButtons) {
     SAsked printAsked;
     SAsked setupAsked;
     PrintDialog print(kStart, 5, printAsked.Asker());
-    PrinterSetupDialog setup(kStart, PaperSetup("A4"), setupAsked.Asker());
+    PrinterSetupDialog setup(kStart, PaperSetup("A4"), true, setupAsked.Asker());
     for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &setup}) {
         SCOPED_TRACE(dialog->windowTitle().toStdString());
         dialog->show();
@@ -226,7 +228,7 @@ TEST_F(PrintDialogsTest, TabGoesDownTheRowsThenToTheButtons) {
 // that says why, and takes its letter.
 TEST_F(PrintDialogsTest, AFailedQuestionIsAskedAgainInPlace) {
     SAsked asked;
-    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), asked.Asker());
+    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), true, asked.Asker());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
     auto* again = dialog.findChild<QPushButton*>("askAgain");
@@ -273,40 +275,46 @@ TEST_F(PrintDialogsTest, LongPrinterNamesAreCutInTheMiddle) {
     EXPECT_LE(dialog.width(), 1000);
 }
 
-// The range of sizes of one's own reads in the unit chosen; greyed, the size fields show the size of
-// the paper chosen in that unit, never a size given for another paper.
+// The range of sizes of one's own reads in the unit chosen, and the size typed follows the unit; greyed,
+// the size fields show the size of the paper chosen in that unit, never a size given for another paper.
 TEST_F(PrintDialogsTest, TheRangeReadsInTheUnitChosenAndGreyedFieldsShowThePaperChosen) {
     SAsked asked;
-    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), asked.Asker());
+    PrinterSetupDialog dialog(kStart, PaperSetup("A4"), true, asked.Asker());
     dialog.show();
     asked.Answer(Plotter());
     auto* papers = dialog.findChild<QComboBox*>("papers");
     auto* unit = dialog.findChild<QComboBox*>("customUnit");
-    auto* width = dialog.findChild<QDoubleSpinBox*>("customWidth");
-    auto* height = dialog.findChild<QDoubleSpinBox*>("customHeight");
+    auto* width = dialog.findChild<QLineEdit*>("customWidth");
+    auto* height = dialog.findChild<QLineEdit*>("customHeight");
     auto* range = dialog.findChild<QLabel*>("customRange");
     papers->setCurrentIndex(papers->count() - 1);  // a size of one's own
-    width->setValue(400);
-    height->setValue(600);
+    width->setText("400");
+    height->setText("600");
     unit->setCurrentIndex(unit->findText("in"));
-    EXPECT_EQ(range->text(), "Sizes from 4 x 4 in to 36 x 600 in.");
-    EXPECT_NEAR(width->value(), 15.75, 0.005);
+    EXPECT_EQ(range->text(), "Sizes from 5.83 x 8.27 in to 36 x 196.85 in, either way round.");
+    EXPECT_EQ(width->text(), "15.75");
+    EXPECT_EQ(height->text(), "23.62");
     unit->setCurrentIndex(unit->findText("mm"));
-    EXPECT_EQ(range->text(), "Sizes from 101.6 x 101.6 mm to 914.4 x 15240 mm.");
+    EXPECT_EQ(range->text(), "Sizes from 148 x 210 mm to 914.4 x 5000 mm, either way round.");
     const struct {
         const char* paper;
         const char* unit;
-        double width, height;
-    } cases[] = {{"Roll36", "mm", 914.4, 1219.2}, {"A4", "in", 8.27, 11.69}, {"Roll36", "in", 36, 48}};
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"Roll36", "mm", "914.4", "1219.2"}, {"A4", "in", "8.27", "11.69"}, {"Roll36", "in", "36", "48"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.paper) + " in " + c.unit);
         papers->setCurrentIndex(papers->count() - 1);
         unit->setCurrentIndex(unit->findText(c.unit));
-        width->setValue(123);
+        width->setText("123");
         papers->setCurrentIndex(papers->findData(QString::fromLatin1(c.paper)));
         EXPECT_FALSE(width->isEnabled());
-        EXPECT_NEAR(width->value(), c.width, 0.005);
-        EXPECT_NEAR(height->value(), c.height, 0.005);
+        EXPECT_EQ(width->text(), c.width);
+        EXPECT_EQ(height->text(), c.height);
+        // The size of one's own comes back as it was typed.
+        papers->setCurrentIndex(papers->count() - 1);
+        EXPECT_EQ(width->text(), "123");
     }
 }
 
@@ -319,7 +327,7 @@ TEST_F(PrintDialogsTest, WithoutAPrinterTheSetupOffersTheCommonPapers) {
     PageSetup current = PaperSetup("A4");
     current.printer = "Office";
     bool asked = false;
-    PrinterSetupDialog dialog(start, current, [&](const std::string&, auto) { asked = true; });
+    PrinterSetupDialog dialog(start, current, true, [&](const std::string&, auto) { asked = true; });
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
     EXPECT_FALSE(asked);
@@ -355,6 +363,208 @@ TEST_F(PrintDialogsTest, WithoutAPrinterTheSetupOffersTheCommonPapers) {
     EXPECT_EQ(AcceptSetup(choice, current), "");
 }
 
+// The printer setup opens on exactly what is stored, for every kind of paper, with a printer and
+// without: a size of one's own with its sides as given (in its unit), a printer's own paper, a common
+// one; where the printer does not offer the paper stored, a line under the list says so. Changing only
+// the orientation and confirming keeps the paper. A setup whose paper was never chosen starts on the
+// printer's default paper.
+TEST_F(PrintDialogsTest, ThePrinterSetupOpensOnWhatIsStored) {
+    SDialogStart noPrinter;
+    noPrinter.noPrinter = "No printer is set up on this computer.";
+    const auto stored = [](const char* paper, PaperSize size) {
+        PageSetup setup = PaperSetup("A4", Orientation::kLandscape);
+        setup.paper = paper;
+        setup.paperSize = size;
+        return setup;
+    };
+    const struct {
+        const char* name;
+        const SDialogStart& start;
+        std::optional<SPrinterOffer> offer;  // none: no printer to ask
+        PageSetup stored;
+        bool paperChosen;
+        const char* shown;  // the paper chosen in the list
+        const char* width;  // the size fields
+        const char* height;
+        const char* unit;
+        const char* note;    // under the list; "" none
+        const char* chosen;  // the paper of the setup confirmed with only the orientation changed
+    } cases[] = {
+        {"OwnSizeOnAPrinter", kStart, Plotter(), stored("Custom.400x600mm", {4000, 6000}), true,
+         "A size of your own", "400", "600", "mm", "", "Custom.400x600mm"},
+        {"OwnSizeInInchesOnAPrinter", kStart, Plotter(), stored("Custom.11.5x17in", {2921, 4318}), true,
+         "A size of your own", "11.5", "17", "in", "", "Custom.11.5x17in"},
+        {"OwnSizeWithoutAPrinter", noPrinter, std::nullopt, stored("Custom.1000x3000mm", {10000, 30000}),
+         true, "A size of your own", "1000", "3000", "mm", "", "Custom.1000x3000mm"},
+        {"APrintersOwnPaperWithoutAPrinter", noPrinter, std::nullopt, stored("Roll36", {9144, 12192}), true,
+         "Roll36  (914.4 x 1219.2 mm)", "914.4", "1219.2", "mm", "", "Roll36"},
+        {"ACommonPaperWithoutAPrinter", noPrinter, std::nullopt, stored("B4", {2500, 3530}), true,
+         "B4  (250 x 353 mm)", "250", "353", "mm", "", "B4"},
+        {"APrintersOwnPaperOnIt", kStart, Plotter(), stored("Roll36", {9144, 12192}), true,
+         "Roll 36 in  (914.4 x 1219.2 mm)", "914.4", "1219.2", "mm", "", "Roll36"},
+        {"APaperThePrinterLacksButTakesAsOwnSize", kStart, Plotter(), stored("A3", {2970, 4200}), true,
+         "A size of your own", "297", "420", "mm",
+         "The printer \"Plotter\" does not offer the paper \"A3\" (297 x 420 mm) of the pages: its size is "
+         "given as a size of your own.",
+         "Custom.297x420mm"},
+        {"APaperThePrinterLacks", kStart, Office(), stored("A3", {2970, 4200}), true, "A4  (210 x 297 mm)",
+         "210", "297", "mm",
+         "The printer \"Office\" does not offer the paper \"A3\" (297 x 420 mm) of the pages: choose one of "
+         "its papers.",
+         "A4"},
+        {"OwnSizeOnAPrinterThatTakesNone", kStart, Office(), stored("Custom.400x600mm", {4000, 6000}), true,
+         "A4  (210 x 297 mm)", "210", "297", "mm",
+         "The printer \"Office\" takes no paper of a size of your own, such as the paper \"Custom\" (400 x "
+         "600 "
+         "mm) of the pages: choose one of its papers.",
+         "A4"},
+        {"NoPaperChosenYet", kStart, Plotter(), PaperSetup("A4", Orientation::kLandscape), false,
+         "Roll 36 in  (914.4 x 1219.2 mm)", "914.4", "1219.2", "mm", "", "Roll36"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAsked asked;
+        SDialogStart start = c.start;
+        if (c.offer) {
+            start.chosen = c.offer->queue;
+        }
+        PrinterSetupDialog dialog(start, c.stored, c.paperChosen, asked.Asker());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
+        if (c.offer) {
+            asked.Answer(*c.offer);
+        }
+        EXPECT_EQ(dialog.findChild<QComboBox*>("papers")->currentText(), c.shown);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("customWidth")->text(), c.width);
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("customHeight")->text(), c.height);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("customUnit")->currentText(), c.unit);
+        auto* note = dialog.findChild<QLabel*>("paperNote");
+        EXPECT_EQ(note->text(), c.note);
+        EXPECT_EQ(note->isVisible(), *c.note != '\0');
+        Choose(dialog, Qt::Key_P, "portrait");
+        Key(dialog, Qt::Key_Return);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        const SSetupChoice choice = dialog.Choice();
+        EXPECT_EQ(choice.setup.paper, c.chosen);
+        EXPECT_EQ(choice.setup.orientation, Orientation::kPortrait);
+        if (std::string(c.chosen) == c.stored.paper) {
+            EXPECT_EQ(choice.setup.paperSize.width, c.stored.paperSize.width);
+            EXPECT_EQ(choice.setup.paperSize.height, c.stored.paperSize.height);
+        }
+        EXPECT_EQ(AcceptSetup(choice, c.stored), "");
+    }
+}
+
+// A size of one's own is taken as it is typed: the line under its fields states the sizes the setup
+// takes, with a printer and without, and a size that is no number or lies outside them is told under
+// that line, the dialog then not confirmed; nothing typed is changed.
+TEST_F(PrintDialogsTest, ASizeOfOnesOwnIsToldWhereItIsTypedAndNeverChanged) {
+    SDialogStart noPrinter;
+    noPrinter.noPrinter = "No printer is set up on this computer.";
+    const std::string any = "Sizes from 148 x 210 mm to 5000 x 5000 mm, either way round.";
+    const std::string plotter = "Sizes from 148 x 210 mm to 914.4 x 5000 mm, either way round.";
+    const struct {
+        const char* name;
+        bool printer;  // the plotter, else no printer to ask
+        const char* width;
+        const char* height;
+        const char* problem;  // "" where the size is taken
+    } cases[] = {
+        {"Zero", false, "0", "600", "0 x 600 mm is outside these sizes."},
+        {"Negative", false, "-5", "600", "-5 x 600 mm is outside these sizes."},
+        {"LongerThanThePagesTake", false, "10000", "600", "10000 x 600 mm is outside these sizes."},
+        {"FarBeyondAnyPaper", false, "1e9", "600", "1e9 x 600 mm is outside these sizes."},
+        {"Letters", false, "abc", "600", "The width \"abc\" is not a number."},
+        {"Missing", false, "400", "", "The height is missing."},
+        {"MoreDecimalsThanTheUnitTakes", false, "400.25", "600",
+         "The width 400.25 mm has more than one decimal."},
+        {"TooNarrowForThePages", false, "297", "5", "297 x 5 mm is outside these sizes."},
+        {"TakenWithoutAPrinter", false, "1000", "3000", ""},
+        {"WiderThanTheRollEitherWayRound", true, "1000", "950", "1000 x 950 mm is outside these sizes."},
+        {"WithinTheRollTurned", true, "1000", "600", ""},
+        {"WithinThePrintersRangeButTooSmallForThePages", true, "120", "120",
+         "120 x 120 mm is outside these sizes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SAsked asked;
+        PrinterSetupDialog dialog(c.printer ? kStart : noPrinter, PaperSetup("A4"), true, asked.Asker());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
+        if (c.printer) {
+            asked.Answer(Plotter());
+        }
+        Key(dialog, Qt::Key_A, Qt::AltModifier);  // "Paper"
+        Key(dialog, Qt::Key_End);                 // "A size of your own"
+        auto* width = dialog.findChild<QLineEdit*>("customWidth");
+        auto* height = dialog.findChild<QLineEdit*>("customHeight");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return width->isEnabled(); }, test_waits::kWaitMs));
+        Key(dialog, Qt::Key_S, Qt::AltModifier);  // "Size": its width
+        Key(dialog, Qt::Key_A, Qt::ControlModifier);
+        Key(dialog, Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), c.width);
+        Key(dialog, Qt::Key_Tab);  // its height
+        Key(dialog, Qt::Key_A, Qt::ControlModifier);
+        Key(dialog, Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), c.height);
+        Key(dialog, Qt::Key_Tab);  // the unit: the fields keep what was typed when they lose the keyboard
+        EXPECT_EQ(width->text(), c.width);
+        EXPECT_EQ(height->text(), c.height);
+        EXPECT_EQ(dialog.findChild<QLabel*>("customRange")->text().toStdString(), c.printer ? plotter : any);
+        auto* problem = dialog.findChild<QLabel*>("customProblem");
+        EXPECT_EQ(problem->text(), c.problem);
+        EXPECT_EQ(problem->isVisible(), *c.problem != '\0');
+        EXPECT_EQ(Confirm(dialog)->isEnabled(), *c.problem == '\0');
+        Key(dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, *c.problem == '\0');
+        dialog.reject();
+    }
+}
+
+// The print dialog starts on the queue's defaults (copies, sides) and a job then asks for neither: the
+// queue's own stand. What the user changes is asked for, and stays when another printer is chosen
+// that prints it; a printer chosen while the user changed nothing shows its own defaults.
+TEST_F(PrintDialogsTest, ThePrintDialogStartsOnTheQueuesDefaults) {
+    SPrinterOffer duplex = Plotter();
+    duplex.defaultCopies = 2;
+    duplex.defaultSides = ESides::kLongEdge;
+    SPrinterOffer office = Office();
+    office.maxCopies = 9;
+    SAsked asked;
+    PrintDialog dialog(kStart, 5, asked.Asker());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, test_waits::kWaitMs));
+    asked.Answer(duplex);
+    auto* copies = dialog.findChild<QSpinBox*>("copies");
+    auto* sides = dialog.findChild<QComboBox*>("sides");
+    auto* printers = dialog.findChild<QComboBox*>("printers");
+    EXPECT_EQ(copies->value(), 2);
+    EXPECT_EQ(sides->currentText(), "Long edge");
+    const std::vector<JobOption> defaults{
+        {"media", "A4"}, {"orientation-requested", "3"}, {"Collate", "True"}};
+    EXPECT_EQ(JobOptions(dialog.Choice(), "A4"), defaults);
+    // Another printer while nothing was changed: its defaults.
+    printers->setCurrentIndex(printers->findData(QStringLiteral("Office")));
+    asked.Answer(office);
+    EXPECT_EQ(copies->value(), 1);
+    EXPECT_EQ(sides->currentText(), "Off");
+    // The sides changed by the user are asked for, and stay on a printer that prints them.
+    printers->setCurrentIndex(printers->findData(QStringLiteral("Plotter")));
+    asked.Answer(duplex);
+    Key(dialog, Qt::Key_T, Qt::AltModifier);  // "Two-sided"
+    Key(dialog, Qt::Key_Up);
+    EXPECT_EQ(sides->currentText(), "Off");
+    printers->setCurrentIndex(printers->findData(QStringLiteral("Office")));
+    asked.Answer(office);
+    printers->setCurrentIndex(printers->findData(QStringLiteral("Plotter")));
+    asked.Answer(duplex);
+    EXPECT_EQ(sides->currentText(), "Off");
+    EXPECT_EQ(copies->value(), 2);
+    const std::vector<JobOption> oneSided{
+        {"media", "A4"}, {"orientation-requested", "3"}, {"Collate", "True"}, {"sides", "one-sided"}};
+    EXPECT_EQ(JobOptions(dialog.Choice(), "A4"), oneSided);
+}
+
 // Both dialogs fit a screen of 1024 x 768, with long printer and paper names.
 TEST_F(PrintDialogsTest, BothDialogsFitA1024By768Screen) {
     SAsked printAsked;
@@ -365,7 +575,7 @@ TEST_F(PrintDialogsTest, BothDialogsFitA1024By768Screen) {
     plotter.papers.push_back(
         {"Roll42", "Roll 42 in, heavy coated paper for the large plotter", {10668, 15240}});
     PrintDialog print(start, 12, printAsked.Asker());
-    PrinterSetupDialog setup(start, PaperSetup("A4"), setupAsked.Asker());
+    PrinterSetupDialog setup(start, PaperSetup("A4"), true, setupAsked.Asker());
     printAsked.Answer(plotter);
     setupAsked.Answer(plotter);
     for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &setup}) {

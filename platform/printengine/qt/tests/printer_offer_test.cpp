@@ -22,8 +22,9 @@
 namespace printengine {
 namespace {
 
-// A print service with a plotter (papers, a range of one's own sizes, two-sided), an office printer
-// (two papers, no range, the print system's default) and a queue without a PPD.
+// A print service with a plotter (papers, a range of one's own sizes, two-sided by default), an office
+// printer (two papers, no range, three copies by default, the print system's default) and a queue
+// without a PPD.
 class PrinterOfferTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,14 +34,15 @@ protected:
         testing::WriteTestPpd(
             plotter, "Test Plotter",
             {{"A4", "A4", 595, 842}, {"A2", "A2", 1191, 1684}, {"Roll36", "Roll 36 in", 2592, 3456}},
-            testing::STestCustomRange{288, 288, 2592, 43200}, true);
+            testing::STestCustomRange{288, 288, 2592, 43200}, testing::ETestSides::kTwoSidedByDefault);
         const std::string office = folder.File("office.ppd");
         testing::WriteTestPpd(office, "Test Office Printer",
                               {{"Letter", "US Letter", 612, 792}, {"A4", "A4", 595, 842}});
         ASSERT_EQ(service.Tool({"lpadmin", "-p", "Plotter", "-v", "file:///dev/null", "-P", plotter, "-E"}),
                   "")
             << service.Log();
-        ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-P", office, "-E"}),
+        ASSERT_EQ(service.Tool({"lpadmin", "-p", "Office", "-v", "file:///dev/null", "-P", office, "-o",
+                                "copies-default=3", "-E"}),
                   "");
         ASSERT_EQ(service.Tool({"lpadmin", "-p", "Raw", "-v", "file:///dev/null", "-E"}), "");
         ASSERT_EQ(service.Tool({"lpadmin", "-d", "Office"}), "");
@@ -51,7 +53,7 @@ protected:
     CTempFolder folder;
 };
 
-TEST_F(PrinterOfferTest, APrintersPapersRangeAndSidesComeAsItNamesThem) {
+TEST_F(PrinterOfferTest, APrintersPapersRangeSidesAndDefaultsComeAsItNamesThem) {
     const SPrinterOffer plotter = AskPrinterOffer("Plotter", nullptr);
     ASSERT_EQ(plotter.service, EPrintService::kAnswered);
     EXPECT_TRUE(plotter.exists);
@@ -76,11 +78,16 @@ TEST_F(PrinterOfferTest, APrintersPapersRangeAndSidesComeAsItNamesThem) {
     EXPECT_EQ(RangeText(*plotter.custom), "from 101.6 x 101.6 mm to 914.4 x 15240 mm");
     EXPECT_EQ(plotter.sides, (std::vector<ESides>{ESides::kOneSided, ESides::kLongEdge, ESides::kShortEdge}));
     EXPECT_GE(plotter.maxCopies, 99);
+    // The queue's own defaults, which a job leaves to it.
+    EXPECT_EQ(plotter.defaultSides, ESides::kLongEdge);
+    EXPECT_EQ(plotter.defaultCopies, 1);
 
     const SPrinterOffer office = AskPrinterOffer("Office", nullptr);
     EXPECT_EQ(office.papers.size(), 2u);
     EXPECT_FALSE(office.custom);
     EXPECT_EQ(office.sides, std::vector<ESides>{ESides::kOneSided});
+    EXPECT_EQ(office.defaultSides, ESides::kOneSided);
+    EXPECT_EQ(office.defaultCopies, 3);
     // A queue without a PPD names no papers: it takes any.
     const SPrinterOffer raw = AskPrinterOffer("Raw", nullptr);
     EXPECT_EQ(raw.service, EPrintService::kAnswered);
