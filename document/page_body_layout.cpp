@@ -147,18 +147,19 @@ bool HeadingsKeepTheirRows(const CRowGroups& groups, std::size_t start, std::siz
 
 struct SRun {
     std::size_t end = 0;
-    // false: the height holds no run that keeps its headings' rows with them, and the ends of the
-    // sections it cuts (HeadingsKeepTheirRows)
+    // false: the height holds no run that keeps its headings' rows with them (HeadingsKeepTheirRows),
+    // with `wholeEnds` the ends of the sections it cuts too
     bool keepsHeadings = true;
 };
 
 // The run of rows from `start` (a row below the heading rows) that, with the heading rows
 // (`headingHeight` high) and the continued headings of the groups it goes on with in front, is at
-// most `height` high: the run holds one row at least and ends where every heading it shows keeps
-// its rows and every section it cuts the rows at its ends; where no end within the height does, where
-// every heading keeps its rows; where none does either, it holds all the height takes.
+// most `height` high: the run holds one row at least and ends where every heading it shows keeps its
+// rows, and with `wholeEnds` where every section it cuts keeps the rows at its ends; where no end
+// within the height does, where every heading keeps its rows; where none does either, it holds all
+// the height takes.
 SRun RunEnd(const SPageBodyParts& parts, const CRowGroups& groups, std::size_t start,
-            std::int32_t headingHeight, std::int32_t height) {
+            std::int32_t headingHeight, std::int32_t height, bool wholeEnds) {
     const std::size_t count = parts.rowHeights.size();
     const Indexes open = groups.Open(start);
     std::size_t end = start;
@@ -166,12 +167,21 @@ SRun RunEnd(const SPageBodyParts& parts, const CRowGroups& groups, std::size_t s
     while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
         used += parts.rowHeights[end++];
     }
-    for (const bool wholeEnds : {true, false}) {
+    const auto lastEnd = [&](bool keepsEnds) -> std::optional<std::size_t> {
         for (std::size_t cut = end; cut > start; --cut) {
-            if (HeadingsKeepTheirRows(groups, start, cut, open, wholeEnds)) {
-                return {cut, wholeEnds};
+            if (HeadingsKeepTheirRows(groups, start, cut, open, keepsEnds)) {
+                return cut;
             }
         }
+        return std::nullopt;
+    };
+    if (wholeEnds) {
+        if (const std::optional<std::size_t> cut = lastEnd(true)) {
+            return {*cut, true};
+        }
+    }
+    if (const std::optional<std::size_t> cut = lastEnd(false)) {
+        return {*cut, !wholeEnds};
     }
     return {end, false};
 }
@@ -237,7 +247,7 @@ std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     std::vector<STableBlock> chunks;
     for (std::size_t start = heading; start < count;) {
-        std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
+        std::size_t end = RunEnd(parts, groups, start, headingHeight, height, false).end;
         end = CutSection(groups, start, end, count).value_or(end);
         chunks.push_back(RunBlock(parts, groups, columns, start, end));
         start = end;
@@ -301,9 +311,11 @@ struct SRegion {
 };
 
 // What a flow of the table keeps together: the rows from `together` on in one block (where it fits),
-// and the sections it keeps whole, each named by its column group and its heading row.
+// with `wholeEnds` kLeastRowsOfACutSection rows of a section on either side of a cut, and the sections
+// it keeps whole, each named by its column group and its heading row.
 struct SFlowRules {
     std::size_t together = 0;
+    bool wholeEnds = false;
     std::set<std::pair<std::size_t, std::size_t>> wholeSections;
 };
 
@@ -366,7 +378,7 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         if (groups.Level(start) == 1 && keptWhole(group, start) && sectionHeight(start) > height) {
             return false;
         }
-        const SRun run = RunEnd(parts, groups, start, headingHeight, height);
+        const SRun run = RunEnd(parts, groups, start, headingHeight, height, rules.wholeEnds);
         return run.keepsHeadings && (start != together || run.end == count);
     };
     // Whether a block from `start` goes on with a section (not a group within one) a block before it
@@ -424,9 +436,10 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         do {
             const SSpot spot = spotFor(flow, group, start, groupWidth);
             const SRegion& region = regionOf(spot.sheet);
-            std::size_t end = start < count
-                                  ? RunEnd(parts, groups, start, headingHeight, region.height - spot.top).end
-                                  : count;
+            std::size_t end = start < count ? RunEnd(parts, groups, start, headingHeight,
+                                                     region.height - spot.top, rules.wholeEnds)
+                                                  .end
+                                            : count;
             if (start < together && together < end && end < count) {
                 end = together;
             }
@@ -532,14 +545,21 @@ SSheetPlan DrawingAlone(const SPageBodyParts& parts) {
     return sheet;
 }
 
-// The flow of the table (FlowTable) from the `first` region on, keeping every section whole that it
-// can keep whole without taking a further sheet: a section is cut only where keeping it whole costs
-// a sheet.
+// The flow of the table (FlowTable) from the `first` region on, keeping the ends of the sections it
+// cuts and every section whole that it can without taking a further sheet: a section is cut only
+// where keeping it whole costs a sheet.
 std::vector<std::vector<STableBlock>> FlowKeepingSections(const SPageBodyParts& parts,
                                                           const CRowGroups& groups, const SRegion& first,
                                                           const SRegion& further, std::size_t together) {
-    SFlowRules rules{together, {}};
+    SFlowRules rules{together, false, {}};
     std::vector<std::vector<STableBlock>> kept = FlowTable(parts, groups, first, further, rules);
+    rules.wholeEnds = true;
+    std::vector<std::vector<STableBlock>> wholeEnds = FlowTable(parts, groups, first, further, rules);
+    if (wholeEnds.size() <= kept.size()) {
+        kept = std::move(wholeEnds);
+    } else {
+        rules.wholeEnds = false;
+    }
     const std::size_t columnGroups = ColumnGroups(parts, further.width).size();
     for (std::size_t group = 0; group < columnGroups; ++group) {
         for (std::size_t row = parts.headingRows; row < parts.rowHeights.size(); ++row) {

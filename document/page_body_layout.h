@@ -17,18 +17,18 @@
 // up the room of a few rows (so a note that only some units add costs no sheet of its own). A table
 // wider than the sheet is cut into groups of columns, each repeating the table's heading columns.
 //
-// Sections stay whole: blocks side by side hold whole sections, no block goes on with a section
-// begun in another block of its sheet, and a section is cut over two sheets only where keeping it
-// whole costs a sheet; a drawing over a flowing table gives up room to cut fewer sections as long as
-// the drawing that cuts more is not clearly larger. A cut leaves kLeastRowsOfACutSection of the
-// section's rows on either side where the room allows. Every block repeats the heading rows; no section
-// or group heading ends a block with fewer than two of its rows, and a block that goes on with a
-// section or a group repeats its heading as continued. The object title line heads the table: it
-// stands over the table's first rows, and over each further sheet's as continued, so each sheet with
-// rows of the table names its object; a first sheet that holds none of them shows the drawing alone.
-// No further sheet holds fewer than kLeastRows rows where the sheets before can give it some: the
-// last rows go on together. A note that only some units add to the table (pounds) does not count
-// against the drawing's usable size, so that a change of unit keeps the arrangement.
+// Sections stay whole: blocks side by side hold whole sections, no block goes on with a section begun
+// in another block of its sheet, and a section is cut over two sheets only where keeping it whole
+// costs a sheet; a drawing over a flowing table gives up room to cut fewer sections as long as the
+// drawing that cuts more is not clearly larger. A cut leaves kLeastRowsOfACutSection of the section's
+// rows on either side where that costs no sheet. Every block repeats the heading rows; no section or
+// group heading ends a block with fewer than two of its rows, and a block that goes on with a section
+// or a group repeats its heading as continued. The object title line heads the table: it stands over
+// the table's first rows, and over each further sheet's as continued, so each sheet with rows of the
+// table names its object; a first sheet that holds none of them shows the drawing alone. No further
+// sheet holds fewer than kLeastRows rows where the sheets before can give it some: the last rows go on
+// together. A note that only some units add to the table (pounds) does not count against the drawing's
+// usable size, so that a change of unit keeps the arrangement.
 //
 // Units are page units (0.1 mm), y growing downwards.
 #pragma once
@@ -132,7 +132,8 @@ inline constexpr double kClearlyLarger = 1.25;
 inline constexpr std::size_t kLeastRows = 3;
 
 // A section cut where the table goes on in another block keeps at least this many of its rows on
-// either side of the cut: no block ends or goes on with a section's first or last row or two.
+// either side of the cut, where that costs no sheet: no block ends or goes on with a section's first
+// or last row or two.
 inline constexpr std::size_t kLeastRowsOfACutSection = 3;
 
 // The sheets of one page, the first first. Without table rows, one sheet with the drawing centred

@@ -330,6 +330,56 @@ TEST(PageBodyLayout, HeadingsKeepTwoOfTheirRows) {
     }
 }
 
+// A table of sections under a long drawing that the width of an upright sheet bounds (it can give up
+// no room and stay usable, nor stand beside the table, which is too wide to stand twice), flowing over
+// two sheets, the first with room for 38 rows under the drawing and its title line, the second for
+// 48. A section the first sheet cannot hold whole goes whole to the second where that has room for
+// it; where keeping it whole would take a third sheet, it is cut, with three of its rows at least on
+// either side of the cut (a table without a heading row could leave two of a section's rows).
+TEST(PageBodyLayout, ASectionIsCutOnlyWhereKeepingItWholeCostsASheet) {
+    const struct {
+        const char* name;
+        std::vector<std::size_t> sections;  // the rows under each section's heading
+        std::size_t headingRows;
+        bool cut;
+    } cases[] = {
+        {"the second sheet holds the section whole", {10, 10, 10, 10, 10}, 1, false},
+        {"keeping the section whole takes a third sheet", {12, 7, 7, 10, 9, 9, 9, 9}, 1, true},
+        {"a cut that could leave two rows", {12, 7, 7, 9, 9, 9, 9, 9}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> levels = {0};
+        for (const std::size_t rows : c.sections) {
+            levels.push_back(1);
+            levels.insert(levels.end(), rows, 0);
+        }
+        SPageBodyParts parts = Sheet(2100, 2970, levels.size() - 1, {600, 400});
+        parts.groupLevels = levels;
+        parts.headingRows = c.headingRows;
+        const std::vector<SSheetPlan> sheets = PlanPageBody(parts, Rectangle(40, 10));
+        ASSERT_EQ(sheets.size(), 2u);
+        std::size_t cuts = 0;
+        for (const SSheetPlan& sheet : sheets) {
+            for (const STableBlock& block : sheet.blocks) {
+                for (const std::string& finding : HeadingFindings(parts, block)) {
+                    ADD_FAILURE() << finding;
+                }
+                if (block.continued.empty()) {
+                    continue;
+                }
+                ++cuts;
+                // Three rows of the section on either side of the cut.
+                const std::size_t section = block.continued.front();
+                const std::size_t cut = OwnRows(parts, block).front();
+                EXPECT_GE(PlainRows(parts, section + 1, cut), 3u);
+                EXPECT_GE(PlainRows(parts, cut, GroupEnd(parts, section)), 3u);
+            }
+        }
+        EXPECT_EQ(cuts, c.cut ? 1u : 0u);
+    }
+}
+
 // A landscape sheet and a table too tall for one column and too wide to stand twice side by side,
 // which takes the fewest sheets: under the drawing at the largest scale the first sheet gives it
 // where that leaves it room (a long drawing the width bounds); else beside the drawing kept at a
