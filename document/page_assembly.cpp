@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -131,9 +132,16 @@ std::vector<std::string> CompareKey(CVpeTable& table) {
     return key;
 }
 
-// The heights of the drawing's texts that show something and grow with its scale (a height in
-// drawing units, not in points), each once.
-std::vector<double> ScaledTextHeights(const CBlockDescriptor& drawing) {
+// Whether the text is a callout number: the number of a disc that a row of the table names.
+bool IsCalloutNumber(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// The heights of the drawing's texts that show something and grow with its scale (a height in drawing
+// units, not in points), each once: its callout numbers, or with `labels` its other texts.
+std::vector<double> GrowingTextHeights(const CBlockDescriptor& drawing, bool labels) {
     std::vector<double> heights;
     for (const CCadEntity& entity : drawing.GetEntities()) {
         if (entity.GetKind() != eText) {
@@ -142,6 +150,7 @@ std::vector<double> ScaledTextHeights(const CBlockDescriptor& drawing) {
         const double height = entity.GetGeometry().text.height;
         const std::string& text = entity.GetText();
         if (height > 0.0 && std::isfinite(height) && text.find_first_not_of(' ') != std::string::npos &&
+            IsCalloutNumber(text) != labels &&
             std::find(heights.begin(), heights.end(), height) == heights.end()) {
             heights.push_back(height);
         }
@@ -378,7 +387,8 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
             parts.unitNotesHeight += table.IsUnitNote(r) ? parts.rowHeights[r] : 0;
         }
     }
-    parts.scaledTextHeights = ScaledTextHeights(drawing);
+    parts.calloutHeights = GrowingTextHeights(drawing, false);
+    parts.labelHeights = GrowingTextHeights(drawing, true);
     const auto fit = [&](const CVpePainter::SRect& area) {
         CVpePainter painter(engine);
         painter.SetArea(area);
@@ -393,9 +403,8 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
     // Numbered discs that would print smaller than legible at the scale the first sheet gives the
     // drawing are drawn again larger, as often as the larger discs make the drawing smaller.
     double growth = 1.0;
-    for (int pass = 0; m_redrawMarks && pass < kMarkRedraws && !parts.scaledTextHeights.empty(); ++pass) {
-        const double least =
-            *std::min_element(parts.scaledTextHeights.begin(), parts.scaledTextHeights.end());
+    for (int pass = 0; m_redrawMarks && pass < kMarkRedraws && !parts.calloutHeights.empty(); ++pass) {
+        const double least = *std::min_element(parts.calloutHeights.begin(), parts.calloutHeights.end());
         const double printed = fit(*sheets.front().drawing).scale * least;  // 0.1 mm
         if (printed >= kLegibleTenths) {
             break;
@@ -404,7 +413,8 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
         m_redrawMarks(growth, drawing);
         m_builtPages.back().markGrowth = growth;
         m_drawingBox.reset();
-        parts.scaledTextHeights = ScaledTextHeights(drawing);
+        parts.calloutHeights = GrowingTextHeights(drawing, false);
+        parts.labelHeights = GrowingTextHeights(drawing, true);
         sheets = PlanPageBody(parts, fit);
     }
     m_redrawMarks = nullptr;
@@ -457,8 +467,9 @@ void CZephraDoc::LayoutPageBody(CBlockDescriptor& drawing, CVpeTable& table,
             for (const STableBlock& block : sheet.blocks) {
                 const bool whole =
                     block.rows.size() == table.RowCount() && block.columns.size() == table.CellCount(0);
-                y = std::max(y, whole ? table.Render(block.x, top + block.y)
-                                      : table.RenderPart(block.x, top + block.y, block.rows, block.columns,
+                const std::int32_t blockTop = (block.besideDrawing ? parts.body.top : top) + block.y;
+                y = std::max(y, whole ? table.Render(block.x, blockTop)
+                                      : table.RenderPart(block.x, blockTop, block.rows, block.columns,
                                                          block.continued));
             }
             doc.Set(KeptPos::kLastBottom, y);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -114,16 +116,22 @@ private:
 };
 
 // Whether a block of the rows [start, end) that goes on with the groups of `open` leaves each
-// heading it shows with two of its rows at least, or with all of them where its group has fewer:
-// a heading never ends a block with fewer than two of its rows.
-bool HeadingsKeepTheirRows(const CRowGroups& groups, std::size_t start, std::size_t end,
-                           const Indexes& open) {
+// heading it shows with two of its rows at least, or with all of them where its group has fewer: a
+// heading never ends a block with fewer than two of its rows. `wholeEnds`: a section it cuts also
+// keeps kLeastRowsOfACutSection of its rows on either side of the cut.
+bool HeadingsKeepTheirRows(const CRowGroups& groups, std::size_t start, std::size_t end, const Indexes& open,
+                           bool wholeEnds) {
     const auto keeps = [&](std::size_t heading) {
         const std::size_t groupEnd = groups.GroupEnd(heading);
         if (groupEnd <= end) {
             return true;
         }
         const std::size_t from = std::max(heading + 1, start);
+        if (wholeEnds && groups.Level(heading) == 1 &&
+            (groups.RowsIn(from, end) < kLeastRowsOfACutSection ||
+             groups.RowsIn(end, groupEnd) < kLeastRowsOfACutSection)) {
+            return false;
+        }
         return groups.RowsIn(from, end) >= std::min<std::size_t>(2, groups.RowsIn(from, groupEnd));
     };
     if (!std::all_of(open.begin(), open.end(), keeps)) {
@@ -139,15 +147,19 @@ bool HeadingsKeepTheirRows(const CRowGroups& groups, std::size_t start, std::siz
 
 struct SRun {
     std::size_t end = 0;
-    bool keepsHeadings = true;  // false: the height holds no run that keeps them (HeadingsKeepTheirRows)
+    // false: the height holds no run that keeps its headings' rows with them (HeadingsKeepTheirRows),
+    // with `wholeEnds` the ends of the sections it cuts too
+    bool keepsHeadings = true;
 };
 
 // The run of rows from `start` (a row below the heading rows) that, with the heading rows
 // (`headingHeight` high) and the continued headings of the groups it goes on with in front, is at
-// most `height` high: the run holds one row at least and ends where every heading it shows keeps
-// its rows; where no end within the height does, it holds all the height takes.
+// most `height` high: the run holds one row at least and ends where every heading it shows keeps its
+// rows, and with `wholeEnds` where every section it cuts keeps the rows at its ends; where no end
+// within the height does, where every heading keeps its rows; where none does either, it holds all
+// the height takes.
 SRun RunEnd(const SPageBodyParts& parts, const CRowGroups& groups, std::size_t start,
-            std::int32_t headingHeight, std::int32_t height) {
+            std::int32_t headingHeight, std::int32_t height, bool wholeEnds) {
     const std::size_t count = parts.rowHeights.size();
     const Indexes open = groups.Open(start);
     std::size_t end = start;
@@ -155,10 +167,21 @@ SRun RunEnd(const SPageBodyParts& parts, const CRowGroups& groups, std::size_t s
     while (end < count && (end == start || used + parts.rowHeights[end] <= height)) {
         used += parts.rowHeights[end++];
     }
-    for (std::size_t cut = end; cut > start; --cut) {
-        if (HeadingsKeepTheirRows(groups, start, cut, open)) {
-            return {cut, true};
+    const auto lastEnd = [&](bool keepsEnds) -> std::optional<std::size_t> {
+        for (std::size_t cut = end; cut > start; --cut) {
+            if (HeadingsKeepTheirRows(groups, start, cut, open, keepsEnds)) {
+                return cut;
+            }
         }
+        return std::nullopt;
+    };
+    if (wholeEnds) {
+        if (const std::optional<std::size_t> cut = lastEnd(true)) {
+            return {*cut, true};
+        }
+    }
+    if (const std::optional<std::size_t> cut = lastEnd(false)) {
+        return {*cut, !wholeEnds};
     }
     return {end, false};
 }
@@ -212,9 +235,9 @@ std::size_t PlainRowsOn(const CRowGroups& groups, const std::vector<STableBlock>
 }
 
 // The table in blocks of every column, each with the heading rows in front at most `height` high
-// (RunEnd).
-std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups, std::int32_t height,
-                                   bool wholeSections) {
+// (RunEnd). The blocks stand on one sheet: a block ends before a section it would cut.
+std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups& groups,
+                                   std::int32_t height) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
     const Indexes columns = Range(0, parts.columnWidths.size());
@@ -224,54 +247,51 @@ std::vector<STableBlock> RowChunks(const SPageBodyParts& parts, const CRowGroups
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     std::vector<STableBlock> chunks;
     for (std::size_t start = heading; start < count;) {
-        // The chunks stand on one sheet: keeping sections whole, a chunk ends before a section it
-        // would cut.
-        std::size_t end = RunEnd(parts, groups, start, headingHeight, height).end;
-        if (wholeSections) {
-            end = CutSection(groups, start, end, count).value_or(end);
-        }
+        std::size_t end = RunEnd(parts, groups, start, headingHeight, height, false).end;
+        end = CutSection(groups, start, end, count).value_or(end);
         chunks.push_back(RunBlock(parts, groups, columns, start, end));
         start = end;
     }
     return chunks;
 }
 
-// The table in at most `count` blocks side by side on one sheet, the tallest as low as it can be;
-// with `wholeSections`, every section whole in one of them.
+// The table in at most `count` blocks side by side on one sheet, the tallest as low as it can be
+// with every section whole in one of them: no block goes on with a section another one starts.
 std::vector<STableBlock> BalancedChunks(const SPageBodyParts& parts, const CRowGroups& groups,
-                                        std::size_t count, bool wholeSections) {
+                                        std::size_t count) {
     const auto holds = [&](const std::vector<STableBlock>& chunks) {
         return chunks.size() <= count &&
-               (!wholeSections || std::none_of(chunks.begin(), chunks.end(), [&](const STableBlock& chunk) {
+               std::none_of(chunks.begin(), chunks.end(), [&](const STableBlock& chunk) {
                    return std::any_of(chunk.continued.begin(), chunk.continued.end(),
                                       [&](std::size_t h) { return groups.Level(h) == 1; });
-               }));
+               });
     };
     std::int32_t low = 0;
     std::int32_t high = std::accumulate(parts.rowHeights.begin(), parts.rowHeights.end(), 0);
     while (low < high) {
         const std::int32_t middle = low + (high - low) / 2;
-        if (holds(RowChunks(parts, groups, middle, wholeSections))) {
+        if (holds(RowChunks(parts, groups, middle))) {
             high = middle;
         } else {
             low = middle + 1;
         }
     }
-    return RowChunks(parts, groups, high, wholeSections);
+    return RowChunks(parts, groups, high);
 }
 
-// Places the blocks side by side, the row of them centred on `centre`; returns its left edge.
-std::int32_t PlaceSideBySide(std::vector<STableBlock>& blocks, std::int32_t centre) {
+// Places the blocks side by side, `gap` apart, the row of them centred on `centre`; returns its left
+// edge.
+std::int32_t PlaceSideBySide(std::vector<STableBlock>& blocks, std::int32_t centre, std::int32_t gap) {
     std::int32_t width = 0;
     for (const STableBlock& block : blocks) {
-        width += block.width + (width > 0 ? kBlockGap : 0);
+        width += block.width + (width > 0 ? gap : 0);
     }
     const std::int32_t left = centre - width / 2;
     std::int32_t x = left;
     for (STableBlock& block : blocks) {
         block.x = x;
         block.y = 0;
-        x += block.width + kBlockGap;
+        x += block.width + gap;
     }
     return left;
 }
@@ -290,6 +310,15 @@ struct SRegion {
     std::int32_t width = 0;
 };
 
+// What a flow of the table keeps together: the rows from `together` on in one block (where it fits),
+// with `wholeEnds` kLeastRowsOfACutSection rows of a section on either side of a cut, and the sections
+// it keeps whole, each named by its column group and its heading row.
+struct SFlowRules {
+    std::size_t together = 0;
+    bool wholeEnds = false;
+    std::set<std::pair<std::size_t, std::size_t>> wholeSections;
+};
+
 // The blocks of the table, sheet by sheet, poured as a newspaper column into the `first` sheet's
 // region (which may hold none) and the `further` region of each further sheet: column group by column
 // group (groups as wide as the further region allows), each block as high as the room left where it
@@ -297,12 +326,15 @@ struct SRegion {
 // its first row fit with the rows its headings keep, otherwise beside it, otherwise on a new sheet.
 // A section stays whole on a sheet where it can: a block whose rows go on on the same sheet ends
 // before the heading of a section it would cut, and a block that would go on with a section begun on
-// its sheet opens the next sheet. The rows from `together` on stand in one block (where it fits): no
-// block ends among them. x is from the left of the sheet's region, y from the top of the sheet's table.
+// its sheet opens the next sheet. A section the rules keep whole, and that an empty further region
+// holds, is not cut at all: the block ends before it, and it starts where the room left holds it
+// whole. The rows from `rules.together` on stand in one block (where it fits): no block ends among
+// them. x is from the left of the sheet's region, y from the top of the sheet's table.
 std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, const CRowGroups& groups,
-                                                SRegion first, SRegion further, std::size_t together) {
+                                                SRegion first, SRegion further, const SFlowRules& rules) {
     const std::size_t count = parts.rowHeights.size();
     const std::size_t heading = std::min(parts.headingRows, count);
+    const std::size_t together = rules.together;
     const std::int32_t headingHeight = SumOf(parts.rowHeights, Range(0, heading));
     // Where the flow stands: the sheet and the column being filled there.
     struct SFlow {
@@ -320,9 +352,20 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         std::int32_t top = 0;
     };
     const auto regionOf = [&](std::size_t sheet) -> const SRegion& { return sheet == 0 ? first : further; };
+    // The height of the section a heading opens, with the heading rows in front.
+    const auto sectionHeight = [&](std::size_t section) {
+        return headingHeight + SumOf(parts.rowHeights, Range(section, groups.GroupEnd(section)));
+    };
+    // Whether the section of the column group is kept whole: the rules keep it, and an empty further
+    // region holds it.
+    const auto keptWhole = [&](std::size_t group, std::size_t section) {
+        return rules.wholeSections.count({group, section}) > 0 && sectionHeight(section) <= further.height;
+    };
     // Whether a block of the rows from `start` fits from `top` down in the region: its heading rows,
-    // its continued headings and its first row, ending where its headings keep their rows.
-    const auto fits = [&](const SRegion& region, std::size_t start, std::int32_t top) {
+    // its continued headings and its first row, ending where its headings keep their rows; a section
+    // kept whole that it opens, whole.
+    const auto fits = [&](std::size_t sheet, std::size_t group, std::size_t start, std::int32_t top) {
+        const SRegion& region = regionOf(sheet);
         const std::int32_t height = region.height - top;
         if (start >= count) {
             return headingHeight <= height;
@@ -332,7 +375,10 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         if (opening > height) {
             return false;
         }
-        const SRun run = RunEnd(parts, groups, start, headingHeight, height);
+        if (groups.Level(start) == 1 && keptWhole(group, start) && sectionHeight(start) > height) {
+            return false;
+        }
+        const SRun run = RunEnd(parts, groups, start, headingHeight, height, rules.wholeEnds);
         return run.keepsHeadings && (start != together || run.end == count);
     };
     // Whether a block from `start` goes on with a section (not a group within one) a block before it
@@ -341,7 +387,8 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         const Indexes open = start < count ? groups.Open(start) : Indexes();
         return std::any_of(open.begin(), open.end(), [&](std::size_t h) { return groups.Level(h) == 1; });
     };
-    const auto spotFor = [&](const SFlow& flow, std::size_t start, std::int32_t groupWidth) {
+    const auto spotFor = [&](const SFlow& flow, std::size_t group, std::size_t start,
+                             std::int32_t groupWidth) {
         const SSpot next{flow.sheet + 1, 0, 0};
         const SRegion& region = regionOf(flow.sheet);
         if (flow.sheetHasGroup && goesOnWithSection(start)) {
@@ -349,16 +396,16 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
         }
         if (flow.sheetEmpty) {
             // An empty further sheet takes the block whatever its size; the first may hold none.
-            return flow.sheet > 0 || (groupWidth <= region.width && fits(region, start, 0))
+            return flow.sheet > 0 || (groupWidth <= region.width && fits(flow.sheet, group, start, 0))
                        ? SSpot{flow.sheet, 0, 0}
                        : next;
         }
         if (flow.columnLeft + std::max(flow.columnWidth, groupWidth) <= region.width &&
-            fits(region, start, flow.columnBottom + kBlockGap)) {
+            fits(flow.sheet, group, start, flow.columnBottom + kBlockGap)) {
             return SSpot{flow.sheet, flow.columnLeft, flow.columnBottom + kBlockGap};
         }
         if (flow.columnLeft + flow.columnWidth + kBlockGap + groupWidth <= region.width &&
-            fits(region, start, 0)) {
+            fits(flow.sheet, group, start, 0)) {
             return SSpot{flow.sheet, flow.columnLeft + flow.columnWidth + kBlockGap, 0};
         }
         return next;
@@ -380,24 +427,29 @@ std::vector<std::vector<STableBlock>> FlowTable(const SPageBodyParts& parts, con
 
     std::vector<std::vector<STableBlock>> sheets(1);
     SFlow flow;
-    for (const Indexes& columns : ColumnGroups(parts, further.width)) {
+    const std::vector<Indexes> columnGroups = ColumnGroups(parts, further.width);
+    for (std::size_t group = 0; group < columnGroups.size(); ++group) {
+        const Indexes& columns = columnGroups[group];
         const std::int32_t groupWidth = SumOf(parts.columnWidths, columns);
         flow.sheetHasGroup = false;
         std::size_t start = heading;
         do {
-            const SSpot spot = spotFor(flow, start, groupWidth);
+            const SSpot spot = spotFor(flow, group, start, groupWidth);
             const SRegion& region = regionOf(spot.sheet);
-            std::size_t end = start < count
-                                  ? RunEnd(parts, groups, start, headingHeight, region.height - spot.top).end
-                                  : count;
+            std::size_t end = start < count ? RunEnd(parts, groups, start, headingHeight,
+                                                     region.height - spot.top, rules.wholeEnds)
+                                                  .end
+                                            : count;
             if (start < together && together < end && end < count) {
                 end = together;
             }
-            // Rows that go on on the same sheet leave a section they would cut whole for the next block.
+            // A section kept whole starts the next block; rows that go on on the same sheet leave any
+            // section they would cut whole for the next block.
             if (const std::optional<std::size_t> section = CutSection(groups, start, end, count)) {
                 SFlow after = flow;
                 place(after, spot, RunBlock(parts, groups, columns, start, *section));
-                if (spotFor(after, *section, groupWidth).sheet == spot.sheet) {
+                if (keptWhole(group, *section) ||
+                    spotFor(after, group, *section, groupWidth).sheet == spot.sheet) {
                     end = *section;
                 }
             }
@@ -445,17 +497,23 @@ std::int32_t WidestColumnGroup(const SPageBodyParts& parts, std::int32_t width) 
     return widest;
 }
 
-// The scale at which the drawing's texts that grow with it print at kLegiblePoints at least: those
-// of them that can at `largest` (the largest scale the sheet gives the drawing); 0 when none can.
-double LegibleScale(const std::vector<double>& textHeights, double largest) {
-    // The painter prints a text of height h at trunc(scale * h) * 72 / 254 points.
-    const double tenths = std::ceil(kLegiblePoints * 254.0 / 72.0);
+// The scale at which the drawing's texts that grow with it print legibly: its callout numbers at
+// kLegiblePoints and its labels at CVpePainter::kLeastTextPoints at least (under which the painter
+// leaves a text out), those of them that can at `largest` (the largest scale the sheet gives the
+// drawing); 0 when none can.
+double LegibleScale(const SPageBodyParts& parts, double largest) {
     double scale = 0.0;
-    for (const double height : textHeights) {
-        if (height > 0.0 && tenths / height <= largest) {
-            scale = std::max(scale, tenths / height);
+    const auto legibleFrom = [&](const std::vector<double>& textHeights, int points) {
+        // The painter prints a text of height h at trunc(scale * h) * 72 / 254 points.
+        const double tenths = std::ceil(points * 254.0 / 72.0);
+        for (const double height : textHeights) {
+            if (height > 0.0 && tenths / height <= largest) {
+                scale = std::max(scale, tenths / height);
+            }
         }
-    }
+    };
+    legibleFrom(parts.calloutHeights, kLegiblePoints);
+    legibleFrom(parts.labelHeights, CVpePainter::kLeastTextPoints);
     return scale;
 }
 
@@ -487,11 +545,93 @@ SSheetPlan DrawingAlone(const SPageBodyParts& parts) {
     return sheet;
 }
 
-// An arrangement of the page with the scale it shows the drawing at.
+// The flow of the table (FlowTable) from the `first` region on, keeping the ends of the sections it
+// cuts and every section whole that it can without taking a further sheet: a section is cut only
+// where keeping it whole costs a sheet.
+std::vector<std::vector<STableBlock>> FlowKeepingSections(const SPageBodyParts& parts,
+                                                          const CRowGroups& groups, const SRegion& first,
+                                                          const SRegion& further, std::size_t together) {
+    SFlowRules rules{together, false, {}};
+    std::vector<std::vector<STableBlock>> kept = FlowTable(parts, groups, first, further, rules);
+    rules.wholeEnds = true;
+    std::vector<std::vector<STableBlock>> wholeEnds = FlowTable(parts, groups, first, further, rules);
+    if (wholeEnds.size() <= kept.size()) {
+        kept = std::move(wholeEnds);
+    } else {
+        rules.wholeEnds = false;
+    }
+    const std::size_t columnGroups = ColumnGroups(parts, further.width).size();
+    for (std::size_t group = 0; group < columnGroups; ++group) {
+        for (std::size_t row = parts.headingRows; row < parts.rowHeights.size(); ++row) {
+            if (groups.Level(row) != 1) {
+                continue;
+            }
+            rules.wholeSections.insert({group, row});
+            std::vector<std::vector<STableBlock>> whole = FlowTable(parts, groups, first, further, rules);
+            if (whole.size() <= kept.size()) {
+                kept = std::move(whole);
+            } else {
+                rules.wholeSections.erase({group, row});
+            }
+        }
+    }
+    return kept;
+}
+
+// The table flowed from the `first` region on (FlowKeepingSections), with no sheet but the first
+// holding fewer than kLeastRows rows of the table where the sheets before can give it some: the rows
+// from the last section heading that leaves the last sheet kLeastRows rows (else the last rows) go on
+// together, unless that takes a further sheet.
+std::vector<std::vector<STableBlock>> FlowWithLastRowsTogether(const SPageBodyParts& parts,
+                                                               const CRowGroups& groups, const SRegion& first,
+                                                               const SRegion& further) {
+    const std::size_t count = parts.rowHeights.size();
+    const std::size_t headingRows = std::min(parts.headingRows, count);
+    std::vector<std::vector<STableBlock>> sheets = FlowKeepingSections(parts, groups, first, further, count);
+    if (sheets.size() < 2 || PlainRowsOn(groups, sheets.back(), headingRows) >= kLeastRows ||
+        groups.RowsIn(headingRows, count) < 2 * kLeastRows) {
+        return sheets;
+    }
+    std::size_t together = count;
+    while (together > headingRows && groups.RowsIn(together, count) < kLeastRows) {
+        --together;
+    }
+    for (std::size_t h = together + 1; h-- > headingRows;) {
+        if (groups.Level(h) == 1) {
+            together = h;
+            break;
+        }
+    }
+    std::vector<std::vector<STableBlock>> balanced =
+        FlowKeepingSections(parts, groups, first, further, together);
+    return balanced.size() <= sheets.size() ? balanced : sheets;
+}
+
+// The sections the flowed blocks cut: the blocks that go on with a section.
+std::size_t CutSections(const CRowGroups& groups, const std::vector<std::vector<STableBlock>>& sheets) {
+    std::size_t cuts = 0;
+    for (const std::vector<STableBlock>& blocks : sheets) {
+        for (const STableBlock& block : blocks) {
+            cuts +=
+                static_cast<std::size_t>(std::count_if(block.continued.begin(), block.continued.end(),
+                                                       [&](std::size_t h) { return groups.Level(h) == 1; }));
+        }
+    }
+    return cuts;
+}
+
+// An arrangement of the page with the scale it shows the drawing at, and how far down the body the
+// drawing and the parts under it reach (the title line, the table, the notes): of arrangements that
+// show the drawing as large, the one whose parts reach lowest leaves the least of the body blank
+// under the drawing.
 struct SScaledPlan {
     std::optional<SSheetPlan> plan;
     double scale = 0.0;
+    std::int32_t depth = 0;
 };
+
+// Arrangements whose drawings differ by less than this share of their scale show it as large.
+constexpr double kSameScale = 1e-3;
 
 // Plans the sheets of a page with a table, in the steps PlanPageBody takes: whether one sheet holds
 // everything with a usable drawing (the page's own arrangement, or another that shows the drawing
@@ -523,31 +663,39 @@ private:
     // centred under it. Its scale is told wherever the sheet holds it; the plan only where the drawing
     // is usable.
     SScaledPlan OwnArrangement() const;
-    // The other arrangements that keep everything on one sheet, the drawing as large as it can be:
-    // those that keep every section whole in one block first, those that cut one only where none of
-    // the others is usable. `ownUsable`: the page's own arrangement is usable, so one block under the
-    // drawing is not tried again.
+    // The other arrangements that keep everything on one sheet, every section whole in one block, the
+    // drawing as large as it can be. `ownUsable`: the page's own arrangement is usable, so one block
+    // under the drawing is not tried again.
     SScaledPlan BestOtherArrangement(bool ownUsable) const;
-    // The table in `count` blocks side by side under the drawing (every section whole in one of them
-    // with `wholeSections`); none where the table needs fewer or the drawing would have no room.
-    std::optional<SSheetPlan> BlocksSideBySide(std::size_t count, bool wholeSections) const;
-    // The table beside the drawing, both from the top of the body; none where the table is too high or
-    // the drawing would keep less than half the body's width.
-    std::optional<SSheetPlan> TableBeside() const;
-    // Keeps the plan in `kept` where its drawing is usable and larger than the one kept.
-    void Consider(SScaledPlan& kept, SSheetPlan&& plan) const;
+    // The table in `count` blocks side by side under the drawing, every section whole in one of them,
+    // kBlockGap apart or as close as kLeastBlockGap where the sheet is too narrow for that; none where
+    // the table needs fewer or the drawing would have no room.
+    std::optional<SScaledPlan> BlocksSideBySide(std::size_t count) const;
+    // The table beside the drawing, both from the top of the body: the whole table under its title
+    // line where `split` is the first row under the heading rows; otherwise the rows before `split`
+    // (the table's first sections) under the drawing after the title line, and the rows from `split`
+    // on beside the drawing. None where a part is too high or too wide for its place.
+    std::optional<SScaledPlan> TableBeside(std::size_t split) const;
+    // Keeps the candidate in `kept` where its drawing is usable and larger than the one kept, or as
+    // large with the parts under it reaching lower. `aboveTable`: the drawing stands above the whole
+    // table, so it gives up the room of the unit notes (UsableAbove).
+    void Consider(SScaledPlan& kept, std::optional<SScaledPlan> candidate, bool aboveTable) const;
+    // How far down the body a drawing painted in the area (hugging its top) reaches.
+    std::int32_t DrawingDepth(const CVpePainter::SRect& area) const;
 
     // --- Further sheets
     // The room a sheet's table has from the top of the body: all of it, or what the title line leaves.
     std::int32_t TopRoom(bool withTitle) const;
-    // The table flowed from the first sheet's `first` region on (FlowTable), with no sheet but the
-    // first holding fewer than kLeastRows rows of the table where the sheets before can give it some.
-    std::vector<std::vector<STableBlock>> FlowWithLastRowsTogether(const SRegion& first) const;
+    // The room under the drawing on the first sheet when the drawing's area ends at `drawingBottom`.
+    SRegion RoomUnder(std::int32_t drawingBottom) const;
     // A further sheet: the title line on top (it says the page goes on), the table or the notes under it.
     SSheetPlan FurtherSheet() const;
     // The sheets of the flowed blocks: the drawing on the first (beside its blocks with `beside`, else
-    // above them), the title line as continued on each further one.
-    std::vector<SSheetPlan> SheetsOf(std::vector<std::vector<STableBlock>> flowed, bool beside) const;
+    // above them in an area ending at `drawingBottom`), the title line on each further one, as
+    // continued where an earlier sheet holds rows of the table. A first sheet without rows of the table
+    // shows the drawing alone: the title line goes with the table to the next.
+    std::vector<SSheetPlan> SheetsOf(std::vector<std::vector<STableBlock>> flowed, bool beside,
+                                     std::int32_t drawingBottom) const;
     // The notes under the last sheet's table where they fit in its region, else on a sheet of their own.
     void AddNotes(std::vector<SSheetPlan>& sheets, const SRegion& firstRegion) const;
 
@@ -562,6 +710,7 @@ private:
     const bool m_furtherTitle;           // further sheets repeat the title line
     const SRegion m_further;             // the table's room on a further sheet
     const std::size_t m_headingRows;     // of the table's rows
+    const std::int32_t m_rowStep;        // the step by which a drawing over a flowing table gives up room
     const CRowGroups m_groups;
     const STableBlock m_whole;         // the whole table in one block
     const std::int32_t m_besideWidth;  // the table, its title line and its notes beside the drawing
@@ -575,6 +724,12 @@ private:
     mutable std::optional<double> m_legibleScale;
 };
 
+// The step by which a drawing over a flowing table gives up room: the table's lowest row.
+std::int32_t RowStep(const SPageBodyParts& parts) {
+    const auto lowest = std::min_element(parts.rowHeights.begin(), parts.rowHeights.end());
+    return lowest == parts.rowHeights.end() ? 1 : std::max<std::int32_t>(*lowest, 1);
+}
+
 CBodyPlanner::CBodyPlanner(const SPageBodyParts& parts, const DrawingFit& fit)
     : m_parts(parts),
       m_fit(fit),
@@ -587,6 +742,7 @@ CBodyPlanner::CBodyPlanner(const SPageBodyParts& parts, const DrawingFit& fit)
       m_furtherTitle(parts.titleLineWidth > 0 && parts.titleLineOnFurtherSheets),
       m_further{TopRoom(m_furtherTitle), m_bodyWidth},
       m_headingRows(std::min(parts.headingRows, parts.rowHeights.size())),
+      m_rowStep(RowStep(parts)),
       m_groups(parts),
       m_whole(Block(parts, Range(0, parts.rowHeights.size()), Range(0, parts.columnWidths.size()))),
       m_besideWidth(
@@ -595,7 +751,7 @@ CBodyPlanner::CBodyPlanner(const SPageBodyParts& parts, const DrawingFit& fit)
       m_fifthScale(fit(CVpePainter::SRect{m_body.left, m_body.top, m_body.right,
                                           std::min(m_body.bottom, m_body.top + parts.sheetHeight / 5)})
                        .scale),
-      m_allLegibleScale(LegibleScale(parts.scaledTextHeights, std::numeric_limits<double>::infinity())),
+      m_allLegibleScale(LegibleScale(parts, std::numeric_limits<double>::infinity())),
       m_first(FirstSheet(parts)) {}
 
 const SDrawingFit& CBodyPlanner::Largest() const {
@@ -614,7 +770,7 @@ bool CBodyPlanner::Usable(double scale) const {
         return true;
     }
     if (!m_legibleScale) {
-        m_legibleScale = LegibleScale(m_parts.scaledTextHeights, Largest().scale);
+        m_legibleScale = LegibleScale(m_parts, Largest().scale);
     }
     return atLeast >= *m_legibleScale || Largest().scale < kClearlyLarger * scale;
 }
@@ -650,72 +806,121 @@ SScaledPlan CBodyPlanner::OwnArrangement() const {
     own.scale = m_fit(*plan.drawing).scale;
     if (UsableAbove(*plan.drawing)) {
         plan.blocks = {m_whole};
-        plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre);
+        plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre, kBlockGap);
+        own.depth = DrawingDepth(*plan.drawing) + below;
         own.plan = std::move(plan);
     }
     return own;
 }
 
 SScaledPlan CBodyPlanner::BestOtherArrangement(bool ownUsable) const {
-    SScaledPlan wholeSections;
-    SScaledPlan cutSections;
+    SScaledPlan best;
     if (m_whole.width > m_bodyWidth) {
-        return wholeSections;
+        return best;
     }
     for (std::int32_t count = ownUsable ? 2 : 1;
-         count * m_whole.width + (count - 1) * kBlockGap <= m_bodyWidth; ++count) {
+         count * m_whole.width + (count - 1) * kLeastBlockGap <= m_bodyWidth; ++count) {
         const auto blocks = static_cast<std::size_t>(count);
-        if (BalancedChunks(m_parts, m_groups, blocks, false).size() < blocks) {
+        if (BalancedChunks(m_parts, m_groups, blocks).size() < blocks) {
             break;  // fewer blocks already hold every row
         }
-        for (const bool whole : {true, false}) {
-            if (std::optional<SSheetPlan> plan = BlocksSideBySide(blocks, whole)) {
-                Consider(whole ? wholeSections : cutSections, std::move(*plan));
-            }
+        Consider(best, BlocksSideBySide(blocks), true);
+    }
+    for (std::size_t split = m_headingRows; split < m_parts.rowHeights.size(); ++split) {
+        if (split == m_headingRows || m_groups.Level(split) == 1) {
+            Consider(best, TableBeside(split), false);
         }
     }
-    if (std::optional<SSheetPlan> plan = TableBeside()) {
-        Consider(wholeSections, std::move(*plan));
-    }
-    return wholeSections.plan ? std::move(wholeSections) : std::move(cutSections);
+    return best;
 }
 
-std::optional<SSheetPlan> CBodyPlanner::BlocksSideBySide(std::size_t count, bool wholeSections) const {
+std::optional<SScaledPlan> CBodyPlanner::BlocksSideBySide(std::size_t count) const {
     SSheetPlan plan = m_first;
-    plan.blocks = BalancedChunks(m_parts, m_groups, count, wholeSections);
-    const std::int32_t bottom = m_body.bottom - HeightBelow(m_parts, TallestOf(plan.blocks));
+    plan.blocks = BalancedChunks(m_parts, m_groups, count);
+    const std::int32_t below = HeightBelow(m_parts, TallestOf(plan.blocks));
+    const std::int32_t bottom = m_body.bottom - below;
     if (plan.blocks.size() < count || bottom <= m_body.top) {
         return std::nullopt;
     }
+    // The blocks of one table are as wide as each other.
+    const auto width = static_cast<std::int32_t>(count) * m_whole.width;
+    const std::int32_t gap =
+        count > 1
+            ? std::min<std::int32_t>(kBlockGap, (m_bodyWidth - width) / static_cast<std::int32_t>(count - 1))
+            : kBlockGap;
     plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -bottom};
-    plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre);
-    return plan;
+    plan.partsLeft = PlaceSideBySide(plan.blocks, m_centre, gap);
+    SScaledPlan scaled;
+    scaled.scale = m_fit(*plan.drawing).scale;
+    scaled.depth = DrawingDepth(*plan.drawing) + below;
+    scaled.plan = std::move(plan);
+    return scaled;
 }
 
-std::optional<SSheetPlan> CBodyPlanner::TableBeside() const {
-    const std::int32_t aboveTable = m_first.titleLine ? kTitleLineGap : kTableGap;
-    if (HeightBelow(m_parts, m_whole.height) - aboveTable > m_bodyHeight ||
-        m_besideRight - m_body.left < m_bodyWidth / 2) {
-        return std::nullopt;
-    }
+std::optional<SScaledPlan> CBodyPlanner::TableBeside(std::size_t split) const {
+    const std::size_t count = m_parts.rowHeights.size();
+    const Indexes columns = Range(0, m_parts.columnWidths.size());
+    const std::int32_t notes = m_parts.notesHeight > 0 ? kNotesGap + m_parts.notesHeight : 0;
     SSheetPlan plan = m_first;
-    plan.underDrawing = false;
-    plan.partsTop = m_body.top - aboveTable;
-    plan.partsLeft = m_body.right - m_besideWidth;
-    plan.notesLeft = plan.partsLeft;
-    plan.blocks = {m_whole};
-    plan.blocks.front().x = plan.partsLeft;
-    plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
-    return plan;
+    SScaledPlan scaled;
+    if (split == m_headingRows) {
+        // The whole table beside the drawing, under its title line.
+        const std::int32_t aboveTable = m_first.titleLine ? kTitleLineGap : kTableGap;
+        const std::int32_t height = HeightBelow(m_parts, m_whole.height) - aboveTable;
+        if (height > m_bodyHeight || m_besideRight <= m_body.left) {
+            return std::nullopt;
+        }
+        plan.underDrawing = false;
+        plan.partsTop = m_body.top - aboveTable;
+        plan.partsLeft = m_body.right - m_besideWidth;
+        plan.notesLeft = plan.partsLeft;
+        plan.blocks = {m_whole};
+        plan.blocks.front().x = plan.partsLeft;
+        plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
+        scaled.depth = DrawingDepth(*plan.drawing);
+    } else {
+        // The title line and the first sections under the drawing, the others beside it from the top.
+        STableBlock under = RunBlock(m_parts, m_groups, columns, m_headingRows, split);
+        STableBlock beside = RunBlock(m_parts, m_groups, columns, split, count);
+        const std::int32_t column = m_besideRight - m_body.left;
+        const std::int32_t below = m_titleHeight + kTableGap + under.height;
+        const std::int32_t drawingBottom = m_body.bottom - below;
+        if (under.width > column || m_parts.titleLineWidth > column || drawingBottom <= m_body.top ||
+            beside.height + notes > m_bodyHeight) {
+            return std::nullopt;
+        }
+        plan.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -drawingBottom};
+        plan.partsLeft = m_body.left;
+        under.x = m_body.left;
+        beside.x = m_body.right - m_besideWidth;
+        beside.besideDrawing = true;
+        plan.notesLeft = beside.x;
+        // The notes follow the lower of the two parts.
+        scaled.depth = DrawingDepth(*plan.drawing) + below;
+        if (std::max(scaled.depth, beside.height) + notes > m_bodyHeight) {
+            return std::nullopt;
+        }
+        plan.blocks = {std::move(under), std::move(beside)};
+    }
+    scaled.scale = m_fit(*plan.drawing).scale;
+    scaled.plan = std::move(plan);
+    return scaled;
 }
 
-void CBodyPlanner::Consider(SScaledPlan& kept, SSheetPlan&& plan) const {
-    const double scale = m_fit(*plan.drawing).scale;
-    const bool usable = plan.underDrawing ? UsableAbove(*plan.drawing) : Usable(scale);
-    if (usable && (!kept.plan || scale > kept.scale)) {
-        kept.scale = scale;
-        kept.plan = std::move(plan);
+void CBodyPlanner::Consider(SScaledPlan& kept, std::optional<SScaledPlan> candidate, bool aboveTable) const {
+    if (!candidate) {
+        return;
     }
+    const bool usable = aboveTable ? UsableAbove(*candidate->plan->drawing) : Usable(candidate->scale);
+    const bool larger = candidate->scale > kept.scale * (1.0 + kSameScale);
+    const bool asLarge = candidate->scale >= kept.scale * (1.0 - kSameScale);
+    if (usable && (!kept.plan || larger || (asLarge && candidate->depth > kept.depth))) {
+        kept = std::move(*candidate);
+    }
+}
+
+std::int32_t CBodyPlanner::DrawingDepth(const CVpePainter::SRect& area) const {
+    return static_cast<std::int32_t>(std::ceil(m_fit(area).height)) + 1;  // the painter's truncation
 }
 
 std::int32_t CBodyPlanner::TopRoom(bool withTitle) const {
@@ -723,52 +928,73 @@ std::int32_t CBodyPlanner::TopRoom(bool withTitle) const {
     return m_bodyHeight - (withTitle ? m_parts.titleLineHeight + kTableGap : 0);
 }
 
-std::vector<SSheetPlan> CBodyPlanner::FlowingSheets() const {
-    // Either the drawing takes the first sheet at the largest scale it has there and the table runs on
-    // under it, or, where that saves a sheet, the drawing keeps a usable size beside the table's first
-    // column.
-    const std::int32_t drawingHeight =
-        static_cast<std::int32_t>(std::ceil(Largest().height)) + 1;  // the painter's truncation
-    const SRegion under{m_bodyHeight - drawingHeight - m_titleHeight - kTableGap, m_bodyWidth};
-    std::vector<std::vector<STableBlock>> flowed = FlowWithLastRowsTogether(under);
-    SRegion firstRegion = under;
-    bool beside = false;
-    if (m_besideRight > m_body.left &&
-        Usable(m_fit(CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom}).scale)) {
-        const SRegion besideRegion{TopRoom(m_first.titleLine), m_besideWidth};
-        std::vector<std::vector<STableBlock>> besideFlow = FlowWithLastRowsTogether(besideRegion);
-        if (besideFlow.size() < flowed.size()) {
-            flowed = std::move(besideFlow);
-            firstRegion = besideRegion;
-            beside = true;
-        }
-    }
-    std::vector<SSheetPlan> sheets = SheetsOf(std::move(flowed), beside);
-    AddNotes(sheets, firstRegion);
-    return sheets;
+SRegion CBodyPlanner::RoomUnder(std::int32_t drawingBottom) const {
+    const std::int32_t drawing =
+        DrawingDepth(CVpePainter::SRect{m_body.left, m_body.top, m_body.right, drawingBottom});
+    return SRegion{m_bodyHeight - drawing - m_titleHeight - kTableGap, m_bodyWidth};
 }
 
-std::vector<std::vector<STableBlock>> CBodyPlanner::FlowWithLastRowsTogether(const SRegion& first) const {
-    // The rows from the last section heading that leaves the last sheet kLeastRows rows (else the last
-    // rows) go on together, unless that takes a further sheet.
-    const std::size_t count = m_parts.rowHeights.size();
-    std::vector<std::vector<STableBlock>> sheets = FlowTable(m_parts, m_groups, first, m_further, count);
-    if (sheets.size() < 2 || PlainRowsOn(m_groups, sheets.back(), m_headingRows) >= kLeastRows ||
-        m_groups.RowsIn(m_headingRows, count) < 2 * kLeastRows) {
-        return sheets;
+std::vector<SSheetPlan> CBodyPlanner::FlowingSheets() const {
+    // Of the ways the table can run on, those over the fewest sheets: under the drawing at the largest
+    // scale the first sheet gives it; else beside the drawing kept at a usable size; else under the
+    // drawing giving up the room of some of the table's rows. Of those, the drawing gives up more room
+    // where that cuts fewer sections and leaves it at least the scale at which the first is not clearly
+    // larger.
+    struct SFlowed {
+        std::vector<std::vector<STableBlock>> sheets;
+        std::size_t cuts = 0;
+        double scale = 0.0;
+        SRegion first;
+        std::int32_t drawingBottom = 0;  // of the drawing's area over the table
+        bool beside = false;
+    };
+    const auto flowFrom = [&](const SRegion& first, const CVpePainter::SRect& drawing, bool beside) {
+        SFlowed flowed{FlowWithLastRowsTogether(m_parts, m_groups, first, m_further),
+                       0,
+                       m_fit(drawing).scale,
+                       first,
+                       drawing.bottom,
+                       beside};
+        flowed.cuts = CutSections(m_groups, flowed.sheets);
+        return flowed;
+    };
+    // In the order they are preferred: the largest drawing over the table, the drawing beside it, the
+    // drawing giving up more and more room (a drawing the width bounds gives up none for a while).
+    const CVpePainter::SRect largest{m_body.left, m_body.top, m_body.right, m_drawingBottom};
+    std::vector<SFlowed> flows{flowFrom(RoomUnder(m_drawingBottom), largest, false)};
+    const CVpePainter::SRect besideArea{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
+    if (m_besideRight > m_body.left && Usable(m_fit(besideArea).scale)) {
+        flows.push_back(flowFrom(SRegion{TopRoom(m_first.titleLine), m_besideWidth}, besideArea, true));
     }
-    std::size_t together = count;
-    while (together > m_headingRows && m_groups.RowsIn(together, count) < kLeastRows) {
-        --together;
-    }
-    for (std::size_t h = together + 1; h-- > m_headingRows;) {
-        if (m_groups.Level(h) == 1) {
-            together = h;
+    std::int32_t room = flows.front().first.height;
+    for (std::int32_t bottom = m_drawingBottom - m_rowStep; bottom > m_body.top; bottom -= m_rowStep) {
+        const CVpePainter::SRect area{m_body.left, m_body.top, m_body.right, bottom};
+        if (!Usable(m_fit(area).scale)) {
             break;
         }
+        const SRegion under = RoomUnder(bottom);
+        if (under.height != room) {
+            room = under.height;
+            flows.push_back(flowFrom(under, area, false));
+        }
     }
-    std::vector<std::vector<STableBlock>> balanced = FlowTable(m_parts, m_groups, first, m_further, together);
-    return balanced.size() <= sheets.size() ? balanced : sheets;
+    const std::size_t fewest =
+        std::min_element(flows.begin(), flows.end(), [](const SFlowed& a, const SFlowed& b) {
+            return a.sheets.size() < b.sheets.size();
+        })->sheets.size();
+    const auto first = std::find_if(flows.begin(), flows.end(),
+                                    [&](const SFlowed& flowed) { return flowed.sheets.size() == fewest; });
+    // The flows under the drawing come in the order of their drawings' size.
+    SFlowed* best = &*first;
+    for (SFlowed& flowed : flows) {
+        if (flowed.sheets.size() == fewest && !flowed.beside &&
+            kClearlyLarger * flowed.scale >= first->scale && flowed.cuts < best->cuts) {
+            best = &flowed;
+        }
+    }
+    std::vector<SSheetPlan> sheets = SheetsOf(std::move(best->sheets), best->beside, best->drawingBottom);
+    AddNotes(sheets, best->first);
+    return sheets;
 }
 
 SSheetPlan CBodyPlanner::FurtherSheet() const {
@@ -780,15 +1006,17 @@ SSheetPlan CBodyPlanner::FurtherSheet() const {
     return sheet;
 }
 
-std::vector<SSheetPlan> CBodyPlanner::SheetsOf(std::vector<std::vector<STableBlock>> flowed,
-                                               bool beside) const {
+std::vector<SSheetPlan> CBodyPlanner::SheetsOf(std::vector<std::vector<STableBlock>> flowed, bool beside,
+                                               std::int32_t drawingBottom) const {
     SSheetPlan first = m_first;
     first.notes = false;  // AddNotes places them
     const SSheetPlan next = FurtherSheet();
     std::vector<SSheetPlan> sheets;
+    bool rowsBefore = false;
     for (std::size_t s = 0; s < flowed.size(); ++s) {
         SSheetPlan sheet = s == 0 ? first : next;
         sheet.blocks = std::move(flowed[s]);
+        sheet.continuation = s > 0 && rowsBefore;
         if (s == 0 && beside) {
             sheet.underDrawing = false;
             sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_besideRight, -m_body.bottom};
@@ -798,16 +1026,21 @@ std::vector<SSheetPlan> CBodyPlanner::SheetsOf(std::vector<std::vector<STableBlo
             for (STableBlock& block : sheet.blocks) {
                 block.x += sheet.partsLeft;
             }
+        } else if (s == 0 && sheet.blocks.empty() && m_furtherTitle) {
+            // The drawing alone, centred in the body: its title line heads the table on the next sheet.
+            sheet.titleLine = false;
+            sheet.drawing = m_body;
         } else if (s == 0 && sheet.blocks.empty()) {
-            // The drawing alone, centred, its title line under it.
+            // The drawing alone, centred, its key under it.
             sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, m_drawingBottom};
             sheet.partsLeft = m_centre - m_parts.titleLineWidth / 2;
         } else {
             if (s == 0) {
-                sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -m_drawingBottom};
+                sheet.drawing = CVpePainter::SRect{m_body.left, m_body.top, m_body.right, -drawingBottom};
             }
             sheet.partsLeft = CentreBlocks(sheet.blocks, m_centre);
         }
+        rowsBefore = rowsBefore || !sheet.blocks.empty();
         sheets.push_back(std::move(sheet));
     }
     return sheets;

@@ -1,27 +1,34 @@
 // Where the parts of a data-sheet page go on the paper: the drawing, the object title line, the
 // table and the notes, between the title rule and the footer of one sheet or of several.
 //
-// Everything stays on one sheet where the drawing keeps a usable size there: at least the scale at
-// which it would be a fifth of the sheet's height high, or, for a drawing the sheet's width bounds
-// sooner, the scale of that width; and its texts that grow with it (callout numbers, labels) at
-// kLegiblePoints where the sheet lets them be that large. Of the arrangements that do, the page's
-// own (the drawing above, hugging the top, and the table centred under it, with the reserve the
-// page has always kept below the drawing, or all the room the table leaves where the page has no
-// object title line) is taken unless another shows the drawing clearly larger: the table in two or
-// more blocks side by side under the drawing, or the table beside the drawing. When none keeps a
-// usable drawing, the table flows as a newspaper column does, each block as high as the room
-// left, further blocks below it or beside it where they fit, so no sheet is left half empty before
-// the next: under the drawing, which takes the first sheet at the largest scale it has there, or,
-// where that saves a sheet, beside the drawing kept at a usable size. A table wider than the sheet
-// is cut into groups of columns, each repeating the table's heading columns. Every block repeats
-// the heading rows; no section or group heading ends a block with fewer than two of its rows, and a
-// block that goes on with a section or a group repeats its heading as continued. Every further
-// sheet carries the object title line as continued, so each sheet names its object. A section stays
-// whole on a sheet: no block goes on with a section begun in another block of its sheet (blocks side
-// by side hold whole sections, a flowing block ends before a section that would go on beside it or
-// under it). No further sheet holds fewer than kLeastRows rows where the sheets before can give it
-// some: the last rows go on together. A note that only some units add to the table (pounds) does
-// not count against the drawing's usable size, so that a change of unit keeps the arrangement.
+// Fewer sheets come before a larger drawing. Everything stays on one sheet where the drawing keeps
+// a usable size there: at least the scale at which it would be a fifth of the sheet's height high,
+// or, for a drawing the sheet's width bounds sooner, the scale of that width; its callout numbers at
+// kLegiblePoints and its labels printed at all, where the sheet lets them be that large. Of the
+// arrangements that do, the page's own (the drawing above, hugging the top, and the table centred
+// under it, with the reserve the page has always kept below the drawing, or all the room the table
+// leaves where the page has no object title line) is taken unless another shows the drawing clearly
+// larger: the table in two or more blocks side by side under the drawing (closer than kBlockGap where
+// that lets one more stand there), or the table beside the drawing, its first sections under the
+// drawing where that fills the room the drawing leaves there. When none keeps a usable drawing, the
+// table flows as a newspaper column does, each block as high as the room left, further blocks below
+// it or beside it where they fit, over the fewest sheets: under the drawing at the largest scale the
+// first sheet gives it, else beside the drawing kept at a usable size, else under the drawing giving
+// up the room of a few rows (so a note that only some units add costs no sheet of its own). A table
+// wider than the sheet is cut into groups of columns, each repeating the table's heading columns.
+//
+// Sections stay whole: blocks side by side hold whole sections, no block goes on with a section begun
+// in another block of its sheet, and a section is cut over two sheets only where keeping it whole
+// costs a sheet; a drawing over a flowing table gives up room to cut fewer sections as long as the
+// drawing that cuts more is not clearly larger. A cut leaves kLeastRowsOfACutSection of the section's
+// rows on either side where that costs no sheet. Every block repeats the heading rows; no section or
+// group heading ends a block with fewer than two of its rows, and a block that goes on with a section
+// or a group repeats its heading as continued. The object title line heads the table: it stands over
+// the table's first rows, and over each further sheet's as continued, so each sheet with rows of the
+// table names its object; a first sheet that holds none of them shows the drawing alone. No further
+// sheet holds fewer than kLeastRows rows where the sheets before can give it some: the last rows go on
+// together. A note that only some units add to the table (pounds) does not count against the drawing's
+// usable size, so that a change of unit keeps the arrangement.
 //
 // Units are page units (0.1 mm), y growing downwards.
 #pragma once
@@ -59,9 +66,11 @@ struct SPageBodyParts {
     // above the table gives up their room before it counts as too small, so that a change of unit
     // keeps the arrangement.
     std::int32_t unitNotesHeight = 0;
-    // The heights of the drawing's texts that grow with its scale (drawing units): callout numbers
-    // and labels, which the page wants to print at a legible size.
-    std::vector<double> scaledTextHeights;
+    // The heights of the drawing's texts that grow with its scale (drawing units), which the page
+    // wants to print at a legible size: its callout numbers (the numbers of the discs the table's rows
+    // name) at kLegiblePoints, its labels (the type's name on the airplane) at all.
+    std::vector<double> calloutHeights;
+    std::vector<double> labelHeights;
 };
 
 // One block of the table: the rows and columns it shows, heading rows and columns included.
@@ -73,6 +82,9 @@ struct STableBlock {
     std::vector<std::size_t> continued;
     std::int32_t x = 0;  // left edge on the sheet
     std::int32_t y = 0;  // top edge below the top of the sheet's table (0 for the sheet's first blocks)
+    // The block stands beside the drawing, its y from the top of the body, while the title line and
+    // the sheet's other blocks follow the drawing under it.
+    bool besideDrawing = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
@@ -97,6 +109,9 @@ inline constexpr std::int32_t kTitleLineGap = 50;
 inline constexpr std::int32_t kTableGap = 10;
 inline constexpr std::int32_t kNotesGap = 50;
 inline constexpr std::int32_t kBlockGap = 50;  // between blocks side by side, and a drawing beside them
+// The least gap between blocks side by side under the drawing, where kBlockGap would leave one of them
+// no room.
+inline constexpr std::int32_t kLeastBlockGap = 30;
 
 // How the painter would fit the drawing into an area.
 struct SDrawingFit {
@@ -105,8 +120,8 @@ struct SDrawingFit {
 };
 using DrawingFit = std::function<SDrawingFit(const CVpePainter::SRect& area)>;
 
-// The size in points the drawing's texts that grow with it (SPageBodyParts::scaledTextHeights) are
-// printed at least, wherever the sheet lets them be that large.
+// The size in points the drawing's callout numbers (SPageBodyParts::calloutHeights) are printed at
+// least, wherever the sheet lets them be that large.
 inline constexpr int kLegiblePoints = 6;
 
 // Another arrangement replaces the page's own only when it shows the drawing at least this much larger.
@@ -115,6 +130,11 @@ inline constexpr double kClearlyLarger = 1.25;
 // A table that goes on over further sheets leaves none of them but the first with fewer of its rows
 // than this, where the sheets before can give it some.
 inline constexpr std::size_t kLeastRows = 3;
+
+// A section cut where the table goes on in another block keeps at least this many of its rows on
+// either side of the cut, where that costs no sheet: no block ends or goes on with a section's first
+// or last row or two.
+inline constexpr std::size_t kLeastRowsOfACutSection = 3;
 
 // The sheets of one page, the first first. Without table rows, one sheet with the drawing centred
 // in the body and the title line under it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <regex>
 
 #include "document/page_body_layout.h"
@@ -491,6 +493,108 @@ TEST_F(ComparePage, FiveAirplanesFillTheirSheets) {
                 }
             }
         }
+}
+
+// Comparisons of two to four airplanes (other sets than the five above), on A5, A4, Letter, Legal
+// and A3, upright and across, in kilograms and in pounds: a paper at least as large both ways takes
+// no more sheets than a smaller one, and pounds, whose table has a note more, take no more sheets
+// than kilograms. The ERJ 145LR, CRJ200LR and 777-300ER stand on one A4 sheet across, their table in
+// two columns under the drawing; on Letter across, 18 mm narrower, the table fits neither in two
+// columns side by side (each 131.5 mm wide) nor in one (36 rows of 4.9 mm) beside or under the
+// drawing, and goes on on a second sheet.
+TEST_F(ComparePage, NoSheetThatALargerPaperOrKilogramsDoWithout) {
+    constexpr unsigned kA320 = 1006;
+    constexpr unsigned kB737 = 1008;
+    constexpr unsigned kA380 = 1015;
+    constexpr unsigned kCRJ200 = 1001;
+    constexpr unsigned kERJ145 = 1002;
+    const std::vector<std::vector<unsigned>> sets = {{kERJ145, kCRJ200, kB777_300ER},
+                                                     {kCRJ200, kA380},
+                                                     {kA320, kB737, kB787},
+                                                     {kA380, kB777_300ER, kB787, kA320}};
+    const struct {
+        const char* name;
+        double width, height;  // mm, upright
+    } papers[] = {{"A5", 148, 210},
+                  {"A4", 210, 297},
+                  {"Letter", 215.9, 279.4},
+                  {"Legal", 215.9, 355.6},
+                  {"A3", 297, 420}};
+    for (const std::vector<unsigned>& set : sets) {
+        for (const unsigned id : SampleTypeIds()) {
+            if (m_doc->IsSelected(id)) {
+                ASSERT_TRUE(m_doc->SelectObject(id, true));  // adding a compared airplane again takes it out
+            }
+        }
+        for (const unsigned id : set) {
+            ASSERT_TRUE(m_doc->SelectObject(id, true)) << id;
+        }
+        const std::string airplanes =
+            std::to_string(set.size()) + " airplanes from " + std::to_string(set.front());
+        struct SSheets {
+            double width, height;
+            int sheets;
+            std::string what;
+        };
+        std::vector<SSheets> counts;
+        for (const auto& paper : papers) {
+            for (const bool across : {false, true}) {
+                m_print->SetPageSetup(
+                    printengine::PaperSetup(paper.name, across ? printengine::Orientation::kLandscape
+                                                               : printengine::Orientation::kPortrait));
+                ASSERT_TRUE(m_doc->SavePrinterSetup());
+                std::array<int, 2> byWeight{};
+                for (const int weight : {0, 1}) {
+                    m_doc->Settings().m_nWeightUnit = weight;
+                    Rebuild();
+                    byWeight[static_cast<std::size_t>(weight)] = m_print->PageCount();
+                }
+                const std::string what =
+                    airplanes + " on " + paper.name + (across ? " landscape" : " portrait");
+                EXPECT_LE(byWeight[1], byWeight[0]) << what << ": pounds take more sheets than kilograms";
+                counts.push_back({across ? paper.height : paper.width, across ? paper.width : paper.height,
+                                  byWeight[0], what});
+            }
+        }
+        for (const SSheets& larger : counts) {
+            for (const SSheets& smaller : counts) {
+                if (larger.width >= smaller.width && larger.height >= smaller.height) {
+                    EXPECT_LE(larger.sheets, smaller.sheets)
+                        << larger.what << " takes " << larger.sheets << " sheets, " << smaller.what << " "
+                        << smaller.sheets;
+                }
+            }
+        }
+        if (set.size() == 3 && set.front() == kERJ145) {
+            EXPECT_EQ(counts[3].sheets, 1) << counts[3].what;
+            EXPECT_EQ(counts[5].sheets, 2) << counts[5].what;
+        }
+    }
+    // The reason on Letter across: the table against the sheet's body.
+    m_doc->Settings().m_nWeightUnit = 0;
+    m_print->SetPageSetup(printengine::PaperSetup("Letter", printengine::Orientation::kLandscape));
+    ASSERT_TRUE(m_doc->SavePrinterSetup());
+    Rebuild();
+    m_engine = std::make_unique<CVpeDocumentEngine>(*m_print);
+    CBlockDescriptor drawing;
+    CVpeTable table(*m_engine);
+    ASSERT_TRUE(m_doc->BuildComparePage(drawing, table));
+    const std::vector<std::int32_t>& rows = table.RowHeights();
+    const std::vector<std::int32_t>& columns = table.ColumnWidths();
+    const std::int32_t tableHeight = std::accumulate(rows.begin(), rows.end(), 0);
+    const std::int32_t tableWidth = std::accumulate(columns.begin(), columns.end(), 0);
+    // The body: from under the blank line below the title rule to the gap kept above the footer rule.
+    const printengine::Page& sheet = m_print->GetPage(1);
+    const auto blank =
+        std::find_if(sheet.objects.begin(), sheet.objects.end(), [](const printengine::PageObject& o) {
+            return o.text != nullptr && !o.text->framed && o.text->shown == " ";
+        });
+    ASSERT_NE(blank, sheet.objects.end());
+    constexpr double kFooterGap = 20.0;
+    const double bodyHeight = BodyOf(sheet).footerRule - kFooterGap - blank->box.bottom;
+    EXPECT_EQ(rows.size(), 36u);
+    EXPECT_GT(tableHeight, bodyHeight);
+    EXPECT_GT(2 * tableWidth, m_print->PageWidth() - 200);
 }
 
 TEST_F(ComparePage, HeaderCellsCarryTheSelectionPlaces) {

@@ -119,8 +119,11 @@ protected:
             drawing.all.left < 100 - 1.0 || drawing.all.right > width - 100 + 1.0) {
             found.push_back("the drawing" + at(drawing.all) + " reaches out of the body");
         }
-        if (drawing.all.Overlaps(drawing.parts, 1.0)) {
-            found.push_back("the drawing" + at(drawing.all) + " reaches over the table" + at(drawing.parts));
+        for (const SBox& part : drawing.partBoxes) {
+            if (drawing.all.Overlaps(part, 1.0)) {
+                found.push_back("the drawing" + at(drawing.all) + " reaches over the table" + at(part));
+                break;
+            }
         }
         // The page's drawing block without its texts, as the painter fits it.
         CVpeDocumentEngine engine(*m_print);

@@ -210,7 +210,8 @@ TEST(PageBodyLayout, TheArrangementThatShowsTheDrawingLargeEnough) {
 // once and in order behind the heading row, every block inside the sheet, no heading ending a
 // block with fewer than two of its rows, a block that goes on with a section or group repeating
 // its heading, every further sheet under the title line as continued, and no sheet but the last
-// leaving room for the block that opens the next.
+// leaving room for the block that opens the next: for its first section whole, or, where the block
+// goes on with a section, for its opening.
 TEST(PageBodyLayout, AFurtherSheetIsFilledBeforeTheNext) {
     SPageBodyParts parts = Sheet(2100, 2970, 80, {600, 700, 700, 700});
     for (std::size_t r = 1; r < parts.groupLevels.size(); ++r) {
@@ -220,7 +221,9 @@ TEST(PageBodyLayout, AFurtherSheetIsFilledBeforeTheNext) {
     const std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
     ASSERT_GE(sheets.size(), 4u);
     const std::int32_t bodyHeight = BodyHeight(parts);
-    const std::int32_t drawing = static_cast<std::int32_t>(fit(parts.body).height);
+    ASSERT_TRUE(sheets.front().drawing.has_value());
+    const std::int32_t drawing = static_cast<std::int32_t>(fit(*sheets.front().drawing).height);
+    EXPECT_GT(drawing, bodyHeight / 2);
     std::vector<std::vector<std::size_t>> shown(parts.columnWidths.size());
     int continuedBlocks = 0;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
@@ -251,17 +254,26 @@ TEST(PageBodyLayout, AFurtherSheetIsFilledBeforeTheNext) {
             bottom = std::max(bottom, block.y + block.height);
         }
         if (s + 1 < sheets.size()) {
-            // The smallest block the next sheet opens with: its heading row, its continued
-            // headings and its rows up to two that are no heading.
+            // The smallest block the next sheet opens with: its heading row, then its first section
+            // whole, or, going on with a section, its continued headings and its rows up to two
+            // that are no heading.
             const STableBlock& next = sheets[s + 1].blocks.front();
+            const std::vector<std::size_t> own = OwnRows(parts, next);
+            const std::size_t first = own.front();
             std::int32_t opening = 50 * static_cast<std::int32_t>(1 + next.continued.size());
-            std::size_t plain = 0;
-            for (const std::size_t r : OwnRows(parts, next)) {
-                if (plain == 2) {
-                    break;
+            if (next.continued.empty() && parts.groupLevels[first] == 1) {
+                for (std::size_t r = first; r < GroupEnd(parts, first); ++r) {
+                    opening += parts.rowHeights[r];
                 }
-                opening += parts.rowHeights[r];
-                plain += IsHeading(parts, r) ? 0 : 1;
+            } else {
+                std::size_t plain = 0;
+                for (const std::size_t r : own) {
+                    if (plain == 2) {
+                        break;
+                    }
+                    opening += parts.rowHeights[r];
+                    plain += IsHeading(parts, r) ? 0 : 1;
+                }
             }
             EXPECT_GT(bottom + kBlockGap + opening, room) << "the sheet has room for the next block";
         }
@@ -318,47 +330,108 @@ TEST(PageBodyLayout, HeadingsKeepTwoOfTheirRows) {
     }
 }
 
-// A landscape sheet, a square drawing and a table too tall for one column and too wide to stand
-// beside the drawing at half the body's width: the drawing taking the first sheet alone would
-// leave the table two further sheets, its last a few rows. Kept at a usable size beside the
-// table's first column, the drawing shares the first sheet with it and the table ends on the
-// second. A drawing that would not be usable there keeps the first sheet's largest scale, the
-// table under it.
-TEST(PageBodyLayout, TheDrawingStandsBesideTheTableWhereThatSavesASheet) {
+// A table of sections under a long drawing that the width of an upright sheet bounds (it can give up
+// no room and stay usable, nor stand beside the table, which is too wide to stand twice), flowing over
+// two sheets, the first with room for 38 rows under the drawing and its title line, the second for
+// 48. A section the first sheet cannot hold whole goes whole to the second where that has room for
+// it; where keeping it whole would take a third sheet, it is cut, with three of its rows at least on
+// either side of the cut (a table without a heading row could leave two of a section's rows).
+TEST(PageBodyLayout, ASectionIsCutOnlyWhereKeepingItWholeCostsASheet) {
     const struct {
         const char* name;
-        std::size_t rows;
-        DrawingFit fit;
-        bool beside;
-        std::size_t sheets;
+        std::vector<std::size_t> sections;  // the rows under each section's heading
+        std::size_t headingRows;
+        bool cut;
     } cases[] = {
-        {"a square drawing, a table a few rows taller than the body", 36, Rectangle(10, 10), true, 2},
-        {"a square drawing, a table of two bodies and more", 70, Rectangle(10, 10), true, 3},
-        {"a long drawing", 70, Rectangle(40, 10), false, 3},
+        {"the second sheet holds the section whole", {10, 10, 10, 10, 10}, 1, false},
+        {"keeping the section whole takes a third sheet", {12, 7, 7, 10, 9, 9, 9, 9}, 1, true},
+        {"a cut that could leave two rows", {12, 7, 7, 9, 9, 9, 9, 9}, 0, true},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> levels = {0};
+        for (const std::size_t rows : c.sections) {
+            levels.push_back(1);
+            levels.insert(levels.end(), rows, 0);
+        }
+        SPageBodyParts parts = Sheet(2100, 2970, levels.size() - 1, {600, 400});
+        parts.groupLevels = levels;
+        parts.headingRows = c.headingRows;
+        const std::vector<SSheetPlan> sheets = PlanPageBody(parts, Rectangle(40, 10));
+        ASSERT_EQ(sheets.size(), 2u);
+        std::size_t cuts = 0;
+        for (const SSheetPlan& sheet : sheets) {
+            for (const STableBlock& block : sheet.blocks) {
+                for (const std::string& finding : HeadingFindings(parts, block)) {
+                    ADD_FAILURE() << finding;
+                }
+                if (block.continued.empty()) {
+                    continue;
+                }
+                ++cuts;
+                // Three rows of the section on either side of the cut.
+                const std::size_t section = block.continued.front();
+                const std::size_t cut = OwnRows(parts, block).front();
+                EXPECT_GE(PlainRows(parts, section + 1, cut), 3u);
+                EXPECT_GE(PlainRows(parts, cut, GroupEnd(parts, section)), 3u);
+            }
+        }
+        EXPECT_EQ(cuts, c.cut ? 1u : 0u);
+    }
+}
+
+// A landscape sheet and a table too tall for one column and too wide to stand twice side by side,
+// which takes the fewest sheets: under the drawing at the largest scale the first sheet gives it
+// where that leaves it room (a long drawing the width bounds); else beside the drawing kept at a
+// usable size (a tall or a square drawing, which taking the first sheet alone would leave the table
+// two further sheets), filling the first sheet's column; else, where the drawing is too wide to stand
+// beside the table, under the drawing giving up the room of the rows that save the sheet.
+TEST(PageBodyLayout, TheTableTakesTheFewestSheetsUnderOrBesideTheDrawing) {
+    enum Arrangement { kUnderAtLargest, kBeside, kUnderGivingUpRoom };
+    const struct {
+        const char* name;
+        DrawingFit fit;
+        std::size_t rows;
+        Arrangement expected;
+    } cases[] = {
+        {"a long drawing", Rectangle(40, 10), 36, kUnderAtLargest},
+        {"a tall drawing", Rectangle(10, 30), 36, kBeside},
+        {"a square drawing", Rectangle(10, 10), 36, kBeside},
+        {"a long drawing, a taller table", Rectangle(40, 10), 52, kUnderGivingUpRoom},
+    };
+    const std::int32_t tableWidth = 600 + 5 * 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SPageBodyParts parts = Sheet(2970, 2100, c.rows, {600, 300, 300, 300, 300, 300}, false);
         const std::vector<SSheetPlan> sheets = PlanPageBody(parts, c.fit);
-        ASSERT_EQ(sheets.size(), c.sheets);
+        ASSERT_EQ(sheets.size(), 2u);
         const SSheetPlan& first = sheets.front();
         ASSERT_TRUE(first.drawing.has_value());
         ASSERT_FALSE(first.blocks.empty());
-        EXPECT_EQ(!first.underDrawing, c.beside);
-        const std::int32_t tableWidth = 600 + 5 * 300;
-        if (c.beside) {
+        EXPECT_EQ(!first.underDrawing, c.expected == kBeside);
+        const double scale = c.fit(*first.drawing).scale;
+        const double usable =
+            c.fit({parts.body.left, parts.body.top, parts.body.right, parts.body.top + parts.sheetHeight / 5})
+                .scale;
+        EXPECT_GE(scale, usable);
+        if (c.expected == kBeside) {
             EXPECT_EQ(first.drawing->right, parts.body.right - tableWidth - kBlockGap);
             EXPECT_EQ(first.blocks.front().x, parts.body.right - tableWidth);
             EXPECT_EQ(first.blocks.front().y, 0);
             // The table's column fills the sheet before the next one opens.
             EXPECT_GT(first.blocks.front().height + 50, FurtherRoom(parts));
-            const double usable = c.fit({parts.body.left, parts.body.top, parts.body.right,
-                                         parts.body.top + parts.sheetHeight / 5})
-                                      .scale;
-            EXPECT_GE(c.fit(*first.drawing).scale, usable);
+            continue;
+        }
+        EXPECT_EQ(first.drawing->right, parts.body.right);
+        const std::int32_t painted = static_cast<std::int32_t>(c.fit(*first.drawing).height);
+        EXPECT_LE(painted + kTableGap + first.blocks.front().height, BodyHeight(parts));
+        // The drawing as large as the body holds it, or smaller by the room of a few rows.
+        const double largest = c.fit(parts.body).scale;
+        if (c.expected == kUnderAtLargest) {
+            EXPECT_DOUBLE_EQ(scale, largest);
         } else {
-            EXPECT_EQ(first.drawing->bottom, -parts.body.bottom);
-            EXPECT_EQ(first.drawing->right, parts.body.right);
+            EXPECT_LT(scale, largest);
+            EXPECT_GT(kClearlyLarger * scale, largest);
         }
     }
 }
@@ -375,26 +448,29 @@ TEST(PageBodyLayout, ScaledTextsPrintLegiblyWhereTheSheetLetsThem) {
     };
     const DrawingFit fit = Rectangle(60, 60);
     enum Arrangement { kAsBefore, kBeside, kAlone };
+    // On an A5 landscape sheet: a table of 6 rows beside which the drawing is not clearly larger than
+    // over it, and one of 12 rows beside which it is.
     const struct {
         const char* name;
-        std::vector<std::int32_t> columns;  // of a table of 12 rows on an A5 landscape sheet
-        double height;                      // of the smallest text, drawing units
+        std::size_t rows;
+        std::vector<std::int32_t> columns;
+        double height;  // of the smallest text, drawing units
         Arrangement expected;
     } cases[] = {
-        {"numbers legible over the table", {1100, 200}, 10.0, kAsBefore},
-        {"numbers legible beside the table", {1100, 200}, 2.5, kBeside},
-        {"numbers legible only on a sheet of their own", {1100, 200}, 2.0, kAlone},
-        {"numbers no sheet prints legibly", {1100, 200}, 1.0, kAsBefore},
-        {"numbers legible on a sheet of their own only a little larger", {700, 200}, 1.38, kAsBefore},
+        {"numbers legible over the table", 6, {1000, 200}, 10.0, kAsBefore},
+        {"numbers legible beside the table", 6, {1000, 200}, 2.1, kBeside},
+        {"numbers legible only on a sheet of their own", 6, {1000, 200}, 2.0, kAlone},
+        {"numbers no sheet prints legibly", 6, {1000, 200}, 1.0, kAsBefore},
+        {"numbers legible on a sheet of their own only a little larger", 12, {700, 200}, 1.38, kAsBefore},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SPageBodyParts parts = Sheet(2100, 1480, 12, c.columns);
+        SPageBodyParts parts = Sheet(2100, 1480, c.rows, c.columns);
         const std::vector<SSheetPlan> plain = PlanPageBody(parts, fit);
         ASSERT_EQ(plain.size(), 1u);
         const double plainScale = fit(*plain.front().drawing).scale;
         // With a label that prints large at any scale.
-        parts.scaledTextHeights = {20.0, c.height};
+        parts.calloutHeights = {20.0, c.height};
         const std::vector<SSheetPlan> sheets = PlanPageBody(parts, fit);
         const SSheetPlan& first = sheets.front();
         ASSERT_TRUE(first.drawing.has_value());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "document/page_body_layout.h"
 #include "document/tests/legible_pages.h"
 #include "document/vpe_engine.h"
 #include "document/vpe_table.h"
@@ -264,6 +265,74 @@ TEST_P(PaperLayout, EveryPageTypeReadsInPortraitAndLandscape) {
             }
         }
     }
+}
+
+// The General page of every sample airplane on A4 across, the most common landscape sheet, in metres,
+// feet and inches and pounds: the drawing and what stands under it (the title line and the table's
+// first blocks) leave no band of the body under the drawing, across its width, blank over more than a
+// quarter of the sheet's height (the A380's drawing beside its table left 46 %); the 777-200ER's
+// three views, which the table's column beside them bounds, leave the most, 20 % in feet and inches.
+// A table that three columns side by side fit across the body, kLeastBlockGap apart, stands in three
+// under the drawing (the A380's, 3 x 89.7 mm of the body's 277 mm).
+class GeneralPageAcross : public LegiblePageTest {};
+
+TEST_F(GeneralPageAcross, LeavesNoBandUnderTheDrawingBlankOverAQuarterOfTheSheet) {
+    m_print->SetPageSetup(printengine::PaperSetup("A4", Orientation::kLandscape));
+    ASSERT_TRUE(m_doc->SavePrinterSetup());
+    for (const int id : {PAGE_JET_BLAST, PAGE_DOORS, PAGE_SERVICE_POINTS, PAGE_SERVICE_ARRANGEMENT}) {
+        m_doc->SetPageBuilder(id, PageBuilder());
+    }
+    const struct {
+        int distance;
+        int weight;
+    } units[] = {{1, 0}, {5, 0}, {1, 1}};
+    int airplanes = 0;
+    for (const unsigned id : SampleTypeIds()) {
+        ASSERT_TRUE(m_doc->SelectObject(id, false)) << id;
+        if (m_doc->GetAirplanes().empty()) {
+            continue;  // a helicopter
+        }
+        ++airplanes;
+        for (const auto [distance, weight] : units) {
+            m_doc->Settings().m_nDistUnit = distance;
+            m_doc->Settings().m_nWeightUnit = weight;
+            Rebuild();
+            const std::string what = m_doc->GetSecondDesignation() + " " + m_doc->GetFirstDesignation() +
+                                     " in " + DistanceUnitName(distance) + (weight == 1 ? " and lb" : "");
+            ASSERT_EQ(m_print->PageCount(), 1) << what;
+            const printengine::Page& sheet = m_print->GetPage(1);
+            // The body: from under the blank line below the title rule to the gap above the footer rule.
+            const auto blank =
+                std::find_if(sheet.objects.begin(), sheet.objects.end(), [](const PageObject& o) {
+                    return o.text != nullptr && !o.text->framed && o.text->shown == " ";
+                });
+            ASSERT_NE(blank, sheet.objects.end()) << what;
+            const SSheetBody body = BodyOf(sheet);
+            constexpr double kFooterGap = 20.0;
+            const double top = blank->box.bottom;
+            const double bottom = body.footerRule - kFooterGap;
+            const SSheetDrawing drawing = DrawingOf(body);
+            ASSERT_FALSE(drawing.lines.Empty()) << what;
+            double lowest = drawing.all.bottom;
+            for (const PageObject* object : body.objects) {
+                if (object->box.right > drawing.lines.left && object->box.left < drawing.lines.right) {
+                    lowest = std::max(lowest, static_cast<double>(object->box.bottom));
+                }
+            }
+            const std::vector<SPrintedBlock> blocks = PrintedBlocks(body);
+            ASSERT_FALSE(blocks.empty()) << what;
+            const double bodyWidth = m_print->PageWidth() - 200.0;
+            if (3.0 * blocks.front().box.Width() + 2.0 * kLeastBlockGap <= bodyWidth) {
+                EXPECT_EQ(blocks.size(), 3u)
+                    << what << ": the table's columns are " << blocks.front().box.Width() << " wide";
+            }
+            EXPECT_LE(bottom - lowest, 0.25 * m_print->PageHeight())
+                << what << ": the body is blank from " << lowest << " to " << bottom << " under the drawing ("
+                << drawing.lines.left << " to " << drawing.lines.right << " across), of " << top << " to "
+                << bottom;
+        }
+    }
+    EXPECT_EQ(airplanes, 15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, PaperLayout,

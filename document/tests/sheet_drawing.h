@@ -76,6 +76,8 @@ struct SSheetDrawing {
     SBox lines;  // the drawing's lines, polylines and polygons: its vector extents
     SBox all;    // the drawing with its texts
     SBox parts;  // the title line, the table and the notes
+    // Each of their boxes: they may stand under and beside the drawing.
+    std::vector<SBox> partBoxes;
     double lowestCell = 0.0;
     double tallestCell = 0.0;
 };
@@ -89,6 +91,8 @@ inline SSheetDrawing DrawingOf(const SSheetBody& body) {
         inParts = inParts || cell || (object->text != nullptr && std::strcmp(object->origin, "Print") == 0);
         if (inParts) {
             drawing.parts.Add(object->box);
+            drawing.partBoxes.emplace_back();
+            drawing.partBoxes.back().Add(object->box);
             if (cell) {
                 drawing.lowestCell = std::max(drawing.lowestCell, static_cast<double>(object->box.bottom));
                 drawing.tallestCell =

@@ -1,12 +1,13 @@
 // Every sheet of a page read on its own, on the papers where pages take several sheets or several
-// blocks of their table (A5 upright and across, A3 and Legal across), in metres, in feet and inches
-// and in pounds: each sheet names its type (the object title line, as continued on a further sheet; the
-// compared airplanes' names in the table's heading row, and all of them with the drawing, in its
-// table or in the key under it); no section or group heading of a table
-// ends a block with fewer than two of its rows where its rows go on in the next block, and a block
-// that goes on with a section or group starts with its heading as continued, and no section goes on
-// in a block beside its own start on one sheet; the drawing's callout
-// numbers and labels print at a legible size wherever the sheet lets them.
+// blocks of their table (A5, A4 and Letter upright and across, A3 and Legal across), in metres, in
+// feet and inches and in pounds: each sheet names its type (the object title line over the table's
+// rows, as continued where an earlier sheet holds some of them, and a sheet of the drawing alone in
+// its drawing, with no title line left without its rows; the compared airplanes' names in the
+// table's heading row, and all of them with the drawing, in its table or in the key under it); no
+// section or group heading of a table ends a block with fewer than two of its rows where its rows go
+// on in the next block, and a block that goes on with a section or group starts with its heading as
+// continued, and no section goes on in a block beside its own start on one sheet; the drawing's
+// callout numbers print at a legible size wherever the sheet lets them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -282,6 +283,7 @@ TEST_P(SheetsReadAlone, EverySheetNamesItsTypeKeepsHeadingsWithTheirRowsAndPrint
             for (const SBuiltPage& page : m_doc->m_builtPages) {
                 const std::string where = what + ", page \"" + page.name + "\"";
                 std::vector<SPrintedBlock> blocks;
+                bool rowsBefore = false;  // an earlier sheet of the page holds rows of its table
                 for (int sheet = page.firstSheet; sheet < page.firstSheet + page.sheets; ++sheet) {
                     const SSheetBody body = BodyOf(m_print->GetPage(sheet));
                     const bool further = sheet > page.firstSheet;
@@ -310,11 +312,28 @@ TEST_P(SheetsReadAlone, EverySheetNamesItsTypeKeepsHeadingsWithTheirRowsAndPrint
                         }
                         EXPECT_TRUE(std::any_of(names.begin(), names.end(), named))
                             << where << ", sheet " << sheet << " names no airplane";
-                    } else {
-                        const std::string expected = further ? title + kContinuedText : title;
+                    } else if (!cells.empty()) {
+                        // The title line heads the table's rows: as continued where an earlier sheet
+                        // holds some of them.
+                        const std::string expected = rowsBefore ? title + kContinuedText : title;
+                        const std::string other = rowsBefore ? title : title + kContinuedText;
                         EXPECT_NE(std::find(printed.begin(), printed.end(), expected), printed.end())
                             << where << ", sheet " << sheet << " does not say \"" << expected << "\"";
+                        EXPECT_EQ(std::find(printed.begin(), printed.end(), other), printed.end())
+                            << where << ", sheet " << sheet << " says \"" << other << "\"";
+                    } else {
+                        // The drawing alone: no title line without the rows it heads; the drawing
+                        // names the type.
+                        for (const std::string& line : {title, title + kContinuedText}) {
+                            EXPECT_EQ(std::find(printed.begin(), printed.end(), line), printed.end())
+                                << where << ", sheet " << sheet << " ends with \"" << line
+                                << "\" and none of the rows it heads";
+                        }
+                        EXPECT_NE(std::find(printed.begin(), printed.end(), m_doc->GetFirstDesignation()),
+                                  printed.end())
+                            << where << ", sheet " << sheet << " does not name the type in its drawing";
                     }
+                    rowsBefore = rowsBefore || !cells.empty();
                     const std::vector<SPrintedBlock> sheetBlocks = PrintedBlocks(body);
                     for (const std::string& finding : SheetSectionFindings(sheetBlocks)) {
                         ADD_FAILURE() << where << ", sheet " << sheet << ": " << finding;
@@ -349,6 +368,10 @@ TEST_P(SheetsReadAlone, EverySheetNamesItsTypeKeepsHeadingsWithTheirRowsAndPrint
 INSTANTIATE_TEST_SUITE_P(Papers, SheetsReadAlone,
                          ::testing::Values(std::make_pair("A5", Orientation::kPortrait),
                                            std::make_pair("A5", Orientation::kLandscape),
+                                           std::make_pair("A4", Orientation::kPortrait),
+                                           std::make_pair("A4", Orientation::kLandscape),
+                                           std::make_pair("Letter", Orientation::kPortrait),
+                                           std::make_pair("Letter", Orientation::kLandscape),
                                            std::make_pair("A3", Orientation::kLandscape),
                                            std::make_pair("Legal", Orientation::kLandscape)),
                          [](const auto& info) {
