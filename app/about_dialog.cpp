@@ -7,6 +7,7 @@
 
 #include "htmlui/htm_element.h"
 #include "platform/htmlengine/html_markup.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
 #include "services/product_version.h"
@@ -158,10 +159,7 @@ std::string CHTMAboutDialog::GetLibraryReleaseNotesPath() {
 }
 
 std::string CHTMAboutDialog::GetTemplateValue(const std::string& key) {
-    std::string lower = key;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = paths::AsciiLowered(key);
     if (lower == "*prod") {
         return ::GetProductName();
     }
