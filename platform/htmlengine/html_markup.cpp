@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/markup/markup_escape.h"
 #include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
@@ -429,37 +430,13 @@ std::vector<NodePtr> ParseFragment(std::string_view text, std::string_view conte
     return nodes;
 }
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                if (attribute) {
-                    out += "&quot;";
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                out += c;
-        }
-    }
-}
-
 namespace {
 void AppendOuter(std::string& out, const Node& node, bool rawParent) {
     if (!node.IsElement()) {
         if (rawParent) {
             out += node.OwnText();
         } else {
-            AppendEscaped(out, node.OwnText(), false);
+            markup::AppendEscaped(out, node.OwnText(), markup::EMarkupPlace::kText);
         }
         return;
     }
@@ -469,7 +446,7 @@ void AppendOuter(std::string& out, const Node& node, bool rawParent) {
         out += ' ';
         out += name;
         out += "=\"";
-        AppendEscaped(out, value, true);
+        markup::AppendEscaped(out, value, markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     out += '>';

@@ -8,6 +8,7 @@
 #include "platform/htmlengine/form_input_element.h"
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/master_style.h"
+#include "platform/markup/markup_escape.h"
 #include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
@@ -124,7 +125,7 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
         if (raw) {
             out += node.OwnText();
         } else {
-            AppendEscaped(out, node.OwnText(), false);
+            markup::AppendEscaped(out, node.OwnText(), markup::EMarkupPlace::kText);
         }
         return;
     }
@@ -153,7 +154,7 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
         out += ' ';
         out += paths::AsciiLowered(name);
         out += "=\"";
-        AppendEscaped(out, value, true);
+        markup::AppendEscaped(out, value, markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     for (const auto& [name, value] : node.InlineStyles()) {
@@ -168,7 +169,7 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
     }
     if (!style.empty()) {
         out += " style=\"";
-        AppendEscaped(out, DipToPx(style), true);
+        markup::AppendEscaped(out, DipToPx(style), markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     out += '>';
