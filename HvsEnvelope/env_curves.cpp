@@ -231,10 +231,9 @@ void CAEnvEllipse::Draw() {
     if (m_mode == EMode::eNothing) {
         return;
     }
-    double end = m_endParameter;
-    if (m_startParameter > end) {
-        end += 2.0 * m_pi;
-    }
+    // Within the turn after the start; equal parameters draw the start point alone, as the arc
+    // strike's ellipse does.
+    const double end = WrapByTurns(m_endParameter, m_startParameter, m_startParameter + kQMTwoPi);
     int px = 0;
     int py = 0;
     PointAt(m_startParameter, px, py);

@@ -6,7 +6,8 @@
 #include <filesystem>
 
 #include "htmlui/htm_element.h"
-#include "platform/htmlengine/html_markup.h"
+#include "platform/markup/markup_escape.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
 #include "services/product_version.h"
@@ -72,11 +73,9 @@ void CHTMAboutDlg::SetReleaseNotesLink(const std::string& id, const std::string&
         QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
     // The opener refuses files it was not told of; this one the box offers, so it may open.
     shell::GetShellOpener().AllowFile(path);
-    // The address as the page engine writes an attribute value: nothing in it (a quote, an entity's
-    // text) reads as markup.
-    std::string href;
-    htmlengine::AppendEscaped(href, url, true);
-    SetCellHtml(id, "<a href=\"" + href + "\">Open release notes (HTML)</a>");
+    // The address as an attribute value: nothing in it (a quote, an entity's text) reads as markup.
+    SetCellHtml(id, "<a href=\"" + markup::Escaped(url, markup::EMarkupPlace::kAttributeValue) +
+                        "\">Open release notes (HTML)</a>");
 }
 
 void CHTMAboutDlg::OnClose(CHTMCtrl&, SHTMCtrlEventArgs&) {
@@ -158,10 +157,7 @@ std::string CHTMAboutDialog::GetLibraryReleaseNotesPath() {
 }
 
 std::string CHTMAboutDialog::GetTemplateValue(const std::string& key) {
-    std::string lower = key;
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string lower = paths::AsciiLowered(key);
     if (lower == "*prod") {
         return ::GetProductName();
     }

@@ -3,17 +3,11 @@
 #include <cctype>
 #include <climits>
 
+#include "platform/paths/ascii_text.h"
+
 namespace {
 
 constexpr std::string_view kOption = "selobj=";
-
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
 
 bool IsBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -22,7 +16,7 @@ bool IsBlank(char c) {
 }  // namespace
 
 std::uint32_t ParseSelobjRequest(std::string_view rawCommandLine) {
-    const std::string line = LowerAscii(rawCommandLine);
+    const std::string line = paths::AsciiLowered(rawCommandLine);
     const size_t at = line.find(kOption);
     if (at == std::string::npos) {
         return 0;
@@ -68,7 +62,7 @@ std::string JoinCommandLine(int argc, char** argv) {
 }
 
 bool IsAcceptedArgument(std::string_view arg) {
-    std::string lower = LowerAscii(arg);
+    const std::string lower = paths::AsciiLowered(arg);
     std::string_view form(lower);
     if (form.substr(0, 2) == "--") {
         form.remove_prefix(2);

@@ -1,18 +1,9 @@
 #include "app/tree_item_order.h"
 
-#include <cctype>
-
+#include "platform/paths/ascii_text.h"
 #include "vehicles/library/sqlite_table.h"
 
 namespace {
-
-std::string Lowered(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -21,8 +12,8 @@ bool IsDigit(char c) {
 }  // namespace
 
 int CompareNatural(const std::string& first, const std::string& second) {
-    const std::string a = Lowered(first);
-    const std::string b = Lowered(second);
+    const std::string a = paths::AsciiLowered(first);
+    const std::string b = paths::AsciiLowered(second);
     if (a.empty()) {
         return b.empty() ? 0 : -1;
     }

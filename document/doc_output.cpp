@@ -5,12 +5,11 @@
 #include "document/doc_output.h"
 
 #include <algorithm>
-#include <cctype>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "document/zephra_doc.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/shell/shell_open.h"
 
@@ -78,13 +77,10 @@ std::string SafePdfFileName(const std::string& stem) {
 }
 
 std::string WithPdfEnding(const std::string& path) {
-    if (path.size() >= kPdfEnding.size()) {
-        std::string ending = path.substr(path.size() - kPdfEnding.size());
-        std::transform(ending.begin(), ending.end(), ending.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ending == kPdfEnding) {
-            return path;
-        }
+    if (path.size() >= kPdfEnding.size() &&
+        paths::EqualsIgnoringAsciiCase(std::string_view(path).substr(path.size() - kPdfEnding.size()),
+                                       kPdfEnding)) {
+        return path;
     }
     return path + std::string(kPdfEnding);
 }

@@ -1,9 +1,7 @@
 #include "document/page_notes.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "document/zephra_doc.h"
+#include "platform/paths/ascii_text.h"
 
 std::uint32_t NotePageFlag(int pageId) {
     switch (pageId) {
@@ -30,17 +28,12 @@ bool ShapeNoteText(const std::string& text, std::string& shown) {
     if (lineBreak != std::string::npos) {
         shown.resize(lineBreak);
     }
-    if (shown.size() >= 4) {
-        std::string head = shown.substr(0, 4);
-        std::transform(head.begin(), head.end(), head.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (head == "note") {
-            std::size_t cut = shown.find(' ');
-            if (cut == std::string::npos) {
-                cut = shown.find(':');
-            }
-            shown.erase(0, cut == std::string::npos ? 4 : cut + 1);
+    if (paths::StartsWithIgnoringAsciiCase(shown, "note")) {
+        std::size_t cut = shown.find(' ');
+        if (cut == std::string::npos) {
+            cut = shown.find(':');
         }
+        shown.erase(0, cut == std::string::npos ? 4 : cut + 1);
     }
     return true;
 }

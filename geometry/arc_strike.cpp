@@ -31,8 +31,11 @@ void SArcStrike::Init(double startX, double startY, double endX, double endY, do
     radius = GetDistanceTo(centre, startX, startY);
     startAngle = WrapToZeroTwoPi(std::atan2(startY - centre.y, startX - centre.x));
     endAngle = WrapToZeroTwoPi(std::atan2(endY - centre.y, endX - centre.x));
-    if (startAngle >= endAngle) {
-        endAngle += kQMTwoPi;  // equal ends: the full circle
+    // The end comes within the turn after the start, and equal ends make the full circle: the range
+    // is open at the start, (start, start + 2pi], where the ellipse's is closed.
+    endAngle = WrapByTurns(endAngle, startAngle, startAngle + kQMTwoPi);
+    if (endAngle == startAngle) {
+        endAngle += kQMTwoPi;
     }
     step = radius > tolerance ? 2.0 * std::acos((radius - tolerance) / radius) : 0.0;
     if (!(step > 0.0) || !std::isfinite(step)) {
@@ -121,10 +124,9 @@ void SEllipseStrike::SetAngles(double startAngle, double endAngle) {
         return GetParameter(x / firstRadius, quadrant);
     };
     startParameter = parameterOf(startAngle);
-    endParameter = parameterOf(endAngle);
-    if (startParameter > endParameter) {
-        endParameter += 2.0 * pi;
-    }
+    // Within the turn after the start; equal parameters stay equal (one point), since a whole
+    // ellipse is asked for by an end a full turn on, which parameterOf keeps.
+    endParameter = WrapByTurns(parameterOf(endAngle), startParameter, startParameter + kQMTwoPi);
 }
 
 void SEllipseStrike::PointAt(double parameter, CQM2DPoint& point) const {

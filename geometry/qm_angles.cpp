@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kThreeHalfPi = 1.5 * kQMPi;
-constexpr double kFourPi = 4.0 * kQMPi;
 // Beyond this magnitude the 2pi steps are replaced by fmod (at most ~1024 steps otherwise).
 constexpr double kStepLimit = 1024.0 * kQMTwoPi;
 
@@ -23,37 +22,16 @@ double WrapDifference(double d) {
     return WrapByTurns(d, -kQMPi, kQMPi);
 }
 
-// The signed sweep shared by CQMDiffAngle and CQMDiffPiAngle (b this value, c the other's).
+// The signed sweep shared by CQMDiffAngle and CQMDiffPiAngle (b this value, c the other's): the
+// clockwise sweep from b to c is b - c wrapped into [0, 2pi), its end 2pi being the same direction
+// as 0, so that equal directions sweep 0 clockwise; the counter-clockwise sweep is what that leaves
+// of the full turn, in (0, 2pi], and 2pi for equal directions.
 double SignedSweep(double b, double c, int direction) {
-    const bool bNonNegative = b >= 0.0;
-    const bool cNonNegative = c >= 0.0;
-    double r;
-    if (direction == 1) {
-        if (bNonNegative && cNonNegative) {
-            r = kQMTwoPi - b + c;
-        } else if (bNonNegative) {
-            r = kFourPi - b + c;
-        } else if (cNonNegative) {
-            r = c - b;
-        } else {
-            r = c + kQMTwoPi - b;
-        }
-        if (r > kQMTwoPi) {
-            r -= kQMTwoPi;
-        }
-    } else {
-        if (bNonNegative == cNonNegative) {
-            r = b - c;
-        } else if (bNonNegative) {
-            r = b - c - kQMTwoPi;
-        } else {
-            r = b + kQMTwoPi - c;
-        }
-        if (r < 0.0) {
-            r += kQMTwoPi;
-        }
+    double clockwise = WrapByTurns(b - c, 0.0, kQMTwoPi);
+    if (clockwise == kQMTwoPi) {
+        clockwise = 0.0;
     }
-    return r;
+    return direction == 1 ? kQMTwoPi - clockwise : clockwise;
 }
 
 int DirectionOfSign(double sign) {
@@ -184,8 +162,11 @@ double CQMAngle::GetSweepBySign(const CQMAngle& other, double sign) const {
 }
 
 double CQMAngle::GetSweep(const CQMAngle& other, int direction) const {
+    // Into [0, 2pi]: for two directions in [0, 2pi) one turn at most is added. A subclass's value
+    // seen through this slot may lie a turn further out; it is wrapped all the same, never left
+    // negative or beyond a turn.
     const double d = direction == 1 ? other.m_value - m_value : m_value - other.m_value;
-    return d >= 0.0 ? d : kQMTwoPi + d;
+    return WrapByTurns(d, 0.0, kQMTwoPi);
 }
 
 void CQMAngle::Mirror(int axes) {

@@ -90,7 +90,8 @@ public:
     virtual double GetAbsDifference(const CQMAngle& other) const;
     // GetSweep with direction 1 when sign >= 0 (NaN included), 0 otherwise.
     virtual double GetSweepBySign(const CQMAngle& other, double sign) const;
-    // Unsigned sweep: direction 1 counter-clockwise from this to other, any other clockwise.
+    // Unsigned sweep in [0, 2pi]: direction 1 counter-clockwise from this to other, any other
+    // clockwise; equal angles give 0.
     virtual double GetSweep(const CQMAngle& other, int direction) const;
     virtual bool IsValid() const;     // [0, 2pi]
     virtual int GetQuadrant() const;  // 1 to 4
@@ -156,7 +157,8 @@ public:
     virtual double GetDifference(const CQMDiffAngle& other) const;
     virtual double GetAbsDifference(const CQMDiffAngle& other) const;
     virtual double GetSweepBySign(const CQMDiffAngle& other, double sign) const;
-    // Signed-input sweep: equal angles give 2pi counter-clockwise (direction 1) and 0 clockwise.
+    // Signed-input sweep in [0, 2pi] between the directions of the two values: equal directions
+    // give 2pi counter-clockwise (direction 1) and 0 clockwise.
     virtual double GetSweep(const CQMDiffAngle& other, int direction) const;
 
     void SetRadians(double r);  // all defined, CQMDiffAngle::Normalize

@@ -11,6 +11,7 @@
 
 #include "geometry/qm_angles.h"
 #include "geometry/unit_format.h"
+#include "platform/paths/ascii_text.h"
 
 CUnitServerCallback* g_pUnitServerCallback = nullptr;
 
@@ -129,23 +130,17 @@ int GetDefaultDecimals(int unit) {
     }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The unit whose short name (or the custom name) the text is; -1 when empty or unknown.
 int ParseUnitName(std::string_view text, std::initializer_list<int> candidates, bool withCustom) {
     if (text.empty()) {
         return kUnitCurrent;
     }
     for (const int unit : candidates) {
-        if (EqualsIgnoringCase(text, GetUnitShortName(unit))) {
+        if (paths::EqualsIgnoringAsciiCase(text, GetUnitShortName(unit))) {
             return unit;
         }
     }
-    if (withCustom && EqualsIgnoringCase(text, GetCustomUnitName())) {
+    if (withCustom && paths::EqualsIgnoringAsciiCase(text, GetCustomUnitName())) {
         return kUnitCustom;
     }
     return kUnitCurrent;

@@ -5,6 +5,7 @@
 
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/html_selector.h"
+#include "platform/paths/ascii_text.h"
 
 using htmlengine::NodePtr;
 using htmlengine::Value;
@@ -85,7 +86,7 @@ CHTMElement CHTMElement::FindByQmid(const std::string& tag, const std::string& p
         return {};
     }
     const std::string wanted = prefix + std::to_string(id);
-    const std::string lowerTag = htmlengine::ToLower(tag);
+    const std::string lowerTag = paths::AsciiLowered(tag);
     return CHTMElement(htmlengine::FindElement(*m_element, [&wanted, &lowerTag](const NodePtr& element) {
         const std::string* qmid = element->FindAttribute("QMID");
         return qmid && *qmid == wanted && (lowerTag.empty() || element->Tag() == lowerTag);

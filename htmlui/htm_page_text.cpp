@@ -1,6 +1,7 @@
 #include "htmlui/htm_page_text.h"
 
 #include "htmlui/htm_resources.h"
+#include "platform/paths/ascii_text.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ HtmResourceRequest ParseResourceRequest(const std::string& key) {
     request.kind = HtmResourceRequest::Kind::Resource;
     request.name = rest.substr(0, dot);
     request.type = dot == std::string::npos ? std::string() : rest.substr(dot + 1);
-    if (request.type.empty() || ToUpperAscii(request.type) == "HTML") {
+    if (request.type.empty() || paths::EqualsIgnoringAsciiCase(request.type, "HTML")) {
         request.type = kHtmlResourceType;
     }
     return request;

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/markup/markup_escape.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/new_file.h"
 #include "platform/paths/own_folder.h"
@@ -59,30 +60,6 @@ constexpr struct {
 std::optional<std::string> EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-// The text as XML character data: fontconfig reads its configuration as XML.
-std::string XmlEscaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // Makes the file `path` afresh (never through a link, mode 0600) with `text`; false when that failed.
@@ -411,7 +388,7 @@ void CRunEnvironment::SetTheDisplaysFiles(std::vector<std::string>& set) {
            WriteNewFile(fontsConf,
                         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                         "<fontconfig>\n  <cachedir>" +
-                            XmlEscaped(inFolder("cache/fontconfig")) +
+                            markup::Escaped(inFolder("cache/fontconfig"), markup::EMarkupPlace::kText) +
                             "</cachedir>\n  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
                             "</fontconfig>\n");
     setOwn("FONTCONFIG_FILE", made ? fontsConf.c_str() : "/etc/fonts/fonts.conf");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/registry/settings_store.h"
 #include "services/app_environment.h"
 #include "services/http_client_manager.h"
@@ -312,7 +313,6 @@ bool IsAcceptableUpdateHost(const std::string& host) {
 }
 
 std::string PercentEncode(const std::string& text) {
-    static const char* digits = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
     for (char c : text) {
@@ -322,8 +322,7 @@ std::string PercentEncode(const std::string& text) {
             encoded += c;
         } else {
             encoded += '%';
-            encoded += digits[byte >> 4];
-            encoded += digits[byte & 15];
+            paths::AppendHexByte(encoded, byte, paths::EHexLetters::kUpper);
         }
     }
     return encoded;

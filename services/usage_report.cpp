@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/paths/ascii_text.h"
 #include "services/json_member.h"
 #include "services/usage_report_file.h"
 #include "services/usage_report_text.h"
@@ -14,10 +15,6 @@ namespace Hv {
 namespace {
 
 constexpr int kReportFormatVersion = 1;
-
-char FoldAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The member name of entry `index`: "<index>_<suffix>", the index without leading zeros.
 std::string EntryKey(int index, const char* suffix) {
@@ -119,8 +116,7 @@ Json::Value TimesListJson(const std::vector<UsageTimesEntry>& list, const char* 
 }  // namespace
 
 bool UsageNamesEqual(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+    return paths::EqualsIgnoringAsciiCase(a, b);
 }
 
 bool CHvUsageReport::WriteJson(Json::Value& object) const {

@@ -1,5 +1,6 @@
 #include "services/workstation_guid.h"
 
+#include "platform/paths/ascii_text.h"
 #include "platform/registry/settings_store.h"
 #include "services/app_environment.h"
 #include "vehicles/library/sodef_guid.h"
@@ -22,14 +23,12 @@ CHvWorkstationGUID::CHvWorkstationGUID() {
 }
 
 std::string CHvWorkstationGUID::GetText() const {
-    static const char* digits = "0123456789ABCDEF";
     std::string text = "{";
     for (std::size_t i = 0; i < m_id.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10) {
             text += '-';
         }
-        text += digits[m_id[i] >> 4];
-        text += digits[m_id[i] & 15];
+        paths::AppendHexByte(text, m_id[i], paths::EHexLetters::kUpper);
     }
     text += '}';
     return text;

@@ -448,3 +448,46 @@ TEST(EnvEllipse, ChordsFollowTheEllipse) {
         EXPECT_EQ(grid.cells.size(), c.cells) << c.name;
     }
 }
+
+// The arc runs counter-clockwise from its start to within the turn after it: equal parameters draw
+// the start alone, an end a full turn on the whole ellipse. On a circle of 20 cells, with angles at
+// -2pi, -pi, 0, pi, 2pi and beyond two turns, the drawn cells turn about the centre by the sweep.
+TEST(EnvEllipse, EdgeAnglesDrawWithinTheTurnAfterTheStart) {
+    const double pi = M_PI;
+    const struct {
+        double start, end;
+        double sweep;
+    } cases[] = {
+        {0, 0, 0},
+        {0, 2 * pi, 2 * pi},
+        {2 * pi, 0, 0},
+        {0, -2 * pi, 0},
+        {-pi, pi, 0},
+        {0, pi, pi},
+        {pi, 0, pi},
+        {-pi, 0, pi},
+        {0, -pi, pi},
+        {1.5 * pi, 0.5 * pi, pi},
+        {0, 5 * pi, pi},
+        {-5 * pi, 0, pi},
+        {0, 4.5 * pi, 0.5 * pi},
+    };
+    CRecordingGrid grid;
+    ASSERT_TRUE(grid.Resize(200, 200));
+    CAEnvEllipse ellipse(&grid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start / pi << " pi to " << c.end / pi << " pi");
+        grid.cells.clear();
+        ellipse.Set(100.0, 100.0, 20.0, 20.0, 0.0, c.start, c.end, 0.001);
+        ellipse.Draw();
+        ASSERT_FALSE(grid.cells.empty());
+        double turned = 0.0;
+        for (std::size_t i = 1; i < grid.cells.size(); ++i) {
+            const auto [x0, y0] = grid.cells[i - 1];
+            const auto [x1, y1] = grid.cells[i];
+            turned += std::remainder(std::atan2(y1 - 100.0, x1 - 100.0) - std::atan2(y0 - 100.0, x0 - 100.0),
+                                     2 * pi);
+        }
+        EXPECT_NEAR(turned, c.sweep, 0.15);
+    }
+}

@@ -8,28 +8,13 @@
 #include <set>
 
 #include "app/upgrade/swap_journal.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/paths/known_folders.h"
 #include "vehicles/library/db_reader.h"
 
 namespace {
 
 constexpr std::size_t kMaxNameBytes = 255;  // the longest file name the file systems take
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (AsciiLower(text[i]) != AsciiLower(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The most bytes an entry of that name may expand to; the library itself has only the package's bound.
 std::uint64_t EntryBound(const std::string& name) {
@@ -56,8 +41,8 @@ bool IsInstallerOwnName(std::string_view name) {
         name.remove_suffix(1);
     }
     const std::string_view backup = kBackupFolderName;
-    return (name.size() == backup.size() && StartsWithNoCase(name, backup)) ||
-           StartsWithNoCase(name, kStagingFolderPrefix);
+    return (name.size() == backup.size() && paths::StartsWithIgnoringAsciiCase(name, backup)) ||
+           paths::StartsWithIgnoringAsciiCase(name, kStagingFolderPrefix);
 }
 
 bool IsBarePackageEntryName(std::string_view name) {

@@ -3,6 +3,7 @@
 #include <QTextCursor>
 #include <cctype>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/registry/settings_hive.h"
 #include "platform/shell/shell_open.h"
 #include "services/app_environment.h"
@@ -52,10 +53,8 @@ long CRtfViewCtrl::CaseNumber(const std::string& linkText) {
     if (linkText.size() < 6) {
         return 0;
     }
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (std::tolower(static_cast<unsigned char>(linkText[i])) != "case"[i]) {
-            return 0;
-        }
+    if (!paths::StartsWithIgnoringAsciiCase(linkText, "case")) {
+        return 0;
     }
     std::size_t pos = 5;
     while (pos < linkText.size() && linkText[pos] == ' ') {
@@ -73,21 +72,14 @@ long CRtfViewCtrl::CaseNumber(const std::string& linkText) {
 }
 
 int CRtfViewCtrl::HandleLink(const std::string& linkText) {
-    if (linkText.size() >= 4) {
-        std::string head = linkText.substr(0, 4);
-        for (char& c : head) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (paths::StartsWithIgnoringAsciiCase(linkText, "case")) {
+        const long number = CaseNumber(linkText);
+        if (number == 0 || m_supportHost.empty() || m_shell == nullptr) {
+            return 0;
         }
-        if (head == "case") {
-            const long number = CaseNumber(linkText);
-            if (number == 0 || m_supportHost.empty() || m_shell == nullptr) {
-                return 0;
-            }
-            const std::string url = "https://" + m_supportHost + "/default.asp?" + std::to_string(number);
-            return m_shell->OpenOrTell(url, "Can not open the support case:") == shell::OpenResult::kOpened
-                       ? 1
-                       : 0;
-        }
+        const std::string url = "https://" + m_supportHost + "/default.asp?" + std::to_string(number);
+        return m_shell->OpenOrTell(url, "Can not open the support case:") == shell::OpenResult::kOpened ? 1
+                                                                                                        : 0;
     }
     const auto it = m_links.find(linkText);
     if (it != m_links.end()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/archive.h"
+#include "platform/paths/ascii_text.h"
 
 namespace archive_test {
 
@@ -23,14 +24,12 @@ inline std::vector<std::uint8_t> Hex(const std::string& text) {
 
 // bytes -> "FF 49 04 00".
 inline std::string ToHex(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "0123456789ABCDEF";
     std::string text;
     for (const std::uint8_t b : bytes) {
         if (!text.empty()) {
             text += ' ';
         }
-        text += digits[b >> 4];
-        text += digits[b & 15];
+        paths::AppendHexByte(text, b, paths::EHexLetters::kUpper);
     }
     return text;
 }

@@ -300,6 +300,59 @@ TEST(AngleSweep, SignedSweepTable) {
     EXPECT_NEAR(b.GetSweep(c, 0), 2 * pi - (pi / 2 - 0.5), 1e-12);
 }
 
+// Every sweep lies in [0, 2pi], for angles given at the edges of the ranges and beyond two turns.
+// CQMAngle's unsigned sweep of two directions is 0 for equal ones; through the base slot the signed
+// values of a CQMDiffAngle keep their difference, up to a turn beyond [0, 2pi] either way, and are
+// wrapped into it all the same (-pi to pi counter-clockwise is the whole turn 2pi, kept as the
+// range's end). The signed sweep of the subclasses takes both values as directions: equal ones sweep
+// 2pi counter-clockwise and 0 clockwise.
+TEST(AngleSweep, SweepsOfEdgeAnglesLieWithinATurn) {
+    const double pi = kPi;
+    const struct {
+        double b, c;                 // radians, given to the constructors
+        double ccw, cw;              // CQMAngle's sweep of the two as CQMAngle values
+        double ccwBase, cwBase;      // the same slot on the two as CQMDiffAngle values
+        double ccwSigned, cwSigned;  // CQMDiffAngle's and CQMDiffPiAngle's own sweep
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 2 * pi, 0},
+        {0, 2 * pi, 0, 0, 0, 0, 2 * pi, 0},
+        {-2 * pi, 0, 0, 0, 0, 0, 2 * pi, 0},
+        {0, pi, pi, pi, pi, pi, pi, pi},
+        {0, -pi, pi, pi, pi, pi, pi, pi},
+        {-pi, 0, pi, pi, pi, pi, pi, pi},
+        {-pi, pi, 0, 0, 2 * pi, 0, 2 * pi, 0},
+        {pi, -pi, 0, 0, 0, 2 * pi, 2 * pi, 0},
+        {1.5 * pi, -1.5 * pi, pi, pi, pi, pi, pi, pi},  // base: a difference of -3pi and of 3pi
+        {1.9 * pi, -1.9 * pi, 0.2 * pi, 1.8 * pi, 0.2 * pi, 1.8 * pi, 0.2 * pi, 1.8 * pi},
+        {2 * pi - 1e-6, -2 * pi + 1e-6, 2e-6, 2 * pi - 2e-6, 2e-6, 2 * pi - 2e-6, 2e-6, 2 * pi - 2e-6},
+        {5 * pi, 0, pi, pi, pi, pi, pi, pi},  // beyond two turns
+        {-5 * pi, -0.5 * pi, 0.5 * pi, 1.5 * pi, 0.5 * pi, 1.5 * pi, 0.5 * pi, 1.5 * pi},
+        {4.5 * pi, 0, 1.5 * pi, 0.5 * pi, 1.5 * pi, 0.5 * pi, 1.5 * pi, 0.5 * pi},
+    };
+    const auto expectSweep = [](double got, double want, const char* which) {
+        EXPECT_NEAR(got, want, 1e-12) << which;
+        EXPECT_GE(got, 0.0) << which;
+        EXPECT_LE(got, 2 * kPi) << which;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << k.b / pi << " pi to " << k.c / pi << " pi");
+        expectSweep(CQMAngle(k.b).GetSweep(CQMAngle(k.c), 1), k.ccw, "directions, counter-clockwise");
+        expectSweep(CQMAngle(k.b).GetSweep(CQMAngle(k.c), 0), k.cw, "directions, clockwise");
+        const CQMDiffAngle b(k.b);
+        const CQMDiffAngle c(k.c);
+        const CQMAngle& baseB = b;
+        const CQMAngle& baseC = c;
+        expectSweep(baseB.GetSweep(baseC, 1), k.ccwBase, "signed values through the base, counter-clockwise");
+        expectSweep(baseB.GetSweep(baseC, 0), k.cwBase, "signed values through the base, clockwise");
+        expectSweep(b.GetSweep(c, 1), k.ccwSigned, "CQMDiffAngle, counter-clockwise");
+        expectSweep(b.GetSweep(c, 0), k.cwSigned, "CQMDiffAngle, clockwise");
+        const CQMDiffPiAngle pb(k.b);
+        const CQMDiffPiAngle pc(k.c);
+        expectSweep(pb.GetSweep(pc, 1), k.ccwSigned, "CQMDiffPiAngle, counter-clockwise");
+        expectSweep(pb.GetSweep(pc, 0), k.cwSigned, "CQMDiffPiAngle, clockwise");
+    }
+}
+
 TEST(AngleSweep, IsBetween) {
     const double t = 1e-6;
     const CQMAngle start = Degrees(350);
@@ -506,6 +559,47 @@ TEST(AngleText, TextRoundTrips) {
         EXPECT_TRUE(normalized.IsValid());
         EXPECT_NEAR(std::sin(normalized.GetValue()), std::sin(d.GetValue()), 1e-12);
     }
+}
+
+// The one wrap at the edges of its ranges and beyond two turns: whole turns only, both ends kept.
+TEST(AngleWrap, WrapByTurnsKeepsBothEndsOfTheRange) {
+    const double pi = kPi;
+    const struct {
+        double a, low, high;
+        double wrapped;
+    } cases[] = {
+        {-2 * pi, 0, 2 * pi, 0},
+        {-pi, 0, 2 * pi, pi},
+        {0, 0, 2 * pi, 0},
+        {pi, 0, 2 * pi, pi},
+        {2 * pi, 0, 2 * pi, 2 * pi},
+        {4 * pi, 0, 2 * pi, 2 * pi},
+        {5 * pi, 0, 2 * pi, pi},
+        {-5 * pi, 0, 2 * pi, pi},
+        {-4 * pi, 0, 2 * pi, 0},
+        {-2 * pi, -pi, pi, 0},
+        {-pi, -pi, pi, -pi},
+        {0, -pi, pi, 0},
+        {pi, -pi, pi, pi},
+        {2 * pi, -pi, pi, 0},
+        {5 * pi, -pi, pi, pi},
+        {-5 * pi, -pi, pi, -pi},
+        {-2 * pi, -2 * pi, 2 * pi, -2 * pi},
+        {2 * pi, -2 * pi, 2 * pi, 2 * pi},
+        {5 * pi, -2 * pi, 2 * pi, pi},
+        {-5 * pi, -2 * pi, 2 * pi, -pi},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.a / pi << " pi into [" << k.low / pi << " pi, " << k.high / pi << " pi]");
+        const double wrapped = WrapByTurns(k.a, k.low, k.high);
+        EXPECT_NEAR(wrapped, k.wrapped, 1e-12);
+        EXPECT_GE(wrapped, k.low);
+        EXPECT_LE(wrapped, k.high);
+    }
+    // With a number of turns, no more are taken: the one-step wrap of CQMAngle::GetDifference.
+    EXPECT_NEAR(WrapByTurns(3.5 * pi, -pi, pi, 1), 1.5 * pi, 1e-12);
+    EXPECT_NEAR(WrapByTurns(-3.5 * pi, -pi, pi, 1), -1.5 * pi, 1e-12);
 }
 
 TEST(AngleWrap, FreeFunctions) {

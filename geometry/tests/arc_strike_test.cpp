@@ -87,6 +87,39 @@ TEST(ArcStrikeCircle, AnglesRunCounterClockwiseAcrossZero) {
     }
 }
 
+// The end angle lies in the turn after the start angle, and equal ends are the full circle: ends at
+// the directions 0, pi and -pi (a y of -0.0), a hair either side of 0, and an end a turn on from the
+// start. The ends are points, so their directions never lie beyond a turn.
+TEST(ArcStrikeCircle, EdgeAnglesEndWithinTheTurnAfterTheStart) {
+    const double tiny = 1e-6;
+    const struct {
+        const char* name;
+        CQM2DPoint start, end;
+        double startAngle, endAngle;
+    } cases[] = {
+        {"equal ends at 0", P(1, 0), P(1, 0), 0, 2 * kPi},
+        {"an end a turn on: y -0.0", P(1, 0), P(1, -0.0), 0, 2 * kPi},
+        {"0 to pi", P(1, 0), P(-1, 0), 0, kPi},
+        {"pi to 0", P(-1, 0), P(1, 0), kPi, 2 * kPi},
+        {"pi to -pi: equal ends", P(-1, 0), P(-1, -0.0), kPi, 3 * kPi},
+        {"-pi to 0", P(-1, -0.0), P(1, 0), kPi, 2 * kPi},
+        {"0 to a hair below it", P(1, 0), P(std::cos(-tiny), std::sin(-tiny)), 0, 2 * kPi - tiny},
+        {"a hair above 0 to 0", P(std::cos(tiny), std::sin(tiny)), P(1, 0), tiny, 2 * kPi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SArcStrike strike(P(0, 0), c.start, c.end, 0.01);
+        EXPECT_NEAR(strike.startAngle, c.startAngle, 1e-12);
+        EXPECT_NEAR(strike.endAngle, c.endAngle, 1e-12);
+        const auto points = Collect(strike);
+        EXPECT_TRUE(PointNear(points.front(), c.start.x, c.start.y, 1e-12));
+        EXPECT_TRUE(PointNear(points.back(), c.end.x, c.end.y, 1e-12));
+        // Equal steps all the way: as many points as the sweep takes.
+        EXPECT_EQ(points.size(),
+                  static_cast<std::size_t>(std::floor((c.endAngle - c.startAngle) / strike.step)) + 2);
+    }
+}
+
 TEST(ArcStrikeCircle, ExactMultipleOfTheStepRepeatsTheEnd) {
     SArcStrike strike(P(0, 0), P(1, 0), P(-1, 0), 0.01);
     strike.step = strike.endAngle / 2;  // 0, pi/2, pi exactly
@@ -153,6 +186,42 @@ TEST(ArcStrikeEllipse, AnEndAFullTurnOnKeepsTheWholeEllipse) {
     }
     SEllipseStrike fullTurnsOnBoth = Ellipse(4, 2, 0, 2 * kPi, 2 * kPi, 0.01);
     EXPECT_EQ(Collect(fullTurnsOnBoth).size(), 1u);
+}
+
+// The end parameter lies in the turn after the start parameter; equal ones stay equal (one point),
+// and an end a full turn on keeps the whole ellipse. On a circle the parameter is the polar angle,
+// wrapped into [0, 2pi] with 2pi kept: angles at -2pi, -pi, 0, pi, 2pi and beyond two turns.
+TEST(ArcStrikeEllipse, EdgeAnglesEndWithinTheTurnAfterTheStart) {
+    const struct {
+        double start, end;
+        double startParameter, endParameter;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {0, 2 * kPi, 0, 2 * kPi},
+        {2 * kPi, 0, 2 * kPi, 2 * kPi},
+        {0, -2 * kPi, 0, 0},
+        {-2 * kPi, 0, 0, 0},
+        {kPi, -kPi, kPi, kPi},
+        {-kPi, kPi, kPi, kPi},
+        {0, kPi, 0, kPi},
+        {kPi, 0, kPi, 2 * kPi},
+        {-kPi, 0, kPi, 2 * kPi},
+        {0, -kPi, 0, kPi},
+        {0, 5 * kPi, 0, kPi},
+        {5 * kPi, 0, kPi, 2 * kPi},
+        {0, 4 * kPi, 0, 2 * kPi},
+        {-5 * kPi, 4.5 * kPi, kPi, 2.5 * kPi},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start / kPi << " pi to " << c.end / kPi << " pi");
+        SEllipseStrike strike = Ellipse(3, 3, 0, c.start, c.end, 0.01);
+        EXPECT_NEAR(strike.startParameter, c.startParameter, 1e-9);
+        EXPECT_NEAR(strike.endParameter, c.endParameter, 1e-9);
+        const auto points = Collect(strike);
+        EXPECT_EQ(points.size() == 1, c.startParameter == c.endParameter);
+        EXPECT_TRUE(PointNear(points.back(), 1 + 3 * std::cos(c.endParameter),
+                              2 + 3 * std::sin(c.endParameter), 1e-9));
+    }
 }
 
 TEST(ArcStrikeEllipse, EndPointComesOnce) {

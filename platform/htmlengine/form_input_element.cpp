@@ -6,6 +6,7 @@
 
 #include "platform/htmlengine/html_node.h"
 #include "platform/htmlengine/qt_paint_container.h"
+#include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
 
@@ -14,7 +15,7 @@ FormInputElement::FormInputElement(const std::shared_ptr<litehtml::document>& do
     : litehtml::html_tag(doc), type_(type), checked_(checked), text_(std::move(text)) {}
 
 FormInputElement::Type FormInputElement::TypeOf(const std::string& typeAttribute) {
-    std::string t = ToLower(typeAttribute);
+    std::string t = paths::AsciiLowered(typeAttribute);
     if (t.empty() || t == "text" || t == "number" || t == "search" || t == "integer" || t == "decimal") {
         return Type::Text;
     }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/markup/markup_escape.h"
+#include "platform/paths/ascii_text.h"
+
 namespace htmlengine {
 namespace {
 
@@ -35,7 +38,7 @@ size_t FindNoCase(std::string_view hay, std::string_view needle, size_t from) {
         return from;
     }
     for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-        if (EqualsNoCase(hay.substr(i, needle.size()), needle)) {
+        if (paths::EqualsIgnoringAsciiCase(hay.substr(i, needle.size()), needle)) {
             return i;
         }
     }
@@ -77,7 +80,7 @@ std::string RawAttribute(std::string_view attrs, std::string_view wanted) {
                 value = std::string(attrs.substr(vs, i - vs));
             }
         }
-        if (EqualsNoCase(name, wanted)) {
+        if (paths::EqualsIgnoringAsciiCase(name, wanted)) {
             return value;
         }
         if (name.empty() && i == start) {
@@ -150,7 +153,7 @@ bool FrontEnd::Run(std::string_view text, int level) {
             while (ne < n && IsTagNameChar(text[ne])) {
                 ++ne;
             }
-            std::string name = ToLower(text.substr(ns, ne - ns));
+            std::string name = paths::AsciiLowered(text.substr(ns, ne - ns));
             name = name.substr(0, name.find('.'));
             size_t end = text.find('>', ne);
             end = end == std::string_view::npos ? n : end + 1;
@@ -189,7 +192,7 @@ bool FrontEnd::Run(std::string_view text, int level) {
         i = j < n ? j + 1 : n;
 
         std::string base(rawName.substr(0, rawName.find('.')));
-        std::string tag = ToLower(base);
+        std::string tag = paths::AsciiLowered(base);
         if (tag == "include") {
             if (!selfClose) {
                 size_t close = FindNoCase(text, "</include", i);
@@ -253,7 +256,7 @@ std::string GumboTagName(const GumboNode* node) {
     }
     GumboStringPiece piece = e.original_tag;
     gumbo_tag_from_original_text(&piece);
-    return ToLower(std::string_view(piece.data ? piece.data : "", piece.length));
+    return paths::AsciiLowered(std::string_view(piece.data ? piece.data : "", piece.length));
 }
 
 class TreeBuilder {
@@ -306,7 +309,7 @@ NodePtr TreeBuilder::Build(const GumboNode* node, int depth) {
             }
         } else if (name.size() > 1 && name[0] == '#') {
             out->SetAttribute("id", name.substr(1));
-        } else if (EqualsNoCase(name, "class") && out->HasAttribute("class")) {
+        } else if (paths::EqualsIgnoringAsciiCase(name, "class") && out->HasAttribute("class")) {
             AddClass(*out, attr->value);
         } else {
             out->SetAttribute(name, attr->value);
@@ -427,37 +430,13 @@ std::vector<NodePtr> ParseFragment(std::string_view text, std::string_view conte
     return nodes;
 }
 
-void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                if (attribute) {
-                    out += "&quot;";
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                out += c;
-        }
-    }
-}
-
 namespace {
 void AppendOuter(std::string& out, const Node& node, bool rawParent) {
     if (!node.IsElement()) {
         if (rawParent) {
             out += node.OwnText();
         } else {
-            AppendEscaped(out, node.OwnText(), false);
+            markup::AppendEscaped(out, node.OwnText(), markup::EMarkupPlace::kText);
         }
         return;
     }
@@ -467,7 +446,7 @@ void AppendOuter(std::string& out, const Node& node, bool rawParent) {
         out += ' ';
         out += name;
         out += "=\"";
-        AppendEscaped(out, value, true);
+        markup::AppendEscaped(out, value, markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     out += '>';

@@ -40,7 +40,5 @@ std::string OuterHtml(const Node& node);
 std::string InnerHtml(const Node& node);
 
 bool IsVoidTag(std::string_view tag);
-// Appends text with &, < and > (and " inside attribute values) escaped.
-void AppendEscaped(std::string& out, std::string_view text, bool attribute);
 
 }  // namespace htmlengine

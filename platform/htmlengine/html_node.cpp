@@ -3,42 +3,14 @@
 #include <algorithm>
 
 #include "platform/htmlengine/html_page.h"
+#include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
 
 Node::Node(Kind kind, std::string tagOrText, std::shared_ptr<PageLink> link)
     : kind_(kind), link_(std::move(link)) {
     if (kind == Kind::Element) {
-        tag_ = ToLower(tagOrText);
+        tag_ = paths::AsciiLowered(tagOrText);
     } else {
         text_ = std::move(tagOrText);
     }
@@ -67,7 +39,7 @@ void Node::Changed() const {
 
 const std::string* Node::FindAttribute(std::string_view name) const {
     for (const auto& [n, v] : attributes_) {
-        if (EqualsNoCase(n, name)) {
+        if (paths::EqualsIgnoringAsciiCase(n, name)) {
             return &v;
         }
     }
@@ -84,7 +56,7 @@ void Node::SetAttribute(std::string_view name, std::string value) {
         return;
     }
     for (auto& [n, v] : attributes_) {
-        if (EqualsNoCase(n, name)) {
+        if (paths::EqualsIgnoringAsciiCase(n, name)) {
             v = std::move(value);
             Changed();
             return;
@@ -96,7 +68,7 @@ void Node::SetAttribute(std::string_view name, std::string value) {
 
 bool Node::RemoveAttribute(std::string_view name) {
     auto it = std::find_if(attributes_.begin(), attributes_.end(),
-                           [&](const Attribute& a) { return EqualsNoCase(a.first, name); });
+                           [&](const Attribute& a) { return paths::EqualsIgnoringAsciiCase(a.first, name); });
     if (it == attributes_.end()) {
         return false;
     }
@@ -132,7 +104,7 @@ bool Node::HasClass(std::string_view name) const {
 
 std::string Node::GetStyle(std::string_view name) const {
     for (const auto& [n, v] : styles_) {
-        if (EqualsNoCase(n, name)) {
+        if (paths::EqualsIgnoringAsciiCase(n, name)) {
             return v;
         }
     }
@@ -155,7 +127,8 @@ std::string Node::GetStyle(std::string_view name) const {
         size_t semi = rest.find(';');
         std::string_view decl = rest.substr(0, semi);
         size_t colon = decl.find(':');
-        if (colon != std::string_view::npos && EqualsNoCase(trim(decl.substr(0, colon)), name)) {
+        if (colon != std::string_view::npos &&
+            paths::EqualsIgnoringAsciiCase(trim(decl.substr(0, colon)), name)) {
             found = std::string(trim(decl.substr(colon + 1)));  // the last declaration wins
         }
         if (semi == std::string_view::npos) {
@@ -168,7 +141,7 @@ std::string Node::GetStyle(std::string_view name) const {
 
 void Node::SetStyle(std::string_view name, std::string value) {
     auto it = std::find_if(styles_.begin(), styles_.end(),
-                           [&](const Attribute& a) { return EqualsNoCase(a.first, name); });
+                           [&](const Attribute& a) { return paths::EqualsIgnoringAsciiCase(a.first, name); });
     if (value.empty()) {
         if (it != styles_.end()) {
             styles_.erase(it);
@@ -179,7 +152,7 @@ void Node::SetStyle(std::string_view name, std::string value) {
     if (it != styles_.end()) {
         it->second = std::move(value);
     } else {
-        styles_.emplace_back(ToLower(name), std::move(value));
+        styles_.emplace_back(paths::AsciiLowered(name), std::move(value));
     }
     Changed();
 }

@@ -129,8 +129,4 @@ private:
     std::shared_ptr<PageLink> link_;
 };
 
-// ASCII case-insensitive comparison.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-std::string ToLower(std::string_view s);
-
 }  // namespace htmlengine

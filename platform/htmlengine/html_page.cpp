@@ -8,6 +8,7 @@
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/html_selector.h"
 #include "platform/htmlengine/page_layout.h"
+#include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
 
@@ -39,7 +40,7 @@ bool IsTextInput(const Node& e) {
     if (e.Tag() != "input") {
         return false;
     }
-    std::string type = ToLower(e.GetAttribute("type"));
+    std::string type = paths::AsciiLowered(e.GetAttribute("type"));
     return type.empty() || type == "text" || type == "password" || type == "number" || type == "search" ||
            type == "integer" || type == "decimal";
 }
@@ -49,11 +50,11 @@ bool IsButtonLike(const Node& e) {
         return true;
     }
     if (e.Tag() == "input") {
-        std::string type = ToLower(e.GetAttribute("type"));
+        std::string type = paths::AsciiLowered(e.GetAttribute("type"));
         return type == "button" || type == "submit" || type == "reset" || type == "checkbox" ||
                type == "radio";
     }
-    return e.Tag() == "widget" && EqualsNoCase(e.GetAttribute("type"), "checkbox");
+    return e.Tag() == "widget" && paths::EqualsIgnoringAsciiCase(e.GetAttribute("type"), "checkbox");
 }
 
 bool IsFocusable(const Node& e) {
@@ -235,7 +236,7 @@ uint32_t HtmlPage::StateOf(const Node& element) {
 
 Value HtmlPage::GetValue(const Node& element) const {
     if (element.Tag() == "input" || element.Tag() == "widget") {
-        std::string type = ToLower(element.GetAttribute("type"));
+        std::string type = paths::AsciiLowered(element.GetAttribute("type"));
         if (type == "checkbox" || type == "radio") {
             return Value::Bool((element.State() & kStateChecked) != 0);
         }
@@ -251,7 +252,7 @@ void HtmlPage::SetValue(const NodePtr& element, const Value& value) {
     if (!element) {
         return;
     }
-    std::string type = ToLower(element->GetAttribute("type"));
+    std::string type = paths::AsciiLowered(element->GetAttribute("type"));
     if ((element->Tag() == "input" || element->Tag() == "widget") &&
         (type == "checkbox" || type == "radio")) {
         bool on = value.ToInt().value_or(0) != 0;
@@ -511,7 +512,7 @@ Value HtmlPage::CallMethod(const NodePtr& element, const std::string& name, cons
         if (r.ec != std::errc() || !std::isfinite(number)) {
             return {};
         }
-        std::string unit = ToLower(std::string_view(r.ptr, static_cast<size_t>(end - r.ptr)));
+        std::string unit = paths::AsciiLowered(std::string_view(r.ptr, static_cast<size_t>(end - r.ptr)));
         double px;
         if (unit.empty() || unit == "dip" || unit == "px") {
             px = number;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/paths/ascii_text.h"
+
 namespace htmlengine {
 namespace {
 
@@ -57,15 +59,15 @@ private:
 };
 
 std::optional<uint32_t> PseudoState(std::string_view name) {
-    if (EqualsNoCase(name, "checked"))
+    if (paths::EqualsIgnoringAsciiCase(name, "checked"))
         return kStateChecked;
-    if (EqualsNoCase(name, "focus"))
+    if (paths::EqualsIgnoringAsciiCase(name, "focus"))
         return kStateFocus;
-    if (EqualsNoCase(name, "disabled"))
+    if (paths::EqualsIgnoringAsciiCase(name, "disabled"))
         return kStateDisabled;
-    if (EqualsNoCase(name, "hover"))
+    if (paths::EqualsIgnoringAsciiCase(name, "hover"))
         return kStateHover;
-    if (EqualsNoCase(name, "active"))
+    if (paths::EqualsIgnoringAsciiCase(name, "active"))
         return kStateActive;
     return std::nullopt;
 }
@@ -77,7 +79,7 @@ bool ParseCompound(Reader& r, Selector::Compound& out) {
         r.Skip();
         any = true;
     } else if (IsNameChar(r.Peek())) {
-        out.tag = ToLower(r.Name(IsNameChar));
+        out.tag = paths::AsciiLowered(r.Name(IsNameChar));
         any = true;
     }
     for (;;) {

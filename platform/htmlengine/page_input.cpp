@@ -12,6 +12,7 @@
 
 #include "platform/htmlengine/html_page.h"
 #include "platform/htmlengine/html_selector.h"
+#include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
 namespace {
@@ -25,7 +26,7 @@ bool IsCheckable(const Node& e) {
     if (e.Tag() != "input" && e.Tag() != "widget") {
         return false;
     }
-    std::string type = ToLower(e.GetAttribute("type"));
+    std::string type = paths::AsciiLowered(e.GetAttribute("type"));
     return type == "checkbox" || type == "radio";
 }
 
@@ -240,14 +241,14 @@ void HtmlPage::Click(int x, int y, uint32_t modifiers) {
 
 void HtmlPage::ClickDefaults(const NodePtr& target) {
     if (NodePtr box = CheckableFor(target); box && !(box->State() & kStateDisabled)) {
-        bool radio = EqualsNoCase(box->GetAttribute("type"), "radio");
+        bool radio = paths::EqualsIgnoringAsciiCase(box->GetAttribute("type"), "radio");
         if (radio) {
             // One radio button of a name is checked.
             std::string name = box->GetAttribute("name");
             if (!name.empty()) {
                 for (const auto& other : SelectAll(*box->Root(), "[type]")) {
                     if (other != box && IsCheckable(*other) &&
-                        EqualsNoCase(other->GetAttribute("type"), "radio") &&
+                        paths::EqualsIgnoringAsciiCase(other->GetAttribute("type"), "radio") &&
                         other->GetAttribute("name") == name) {
                         other->ChangeState(0, kStateChecked);
                     }
@@ -292,7 +293,7 @@ void HtmlPage::Wheel(int x, int y, int notches, uint32_t modifiers) {
     e.modifiers = modifiers;
     e.buttonState = notches > 0 ? notches : kWheelDown - notches;
     if (!SendEvent(e) && target && target->Tag() == "input" &&
-        ToLower(target->GetAttribute("type")) == "integer" &&
+        paths::AsciiLowered(target->GetAttribute("type")) == "integer" &&
         !(target->State() & (kStateReadOnly | kStateDisabled))) {
         SpinInteger(target, notches);
     }

@@ -8,6 +8,8 @@
 #include "platform/htmlengine/form_input_element.h"
 #include "platform/htmlengine/html_markup.h"
 #include "platform/htmlengine/master_style.h"
+#include "platform/markup/markup_escape.h"
+#include "platform/paths/ascii_text.h"
 
 namespace htmlengine {
 namespace {
@@ -97,8 +99,8 @@ litehtml::element::ptr PageLayout::CreateElement(const char* tag, const litehtml
     litehtml::element::ptr element;
     // Inputs, and widgets standing for a check box or radio button, are drawn by the engine.
     bool formWidget = node && node->Tag() == "widget" &&
-                      (EqualsNoCase(node->GetAttribute("type"), "checkbox") ||
-                       EqualsNoCase(node->GetAttribute("type"), "radio"));
+                      (paths::EqualsIgnoringAsciiCase(node->GetAttribute("type"), "checkbox") ||
+                       paths::EqualsIgnoringAsciiCase(node->GetAttribute("type"), "radio"));
     if (node && (node->Tag() == "input" || formWidget)) {
         element =
             std::make_shared<FormInputElement>(doc, FormInputElement::TypeOf(node->GetAttribute("type")),
@@ -123,7 +125,7 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
         if (raw) {
             out += node.OwnText();
         } else {
-            AppendEscaped(out, node.OwnText(), false);
+            markup::AppendEscaped(out, node.OwnText(), markup::EMarkupPlace::kText);
         }
         return;
     }
@@ -142,17 +144,17 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
     out += '"';
     std::string style;
     for (const auto& [name, value] : node.Attributes()) {
-        if (EqualsNoCase(name, "style")) {
+        if (paths::EqualsIgnoringAsciiCase(name, "style")) {
             style = value;
             continue;
         }
-        if (EqualsNoCase(name, kNodeAttribute) || !IsMarkupName(name)) {
+        if (paths::EqualsIgnoringAsciiCase(name, kNodeAttribute) || !IsMarkupName(name)) {
             continue;  // a name that markup cannot carry stays out of the layout
         }
         out += ' ';
-        out += ToLower(name);
+        out += paths::AsciiLowered(name);
         out += "=\"";
-        AppendEscaped(out, value, true);
+        markup::AppendEscaped(out, value, markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     for (const auto& [name, value] : node.InlineStyles()) {
@@ -167,7 +169,7 @@ void PageLayout::AppendNode(std::string& out, const Node& node, bool raw) {
     }
     if (!style.empty()) {
         out += " style=\"";
-        AppendEscaped(out, DipToPx(style), true);
+        markup::AppendEscaped(out, DipToPx(style), markup::EMarkupPlace::kAttributeValue);
         out += '"';
     }
     out += '>';

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "platform/paths/ascii_text.h"
+
 namespace htmlengine {
 namespace {
 
@@ -27,7 +29,7 @@ QString MapFontFamily(const std::string& cssFamilies) {
     std::string lower;
     for (char c : first) {
         if (c != '"' && c != '\'') {
-            lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            lower += paths::AsciiLower(c);
         }
     }
     auto has = [&](const char* word) { return lower.find(word) != std::string::npos; };

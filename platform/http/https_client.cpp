@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/paths/ascii_text.h"
+
 namespace http {
 
 namespace {
@@ -79,19 +81,7 @@ CURLcode PerformCancellable(CURL* handle, const STransfer& transfer) {
 
 bool IsHttpsUrl(std::string_view url) {
     constexpr std::string_view kScheme = "https://";
-    if (url.size() <= kScheme.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        char c = url[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != kScheme[i]) {
-            return false;
-        }
-    }
-    return true;
+    return url.size() > kScheme.size() && paths::StartsWithIgnoringAsciiCase(url, kScheme);
 }
 
 EHttpError MapCurlError(CURLcode code, const STransfer& transfer) {

@@ -1,6 +1,6 @@
 #include "platform/paths/percent_decoding.h"
 
-#include "platform/paths/hex_digit.h"
+#include "platform/paths/ascii_text.h"
 
 namespace paths {
 

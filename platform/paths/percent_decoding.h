@@ -4,7 +4,7 @@
 // or "%00", makes the whole text no address: readers disagree on what it means (some keep the "%" as
 // written, some end the name at the NUL byte, some refuse the address), so a check made on any one
 // reading could pass what another reader takes differently; and no path or name holds a NUL byte. It
-// stands here, beside the hex digit rule (hex_digit.h), below every reader: the desktop opener, the
+// stands here, beside the hex digit rule (ascii_text.h), below every reader: the desktop opener, the
 // environment rules and the library's database.
 #pragma once
 

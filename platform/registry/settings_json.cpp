@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/paths/hex_digit.h"
+#include "platform/paths/ascii_text.h"
 
 namespace settings {
 
@@ -35,14 +35,7 @@ std::optional<Bytes> DecodeHex(std::string_view text) {
 }
 
 std::string EncodeHex(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
+    return paths::HexText(bytes, paths::EHexLetters::kLower);
 }
 
 // The compact JSON text of a value, as kept for a form the store does not read.

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/paths/known_folders.h"
 #include "platform/paths/own_folder.h"
 #include "platform/paths/percent_decoding.h"
@@ -25,22 +26,6 @@ extern char** environ;
 namespace shell {
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool IsPrintableAscii(std::string_view text) {
     for (const char c : text) {
@@ -146,11 +131,11 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 std::string FileUrlPath(std::string_view url) {
-    if (!StartsWithNoCase(url, "file://")) {
+    if (!paths::StartsWithIgnoringAsciiCase(url, "file://")) {
         return {};
     }
     std::string_view rest = url.substr(7);
-    if (StartsWithNoCase(rest, "localhost/")) {
+    if (paths::StartsWithIgnoringAsciiCase(rest, "localhost/")) {
         rest.remove_prefix(9);
     }
     if (rest.empty() || rest[0] != '/' || rest.find_first_of("?#") != std::string_view::npos) {
@@ -330,9 +315,9 @@ bool IsAcceptableWebUrl(std::string_view url) {
         return false;
     }
     std::string_view rest;
-    if (StartsWithNoCase(url, "https://")) {
+    if (paths::StartsWithIgnoringAsciiCase(url, "https://")) {
         rest = url.substr(8);
-    } else if (StartsWithNoCase(url, "http://")) {
+    } else if (paths::StartsWithIgnoringAsciiCase(url, "http://")) {
         rest = url.substr(7);
     } else {
         return false;
@@ -462,14 +447,15 @@ void ShellOpener::Tell(const std::string& text) {
 }
 
 OpenResult ShellOpener::Accept(std::string_view target, std::string& argument) {
-    if (StartsWithNoCase(target, "http://") || StartsWithNoCase(target, "https://")) {
+    if (paths::StartsWithIgnoringAsciiCase(target, "http://") ||
+        paths::StartsWithIgnoringAsciiCase(target, "https://")) {
         if (!IsAcceptableWebUrl(target)) {
             return Refuse(OpenResult::kBadUrl, target);
         }
         argument = target;
         return OpenResult::kOpened;
     }
-    if (StartsWithNoCase(target, "file://")) {
+    if (paths::StartsWithIgnoringAsciiCase(target, "file://")) {
         const std::string path = FileUrlPath(target);
         if (path.empty() || target.size() > kMaxUrlBytes) {
             return Refuse(OpenResult::kBadUrl, target);

@@ -1,7 +1,7 @@
 #include "services/ui/usage_consent_dlg.h"
 
 #include "htmlui/htm_element.h"
-#include "htmlui/htm_resources.h"
+#include "platform/paths/ascii_text.h"
 #include "services/help.h"
 #include "services/product_version.h"
 
@@ -60,7 +60,7 @@ void CHvsUsageDialog::OnMoreInfo(CHTMCtrl&, SHTMCtrlEventArgs&) {
 }
 
 std::string CHvsUsageDialog::GetTemplateValue(const std::string& key) {
-    return ToUpperAscii(key) == "*PROD" ? GetProductName() : std::string();
+    return paths::EqualsIgnoringAsciiCase(key, "*PROD") ? GetProductName() : std::string();
 }
 
 int RunUsageConsentDialog() {

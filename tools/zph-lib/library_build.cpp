@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/archive.h"
+#include "platform/markup/markup_escape.h"
 #include "tools/zph-lib/definition_builder.h"
 #include "tools/zph-lib/library_attributes.h"
 #include "tools/zph-lib/source_reader.h"
@@ -140,30 +141,6 @@ SSODefLibHistory History(const SLibrarySource& library) {
     return history;
 }
 
-std::string EscapeHtml(const std::string& text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // The release notes page that the About box links to and that library packages carry.
 std::string ReleaseNotesPage(const SLibrarySource& library) {
     char version[32];
@@ -171,8 +148,8 @@ std::string ReleaseNotesPage(const SLibrarySource& library) {
     const std::string title = "Library " + std::string(version) + " release notes";
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
            "</title>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p>Released " +
-           EscapeHtml(library.releaseDate) + "</p>\n<p>" + EscapeHtml(library.releaseNotes) +
-           "</p>\n</body>\n</html>\n";
+           markup::Escaped(library.releaseDate, markup::EMarkupPlace::kText) + "</p>\n<p>" +
+           markup::Escaped(library.releaseNotes, markup::EMarkupPlace::kText) + "</p>\n</body>\n</html>\n";
 }
 
 // Made exclusively and never through a link, as the library file beside it is.

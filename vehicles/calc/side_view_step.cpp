@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "geometry/path_segment.h"
+#include "geometry/qm_angles.h"
 #include "geometry/radius_segments.h"
 #include "vehicles/calc/calc_records.h"
 
 namespace {
 
 constexpr double kSideProbeLength = 10.0;  // m, up from the probe start
-constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
 
@@ -43,8 +43,10 @@ void AppendAxleLine(const SSODefWheelEntry& entry, double x, const CMatrix3D& bo
         position.path->FindCrossing(entry.halfWidth, probe, segment, found, distance)) {
         crossing = found;
         if (withRoll) {
-            // A wheel that rolls a distance without slipping turns by distance / radius.
-            crossing.heading = entry.halfWidth > 0.0 ? -std::fmod(distance / entry.halfWidth, kTwoPi) : 0.0;
+            // A wheel that rolls a distance without slipping turns by distance / radius, kept within a
+            // turn either way as every heading of a location is (CQM2DLocation::NormalizeHeading).
+            crossing.heading =
+                entry.halfWidth > 0.0 ? -WrapByTurns(distance / entry.halfWidth, -kQMTwoPi, kQMTwoPi) : 0.0;
         }
     }
     crossing.ToLocal(frame);

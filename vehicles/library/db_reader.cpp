@@ -1,7 +1,6 @@
 #include "vehicles/library/db_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "geometry/archive.h"
 #include "platform/display_text/display_text.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "vehicles/library/data_base.h"
@@ -433,10 +433,7 @@ std::string CSODefDBReader::ShortenedColumns(const std::string& table, CKeptValu
     CQMSQLiteStmt info = m_db.Query("PRAGMA main.table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
     while (info && info.Step() == SQLITE_ROW) {
         const std::string name = info.ColumnText(1);
-        std::string lower = name;
-        for (char& c : lower) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
+        const std::string lower = paths::AsciiLowered(name);
         columns += (columns.empty() ? "" : ", ") +
                    kept.TextColumn(table, name, rowId, localised.count(lower) == 0 ? nullptr : lookUp);
     }
@@ -594,11 +591,7 @@ std::string CSODefDBReader::RowIdName(const std::string& schema, const std::stri
     CQMSQLiteStmt info =
         m_db.Query("PRAGMA " + schema + ".table_info(" + CQMSQLite::QuoteIdentifier(table) + ")");
     while (info && info.Step() == SQLITE_ROW) {
-        std::string name = info.ColumnText(1);
-        for (char& c : name) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        columns.insert(name);
+        columns.insert(paths::AsciiLowered(info.ColumnText(1)));
     }
     for (const char* name : {"_rowid_", "rowid", "oid"}) {
         if (columns.count(name) == 0) {
@@ -635,7 +628,7 @@ std::string CSODefDBReader::GetProperty(const std::string& key) {
     std::string cleaned;
     for (const char c : key) {
         if (c != ';') {
-            cleaned += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            cleaned += paths::AsciiLower(c);
         }
     }
     return KeptScalarText(

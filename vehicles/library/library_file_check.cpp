@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
 
 namespace {
@@ -271,7 +272,6 @@ bool KeyFitsPageOne(const SLibraryFileFacts& facts, std::string_view key) {
 }
 
 std::string ShownBytes(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string shown;
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -282,8 +282,7 @@ std::string ShownBytes(std::string_view text) {
             at += length;
         } else {
             shown += "\\x";
-            shown += kDigits[byte >> 4];
-            shown += kDigits[byte & 15];
+            paths::AppendHexByte(shown, byte, paths::EHexLetters::kLower);
             ++at;
         }
     }

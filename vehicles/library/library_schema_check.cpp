@@ -1,27 +1,15 @@
 #include "vehicles/library/library_schema_check.h"
 
+#include "platform/paths/ascii_text.h"
 #include "vehicles/library/library_file_check.h"
 #include "vehicles/library/sqlite_wrapper.h"
 
 namespace {
 
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char a = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
-        if (a != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // What a schema entry of this type and SQL is, for the user; empty for a plain table.
 std::string NonTableKind(const std::string& type, const std::string& sql) {
     if (type == "table") {
-        return StartsWithNoCase(sql, "CREATE VIRTUAL TABLE") ? "a virtual table" : "";
+        return paths::StartsWithIgnoringAsciiCase(sql, "CREATE VIRTUAL TABLE") ? "a virtual table" : "";
     }
     if (type == "view") {
         return "a view";

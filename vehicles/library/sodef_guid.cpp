@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "geometry/archive.h"
-#include "platform/paths/hex_digit.h"
+#include "platform/paths/ascii_text.h"
 #include "vehicles/library/base64.h"
 
 namespace {
@@ -36,14 +36,7 @@ std::string CSODefGuid::ToString() const {
     if (!IsSet()) {
         return {};
     }
-    static const char* digits = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * kSize);
-    for (const std::uint8_t b : m_bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
+    return paths::HexText(m_bytes, paths::EHexLetters::kUpper);
 }
 
 bool CSODefGuid::Parse(const std::string& text) {

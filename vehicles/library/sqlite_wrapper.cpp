@@ -3,6 +3,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/paths/percent_decoding.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 
@@ -23,22 +24,6 @@ bool IsAsciiLetter(char c) {
 }
 bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
-}
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool StartsWithFileScheme(const std::string& path) {
-    static constexpr std::string_view kScheme = "file:";
-    if (path.size() < kScheme.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        if (AsciiLower(path[i]) != kScheme[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // True when the query part of a URI has a parameter named vfs (names compared after %-decoding, as
@@ -219,7 +204,7 @@ bool CQMSQLite::Open(const std::string& path, std::string_view key, ESQLiteOpenM
     std::string name = path;
     int flags = mode == ESQLiteOpenMode::kReadWriteCreate ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                           : SQLITE_OPEN_READWRITE;
-    const bool uri = StartsWithFileScheme(path);
+    const bool uri = paths::StartsWithIgnoringAsciiCase(path, "file:");
     if (uri) {
         // SQLite recognises the scheme only in lower case.
         name.replace(0, 5, "file:");

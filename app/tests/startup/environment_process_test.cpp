@@ -534,6 +534,33 @@ TEST_F(EnvironmentProcessTest, ARunKeepingItsListStartsNoSessionBus) {
     EXPECT_TRUE(fs::is_empty(markers)) << "dbus-launch ran";
 }
 
+// A run keeping its list writes fontconfig a configuration of its own, naming a cache folder in the
+// run's own folder, as XML whatever the runtime folder's path holds: "&", "<", ">" and a quote in it
+// are written as XML, and fontconfig reads the file without a word while the first page is drawn.
+TEST_F(EnvironmentProcessTest, TheRunsFontconfigFileIsXmlWhateverItsFolderIsNamed) {
+    constexpr std::string_view kName = "a&b<c>\"d";
+    const CTempFolder parent(
+        CTempFolder::SocketParent(1 + kName.size() + std::string_view("/zephra/instance.lock").size()));
+    const fs::path runtime = parent.Path() / kName;
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms(0700));
+    QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {"selobj=1006"}, m_user.Root());
+    ASSERT_TRUE(run.WaitFor("selected 1006")) << run.Said();
+    std::string fontsConf;
+    for (const auto& entry : fs::directory_iterator(runtime)) {
+        if (entry.path().filename().string().rfind("home-", 0) == 0) {
+            fontsConf = ReadFile(entry.path() / "fonts.conf");
+        }
+    }
+    const std::string escaped = "a&amp;b&lt;c&gt;\"d";
+    EXPECT_NE(fontsConf.find("<cachedir>" + (parent.Path() / escaped).string() + "/home-"), std::string::npos)
+        << fontsConf;
+    EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
+    EXPECT_EQ(run.Said().find("Fontconfig"), std::string::npos) << run.Said();
+}
+
 // A run that is another user's (her name and home, the super-user running it) saves nothing, wherever
 // the XDG folders she gives point: folders the super-user could make in a shared folder stay unmade.
 // A run whose end removed nothing (a crash) leaves its own folder with its copy of the X authority

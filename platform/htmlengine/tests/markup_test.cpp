@@ -207,13 +207,14 @@ TEST(Markup, ScriptsAreKeptButNeverLaidOut) {
 
 TEST(Markup, SerializesWithEscapesAndSetHtmlPlacesFragments) {
     LoadedPage p(
-        "<html><body><div id='d' title='a&quot;b'>1 &lt; 2 &amp; 3</div><table><tbody id='rows'>"
-        "</tbody></table></body></html>");
+        "<html><body><div id='d' title='a&quot;b&gt;'>1 &lt; 2 &amp; 3 &gt; \"0\"</div>"
+        "<table><tbody id='rows'></tbody></table></body></html>");
     NodePtr d = p.Find("#d");
-    EXPECT_EQ(OuterHtml(*d), "<div id=\"d\" title=\"a&quot;b\">1 &lt; 2 &amp; 3</div>");
+    // Quotes are escaped in attribute values only.
+    EXPECT_EQ(OuterHtml(*d), "<div id=\"d\" title=\"a&quot;b&gt;\">1 &lt; 2 &amp; 3 &gt; \"0\"</div>");
     ASSERT_TRUE(p.page.SetHtml(d, "<b>x</b>", 1));
     ASSERT_TRUE(p.page.SetHtml(d, "<i>y</i>", 2));
-    EXPECT_EQ(InnerHtml(*d), "<b>x</b>1 &lt; 2 &amp; 3<i>y</i>");
+    EXPECT_EQ(InnerHtml(*d), "<b>x</b>1 &lt; 2 &amp; 3 &gt; \"0\"<i>y</i>");
     ASSERT_TRUE(p.page.SetHtml(d, "<span>z</span>", 0));
     EXPECT_EQ(InnerHtml(*d), "<span>z</span>");
     ASSERT_TRUE(p.page.SetHtml(d, "<hr>", 4));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths/ascii_text.h"
 #include "platform/sqlite_codec/page_cipher.h"
 
 using sqlite_codec::CipherKey;
@@ -18,14 +19,12 @@ using sqlite_codec::PageSecretCache;
 namespace {
 
 std::string ToHex(const std::uint8_t* bytes, std::size_t n) {
-    static const char* digits = "0123456789abcdef";
     std::string text;
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) {
             text += ' ';
         }
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
+        paths::AppendHexByte(text, bytes[i], paths::EHexLetters::kLower);
     }
     return text;
 }

@@ -5,8 +5,11 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/paths/ascii_text.h"
 
 namespace sample_testing {
 
@@ -27,20 +30,13 @@ inline std::string DefinitionBlockOf32MiBHex() {
         return {};
     }
     std::string hex = "BC23010002";
-    const auto appendByte = [&hex](unsigned byte) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        hex += kDigits[(byte >> 4) & 15];
-        hex += kDigits[byte & 15];
-    };
     for (const uLong size : {kExpanded, static_cast<uLong>(packedSize)}) {
         for (int shift = 0; shift < 32; shift += 8) {
-            appendByte(static_cast<unsigned>(size >> shift));
+            paths::AppendHexByte(hex, static_cast<std::uint8_t>(size >> shift), paths::EHexLetters::kUpper);
         }
     }
-    for (uLongf i = 0; i < packedSize; ++i) {
-        appendByte(packed[i]);
-    }
-    return hex;
+    packed.resize(packedSize);
+    return hex + paths::HexText(packed, paths::EHexLetters::kUpper);
 }
 
 // Makes the first 31 definitions of the library each a block that expands to 32 MiB: with the rest,

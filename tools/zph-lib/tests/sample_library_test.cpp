@@ -629,6 +629,25 @@ TEST_F(SampleLibraryBuilt, ReleaseNotesStandBesideTheLibraryNotInItsVersion) {
     EXPECT_NE(text.find("<p>" + notes + "</p>"), std::string::npos) << text;
 }
 
+// The release-notes page shows the notes as the library's maker wrote them: what would read as
+// markup ("&", "<", ">") is escaped, quotes stay as they are.
+TEST(SampleLibrary, ReleaseNotesPageShowsTheNotesAsText) {
+    SLibrarySources sources = ReadSample();
+    sources.library.releaseNotes = "Stands A & B: <b>moved</b> > 5 m, \"approximate\" <script>x()</script>";
+    const CTempFolder folder;
+    SBuildSummary summary;
+    std::string error;
+    ASSERT_TRUE(BuildLibraryFromSources(sources, {{}, folder.Path(), false, ""}, summary, error)) << error;
+    std::ifstream page(folder.Path() / CSODefDBReader::kReleaseNotesFileName);
+    ASSERT_TRUE(page.is_open());
+    const std::string text(std::istreambuf_iterator<char>(page), {});
+    EXPECT_NE(text.find("<p>Stands A &amp; B: &lt;b&gt;moved&lt;/b&gt; &gt; 5 m, \"approximate\" "
+                        "&lt;script&gt;x()&lt;/script&gt;</p>"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("<b>"), std::string::npos) << text;
+}
+
 TEST_F(SampleLibraryBuilt, TreeFilesEveryTypeUnderItsMaker) {
     std::string listing = TreeListing();
     const std::vector<std::string> expected = {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 #include "vehicles/calc/calc_trailer.h"
 #include "vehicles/calc/calc_truck.h"
@@ -66,6 +68,32 @@ TEST(TruckStep, EachAxleLineTurnsByTheRolledDistanceOverItsRadius) {
             EXPECT_NEAR(axles[k](0, 0), std::cos(angle), 1e-6) << distance << " axle " << k;
             EXPECT_NEAR(axles[k](0, 2), std::sin(angle), 1e-6) << distance << " axle " << k;
             EXPECT_NEAR(axles[k](2, 2), std::cos(angle), 1e-6) << distance << " axle " << k;
+        }
+    }
+}
+
+// The roll angle at the edges of a turn: each axle line rolled 0, half a turn, a turn, two turns, two
+// and a half and a thousand turns (a distance along a profile is never negative, and neither is the
+// angle rolled) turns by exactly that angle.
+TEST(TruckStep, AxleLinesTurnByWholeAndHalfTurnsRolled) {
+    auto data = MakeTwoAxleTruck();
+    CSODefCalcTruck truck(*data, 1);
+    CProfile level({CQM2DPoint(-20.0, 0.0), CQM2DPoint(5000.0, 0.0)});
+    const double pi = std::numbers::pi;
+    // Rolled by the rear axle line (0, pi, 2pi, 4pi, 5pi) and by the front one (4pi, 5pi, 2000pi).
+    for (const double distance :
+         {4.0, 4.0 + pi / 2, 4.0 + pi, 4.0 + 2 * pi, 4.0 + 2.5 * pi, 2 * pi, 2.5 * pi, 1000 * pi}) {
+        SCOPED_TRACE(distance);
+        SPathPosition position = At(level, distance);
+        ASSERT_TRUE(truck.FollowPathStep(position));
+        const std::vector<CMatrix3D>& axles = truck.GetTruckPose().axles;
+        ASSERT_EQ(axles.size(), 2u);
+        const double rolled[2] = {distance, distance - 4.0};  // front, rear
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double angle = rolled[k] / 0.5;
+            EXPECT_NEAR(axles[k](0, 0), std::cos(angle), 1e-9) << "axle " << k;
+            EXPECT_NEAR(axles[k](0, 2), std::sin(angle), 1e-9) << "axle " << k;
+            EXPECT_NEAR(axles[k](2, 2), std::cos(angle), 1e-9) << "axle " << k;
         }
     }
 }

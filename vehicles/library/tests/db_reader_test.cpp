@@ -9,6 +9,7 @@
 #include <map>
 
 #include "geometry/archive.h"
+#include "platform/paths/ascii_text.h"
 #include "testing/temp_folder.h"
 #include "vehicles/library/data_airplane.h"
 #include "vehicles/library/data_helicopter.h"
@@ -888,12 +889,7 @@ namespace {
 TEST(LibraryReader, AStoppedExpansionIsNotRememberedAsAFailedDefinition) {
     CSODefArchive block;
     ASSERT_TRUE(WriteCompressedBlock(block, std::vector<std::uint8_t>(3u << 20, 0)));
-    std::string hex;
-    for (const std::uint8_t byte : block.GetBuffer()) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
+    const std::string hex = paths::HexText(block.GetBuffer(), paths::EHexLetters::kUpper);
     CTempFolder folder;
     InstallLibrary(folder.Path(), EForm::kCurrentScheme,
                    "UPDATE tObjData SET fData = x'" + hex + "' WHERE fObjId='1380'");

@@ -432,7 +432,7 @@ TEST_F(SQLiteWrapper, BoundParametersCarryTextsAndBlobsAsValues) {
 
 // --- Table copies ----------------------------------------------------------------------------------
 
-TEST_F(SQLiteWrapper, CopyTableSchemaBuildsThePartsCreateStatement) {
+TEST_F(SQLiteWrapper, CopyTableSchemaCopiesColumnsAndPrimaryKeyWithoutIndexes) {
     CQMSQLite db;
     ASSERT_TRUE(db.Open(":memory:", {}, ESQLiteOpenMode::kReadWriteCreate));
     ASSERT_GE(db.Exec("ATTACH DATABASE ':memory:' AS s;"

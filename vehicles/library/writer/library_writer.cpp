@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "geometry/archive.h"
 #include "geometry/zlib_buffer.h"
+#include "platform/paths/ascii_text.h"
 #include "platform/sqlite_codec/sqlite_codec.h"
 #include "vehicles/library/db_reader.h"
 
@@ -22,11 +22,7 @@ std::string TableOf(int attrId) {
 
 // The name SQLite opens the path by: never as a URI, which a path starting with "file:" would be.
 std::string PlainFileName(const std::string& path) {
-    const bool uri =
-        path.size() >= 5 && std::equal(path.begin(), path.begin() + 5, "file:", [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        });
-    return uri ? "./" + path : path;
+    return paths::StartsWithIgnoringAsciiCase(path, "file:") ? "./" + path : path;
 }
 
 }  // namespace
