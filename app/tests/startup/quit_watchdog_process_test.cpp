@@ -1,10 +1,10 @@
 // A quit ends the program, with exit status 0, whatever holds the window's thread: the program (the
 // state driver) on a virtual X server with openbox, its window's thread held in a read that never
 // returns, as a library call waiting on a service that never answers. SIGTERM, which the signal thread
-// takes whatever the window's thread does, wakes the quit's watchdog, which ends the process; Ctrl+Q, given through the
-// display server, arms the watchdog before the shut-down, which is held there. The user's settings
-// are as they were: nothing is written half. The watchdog ends a start that failed with status 1, and
-// a quit at the first moment of a start ends it with status 0 and a line.
+// takes whatever the window's thread does, wakes the quit's watchdog, which ends the process; Ctrl+Q, given
+// through the display server, arms the watchdog before the shut-down, which is held there. The user's
+// settings are as they were: nothing is written half. The watchdog ends a start that failed with status 1,
+// and a quit at the first moment of a start ends it with status 0 and a line.
 #include <QTest>
 #include <csignal>
 #include <filesystem>
