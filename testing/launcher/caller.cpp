@@ -67,6 +67,17 @@ std::deque<std::string> Components(const std::string& text, bool& trailingSlash)
     return parts;
 }
 
+// The value of the line `name` of a process's status ("Tgid", "Umask", ...).
+std::string StatusLine(const std::string& status, const std::string& name) {
+    const std::size_t at = ("\n" + status).find("\n" + name + ":");
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = status.find_first_not_of(" \t", at + name.size() + 1);
+    return start == std::string::npos ? std::string()
+                                      : status.substr(start, status.find('\n', start) - start);
+}
+
 std::string DescriptorPath(int fd) {
     return LinkText(AT_FDCWD, "/proc/self/fd/" + std::to_string(fd));
 }
@@ -115,14 +126,7 @@ std::string CCaller::Bytes(std::uint64_t address, std::size_t size) const {
 }
 
 std::string CCaller::Status(const std::string& name) const {
-    const std::string status = test_process::ReadProcessFile(Proc("status"));
-    const std::size_t at = ("\n" + status).find("\n" + name + ":");
-    if (at == std::string::npos) {
-        return {};
-    }
-    const std::size_t start = status.find_first_not_of(" \t", at + name.size() + 1);
-    return start == std::string::npos ? std::string()
-                                      : status.substr(start, status.find('\n', start) - start);
+    return StatusLine(test_process::ReadProcessFile(Proc("status")), name);
 }
 
 pid_t CCaller::Process() const {
@@ -287,8 +291,9 @@ bool CCaller::MakesAsTheLauncher(mode_t& umask) const {
         }
         return field;
     };
+    const std::string status = test_process::ReadProcessFile(Proc("status"));
     std::set<std::string> groups;
-    std::istringstream listed(Status("Groups"));
+    std::istringstream listed(StatusLine(status, "Groups"));
     for (std::string group; listed >> group;) {
         groups.insert(group);
     }
@@ -299,9 +304,10 @@ bool CCaller::MakesAsTheLauncher(mode_t& umask) const {
     for (const gid_t group : ourGroups) {
         ourSet.insert(std::to_string(group));
     }
-    const std::string mask = Status("Umask");
-    if (fourth(Status("Uid")) != std::to_string(::geteuid()) ||
-        fourth(Status("Gid")) != std::to_string(::getegid()) || groups != ourSet || mask.empty()) {
+    const std::string mask = StatusLine(status, "Umask");
+    if (fourth(StatusLine(status, "Uid")) != std::to_string(::geteuid()) ||
+        fourth(StatusLine(status, "Gid")) != std::to_string(::getegid()) || groups != ourSet ||
+        mask.empty()) {
         return false;
     }
     umask = static_cast<mode_t>(std::stoul(mask, nullptr, 8));

@@ -25,11 +25,6 @@
 #include "testing/launcher/creation_calls.h"
 #include "testing/process_file.h"
 
-#ifndef SECCOMP_IOCTL_NOTIF_SET_FLAGS
-#define SECCOMP_IOCTL_NOTIF_SET_FLAGS SECCOMP_IOW(4, __u64)
-#define SECCOMP_USER_NOTIF_FD_SYNC_WAKE_UP (1UL << 0)
-#endif
-
 namespace fs = std::filesystem;
 
 namespace run_test {
@@ -213,7 +208,6 @@ bool CCreationRecord::Receive(int socket, std::string& why) {
         return false;
     }
     std::memcpy(&m_listener, CMSG_DATA(header), sizeof m_listener);
-    ::ioctl(m_listener, SECCOMP_IOCTL_NOTIF_SET_FLAGS, SECCOMP_USER_NOTIF_FD_SYNC_WAKE_UP, 0);
     // The answering thread alone takes SIGUSR1 (Stop).
     struct sigaction woken {};
     woken.sa_handler = Woken;
