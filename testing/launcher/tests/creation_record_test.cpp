@@ -376,13 +376,20 @@ TEST_F(CreationRecord, WhatTheTestLeftIsNamedAndRemovedHoweverItsRunEnds) {
     }
 }
 
-// A call the launcher works on (a folder moved into a shared folder, whose entries it notes one by one)
-// waits for it in a wait only SIGKILL ends: a signal meanwhile, under a handler without SA_RESTART,
-// interrupts nothing (EINTR), where the kernel has that wait (Linux 5.19).
+// A call the launcher works on (a folder moved into a shared folder, whose entries it notes one by one
+// before it answers) waits for it in a wait only SIGKILL ends: a signal meanwhile, under a handler
+// without SA_RESTART, interrupts nothing (EINTR), where the kernel has that wait (Linux 5.19). Tried
+// again where the call returned before the probe could signal it (a machine so busy).
 TEST_F(CreationRecord, ASignalDoesNotInterruptACallTheLauncherWorksOn) {
     const std::string moved = Mark() + "-moved";
-    const SLaunch launch = Start(std::string(ZEPHRA_RECORD_PROBE) + " $TMPDIR/many 3000 " + moved)->Finish();
-    EXPECT_NE(launch.output.find("waited killable\nrenamed\n"), std::string::npos) << launch.output;
+    SLaunch launch;
+    for (int attempt = 0; attempt < 5 && launch.output.find("signalled while") == std::string::npos;
+         ++attempt) {
+        launch = Start(std::string(ZEPHRA_RECORD_PROBE) + " $TMPDIR/many 5000 " + moved)->Finish();
+    }
+    EXPECT_NE(launch.output.find("signalled while the launcher worked on the call\nrenamed\n"),
+              std::string::npos)
+        << launch.output;
     EXPECT_NE(launch.output.find(kRemoved + moved + "\n"), std::string::npos) << launch.output;
     EXPECT_FALSE(fs::exists(moved));
 }

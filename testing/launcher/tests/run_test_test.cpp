@@ -442,10 +442,15 @@ TEST(RunTest, WhatARunWhoseLauncherWasKilledLeftRunningTheNextRunEnds) {
     ASSERT_GT(runner, 0);
     ASSERT_TRUE(test_waits::PollUntil([&] { return ProcessesRunning(bare).size() == 1; }));
     const std::vector<pid_t> dropped = ProcessesRunning(bare);
-    // Whether a cgroup of the run's own holds what it started (root).
+    // Whether a cgroup of the run's own holds what it started: so as root, where the system has cgroups
+    // (v2).
     const bool inCgroup =
         test_process::ReadProcessFile("/proc/" + std::to_string(dropped.front()) + "/cgroup")
             .find("/zephra-run-tmp-") != std::string::npos;
+    if (::geteuid() == 0 &&
+        test_process::ReadProcessFile("/proc/self/mountinfo").find(" - cgroup2 ") != std::string::npos) {
+        EXPECT_TRUE(inCgroup) << "as root, the run's processes are in a cgroup of its own";
+    }
     for (const pid_t pid : {top, watcher, runner}) {
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
     }

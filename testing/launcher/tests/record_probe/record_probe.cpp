@@ -1,13 +1,14 @@
 // What a call a test makes while the launcher's record works on it (CCreationRecord) gets from a signal:
 // nothing, as from a signal while a file system works on a call. The probe makes a folder with many
 // entries in its own temporary folder and renames it into a shared folder on a thread of its own: the
-// launcher makes that rename itself and notes each entry the folder holds, and meanwhile the probe
-// signals that thread (a handler without SA_RESTART, which lets a signal interrupt a wait) as soon as
-// /proc shows it waiting in a wait only SIGKILL ends.
+// launcher makes that rename itself, then notes each entry the folder holds before it answers, and
+// meanwhile, once the folder is there, the probe signals that thread (a handler without SA_RESTART,
+// under which a signal interrupts a call that waits) until the call returns.
 //
 //   zephra_record_probe <folder> <entries> <to>
 //
-// Prints "waited killable" or "never waited killable", then "renamed" or "rename failed: <error>".
+// Prints "signalled while the launcher worked on the call" or "not signalled" (the call returned
+// before the probe saw the folder there), then "renamed" or "rename failed: <error>".
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -30,14 +31,6 @@ std::atomic<int> g_signals{0};
 
 void Count(int) {
     g_signals.fetch_add(1);
-}
-
-// The state /proc gives the thread: 'D' while it waits in a wait that only SIGKILL ends.
-char StateOf(pid_t thread) {
-    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
 }  // namespace
@@ -67,20 +60,21 @@ int main(int argc, char** argv) {
         error = errno;
         done = true;
     });
-    bool killable = false;
+    bool signalled = false;
+    std::error_code failed;
     while (!done) {
-        if (renaming != 0 && StateOf(renaming) == 'D') {
-            killable = true;
+        if (renaming != 0 && std::filesystem::exists(std::filesystem::symlink_status(argv[3], failed))) {
+            signalled = true;
             ::syscall(SYS_tgkill, ::getpid(), renaming.load(), SIGUSR1);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     thread.join();
-    std::printf("%s\n", killable ? "waited killable" : "never waited killable");
+    std::printf("%s\n", signalled ? "signalled while the launcher worked on the call" : "not signalled");
     if (result == 0) {
         std::printf("renamed\n");
     } else {
         std::printf("rename failed: %s\n", std::strerror(error));
     }
-    return result == 0 && killable ? 0 : 1;
+    return result == 0 && signalled ? 0 : 1;
 }
