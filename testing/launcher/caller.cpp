@@ -140,7 +140,7 @@ int CCaller::Place(int folder, const std::string& path, bool followLast, SPlace&
     }
     COwnedFd root(::open(Proc("root").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!root.Valid()) {
-        return ESRCH;
+        return errno == EACCES ? kClosed : ESRCH;
     }
     COwnedFd start;
     if (path.starts_with('/')) {
@@ -149,7 +149,7 @@ int CCaller::Place(int folder, const std::string& path, bool followLast, SPlace&
         const std::string from = folder == AT_FDCWD ? Proc("cwd") : Proc("fd/" + std::to_string(folder));
         start.Reset(::open(from.c_str(), O_PATH | O_CLOEXEC));
         if (!start.Valid()) {
-            return errno == ENOENT ? EBADF : errno;
+            return errno == ENOENT ? EBADF : errno == EACCES ? kClosed : errno;
         }
         struct stat info {};
         if (::fstat(start.Get(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -219,7 +219,7 @@ int CCaller::Walk(COwnedFd current, const COwnedFd& root, std::deque<std::string
         parts.pop_front();
         COwnedFd next(::openat(current.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!next.Valid() || ::fstat(next.Get(), &info) != 0) {
-            return errno;
+            return errno == EACCES && OnProc(current.Get()) ? kClosed : errno;
         }
         if (S_ISDIR(info.st_mode)) {
             current = std::move(next);
@@ -236,7 +236,7 @@ int CCaller::Walk(COwnedFd current, const COwnedFd& root, std::deque<std::string
         if (OnProc(current.Get()) && IsOpenFileLink(text)) {
             next.Reset(::openat(current.Get(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!next.Valid()) {
-                return errno;
+                return errno == EACCES ? kClosed : errno;
             }
             current = std::move(next);
             continue;

@@ -26,6 +26,8 @@ struct SPlace {
 
 class CCaller {
 public:
+    static constexpr int kClosed = -1;
+
     explicit CCaller(pid_t thread) : m_thread(thread) {}
 
     pid_t Thread() const { return m_thread; }
@@ -38,8 +40,9 @@ public:
 
     // Where `path`, relative to `folder` (AT_FDCWD: the working folder; else a descriptor of the
     // caller's), comes to; with `followLast`, a link as its last component is followed too, but for a
-    // link of /proc to an open file (/proc/<pid>/fd/3), which is left for the call to follow. 0, or the
-    // error the kernel gives the caller for that path.
+    // link of /proc to an open file (/proc/<pid>/fd/3), which is left for the call to follow. 0, the
+    // error the kernel gives the caller for that path, or kClosed where the caller's process is closed
+    // to the launcher (it made itself one that may not be looked into).
     int Place(int folder, const std::string& path, bool followLast, SPlace& place) const;
 
     // The caller's descriptor `fd`, as a descriptor of the launcher's (the same open file).

@@ -406,11 +406,11 @@ void CCreationRecord::Take(const seccomp_notif& request) {
     int error = caller.Place(call.made.folder, *path, followLast, place);
     const std::string entry = error == 0 ? Recorded(place) : std::string();
     mode_t umask = 0;
-    if (error < 0 || (!entry.empty() && !caller.MakesAsTheLauncher(umask))) {
+    if (error == CCaller::kClosed || (!entry.empty() && !caller.MakesAsTheLauncher(umask))) {
         // The launcher cannot make it as the caller would: the call goes on, what it makes is named.
         const std::string named =
             error == 0 ? entry : (path->starts_with('/') ? fs::path(*path).lexically_normal().string() : "");
-        if (error < 0 || !named.empty()) {
+        if (error == CCaller::kClosed || !named.empty()) {
             m_notes.Unfollowed(named, Described(call.making, caller));
         }
         Continue(request.id);
@@ -437,7 +437,7 @@ void CCreationRecord::Take(const seccomp_notif& request) {
             error = caller.Place(call.existing.folder, *existing, follow, from);
         }
         if (error != 0) {
-            if (error < 0) {
+            if (error == CCaller::kClosed) {
                 m_notes.Unfollowed(entry, Described(call.making, caller));
                 Continue(request.id);
             } else {

@@ -201,8 +201,10 @@ TEST_F(CreationRecord, EveryWayToMakeAnEntryInTheSharedFoldersIsNoted) {
 // The entry the test did not make is never taken: a call that made nothing (a folder in one that is
 // not there) notes nothing, also where the user then makes that one with a file in it; an open of
 // the user's file to add to it makes nothing; a folder the test made that the user put a file in is
-// kept with it; a rename over the user's file or of it is named and left as it is. io_uring, which
-// would make entries past the launcher, is refused as a kernel without it refuses it.
+// kept with it; a rename over the user's file or of it is named and left as it is; the call of a
+// process the launcher may not look into (one that made itself so, as programs that keep secrets do)
+// is named and what it made left. io_uring, which would make entries past the launcher, is refused as
+// a kernel without it refuses it.
 TEST_F(CreationRecord, WhatTheTestDidNotMakeIsNeverTaken) {
     const std::string m = Mark();
     const std::string go = Given().File("go");
@@ -263,6 +265,19 @@ TEST_F(CreationRecord, WhatTheTestDidNotMakeIsNeverTaken) {
              "-renamed.txt, which the test did not make",
          {},
          {m + "-renamed.txt"}},
+        {"a process closed to the launcher",
+         "python3 -c \"import ctypes; ctypes.CDLL(None).prctl(4, 0); open(\\\"" + m +
+             "-closed\\\", \\\"w\\\")\"; "
+             "echo ready; cat " +
+             go,
+         {},
+         {},
+         1,
+         "sh: made in the shared temporary folders by calls the launcher could not follow (left as they "
+         "are): "
+         "a call the launcher could not read: open by ",
+         {},
+         {m + "-closed"}},
         {"io_uring",
          "python3 -c \"import ctypes; c = ctypes.CDLL(None, use_errno=True); "
          "print(\\\"io_uring\\\", c.syscall(425, 4, ctypes.create_string_buffer(120)), "
@@ -290,7 +305,8 @@ TEST_F(CreationRecord, WhatTheTestDidNotMakeIsNeverTaken) {
         EXPECT_EQ(ended.status, c.status) << c.name << ": " << ended.output;
         EXPECT_EQ(Named(ended.output, kRemoved), c.removed) << c.name << ": " << ended.output;
         if (!c.told.empty()) {
-            EXPECT_NE(ended.output.find(c.told + "\n"), std::string::npos) << c.name << ": " << ended.output;
+            EXPECT_NE(("\n" + ended.output).find("\n" + c.told), std::string::npos)
+                << c.name << ": " << ended.output;
         }
         for (const std::string& entry : c.stay) {
             EXPECT_TRUE(fs::exists(entry)) << c.name << ": " << entry;
