@@ -455,6 +455,8 @@ TEST(RunTest, WhatARunWhoseLauncherWasKilledLeftRunningTheNextRunEnds) {
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
     }
     ASSERT_TRUE(test_waits::PollUntil([&] { return !IsRunning(watcher) && !IsRunning(runner); }));
+    // The program itself goes with the process that ran it (its parent-death signal), a moment later.
+    ASSERT_TRUE(test_waits::PollUntil([&] { return ProcessesRunning(marked).size() <= 1; }));
     const std::vector<pid_t> left = ProcessesRunning(marked);
     EXPECT_EQ(left.size(), 1u) << "the one in a session of its own runs on";
     const SLaunch next = Launch(another, "true");
