@@ -146,12 +146,18 @@ protected:
     // opener of the mode to note its start. The program says "opening" as it starts one; a press it
     // took without starting one (F1 opens help at most once a second) is given again once it has taken
     // it, never before: a second press given while the first still waits, on a busy machine, would
-    // start a second opener.
+    // start a second opener. Each once the main window has the keyboard again (after a message box the
+    // program showed and closed, the window manager gives it back a while later): a key given before
+    // goes to no window of the program's.
     bool AskForHelp(library_process::CDriver& program, CXInput& x, const std::string& mode) {
         std::ofstream(ModeFile()) << mode << "\n";
         x.MoveTo(m_client.topLeft() + kOverThePage);
         const unsigned f1 = x.CodeOf("F1");
-        return OpenersStartedBy(program, "F1", 1, [&x, f1] { x.Key(f1); }) == 1 &&
+        const auto press = [&] {
+            static_cast<void>(QTest::qWaitFor([&] { return x.HasKeyboard(m_main); }, kProcessDeadlineMs));
+            x.Key(f1);
+        };
+        return OpenersStartedBy(program, "F1", 1, press) == 1 &&
                QTest::qWaitFor([&] { return StartedPid(mode) != 0; }, kProcessDeadlineMs);
     }
 
@@ -170,6 +176,7 @@ protected:
 
     CUserFolders m_user;
     fs::path m_machine;
+    CXInput::WindowId m_main = 0;  // the main window
     QRect m_client;
 };
 
@@ -182,9 +189,9 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
                                      {"/selobj=1006"});
     // The line "ready", not the stage "stage ready" said before the main window shows.
     ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
-    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-    ASSERT_NE(main, 0u);
-    m_client = x.ClientRect(main);
+    m_main = x.WindowTitled("Zephra 3.2");
+    ASSERT_NE(m_main, 0u);
+    m_client = x.ClientRect(m_main);
 
     // An opener that opens after seconds tells nothing; one that fails after seconds is told then.
     // Meanwhile, while both run, a click on a tab takes effect.
@@ -261,9 +268,9 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     x.Key(x.CodeOf("Escape"));  // "Remind Me Later"
 
     ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
-    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-    ASSERT_NE(main, 0u);
-    m_client = x.ClientRect(main);
+    m_main = x.WindowTitled("Zephra 3.2");
+    ASSERT_NE(m_main, 0u);
+    m_client = x.ClientRect(m_main);
     x.MoveTo(m_client.topLeft() + kOverThePage);
     const unsigned f1 = x.CodeOf("F1");
     EXPECT_EQ(OpenersStartedBy(program, "F1", 2,
