@@ -31,8 +31,10 @@ function(zephra_system_program variable name)
 endfunction()
 
 # The checks around the test programs are Python scripts in this folder, and some run ctest.
-zephra_system_program(ZEPHRA_PYTHON python3)
-zephra_system_program(ZEPHRA_CTEST ctest)
+if(ZEPHRA_TESTS)
+  zephra_system_program(ZEPHRA_PYTHON python3)
+  zephra_system_program(ZEPHRA_CTEST ctest)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZephraTestPrograms.cmake)
 

@@ -33,7 +33,9 @@ function(zephra_choose_test_compiler)
   set(ZEPHRA_TEST_CXX_PATH ${path} PARENT_SCOPE)
   set(ZEPHRA_TEST_CXX_VERSION ${version} PARENT_SCOPE)
 endfunction()
-zephra_choose_test_compiler()
+if(ZEPHRA_TESTS)
+  zephra_choose_test_compiler()
+endif()
 
 # zephra_use_test_compiler(): makes the test programs' compiler the C++ compiler of the calling
 # directory. CMake takes one C++ compiler per directory, the one its compile and link rules name,
@@ -78,28 +80,37 @@ if(ZEPHRA_SANITIZE)
   set(ZEPHRA_MEMORY_LIMIT 8192)
 endif()
 
-# zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER]
+# zephra_add_test(NAME <name> LIMIT <TEST|WHOLE|SANITIZED|BENCH|CHECK> [LONG_TEMP_FOLDER] [NO_RECORD]
 #                 COMMAND <command> [<argument>...])
 # Registers <command> with CTest, run through zephra_run_test with the time limit of its kind, the
 # memory limit and a TIMEOUT. LONG_TEMP_FOLDER: its temporary folder's path is at least 230 bytes long.
-# The caller sets the test's other properties.
+# NO_RECORD: the launcher notes nothing of what the command makes in the shared temporary folders (run
+# without root), for the launcher's own tests and benchmark, which note that themselves (a process has
+# one listener for its calls). The caller sets the test's other properties. Without ZEPHRA_TESTS,
+# nothing (and so for the functions below).
 function(zephra_add_test)
-  cmake_parse_arguments(ARG "LONG_TEMP_FOLDER" "NAME;LIMIT" "COMMAND" ${ARGN})
+  if(NOT ZEPHRA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "LONG_TEMP_FOLDER;NO_RECORD" "NAME;LIMIT" "COMMAND" ${ARGN})
   set(limit ${ZEPHRA_TIME_LIMIT_${ARG_LIMIT}})
   if(NOT limit)
     message(FATAL_ERROR "zephra_add_test(${ARG_NAME}): no time limit of the kind '${ARG_LIMIT}'")
   endif()
-  set(long)
+  set(options)
   if(ARG_LONG_TEMP_FOLDER)
-    set(long --long-temp-folder)
+    list(APPEND options --long-temp-folder)
+  endif()
+  if(ARG_NO_RECORD)
+    list(APPEND options --no-record)
   endif()
   add_test(NAME ${ARG_NAME} COMMAND $<TARGET_FILE:zephra_run_test> --time-limit ${limit}
-                                    --memory-limit ${ZEPHRA_MEMORY_LIMIT} ${long} -- ${ARG_COMMAND})
+                                    --memory-limit ${ZEPHRA_MEMORY_LIMIT} ${options} -- ${ARG_COMMAND})
   math(EXPR timeout "${limit} + ${ZEPHRA_TIMEOUT_MARGIN}")
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
-# zephra_register_tests(<target> <environment> <cost>)
+# zephra_register_tests(<target> <environment> <cost> [NO_RECORD])
 # Registers every test case of the test program with CTest, each run alone in a process of its own
 # (`ctest -R Archive` runs a group), and the program run whole as whole.<target> (label "whole"):
 # all its tests in one process, one after the other, so that state a test leaves behind (a flag, a
@@ -112,8 +123,14 @@ endfunction()
 # sanitizers, without a sanitized process start per test; each test alone in a process is the normal
 # build's run.
 # Each test runs through zephra_run_test (zephra_add_test); the whole program's temporary folder has a
-# long path: no test depends on that path, and none leaves anything behind.
+# long path: no test depends on that path, and none leaves anything behind. NO_RECORD: see
+# zephra_add_test.
 function(zephra_register_tests target environment cost)
+  cmake_parse_arguments(ARG "NO_RECORD" "" "" ${ARGN})
+  set(record)
+  if(ARG_NO_RECORD)
+    set(record NO_RECORD)
+  endif()
   list(APPEND environment "ZEPHRA_SAMPLE_LIBRARY=${ZEPHRA_PREPARED_SAMPLE_LIBRARY}")
   if(NOT ZEPHRA_SANITIZE)
     # gtest_discover_tests starts the program, to list its tests once it is built and in each test,
@@ -122,7 +139,11 @@ function(zephra_register_tests target environment cost)
     # memory limit.
     add_dependencies(${target} zephra_run_test)
     set(launcher $<TARGET_FILE:zephra_run_test> --time-limit ${ZEPHRA_TIME_LIMIT_TEST}
-                 --memory-limit ${ZEPHRA_MEMORY_LIMIT} --)
+                 --memory-limit ${ZEPHRA_MEMORY_LIMIT})
+    if(ARG_NO_RECORD)
+      list(APPEND launcher --no-record)
+    endif()
+    list(APPEND launcher --)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
     # gtest_discover_tests would pass on each element of a list as a property of its own (CMake 3.25),
@@ -137,7 +158,7 @@ function(zephra_register_tests target environment cost)
          "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
   endif()
-  zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER COMMAND $<TARGET_FILE:${target}>)
+  zephra_add_test(NAME whole.${target} LIMIT WHOLE LONG_TEMP_FOLDER ${record} COMMAND $<TARGET_FILE:${target}>)
   set_tests_properties(whole.${target} PROPERTIES LABELS whole ENVIRONMENT "${environment}"
                                                   FIXTURES_REQUIRED sample_library
                                                   COST ${cost})
@@ -179,7 +200,7 @@ endfunction()
 
 # zephra_add_test_program(<target> SOURCES <files...> [DEPS <targets...>] [ENVIRONMENT <VAR=value...>]
 #                         [REOPENED <namespaces...>] [CHECK_WITHOUT_SAMPLE_LIBRARY] [LONGEST_WHOLE_RUN]
-#                         [SANITIZER_TESTS <gtest filter>])
+#                         [SANITIZER_TESTS <gtest filter>] [NO_RECORD])
 # The test program <target> from <files> (paths relative to the calling CMakeLists.txt), linked with
 # <targets>, built into the calling directory's build folder and registered with CTest. ENVIRONMENT
 # adds variables to every test's environment (QT_QPA_PLATFORM=offscreen for GUI tests); REOPENED, see
@@ -188,7 +209,8 @@ endfunction()
 # whose tests that need it must each fail naming the cause while the program goes on and ends
 # normally (cmake/check_without_sample_library.py). The whole programs, the longest tests of a run,
 # start before the others; LONGEST_WHOLE_RUN, for the program whose whole run takes longest, starts
-# that one before them all, so that the run does not end waiting on it alone.
+# that one before them all, so that the run does not end waiting on it alone. NO_RECORD: see
+# zephra_add_test.
 # The program is defined in a directory of its own (cmake/test_program), whose C++ compiler is the
 # test programs' compiler; the calling CMakeLists.txt goes on to set its properties, definitions and
 # dependencies as for any target.
@@ -197,8 +219,11 @@ endfunction()
 # but of their test programs only those given SANITIZER_TESTS, and runs only the tests the filter
 # names (sanitized.<target>), the program's own processes among them.
 function(zephra_add_test_program target)
-  cmake_parse_arguments(ZEPHRA_TEST "CHECK_WITHOUT_SAMPLE_LIBRARY;LONGEST_WHOLE_RUN" "SANITIZER_TESTS"
+  cmake_parse_arguments(ZEPHRA_TEST "CHECK_WITHOUT_SAMPLE_LIBRARY;LONGEST_WHOLE_RUN;NO_RECORD" "SANITIZER_TESTS"
                         "SOURCES;DEPS;ENVIRONMENT;REOPENED" ${ARGN})
+  if(NOT ZEPHRA_TESTS)
+    return()
+  endif()
   if(ZEPHRA_SANITIZE AND ZEPHRA_QT_MODULE AND NOT ZEPHRA_TEST_SANITIZER_TESTS)
     return()
   endif()

@@ -6,7 +6,9 @@
 #   scripts_test.sh install-deps  scripts/install-deps as a user who is not root asks sudo only where
 #                                 it may be used (without a password, or on a terminal to ask on); where
 #                                 there is no sudo, or sudo cannot be asked or refuses, it names what
-#                                 root has to do (the missing packages, the locale) and stops
+#                                 root has to do (the missing packages, the locale) and stops; for
+#                                 scripts/run (its group "run") it names only what building and running
+#                                 the program needs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -72,8 +74,12 @@ terminal to ask on; as root,"
     local make_locale="make the locale de_DE.UTF-8 that the tests need"
     # shellcheck disable=SC2016 # the fake dpkg-query's own variable
     local all_installed='for a; do case $a in -*) ;; *) echo "$a install ok installed" ;; esac; done'
-    local name sudo terminal installed locales ends expected asked command
-    while IFS='|' read -r name sudo terminal installed locales ends expected asked; do
+    # Every package but two the program does not need (gdb for the tests' crash stacks, bc for
+    # .ci/measure); without a "|", which ends a row's field.
+    # shellcheck disable=SC2016 # the fake dpkg-query's own variable
+    local but_test_tools='for a; do case $a in -*) ;; gdb) ;; bc) ;; *) echo "$a install ok installed" ;; esac; done'
+    local name group sudo terminal installed locales ends expected asked command
+    while IFS='|' read -r name group sudo terminal installed locales ends expected asked; do
         rm -f "$bin/sudo"
         : >"$work/sudo.log"
         if [ "$sudo" != none ]; then
@@ -88,7 +94,7 @@ terminal to ask on; as root,"
         printf '#!/bin/sh\nprintf "%s\\n"\n' "$locales" >"$bin/locale"
         # The scripts written here only: chmod would follow the links to the system's own tools.
         find "$bin" -type f -exec chmod +x {} +
-        command=(env PATH="$bin" "$BASH" "$root/scripts/install-deps")
+        command=(env PATH="$bin" "$BASH" "$root/scripts/install-deps" "$group")
         if [ "$terminal" = terminal ]; then
             capture script -qec "${command[*]@Q}" /dev/null </dev/null
         else
@@ -96,19 +102,22 @@ terminal to ask on; as root,"
         fi
         [ "$status" = "$ends" ] || fail "$name: ended with $status: $output"
         [[ "$output" == *"$expected"* ]] || fail "$name: does not say what to do: $output"
+        [ -n "$expected" ] || [ -z "$output" ] || fail "$name: said $output"
         # shellcheck disable=SC2053 # the row's calls may end in a pattern
         [[ "$(paste -sd ';' "$work/sudo.log")" == $asked ]] ||
             fail "$name: sudo was asked: $(paste -sd ';' "$work/sudo.log")"
         echo "ok: install-deps, $name"
     done <<ROWS
-nothing installed, no sudo|none|none|exit 1|de_DE.utf8|1|$no_sudo install the missing packages: apt-get install $first_packages|
-the locale missing, no sudo|none|none|$all_installed|C.utf8|1|$no_sudo $make_locale|
-nothing installed, sudo refuses, no terminal|refuses|none|exit 1|de_DE.utf8|1|$no_terminal install the missing packages: apt-get install $first_packages|-n true
-the locale missing, sudo refuses, no terminal|refuses|none|$all_installed|C.utf8|1|$no_terminal $make_locale|-n true
-nothing installed, sudo refuses on a terminal|refuses|terminal|exit 1|de_DE.utf8|1|install-deps: sudo apt-get failed (status 1); as root, install the missing packages: apt-get install $first_packages|-n true;apt-get update -qq
-the locale missing, sudo refuses on a terminal|refuses|terminal|$all_installed|C.utf8|1|install-deps: sudo sed failed (status 1); as root, $make_locale|-n true;sed -i *
-nothing missing, sudo refuses (never asked)|refuses|none|$all_installed|de_DE.utf8|0||
-nothing installed, sudo without a password|lets|none|exit 1|de_DE.utf8|0|install-deps: installing $first_packages|-n true;-n apt-get update -qq;-n apt-get install -y -qq --no-install-recommends $first_packages *
+nothing installed, no sudo|test|none|none|exit 1|de_DE.utf8|1|$no_sudo install the missing packages: apt-get install $first_packages|
+the locale missing, no sudo|test|none|none|$all_installed|C.utf8|1|$no_sudo $make_locale|
+nothing installed, sudo refuses, no terminal|test|refuses|none|exit 1|de_DE.utf8|1|$no_terminal install the missing packages: apt-get install $first_packages|-n true
+the locale missing, sudo refuses, no terminal|test|refuses|none|$all_installed|C.utf8|1|$no_terminal $make_locale|-n true
+nothing installed, sudo refuses on a terminal|test|refuses|terminal|exit 1|de_DE.utf8|1|install-deps: sudo apt-get failed (status 1); as root, install the missing packages: apt-get install $first_packages|-n true;apt-get update -qq
+the locale missing, sudo refuses on a terminal|test|refuses|terminal|$all_installed|C.utf8|1|install-deps: sudo sed failed (status 1); as root, $make_locale|-n true;sed -i *
+nothing missing, sudo refuses (never asked)|test|refuses|none|$all_installed|de_DE.utf8|0||
+nothing installed, sudo without a password|test|lets|none|exit 1|de_DE.utf8|0|install-deps: installing $first_packages|-n true;-n apt-get update -qq;-n apt-get install -y -qq --no-install-recommends $first_packages *
+for the program only, what the tests alone need missing, no sudo|run|none|none|$but_test_tools|C.utf8|0||
+for the tests, what they alone need missing, no sudo|test|none|none|$but_test_tools|de_DE.utf8|1|$no_sudo install the missing packages: apt-get install gdb|
 ROWS
 }
 

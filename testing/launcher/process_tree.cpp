@@ -59,6 +59,41 @@ std::map<pid_t, SProcess> Descendants() {
     return found;
 }
 
+std::map<pid_t, SProcess> ProcessesWithVariable(const std::string& entry) {
+    std::set<pid_t> above;
+    for (pid_t pid = ::getpid(); pid > 1 && above.insert(pid).second;) {
+        const std::string stat = test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        std::istringstream fields(close == std::string::npos ? std::string() : stat.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        pid = static_cast<pid_t>(parent);
+    }
+    const std::string marked = std::string(1, '\0') + entry + '\0';
+    std::map<pid_t, SProcess> found;
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc", failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        const std::string environment = '\0' + test_process::ReadProcessFile(it->path() / "environ");
+        if (above.contains(pid) || environment.find(marked) == std::string::npos) {
+            continue;
+        }
+        SProcess process;
+        process.command = test_process::ReadProcessFile(it->path() / "cmdline");
+        std::replace(process.command.begin(), process.command.end(), '\0', ' ');
+        while (!process.command.empty() && process.command.back() == ' ') {
+            process.command.pop_back();
+        }
+        found.emplace(pid, process);
+    }
+    return found;
+}
+
 std::vector<pid_t> ChildrenOf(pid_t process) {
     std::vector<pid_t> children;
     std::error_code failed;

@@ -22,6 +22,10 @@ struct SProcess {
 // starts during the look may be missed; a wait for no child left makes up for it.
 std::map<pid_t, SProcess> Descendants();
 
+// Every living process this user may look into (as root: every one) whose environment, as it started,
+// holds `entry` ("NAME=value"), by pid, with its command line; this process and those above it aside.
+std::map<pid_t, SProcess> ProcessesWithVariable(const std::string& entry);
+
 // The children of the process, as its threads list those they started; ended ones among them.
 std::vector<pid_t> ChildrenOf(pid_t process);
 

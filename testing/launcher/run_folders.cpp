@@ -1,6 +1,7 @@
 #include "testing/launcher/run_folders.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <system_error>
 
+#include "testing/launcher/process_tree.h"
+#include "testing/launcher/record_notes.h"
+#include "testing/launcher/run_cgroup.h"
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +30,9 @@ constexpr const char* kTmpPrefix = "zephra-run-tmp-";
 // Unlocked and unchanged for this long, a run's folder is one a killed launcher left: the launcher
 // locks the folder a moment after making it.
 constexpr auto kAbandoned = std::chrono::seconds(60);
+// How long a later run goes on ending the processes a killed run left (they may start others).
+constexpr auto kEndingWithin = std::chrono::seconds(10);
+constexpr const char* kNotes = "record";  // in the run's folder (SFolders::notes)
 
 // A fresh folder in `parent` named `prefix` and six random characters, locked for as long as this
 // process or one it forks without exec lives; empty when it cannot be made.
@@ -47,9 +56,10 @@ fs::path MakeLocked(const fs::path& parent, const std::string& prefix, SFolders&
     return path;
 }
 
-// The folders in `parent` named `prefix`... that no launcher holds and nothing changed for a while,
-// removed.
-void RemoveAbandonedIn(const fs::path& parent, const std::string& prefix, std::vector<std::string>& removed) {
+// The folders in `parent` named `prefix`... of this user's that no launcher holds: `unheld` is told of
+// each while it is held, with whether nothing changed in it for a while.
+void ForEachUnheld(const fs::path& parent, const std::string& prefix,
+                   const std::function<void(const fs::path&, bool)>& unheld) {
     std::error_code failed;
     const auto now = std::chrono::system_clock::now();
     for (fs::directory_iterator it(parent, failed), end; !failed && it != end; it.increment(failed)) {
@@ -58,8 +68,7 @@ void RemoveAbandonedIn(const fs::path& parent, const std::string& prefix, std::v
             continue;
         }
         struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-            now - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < kAbandoned) {
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
             continue;
         }
         const int lock = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -67,10 +76,31 @@ void RemoveAbandonedIn(const fs::path& parent, const std::string& prefix, std::v
             continue;
         }
         if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-            Remove(it->path());
-            removed.push_back(it->path().string());
+            unheld(it->path(),
+                   now - std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) >= kAbandoned);
         }
         ::close(lock);
+    }
+}
+
+// Ends the processes of a run whose folder in /tmp is `inTmp`: those in its cgroup, and those whose
+// environment names that folder, looking again while any is found (one may start another).
+void EndProcessesOf(const fs::path& inTmp, std::vector<std::string>& ended) {
+    for (const std::string& process : EndLeftRunCgroups(inTmp.filename().string())) {
+        ended.push_back(process);
+    }
+    const std::string marked = std::string(CTempFolder::kTmpFolderVariable) + "=" + inTmp.string();
+    const auto until = std::chrono::steady_clock::now() + kEndingWithin;
+    for (;;) {
+        const std::map<pid_t, SProcess> found = ProcessesWithVariable(marked);
+        if (found.empty() || std::chrono::steady_clock::now() >= until) {
+            break;
+        }
+        for (const auto& [pid, process] : found) {
+            ::kill(pid, SIGKILL);
+            ended.push_back(std::to_string(pid) + " " + process.command);
+        }
+        ::usleep(10000);
     }
 }
 
@@ -101,6 +131,7 @@ std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
         return std::nullopt;
     }
     folders.home = folders.base / "home";
+    folders.notes = folders.base / kNotes;
     folders.view = folders.base / "view";
     if (longTempFolder) {
         ::chmod(folders.base.c_str(), 0755);
@@ -128,6 +159,7 @@ std::optional<SFolders> MakeFolders(bool longTempFolder, std::string& error) {
         return std::nullopt;
     }
     ::chmod(folders.inTmp.c_str(), 0711);
+    folders.cgroup = MakeRunCgroup(folders.inTmp.filename().string());
     return folders;
 }
 
@@ -137,7 +169,7 @@ std::vector<std::string> LeftInBase(const SFolders& folders) {
     for (fs::directory_iterator it(folders.base, failed), end; !failed && it != end; it.increment(failed)) {
         const fs::path& path = it->path();
         const bool own = path == folders.home || path == folders.view || path == folders.temporary ||
-                         folders.temporary.string().starts_with(path.string() + "/");
+                         path == folders.notes || folders.temporary.string().starts_with(path.string() + "/");
         if (!own) {
             left.push_back(path.filename().string());
         }
@@ -162,14 +194,34 @@ void Remove(const fs::path& folder) {
     }
 }
 
-std::vector<std::string> RemoveAbandoned() {
-    std::vector<std::string> removed;
+void RemoveRun(const SFolders& folders) {
+    EndRunCgroup(folders.cgroup);
+    Remove(folders.base);
+    Remove(folders.inTmp);
+}
+
+SAbandoned EndAbandoned() {
+    SAbandoned ended;
+    ForEachUnheld(CTempFolder::TmpFolder(), kTmpPrefix, [&ended](const fs::path& inTmp, bool old) {
+        EndProcessesOf(inTmp, ended.processes);
+        if (old) {
+            Remove(inTmp);
+            ended.removed.push_back(inTmp.string());
+        }
+    });
     std::error_code failed;
     if (const fs::path given = fs::temp_directory_path(failed); !failed) {
-        RemoveAbandonedIn(given, kBasePrefix, removed);
+        ForEachUnheld(given, kBasePrefix, [&ended](const fs::path& base, bool old) {
+            if (old) {
+                for (const std::string& line : CRecordNotes(base / kNotes).Settle()) {
+                    ended.left.push_back(line);
+                }
+                Remove(base);
+                ended.removed.push_back(base.string());
+            }
+        });
     }
-    RemoveAbandonedIn(CTempFolder::TmpFolder(), kTmpPrefix, removed);
-    return removed;
+    return ended;
 }
 
 }  // namespace run_test

@@ -2,8 +2,8 @@
 // time limit and a memory limit, and checks that it leaves nothing behind. CTest runs every test
 // through it.
 //
-//   zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] [--long-temp-folder] [--]
-//                   <program> [<argument>...]
+//   zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] [--long-temp-folder]
+//                   [--no-record] [--] <program> [<argument>...]
 //
 // Folders: a fresh folder in the temporary folder the run was given holds the test's own temporary
 // folder (its TMPDIR, with the mode of the one given: a private one stays private, one open to every
@@ -32,10 +32,12 @@
 // Shared temporary folders: where this user may have a mount namespace (root), the program gets a view
 // of /tmp, /var/tmp, /dev/shm and the temporary folder the run was given of its own (CSharedView): what
 // it leaves there fails the run, named, and goes with the view. Elsewhere the program's processes hand
-// every call that makes an entry to this program before it runs (CCreationRecord), which notes what the
-// test makes in those folders: what is still there when the test ended fails the run, named, and is
-// removed. Either way only what the test made is named and removed, never what the user or another run
-// made there meanwhile.
+// every call that makes an entry to this program before it runs (CCreationRecord), which makes the
+// test's entries in those folders itself and notes them: what is still there when the test ended, however
+// it ended, fails the run, named, and is removed. Either way only what the test made is named and
+// removed, never what the user or another run made there meanwhile. --no-record: nothing is noted
+// without root; for the launcher's own tests, whose launchers note what their programs make, which a
+// record above them would keep them from (a process has one listener).
 //
 // Time limit: a program still running after <seconds> is stopped with everything it started (SIGTERM,
 // then SIGKILL), the test it was running is named (the last "[ RUN      ]" line of a test program that
@@ -51,9 +53,11 @@
 // process group does not reach) and the process that runs the program; each is the subreaper of what
 // is below it, watches the one it started and is watched by it. Whichever of them are killed
 // (SIGKILL), one that lives ends everything the program started, wherever it went (a session of its
-// own, signals ignored), says that the launcher was killed by SIGKILL and removes the folders. Folders
-// that none could remove (all three killed at once) are removed by a later run in the same folders,
-// once no launcher holds them.
+// own, signals ignored), says that the launcher was killed by SIGKILL, names and removes what the test
+// left in the shared temporary folders as noted and removes the folders. All three killed at once: the
+// next run of this user's ends the processes the run left (in its cgroup, run_cgroup.h, where this user
+// may have one; else those whose environment names the run's folder in /tmp), and the next in the same
+// temporary folder what it left and its folders, once no launcher holds them.
 //
 // Memory limit: when the processes the program started, itself included, hold more than <megabytes>
 // of resident memory together (a walk that does not end, filling a list), they are killed at once,
@@ -97,6 +101,8 @@
 
 #include "testing/launcher/creation_record.h"
 #include "testing/launcher/process_tree.h"
+#include "testing/launcher/record_notes.h"
+#include "testing/launcher/run_cgroup.h"
 #include "testing/launcher/run_folders.h"
 #include "testing/launcher/shared_view.h"
 #include "testing/temp_folder.h"
@@ -117,6 +123,7 @@ struct SOptions {
     double timeLimit = 0;           // seconds; 0: none
     std::uint64_t memoryLimit = 0;  // bytes; 0: none
     bool longTempFolder = false;
+    bool record = true;  // what the program makes in the shared temporary folders is noted, without root
     std::vector<char*> command;  // the program and its arguments, ending with a null pointer
 };
 
@@ -131,6 +138,8 @@ std::optional<SOptions> ParseOptions(int argc, char** argv) {
             options.memoryLimit = std::strtoull(argv[++i], nullptr, 10) * 1024 * 1024;
         } else if (argument == "--long-temp-folder") {
             options.longTempFolder = true;
+        } else if (argument == "--no-record") {
+            options.record = false;
         } else if (argument == "--") {
             ++i;
             break;
@@ -182,18 +191,26 @@ void SetEnvironment(const SFolders& folders) {
 }
 
 // The build folder the test runs in (the one above the working folder that holds CMakeCache.txt), or
-// the working folder: the test's program and what it writes in the build folder (the sample library
-// prepared for the run) are the real ones, wherever the build folder lies.
-fs::path BuildFolder() {
+// none (a run by hand elsewhere): the test's program and what it writes in the build folder (the
+// sample library prepared for the run) are the real ones, wherever the build folder lies.
+std::vector<fs::path> BuildFolder() {
     std::error_code failed;
-    const fs::path working = fs::current_path(failed);
-    for (fs::path folder = working; !folder.empty() && folder != folder.root_path();
+    for (fs::path folder = fs::current_path(failed); !folder.empty() && folder != folder.root_path();
          folder = folder.parent_path()) {
         if (fs::exists(folder / "CMakeCache.txt", failed)) {
-            return folder;
+            return {folder};
         }
     }
-    return working;
+    return {};
+}
+
+// The run's own folders, where what the test makes is its own: those of the run and the build folder.
+std::vector<fs::path> OwnFolders(const SFolders& folders) {
+    std::vector<fs::path> own = {folders.base, folders.inTmp};
+    for (const fs::path& build : BuildFolder()) {
+        own.push_back(build);
+    }
+    return own;
 }
 
 // Whether a signal that asks the run to end tells that a process of the launcher above this one was
@@ -217,11 +234,11 @@ public:
     // `memoryLimit`: bytes the processes below this one may hold together; 0: no limit.
     explicit CRun(std::uint64_t memoryLimit) : m_memoryLimit(memoryLimit) {}
 
-    // Starts `command` with its standard output through this program; false when it cannot start.
-    // With `record`, what the program's processes make in the shared temporary folders is noted there;
-    // where it cannot be, `unrecorded` says why.
-    bool Start(const std::vector<char*>& command, run_test::CCreationRecord* record, std::string& unrecorded,
-               std::string& error) {
+    // Starts `command` with its standard output through this program, in `cgroup` where there is one;
+    // false when it cannot start. With `record`, what the program's processes make in the shared
+    // temporary folders is noted there; where it cannot be, `unrecorded` says why.
+    bool Start(const std::vector<char*>& command, const fs::path& cgroup, run_test::CCreationRecord* record,
+               std::string& unrecorded, std::string& error) {
         int output[2];
         int listener[2] = {-1, -1};
         if (::pipe2(output, O_CLOEXEC) != 0 ||
@@ -237,12 +254,11 @@ public:
         }
         if (m_program > 0 && record != nullptr) {
             ::close(listener[1]);
-            if (record->Receive(listener[0], unrecorded)) {
-                m_record = record;
-            }
+            record->Receive(listener[0], unrecorded);
             ::close(listener[0]);
         }
         if (m_program == 0) {
+            run_test::JoinRunCgroup(cgroup);
             if (record != nullptr) {
                 run_test::CCreationRecord::Install(listener[1]);
             }
@@ -375,31 +391,20 @@ private:
         if (m_memoryLimit > 0) {
             until = until ? std::min(*until, m_nextLook) : m_nextLook;
         }
-        if (m_record != nullptr && m_record->TakeMade()) {
-            const Clock::time_point soon =
-                Clock::now() + std::chrono::milliseconds(run_test::CCreationRecord::kLookAgainMs);
-            until = until ? std::min(*until, soon) : soon;
-        }
-        // The calls waiting for the record are answered first: the program's processes wait for them.
-        pollfd watched[3] = {{m_record != nullptr ? m_record->Descriptor() : -1, POLLIN, 0},
-                             {signals, POLLIN, 0},
-                             {m_output, POLLIN, 0}};
+        pollfd watched[2] = {{signals, POLLIN, 0}, {m_output, POLLIN, 0}};
         int timeout = -1;
         if (until) {
             timeout = static_cast<int>(std::max<long long>(
                 0, std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count() + 1));
         }
-        if (::poll(watched, 3, timeout) < 0) {
+        if (::poll(watched, 2, timeout) < 0) {
             return errno == EINTR && m_memoryHeld == 0;
         }
-        if ((watched[0].revents & POLLIN) != 0) {
-            m_record->Answer();
-        }
         bool goOn = true;
-        if (m_output >= 0 && (watched[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (m_output >= 0 && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             goOn = Read();
         }
-        if ((watched[1].revents & POLLIN) != 0) {
+        if ((watched[0].revents & POLLIN) != 0) {
             signalfd_siginfo info{};
             while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
                 if (info.ssi_signo != SIGCHLD) {
@@ -490,9 +495,8 @@ private:
 
     pid_t m_program = -1;
     int m_output = -1;
-    run_test::CCreationRecord* m_record = nullptr;  // notes what the program makes in the shared folders
-    std::optional<int> m_status;                    // the program's result once it ended
-    int m_endSignal = 0;                            // the signal that ended the program
+    std::optional<int> m_status;        // the program's result once it ended
+    int m_endSignal = 0;                // the signal that ended the program
     bool m_hasChildren = true;          // whether a child of this one still runs or waits to be collected
     int m_signal = 0;                   // a signal that asked this program to end
     bool m_launcherKilled = false;      // the signal told that a process of the launcher was killed
@@ -558,6 +562,14 @@ void PrintMemoryHeld(const std::string& name, std::uint64_t held, std::uint64_t 
         static_cast<unsigned long long>(limit >> 20), where.c_str());
 }
 
+// Prints each of `lines` after the test's name.
+void PrintLines(const std::string& name, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        std::printf("%s: %s\n", name.c_str(), line.c_str());
+    }
+    std::fflush(stdout);
+}
+
 // Runs the program in the run's folders (SetEnvironment), in `view` of the shared temporary folders
 // (where this user may have one), and tells what it left; the run's result.
 int RunProgram(const SOptions& options, const SFolders& folders, const std::string& name, int signals,
@@ -566,13 +578,13 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
     CRun run(options.memoryLimit);
     // Without a view of its own, what the program makes in the shared folders is noted as it makes it.
     std::optional<run_test::CCreationRecord> record;
-    if (!viewMade) {
+    if (!viewMade && options.record) {
         record.emplace(run_test::CCreationRecord::SharedFolders(folders.given),
-                       std::vector<fs::path>{folders.base, folders.inTmp, BuildFolder()});
+                       std::vector<fs::path>{folders.base, folders.inTmp}, BuildFolder(), folders.notes);
     }
     std::string unrecorded;
     std::string error;
-    if (!run.Start(options.command, record ? &*record : nullptr, unrecorded, error)) {
+    if (!run.Start(options.command, folders.cgroup, record ? &*record : nullptr, unrecorded, error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
@@ -608,6 +620,18 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
     if (run.MemoryHeld() > 0) {
         PrintMemoryHeld(name, run.MemoryHeld(), options.memoryLimit, where);
     }
+    // What the test left in the shared temporary folders, named and gone however the run ended.
+    std::vector<std::string> shared;
+    if (const auto entries = view.Left(); !entries.empty()) {
+        shared.push_back("left in the shared temporary folders (removed with the run): " +
+                         run_test::Listed(entries));
+    }
+    if (record) {
+        record->Stop();  // no process of the test is left to call
+        for (const std::string& line : run_test::CRecordNotes(folders.notes).Settle()) {
+            shared.push_back(line);
+        }
+    }
     if (end == EWaitEnd::kAsked || leftEnd == EWaitEnd::kAsked) {
         // The reader of the output is gone with SIGPIPE: no one would read the line.
         if (run.Signal() != SIGPIPE) {
@@ -617,6 +641,7 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
             std::printf("%s: the run was %s by %s, %s; %s, and the run's folders are removed\n", name.c_str(),
                         killed ? "ended as its launcher was killed" : "asked to end",
                         SignalName(killed ? SIGKILL : run.Signal()).c_str(), where.c_str(), ended.c_str());
+            PrintLines(name, shared);
         }
         std::fflush(stdout);
         return 128 + run.Signal();
@@ -627,7 +652,7 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
             name.c_str(), options.timeLimit, where.c_str());
     }
     if (end != EWaitEnd::kEnded) {
-        std::fflush(stdout);
+        PrintLines(name, shared);
         return 1;
     }
     std::vector<std::string> problems;
@@ -656,23 +681,11 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
         problems.push_back("left in the run's folder " + folders.base.string() + ": " +
                            run_test::Listed(entries));
     }
-    if (const auto entries = view.Left(); !entries.empty()) {
-        problems.push_back("left in the shared temporary folders (removed with the run): " +
-                           run_test::Listed(entries));
-    }
-    if (const auto entries = record ? record->Left() : std::vector<std::string>(); !entries.empty()) {
-        for (const std::string& entry : entries) {
-            run_test::Remove(entry);
-        }
-        problems.push_back("left in the shared temporary folders (removed now): " +
-                           run_test::Listed(entries));
-    }
+    problems.insert(problems.end(), shared.begin(), shared.end());
     int result = *run.Status();
     if (!problems.empty() || run.MemoryHeld() > 0) {
         std::fflush(stdout);
-        for (const std::string& problem : problems) {
-            std::printf("%s: %s\n", name.c_str(), problem.c_str());
-        }
+        PrintLines(name, problems);
         if (run.EndSignal() == 0) {
             result = 1;
         }
@@ -685,9 +698,10 @@ int RunProgram(const SOptions& options, const SFolders& folders, const std::stri
 // the run to end. The end of this process's parent (`parent`) is passed on as such a signal too, with
 // SIGKILL as its value where that parent is a process of the launcher (`parentIsLauncher`), which
 // reads the signals that ask a program to end and so ends before its child only when killed. Should
-// `child` be killed, ends everything the test started (which becomes this process's,
-// its subreaper's) and says so. Removes the run's folders once nothing of the run is left below this
-// process; the run's result.
+// `child` be killed, ends everything the test started (which becomes this process's, its subreaper's,
+// and is in the run's cgroup where there is one), says so and names and removes what the test left in
+// the shared temporary folders as noted. Removes the run's folders once nothing of the run is left below
+// this process; the run's result.
 int Watch(pid_t child, pid_t parent, bool parentIsLauncher, const SFolders& folders, const std::string& name,
           int signals) {
     int status = 0;
@@ -730,15 +744,15 @@ int Watch(pid_t child, pid_t parent, bool parentIsLauncher, const SFolders& fold
             }
             ::usleep(10000);
         }
+        run_test::EndRunCgroup(folders.cgroup);
         std::printf("%s: the run's launcher was killed by %s; %s, and the run's folders are removed\n",
                     name.c_str(), SignalName(WTERMSIG(status)).c_str(),
                     killed.empty()
                         ? "nothing of the test was left running"
                         : ("the test's processes were killed: " + run_test::Named(killed)).c_str());
-        std::fflush(stdout);
+        PrintLines(name, run_test::CRecordNotes(folders.notes).Settle());
     }
-    run_test::Remove(folders.base);
-    run_test::Remove(folders.inTmp);
+    run_test::RemoveRun(folders);
     return result;
 }
 
@@ -770,7 +784,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: zephra_run_test [--time-limit <seconds>] [--memory-limit <megabytes>] "
-                     "[--long-temp-folder] [--] <program> [<argument>...]\n");
+                     "[--long-temp-folder] [--no-record] [--] <program> [<argument>...]\n");
         return 2;
     }
     const std::string name = fs::path(options->command[0]).filename().string();
@@ -786,11 +800,19 @@ int main(int argc, char** argv) {
     // Processes the program leaves behind become this program's children, not init's, so that they
     // are found and ended.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
-    if (const std::vector<std::string> removed = run_test::RemoveAbandoned(); !removed.empty()) {
-        std::printf("%s: removed the folders of runs whose launcher was killed: %s\n", name.c_str(),
-                    run_test::Listed(removed).c_str());
-        std::fflush(stdout);
+    const run_test::SAbandoned abandoned = run_test::EndAbandoned();
+    if (!abandoned.processes.empty()) {
+        std::printf("%s: ended the processes runs whose launcher was killed left: %s\n", name.c_str(),
+                    run_test::Listed(abandoned.processes).c_str());
     }
+    if (!abandoned.removed.empty()) {
+        std::printf("%s: removed the folders of runs whose launcher was killed: %s\n", name.c_str(),
+                    run_test::Listed(abandoned.removed).c_str());
+    }
+    for (const std::string& left : abandoned.left) {
+        std::printf("%s: a run whose launcher was killed %s\n", name.c_str(), left.c_str());
+    }
+    std::fflush(stdout);
     std::string error;
     const std::optional<SFolders> folders = run_test::MakeFolders(options->longTempFolder, error);
     if (!folders) {
@@ -806,8 +828,7 @@ int main(int argc, char** argv) {
     const pid_t watcher = ::fork();
     if (watcher < 0) {
         std::fprintf(stderr, "%s: cannot start a process: %s\n", name.c_str(), std::strerror(errno));
-        run_test::Remove(folders->base);
-        run_test::Remove(folders->inTmp);
+        run_test::RemoveRun(*folders);
         return 1;
     }
     if (watcher > 0) {
@@ -827,15 +848,13 @@ int main(int argc, char** argv) {
     FollowParent(watching);
     run_test::CSharedView view;
     std::string why;  // none, as root; else what the program makes there is noted (CCreationRecord)
-    const bool viewMade =
-        view.Make(folders->given, folders->view, {folders->base, folders->inTmp, BuildFolder()}, why);
+    const bool viewMade = view.Make(folders->given, folders->view, OwnFolders(*folders), why);
     const int result = RunProgram(*options, *folders, name, signals, watching, view, viewMade);
     // The folders are removed by the process that watches this one once nothing of the run is left;
     // should it have been killed, by this one, out of the view.
     if (::getppid() != watching) {
         view.Leave();
-        run_test::Remove(folders->base);
-        run_test::Remove(folders->inTmp);
+        run_test::RemoveRun(*folders);
     }
     return result;
 }

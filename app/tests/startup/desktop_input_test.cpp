@@ -248,6 +248,26 @@ std::vector<CXInput::SKey> KeyboardKeys(const CXInput& x) {
     return keys;
 }
 
+// Whether an opener the program started (the desktop's xdg-open) still runs: once none does, the log
+// holds every page the program asked to open.
+bool AnOpenerRuns(qint64 program) {
+    std::error_code failed;
+    for (fs::directory_iterator it("/proc/" + std::to_string(program) + "/task", failed), end;
+         !failed && it != end; it.increment(failed)) {
+        std::istringstream children(test_process::ReadProcessFile(it->path() / "children"));
+        for (long child = 0; children >> child;) {
+            const std::string process = "/proc/" + std::to_string(child);
+            const std::string stat = test_process::ReadProcessFile(process + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string::npos && stat.compare(close, 3, ") Z") != 0 &&
+                test_process::ReadProcessFile(process + "/cmdline").find("xdg-open") != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 #define START_PROGRAM_ON_DESKTOP(desktop, x) \
     START_DESKTOP(desktop, 1400, 900);       \
     CXInput& x = desktop.Input();            \
@@ -257,19 +277,22 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
     START_PROGRAM_ON_DESKTOP(desktop, x);
 
     // F1 with the pointer over the page opens the help of the page shown, the General page, once the
-    // A320-200 the program started with shows (F1 opens help at most once a second).
+    // A320-200 the program started with shows. A press the program took without opening it (before the
+    // page showed, or within a second of its start: it opens help at most once a second) is given
+    // again, but none while an opener it started runs: the desktop's xdg-open takes seconds on a busy
+    // machine, and its log line is what the test waits for.
     x.MoveTo(At(kOnThePage));
-    const bool helpOpened = QTest::qWaitFor(
-        [&] {
+    const auto helpLogged = [&] {
+        return ReadText(OpenedLog()).find("/Help/Zephra/general-page.html") != std::string::npos;
+    };
+    const QDeadlineTimer helpDeadline(kProcessDeadlineMs);
+    while (!helpLogged() && Running() && !helpDeadline.hasExpired()) {
+        if (!AnOpenerRuns(m_program.processId())) {
             x.Key(x.CodeOf("F1"));
-            return QTest::qWaitFor(
-                [&] {
-                    return ReadText(OpenedLog()).find("/Help/Zephra/general-page.html") != std::string::npos;
-                },
-                1100);
-        },
-        test_waits::kWaitMs);
-    ASSERT_TRUE(helpOpened) << "opened:\n" << ReadText(OpenedLog()) << Ended();
+        }
+        static_cast<void>(QTest::qWaitFor(helpLogged, 1100));
+    }
+    ASSERT_TRUE(helpLogged()) << "opened:\n" << ReadText(OpenedLog()) << Ended();
 
     // Ctrl+wheel over the page, the zoom gesture: ten notches in, ten out.
     const unsigned control = x.CodeOf("Control_L");
@@ -299,26 +322,6 @@ TEST_F(DesktopInputTest, CtrlWheelAndEveryKeyOverThePageTheTreeAndTheSearchBox) 
     }
     ExpectHandOver();
     ExpectCtrlQEndsIt(x);
-}
-
-// Whether an opener the program started (the desktop's xdg-open) still runs: once none does, the log
-// holds every page the program asked to open.
-bool AnOpenerRuns(qint64 program) {
-    std::error_code failed;
-    for (fs::directory_iterator it("/proc/" + std::to_string(program) + "/task", failed), end;
-         !failed && it != end; it.increment(failed)) {
-        std::istringstream children(test_process::ReadProcessFile(it->path() / "children"));
-        for (long child = 0; children >> child;) {
-            const std::string process = "/proc/" + std::to_string(child);
-            const std::string stat = test_process::ReadProcessFile(process + "/stat");
-            const std::size_t close = stat.rfind(')');
-            if (close != std::string::npos && stat.compare(close, 3, ") Z") != 0 &&
-                test_process::ReadProcessFile(process + "/cmdline").find("xdg-open") != std::string::npos) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 // F1 held down opens the help once per press, on every tab: the key's repeats while it is held open

@@ -100,7 +100,10 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     EXPECT_NE(ReadFile(m_user.UserSettingsFile()).find("\"HVCOLLECTUSAGE\" : 1"), std::string::npos)
         << ReadFile(m_user.UserSettingsFile());
 
-    // The tree has the keyboard: Down walks it, Right opens a folder, until the A320-200.
+    // The tree has the keyboard: Down walks it, Right opens a folder, until the A320-200. Before each
+    // key the walk waits, as a user waits for what the tree shows, until no level fills: the top level
+    // and the folders fill while the event loop turns (the first folder opens by itself once the top
+    // level is in), and a key given meanwhile moves over a level that is not there yet.
     CMainFrame& frame = *app.MainFrame();
     CZephraDoc& doc = *app.Document();
     QApplication::setActiveWindow(&frame);
@@ -108,10 +111,11 @@ TEST_F(KeyboardTest, ConsentAnsweredYesAndAPdfSavedByKeysAlone) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return tree.hasFocus(); }, test_waits::kWaitMs))
         << "the keyboard starts in the tree";
     for (int step = 0; step < 200 && !tree.currentIndex().data().toString().contains("A320-200"); ++step) {
+        ASSERT_TRUE(tree_testing::WaitUntilFilled(tree)) << "step " << step;
         const QModelIndex current = tree.currentIndex();
         if (current.isValid() && tree.model()->hasChildren(current) && !tree.isExpanded(current)) {
             Press(Qt::Key_Right);
-            ASSERT_TRUE(tree_testing::WaitUntilFilled(tree));  // as the user waits for the folder to open
+            ASSERT_TRUE(tree_testing::WaitUntilFilled(tree)) << "step " << step;
         }
         Press(Qt::Key_Down);
     }

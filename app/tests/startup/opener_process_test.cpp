@@ -31,6 +31,44 @@ constexpr QPoint kCompareTab(204, 15);
 // Over the page, where F1 asks for the page's help.
 constexpr QPoint kOverThePage(1200, 450);
 
+// The `count` numbers the driver told last after `head` ("<head> <n> <n> ..."); none when it told none.
+std::vector<int> ToldNumbers(const std::string& said, const std::string& head, std::size_t count) {
+    const std::size_t at = said.rfind(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::istringstream numbers(said.substr(at + head.size()));
+    std::vector<int> told(count);
+    for (int& number : told) {
+        numbers >> number;
+    }
+    return numbers ? told : std::vector<int>();
+}
+
+// Does `action` (a click, a double click, a key pressed once or twice: `inputs` releases of the
+// mouse button or the key `input` names) and tells how many openers the program started for it, once
+// the program has handled them all (it tells "input taken <input>" for each); done again while it
+// starts none (the help's second since the last help, or since the program's start, has not passed
+// yet), up to kProcessDeadlineMs. -1 when the program did not take the input.
+int OpenersStartedBy(library_process::CDriver& program, const std::string& input, std::size_t inputs,
+                     const std::function<void()>& action) {
+    const std::string taken = "input taken " + input + "\n";
+    std::size_t started = 0;
+    const bool handled = QTest::qWaitFor(
+        [&] {
+            const std::size_t opened = program.Count("opening ");
+            const std::size_t takenBefore = program.Count(taken);
+            action();
+            if (!program.WaitFor(taken, takenBefore + inputs)) {
+                return true;
+            }
+            started = program.Count("opening ") - opened;
+            return started > 0;
+        },
+        kProcessDeadlineMs);
+    return handled && started > 0 ? static_cast<int>(started) : -1;
+}
+
 class OpenerProcessTest : public widget_test::WidgetTest {
 protected:
     void SetUp() override {
@@ -104,17 +142,23 @@ protected:
         return command.find("xdg-open") != std::string::npos || command.find("sleep") != std::string::npos;
     }
 
-    // Presses F1 over the page, again each second (F1 opens help at most once a second), until the
-    // opener of the mode has started.
-    bool AskForHelp(CXInput& x, const std::string& mode) {
+    // Presses F1 over the page until the program has started an opener for it, then waits for the
+    // opener of the mode to note its start. The program says "opening" as it starts one; a press it
+    // took without starting one (F1 opens help at most once a second) is given again once it has taken
+    // it, never before: a second press given while the first still waits, on a busy machine, would
+    // start a second opener. Each once the main window has the keyboard again (after a message box the
+    // program showed and closed, the window manager gives it back a while later): a key given before
+    // goes to no window of the program's.
+    bool AskForHelp(library_process::CDriver& program, CXInput& x, const std::string& mode) {
         std::ofstream(ModeFile()) << mode << "\n";
         x.MoveTo(m_client.topLeft() + kOverThePage);
-        return QTest::qWaitFor(
-            [&] {
-                x.Key(x.CodeOf("F1"));
-                return QTest::qWaitFor([&] { return StartedPid(mode) != 0; }, 1100);
-            },
-            kProcessDeadlineMs);
+        const unsigned f1 = x.CodeOf("F1");
+        const auto press = [&] {
+            static_cast<void>(QTest::qWaitFor([&] { return x.HasKeyboard(m_main); }, kProcessDeadlineMs));
+            x.Key(f1);
+        };
+        return OpenersStartedBy(program, "F1", 1, press) == 1 &&
+               QTest::qWaitFor([&] { return StartedPid(mode) != 0; }, kProcessDeadlineMs);
     }
 
     // How many openers of this mode have noted their start.
@@ -132,46 +176,9 @@ protected:
 
     CUserFolders m_user;
     fs::path m_machine;
+    CXInput::WindowId m_main = 0;  // the main window
     QRect m_client;
 };
-
-// The `count` numbers the driver told last after `head` ("<head> <n> <n> ..."); none when it told none.
-std::vector<int> ToldNumbers(const std::string& said, const std::string& head, std::size_t count) {
-    const std::size_t at = said.rfind(head);
-    if (at == std::string::npos) {
-        return {};
-    }
-    std::istringstream numbers(said.substr(at + head.size()));
-    std::vector<int> told(count);
-    for (int& number : told) {
-        numbers >> number;
-    }
-    return numbers ? told : std::vector<int>();
-}
-
-// Does `twice` (a double click, a key pressed twice) and tells how many openers the program started
-// for it, once the program has handled both (it tells "input taken <input>" for each release of the
-// mouse button or the key `input` names); done again while it starts none (the help's second since
-// the last help, or since the program's start, has not passed yet), up to kProcessDeadlineMs. -1 when
-// the program did not take the input.
-int OpenersStartedBy(library_process::CDriver& program, const std::string& input,
-                     const std::function<void()>& twice) {
-    const std::string taken = "input taken " + input + "\n";
-    std::size_t started = 0;
-    const bool handled = QTest::qWaitFor(
-        [&] {
-            const std::size_t opened = program.Count("opening ");
-            const std::size_t inputs = program.Count(taken);
-            twice();
-            if (!program.WaitFor(taken, inputs + 2)) {
-                return true;
-            }
-            started = program.Count("opening ") - opened;
-            return started > 0;
-        },
-        kProcessDeadlineMs);
-    return handled && started > 0 ? static_cast<int>(started) : -1;
-}
 
 TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
     START_DESKTOP(desktop, 1400, 900);
@@ -182,14 +189,14 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
                                      {"/selobj=1006"});
     // The line "ready", not the stage "stage ready" said before the main window shows.
     ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
-    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-    ASSERT_NE(main, 0u);
-    m_client = x.ClientRect(main);
+    m_main = x.WindowTitled("Zephra 3.2");
+    ASSERT_NE(m_main, 0u);
+    m_client = x.ClientRect(m_main);
 
     // An opener that opens after seconds tells nothing; one that fails after seconds is told then.
     // Meanwhile, while both run, a click on a tab takes effect.
-    ASSERT_TRUE(AskForHelp(x, "opens-late")) << ReadLog();
-    ASSERT_TRUE(AskForHelp(x, "fails-late")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "opens-late")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "fails-late")) << ReadLog();
     x.MoveTo(m_client.topLeft() + kCompareTab);
     x.Click(1);
     ASSERT_TRUE(program.WaitFor("tab 2")) << "the click waits for the openers\n" << program.Said();
@@ -208,12 +215,12 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
     EXPECT_EQ(program.Count("message "), 1u) << "an opener that opened tells nothing\n" << program.Said();
 
     // One that fails at once is told at once.
-    ASSERT_TRUE(AskForHelp(x, "fails-now")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "fails-now")) << ReadLog();
     ASSERT_TRUE(program.WaitFor(helpFailed("compare.html"))) << program.Said();
 
     // One that runs on has opened; SIGTERM ends the program while it runs, and it runs on.
     // A program that waited for its opener would wait for the opener's ten minutes.
-    ASSERT_TRUE(AskForHelp(x, "runs-on")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "runs-on")) << ReadLog();
     EXPECT_EQ(program.Signal(SIGTERM), 0) << "no normal end after SIGTERM while the opener runs:\n"
                                           << program.Said();
     EXPECT_EQ(program.Count("message "), 2u) << program.Said();
@@ -253,20 +260,20 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     const std::vector<int> link = ToldNumbers(program.Said(), "link btnMoreInfo ", 4);
     ASSERT_EQ(link.size(), 4u) << program.Said();
     const QRect linkBox(link[0], link[1], link[2], link[3]);
-    EXPECT_EQ(
-        OpenersStartedBy(program, "mouse", doubleClick(x.ClientRect(consent).topLeft() + linkBox.center())),
-        1)
+    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2,
+                               doubleClick(x.ClientRect(consent).topLeft() + linkBox.center())),
+              1)
         << "a double click on More Information...\n"
         << program.Said();
     x.Key(x.CodeOf("Escape"));  // "Remind Me Later"
 
     ASSERT_TRUE(program.WaitFor("\nready\n")) << program.Said();
-    const CXInput::WindowId main = x.WindowTitled("Zephra 3.2");
-    ASSERT_NE(main, 0u);
-    m_client = x.ClientRect(main);
+    m_main = x.WindowTitled("Zephra 3.2");
+    ASSERT_NE(m_main, 0u);
+    m_client = x.ClientRect(m_main);
     x.MoveTo(m_client.topLeft() + kOverThePage);
     const unsigned f1 = x.CodeOf("F1");
-    EXPECT_EQ(OpenersStartedBy(program, "F1",
+    EXPECT_EQ(OpenersStartedBy(program, "F1", 2,
                                [&x, &program, f1] {
                                    // Two presses a user makes, not one held: the second once the
                                    // program has taken the first.
@@ -283,7 +290,7 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     ASSERT_TRUE(program.WaitFor("help button ")) << program.Said();
     const std::vector<int> help = ToldNumbers(program.Said(), "help button ", 2);
     ASSERT_EQ(help.size(), 2u) << program.Said();
-    EXPECT_EQ(OpenersStartedBy(program, "mouse", doubleClick(QPoint(help[0], help[1]))), 1)
+    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2, doubleClick(QPoint(help[0], help[1]))), 1)
         << "a double click on Help...\n"
         << program.Said();
 

@@ -22,11 +22,13 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/launcher/shared_view.h"
+#include "testing/launcher/tests/launch.h"
 #include "testing/other_user.h"
 #include "testing/process_file.h"
 #include "testing/scoped_environment.h"
@@ -35,223 +37,7 @@
 
 namespace {
 
-struct SLaunch {
-    int status = -1;     // the launcher's exit status; -1 when it did not end normally
-    std::string output;  // its standard output and error
-};
-
-// The launcher run on the shell `script` (without single quotes) with `options`, with TMPDIR
-// `temporary`, its output and error read as they come.
-class CLaunch {
-public:
-    // Who starts the launcher: this test, or a shell between them (whose end is that of the process
-    // that started the launcher, as CTest's end is; the shell prints "launcher=<pid>"), or the
-    // launcher itself as the leader of a process group of its own (as CTest's process group).
-    enum class EParent { kTest, kShell, kGroupLeader };
-
-    // `user`: the launcher runs as that user; null: as this test's.
-    CLaunch(const CTempFolder& temporary, const std::string& script, const std::string& options = "",
-            EParent parent = EParent::kTest, const test_users::SUser* user = nullptr) {
-        const CScopedEnvironment tmpdir("TMPDIR", temporary.Path().string());
-        const std::string launcher =
-            std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
-        const std::string command =
-            parent == EParent::kShell ? launcher + " & echo launcher=$!; wait" : "exec " + launcher;
-        int output[2];
-        if (::pipe2(output, O_CLOEXEC) != 0) {
-            return;
-        }
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (parent == EParent::kGroupLeader) {
-                ::setpgid(0, 0);
-            }
-            ::dup2(output[1], STDOUT_FILENO);
-            ::dup2(output[1], STDERR_FILENO);
-            if (user != nullptr) {
-                test_users::DropToOrExit(*user);
-            }
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(output[1]);
-        if (m_pid < 0) {
-            ::close(output[0]);
-            return;
-        }
-        m_output = output[0];
-    }
-    ~CLaunch() {
-        CloseOutput();
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    CLaunch(const CLaunch&) = delete;
-    CLaunch& operator=(const CLaunch&) = delete;
-
-    // The process this test started: the launcher, or the shell that started it.
-    pid_t Pid() const { return m_pid; }
-    const std::string& Output() const { return m_text; }
-
-    // Reads the output until it holds a whole line that starts with `start`, for up to
-    // test_waits::kWait; whether it came.
-    bool WaitForLine(const std::string& start) {
-        return ReadUntil([&] {
-            const std::size_t at = ("\n" + m_text).find("\n" + start);
-            return at != std::string::npos && m_text.find('\n', at) != std::string::npos;
-        });
-    }
-
-    // Stops reading: the launcher's next write finds no reader.
-    void CloseOutput() {
-        if (m_output >= 0) {
-            ::close(m_output);
-            m_output = -1;
-        }
-    }
-
-    // Reads the output to its end (every process that holds it has ended), for up to
-    // test_waits::kWait, and waits for the process this test started.
-    SLaunch Finish() {
-        ReadUntil([] { return false; });
-        SLaunch launch;
-        launch.output = m_text;
-        int status = 0;
-        if (m_pid > 0 && test_waits::PollUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; })) {
-            m_pid = -1;
-            launch.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return launch;
-    }
-
-private:
-    // Reads until `done` or the end of the output; whether `done` came.
-    bool ReadUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + test_waits::kWait;
-        while (!done()) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (m_output < 0 || left.count() <= 0) {
-                return false;
-            }
-            pollfd readable{m_output, POLLIN, 0};
-            if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t count = ::read(m_output, buffer, sizeof buffer);
-            if (count > 0) {
-                m_text.append(buffer, static_cast<std::size_t>(count));
-            } else if (count == 0 || errno != EINTR) {
-                CloseOutput();
-            }
-        }
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    int m_output = -1;
-    std::string m_text;
-};
-
-SLaunch Launch(const CTempFolder& temporary, const std::string& script, const std::string& options = "") {
-    return CLaunch(temporary, script, options).Finish();
-}
-
-bool IsEmpty(const CTempFolder& folder) {
-    return std::filesystem::is_empty(folder.Path());
-}
-
-// The value the script printed as "<name>=<value>" on a line of its own.
-std::string Printed(const std::string& output, const std::string& name) {
-    const std::size_t at = ("\n" + output).find("\n" + name + "=");
-    if (at == std::string::npos) {
-        return "(not printed)";
-    }
-    const std::size_t start = at + name.size() + 1;
-    return output.substr(start, output.find('\n', start) - start);
-}
-
-// "SIGTERM (Terminated)" for 15, as the launcher names a signal.
-std::string SignalName(int number) {
-    return "SIG" + std::string(::sigabbrev_np(number)) + " (" + ::sigdescr_np(number) + ")";
-}
-
-// Whether the process runs: it exists and has not ended (an ended process waits as a zombie until its
-// parent collects it).
-bool IsRunning(pid_t pid) {
-    const std::string stat = test_process::ReadProcessFile("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && stat.compare(close, 3, ") Z") != 0;
-}
-
-// The running processes whose command line (its arguments each followed by a space) `matches`.
-std::vector<pid_t> ProcessesWhose(const std::function<bool(const std::string&)>& matches) {
-    std::vector<pid_t> found;
-    std::error_code failed;
-    for (std::filesystem::directory_iterator it("/proc", failed), end; !failed && it != end;
-         it.increment(failed)) {
-        const std::string name = it->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string line = test_process::ReadProcessFile(it->path() / "cmdline");
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (matches(line) && IsRunning(std::stoi(name))) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
-}
-
-// The processes whose command line is `command` (its arguments separated by spaces).
-std::vector<pid_t> ProcessesRunning(const std::string& command) {
-    return ProcessesWhose([&command](const std::string& line) { return line == command + " "; });
-}
-
-// The processes whose command line holds `text`, each killed, looking again until none is left, for
-// up to test_waits::kWait (one may start another between a look and the signal): those of the first
-// look, so that a launcher that fails leaves nothing running. `text` holds what follows a test's mark
-// too, so that a mark that begins another test's (its process number) does not match.
-std::vector<pid_t> KillAllWith(const std::string& text) {
-    const auto holds = [&text](const std::string& line) { return line.find(text) != std::string::npos; };
-    const std::vector<pid_t> first = ProcessesWhose(holds);
-    test_waits::PollUntil([&] {
-        const std::vector<pid_t> left = ProcessesWhose(holds);
-        for (const pid_t pid : left) {
-            ::kill(pid, SIGKILL);
-        }
-        return left.empty();
-    });
-    return first;
-}
-
-// Shell text that starts, in the background, a process that starts another like itself and ends,
-// about 30 times a second, its command line marked with `mark`.
-// KillAllWith("hop-" + mark + ";") finds them.
-std::string Hopper(const std::string& mark) {
-    return R"(export H=": hop-)" + mark +
-           R"(; sleep 0.03; sh -c \"\$H\" & exit"; sh -c "$H" >/dev/null 2>&1 &)";
-}
-
-// Expects the process the script printed as "pid=<pid>" to have been ended by the launcher, and ends it
-// when it was not, so that a launcher that fails leaves nothing running. The scripts' own long-running
-// processes write nowhere near the launcher's output, so such a failure ends Launch() instead of
-// holding its read until they end.
-void EndIfLeft(const SLaunch& launch, const std::string& name) {
-    const std::string printed = Printed(launch.output, "pid");
-    if (printed == "(not printed)") {
-        return;
-    }
-    const pid_t pid = std::stoi(printed);
-    if (IsRunning(pid)) {
-        ADD_FAILURE() << name << ": process " << pid
-                      << " still runs after the launcher ended: " << launch.output;
-        ::kill(pid, SIGKILL);
-    }
-}
+using namespace launch_test;
 
 TEST(RunTest, TheProgramRunsInFoldersOfItsOwnAndItsResultIsTheRuns) {
     CTempFolder temporary;
@@ -498,7 +284,9 @@ TEST(RunTest, ATemporaryFolderThatCannotBeUsedIsNamed) {
 TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
     const std::string mark = std::to_string(::getpid());  // this test's own
     const std::string sleep = "sleep 9" + mark;
-    const std::string script = "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; " + sleep +
+    // And a file in /tmp, which is named and goes with the run.
+    const std::string left = "/tmp/zephra-cut-short-" + mark;
+    const std::string script = "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; touch " + left + "; " + sleep +
                                " >/dev/null & setsid " + sleep + " >/dev/null & (" + sleep +
                                " >/dev/null &); " + Hopper(mark) +
                                " echo ready; while :; do echo going on; sleep 0.1; done";
@@ -545,7 +333,12 @@ TEST(RunTest, ARunCutShortEndsWhatTheProgramStartedAndRemovesItsFolders) {
             EXPECT_NE(line.find(" /bin/sh -c exec 2>/dev/null;"), std::string::npos) << line;
             EXPECT_NE(line.find(" " + sleep), std::string::npos) << line;
             EXPECT_NE(line.find(", and the run's folders are removed"), std::string::npos) << line;
+            EXPECT_NE(ended.output.find("sh: left in the shared temporary folders (removed "),
+                      std::string::npos)
+                << c.name << ": " << ended.output;
+            EXPECT_NE(ended.output.find(left + "\n"), std::string::npos) << c.name << ": " << ended.output;
         }
+        EXPECT_FALSE(std::filesystem::exists(left)) << c.name;
         if (c.status < 0) {
             EXPECT_TRUE(test_waits::PollUntil([&] { return !IsRunning(launcher); })) << c.name;
         }
@@ -620,6 +413,71 @@ TEST(RunTest, AKilledLauncherLeavesNothing) {
     }
 }
 
+// All three of the launcher's processes killed at once, what the test started runs on, having left the
+// launcher's tree (a session of its own that ignores SIGTERM and SIGHUP); the next run of this user's,
+// in another temporary folder, ends it: found in the run's cgroup where there is one (as root), which
+// holds also what dropped its environment, else by the run's folder in its environment.
+TEST(RunTest, WhatARunWhoseLauncherWasKilledLeftRunningTheNextRunEnds) {
+    const std::string mark = std::to_string(::getpid());  // this test's own
+    const std::string marked = "sleep 9" + mark;          // keeps its environment
+    const std::string bare = "sleep 8" + mark;            // drops it
+    CTempFolder temporary;
+    CTempFolder another;
+    ASSERT_TRUE(temporary.Ok() && another.Ok());
+    CLaunch launch(temporary,
+                   "exec 2>/dev/null; echo intmp=$ZEPHRA_TEST_TMP; (trap \"\" TERM HUP; exec setsid " +
+                       marked + " >/dev/null) & (env -i setsid " + bare +
+                       " >/dev/null &); echo ready; exec " + marked);
+    ASSERT_TRUE(launch.WaitForLine("ready")) << launch.Output();
+    const auto childOf = [](pid_t parent) {
+        pid_t child = -1;
+        std::istringstream(test_process::ReadProcessFile("/proc/" + std::to_string(parent) + "/task/" +
+                                                         std::to_string(parent) + "/children")) >>
+            child;
+        return child;
+    };
+    const pid_t top = launch.Pid();
+    const pid_t watcher = childOf(top);
+    const pid_t runner = childOf(watcher);
+    ASSERT_GT(runner, 0);
+    ASSERT_TRUE(test_waits::PollUntil([&] { return ProcessesRunning(bare).size() == 1; }));
+    const std::vector<pid_t> dropped = ProcessesRunning(bare);
+    // Whether a cgroup of the run's own holds what it started: so as root, where the system has cgroups
+    // (v2).
+    const bool inCgroup =
+        test_process::ReadProcessFile("/proc/" + std::to_string(dropped.front()) + "/cgroup")
+            .find("/zephra-run-tmp-") != std::string::npos;
+    if (::geteuid() == 0 &&
+        test_process::ReadProcessFile("/proc/self/mountinfo").find(" - cgroup2 ") != std::string::npos) {
+        EXPECT_TRUE(inCgroup) << "as root, the run's processes are in a cgroup of its own";
+    }
+    for (const pid_t pid : {top, watcher, runner}) {
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    }
+    ASSERT_TRUE(test_waits::PollUntil([&] { return !IsRunning(watcher) && !IsRunning(runner); }));
+    // The program itself goes with the process that ran it (its parent-death signal), a moment later.
+    ASSERT_TRUE(test_waits::PollUntil([&] { return ProcessesRunning(marked).size() <= 1; }));
+    const std::vector<pid_t> left = ProcessesRunning(marked);
+    EXPECT_EQ(left.size(), 1u) << "the one in a session of its own runs on";
+    const SLaunch next = Launch(another, "true");
+    EXPECT_EQ(next.status, 0) << next.output;
+    for (const pid_t pid : left) {
+        EXPECT_NE(next.output.find("sh: ended the processes runs whose launcher was killed left: "),
+                  std::string::npos)
+            << next.output;
+        EXPECT_FALSE(IsRunning(pid)) << pid << ": " << next.output;
+    }
+    if (inCgroup) {
+        EXPECT_EQ(ProcessesRunning(bare).size(), 0u) << "a cgroup of the run's own holds it: " << next.output;
+    }
+    KillAllWith(bare + " ");  // without root, what dropped its environment runs on (docs/testing.md)
+    EXPECT_EQ(KillAllWith(marked + " ").size(), 0u);
+    launch.CloseOutput();
+    // The killed run's folder in /tmp, which the next run removes only once nothing changed in it for a
+    // minute.
+    std::filesystem::remove_all(Printed(launch.Output(), "intmp"));
+}
+
 // The folders of a run whose launcher was killed with everything of the run (a machine that went down)
 // are removed by the next run in the same folders; those of a live run, and those that changed a
 // moment ago, stay.
@@ -666,7 +524,7 @@ TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
     if (!run_test::CSharedView::Possible()) {
         GTEST_SKIP()
             << "this user may not have a mount namespace of its own (root may): what a test leaves in the "
-               "shared folders is noted as it is made (RunTest.WithoutAViewWhatTheProgramMade...)";
+               "shared folders is noted as it is made (CreationRecord.*)";
     }
     const std::string mark = "zephra-left-" + std::to_string(::getpid());
     // Something of another's in /tmp, in the real folder, which the program removes in its view.
@@ -711,136 +569,6 @@ TEST(RunTest, WhatTheProgramLeavesInTheSharedFoldersFailsItsRun) {
     }
 }
 
-// Without a view of its own (a user that may not have one), what the program's processes make in the
-// shared folders is noted as they make it: what is still there when the test ended fails its run,
-// named, and is removed. What the same user makes there meanwhile outside the run (a file, a folder with
-// a file in it) and what other runs make at the same time, in the same temporary folder or another, is
-// neither named nor touched; each run names its own.
-TEST(RunTest, WithoutAViewWhatTheProgramMadeInTheSharedFoldersFailsItsRunAlone) {
-    // As the unprivileged user when this is root, else as this user.
-    const test_users::SUser nobody = test_users::Unprivileged();
-    const test_users::SUser* user = ::geteuid() == 0 ? &nobody : nullptr;
-    if (user == nullptr &&
-        test_process::ReadProcessFile("/proc/self/status").find("\nSeccomp:\t0\n") == std::string::npos) {
-        GTEST_SKIP() << "this test runs under a launcher that notes what its processes make (a run without "
-                        "root): the launchers it starts can note nothing of their own; as root they run as "
-                        "another user under a launcher that has a view";
-    }
-    const test_users::CReachableTempFolder reachable;
-    ASSERT_EQ(reachable.Error(), "");
-    const std::string mark = "/tmp/zephra-made-" + std::to_string(::getpid());
-    // What the runs and the user make in /tmp goes with the test, however it ends.
-    const struct SRemoved {
-        const std::string& mark;
-        ~SRemoved() {
-            for (const char* made : {"-notes.txt", "-project", "-a", "-b", "-c", "-a-socket", "-b-socket",
-                                     "-c-socket", "-a-gone", "-b-gone", "-c-gone"}) {
-                std::filesystem::remove_all(mark + made);
-            }
-        }
-    } removed{mark};
-    CTempFolder shared(CTempFolder::TmpFolder());
-    CTempFolder other(CTempFolder::TmpFolder());
-    CTempFolder tmp(CTempFolder::TmpFolder());  // where the launchers make their folders in /tmp
-    ASSERT_TRUE(shared.Ok() && other.Ok() && tmp.Ok());
-    if (user != nullptr) {
-        for (const CTempFolder* folder : {&shared, &other, &tmp}) {
-            ASSERT_TRUE(test_users::GiveTo(folder->Path(), *user)) << folder->Path();
-        }
-    }
-    const CScopedEnvironment inTmp(CTempFolder::kTmpFolderVariable, tmp.Path().string());
-    const struct {
-        const char* run;
-        const CTempFolder& given;
-    } runs[] = {{"a", shared}, {"b", shared}, {"c", other}};
-    std::vector<std::unique_ptr<CLaunch>> launches;
-    // Binds a socket at the path it is given, its address lying across a page boundary with the zero
-    // byte of its family before the boundary, as an address on a program's stack may.
-    const std::string bind =
-        "import ctypes, mmap, socket, sys\n"
-        "s = socket.socket(socket.AF_UNIX)\n"
-        "pages = mmap.mmap(-1, 2 * mmap.PAGESIZE)\n"
-        "address = socket.AF_UNIX.to_bytes(2, sys.byteorder) + sys.argv[1].encode()\n"
-        "at = mmap.PAGESIZE - 2\n"
-        "pages[at:at + len(address)] = address\n"
-        "start = ctypes.addressof(ctypes.c_char.from_buffer(pages))\n"
-        "sys.exit(ctypes.CDLL(None).bind(s.fileno(), ctypes.c_void_p(start + at), len(address)))\n";
-    for (const auto& r : runs) {
-        // Each makes a folder with a file in /tmp, a socket there and a file in the temporary folder it
-        // was given, and a file it removes again (whose name the user takes after it), then waits
-        // until this test lets it end, and writes to the user's file beside it.
-        std::ofstream(r.given.File("bind.py")) << bind;
-        const std::string go = r.given.File(std::string("go-") + r.run);
-        ASSERT_EQ(::mkfifo(go.c_str(), 0666), 0) << go;
-        ASSERT_EQ(::chmod(go.c_str(), 0666), 0) << go;
-        const std::string made = mark + "-" + r.run;
-        launches.push_back(std::make_unique<CLaunch>(
-            r.given,
-            "touch " + made + "-gone && rm " + made + "-gone && mkdir " + made + " && echo data >" + made +
-                "/results.csv && touch $TMPDIR/../../made-" + r.run + " && python3 " +
-                r.given.File("bind.py") + " " + made + "-socket && echo ready; cat " + go +
-                " >/dev/null; echo seen >>" + mark + "-notes.txt",
-            "", CLaunch::EParent::kTest, user));
-    }
-    for (const auto& launch : launches) {
-        ASSERT_TRUE(launch->WaitForLine("ready")) << launch->Output();
-    }
-    // Beside the runs, as their user: a file, and a folder with a file, in /tmp, and a file under each
-    // name a run gave up.
-    const auto makeBeside = [&mark] {
-        for (const char* run : {"-a", "-b", "-c"}) {
-            std::ofstream(mark + run + "-gone") << "the user's\n";
-        }
-        std::ofstream(mark + "-notes.txt") << "notes\n";
-        std::filesystem::create_directory(mark + "-project");
-        std::ofstream(mark + "-project/results.csv") << "data\n";
-    };
-    if (user == nullptr) {
-        makeBeside();
-    } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            test_users::DropToOrExit(*user);
-            makeBeside();
-            ::_exit(0);
-        }
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(status, 0);
-    }
-    ASSERT_TRUE(std::filesystem::exists(mark + "-project/results.csv"));
-    for (const auto& r : runs) {
-        const int go = ::open(r.given.File(std::string("go-") + r.run).c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(go, 0) << r.run;
-        ::close(go);
-    }
-    for (std::size_t i = 0; i < launches.size(); ++i) {
-        const std::string run = runs[i].run;
-        const SLaunch ended = launches[i]->Finish();
-        EXPECT_EQ(ended.status, 1) << run << ": " << ended.output;
-        const std::size_t at = ended.output.find("sh: left in the shared temporary folders (removed now): ");
-        ASSERT_NE(at, std::string::npos) << run << ": " << ended.output;
-        const std::string line = ended.output.substr(at, ended.output.find('\n', at) - at);
-        for (const auto& r : runs) {
-            const std::string theirs = r.run;
-            for (const std::string& entry : {mark + "-" + theirs, mark + "-" + theirs + "-socket",
-                                             runs[i].given.File("made-" + theirs)}) {
-                EXPECT_EQ(line.find(entry + ",") != std::string::npos || line.ends_with(entry), theirs == run)
-                    << run << " and " << entry << ": " << line;
-            }
-        }
-        EXPECT_EQ(line.find("-notes.txt"), std::string::npos) << run << ": " << line;
-        EXPECT_EQ(line.find("-gone"), std::string::npos) << run << ": " << line;
-        EXPECT_EQ(line.find("-project"), std::string::npos) << run << ": " << line;
-        EXPECT_FALSE(std::filesystem::exists(mark + "-" + run)) << run;
-        EXPECT_FALSE(std::filesystem::exists(mark + "-" + run + "-socket")) << run;
-        EXPECT_FALSE(std::filesystem::exists(runs[i].given.File("made-" + run))) << run;
-    }
-    for (const char* beside : {"-notes.txt", "-project/results.csv", "-a-gone", "-b-gone", "-c-gone"}) {
-        EXPECT_TRUE(std::filesystem::exists(mark + beside)) << beside;
-    }
-}
-
 // A second launcher in the same temporary folder leaves the folders of a live run alone, however long
 // nothing changed in them: each run holds (locks) its own while it lives.
 TEST(RunTest, ASecondRunLeavesTheFoldersOfALiveOneAlone) {
@@ -861,6 +589,8 @@ TEST(RunTest, ASecondRunLeavesTheFoldersOfALiveOneAlone) {
     const SLaunch second = Launch(temporary, "true");
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output.find("removed the folders"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("ended the processes"), std::string::npos) << second.output;
+    EXPECT_EQ(ProcessesRunning(sleep).size(), 1u) << "the live run's program runs on";
     EXPECT_TRUE(std::filesystem::exists(base / "home")) << base;
     EXPECT_TRUE(std::filesystem::exists(inTmp)) << inTmp;
     ASSERT_EQ(::kill(live.Pid(), SIGTERM), 0);
