@@ -26,6 +26,15 @@
 //   Startup/LongAttributeValues: the program on the sample library whose attribute rows hold values of
 //     50 MB before, between and after their short ones, against the sample: how long until the main
 //     window first paints, and what the process has read by then.
+//   Startup/CheckedEnvironment: the program started as zephra starts, its environment settled first
+//     (CStartEnvironment), until its main window first paints, with a data-folder list of 200,000
+//     entries (the system's data folders in several spellings, a hundred data folders of the
+//     benchmark's own with applications, MIME types, icons and fonts, and folders that are not there)
+//     and a plugin path whose folder holds links to itself, to its parent and to /proc; against the
+//     same start in the benchmark's own environment (counter plain_ms, over_plain_ms the difference of
+//     the means), and the time the settling of the environment itself takes in both (check_ms,
+//     plain_check_ms). The list is set by the child in its own environment: one variable of a
+//     program's environment holds at most 128 KiB.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 200 ms tree delay before a requested object is selected) are not work: the splash
 // wait is left out (its one shortest round is measured and taken off) and reported as the counter
@@ -46,6 +55,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +65,7 @@
 
 #include "app/left_form.h"
 #include "app/object_tree_ctrl.h"
+#include "app/start_environment.h"
 #include "app/testing/peers.h"
 #include "app/zephra_app.h"
 #include "bench/bench_errors.h"
@@ -324,6 +335,39 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
     }
     application.removeEventFilter(&watch);
     return app.ExitInstance();
+}
+
+// The data-folder list of `entries` entries the heavy environment gives, cycling through the system's
+// data folders in several spellings, the data folders below `folder` and folders that are not there.
+std::string DataFolderList(const std::string& folder, int entries) {
+    std::string list;
+    for (int i = 0; i < entries; ++i) {
+        const std::string own = folder + "/data" + std::to_string(i % 100);
+        const std::string spellings[] = {"/usr/share",
+                                         "/usr/share/",
+                                         "/usr//share",
+                                         "/usr/local/share/",
+                                         own,
+                                         own + "/",
+                                         "/nonexistent/" + std::to_string(i)};
+        list += (i == 0 ? "" : ":") + spellings[static_cast<std::size_t>(i) % std::size(spellings)];
+    }
+    return list;
+}
+
+// As zephra starts: the environment settled before Qt starts, then the program until its main window
+// first paints. With a `folder`, the heavy environment first: the data-folder list of `entries`
+// entries and the plugin path `folder`/plugins. Says "settled <ms>" once the environment is settled.
+int RunSettledProgram(int argc, char** argv, const char* folder, int entries) {
+    if (folder != nullptr) {
+        ::setenv("XDG_DATA_DIRS", DataFolderList(folder, entries).c_str(), 1);
+        ::setenv("QT_PLUGIN_PATH", (std::string(folder) + "/plugins").c_str(), 1);
+    }
+    const auto start = Clock::now();
+    const CStartEnvironment environment;
+    std::printf("settled %.3f\n", MillisecondsSince(start));
+    std::fflush(stdout);
+    return RunProgram(argc, argv, false);
 }
 
 // --- Parent --------------------------------------------------------------------------------------
@@ -684,6 +728,75 @@ void BM_Startup_LongAttributeValues(benchmark::State& state) {
                                 mb;
 }
 
+// The folder of the heavy environment: a hundred data folders with applications, MIME types, icons
+// and fonts, and a plugin folder whose "styles" holds two links to itself, one to its parent and one
+// to /proc beside a plugin file. Made once, removed when the program ends.
+const std::filesystem::path& HeavyEnvironmentFolder() {
+    static const CTempFolder folder;
+    static const bool made = [] {
+        namespace fs = std::filesystem;
+        for (int i = 0; i < 100; ++i) {
+            const fs::path data = folder.Path() / ("data" + std::to_string(i));
+            for (const char* sub : {"applications", "mime/packages", "icons/hicolor", "fonts"}) {
+                fs::create_directories(data / sub);
+                for (int file = 0; file < 20; ++file) {
+                    std::ofstream(data / sub / ("f" + std::to_string(file))) << "x";
+                }
+            }
+        }
+        const fs::path styles = folder.Path() / "plugins/styles";
+        fs::create_directories(styles);
+        std::ofstream(styles / "libzstyle.so.txt") << "x";
+        fs::create_directory_symlink(".", styles / "a");
+        fs::create_directory_symlink(".", styles / "b");
+        fs::create_directory_symlink("..", styles / "up");
+        fs::create_directory_symlink("/proc", styles / "proc");
+        return true;
+    }();
+    (void)made;
+    return folder.Path();
+}
+
+// The time: from the spawn until the main window first paints, in the heavy environment.
+void BM_Startup_CheckedEnvironment(benchmark::State& state) {
+    if (!SampleInstallation().ready) {
+        state.SkipWithError(SampleInstallation().error.c_str());
+        return;
+    }
+    const QString heavy = QString::fromStdString(HeavyEnvironmentFolder().string());
+    double plainTotal = 0.0;
+    double heavyTotal = 0.0;
+    double plainCheckTotal = 0.0;
+    double heavyCheckTotal = 0.0;
+    for (auto _ : state) {
+        double plain = 0.0;
+        double mine = 0.0;
+        std::string plainOutput;
+        std::string heavyOutput;
+        std::string error;
+        if (!SpawnUntilLines(SampleInstallation(), {"--child-settled"}, 2, plainOutput, error, &plain) ||
+            !SpawnUntilLines(SampleInstallation(), {"--child-settled", heavy, "200000"}, 2, heavyOutput,
+                             error, &mine)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        double plainCheck = 0.0;
+        double heavyCheck = 0.0;
+        std::sscanf(plainOutput.c_str(), "settled %lf", &plainCheck);
+        std::sscanf(heavyOutput.c_str(), "settled %lf", &heavyCheck);
+        plainTotal += plain;
+        heavyTotal += mine;
+        plainCheckTotal += plainCheck;
+        heavyCheckTotal += heavyCheck;
+        state.SetIterationTime(mine / 1000.0);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plainTotal / iterations;
+    state.counters["over_plain_ms"] = (heavyTotal - plainTotal) / iterations;
+    state.counters["check_ms"] = heavyCheckTotal / iterations;
+    state.counters["plain_check_ms"] = plainCheckTotal / iterations;
+}
+
 void BM_Startup_Frame(benchmark::State& state) {
     Run(state, "--child-frame", true);
 }
@@ -722,6 +835,10 @@ BENCHMARK(BM_Startup_LongAttributeValues)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(IterationsOrOnce(3));
+BENCHMARK(BM_Startup_CheckedEnvironment)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(10));
 BENCHMARK(BM_Startup_FirstPickOfA380)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -737,6 +854,10 @@ int main(int argc, char** argv) {
         }
         if (role == "--child-picks-first" || role == "--child-picks-after-a320") {
             return RunPicks(argc, argv, role == "--child-picks-after-a320");
+        }
+        if (role == "--child-settled") {
+            return RunSettledProgram(argc, argv, argc >= 4 ? argv[2] : nullptr,
+                                     argc >= 4 ? std::atoi(argv[3]) : 0);
         }
         if (role == "--child-frame" || role == "--child-general") {
             return RunProgram(argc, argv, role == "--child-general");
