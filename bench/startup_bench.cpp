@@ -29,12 +29,12 @@
 //   Startup/CheckedEnvironment: the program started as zephra starts, its environment settled first
 //     (CStartEnvironment), until its main window first paints, with a data-folder list of 200,000
 //     entries (the system's data folders in several spellings, a hundred data folders of the
-//     benchmark's own with applications, MIME types, icons and fonts, and folders that are not there)
+//     benchmark's own with applications, MIME types and icons, and folders that are not there)
 //     and a plugin path whose folder holds links to itself, to its parent and to /proc; against the
 //     same start in the benchmark's own environment (counter plain_ms, over_plain_ms the difference of
 //     the means), and the time the settling of the environment itself takes in both (check_ms,
-//     plain_check_ms). The list is set by the child in its own environment: one variable of a
-//     program's environment holds at most 128 KiB.
+//     plain_check_ms). The list is set by the child in its own environment (one variable of a
+//     program's environment holds at most 128 KiB); the time it takes to make it is not counted.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 200 ms tree delay before a requested object is selected) are not work: the splash
 // wait is left out (its one shortest round is measured and taken off) and reported as the counter
@@ -342,30 +342,46 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
 std::string DataFolderList(const std::string& folder, int entries) {
     std::string list;
     for (int i = 0; i < entries; ++i) {
-        const std::string own = folder + "/data" + std::to_string(i % 100);
-        const std::string spellings[] = {"/usr/share",
-                                         "/usr/share/",
-                                         "/usr//share",
-                                         "/usr/local/share/",
-                                         own,
-                                         own + "/",
-                                         "/nonexistent/" + std::to_string(i)};
-        list += (i == 0 ? "" : ":") + spellings[static_cast<std::size_t>(i) % std::size(spellings)];
+        list += i == 0 ? "" : ":";
+        switch (i % 7) {
+            case 0:
+                list += "/usr/share";
+                break;
+            case 1:
+                list += "/usr/share/";
+                break;
+            case 2:
+                list += "/usr//share";
+                break;
+            case 3:
+                list += "/usr/local/share/";
+                break;
+            case 4:
+            case 5:
+                list += folder + "/data" + std::to_string(i % 100) + (i % 7 == 5 ? "/" : "");
+                break;
+            default:
+                list += "/nonexistent/" + std::to_string(i);
+        }
     }
     return list;
 }
 
 // As zephra starts: the environment settled before Qt starts, then the program until its main window
 // first paints. With a `folder`, the heavy environment first: the data-folder list of `entries`
-// entries and the plugin path `folder`/plugins. Says "settled <ms>" once the environment is settled.
+// entries and the plugin path `folder`/plugins. Says "settled <ms> <ms>" once the environment is
+// settled: the time that took, and the time the child took to make its heavy environment (which an
+// exec hands a program at no cost of its own).
 int RunSettledProgram(int argc, char** argv, const char* folder, int entries) {
+    const auto listing = Clock::now();
     if (folder != nullptr) {
         ::setenv("XDG_DATA_DIRS", DataFolderList(folder, entries).c_str(), 1);
         ::setenv("QT_PLUGIN_PATH", (std::string(folder) + "/plugins").c_str(), 1);
     }
+    const double listedMs = MillisecondsSince(listing);
     const auto start = Clock::now();
     const CStartEnvironment environment;
-    std::printf("settled %.3f\n", MillisecondsSince(start));
+    std::printf("settled %.3f %.3f\n", MillisecondsSince(start), listedMs);
     std::fflush(stdout);
     return RunProgram(argc, argv, false);
 }
@@ -728,8 +744,9 @@ void BM_Startup_LongAttributeValues(benchmark::State& state) {
                                 mb;
 }
 
-// The folder of the heavy environment: a hundred data folders with applications, MIME types, icons
-// and fonts, and a plugin folder whose "styles" holds two links to itself, one to its parent and one
+// The folder of the heavy environment: a hundred data folders with applications, MIME types and
+// icons (no fonts, which fontconfig would read in a user's own run, whatever the checks), and a plugin
+// folder whose "styles" holds two links to itself, one to its parent and one
 // to /proc beside a plugin file. Made once, removed when the program ends.
 const std::filesystem::path& HeavyEnvironmentFolder() {
     static const CTempFolder folder;
@@ -737,7 +754,7 @@ const std::filesystem::path& HeavyEnvironmentFolder() {
         namespace fs = std::filesystem;
         for (int i = 0; i < 100; ++i) {
             const fs::path data = folder.Path() / ("data" + std::to_string(i));
-            for (const char* sub : {"applications", "mime/packages", "icons/hicolor", "fonts"}) {
+            for (const char* sub : {"applications", "mime/packages", "icons/hicolor"}) {
                 fs::create_directories(data / sub);
                 for (int file = 0; file < 20; ++file) {
                     std::ofstream(data / sub / ("f" + std::to_string(file))) << "x";
@@ -782,9 +799,12 @@ void BM_Startup_CheckedEnvironment(benchmark::State& state) {
         }
         double plainCheck = 0.0;
         double heavyCheck = 0.0;
-        std::sscanf(plainOutput.c_str(), "settled %lf", &plainCheck);
-        std::sscanf(heavyOutput.c_str(), "settled %lf", &heavyCheck);
-        plainTotal += plain;
+        double plainListed = 0.0;
+        double listed = 0.0;
+        std::sscanf(plainOutput.c_str(), "settled %lf %lf", &plainCheck, &plainListed);
+        std::sscanf(heavyOutput.c_str(), "settled %lf %lf", &heavyCheck, &listed);
+        mine -= listed;
+        plainTotal += plain - plainListed;
         heavyTotal += mine;
         plainCheckTotal += plainCheck;
         heavyCheckTotal += heavyCheck;
