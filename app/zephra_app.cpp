@@ -7,9 +7,12 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <thread>
 
 #include "app/about_dialog.h"
 #include "app/closed_window_quit_key.h"
@@ -497,9 +500,13 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     }
     // No key set: the library is opened as an unencrypted one.
     CSODefDBReader& reader = CSODefDBReader::Instance();
-    // Opening a large library keeps the event loop waiting: a quit signal ends it from inside.
-    reader.SetStopCheck([this] { return QuitPending(); });
-    const bool opened = reader.OpenLibrary(GetLibraryFolder(), key);
+    // A large library takes a while to open: it opens on a thread of its own while the splash goes on
+    // painting and taking input, and a quit, taken on this thread, stops it from inside.
+    const std::string folder = GetLibraryFolder();
+    std::atomic<bool> stop{false};
+    reader.SetStopCheck([&stop] { return stop.load(); });
+    const bool opened =
+        RunBesideTheEventLoop([&reader, &folder, &key] { return reader.OpenLibrary(folder, key); }, stop);
     reader.SetStopCheck(nullptr);
     // So does a definition that takes long to expand, whoever reads it (a pick, the tree's labels), also
     // once the main window closes.
@@ -522,6 +529,28 @@ bool CZephraApp::OpenLibrary(std::string& key, bool& stopped) {
     }
     ReportNoLibrary(reason);
     return false;
+}
+
+bool CZephraApp::RunBesideTheEventLoop(const std::function<bool()>& work, std::atomic<bool>& stop) {
+    // A quit that came before the work begins stops it at its first look.
+    stop.store(QuitPending());
+    std::atomic<bool> done{false};
+    bool result = false;
+    QObject waker;  // takes the end of the work to this thread
+    std::thread worker([&] {
+        result = work();
+        done.store(true);
+        QMetaObject::invokeMethod(
+            &waker, [] {}, Qt::QueuedConnection);
+    });
+    while (!done.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (QuitPending()) {
+            stop.store(true);
+        }
+    }
+    worker.join();
+    return result;
 }
 
 void CZephraApp::ReportNoLibrary(const std::string& reason) {

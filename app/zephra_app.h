@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -176,6 +177,10 @@ private:
     // False when start-up is to end: the library did not open (reported), or a quit stopped the open
     // (`stopped`, nothing reported).
     bool OpenLibrary(std::string& key, bool& stopped);
+    // Runs `work` on a thread of its own while this thread's event loop turns (the windows paint and
+    // take input, a quit is taken), and sets `stop` once a quit is pending, for the work to end early;
+    // the work's result.
+    bool RunBesideTheEventLoop(const std::function<bool()>& work, std::atomic<bool>& stop);
     void ReportNoLibrary(const std::string& reason);
     void ReportStartUpFault(const std::string& heading, const std::string& reason);
     void RunLibraryUpgrade(const std::string& key, const CModuleVersion& version);

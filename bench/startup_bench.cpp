@@ -26,6 +26,15 @@
 //   Startup/LongAttributeValues: the program on the sample library whose attribute rows hold values of
 //     50 MB before, between and after their short ones, against the sample: how long until the main
 //     window first paints, and what the process has read by then.
+//   Startup/CheckedEnvironment: the program started as zephra starts, its environment settled first
+//     (CStartEnvironment), until its main window first paints, with a data-folder list of 200,000
+//     entries (the system's data folders in several spellings, a hundred data folders of the
+//     benchmark's own with applications, MIME types and icons, and folders that are not there)
+//     and a plugin path whose folder holds links to itself, to its parent and to /proc; against the
+//     same start in the benchmark's own environment (counter plain_ms, over_plain_ms the difference of
+//     the means), and the time the settling of the environment itself takes in both (check_ms,
+//     plain_check_ms). The list is set by the child in its own environment (one variable of a
+//     program's environment holds at most 128 KiB); the time it takes to make it is not counted.
 // Children run offscreen and without the splash's one-second wait. The fixed waits of start-up (the
 // splash wait, the 200 ms tree delay before a requested object is selected) are not work: the splash
 // wait is left out (its one shortest round is measured and taken off) and reported as the counter
@@ -46,6 +55,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +65,7 @@
 
 #include "app/left_form.h"
 #include "app/object_tree_ctrl.h"
+#include "app/start_environment.h"
 #include "app/testing/peers.h"
 #include "app/zephra_app.h"
 #include "bench/bench_errors.h"
@@ -324,6 +335,55 @@ int RunProgram(int argc, char** argv, bool general, EAfterPaint after = EAfterPa
     }
     application.removeEventFilter(&watch);
     return app.ExitInstance();
+}
+
+// The data-folder list of `entries` entries the heavy environment gives, cycling through the system's
+// data folders in several spellings, the data folders below `folder` and folders that are not there.
+std::string DataFolderList(const std::string& folder, int entries) {
+    std::string list;
+    for (int i = 0; i < entries; ++i) {
+        list += i == 0 ? "" : ":";
+        switch (i % 7) {
+            case 0:
+                list += "/usr/share";
+                break;
+            case 1:
+                list += "/usr/share/";
+                break;
+            case 2:
+                list += "/usr//share";
+                break;
+            case 3:
+                list += "/usr/local/share/";
+                break;
+            case 4:
+            case 5:
+                list += folder + "/data" + std::to_string(i % 100) + (i % 7 == 5 ? "/" : "");
+                break;
+            default:
+                list += "/nonexistent/" + std::to_string(i);
+        }
+    }
+    return list;
+}
+
+// As zephra starts: the environment settled before Qt starts, then the program until its main window
+// first paints. With a `folder`, the heavy environment first: the data-folder list of `entries`
+// entries and the plugin path `folder`/plugins. Says "settled <ms> <ms>" once the environment is
+// settled: the time that took, and the time the child took to make its heavy environment (which an
+// exec hands a program at no cost of its own).
+int RunSettledProgram(int argc, char** argv, const char* folder, int entries) {
+    const auto listing = Clock::now();
+    if (folder != nullptr) {
+        ::setenv("XDG_DATA_DIRS", DataFolderList(folder, entries).c_str(), 1);
+        ::setenv("QT_PLUGIN_PATH", (std::string(folder) + "/plugins").c_str(), 1);
+    }
+    const double listedMs = MillisecondsSince(listing);
+    const auto start = Clock::now();
+    const CStartEnvironment environment;
+    std::printf("settled %.3f %.3f\n", MillisecondsSince(start), listedMs);
+    std::fflush(stdout);
+    return RunProgram(argc, argv, false);
 }
 
 // --- Parent --------------------------------------------------------------------------------------
@@ -684,6 +744,79 @@ void BM_Startup_LongAttributeValues(benchmark::State& state) {
                                 mb;
 }
 
+// The folder of the heavy environment: a hundred data folders with applications, MIME types and
+// icons (no fonts, which fontconfig would read in a user's own run, whatever the checks), and a plugin
+// folder whose "styles" holds two links to itself, one to its parent and one
+// to /proc beside a plugin file. Made once, removed when the program ends.
+const std::filesystem::path& HeavyEnvironmentFolder() {
+    static const CTempFolder folder;
+    static const bool made = [] {
+        namespace fs = std::filesystem;
+        for (int i = 0; i < 100; ++i) {
+            const fs::path data = folder.Path() / ("data" + std::to_string(i));
+            for (const char* sub : {"applications", "mime/packages", "icons/hicolor"}) {
+                fs::create_directories(data / sub);
+                for (int file = 0; file < 20; ++file) {
+                    std::ofstream(data / sub / ("f" + std::to_string(file))) << "x";
+                }
+            }
+        }
+        const fs::path styles = folder.Path() / "plugins/styles";
+        fs::create_directories(styles);
+        std::ofstream(styles / "libzstyle.so.txt") << "x";
+        fs::create_directory_symlink(".", styles / "a");
+        fs::create_directory_symlink(".", styles / "b");
+        fs::create_directory_symlink("..", styles / "up");
+        fs::create_directory_symlink("/proc", styles / "proc");
+        return true;
+    }();
+    (void)made;
+    return folder.Path();
+}
+
+// The time: from the spawn until the main window first paints, in the heavy environment.
+void BM_Startup_CheckedEnvironment(benchmark::State& state) {
+    if (!SampleInstallation().ready) {
+        state.SkipWithError(SampleInstallation().error.c_str());
+        return;
+    }
+    const QString heavy = QString::fromStdString(HeavyEnvironmentFolder().string());
+    double plainTotal = 0.0;
+    double heavyTotal = 0.0;
+    double plainCheckTotal = 0.0;
+    double heavyCheckTotal = 0.0;
+    for (auto _ : state) {
+        double plain = 0.0;
+        double mine = 0.0;
+        std::string plainOutput;
+        std::string heavyOutput;
+        std::string error;
+        if (!SpawnUntilLines(SampleInstallation(), {"--child-settled"}, 2, plainOutput, error, &plain) ||
+            !SpawnUntilLines(SampleInstallation(), {"--child-settled", heavy, "200000"}, 2, heavyOutput,
+                             error, &mine)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        double plainCheck = 0.0;
+        double heavyCheck = 0.0;
+        double plainListed = 0.0;
+        double listed = 0.0;
+        std::sscanf(plainOutput.c_str(), "settled %lf %lf", &plainCheck, &plainListed);
+        std::sscanf(heavyOutput.c_str(), "settled %lf %lf", &heavyCheck, &listed);
+        mine -= listed;
+        plainTotal += plain - plainListed;
+        heavyTotal += mine;
+        plainCheckTotal += plainCheck;
+        heavyCheckTotal += heavyCheck;
+        state.SetIterationTime(mine / 1000.0);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = plainTotal / iterations;
+    state.counters["over_plain_ms"] = (heavyTotal - plainTotal) / iterations;
+    state.counters["check_ms"] = heavyCheckTotal / iterations;
+    state.counters["plain_check_ms"] = plainCheckTotal / iterations;
+}
+
 void BM_Startup_Frame(benchmark::State& state) {
     Run(state, "--child-frame", true);
 }
@@ -722,6 +855,10 @@ BENCHMARK(BM_Startup_LongAttributeValues)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(IterationsOrOnce(3));
+BENCHMARK(BM_Startup_CheckedEnvironment)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(IterationsOrOnce(10));
 BENCHMARK(BM_Startup_FirstPickOfA380)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -737,6 +874,10 @@ int main(int argc, char** argv) {
         }
         if (role == "--child-picks-first" || role == "--child-picks-after-a320") {
             return RunPicks(argc, argv, role == "--child-picks-after-a320");
+        }
+        if (role == "--child-settled") {
+            return RunSettledProgram(argc, argv, argc >= 4 ? argv[2] : nullptr,
+                                     argc >= 4 ? std::atoi(argv[3]) : 0);
         }
         if (role == "--child-frame" || role == "--child-general") {
             return RunProgram(argc, argv, role == "--child-general");

@@ -13,8 +13,14 @@
 //                         sample_peak_mb the sample's.
 //   search_ms             the search box's list for "A3" (the Airbus types) on the server, from its
 //                         500 ms delay's end; search_entries the entries it lists; sample_search_ms.
-// A child prints "tree <ns>" (steady clock, the same for both processes), then "ranked <ns>",
-// "page <peak kB>" and "search <delay ended ns> <list painted ns> <entries>".
+//   stall_ms              the longest time the window's thread went without turning its event loop
+//                         (so without painting or taking input), from its first turn until the tree is
+//                         painted, with the splash's one-second wait (the longest of the iterations);
+//                         sample_stall_ms the sample's; first_turn_ms from the spawn to that first turn.
+//                         The stage start-up was in when the longest stall began is printed.
+// A child prints "stall <first turn ns> <longest stall ns> <stage>" and "tree <ns>" (steady clock, the
+// same for both processes), then "ranked <ns>", "page <peak kB>" and
+// "search <delay ended ns> <list painted ns> <entries>".
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,11 +93,52 @@ void Say(const std::string& line) {
 
 // --- Child: the program ---------------------------------------------------------------------------
 
+// The longest time the thread goes without turning its event loop: a timer due every millisecond
+// fires at each turn, and the time between two of its firings, less the millisecond, is a stall.
+class CStallWatch : public QObject {
+public:
+    CStallWatch() {
+        connect(&m_beat, &QTimer::timeout, this, [this] { Beat(); });
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.start(kBeatMs);
+    }
+    // The stage start-up has reached, named with the longest stall that begins in it.
+    void Stage(const std::string& stage) { m_stage = stage; }
+    // Stops watching and says what it saw.
+    void Tell() {
+        Beat();
+        m_beat.stop();
+        Say("stall " + std::to_string(m_firstNs) + " " + std::to_string(m_longestNs) + " " +
+            (m_longestStage.empty() ? std::string("-") : m_longestStage));
+    }
+
+private:
+    static constexpr int kBeatMs = 1;
+    void Beat() {
+        const long long now = NowNs();
+        if (m_lastNs == 0) {
+            m_firstNs = now;
+        } else if (const long long stall = now - m_lastNs - kBeatMs * 1'000'000LL; stall > m_longestNs) {
+            m_longestNs = stall;
+            m_longestStage = m_lastStage;
+        }
+        m_lastNs = now;
+        m_lastStage = m_stage;
+    }
+    QTimer m_beat;
+    long long m_firstNs = 0;
+    long long m_lastNs = 0;
+    long long m_longestNs = 0;
+    std::string m_stage = "start";
+    std::string m_lastStage;
+    std::string m_longestStage;
+};
+
 // Watches the tree: stamps its first paint with the top level in, waits for the whole table, picks the
 // first airplane and tells the peak memory once its page is painted.
 class CTreeWatch : public QObject {
 public:
-    explicit CTreeWatch(CZephraApp& app) : m_app(app) {}
+    CTreeWatch(CZephraApp& app, CStallWatch& stalls) : m_app(app), m_stalls(stalls) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_searchTyped && m_searchFiredNs == 0 && event->type() == QEvent::Timer) {
@@ -119,6 +167,7 @@ public:
             // Qt flushes the window to the server after it has painted its widgets.
             QTimer::singleShot(0, this, [this] {
                 RoundTrip();
+                m_stalls.Tell();
                 Say("tree " + std::to_string(NowNs()));
                 WaitForRanked();
             });
@@ -175,6 +224,7 @@ private:
     static constexpr const char* kSearchText = "A3";
 
     CZephraApp& m_app;
+    CStallWatch& m_stalls;
     bool m_treeSeen = false;
     bool m_picked = false;
     bool m_pageSeen = false;
@@ -186,14 +236,16 @@ private:
 // `splashWaitMs` < 0: the program's own wait.
 int RunChild(int argc, char** argv, int splashWaitMs) {
     QApplication application(argc, argv);
+    CStallWatch stalls;
     QApplication::setApplicationName(QStringLiteral("Zephra"));
     SZephraAppOptions options;
     if (splashWaitMs >= 0) {
         options.splashWaitMilliseconds = splashWaitMs;
     }
     options.installCrashHandler = false;
+    options.onStage = [&stalls](const std::string& stage) { stalls.Stage(stage); };
     CZephraApp app(std::move(options));
-    CTreeWatch watch(app);
+    CTreeWatch watch(app, stalls);
     application.installEventFilter(&watch);
     if (!app.InitInstance()) {
         app.ExitInstance();
@@ -209,6 +261,9 @@ int RunChild(int argc, char** argv, int splashWaitMs) {
 std::string g_self;
 
 struct SRun {
+    double firstTurnMs = 0.0;
+    double stallMs = 0.0;
+    std::string stallStage;
     double treeMs = 0.0;
     double rankedMs = 0.0;
     double peakMb = 0.0;
@@ -263,6 +318,20 @@ bool RunProgram(const SSampleInstallation& installation, const QString& splashWa
     long long tree = 0;
     long long ranked = 0;
     long long peak = 0;
+    const std::optional<std::string> stall = LineStarting(child, buffer, "stall", 120000);
+    long long firstTurn = 0;
+    long long longest = 0;
+    char stage[64] = "";
+    if (!stall || std::sscanf(stall->c_str(), "stall %lld %lld %63[^\n]", &firstTurn, &longest, stage) != 3) {
+        error = "the program did not say how long it stalled: " + (stall ? *stall : buffer) +
+                child.readAllStandardError().toStdString();
+        child.kill();
+        child.waitForFinished(test_waits::kWaitMs);
+        return false;
+    }
+    run.firstTurnMs = static_cast<double>(firstTurn - start) / 1e6;
+    run.stallMs = static_cast<double>(longest) / 1e6;
+    run.stallStage = stage;
     bool ok = said("tree", tree);
     run.treeMs = static_cast<double>(tree - start) / 1e6;
     if (ok && toPage) {
@@ -304,6 +373,9 @@ void BM_TreeOnDesktop(benchmark::State& state) {
     double samplePeakTotal = 0.0;
     double searchTotal = 0.0;
     double sampleSearchTotal = 0.0;
+    double stall = 0.0;
+    double sampleStall = 0.0;
+    double firstTurnTotal = 0.0;
     int entries = 0;
     for (auto _ : state) {
         SRun sample;
@@ -328,6 +400,11 @@ void BM_TreeOnDesktop(benchmark::State& state) {
         searchTotal += mineWork.searchMs;
         sampleSearchTotal += sampleWork.searchMs;
         entries = mineWork.entries;
+        stall = std::max(stall, mine.stallMs);
+        sampleStall = std::max(sampleStall, sample.stallMs);
+        firstTurnTotal += mine.firstTurnMs;
+        std::fprintf(stderr, "longest stall %.1f ms in stage \"%s\" (the sample's %.1f ms in \"%s\")\n",
+                     mine.stallMs, mine.stallStage.c_str(), sample.stallMs, sample.stallStage.c_str());
         state.SetIterationTime(mine.treeMs / 1000.0);
     }
     const auto iterations = static_cast<double>(state.iterations());
@@ -342,6 +419,9 @@ void BM_TreeOnDesktop(benchmark::State& state) {
     state.counters["search_ms"] = searchTotal / iterations;
     state.counters["sample_search_ms"] = sampleSearchTotal / iterations;
     state.counters["search_entries"] = entries;
+    state.counters["stall_ms"] = stall;
+    state.counters["sample_stall_ms"] = sampleStall;
+    state.counters["first_turn_ms"] = firstTurnTotal / iterations;
 }
 
 BENCHMARK(BM_TreeOnDesktop)

@@ -13,10 +13,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/paths/known_folders.h"
 #include "platform/paths/listener_owner.h"
@@ -198,16 +202,16 @@ constexpr std::string_view kReadThrough[] = {
 constexpr std::string_view kUncheckedTransports[] = {
     "tcp:", "nonce-tcp:", "unixexec:", "autolaunch:", "launchd:", "vsock:", "tcp/", "inet/", "inet6/"};
 
-// The variables that name folders from below which something is loaded, each with the sub-folders it
-// is loaded from ("" for everything below): Qt's plugins by their kind in sub-folders and its QML
-// modules, fontconfig's configuration, the modules of the C library, the X library's locales and input
-// methods, GTK's, GIO's, OpenSSL's and the graphics drivers' modules, cursor themes; and the data
-// folders, where fonts, icons, MIME types, themes and the desktop's applications (which the opener
-// runs) are read from their sub-folders, as from the home's own font and icon folders. They are walked
-// at every start, not remembered: what is loaded is what is there at that start.
-constexpr std::string_view kDataFolders[] = {"applications", "fonts", "icons", "mime", "themes"};
+// The variables that name folders from below which code is loaded or what decides the programs that
+// run, each with the sub-folders that are ("" for everything below): Qt's plugins by their kind in
+// sub-folders and its QML modules, the modules of the C library, the X library's locales and input
+// methods, GTK's, GIO's, OpenSSL's and the graphics drivers' modules, the desktop's configuration (the
+// opener's choice of application among it); and the data folders' applications and MIME types, from
+// which the desktop's opener chooses the program it runs. Fonts, icons, cursors and themes are data
+// that no program runs, and are not walked. The folders are walked at every start, not remembered:
+// what is loaded is what is there at that start; each real folder once (paths::CFolderChecks).
+constexpr std::string_view kDataFolders[] = {"applications", "mime"};
 constexpr std::string_view kEverythingBelow[] = {""};
-constexpr std::string_view kHomesFolders[] = {".fonts", ".icons"};
 constexpr struct {
     std::string_view name;
     const std::string_view* below;
@@ -217,11 +221,8 @@ constexpr struct {
     {"QT_QPA_PLATFORM_PLUGIN_PATH", kEverythingBelow, 1},
     {"QML_IMPORT_PATH", kEverythingBelow, 1},
     {"QML2_IMPORT_PATH", kEverythingBelow, 1},
-    {"FONTCONFIG_PATH", kEverythingBelow, 1},
-    {"LOCPATH", kEverythingBelow, 1},
     {"GCONV_PATH", kEverythingBelow, 1},
     {"XLOCALEDIR", kEverythingBelow, 1},
-    {"XCURSOR_PATH", kEverythingBelow, 1},
     {"GTK_PATH", kEverythingBelow, 1},
     {"GIO_MODULE_DIR", kEverythingBelow, 1},
     {"GIO_EXTRA_MODULES", kEverythingBelow, 1},
@@ -233,11 +234,15 @@ constexpr struct {
     {"XDG_CONFIG_DIRS", kEverythingBelow, 1},
     {"XDG_DATA_DIRS", kDataFolders, std::size(kDataFolders)},
     {"XDG_DATA_HOME", kDataFolders, std::size(kDataFolders)},
-    {"HOME", kHomesFolders, std::size(kHomesFolders)},
 };
-// Below a folder named so, at most this many entries are looked at (a desktop's icon themes hold some
-// ten thousand); what is loaded from a larger tree cannot be told.
-constexpr std::size_t kMaxEntriesBelow = 50000;
+
+// The lists of folders the libraries read entry by entry, each folder in turn.
+constexpr std::string_view kFolderLists[] = {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+
+// The variables whose addresses the X transport library reaches by the abstract name of a path's
+// text before its file (the session manager's): where the kernel does not tell who listens there,
+// such an address cannot be checked.
+constexpr std::string_view kReachedByAbstractNameFirst[] = {"SESSION_MANAGER"};
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -268,43 +273,53 @@ bool NamesATimeZoneFile(std::string_view zone) {
     return StartsWith(zone, "/") || Climbs(zone);
 }
 
-// The parts of a value between its separators; where it holds "%", first as decoded (whole, then each
-// part on its own, as addresses carry paths: "%2fhome%2fann"), then as written. A text whose escapes
-// do not decode (paths::PercentDecoded) is no address and is read as written only ("firefox %s").
-std::vector<std::string> PartsOf(std::string_view value) {
-    std::vector<std::string> parts;
-    const auto split = [&parts](std::string_view text) {
+// Calls `take` with each part of a value between its separators, until it returns false; where the
+// value holds "%", first as decoded (whole, then each part on its own, as addresses carry paths:
+// "%2fhome%2fann"), then as written. A text whose escapes do not decode (paths::PercentDecoded) is no
+// address and is read as written only ("firefox %s"). A list of a few hundred thousand entries is
+// split in one pass, a byte looked up at a time, and nothing of it kept.
+template <typename Take>
+bool ForEachPart(std::string_view value, Take&& take) {
+    static const std::array<bool, 256> separator = [] {
+        std::array<bool, 256> table{};
+        for (const char c : kSeparators) {
+            table[static_cast<unsigned char>(c)] = true;
+        }
+        return table;
+    }();
+    std::deque<std::string> decodedTexts;  // what `take` was given stays while the parts are taken
+    const auto split = [&take, &decodedTexts](std::string_view text, bool onlyEscaped) {
         std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find_first_of(kSeparators, start);
-            if (end == std::string_view::npos) {
-                end = text.size();
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            if (at != text.size() && !separator[static_cast<unsigned char>(text[at])]) {
+                continue;
             }
-            if (end > start) {
-                parts.emplace_back(text.substr(start, end - start));
+            const std::string_view part = text.substr(start, at - start);
+            start = at + 1;
+            if (part.empty() || (onlyEscaped && part.find('%') == std::string_view::npos)) {
+                continue;
             }
-            start = end + 1;
+            if (!onlyEscaped) {
+                if (!take(part)) {
+                    return false;
+                }
+            } else if (std::optional<std::string> decoded = paths::PercentDecoded(part);
+                       decoded && !take(std::string_view(decodedTexts.emplace_back(std::move(*decoded))))) {
+                return false;
+            }
         }
+        return true;
     };
-    split(value);
-    if (value.find('%') == std::string_view::npos) {
-        return parts;
-    }
-    std::vector<std::string> written;
-    written.swap(parts);
-    if (const std::optional<std::string> decoded = paths::PercentDecoded(value)) {
-        split(*decoded);
-    }
-    for (const std::string& part : written) {
-        if (part.find('%') == std::string::npos) {
-            continue;
+    if (value.find('%') != std::string_view::npos) {
+        if (std::optional<std::string> decoded = paths::PercentDecoded(value);
+            decoded && !split(decodedTexts.emplace_back(std::move(*decoded)), false)) {
+            return false;
         }
-        if (std::optional<std::string> decoded = paths::PercentDecoded(part)) {
-            parts.push_back(std::move(*decoded));
+        if (!split(value, true)) {
+            return false;
         }
     }
-    parts.insert(parts.end(), written.begin(), written.end());
-    return parts;
+    return split(value, false);
 }
 
 // The user id a user's name or a number names; nothing for a name the user database does not know
@@ -386,46 +401,48 @@ bool IsNamed(std::string_view name, const std::string_view* names, std::size_t c
     return false;
 }
 
-// What a value names of anybody else.
-enum class EFound {
-    kNothing,
-    kAnotherUsers,  // a file, folder, socket, display or listener that belongs to another user
-    kUntrusted      // what another user may change, what climbs out or cannot be checked
-};
+}  // namespace
 
-struct SFound {
-    EFound kind = EFound::kNothing;
-    std::string why;
-};
+// What the checks of one run's environment learn while they live.
+struct CChecks::SState {
+    // What a value names of anybody else.
+    enum class EFound {
+        kNothing,
+        kAnotherUsers,  // a file, folder, socket, display or listener that belongs to another user
+        kUntrusted      // what another user may change, what climbs out or cannot be checked
+    };
+    struct SFound {
+        EFound kind = EFound::kNothing;
+        std::string why;
+    };
 
-// One question about a run's values: the working folder they are looked up in, and the local
-// listeners, asked of the kernel once when a value needs them.
-class CLookup {
-public:
-    explicit CLookup(const std::string& workingFolder) : m_workingFolder(workingFolder) {}
-    const std::string& WorkingFolder() const { return m_workingFolder; }
+    SState(std::vector<std::string> given, std::string folder)
+        : variables(std::move(given)), workingFolder(std::move(folder)), judged(variables.size()) {}
+    const std::string& WorkingFolder() const { return workingFolder; }
+    paths::CFolderChecks& Folders() { return folders; }
+
     // The owner of the listener at `address` (an abstract name with its leading NUL); nothing when no
     // socket listens there. `known` is false when the kernel could not be asked.
     std::optional<uid_t> ListenerOwner(const std::string& address, bool& known) {
-        if (!m_listeners) {
-            m_listeners = paths::LocalListeners();
+        if (!listeners) {
+            listeners = paths::LocalListeners();
         }
-        known = m_listeners->has_value();
+        known = listeners->has_value();
         if (!known) {
             return std::nullopt;
         }
-        const auto found = (*m_listeners)->find(address);
-        return found != (*m_listeners)->end() ? std::optional<uid_t>(found->second) : std::nullopt;
+        const auto found = (*listeners)->find(address);
+        return found != (*listeners)->end() ? std::optional<uid_t>(found->second) : std::nullopt;
     }
 
     // The owner of the TCP listener a connection to `address` (with its port) meets on this machine:
     // one bound to that address, else one bound to every address (an IPv6 one takes IPv4 connections
     // too); nothing when none listens. `known` is false when the kernel could not be asked.
     std::optional<uid_t> TcpListenerOwner(const sockaddr_storage& address, bool& known) {
-        if (!m_tcpListeners) {
-            m_tcpListeners = paths::LocalTcpListeners();
+        if (!tcpListeners) {
+            tcpListeners = paths::LocalTcpListeners();
         }
-        known = m_tcpListeners->has_value();
+        known = tcpListeners->has_value();
         if (!known) {
             return std::nullopt;
         }
@@ -452,7 +469,7 @@ public:
         std::memcpy(mapped.data() + 12, ip.data(), 4);
         const std::array<unsigned char, 16> any{};
         for (const bool exact : {true, false}) {
-            for (const paths::STcpListener& listener : **m_tcpListeners) {
+            for (const paths::STcpListener& listener : **tcpListeners) {
                 const bool meets =
                     listener.port == port &&
                     (exact ? (listener.family == AF_INET
@@ -467,11 +484,21 @@ public:
         return std::nullopt;
     }
 
-private:
-    std::string m_workingFolder;
-    std::optional<std::optional<std::map<std::string, uid_t>>> m_listeners;
-    std::optional<std::optional<std::vector<paths::STcpListener>>> m_tcpListeners;
+    std::vector<std::string> variables;  // "NAME=value"
+    std::string workingFolder;
+    std::vector<std::optional<SFound>> judged;  // what each variable's value names, once asked
+    paths::CFolderChecks folders;
+    std::optional<std::optional<std::map<std::string, uid_t>>> listeners;
+    std::optional<std::optional<std::vector<paths::STcpListener>>> tcpListeners;
 };
+
+namespace {
+
+using EFound = CChecks::SState::EFound;
+using SFound = CChecks::SState::SFound;
+// One question about a run's values: the working folder they are looked up in, what they name, the
+// local listeners, asked of the kernel once when a value needs them, and the folders' checks.
+using CLookup = CChecks::SState;
 
 bool IsTrustedUser(uid_t uid) {
     return uid == ::geteuid() || uid == 0;
@@ -504,10 +531,12 @@ SFound WhatAbstractNames(const std::string& address, CLookup& lookup) {
 
 // What an absolute path names of anybody else: what is in its way (paths::WhatIsInTheWay, for a folder
 // to make files in where `toMakeFilesIn`), or the listener of the abstract name of the same text, which
-// the X transport tries first.
-SFound WhatPathNames(const std::string& path, CLookup& lookup, bool toMakeFilesIn = false) {
+// the X transport tries first; where it is `reachedByAbstractName` (kReachedByAbstractNameFirst), a
+// listener there that the kernel does not name cannot be checked.
+SFound WhatPathNames(const std::string& path, CLookup& lookup, bool toMakeFilesIn = false,
+                     bool reachedByAbstractName = false) {
     std::string why;
-    switch (paths::WhatIsInTheWay(path, &why, toMakeFilesIn)) {
+    switch (lookup.Folders().WhatIsInTheWay(path, &why, toMakeFilesIn)) {
         case paths::EInTheWay::kAnotherUsers:
             return {EFound::kAnotherUsers, why};
         case paths::EInTheWay::kChangeable:
@@ -516,33 +545,32 @@ SFound WhatPathNames(const std::string& path, CLookup& lookup, bool toMakeFilesI
             break;
     }
     bool known = false;
-    if (const std::optional<uid_t> owner = lookup.ListenerOwner(std::string(1, '\0') + path, known);
-        owner && !IsTrustedUser(*owner)) {
+    const std::optional<uid_t> owner = lookup.ListenerOwner(std::string(1, '\0') + path, known);
+    if (owner && !IsTrustedUser(*owner)) {
         return {EFound::kAnotherUsers,
                 "the socket @" + path + " belongs to another user (uid " + std::to_string(*owner) + ")"};
+    }
+    if (!known && reachedByAbstractName) {
+        return {EFound::kUntrusted, "the kernel does not tell who listens at @" + path};
     }
     return {};
 }
 
 // What is loaded from below the folder `path` (of the variable `name`, kLoadedFromBelow) of anybody
 // else: the sub-folders it is loaded from, their way and everything below them.
-SFound WhatIsLoadedFromBelow(std::string_view name, const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return {};
-    }
+SFound WhatIsLoadedFromBelow(std::string_view name, const std::string& path, CLookup& lookup) {
     for (const auto& loaded : kLoadedFromBelow) {
-        if (loaded.name != name) {
+        if (loaded.name != name || !lookup.Folders().FolderAt(path)) {
             continue;
         }
         for (std::size_t i = 0; i < loaded.count; ++i) {
             const std::string folder =
                 loaded.below[i].empty() ? path : paths::JoinPath(path, std::string(loaded.below[i]));
             std::string why;
-            paths::EInTheWay found =
-                loaded.below[i].empty() ? paths::EInTheWay::kNothing : paths::WhatIsInTheWay(folder, &why);
+            paths::EInTheWay found = loaded.below[i].empty() ? paths::EInTheWay::kNothing
+                                                             : lookup.Folders().WhatIsInTheWay(folder, &why);
             if (found == paths::EInTheWay::kNothing) {
-                found = paths::WhatIsInTheWayBelow(folder, kMaxEntriesBelow, &why);
+                found = lookup.Folders().WhatIsInTheWayBelow(folder, &why);
             }
             if (found != paths::EInTheWay::kNothing) {
                 return {found == paths::EInTheWay::kAnotherUsers ? EFound::kAnotherUsers : EFound::kUntrusted,
@@ -607,7 +635,9 @@ SServer WhoServesOverTcp(const std::string& host, std::uint16_t port, CLookup& l
 
 // Who serves the display `display` names: the listener of its socket's abstract name, which the X
 // library tries first, else its socket's file where one listens there (the file's way and owner as
-// paths::WhatIsInTheWay sees them), else over TCP (":<n>" after its socket, or a host's).
+// paths::WhatIsInTheWay sees them), else over TCP (":<n>" after its socket, or a host's). Where the
+// kernel does not tell who listens under the abstract name, anybody may: the library would connect to
+// whoever took the name first, whatever the file says, so the server cannot be told.
 SServer WhoServes(std::string_view display, CLookup& lookup) {
     const x_display::SRoute route = x_display::RouteOf(display);
     if (!route.readable) {
@@ -619,8 +649,12 @@ SServer WhoServes(std::string_view display, CLookup& lookup) {
                 lookup.ListenerOwner(std::string(1, '\0') + route.socket, known)) {
             return ServedBy(*owner, "the socket @" + route.socket);
         }
+        if (!known) {
+            return {EServer::kUnchecked,
+                    "whose server cannot be told: the kernel does not tell who listens at @" + route.socket};
+        }
         std::string why;
-        const paths::EInTheWay inTheWay = paths::WhatIsInTheWay(route.socket, &why);
+        const paths::EInTheWay inTheWay = lookup.Folders().WhatIsInTheWay(route.socket, &why);
         struct stat info {};
         const bool there = ::lstat(route.socket.c_str(), &info) == 0 || errno != ENOENT;
         if (inTheWay == paths::EInTheWay::kAnotherUsers) {
@@ -630,7 +664,7 @@ SServer WhoServes(std::string_view display, CLookup& lookup) {
             return {EServer::kUnchecked, "whose server cannot be told: " + why};
         }
         // A socket nobody listens on refuses the library, which goes on to TCP.
-        if (there && (lookup.ListenerOwner(route.socket, known) || !known)) {
+        if (there && lookup.ListenerOwner(route.socket, known)) {
             return {};
         }
     }
@@ -667,7 +701,7 @@ SFound WhatDisplayNames(std::string_view value, CLookup& lookup, bool remoteKept
 }
 
 // The addresses in a value that cannot be checked (kUncheckedTransports), those by a path or an
-// abstract name that does not decode (D-Bus %-encodes them; PartsOf checks the paths that do), and
+// abstract name that does not decode (D-Bus %-encodes them; ForEachPart gives the paths that do), and
 // those by an abstract name whose listener is not the user's. Each told as "the address <address>:
 // <clause>".
 SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
@@ -678,10 +712,11 @@ SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
     SFound untrusted;
     std::size_t start = 0;
     while (start <= value.size()) {
-        std::size_t end = value.find_first_of(";,", start);
-        if (end == std::string_view::npos) {
-            end = value.size();
-        }
+        // One pass over a value of any length.
+        const std::size_t end =
+            static_cast<std::size_t>(std::find_if(value.begin() + static_cast<std::ptrdiff_t>(start),
+                                                  value.end(), [](char c) { return c == ';' || c == ','; }) -
+                                     value.begin());
         const std::string_view entry = value.substr(start, end - start);
         const std::string address = "the address " + Shown(std::string(entry.substr(0, 64))) + ": ";
         const auto note = [&untrusted, &address](const std::string& why) {
@@ -719,7 +754,7 @@ SFound WhatAddressesName(std::string_view value, CLookup& lookup) {
 // What the value of the variable names of anybody else: another user's (wherever it stands in the
 // value) before what is untrusted (the first such part). A relative part counts where it names
 // something in the working folder. A display is judged as the X library reaches it (WhatDisplayNames).
-SFound WhatItNames(std::string_view name, std::string_view value, CLookup& lookup) {
+SFound FindWhatItNames(std::string_view name, std::string_view value, CLookup& lookup) {
     if (name == "DISPLAY") {
         return WhatDisplayNames(value, lookup, true);
     }
@@ -739,12 +774,16 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
             untrusted = std::move(found);
         }
     }
-    std::set<std::string> checked;  // a part that comes again is looked at once
+    // A part that comes again is looked at once (its text lives while the parts are taken).
+    std::unordered_set<std::string_view> checked;
     const std::string& workingFolder = lookup.WorkingFolder();
     const bool toMakeFilesIn = IsNamed(name, kFoldersToMakeFilesIn, std::size(kFoldersToMakeFilesIn));
-    for (const std::string& part : PartsOf(value)) {
+    const bool reachedByAbstractName =
+        IsNamed(name, kReachedByAbstractNameFirst, std::size(kReachedByAbstractNameFirst));
+    SFound anotherUsers;
+    ForEachPart(value, [&](const std::string_view part) {
         if (!checked.insert(part).second) {
-            continue;
+            return true;
         }
         SFound found;
         std::string path;  // where the part leads, when it leads anywhere
@@ -753,37 +792,59 @@ SFound WhatItNames(std::string_view name, std::string_view value, CLookup& looku
         } else if (Climbs(part)) {
             found = {EFound::kUntrusted, "it leads out of the folders it is looked up in"};
         } else if (workingFolder.empty()) {
-            if (part.find('/') != std::string::npos) {
+            if (part.find('/') != std::string_view::npos) {
                 found = {EFound::kUntrusted, "a path in a working folder that cannot be told"};
             }
         } else {
             // A word that names nothing in the working folder names nothing there.
-            const std::string first = part.substr(0, part.find('/'));
+            const std::string_view first = part.substr(0, part.find('/'));
             struct stat info {};
             if (::lstat(paths::JoinPath(workingFolder, first).c_str(), &info) == 0) {
                 path = paths::JoinPath(workingFolder, part);
             }
         }
         if (!path.empty()) {
-            found = WhatPathNames(path, lookup, toMakeFilesIn);
+            found = WhatPathNames(path, lookup, toMakeFilesIn, reachedByAbstractName);
             if (found.kind == EFound::kNothing) {
-                found = WhatIsLoadedFromBelow(name, path);
+                found = WhatIsLoadedFromBelow(name, path, lookup);
             }
         }
         if (found.kind == EFound::kAnotherUsers) {
-            found.why = std::string(name) + " names " + part + ": " + found.why;
-            return found;
+            found.why = std::string(name) + " names " + std::string(part) + ": " + found.why;
+            anotherUsers = std::move(found);
+            return false;
         }
         if (found.kind == EFound::kUntrusted) {
-            note(found, part);
+            note(found, std::string(part));
         }
-    }
-    return untrusted;
+        return true;
+    });
+    return anotherUsers.kind != EFound::kNothing ? anotherUsers : untrusted;
 }
 
-// Why the variable's value is not of the kind the list keeps it as; "" when it is.
-std::string WhyNotOfItsKind(EKept kind, std::string_view name, std::string_view value, CLookup& lookup,
-                            bool anotherUsersRun) {
+// The name and value of the variable `index` of the checks; both empty for a text without "=".
+std::pair<std::string_view, std::string_view> NameAndValue(const CLookup& lookup, std::size_t index) {
+    const std::string_view variable = lookup.variables[index];
+    const std::size_t equals = variable.find('=');
+    if (equals == std::string_view::npos) {
+        return {};
+    }
+    return {variable.substr(0, equals), variable.substr(equals + 1)};
+}
+
+// What the value of the variable `index` names of anybody else (FindWhatItNames), judged once.
+const SFound& WhatItNames(CLookup& lookup, std::size_t index) {
+    std::optional<SFound>& judged = lookup.judged[index];
+    if (!judged) {
+        const auto [name, value] = NameAndValue(lookup, index);
+        judged = FindWhatItNames(name, value, lookup);
+    }
+    return *judged;
+}
+
+// Why the value of the variable `index` is not of the kind the list keeps it as; "" when it is.
+std::string WhyNotOfItsKind(EKept kind, CLookup& lookup, std::size_t index, bool anotherUsersRun) {
+    const auto [name, value] = NameAndValue(lookup, index);
     const std::string text(value);
     const std::string named = std::string(name) + " names " + Shown(text);
     switch (kind) {
@@ -813,12 +874,12 @@ std::string WhyNotOfItsKind(EKept kind, std::string_view name, std::string_view 
             if (isFolder && text.find_first_not_of('/') == std::string::npos) {
                 return named + ", the root folder";
             }
-            const std::string why =
-                kind == EKept::kTempFolder ? paths::WhyNotOwnFolder(text) : paths::WhyNotOwnPath(text);
+            std::string why;
+            lookup.Folders().WhatIsInTheWay(text, &why, kind == EKept::kTempFolder);
             return why.empty() ? "" : named + ": " + why;
         }
         case EKept::kOwnPath:
-            return WhatItNames(name, value, lookup).why;
+            return WhatItNames(lookup, index).why;
     }
     return named + ", which the run does not keep";
 }
@@ -838,7 +899,23 @@ std::string WorkingFolder() {
     return !folder.empty() && folder[0] == '/' ? folder : std::string();
 }
 
-std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const std::string& workingFolder) {
+CChecks::CChecks(std::vector<std::string> variables, std::string workingFolder)
+    : m_state(std::make_unique<SState>(std::move(variables), std::move(workingFolder))) {}
+
+CChecks::~CChecks() = default;
+
+const std::vector<std::string>& CChecks::Variables() const {
+    return m_state->variables;
+}
+
+const std::string& CChecks::WorkingFolder() const {
+    return m_state->WorkingFolder();
+}
+
+std::string WhyAnotherUsersRun(CChecks& checks) {
+    CLookup& lookup = checks.State();
+    const std::vector<std::string>& variables = lookup.variables;
+    const std::string& workingFolder = lookup.WorkingFolder();
     for (const auto& [name, byId] : kWhoRuns) {
         const std::string prefix = std::string(name) + "=";
         for (const std::string& variable : variables) {
@@ -853,47 +930,68 @@ std::string WhyAnotherUsersRun(const std::vector<std::string>& variables, const 
     if (workingFolder.empty()) {
         return "the working folder cannot be told";
     }
-    if (std::string why; paths::WhatIsInTheWay(workingFolder, &why) == paths::EInTheWay::kAnotherUsers) {
+    if (std::string why;
+        lookup.Folders().WhatIsInTheWay(workingFolder, &why) == paths::EInTheWay::kAnotherUsers) {
         return "the working folder " + workingFolder + " is not the user's own: " + why;
     }
-    CLookup lookup(workingFolder);
-    for (const std::string& variable : variables) {
-        const std::size_t equals = variable.find('=');
-        if (equals == std::string::npos) {
+    for (std::size_t index = 0; index < variables.size(); ++index) {
+        const std::string_view name = NameAndValue(lookup, index).first;
+        if (name.empty() || IsNamed(name, kReadByNone, std::size(kReadByNone))) {
             continue;
         }
-        const std::string_view text = variable;
-        const std::string_view name = text.substr(0, equals);
-        if (IsNamed(name, kReadByNone, std::size(kReadByNone))) {
-            continue;
-        }
-        if (SFound found = WhatItNames(name, text.substr(equals + 1), lookup);
-            found.kind == EFound::kAnotherUsers) {
-            return std::move(found.why);
+        if (const SFound& found = WhatItNames(lookup, index); found.kind == EFound::kAnotherUsers) {
+            return found.why;
         }
     }
     return {};
 }
 
-std::string WhyNotKept(std::string_view name, std::string_view value, const std::string& workingFolder) {
-    if (!IsNamed(name, kReadThrough, std::size(kReadThrough))) {
+std::string WhyNotKept(CChecks& checks, std::size_t index) {
+    const std::string_view name = NameAndValue(checks.State(), index).first;
+    if (name.empty() || !IsNamed(name, kReadThrough, std::size(kReadThrough))) {
         return {};
     }
-    CLookup lookup(workingFolder);
-    SFound found = WhatItNames(name, value, lookup);
-    return found.kind != EFound::kNothing ? std::move(found.why) : std::string();
+    const SFound& found = WhatItNames(checks.State(), index);
+    return found.kind != EFound::kNothing ? found.why : std::string();
 }
 
-bool IsKeptAsGiven(std::string_view name, std::string_view value, const std::string& workingFolder,
-                   bool anotherUsersRun, std::string* why) {
+std::optional<SShortenedList> ShortenedFolderList(CChecks& checks, std::size_t index) {
+    const auto [name, value] = NameAndValue(checks.State(), index);
+    if (name.empty() || !IsNamed(name, kFolderLists, std::size(kFolderLists)) ||
+        static_cast<std::size_t>(std::count(value.begin(), value.end(), ':')) < kMaxFolderListEntries) {
+        return std::nullopt;
+    }
+    std::set<paths::FolderId> listed;
+    std::string list;
+    std::string_view firstMissing;  // where none is there: a list that finds nothing, as the given one
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t end = std::min(value.find(':', start), value.size());
+        // The lists name folders by their absolute paths; another entry is read as none.
+        if (const std::string_view entry = value.substr(start, end - start);
+            !entry.empty() && entry[0] == '/') {
+            const std::optional<paths::FolderId> folder =
+                checks.State().Folders().FolderAt(std::string(entry));
+            if (folder && listed.insert(*folder).second) {
+                list += (list.empty() ? "" : ":") + std::string(entry);
+            } else if (!folder && firstMissing.empty()) {
+                firstMissing = entry;
+            }
+        }
+        start = end + 1;
+    }
+    return SShortenedList{list.empty() ? std::string(firstMissing) : list, listed.size()};
+}
+
+bool IsKeptAsGiven(CChecks& checks, std::size_t index, bool anotherUsersRun, std::string* why) {
     if (why != nullptr) {
         why->clear();
     }
+    const std::string_view name = NameAndValue(checks.State(), index).first;
     for (const auto& kept : kKeptAsGiven) {
         const bool named = kept.name.back() == '_' ? StartsWith(name, kept.name) : name == kept.name;
-        if (named) {
-            CLookup lookup(workingFolder);
-            std::string notKept = WhyNotOfItsKind(kept.kind, name, value, lookup, anotherUsersRun);
+        if (named && !name.empty()) {
+            std::string notKept = WhyNotOfItsKind(kept.kind, checks.State(), index, anotherUsersRun);
             const bool isKept = notKept.empty();
             if (why != nullptr) {
                 *why = std::move(notKept);

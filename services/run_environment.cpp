@@ -42,6 +42,8 @@ constexpr struct {
 // The system's folders for data and configuration, as the XDG base directories give them by default.
 constexpr const char* kSystemDataFolders = "/usr/local/share:/usr/share";
 constexpr const char* kSystemConfigFolders = "/etc/xdg";
+// Set to anything but empty, the log names every variable a run keeping its list keeps, sets and drops.
+constexpr const char* kListVariable = "ZEPHRA_LOG_ENVIRONMENT";
 // An X authority file holds an entry of some hundred bytes per display: a larger one is no such file.
 constexpr std::size_t kMaxXAuthorityBytes = 1 << 20;
 // The run's own folders in the runtime folder: "home-XXXXXX", each with the lock its run holds
@@ -89,10 +91,12 @@ void Log(const char* program, std::string line) {
 }  // namespace
 
 CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_options(options) {
-    // Decided on the environment as it is given, before anything changes it.
-    const std::vector<std::string> given = own_environment::CurrentVariables();
-    const std::string workingFolder = own_environment::WorkingFolder();
-    m_foreign = own_environment::WhyAnotherUsersRun(given, workingFolder);
+    // Decided on the environment as it is given, before anything changes it. Every value is judged
+    // once, and every folder below the values walked once, for both questions.
+    own_environment::CChecks checks(own_environment::CurrentVariables(), own_environment::WorkingFolder());
+    m_foreign = own_environment::WhyAnotherUsersRun(checks);
+    // What the run keeps, sets and drops, named whole where a maintainer asks for it.
+    const bool listAsked = !EnvironmentValue(kListVariable).value_or(std::string()).empty();
     // The super-user's run keeps only the list, whatever its environment looks like: what it loads,
     // reads and starts runs with every right.
     m_listOnly = !m_foreign.empty() || ::getuid() == 0 || ::geteuid() == 0;
@@ -111,9 +115,9 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
     std::vector<std::string> kept;
     std::vector<std::string> dropped;
     if (m_listOnly) {
-        KeepOnlyTheList(given, workingFolder, kept, dropped);
+        KeepOnlyTheList(checks, kept, dropped);
     } else {
-        DropWhatIsNotKept(given, workingFolder);
+        DropWhatIsNotKept(checks);
         m_usersXAuthority = EnvironmentValue("XAUTHORITY");
     }
     std::vector<std::string> set;
@@ -164,11 +168,16 @@ CRunEnvironment::CRunEnvironment(const SRunEnvironmentOptions& options) : m_opti
                                                 std::find(kept.begin(), kept.end(), name) != kept.end();
                                      }),
                       dropped.end());
+        // One short line: why the run keeps only its list and why it drops values of the list; the
+        // names of all it keeps, sets and drops where a maintainer asks for them.
         Log(m_options.program,
             (m_foreign.empty() ? std::string("the run is the super-user's")
                                : m_foreign + ": the run is not in the running user's own environment") +
-                "; it keeps only " + ListText(kept) + " as given, sets " + ListText(set) +
-                " of its own, and drops " + ListText(dropped) + ReasonsText());
+                "; it keeps only what it needs of its environment" + ReasonsText());
+        if (listAsked) {
+            Log(m_options.program, "the run keeps " + ListText(kept) + " as given, sets " + ListText(set) +
+                                       " of its own, and drops " + ListText(dropped));
+        }
     }
 }
 
@@ -268,20 +277,20 @@ void CRunEnvironment::TakeXAuthority(const std::string& file) {
         "the X authority file " + file + " is not used (" + why + "); the display is reached without it");
 }
 
-void CRunEnvironment::KeepOnlyTheList(const std::vector<std::string>& given, const std::string& workingFolder,
-                                      std::vector<std::string>& keptNames,
+void CRunEnvironment::KeepOnlyTheList(own_environment::CChecks& checks, std::vector<std::string>& keptNames,
                                       std::vector<std::string>& dropped) {
     std::vector<std::pair<std::string, std::string>> kept;
-    for (const std::string& variable : given) {
+    const std::vector<std::string>& given = checks.Variables();
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        const std::string& variable = given[index];
         const std::size_t equals = variable.find('=');
         if (equals == std::string::npos) {
             continue;
         }
         const std::string name = variable.substr(0, equals);
-        const std::string value = variable.substr(equals + 1);
         std::string why;
-        if (own_environment::IsKeptAsGiven(name, value, workingFolder, !m_foreign.empty(), &why)) {
-            kept.emplace_back(name, value);
+        if (own_environment::IsKeptAsGiven(checks, index, !m_foreign.empty(), &why)) {
+            kept.emplace_back(name, variable.substr(equals + 1));
             keptNames.push_back(name);
         } else if (name != "XDG_RUNTIME_DIR" ||
                    !m_options.showsWindows) {  // else told with the runtime folder
@@ -297,19 +306,18 @@ void CRunEnvironment::KeepOnlyTheList(const std::vector<std::string>& given, con
     }
 }
 
-void CRunEnvironment::DropWhatIsNotKept(const std::vector<std::string>& given,
-                                        const std::string& workingFolder) {
+void CRunEnvironment::DropWhatIsNotKept(own_environment::CChecks& checks) {
     std::string reasons;
     std::vector<std::string> dropped;
-    for (const std::string& variable : given) {
+    const std::vector<std::string>& given = checks.Variables();
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        const std::string& variable = given[index];
         const std::size_t equals = variable.find('=');
         if (equals == std::string::npos) {
             continue;
         }
         const std::string name = variable.substr(0, equals);
-        if (const std::string why =
-                own_environment::WhyNotKept(name, variable.substr(equals + 1), workingFolder);
-            !why.empty()) {
+        if (const std::string why = own_environment::WhyNotKept(checks, index); !why.empty()) {
             ::unsetenv(name.c_str());
             dropped.push_back(name);
             reasons += why + "; ";
@@ -319,6 +327,21 @@ void CRunEnvironment::DropWhatIsNotKept(const std::vector<std::string>& given,
     if (!dropped.empty()) {
         Log(m_options.program,
             reasons + "the run drops " + ListText(dropped) + " and keeps the rest of its environment");
+    }
+    // A list of folders far longer than a desktop's is kept as what the libraries find through it.
+    for (std::size_t index = 0; index < given.size(); ++index) {
+        const std::string& variable = given[index];
+        const std::string name = variable.substr(0, variable.find('='));
+        if (const std::optional<own_environment::SShortenedList> shortened =
+                own_environment::ShortenedFolderList(checks, index);
+            shortened && std::find(dropped.begin(), dropped.end(), name) == dropped.end()) {
+            ::setenv(name.c_str(), shortened->list.c_str(), 1);
+            const std::size_t entries =
+                1 + static_cast<std::size_t>(std::count(variable.begin(), variable.end(), ':'));
+            Log(m_options.program, name + " names " + std::to_string(entries) +
+                                       " entries: the run keeps the " + std::to_string(shortened->folders) +
+                                       " folders among them that are there, each once");
+        }
     }
 }
 

@@ -6,9 +6,10 @@
 // - A run of the super-user, whatever its environment, and a run that is another user's (a variable
 //   that says who runs it, the working folder or a value names another user's, as a super-user
 //   started with sudo -E or su without "-" finds it) keeps only the variables
-//   own_environment::IsKeptAsGiven lists and drops the rest, saying in one line of the log why (the
-//   reason that decided first), what it keeps, sets and drops, and why each variable of the list it
-//   drops was not kept; it sets what it needs of its own: the system's PATH, HOME (the
+//   own_environment::IsKeptAsGiven lists and drops the rest, saying in one short line of the log why
+//   (the reason that decided first) and why each variable of the list it drops was not kept; the names
+//   of all it keeps, sets and drops follow in a second line where ZEPHRA_LOG_ENVIRONMENT is set (a
+//   maintainer's question). It sets what it needs of its own: the system's PATH, HOME (the
 //   user database's home where the given one is not kept, else the run's own folder) and no session
 //   bus (none is started for it either). A run that is another user's saves nothing for its user
 //   (paths::SaveNothingInThisRun): the program's settings and user data are still looked for where
@@ -37,6 +38,9 @@
 #include <utility>
 #include <vector>
 
+namespace own_environment {
+class CChecks;
+}
 namespace paths {
 class CRuntimeFolder;
 }
@@ -78,13 +82,12 @@ private:
     // XAUTHORITY names the copy of the X authority `file`, or an empty file when there is one to
     // refuse.
     void TakeXAuthority(const std::string& file);
-    // Keeps only the variables on the list (their relative paths looked up in `workingFolder`), and
-    // names what it keeps and drops.
-    void KeepOnlyTheList(const std::vector<std::string>& given, const std::string& workingFolder,
-                         std::vector<std::string>& kept, std::vector<std::string>& dropped);
+    // Keeps only the variables of `checks` on the list, and names what it keeps and drops.
+    void KeepOnlyTheList(own_environment::CChecks& checks, std::vector<std::string>& kept,
+                         std::vector<std::string>& dropped);
     // Drops the variables of the user's own environment that are not kept (own_environment::WhyNotKept),
     // and says which and why.
-    void DropWhatIsNotKept(const std::vector<std::string>& given, const std::string& workingFolder);
+    void DropWhatIsNotKept(own_environment::CChecks& checks);
     // The reasons of the variables a run keeping its list dropped from its list, each after "; ".
     std::string ReasonsText() const;
     // A run keeping its list: what it sets of its own (named in `set`).

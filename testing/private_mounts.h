@@ -1,6 +1,6 @@
 // Test support: a view of the system's files of the test's own, for a child process only. A test that
 // needs the system to hold what it does not (a group whose member only the group shadow names, a
-// program at a system path) lays files over the system's in a mount namespace of the child (a
+// program at a system path, /usr/local as a distribution installs it) lays files over the system's in a mount namespace of the child (a
 // forked test child, or a program started from QProcess's child-process modifier); the system and
 // the test process itself see nothing of it, and nothing is left when the child ends. Needs root, as
 // acting as another user does (test_users::WhyNoOtherUser).
@@ -8,6 +8,7 @@
 //   test_mounts::CPrivateMounts mounts;
 //   mounts.AddGroup("zgsh", gid, /*members=*/"", /*shadowMembers=*/her.name);
 //   mounts.AddProgram("/usr/bin/dbus-launch", "#!/bin/sh\ntouch /tmp/ran\n");
+//   mounts.AddStockLocalFolder();  // /usr/local as Debian installs it
 //   ASSERT_EQ(mounts.Error(), "");
 //   process.setChildProcessModifier([&mounts] { if (!mounts.Enter()) ::_exit(127); });
 //   ... or, in a forked child: test_users::RunAs(user, work, [&mounts] { return mounts.Enter(); })
@@ -18,9 +19,11 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -62,6 +65,43 @@ public:
         // An overlay of the folder: the script over the system's folder.
         m_overlays.emplace_back("lowerdir=" + folder.string() + ":" + path.parent_path().string(),
                                 path.parent_path().string());
+    }
+
+    // /usr/local as Debian installs it, its folders the super-user's and the group staff's, mode 2775
+    // (its members may install programs the super-user runs), and `more` folders below it made so too.
+    // False where the group database has no staff.
+    bool AddStockLocalFolder(std::initializer_list<const char*> more = {}) {
+        const struct group* staff = ::getgrnam("staff");
+        if (staff == nullptr) {
+            return false;
+        }
+        const std::filesystem::path local = Folder() / ("local-" + std::to_string(m_mounts.size()));
+        std::vector<std::string> folders = {"",
+                                            "bin",
+                                            "etc",
+                                            "games",
+                                            "include",
+                                            "lib",
+                                            "sbin",
+                                            "share",
+                                            "share/man",
+                                            "src",
+                                            "share/ca-certificates",
+                                            "share/fonts",
+                                            "share/sgml",
+                                            "share/xml"};
+        folders.insert(folders.end(), more.begin(), more.end());
+        for (const std::string& folder : folders) {
+            const std::filesystem::path made = local / folder;
+            std::filesystem::create_directories(made);
+            if (::chown(made.c_str(), 0, staff->gr_gid) != 0 || ::chmod(made.c_str(), 02775) != 0) {
+                return false;
+            }
+        }
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink("share/man", local / "man", ignored);
+        m_mounts.emplace_back(local.string(), "/usr/local");
+        return true;
     }
 
     // "" when every file to lay over could be made; else what went wrong.

@@ -12,12 +12,18 @@
 // may write, or one a group may write that may hold a user other than this one and the super-user (a
 // member or administrator in the group database or its shadow, a user whose own group it is, anybody
 // with the group's password; where the shadow cannot be read, as for an ordinary user, any group but
-// the user's own personal one). No other account is trusted as the super-user is. A sticky folder
+// the user's own personal one), unless that group may already change what the super-user runs (the
+// administrators', kSystemPath). No other account is trusted as the super-user is. A sticky folder
 // every user may write (as /tmp) is trusted only for what this user or the super-user owns in it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace paths {
 
@@ -45,12 +51,53 @@ enum class EInTheWay { kNothing, kAnotherUsers, kChangeable };
 EInTheWay WhatIsInTheWay(const std::string& path, std::string* why = nullptr,
                          bool folderToMakeFilesIn = false);
 
-// What is in the way of what is loaded from below the folder `folder` (plugins by their kind in
-// sub-folders, fonts, icons), told apart as WhatIsInTheWay tells it: every folder and file below it
-// (links followed and checked where they lead, the folders they lead to walked too) must belong to
-// this user or the super-user and be no other user's to change. `folder` itself is WhatIsInTheWay's;
-// one that is not a folder has nothing below it. At most `maxEntries` entries are looked at: below a
-// larger tree what is loaded cannot be told (kChangeable).
-EInTheWay WhatIsInTheWayBelow(const std::string& folder, std::size_t maxEntries, std::string* why = nullptr);
+// The folders of the programs the super-user runs by name, as the system sets its PATH. A group that
+// may write one of them may already change what the super-user runs: it is the administrators', and
+// what it may change is trusted as the super-user's own (Debian's staff, whose members write
+// /usr/local as the distribution installs it).
+inline constexpr const char* kSystemPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+
+// A real folder: its device and inode.
+using FolderId = std::pair<dev_t, ino_t>;
+
+// At most this many entries are listed below folders by one CFolderChecks: the plugin, module,
+// application and MIME folders of a desktop hold a few thousand.
+inline constexpr std::size_t kMaxEntriesListed = 20000;
+
+// The checks of one start (or of one question), each paid once: what they learn of the file system
+// and of the groups is kept while they live, so that each way to a path is looked at once, each
+// group's members are looked up once, each real folder (by device and inode) below the folders asked
+// about is listed at most once, however many spellings, links and loops lead to it, and no more than
+// `maxEntries` entries are listed in all. Not for more than one thread at a time.
+class CFolderChecks {
+public:
+    explicit CFolderChecks(std::size_t maxEntries = kMaxEntriesListed);
+    ~CFolderChecks();
+    CFolderChecks(const CFolderChecks&) = delete;
+    CFolderChecks& operator=(const CFolderChecks&) = delete;
+
+    // paths::WhatIsInTheWay.
+    EInTheWay WhatIsInTheWay(const std::string& path, std::string* why = nullptr,
+                             bool folderToMakeFilesIn = false);
+
+    // The real folder `path` leads to (looked at with its way): its device and inode; nothing when it
+    // leads to no folder.
+    std::optional<FolderId> FolderAt(const std::string& path);
+
+    // What is in the way of what is loaded from below the folder `folder` (plugins by their kind in
+    // sub-folders, the desktop's applications), told apart as WhatIsInTheWay tells it: every folder and
+    // file below it (links followed and checked where they lead, the folders they lead to listed too)
+    // must belong to this user or the super-user and be no other user's to change. `folder` itself is
+    // WhatIsInTheWay's; one that is not a folder has nothing below it. The kernel's own file systems
+    // (/proc, /sys and those below it) hold no code to load and are not listed. Past the bound of
+    // entries nothing more is listed, and what is not listed decides nothing: every folder it lies in
+    // was found to be this user's or the super-user's and no other user's to change, so only they can
+    // have put it there.
+    EInTheWay WhatIsInTheWayBelow(const std::string& folder, std::string* why = nullptr);
+
+private:
+    struct SState;
+    std::unique_ptr<SState> m_state;
+};
 
 }  // namespace paths

@@ -7,17 +7,25 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testing/held_display.h"
 #include "testing/listening_socket.h"
 #include "testing/other_user.h"
+#include "testing/private_mounts.h"
+#include "testing/refused_socket_lists.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -44,6 +52,23 @@ std::string OwnName() {
     return user != nullptr ? user->pw_name : std::string();
 }
 
+// The questions of own_environment.h, each about a run of its own in `workingFolder`.
+std::string WhyAnotherUsersRun(std::vector<std::string> variables, const std::string& workingFolder) {
+    own_environment::CChecks checks(std::move(variables), workingFolder);
+    return own_environment::WhyAnotherUsersRun(checks);
+}
+
+std::string WhyNotKept(const std::string& name, const std::string& value, const std::string& workingFolder) {
+    own_environment::CChecks checks({name + "=" + value}, workingFolder);
+    return own_environment::WhyNotKept(checks, 0);
+}
+
+bool IsKeptAsGiven(const std::string& name, const std::string& value, const std::string& workingFolder,
+                   bool anotherUsersRun, std::string* why = nullptr) {
+    own_environment::CChecks checks({name + "=" + value}, workingFolder);
+    return own_environment::IsKeptAsGiven(checks, 0, anotherUsersRun, why);
+}
+
 // A folder of the user's own, one every user may change (so not the user's alone) and a sticky one
 // every user may write, with a file in the first two, and in the own folder a link "m" to the open
 // one; "{own}", "{open}" and "{sticky}" stand for them in the values below, "{open%}" for the open
@@ -67,13 +92,21 @@ protected:
         std::ofstream(m_temp.Path() / "own/plugins/styles/libzstyle.so") << "x";
         fs::create_directories(m_temp.Path() / "own/data/fonts");
         fs::create_directories(m_temp.Path() / "own/data/other");
-        // A plugin every user may change, and a data folder's fonts folder every user may write.
+        // A plugin every user may change, and a data folder's applications folder every user may
+        // write.
         fs::create_directories(m_temp.Path() / "own/plugins2/imageformats");
         std::ofstream(m_temp.Path() / "own/plugins2/imageformats/libzimg.so") << "x";
         fs::permissions(m_temp.Path() / "own/plugins2/imageformats/libzimg.so", fs::perms(0666));
-        fs::create_directories(m_temp.Path() / "own/data2/fonts/truetype");
-        fs::permissions(m_temp.Path() / "own/data2/fonts/truetype", fs::perms::all);
+        fs::create_directories(m_temp.Path() / "own/data2/applications/zephra");
+        fs::permissions(m_temp.Path() / "own/data2/applications/zephra", fs::perms::all);
         fs::permissions(m_temp.Path() / "own/data/other", fs::perms::all);
+        // Fonts, icons and themes every user may write in a data folder and in a home: data, which no
+        // program runs.
+        for (const char* data : {"own/data3/fonts/truetype", "own/data3/icons/hicolor", "own/data3/themes/x",
+                                 "own/home/.icons/x", "own/home/.fonts/x", "own/home/.local/share/icons/x"}) {
+            fs::create_directories(m_temp.Path() / data);
+            fs::permissions(m_temp.Path() / data, fs::perms::all);
+        }
     }
     std::string Value(std::string text) const {
         std::string encoded = (m_temp.Path() / "open").string();
@@ -181,7 +214,10 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
          "{own}/plugins2/imageformats: {own}/plugins2/imageformats/libzimg.so may be changed"},
         {"XDG_DATA_DIRS", "{own}/data:{own}", "{own}", ""},
         {"XDG_DATA_DIRS", "/usr/share:{own}/data2", "{own}",
-         "{own}/data2: {own}/data2/fonts/truetype may be changed by every user"},
+         "{own}/data2: {own}/data2/applications/zephra may be changed by every user"},
+        {"XDG_DATA_DIRS", "/usr/share:{own}/data3", "{own}", ""},
+        {"XDG_DATA_HOME", "{own}/data3", "{own}", ""},
+        {"HOME", "{own}/home", "{own}", ""},
         {"QT_PLUGIN_PATH", "{own}/m", "{own}", "{own}/m: {open} may be changed by every user"},
         // Relative paths are looked up in the working folder, through its links; a word that names
         // nothing there names nothing.
@@ -198,7 +234,7 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value + " in " + c.workingFolder);
-        const std::string why = own_environment::WhyNotKept(c.name, Value(c.value), Value(c.workingFolder));
+        const std::string why = WhyNotKept(c.name, Value(c.value), Value(c.workingFolder));
         if (std::string(c.refused).empty()) {
             EXPECT_EQ(why, "");
         } else {
@@ -206,9 +242,7 @@ TEST_F(OwnEnvironment, WhatIsReadThroughAVariableMustBeTrusted) {
         }
     }
     // The user's own listener keeps the address.
-    EXPECT_EQ(own_environment::WhyNotKept("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=" + BusName("own"),
-                                          Value("{own}")),
-              "");
+    EXPECT_EQ(WhyNotKept("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=" + BusName("own"), Value("{own}")), "");
 }
 
 // Who runs the program and where make a run another user's before any value does; the first reason
@@ -250,7 +284,7 @@ TEST_F(OwnEnvironment, ARunIsAnotherUsersByWhoRunsItWhereAndWhatItNames) {
             variables.push_back(Value(variable));
         }
         SCOPED_TRACE(::testing::PrintToString(variables) + " in " + c.workingFolder);
-        EXPECT_EQ(own_environment::WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
+        EXPECT_EQ(WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
     }
 }
 
@@ -287,8 +321,13 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
     // An own folder of plugins with a plugin of theirs, their folder of fonts in a data folder.
     fs::create_directories(m_temp.Path() / "own/plugins/styles/theirs");
     ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/plugins/styles/libzstyle.so", other));
-    fs::create_directories(m_temp.Path() / "own/data/fonts/theirs");
-    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/data/fonts/theirs", other));
+    fs::create_directories(m_temp.Path() / "own/data/applications/theirs");
+    ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / "own/data/applications/theirs", other));
+    // Their fonts, icons and themes in a data folder or a home are data.
+    for (const char* data : {"own/data3/fonts/theirs", "own/data3/icons/theirs", "own/home/.icons/theirs"}) {
+        fs::create_directories(m_temp.Path() / data);
+        ASSERT_TRUE(test_users::GiveTo(m_temp.Path() / data, other));
+    }
     const std::string theirs = Value("{own}/file belongs to another user (uid ") + uid + ")";
     const std::string theirFolder = (m_temp.Path() / "theirs").string();
     const struct {
@@ -344,7 +383,9 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
              uid + ")"},
         {{"XDG_DATA_DIRS={own}/data"},
          "{own}",
-         "XDG_DATA_DIRS names {own}/data: {own}/data/fonts/theirs belongs to another user (uid " + uid + ")"},
+         "XDG_DATA_DIRS names {own}/data: {own}/data/applications/theirs belongs to another user (uid " +
+             uid + ")"},
+        {{"XDG_DATA_DIRS={own}/data3", "XDG_DATA_HOME={own}/data3", "HOME={own}/home"}, "{own}", ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> variables;
@@ -352,7 +393,7 @@ TEST_F(OwnEnvironment, AnotherUsersFileFolderOrListenerIsNamed) {
             variables.push_back(Value(variable));
         }
         SCOPED_TRACE(::testing::PrintToString(variables) + " in " + c.workingFolder);
-        EXPECT_EQ(own_environment::WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
+        EXPECT_EQ(WhyAnotherUsersRun(variables, Value(c.workingFolder)), Value(c.why));
     }
 }
 
@@ -419,14 +460,13 @@ TEST_F(OwnEnvironment, ARunKeepingItsListKeepsOnlyWhatItNeedsAndOnlyWhenItIsTheU
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value +
                      (c.anotherUsersRun ? " in another user's run" : ""));
-        EXPECT_EQ(own_environment::IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), c.anotherUsersRun),
-                  c.kept);
+        EXPECT_EQ(IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), c.anotherUsersRun), c.kept);
     }
     // A display the user serves over TCP (as an ssh server's forward) is kept.
     const CListeningTcpSocket own;
     ASSERT_TRUE(own.Ok() && own.Port() > 6000);
-    EXPECT_TRUE(own_environment::IsKeptAsGiven(
-        "DISPLAY", "localhost:" + std::to_string(own.Port() - 6000) + ".0", Value("{own}"), false));
+    EXPECT_TRUE(IsKeptAsGiven("DISPLAY", "localhost:" + std::to_string(own.Port() - 6000) + ".0",
+                              Value("{own}"), false));
     // What is not kept is told by the reason that decided.
     const struct {
         const char* name;
@@ -444,8 +484,139 @@ TEST_F(OwnEnvironment, ARunKeepingItsListKeepsOnlyWhatItNeedsAndOnlyWhenItIsTheU
     for (const auto& c : reasons) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
         std::string why = "unset";
-        own_environment::IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), false, &why);
+        IsKeptAsGiven(c.name, Value(c.value), Value("{own}"), false, &why);
         EXPECT_EQ(why, Value(c.why));
+    }
+}
+
+// A list of folders far longer than a desktop's is kept as what the libraries find through it: each
+// folder there once (whichever spelling names it), in its order, without the relative entries and the
+// folders that are not there; where none is, its first entry, which finds nothing as the list did. A
+// desktop's list, and every other variable, is kept as given.
+TEST_F(OwnEnvironment, AFolderListFarLongerThanADesktopsIsKeptAsWhatItFinds) {
+    fs::create_directories(m_temp.Path() / "own/data/b");
+    const std::string own = Value("{own}");
+    const auto repeated = [](const std::vector<std::string>& entries) {
+        std::string list;
+        for (std::size_t i = 0; i <= own_environment::kMaxFolderListEntries; ++i) {
+            list += (i == 0 ? "" : ":") + entries[i % entries.size()];
+        }
+        return list;
+    };
+    const struct {
+        std::string name;
+        std::string value;
+        std::optional<std::string> kept;  // nothing: as given
+        std::size_t folders;
+    } cases[] = {
+        {"XDG_DATA_DIRS",
+         repeated({own + "/data", "relative", own + "//data/", own + "/none", own + "/data/b", "/usr/share"}),
+         own + "/data:" + own + "/data/b:/usr/share", 3},
+        {"XDG_CONFIG_DIRS", repeated({own + "/none", own + "/none2"}), own + "/none", 0},
+        {"XDG_DATA_DIRS", own + "/data:" + own + "/data:" + own + "/none", std::nullopt, 0},
+        {"QT_PLUGIN_PATH", repeated({own + "/data", own + "/none"}), std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + "=" + c.value.substr(0, 200));
+        own_environment::CChecks checks({c.name + "=" + c.value}, own);
+        const std::optional<own_environment::SShortenedList> shortened =
+            own_environment::ShortenedFolderList(checks, 0);
+        ASSERT_EQ(shortened.has_value(), c.kept.has_value());
+        if (shortened) {
+            EXPECT_EQ(shortened->list, *c.kept);
+            EXPECT_EQ(shortened->folders, c.folders);
+        }
+    }
+}
+
+// Where the kernel's lists of sockets cannot be asked (a sandbox that refuses netlink sockets), nobody
+// can tell who listens under a display's abstract name, which the X library tries before the socket's
+// file: a display whose file is the user's own (stale: nobody listens there) is not kept, in a run
+// keeping its list as in the user's own, nor is a session manager's address the X transport reaches
+// by its abstract name first. What cannot be told is no other user's either; what no abstract name
+// reaches is judged as ever. Asked of the kernel, the listener of the user's own keeps the display.
+TEST_F(OwnEnvironment, WhatTheKernelCannotNameIsNotTrusted) {
+    const int from = 59600 + ::getpid() % 300;
+    CHeldDisplay held(from, from + 100);
+    ASSERT_TRUE(held.Ok());
+    const std::string display = ":" + held.Number();
+    const fs::path folder = "/tmp/.X11-unix";
+    const bool madeFolder = !fs::exists(folder);
+    if (madeFolder) {
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    }
+    const std::string socket = (folder / ("X" + held.Number())).string();
+    const struct SRemoved {
+        std::string file;
+        bool folder;
+        ~SRemoved() {
+            ::unlink(file.c_str());
+            if (folder) {
+                ::rmdir("/tmp/.X11-unix");
+            }
+        }
+    } removed{socket, madeFolder};
+    {
+        // A socket file whose listener has gone.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(socket.begin(), socket.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << socket;
+        ::close(fd);
+    }
+    const std::string unknown = "the kernel does not tell who listens at @" + socket;
+    const std::string own = Value("{own}");
+    std::vector<std::string> told;
+    bool refused = false;
+    std::thread([&] {
+        refused = test_sockets::RefuseSocketLists();
+        if (!refused) {
+            return;
+        }
+        std::string why;
+        told.push_back(IsKeptAsGiven("DISPLAY", display, own, false, &why) ? "kept" : why);
+        told.push_back(WhyNotKept("DISPLAY", display, own));
+        told.push_back(WhyNotKept("SESSION_MANAGER", "local/host:" + socket, own));
+        told.push_back(WhyNotKept("HOME", own, own));
+        told.push_back(
+            WhyAnotherUsersRun({"DISPLAY=" + display, "SESSION_MANAGER=local/host:" + socket}, own));
+    }).join();
+    ASSERT_TRUE(refused) << "the socket lists could not be refused";
+    const std::string notTold = "DISPLAY names " + display + ", whose server cannot be told: " + unknown;
+    EXPECT_EQ(told, (std::vector<std::string>{notTold, notTold,
+                                              "SESSION_MANAGER names " + socket + ": " + unknown, "", ""}));
+    std::string why;
+    EXPECT_TRUE(IsKeptAsGiven("DISPLAY", display, own, false, &why)) << why;
+}
+
+// The data folders as a Debian desktop's session names them, on /usr/local as Debian installs it (the
+// super-user's and the group staff's, mode 2775, with the applications an administrator installed
+// there): nothing is dropped and no run is another user's, for a user who cannot read the group shadow
+// as for the super-user.
+TEST(StockDesktop, ItsDataFoldersAreKeptInSilence) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    test_mounts::CPrivateMounts mounts;
+    ASSERT_TRUE(mounts.AddStockLocalFolder({"share/applications"})) << "no group staff";
+    ASSERT_EQ(mounts.Error(), "");
+    for (const test_users::SUser& as : {test_users::Unprivileged(), test_users::SUser{0, 0, "root"}}) {
+        SCOPED_TRACE(as.name);
+        EXPECT_EQ(test_users::RunAs(
+                      as,
+                      [] {
+                          std::string told;
+                          for (const std::string value : {"/usr/local/share:/usr/share",
+                                                          "/usr/share/gnome:/usr/local/share/:/usr/share/"}) {
+                              told += WhyNotKept("XDG_DATA_DIRS", value, "/") +
+                                      WhyAnotherUsersRun({"XDG_DATA_DIRS=" + value}, "/");
+                          }
+                          return told;
+                      },
+                      [&mounts] { return mounts.Enter(); }),
+                  "");
     }
 }
 

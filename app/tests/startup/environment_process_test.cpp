@@ -5,15 +5,18 @@
 // another user may change (a sticky folder every user may write, a folder of a group whose other
 // member only the group shadow names) loads nothing; a listener under an abstract name is kept only as
 // the user's own, and another user's is never connected to; a team's folder as working folder decides
-// nothing; the library tool and the crash-report program keep the list too and load no OpenSSL
-// configuration or module of anybody's; a run keeping its list has no session bus and starts none, a
-// run that is another user's saves nothing wherever its XDG folders point, and the run's own folder
-// goes also after a crash.
+// nothing; a display whose listener the kernel cannot name is not kept; the library tool and the
+// crash-report program keep the list too and load no OpenSSL configuration or module of anybody's; a
+// run keeping its list has no session bus and starts none, a run that is another user's saves nothing
+// wherever its XDG folders point, and the run's own folder goes also after a crash.
 #include <arpa/inet.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +165,7 @@ TEST_F(EnvironmentProcessTest, NoWindowShowsOnADisplayAnotherUserServes) {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", QString::fromStdString(c.display));
         environment.remove("XAUTHORITY");
+        environment.insert(kEnvironmentListed, "1");
         CDriver run(zephra.Path(), environment, "", c.asHim ? std::optional(m_him) : std::nullopt, {},
                     user.Root());
         EXPECT_EQ(run.Ended(), 1) << run.Said();
@@ -213,6 +217,7 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", QString::fromStdString(c.display));
         environment.remove("XAUTHORITY");
+        environment.insert(kEnvironmentListed, "1");
         CDriver run(zephra.Path(), environment, "", c.asHim ? std::optional(m_him) : std::nullopt, {},
                     user.Root());
         EXPECT_EQ(run.Ended(), 1) << run.Said();
@@ -237,6 +242,62 @@ TEST_F(EnvironmentProcessTest, TheReasonToldIsTheOneThatDecided) {
                   1u)
             << run.Said();
     }
+}
+
+// Where the kernel's lists of sockets cannot be asked (a sandbox that refuses netlink sockets), nobody
+// can tell who listens under a display's abstract name, which the X library tries before the socket's
+// file: the super-user, with a stale socket file of its own at the display's path, and he, in a run of
+// his own, both on the display whose abstract name her listener has (a forward to her server), are told
+// that its server cannot be told, start nothing on it and never reach her listener.
+TEST_F(EnvironmentProcessTest, ADisplayWhoseListenerTheKernelCannotNameIsNotKept) {
+    if (!fs::exists("/tmp/.X11-unix")) {
+        fs::create_directory("/tmp/.X11-unix");
+        fs::permissions("/tmp/.X11-unix", fs::perms::all | fs::perms::sticky_bit);
+    }
+    const int from = 59300 + ::getpid() % 200;
+    CHeldDisplay hers(from, from + 100, m_her.uid);
+    ASSERT_TRUE(hers.Ok());
+    const std::string socket = "/tmp/.X11-unix/X" + hers.Number();
+    const struct SRemoved {
+        std::string file;
+        ~SRemoved() { ::unlink(file.c_str()); }
+    } removed{socket};
+    {
+        // The super-user's socket file whose listener has gone.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(socket.begin(), socket.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << socket;
+        ::close(fd);
+    }
+    const std::string display = ":" + hers.Number();
+    const std::string told = "DISPLAY names " + display +
+                             ", whose server cannot be told: the kernel does not tell who listens at @" +
+                             socket;
+    const CRunnableCopy zephra(ZEPHRA_PROGRAM);
+    for (const bool asHim : {false, true}) {
+        SCOPED_TRACE(asHim ? "he runs it" : "the super-user runs it");
+        const CUserFolders& user = asHim ? m_theirs : m_user;
+        QProcessEnvironment environment = asHim ? HisEnvironment() : m_user.ProcessEnvironment(m_machine);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromStdString(display));
+        environment.remove("XAUTHORITY");
+        CDriver run(zephra.Path(), environment, "", asHim ? std::optional(m_him) : std::nullopt, {},
+                    user.Root(), nullptr, true);
+        EXPECT_EQ(run.Ended(), 1) << run.Said();
+        EXPECT_EQ(run.Count("zephra: cannot start without a display: " + told + ".\n"), 1u) << run.Said();
+        if (asHim) {
+            EXPECT_EQ(run.Count("zephra: " + told +
+                                "; the run drops DISPLAY and keeps the rest of its environment\n"),
+                      1u)
+                << run.Said();
+        } else {
+            EXPECT_EQ(ListLine(run.Said()).reason, "the run is the super-user's") << run.Said();
+            EXPECT_EQ(ListLine(run.Said()).reasons, told) << run.Said();
+        }
+    }
+    EXPECT_EQ(hers.Listener().Reached().connections, 0) << "her listener was connected to";
 }
 
 // What Qt loads from below a plugin path is checked, sub-folders and files too: a folder of the
@@ -385,6 +446,7 @@ TEST_F(EnvironmentProcessTest, WhatAnotherUserMayChangeLoadsNothing) {
         SCOPED_TRACE("the super-user's settings in " + folder.string());
         QProcessEnvironment environment = m_user.ProcessEnvironment(m_machine);
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+        environment.insert(kEnvironmentListed, "1");
         CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root(), &mounts);
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
@@ -509,6 +571,8 @@ TEST_F(EnvironmentProcessTest, TheToolsLoadNoOpenSslConfigurationOrModuleOfAnybo
         EXPECT_EQ(ListLine(run.Said()).reason,
                   c.reason + ": the run is not in the running user's own environment")
             << run.Said();
+        // The names of what the run keeps, sets and drops only where a maintainer asks for them.
+        EXPECT_EQ(run.Count(": the run keeps "), 0u) << run.Said();
         EXPECT_EQ(watch.Opened(), std::vector<std::string>{}) << "opened in her folder";
         EXPECT_EQ(ReadFile(her / "ossl/loaded"), "") << "her OpenSSL module was loaded";
     }
@@ -526,8 +590,9 @@ TEST_F(EnvironmentProcessTest, ARunKeepingItsListStartsNoSessionBus) {
     mounts.AddProgram("/usr/bin/dbus-launch",
                       "#!/bin/sh\ntouch '" + (markers / "ran-dbus-launch").string() + "'\nexit 1\n");
     ASSERT_EQ(mounts.Error(), "");
-    CDriver run(ZEPHRA_STATE_DRIVER, desktop.ForProgram(m_user.ProcessEnvironment(m_machine)), "install",
-                std::nullopt, {}, m_user.Root(), &mounts);
+    QProcessEnvironment environment = desktop.ForProgram(m_user.ProcessEnvironment(m_machine));
+    environment.insert(kEnvironmentListed, "1");
+    CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root(), &mounts);
     ASSERT_TRUE(run.WaitFor("shown Zephra 3.2")) << run.Said();
     EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
     ExpectListed(ListLine(run.Said()).set, {"DBUS_SESSION_BUS_ADDRESS"}, true, run.Said());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -198,18 +199,22 @@ inline bool PressF1UntilTaken(CXDesktop& desktop, library_process::CDriver& run,
         kProcessDeadlineMs);
 }
 
-// What the log line of a run that keeps only its list says, whichever program of Zephra wrote it; all
-// "" when there is none.
+// What the log lines of a run that keeps only its list say, whichever program of Zephra wrote them:
+// its one short line, and the names of what it keeps, sets and drops in the line that follows where
+// the run was given ZEPHRA_LOG_ENVIRONMENT (kEnvironmentListed); all "" when there is none.
 struct SListLine {
-    std::string reason;   // why, before "; it keeps only "
+    std::string reason;   // why, before "; it keeps only what it needs of its environment"
+    std::string reasons;  // why it dropped values of its list, after that ("" for none)
     std::string kept;     // the names it keeps as given, each as " NAME,"
     std::string set;      // the names it sets of its own, each as " NAME,"
     std::string dropped;  // the names it drops, each as " NAME,"
-    std::string reasons;  // why it dropped values of its list, after the names it drops ("" for none)
 };
 
+// Given to a run, its log names every variable it keeps, sets and drops.
+inline constexpr const char* kEnvironmentListed = "ZEPHRA_LOG_ENVIRONMENT";
+
 inline SListLine ListLine(const std::string& said) {
-    const std::string keeps = "; it keeps only ";
+    const std::string keeps = "; it keeps only what it needs of its environment";
     const std::size_t at = said.find(keeps);
     if (at == std::string::npos) {
         return {};
@@ -218,26 +223,37 @@ inline SListLine ListLine(const std::string& said) {
     const std::size_t lineStart = said.rfind('\n', at) == std::string::npos ? 0 : said.rfind('\n', at) + 1;
     const std::size_t program = said.find(": ", lineStart);
     const std::size_t begin = program == std::string::npos || program > at ? std::string::npos : program + 2;
-    const std::size_t end = said.find('\n', at);
-    const std::string line = said.substr(at + keeps.size(), end - at - keeps.size());
-    const std::size_t asGiven = line.find(" as given, sets ");
-    const std::size_t ofItsOwn = line.find(" of its own, and drops ");
-    const std::size_t drops = line.find(", and drops ");
-    const std::size_t reasons = drops == std::string::npos ? std::string::npos : line.find("; ", drops);
-    if (begin == std::string::npos || asGiven == std::string::npos || drops == std::string::npos) {
+    if (begin == std::string::npos) {
         return {};
     }
-    const auto listed = [](std::string names) {
-        for (std::size_t and_ = names.find(" and "); and_ != std::string::npos; and_ = names.find(" and ")) {
-            names.replace(and_, 5, ", ");
+    const std::size_t end = std::min(said.find('\n', at), said.size());
+    SListLine line;
+    line.reason = said.substr(begin, at - begin);
+    const std::string rest = said.substr(at + keeps.size(), end - at - keeps.size());
+    line.reasons = rest.rfind("; ", 0) == 0 ? rest.substr(2) : rest;
+    // The names, in the next line.
+    const std::size_t listed =
+        said.find(said.substr(lineStart, program - lineStart) + ": the run keeps ", end);
+    if (listed != end + 1) {
+        return line;
+    }
+    const std::string list = said.substr(listed, std::min(said.find('\n', listed), said.size()) - listed);
+    const std::size_t from = list.find(": the run keeps ") + 16;
+    const std::size_t asGiven = list.find(" as given, sets ");
+    const std::size_t ofItsOwn = list.find(" of its own, and drops ");
+    if (asGiven == std::string::npos || ofItsOwn == std::string::npos) {
+        return line;
+    }
+    const auto named = [](std::string text) {
+        for (std::size_t and_ = text.find(" and "); and_ != std::string::npos; and_ = text.find(" and ")) {
+            text.replace(and_, 5, ", ");
         }
-        return " " + names + ",";
+        return " " + text + ",";
     };
-    return {said.substr(begin, at - begin), listed(line.substr(0, asGiven)),
-            listed(line.substr(asGiven + 16, ofItsOwn - asGiven - 16)),
-            listed(line.substr(drops + 12,
-                               reasons == std::string::npos ? std::string::npos : reasons - drops - 12)),
-            reasons == std::string::npos ? std::string() : line.substr(reasons + 2)};
+    line.kept = named(list.substr(from, asGiven - from));
+    line.set = named(list.substr(asGiven + 16, ofItsOwn - asGiven - 16));
+    line.dropped = named(list.substr(ofItsOwn + 23));
+    return line;
 }
 
 // Expects each of the names in the list (as ListLine gives it) or, with `in` false, none of them.

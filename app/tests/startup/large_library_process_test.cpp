@@ -4,7 +4,10 @@
 // before that level is in, and while the tree's largest level fills after it. A quit waits for one slice of a
 // fill at most, whatever the library's size; 5,000 airplanes make the top level fill over many slices
 // when the tree builds the whole table (startup_bench measures the start with 20,000). With the
-// program's own splash wait, the table's groups are built during it.
+// program's own splash wait, the table's groups are built during it. However long the library takes
+// to open, the splash answers the window manager and takes a click meanwhile.
+#include <QTest>
+#include <fstream>
 #include <sstream>
 
 #include "app/tests/startup/library_process_support.h"
@@ -101,6 +104,40 @@ TEST_F(LargeLibraryProcessTest, TheSplashWaitBuildsTheTreesGroups) {
     ASSERT_NE(at, std::string::npos) << said;
     EXPECT_GE(std::stoi(said.substr(at + std::string("table entries ").size())), kAirplanes) << said;
     EXPECT_EQ(driver.Signal(SIGTERM), 0) << "no normal end after SIGTERM:\n" << driver.Said();
+}
+
+// However long the library takes to open (a large one, or a share that stalls: here its open is held
+// until the test lets it go), the splash goes on answering: the window manager's ping comes back, and a
+// click on the splash takes it away, while the open still waits.
+TEST_F(LargeLibraryProcessTest, TheSplashAnswersWhileTheLibraryOpens) {
+    library_process::CSharedInstallation installation;
+    START_DESKTOP(desktop, 1024, 768);
+    const CTempFolder gateFolder;
+    const fs::path gate = gateFolder.Path() / "gate";
+    QProcessEnvironment environment = desktop.ForProgram(m_user.ProcessEnvironment(installation.Machine()));
+    environment.insert("LD_PRELOAD", ZEPHRA_HELD_OPEN);
+    environment.insert("ZEPHRA_TEST_HELD_OPEN", QString::fromLatin1(CSODefDBReader::kLibraryFileName));
+    environment.insert("ZEPHRA_TEST_HELD_OPEN_GATE", QString::fromStdString(gate.string()));
+    CDriver driver(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt);
+    ASSERT_TRUE(driver.WaitFor("held open: holding ")) << driver.Said();
+    CXInput& x = desktop.Input();
+    CXInput::WindowId splash = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            splash = x.WindowTitled("Splash Dialog");
+            return splash != 0 && x.IsOnScreen(splash);
+        },
+        kProcessDeadlineMs))
+        << driver.Said();
+    EXPECT_TRUE(x.AnswersPing(splash, kProcessDeadlineMs)) << "no answer while the library opens";
+    x.MoveTo(x.ClientRect(splash).center());
+    x.Click(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !x.IsOnScreen(splash); }, kProcessDeadlineMs))
+        << "the click was not taken while the library opens";
+    EXPECT_EQ(driver.Count("held open: let go"), 0u) << "the open was let go meanwhile:\n" << driver.Said();
+    std::ofstream(gate) << "";
+    ASSERT_TRUE(driver.WaitFor("stage frame")) << driver.Said();
+    EXPECT_EQ(driver.Signal(SIGTERM), 0) << driver.Said();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
 #include "testing/program_process.h"
+#include "testing/refused_socket_lists.h"
 #include "testing/test_waits.h"
 #include "tools/zph-lib/testing/crafted_library_changes.h"
 
@@ -111,10 +112,13 @@ public:
     // `program` with `command` ("" for none) and the further `arguments` in `environment`, as the
     // user `as` where one is given (whom USER and LOGNAME then name, as su names it, unless the test
     // gives them another value), in `workingFolder` (else in a working folder of its own), in the view
-    // of the system `mounts` lays out where given (it must live as long as the process starts).
+    // of the system `mounts` lays out where given (it must live as long as the process starts), and,
+    // with `refuseSocketLists`, where the kernel's lists of sockets cannot be asked (as in a sandbox
+    // that refuses netlink sockets).
     CDriver(const fs::path& program, const QProcessEnvironment& environment, const std::string& command,
             const std::optional<test_users::SUser>& as, QStringList arguments = {},
-            const fs::path& workingFolder = {}, const test_mounts::CPrivateMounts* mounts = nullptr) {
+            const fs::path& workingFolder = {}, const test_mounts::CPrivateMounts* mounts = nullptr,
+            bool refuseSocketLists = false) {
         QProcessEnvironment given = environment;
         if (as) {
             for (const QString& name : {QStringLiteral("USER"), QStringLiteral("LOGNAME")}) {
@@ -127,14 +131,17 @@ public:
         if (!workingFolder.empty()) {
             m_process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
         }
-        if (as || mounts != nullptr) {
+        if (as || mounts != nullptr || refuseSocketLists) {
             const std::optional<test_users::SUser> other = as;
-            m_process.setChildProcessModifier([other, mounts] {
+            m_process.setChildProcessModifier([other, mounts, refuseSocketLists] {
                 if (mounts != nullptr && !mounts->Enter()) {
                     ::_exit(127);
                 }
                 if (other) {
                     test_users::DropToOrExit(*other);
+                }
+                if (refuseSocketLists && !test_sockets::RefuseSocketLists()) {
+                    ::_exit(127);
                 }
             });
         }

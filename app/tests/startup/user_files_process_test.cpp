@@ -903,6 +903,7 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
         }
         const fs::path pdf = user.Root() / "saved.pdf";
         environment.insert("ZEPHRA_TEST_PDF", QString::fromStdString(pdf.string()));
+        environment.insert(kEnvironmentListed, "1");
         // Qt's platform as a VNC server on a free port, serving the window to anybody there.
         const int vncPort = CSilentListener().Port();  // free once the listener has closed
         if (onX) {
@@ -986,9 +987,11 @@ TEST_F(ForeignEnvironmentProcessTest, NothingOfHersIsOpenedLoadedConnectedToOrRu
 // What is no other user's is no alarm: an unprivileged user on a desktop of their own (their runtime
 // folder, session bus, input method and accessibility bus, their programs first on PATH, a scale
 // factor, the locale's names, the mailbox a login names in a spool the system's mail account may
-// write, as /var/mail is), started in a team's folder that other users may write, with the folder the
-// shell was in before (another user's home) and a variable of their own naming the team's folder,
-// keeps all of it, says nothing, and their own opener runs with it when F1 asks for help. The super-user in
+// write, as /var/mail is, 60,000 icons and fonts of their own in their home, the data folders a
+// desktop session names on /usr/local as Debian installs it), started in a team's folder that other
+// users may write, with the folder the shell was in before (another user's home) and a variable of
+// their own naming the team's folder, keeps all of it, says nothing, and their own opener runs with it
+// when F1 asks for help. The super-user in
 // an environment of its own, with a plugin path, a browser and a session bus of its own, keeps the
 // list of what it needs and says what it drops; nothing is loaded from its plugin path. A user whose
 // plugin path alone names a folder a group with another member may change loses that value alone, and
@@ -1002,6 +1005,13 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
     fs::permissions(opener, fs::perms::owner_all);
     const fs::path ownPlugins = m_user.Root() / "plugins";
     CHerEnvironment::CopyPlugins(ownPlugins);
+    // Icon themes and fonts installed for themself: data, however many.
+    for (const char* data : {".icons/zephra-theme", ".local/share/icons/zephra-theme", ".fonts/zephra"}) {
+        fs::create_directories(home / data);
+        for (int file = 0; file < 20000; ++file) {
+            std::ofstream(home / data / (std::to_string(file) + ".png"));
+        }
+    }
     ASSERT_TRUE(m_theirs.GiveTo(m_unprivileged));
     // The user's own session bus, scale factor and locale.
     const auto onTheirDesktop = [&](QProcessEnvironment environment, const CUserFolders& user) {
@@ -1027,6 +1037,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         const gid_t team = test_mounts::UnknownGroupId();
         test_mounts::CPrivateMounts mounts;
         mounts.AddGroup("zephrateam", team, m_unprivileged.name + "," + m_her.name, "");
+        ASSERT_TRUE(mounts.AddStockLocalFolder({"share/applications"})) << "no group staff";
         ASSERT_EQ(mounts.Error(), "");
         const fs::path share = m_theirs.Root() / "team";
         fs::create_directories(share);
@@ -1045,6 +1056,8 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         environment.insert("PATH", path);
         environment.insert("OLDPWD", QString::fromStdString(herHome.string()));
         environment.insert("PROJECTS", QString::fromStdString(share.string()));
+        // The data folders as GNOME's session names them.
+        environment.insert("XDG_DATA_DIRS", "/usr/share/gnome:/usr/local/share/:/usr/share/");
         // The input method and the accessibility bus of the desktop.
         environment.insert("QT_IM_MODULE", "ibus");
         environment.insert("XMODIFIERS", "@im=ibus");
@@ -1065,7 +1078,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
                                  "XDG_RUNTIME_DIR", "HOME", "MAIL", "OLDPWD", "PROJECTS", "QT_IM_MODULE",
-                                 "XMODIFIERS", "IBUS_ADDRESS", "AT_SPI_BUS_ADDRESS"}) {
+                                 "XMODIFIERS", "IBUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_DATA_DIRS"}) {
             EXPECT_NE(
                 given.find("\n" + std::string(name) + "=" + environment.value(name).toStdString() + "\n"),
                 std::string::npos)
@@ -1078,6 +1091,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         QProcessEnvironment environment = onTheirDesktop(m_user.ProcessEnvironment(m_machine), m_user);
         environment.insert("QT_PLUGIN_PATH", QString::fromStdString(ownPlugins.string()));
         environment.insert("BROWSER", "/usr/bin/true");
+        environment.insert(kEnvironmentListed, "1");
         CDriver run(ZEPHRA_STATE_DRIVER, environment, "install", std::nullopt, {}, m_user.Root());
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(MappedBelow(run.Process().processId(), ownPlugins), std::vector<std::string>{})
@@ -1085,6 +1099,11 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         const SListLine line = ListLine(run.Said());
         EXPECT_EQ(line.reason, "the run is the super-user's") << run.Said();
+        // One short line first; the names follow where asked for.
+        EXPECT_EQ(run.Count("zephra: the run is the super-user's; it keeps only what it needs of its "
+                            "environment\nzephra: the run keeps "),
+                  1u)
+            << run.Said();
         ExpectListed(line.kept,
                      {"LANG", "LC_PAPER", "QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "HOME", "XDG_CONFIG_HOME",
                       "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "ZEPHRA_MACHINE_CONFIG"},
@@ -1134,6 +1153,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
         environment.insert("HOME", QString::fromStdString(home.string()));
         environment.insert("USER", QString::fromStdString(m_her.name));
         environment.insert("LOGNAME", QString::fromStdString(m_her.name));
+        environment.insert(kEnvironmentListed, "1");
         CDriver run(m_program.Program(), environment, "install", m_unprivileged, {}, m_theirs.Root());
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();

@@ -6,9 +6,12 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +22,7 @@
 #include "testing/other_user.h"
 #include "testing/private_mounts.h"
 #include "testing/temp_folder.h"
+#include "testing/test_waits.h"
 
 namespace {
 
@@ -303,6 +307,58 @@ TEST(OwnFolderOfAGroup, AGroupThatMayHoldAnotherUserMayChangeIt) {
     }
 }
 
+// Debian makes /usr/local the super-user's and the group staff's, mode 2775: its members may install
+// programs the super-user runs, so what they may change is the super-user's own, also for a user who
+// cannot read the group shadow, and /usr/local/share is no alarm. A group that may write none of the
+// super-user's program folders is no administrators' group.
+TEST(OwnFolderOfAGroup, TheAdministratorsGroupIsTrustedAsTheSuperUser) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const test_users::CReachableTempFolder reachable;
+    ASSERT_EQ(reachable.Error(), "");
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    fs::permissions(temp.Path(), fs::perms(0755));
+    const struct group* staff = ::getgrnam("staff");
+    ASSERT_NE(staff, nullptr) << "no group staff";
+    const fs::path shared = temp.Path() / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, staff->gr_gid), 0);
+    fs::permissions(shared, fs::perms(02775));
+    const test_users::SUser other = test_users::Unprivileged();
+    for (const bool stock : {true, false}) {
+        SCOPED_TRACE(stock ? "/usr/local as Debian installs it" : "/usr/local of the super-user's alone");
+        test_mounts::CPrivateMounts mounts;
+        if (stock) {
+            ASSERT_TRUE(mounts.AddStockLocalFolder());
+        } else {
+            mounts.AddProgram("/usr/local/bin/zephra-none", "#!/bin/sh\n");
+        }
+        ASSERT_EQ(mounts.Error(), "");
+        for (const test_users::SUser& as : {other, test_users::SUser{0, 0, "root"}}) {
+            SCOPED_TRACE(as.name);
+            const std::string why = test_users::RunAs(
+                as,
+                [&] {
+                    return (stock ? paths::WhyNotOwnPath("/usr/local/share/fonts") : std::string()) +
+                           paths::WhyNotOwnPath(shared.string()) +
+                           paths::WhyNotOwnFolder((shared / "zephra").string());
+                },
+                [&mounts] { return mounts.Enter(); });
+            // The super-user reads the shadow: staff holds nobody else.
+            if (stock || as.uid == 0) {
+                EXPECT_EQ(why, "");
+            } else {
+                EXPECT_EQ(
+                    why.rfind(shared.string() + " may be changed by the other members of the group staff", 0),
+                    0u)
+                    << why;
+            }
+        }
+    }
+}
+
 TEST(OwnFolderOfAnotherUser, TheirOwnHomeIsTheirsToMakeFilesIn) {
     if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
         GTEST_SKIP() << why;
@@ -452,7 +508,7 @@ TEST(OwnPathBelow, EveryFolderAndFileBelowIsTheUsersOwn) {
         }
         const fs::path folder = c.make();
         std::string why;
-        EXPECT_EQ(paths::WhatIsInTheWayBelow(folder.string(), 100, &why), c.kind) << why;
+        EXPECT_EQ(paths::CFolderChecks(100).WhatIsInTheWayBelow(folder.string(), &why), c.kind) << why;
         if (c.kind == paths::EInTheWay::kNothing) {
             EXPECT_EQ(why, "");
         } else if (!c.refused.empty()) {
@@ -461,13 +517,91 @@ TEST(OwnPathBelow, EveryFolderAndFileBelowIsTheUsersOwn) {
     }
     // A link is checked where it leads.
     std::string why;
-    EXPECT_EQ(paths::WhatIsInTheWayBelow((temp.Path() / "link").string(), 100, &why),
+    EXPECT_EQ(paths::CFolderChecks(100).WhatIsInTheWayBelow((temp.Path() / "link").string(), &why),
               paths::EInTheWay::kChangeable);
     EXPECT_EQ(why, (temp.Path() / "open").string() + " may be changed by every user");
-    // Beyond the bound nothing can be told.
-    EXPECT_EQ(paths::WhatIsInTheWayBelow((temp.Path() / "own").string(), 3, &why),
-              paths::EInTheWay::kChangeable);
-    EXPECT_EQ(why, "more than 3 entries below " + (temp.Path() / "own").string() + " to check");
+    // Past the bound nothing more is listed, and what is not listed decides nothing: it lies in folders
+    // found to be the user's alone, where only the user and the super-user can have put it. The size of
+    // what is the user's tells nothing of another user.
+    const fs::path openFile = temp.Path() / "openfile";
+    for (const auto& [bound, kind] : {std::pair{std::size_t{100}, paths::EInTheWay::kChangeable},
+                                      std::pair{std::size_t{3}, paths::EInTheWay::kNothing}}) {
+        SCOPED_TRACE("at most " + std::to_string(bound) + " entries");
+        EXPECT_EQ(paths::CFolderChecks(bound).WhatIsInTheWayBelow(openFile.string(), &why), kind) << why;
+        EXPECT_EQ(why.empty(), kind == paths::EInTheWay::kNothing) << why;
+    }
+}
+
+// Each real folder below is listed once, whatever leads to it: links to itself, to its parent and
+// from a sub-folder back up, and the spellings of a folder asked about again. A bound of exactly the
+// entries there are reaches the file every user may write two folders down, behind them all.
+TEST(OwnPathBelow, EachRealFolderIsListedOnceWhateverLeadsToIt) {
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    const fs::path tree = temp.Path() / "tree";
+    const fs::path plugins = tree / "plugins";
+    fs::create_directories(plugins / "styles/deeper");
+    for (const char* name : {"a", "b"}) {
+        fs::create_directory_symlink(".", plugins / name);
+    }
+    fs::create_directory_symlink("..", plugins / "up");
+    fs::create_directory_symlink("../..", plugins / "styles/back");
+    std::ofstream(plugins / "styles/deeper/libzstyle.so") << "x";
+    fs::permissions(plugins / "styles/deeper/libzstyle.so", fs::perms(0646));
+    // plugins: a, b, up, styles; tree: plugins; styles: back, deeper; deeper: libzstyle.so.
+    constexpr std::size_t kEntries = 8;
+    paths::CFolderChecks checks(kEntries);
+    const std::string open =
+        (plugins / "styles/deeper/libzstyle.so").string() + " may be changed by every user";
+    for (const fs::path& asked : {plugins, fs::path(plugins.string() + "//"), plugins / "a/b/up/plugins"}) {
+        SCOPED_TRACE(asked.string());
+        std::string why;
+        EXPECT_EQ(checks.WhatIsInTheWayBelow(asked.string(), &why), paths::EInTheWay::kChangeable);
+        EXPECT_EQ(why, open);
+    }
+}
+
+// The kernel's own file systems (/proc, /sys) hold its state, no code to load: a link to them is not
+// followed into them, where the folders of another user's processes would make a user's own folder
+// another user's.
+TEST(OwnPathBelow, TheKernelsOwnFileSystemsAreNotListed) {
+    if (const std::string why = test_users::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    // A process of another user's, whose folder in /proc is theirs (as the kernel shows it once the
+    // process may be dumped again after its change of user).
+    const test_users::SUser other = test_users::Unprivileged();
+    const pid_t theirs = ::fork();
+    ASSERT_GE(theirs, 0);
+    if (theirs == 0) {
+        if (test_users::DropTo(other) && ::prctl(PR_SET_DUMPABLE, 1) == 0) {
+            ::pause();
+        }
+        ::_exit(0);
+    }
+    const struct SEnded {
+        pid_t pid;
+        ~SEnded() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } ended{theirs};
+    const std::string theirFolder = "/proc/" + std::to_string(theirs);
+    struct stat info {};
+    ASSERT_TRUE(test_waits::PollUntil([&] {
+        return ::stat(theirFolder.c_str(), &info) == 0 && info.st_uid == other.uid;
+    })) << "their process did not become theirs";
+    CTempFolder temp;
+    ASSERT_TRUE(temp.Ok());
+    for (const char* system : {"/proc", "/sys"}) {
+        fs::create_directory_symlink(system, temp.Path() / fs::path(system).filename());
+    }
+    std::string why;
+    EXPECT_EQ(paths::CFolderChecks().WhatIsInTheWayBelow(temp.Path().string(), &why),
+              paths::EInTheWay::kNothing)
+        << why;
+    EXPECT_EQ(paths::WhyNotOwnPath(theirFolder),
+              theirFolder + " belongs to another user (uid " + std::to_string(other.uid) + ")");
 }
 
 }  // namespace
