@@ -1,9 +1,9 @@
 // Test support: a view of the system's files of the test's own, for a child process only. A test that
 // needs the system to hold what it does not (a group whose member only the group shadow names, a
-// program at a system path, /usr/local as a distribution installs it) lays files over the system's in a mount namespace of the child (a
-// forked test child, or a program started from QProcess's child-process modifier); the system and
-// the test process itself see nothing of it, and nothing is left when the child ends. Needs root, as
-// acting as another user does (test_users::WhyNoOtherUser).
+// program at a system path, /usr/local as a distribution installs it) lays files over the system's in
+// a mount namespace of the child (a forked test child, or a program started from QProcess's
+// child-process modifier); the system and the test process itself see nothing of it, and nothing is
+// left when the child ends. Needs root, as acting as another user does (test_users::WhyNoOtherUser).
 //
 //   test_mounts::CPrivateMounts mounts;
 //   mounts.AddGroup("zgsh", gid, /*members=*/"", /*shadowMembers=*/her.name);
