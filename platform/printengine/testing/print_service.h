@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/other_user.h"
 #include "testing/temp_folder.h"
 
 extern char** environ;
@@ -41,7 +42,7 @@ namespace printengine::testing {
 
 class CPrintService {
 public:
-    CPrintService() : m_folder(CTempFolder::SocketParent(std::string_view("/cups.sock").size())) {
+    CPrintService() : m_folder(FolderParent()) {
         if (!m_folder.Ok()) {
             m_error = "no folder for the print service";
             return;
@@ -191,6 +192,17 @@ public:
 
 private:
     inline static const std::filesystem::path kProgramFolder = "/usr/lib/cups";
+
+    // Where the service's folder goes: the temporary folder, but where the user its jobs' programs run
+    // as may not pass through it (a private TMPDIR of root's), the folder in /tmp: the scheduler hands
+    // them its spool files by name.
+    static std::filesystem::path FolderParent() {
+        const std::filesystem::path parent = CTempFolder::SocketParent(std::string_view("/cups.sock").size());
+        const passwd* runs = ::geteuid() == 0 ? ::getpwnam("lp") : nullptr;
+        return runs == nullptr || test_users::CanPassThrough(parent, {runs->pw_uid, runs->pw_gid, "lp"})
+                   ? parent
+                   : CTempFolder::TmpFolder();
+    }
 
     // The user the scheduler runs its jobs' programs as.
     static std::string RunAs() {
