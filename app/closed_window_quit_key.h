@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <functional>
 
 class CClosedWindowQuitKey : public QAbstractNativeEventFilter {

@@ -12,6 +12,7 @@
 #include "platform/paths/ascii_text.h"
 #include "platform/printengine/pdf/pdf_writer.h"
 #include "platform/shell/shell_open.h"
+#include "vehicles/library/data_base.h"
 
 namespace {
 
