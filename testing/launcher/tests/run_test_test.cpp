@@ -457,16 +457,12 @@ TEST(RunTest, WhatARunWhoseLauncherWasKilledLeftRunningTheNextRunEnds) {
     ASSERT_TRUE(test_waits::PollUntil([&] { return !IsRunning(watcher) && !IsRunning(runner); }));
     // The program itself goes with the process that ran it (its parent-death signal), a moment later.
     ASSERT_TRUE(test_waits::PollUntil([&] { return ProcessesRunning(marked).size() <= 1; }));
-    const std::vector<pid_t> left = ProcessesRunning(marked);
-    EXPECT_EQ(left.size(), 1u) << "the one in a session of its own runs on";
+    // Any run of this user's that starts now ends what is left (the one in a session of its own): one
+    // of the tests that run beside this one may come before the next run here.
     const SLaunch next = Launch(another, "true");
     EXPECT_EQ(next.status, 0) << next.output;
-    for (const pid_t pid : left) {
-        EXPECT_NE(next.output.find("sh: ended the processes runs whose launcher was killed left: "),
-                  std::string::npos)
-            << next.output;
-        EXPECT_FALSE(IsRunning(pid)) << pid << ": " << next.output;
-    }
+    EXPECT_EQ(ProcessesRunning(marked).size(), 0u)
+        << "a later run ends what the killed run left: " << next.output;
     if (inCgroup) {
         EXPECT_EQ(ProcessesRunning(bare).size(), 0u) << "a cgroup of the run's own holds it: " << next.output;
     }
