@@ -88,6 +88,23 @@ private:
     int m_fd = -1;
 };
 
+// Leaves a socket file at `path` that nobody listens on, as a server that ended leaves it: a socket
+// bound there and closed. False where it could not be made.
+inline bool LeaveSocketFileNobodyListensOn(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return bound;
+}
+
 // A TCP socket that listens on the loopback at a port the system chooses, made as a given user (the
 // listener's owner is whoever made the socket). Every local client may connect to it.
 class CListeningTcpSocket {

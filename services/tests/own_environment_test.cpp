@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -557,15 +555,8 @@ TEST_F(OwnEnvironment, WhatTheKernelCannotNameIsNotTrusted) {
             }
         }
     } removed{socket, madeFolder};
-    {
-        // A socket file whose listener has gone.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::copy(socket.begin(), socket.end(), address.sun_path);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << socket;
-        ::close(fd);
-    }
+    // A socket file whose listener has gone.
+    ASSERT_TRUE(LeaveSocketFileNobodyListensOn(socket)) << socket;
     const std::string unknown = "the kernel does not tell who listens at @" + socket;
     const std::string own = Value("{own}");
     std::vector<std::string> told;

@@ -12,7 +12,6 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
@@ -262,15 +261,8 @@ TEST_F(EnvironmentProcessTest, ADisplayWhoseListenerTheKernelCannotNameIsNotKept
         std::string file;
         ~SRemoved() { ::unlink(file.c_str()); }
     } removed{socket};
-    {
-        // The super-user's socket file whose listener has gone.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::copy(socket.begin(), socket.end(), address.sun_path);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << socket;
-        ::close(fd);
-    }
+    // The super-user's socket file whose listener has gone.
+    ASSERT_TRUE(LeaveSocketFileNobodyListensOn(socket)) << socket;
     const std::string display = ":" + hers.Number();
     const std::string told = "DISPLAY names " + display +
                              ", whose server cannot be told: the kernel does not tell who listens at @" +
