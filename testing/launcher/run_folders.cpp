@@ -43,8 +43,13 @@ fs::path MakeLocked(const fs::path& parent, const std::string& prefix, SFolders&
         error = "cannot make a folder in " + parent.string() + ": " + std::strerror(errno);
         return {};
     }
+    // Another run's look for abandoned folders (ForEachUnheld) may hold this one for a moment before it
+    // is locked here; the lock waits for that look to end. Only looks take a folder of a fresh name.
     const int lock = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    int locked = -1;
+    while (lock >= 0 && (locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (lock < 0 || locked != 0) {
         error = "cannot lock the folder " + path + ": " + std::strerror(errno);
         if (lock >= 0) {
             ::close(lock);

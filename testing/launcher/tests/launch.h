@@ -38,12 +38,14 @@ public:
     // launcher itself as the leader of a process group of its own (as CTest's process group).
     enum class EParent { kTest, kShell, kGroupLeader };
 
-    // `user`: the launcher runs as that user; null: as this test's.
+    // `user`: the launcher runs as that user; null: as this test's. `tracer`: the command the launcher
+    // runs under (strace and its options), or none.
     CLaunch(const CTempFolder& temporary, const std::string& script, const std::string& options = "",
-            EParent parent = EParent::kTest, const test_users::SUser* user = nullptr) {
+            EParent parent = EParent::kTest, const test_users::SUser* user = nullptr,
+            const std::string& tracer = "") {
         const CScopedEnvironment tmpdir("TMPDIR", temporary.Path().string());
-        const std::string launcher =
-            std::string(ZEPHRA_RUN_TEST) + " " + options + " -- /bin/sh -c '" + script + "' 2>&1";
+        const std::string launcher = tracer + " " + std::string(ZEPHRA_RUN_TEST) + " " + options +
+                                     " -- /bin/sh -c '" + script + "' 2>&1";
         const std::string command =
             parent == EParent::kShell ? launcher + " & echo launcher=$!; wait" : "exec " + launcher;
         int output[2];

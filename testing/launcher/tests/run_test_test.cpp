@@ -596,6 +596,65 @@ TEST(RunTest, ASecondRunLeavesTheFoldersOfALiveOneAlone) {
     EXPECT_TRUE(IsEmpty(temporary));
 }
 
+// Whether a process waits for the lock of the file with inode `inode` (a blocked flock, told in
+// /proc/locks with an arrow).
+bool SomeoneWaitsToLock(ino_t inode) {
+    std::istringstream locks(test_process::ReadProcessFile("/proc/locks"));
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find(" -> ") != std::string::npos && line.find(file) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A run's look for the folders of killed runs holds each folder of a run's name it finds for a
+// moment, also one another run has just made and not yet locked: that run waits for the look to end,
+// then runs. strace holds each of the launcher's locks for a second, and the test takes each new folder
+// first, as such a look, until the launcher waits for it.
+TEST(RunTest, ARunWaitsForAnotherRunsLookAtAFolderItHasJustMade) {
+    CTempFolder temporary;
+    ASSERT_TRUE(temporary.Ok());
+    const CTempFolder tmp(CTempFolder::TmpFolder());
+    ASSERT_TRUE(tmp.Ok());
+    const CScopedEnvironment inTmp(CTempFolder::kTmpFolderVariable, tmp.Path().string());
+    CLaunch launch(temporary, "echo ran", "", CLaunch::EParent::kTest, nullptr,
+                   "strace -qq -o /dev/null -e trace=flock -e inject=flock:delay_enter=1000000");
+    std::vector<std::filesystem::path> looked;
+    const auto lookAtNewFolders = [&] {
+        for (const auto& parent : {temporary.Path(), tmp.Path()}) {
+            std::error_code failed;
+            for (std::filesystem::directory_iterator it(parent, failed), end; !failed && it != end;
+                 it.increment(failed)) {
+                if (std::find(looked.begin(), looked.end(), it->path()) != looked.end()) {
+                    continue;
+                }
+                const int folder = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                struct stat info {};
+                if (folder >= 0 && ::fstat(folder, &info) == 0 && ::flock(folder, LOCK_EX | LOCK_NB) == 0) {
+                    looked.push_back(it->path());
+                    test_waits::PollUntil(
+                        [&] { return SomeoneWaitsToLock(info.st_ino) || !IsRunning(launch.Pid()); });
+                }
+                if (folder >= 0) {
+                    ::close(folder);
+                }
+            }
+        }
+    };
+    test_waits::PollUntil([&] {
+        lookAtNewFolders();
+        return !IsRunning(launch.Pid());
+    });
+    const SLaunch ended = launch.Finish();
+    EXPECT_EQ(ended.status, 0) << ended.output;
+    EXPECT_NE(("\n" + ended.output).find("\nran\n"), std::string::npos) << ended.output;
+    EXPECT_EQ(looked.size(), 2u) << "the run's folder in its temporary folder and in /tmp";
+    EXPECT_TRUE(IsEmpty(temporary));
+    EXPECT_TRUE(IsEmpty(tmp));
+}
+
 // A test program that a fault ends prints the stack of the thread that faulted, with its functions,
 // files and lines, before the launcher names the signal and the test it was running.
 TEST(RunTest, AFaultPrintsTheStackOfTheThreadThatFaulted) {
