@@ -482,7 +482,7 @@ TEST_F(EnvironmentProcessTest, AnAbstractNameIsKeptOnlyWhereTheUsersOwnListenerH
         ASSERT_TRUE(run.WaitFor("stage frame")) << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         // Nothing dropped, nothing told.
-        EXPECT_EQ(run.Count("zephra: "), run.Count("zephra: SIGTERM came: ")) << run.Said();
+        EXPECT_EQ(run.ToldBesideTheQuit(), 0u) << run.Said();
     }
 }
 

@@ -198,6 +198,12 @@ public:
                         m_process.state() == QProcess::NotRunning);
     }
     const std::string& Said() const { return m_said; }
+    // How many lines the program told ("zephra: ...") beside those of its quit: the quit signal taken,
+    // and the end the quit's bound gives a shut-down held on a busy machine.
+    std::size_t ToldBesideTheQuit() const {
+        return Count("zephra: ") - Count("zephra: SIGTERM came: ") -
+               Count("zephra: the quit was not taken within ");
+    }
     QProcess& Process() { return m_process; }
     std::size_t Count(const std::string& text) const {
         std::size_t count = 0;

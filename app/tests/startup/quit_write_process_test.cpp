@@ -199,17 +199,25 @@ TEST_F(QuitWriteProcessTest, TheTemporaryOfAWriteAKilledRunLeftGoesWithTheNextSt
         EXPECT_EQ(program.Signal(SIGKILL), -1);
         EXPECT_EQ(Temporaries(file.parent_path()).size(), 2u) << "the write's and another program's";
     }
+    // The own folder of the run killed last (its start removed the one killed before).
+    std::vector<fs::path> killedRuns;
+    for (const auto& entry : fs::directory_iterator(m_user.RuntimeFolder().toStdString())) {
+        if (entry.path().filename().string().rfind("home-", 0) == 0) {
+            killedRuns.push_back(entry.path());
+        }
+    }
+    EXPECT_EQ(killedRuns.size(), 1u);
     QProcessEnvironment environment = Environment(desktop);
     environment.remove("LD_PRELOAD");
     library_process::CDriver next(ZEPHRA_STATE_DRIVER, environment, "", std::nullopt);
     ASSERT_TRUE(next.WaitFor("stage ready")) << next.Said();
     EXPECT_EQ(Temporaries(settings), std::vector<std::string>{".user.json.0badcafe"});
     EXPECT_EQ(Temporaries(m_user.Root()), std::vector<std::string>{".c.pdf.0badcafe"});
-    EXPECT_EQ(next.Quit(), 0) << next.Said();
-    // The run's own folders of the killed runs went as well.
-    for (const auto& entry : fs::directory_iterator(m_user.RuntimeFolder().toStdString())) {
-        EXPECT_NE(entry.path().filename().string().rfind("home-", 0), 0u) << entry.path();
+    // The killed run's own folder went as well.
+    for (const fs::path& folder : killedRuns) {
+        EXPECT_FALSE(fs::exists(folder)) << folder;
     }
+    EXPECT_EQ(next.Quit(), 0) << next.Said();
     fs::remove(settings / ".user.json.0badcafe");
     fs::remove(m_user.Root() / ".c.pdf.0badcafe");
 }

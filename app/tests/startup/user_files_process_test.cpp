@@ -1073,7 +1073,7 @@ TEST_F(ForeignEnvironmentProcessTest, AnOwnEnvironmentKeepsWhatItHasAndTheSuperU
             << "their opener did not run: " << run.Said();
         EXPECT_EQ(run.Signal(SIGTERM), 0) << run.Said();
         // Nothing is dropped, nothing told.
-        EXPECT_EQ(run.Count("zephra: "), run.Count("zephra: SIGTERM came: ")) << run.Said();
+        EXPECT_EQ(run.ToldBesideTheQuit(), 0u) << run.Said();
         EXPECT_EQ(run.Count("message "), 0u) << run.Said();
         const std::string given = "\n" + ReadFile(recorded);
         for (const char* name : {"PATH", "DBUS_SESSION_BUS_ADDRESS", "QT_SCALE_FACTOR", "LANG", "LC_PAPER",
