@@ -239,9 +239,11 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
         OnOwnDesktop(m_user, desktop.ForProgram(m_user.ProcessEnvironment(m_machine)));
     library_process::CDriver program(ZEPHRA_STATE_DRIVER, environment, "opener", std::nullopt,
                                      {"/selobj=1006"});
-    const auto doubleClick = [&x](QPoint at) {
+    // A double click at the point `at` gives, asked again for each try (a window the window manager
+    // places again meanwhile takes its point with it).
+    const auto doubleClick = [&x](std::function<QPoint()> at) {
         return [&x, at] {
-            x.MoveTo(at);
+            x.MoveTo(at());
             x.Click(1);
             x.Click(1);
         };
@@ -260,8 +262,9 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     const std::vector<int> link = ToldNumbers(program.Said(), "link btnMoreInfo ", 4);
     ASSERT_EQ(link.size(), 4u) << program.Said();
     const QRect linkBox(link[0], link[1], link[2], link[3]);
-    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2,
-                               doubleClick(x.ClientRect(consent).topLeft() + linkBox.center())),
+    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2, doubleClick([&] {
+                                   return x.ClientRect(consent).topLeft() + linkBox.center();
+                               })),
               1)
         << "a double click on More Information...\n"
         << program.Said();
@@ -290,7 +293,7 @@ TEST_F(OpenerProcessTest, EachWayToOpenHelpOpensItOncePerAction) {
     ASSERT_TRUE(program.WaitFor("help button ")) << program.Said();
     const std::vector<int> help = ToldNumbers(program.Said(), "help button ", 2);
     ASSERT_EQ(help.size(), 2u) << program.Said();
-    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2, doubleClick(QPoint(help[0], help[1]))), 1)
+    EXPECT_EQ(OpenersStartedBy(program, "mouse", 2, doubleClick([&] { return QPoint(help[0], help[1]); })), 1)
         << "a double click on Help...\n"
         << program.Said();
 
