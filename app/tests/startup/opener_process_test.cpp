@@ -195,8 +195,8 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
 
     // An opener that opens after seconds tells nothing; one that fails after seconds is told then.
     // Meanwhile, while both run, a click on a tab takes effect.
-    ASSERT_TRUE(AskForHelp(program, x, "opens-late")) << ReadLog();
-    ASSERT_TRUE(AskForHelp(program, x, "fails-late")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "opens-late")) << ReadLog() << program.Said();
+    ASSERT_TRUE(AskForHelp(program, x, "fails-late")) << ReadLog() << program.Said();
     x.MoveTo(m_client.topLeft() + kCompareTab);
     x.Click(1);
     ASSERT_TRUE(program.WaitFor("tab 2")) << "the click waits for the openers\n" << program.Said();
@@ -215,12 +215,12 @@ TEST_F(OpenerProcessTest, TheWindowNeverWaitsAndAFailureIsToldWheneverItComes) {
     EXPECT_EQ(program.Count("message "), 1u) << "an opener that opened tells nothing\n" << program.Said();
 
     // One that fails at once is told at once.
-    ASSERT_TRUE(AskForHelp(program, x, "fails-now")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "fails-now")) << ReadLog() << program.Said();
     ASSERT_TRUE(program.WaitFor(helpFailed("compare.html"))) << program.Said();
 
     // One that runs on has opened; SIGTERM ends the program while it runs, and it runs on.
     // A program that waited for its opener would wait for the opener's ten minutes.
-    ASSERT_TRUE(AskForHelp(program, x, "runs-on")) << ReadLog();
+    ASSERT_TRUE(AskForHelp(program, x, "runs-on")) << ReadLog() << program.Said();
     EXPECT_EQ(program.Signal(SIGTERM), 0) << "no normal end after SIGTERM while the opener runs:\n"
                                           << program.Said();
     EXPECT_EQ(program.Count("message "), 2u) << program.Said();
