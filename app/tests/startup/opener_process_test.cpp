@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 constexpr QPoint kCompareTab(204, 15);
 // Over the page, where F1 asks for the page's help.
 constexpr QPoint kOverThePage(1200, 450);
+// How long the window manager may take to give the main window the keyboard back.
+constexpr int kGivenBackWithinMs = 5000;
 
 // The `count` numbers the driver told last after `head` ("<head> <n> <n> ..."); none when it told none.
 std::vector<int> ToldNumbers(const std::string& said, const std::string& head, std::size_t count) {
@@ -151,14 +153,28 @@ protected:
     // goes to no window of the program's.
     bool AskForHelp(library_process::CDriver& program, CXInput& x, const std::string& mode) {
         std::ofstream(ModeFile()) << mode << "\n";
-        x.MoveTo(m_client.topLeft() + kOverThePage);
         const unsigned f1 = x.CodeOf("F1");
         const auto press = [&] {
-            static_cast<void>(QTest::qWaitFor([&] { return x.HasKeyboard(m_main); }, kProcessDeadlineMs));
+            static_cast<void>(
+                QTest::qWaitFor([&] { return KeyboardToTheMainWindow(x); }, kProcessDeadlineMs));
+            x.MoveTo(m_client.topLeft() + kOverThePage);
             x.Key(f1);
         };
         return OpenersStartedBy(program, "F1", 1, press) == 1 &&
                QTest::qWaitFor([&] { return StartedPid(mode) != 0; }, kProcessDeadlineMs);
+    }
+
+    // Whether the main window has the keyboard; when the window manager has not given it back for a
+    // while (after a message box the program showed and closed; on a busy desktop now and then not at
+    // all), a click on its title bar gives it, as a user would.
+    bool KeyboardToTheMainWindow(CXInput& x) const {
+        if (QTest::qWaitFor([&] { return x.HasKeyboard(m_main); }, kGivenBackWithinMs)) {
+            return true;
+        }
+        const QMargins frame = x.FrameExtents(m_main).value_or(QMargins());
+        x.MoveTo(QPoint(m_client.center().x(), m_client.top() - frame.top() / 2));
+        x.Click(1);
+        return x.HasKeyboard(m_main);
     }
 
     // How many openers of this mode have noted their start.
